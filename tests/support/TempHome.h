@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+// A fresh $VANTOR_HOME (and $VANTOR_PHOTOS) for one test; removed with everything in it afterwards.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path photos() const { return m_path / "photos"; }
+
+private:
+    std::filesystem::path m_path;
+    std::string m_previousHome;
+    std::string m_previousPhotos;
+    bool m_hadHome { false };
+    bool m_hadPhotos { false };
+};
+
+// A source-tree fixture file under tests/fixtures.
+std::filesystem::path fixturePath(const std::string& name);
+
+} // namespace testing_support
