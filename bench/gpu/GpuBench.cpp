@@ -1,0 +1,190 @@
+// Filter-pipeline throughput on a 12-megapixel photo-sized texture (4032 x 3024), in megapixels per second
+// of input. bench/peers/gpu-peers.sh runs the same operations with libvips and ImageMagick.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gpu/kernels/ShaderLibrary.h"
+#include "platform/metal/CommandBuffer.h"
+#include "platform/metal/CommandQueue.h"
+#include "platform/metal/ComputeCommandEncoder.h"
+#include "platform/metal/ComputePipelineState.h"
+#include "platform/metal/Device.h"
+#include "platform/metal/Function.h"
+#include "platform/metal/GaussianBlur.h"
+#include "platform/metal/Library.h"
+#include "platform/metal/Texture.h"
+
+namespace {
+
+constexpr size_t kWidth = 4032;
+constexpr size_t kHeight = 3024;
+constexpr double kMegapixels = double(kWidth * kHeight) / 1e6;
+
+Ref<metal::Texture> makeTexture(size_t width, size_t height)
+{
+    return metal::Device::systemDefault()->makeTexture(metal::TextureDescriptor::texture2D(
+        metal::PixelFormat::RGBA8Unorm, width, height, metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite));
+}
+
+// An opaque photo-like picture: smooth gradients with a little noise.
+const Ref<metal::Texture>& photo()
+{
+    static Ref<metal::Texture> texture = [] {
+        auto t = makeTexture(kWidth, kHeight);
+        uint32_t state = 12345;
+        for (size_t y = 0; y < kHeight; ++y) {
+            uint8_t* row = t->row(y);
+            for (size_t x = 0; x < kWidth; ++x) {
+                state = state * 1664525u + 1013904223u;
+                int noise = int(state >> 28) - 8;
+                row[x * 4 + 0] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise, 0, 255));
+                row[x * 4 + 1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise, 0, 255));
+                row[x * 4 + 2] = uint8_t(std::clamp(int((x + y) * 255 / (kWidth + kHeight)) + noise, 0, 255));
+                row[x * 4 + 3] = 255;
+            }
+        }
+        return t;
+    }();
+    return texture;
+}
+
+struct Pass {
+    Ref<metal::ComputePipelineState> pipeline;
+    std::vector<std::vector<uint8_t>> buffers;
+    std::vector<Ref<metal::Texture>> inputs;
+    Ref<metal::Texture> output;
+};
+
+Ref<metal::ComputePipelineState> pipeline(const std::string& name)
+{
+    gpu::kernels::installShaderLibrary();
+    auto device = metal::Device::systemDefault();
+    auto function = device->makeDefaultLibrary().value()->makeFunction(name).value();
+    return device->makeComputePipelineState(*function).value();
+}
+
+template<typename T>
+std::vector<uint8_t> bytes(T value)
+{
+    std::vector<uint8_t> out(sizeof(T));
+    std::memcpy(out.data(), &value, sizeof(T));
+    return out;
+}
+
+// One pass as a filter runs it: its own command buffer, committed and waited for.
+void run(metal::CommandQueue& queue, const Pass& pass, const std::string& label)
+{
+    auto commandBuffer = queue.makeCommandBuffer();
+    commandBuffer->setLabel(label + "Command");
+    auto encoder = commandBuffer->makeComputeCommandEncoder();
+    encoder->setComputePipelineState(pass.pipeline);
+    encoder->setTexture(pass.output, 0);
+    for (size_t i = 0; i < pass.inputs.size(); ++i)
+        encoder->setTexture(pass.inputs[i], i + 1);
+    for (size_t i = 0; i < pass.buffers.size(); ++i)
+        encoder->setBytes(pass.buffers[i].data(), pass.buffers[i].size(), i);
+    encoder->dispatchThreadgroups({ (pass.output->width() + 15) / 16, (pass.output->height() + 15) / 16, 1 },
+        { 16, 16, 1 });
+    encoder->endEncoding();
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+    if (commandBuffer->status() != metal::CommandBufferStatus::Completed)
+        std::abort();
+}
+
+void reportRate(benchmark::State& state)
+{
+    state.counters["MP/s"] = benchmark::Counter(kMegapixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+// Brightness, contrast and saturation as a chain of three passes.
+static void BM_ColourChain(benchmark::State& state)
+{
+    auto queue = metal::Device::systemDefault()->makeCommandQueue();
+    auto a = makeTexture(kWidth, kHeight);
+    auto b = makeTexture(kWidth, kHeight);
+    auto c = makeTexture(kWidth, kHeight);
+    Pass brightness { pipeline("brightnessKernel"), { bytes(0.1f) }, { photo() }, a };
+    Pass contrast { pipeline("contrastKernel"), { bytes(1.2f) }, { a }, b };
+    Pass saturation { pipeline("saturationKernel"), { bytes(1.3f) }, { b }, c };
+    for (auto _ : state) {
+        run(*queue, brightness, "brightnessKernel");
+        run(*queue, contrast, "contrastKernel");
+        run(*queue, saturation, "saturationKernel");
+    }
+    reportRate(state);
+}
+BENCHMARK(BM_ColourChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_GaussianBlurSigma10(benchmark::State& state)
+{
+    auto device = metal::Device::systemDefault();
+    auto queue = device->makeCommandQueue();
+    auto output = makeTexture(kWidth, kHeight);
+    metal::GaussianBlur blur(device, 10);
+    for (auto _ : state) {
+        auto commandBuffer = queue->makeCommandBuffer();
+        blur.encode(*commandBuffer, photo(), output);
+        commandBuffer->commit();
+    }
+    reportRate(state);
+}
+BENCHMARK(BM_GaussianBlurSigma10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_ResizeTo1080Wide(benchmark::State& state)
+{
+    auto queue = metal::Device::systemDefault()->makeCommandQueue();
+    float factor = 1080.f / float(kWidth);
+    auto output = makeTexture(1080, size_t(float(kHeight) * factor));
+    struct {
+        float width, height;
+    } size { factor, factor };
+    Pass resize { pipeline("resizeKernel"), { bytes(size) }, { photo() }, output };
+    for (auto _ : state)
+        run(*queue, resize, "resizeKernel");
+    reportRate(state);
+}
+BENCHMARK(BM_ResizeTo1080Wide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The touch-up beauty group as the app makes it: bilateral blur (4, 4) in two passes, Sobel edges of
+// strength 1 and the combination at smooth degree 0.5.
+static void BM_BeautyGroup(benchmark::State& state)
+{
+    auto queue = metal::Device::systemDefault()->makeCommandQueue();
+    auto horizontal = makeTexture(kWidth, kHeight);
+    auto smooth = makeTexture(kWidth, kHeight);
+    auto edges = makeTexture(kWidth, kHeight);
+    auto output = makeTexture(kWidth, kHeight);
+    Pass first { pipeline("bilateralBlurKernel"), { bytes(4.f), bytes(4.f), bytes(0.f) }, { photo() }, horizontal };
+    Pass second { pipeline("bilateralBlurKernel"), { bytes(4.f), bytes(0.f), bytes(4.f) }, { horizontal }, smooth };
+    Pass sobel { pipeline("sobelEdgeDetectionKernel"), { bytes(1.f) }, { photo() }, edges };
+    Pass combine { pipeline("beautyCombinationKernel"), { bytes(0.5f) }, { smooth, edges, photo() }, output };
+    for (auto _ : state) {
+        run(*queue, first, "bilateralBlurKernel");
+        run(*queue, second, "bilateralBlurKernel");
+        run(*queue, sobel, "sobelEdgeDetectionKernel");
+        run(*queue, combine, "beautyCombinationKernel");
+    }
+    reportRate(state);
+}
+BENCHMARK(BM_BeautyGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: one read and one write of the texture's bytes (memcpy on one thread), which no pass can beat.
+static void BM_MemoryBandwidthFloor(benchmark::State& state)
+{
+    const auto& source = photo();
+    auto destination = makeTexture(kWidth, kHeight);
+    size_t length = kWidth * kHeight * 4;
+    for (auto _ : state) {
+        std::memcpy(destination->data(), source->data(), length);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(length) * 2);
+    reportRate(state);
+}
+BENCHMARK(BM_MemoryBandwidthFloor)->Unit(benchmark::kMillisecond)->UseRealTime();

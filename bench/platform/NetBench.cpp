@@ -1,0 +1,96 @@
+// Session benchmarks against the loopback fake web service: 1,000 small JSON requests, one after another
+// (latency: p50 and p99 per request) and all in flight at once (throughput: requests per second).
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/Session.h"
+#include "tests/support/FakeWebService.h"
+
+namespace {
+
+constexpr int kRequests = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+class Fixture {
+public:
+    Fixture()
+    {
+        m_service.addRoute(testing_support::FakeRoute::json("GET", "/apiv2/item", R"({"id":1,"name":"small"})"));
+    }
+
+    net::Request request() const { return net::Request::get(m_service.url("/apiv2/item?page=1")); }
+
+    base::RealClock m_clock;
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+    testing_support::FakeWebService m_service;
+    net::Session m_session;
+};
+
+void BM_SequentialSmallRequests(benchmark::State& state)
+{
+    Fixture fixture;
+    std::vector<double> latencies;
+    latencies.reserve(kRequests);
+    for (auto _ : state) {
+        latencies.clear();
+        for (int i = 0; i < kRequests; ++i) {
+            bool done = false;
+            auto start = Clock::now();
+            fixture.m_session.send(fixture.request(), [&](base::Expected<net::Response> answer) {
+                if (!answer.hasValue() || answer.value().statusCode != 200)
+                    std::abort();
+                latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                done = true;
+            });
+            if (!fixture.m_loop.runUntil([&] { return done; }, 30))
+                std::abort();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+    state.counters["requests_per_second"] = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+}
+BENCHMARK(BM_SequentialSmallRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConcurrentSmallRequests(benchmark::State& state)
+{
+    Fixture fixture;
+    std::vector<double> latencies;
+    latencies.reserve(kRequests);
+    for (auto _ : state) {
+        latencies.clear();
+        int finished = 0;
+        auto start = Clock::now();
+        for (int i = 0; i < kRequests; ++i) {
+            fixture.m_session.send(fixture.request(), [&](base::Expected<net::Response> answer) {
+                if (!answer.hasValue() || answer.value().statusCode != 200)
+                    std::abort();
+                latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                ++finished;
+            });
+        }
+        if (!fixture.m_loop.runUntil([&] { return finished == kRequests; }, 60))
+            std::abort();
+    }
+    state.SetItemsProcessed(state.iterations() * kRequests);
+    state.counters["requests_per_second"] = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+}
+BENCHMARK(BM_ConcurrentSmallRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,102 @@
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+
+namespace {
+
+constexpr gfx::Size kScreen { 390, 844 };
+constexpr double kScreenScale = 3;
+
+// A photo-like picture to show in image views: a soft gradient with a disc, 180x180 pixels at scale 3.
+Ref<gfx::Image> makePicture()
+{
+    auto bitmap = gfx::BitmapContext::create({ 60, 60 }, 3).value();
+    auto& context = bitmap->context();
+    context.drawLinearGradient(gfx::Gradient({ gfx::Color(0.9, 0.5, 0.2), gfx::Color(0.2, 0.3, 0.8) }), { 0, 0 }, { 60, 60 });
+    context.setFillColor(gfx::Color(1, 1, 1, 0.7));
+    context.fillEllipseIn({ 15, 15, 30, 30 });
+    return bitmap->makeImage();
+}
+
+// One card of five views: a rounded card with a drop shadow, an image, a title bar, a badge and a ring.
+Ref<ui::View> makeCard(gfx::Rect frame, const Ref<gfx::Image>& picture)
+{
+    auto card = ui::View::create(frame);
+    card->setBackgroundColor(gfx::Color::white());
+    card->layer().setCornerRadius(10);
+    card->layer().setShadowOpacity(0.3);
+    card->layer().setShadowRadius(4);
+    card->layer().setShadowOffset({ 0, frame.height() * 0.125 });
+
+    auto image = ui::View::create({ 6, 6, frame.width() - 12, frame.height() - 30 });
+    image->setContentMode(ui::ContentMode::ScaleAspectFill);
+    image->setClipsToBounds(true);
+    image->layer().setContents(picture);
+    image->layer().setContentsScale(3);
+    card->addSubview(image);
+
+    auto title = ui::View::create({ 6, frame.height() - 20, frame.width() - 30, 12 });
+    title->setBackgroundColor(gfx::Color::fromWhite(0.2));
+    title->layer().setCornerRadius(3);
+    card->addSubview(title);
+
+    auto badge = ui::View::create({ frame.width() - 20, frame.height() - 22, 14, 14 });
+    badge->setBackgroundColor(gfx::Color(0.1, 0.7, 0.3));
+    badge->layer().setCornerRadius(7);
+    card->addSubview(badge);
+
+    auto ring = ui::View::create({ 0, 0, frame.width(), frame.height() });
+    ring->layer().setBorderWidth(1.5);
+    ring->layer().setBorderColor(gfx::Color::fromRGBA8(0x04, 0xD9, 0xDE));
+    ring->layer().setCornerRadius(10);
+    card->addSubview(ring);
+    return card;
+}
+
+// 200 views: a full screen of 32 cards in a grid, plus a turned and scaled canvas of 7 more cards, like an
+// editing screen over a project list.
+Ref<ui::View> makeScreen()
+{
+    auto picture = makePicture();
+    auto root = ui::View::create({ { 0, 0 }, kScreen });
+    root->setBackgroundColor(gfx::Color::fromWhite(0.95));
+    int views = 1;
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            root->addSubview(makeCard({ 8 + column * 95.0, 8 + row * 104.0, 87, 96 }, picture));
+            views += 5;
+        }
+    }
+    auto canvas = ui::View::create({ 45, 250, 300, 300 });
+    canvas->setBackgroundColor(gfx::Color(1, 1, 1, 0.8));
+    canvas->setTransform(gfx::AffineTransform::makeScale(0.9, 0.9).rotated(0.15));
+    root->addSubview(canvas);
+    views += 1;
+    for (int i = 0; views + 5 <= 200; ++i, views += 5) {
+        auto card = makeCard({ 10 + (i % 3) * 95.0, 10 + (i / 3) * 100.0, 85, 90 }, picture);
+        card->setTransform(gfx::AffineTransform::makeRotation(0.1 * (i - 3)));
+        canvas->addSubview(card);
+    }
+    return root;
+}
+
+void BM_FullScreenRedraw(benchmark::State& state)
+{
+    auto screen = makeScreen();
+    auto frame = gfx::BitmapContext::create(kScreen, kScreenScale).value();
+    for (auto _ : state) {
+        auto& context = frame->context();
+        context.clearRect({ { 0, 0 }, kScreen });
+        screen->layer().renderInContext(context, 0);
+        benchmark::DoNotOptimize(frame->readPixel(0, 0));
+    }
+}
+BENCHMARK(BM_FullScreenRedraw)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "gpu/LMGpuMultipleImageSource.h"
+
+#include <algorithm>
+
+#include "gpu/LMGpuDefaultTexture.h"
+#include "gpu/LMGpuImageConsumer.h"
+#include "gpu/LMGpuStaticImageSource.h"
+#include "platform/base/Assert.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/Image.h"
+#include "platform/metal/Texture.h"
+
+Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::finishCreation(Ref<LMGpuMultipleImageSource> source)
+{
+    source->m_preloadQueue = &base::DispatchQueue::global();
+    WeakRef<LMGpuImageSource> weakSource = source;
+    source->m_memoryWarningObserver = base::NotificationCenter::defaultCenter().addObserver(
+        kMemoryWarningNotification, [weakSource](const base::Notification&) {
+            if (auto alive = std::static_pointer_cast<LMGpuMultipleImageSource>(weakSource.lock()))
+                alive->clearCache();
+        });
+    return source;
+}
+
+Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::create(std::vector<Ref<gfx::Image>> images)
+{
+    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
+    source->m_sourceCount = images.size();
+    source->images = std::move(images);
+    return finishCreation(std::move(source));
+}
+
+Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::createWithCGImages(std::vector<Ref<gfx::Image>> cgimages)
+{
+    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
+    source->m_sourceCount = cgimages.size();
+    source->cgimages = std::move(cgimages);
+    return finishCreation(std::move(source));
+}
+
+Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::create(std::vector<std::vector<std::uint8_t>> imageDatas)
+{
+    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
+    source->m_sourceCount = imageDatas.size();
+    source->imageDatas = std::move(imageDatas);
+    return finishCreation(std::move(source));
+}
+
+Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::create(std::vector<Ref<metal::Texture>> textures)
+{
+    auto source = std::make_shared<LMGpuMultipleImageSource>(PrivateTag {});
+    source->m_sourceCount = textures.size();
+    source->textures = std::move(textures);
+    source->hasAllTextures = true;
+    return finishCreation(std::move(source));
+}
+
+LMGpuMultipleImageSource::~LMGpuMultipleImageSource()
+{
+    std::lock_guard guard(lock);
+    base::NotificationCenter::defaultCenter().removeObserver(m_memoryWarningObserver);
+}
+
+std::vector<Ref<LMGpuImageConsumer>> LMGpuMultipleImageSource::consumers() const
+{
+    std::lock_guard guard(lock);
+    return _consumers;
+}
+
+Ref<LMGpuImageConsumer> LMGpuMultipleImageSource::addConsumer(Ref<LMGpuImageConsumer> consumer)
+{
+    {
+        std::lock_guard guard(lock);
+        _consumers.push_back(consumer);
+    }
+    consumer->addSource(shared_from_this());
+    return consumer;
+}
+
+void LMGpuMultipleImageSource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
+{
+    {
+        std::lock_guard guard(lock);
+        VANTOR_ASSERT(index <= _consumers.size());
+        _consumers.insert(_consumers.begin() + std::ptrdiff_t(index), consumer);
+    }
+    consumer->addSource(shared_from_this());
+}
+
+void LMGpuMultipleImageSource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
+{
+    {
+        std::lock_guard guard(lock);
+        auto it = std::find(_consumers.begin(), _consumers.end(), consumer);
+        if (it == _consumers.end())
+            return;
+        _consumers.erase(it);
+    }
+    consumer->removeSource(*this);
+}
+
+void LMGpuMultipleImageSource::removeAllConsumers()
+{
+    std::vector<Ref<LMGpuImageConsumer>> former;
+    {
+        std::lock_guard guard(lock);
+        former.swap(_consumers);
+    }
+    for (auto& consumer : former)
+        consumer->removeSource(*this);
+}
+
+void LMGpuMultipleImageSource::setPreloadQueue(base::DispatchQueue& queue)
+{
+    std::lock_guard guard(lock);
+    m_preloadQueue = &queue;
+}
+
+Ref<metal::Texture> LMGpuMultipleImageSource::textureAtIndex(std::size_t index)
+{
+    if (hasAllTextures)
+        return (*textures)[index];
+    if (auto cached = textureCache.find(index); cached != textureCache.end())
+        return cached->second;
+    Ref<metal::Texture> texture;
+    if (images)
+        texture = LMGpuStaticImageSource::textureFromImage(*(*images)[index]);
+    else if (cgimages)
+        texture = LMGpuStaticImageSource::textureFromCGImage(*(*cgimages)[index]);
+    else if (imageDatas)
+        texture = LMGpuStaticImageSource::textureFromImageData((*imageDatas)[index]);
+    if (texture)
+        textureCache[index] = texture;
+    return texture;
+}
+
+void LMGpuMultipleImageSource::transmitTexture(std::size_t index, std::optional<gpu::MediaTime> sampleTime)
+{
+    std::unique_lock guard(lock);
+    auto texture = textureAtIndex(index);
+    if (!texture)
+        return;
+    auto receivers = _consumers;
+    auto* preloadQueue = m_preloadQueue;
+    guard.unlock();
+
+    if (!hasAllTextures) {
+        WeakRef<LMGpuImageSource> weakSource = weak_from_this();
+        std::size_t next = (index + 1) % m_sourceCount;
+        preloadQueue->async([weakSource, next] {
+            auto alive = std::static_pointer_cast<LMGpuMultipleImageSource>(weakSource.lock());
+            if (!alive)
+                return;
+            std::lock_guard guard(alive->lock);
+            alive->textureAtIndex(next);
+        });
+    }
+
+    LMGpuDefaultTexture value(texture, sampleTime);
+    for (auto& consumer : receivers)
+        consumer->newTextureAvailable(value, *this);
+}
+
+void LMGpuMultipleImageSource::preloadAllTextures()
+{
+    if (hasAllTextures)
+        return;
+    std::lock_guard guard(lock);
+    for (std::size_t index = 0; index < m_sourceCount; ++index)
+        textureAtIndex(index);
+}
+
+void LMGpuMultipleImageSource::clearCache()
+{
+    std::lock_guard guard(lock);
+    textureCache.clear();
+}
+
+bool LMGpuMultipleImageSource::hasCachedTexture(std::size_t index) const
+{
+    std::lock_guard guard(lock);
+    return textureCache.contains(index);
+}

@@ -1,0 +1,20 @@
+#include "gpu/filters/LMGpuResizeFilter.h"
+
+#include "gpu/detail/SizeRules.h"
+#include "platform/metal/ComputeCommandEncoder.h"
+
+LMGpuResizeFilter::LMGpuResizeFilter(LMGpuSize size)
+    : LMGpuBaseFilter("resizeKernel", false, false)
+    , m_size(size)
+{
+}
+
+LMGpuBaseFilter::Size LMGpuResizeFilter::outputTextureSize(std::int64_t width, std::int64_t height) const
+{
+    return { gpu::detail::truncatedProduct(m_size.width, width), gpu::detail::truncatedProduct(m_size.height, height) };
+}
+
+void LMGpuResizeFilter::updateParameters(metal::ComputeCommandEncoder& encoder)
+{
+    encoder.setBytes(&m_size, sizeof(m_size), 0);
+}

@@ -1,0 +1,294 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/metal/KernelArgs.h"
+#include "platform/metal/KernelInfo.h"
+#include "platform/metal/Texture.h"
+
+// Helpers shared by the kernels of the shader library. Textures hold premultiplied 8-bit texels; kernels
+// do their colour arithmetic on straight colours (components 0..1) and store premultiplied results.
+
+namespace gpu::kernels {
+
+using metal::GridRegion;
+using metal::KernelArgs;
+using metal::Texture;
+
+struct Rgba {
+    float r;
+    float g;
+    float b;
+    float a;
+};
+
+// Rec. 709 luma weights, the ones every luminance-based kernel uses.
+constexpr float kLumaR = 0.2125f;
+constexpr float kLumaG = 0.7154f;
+constexpr float kLumaB = 0.0721f;
+
+inline float luminance(float r, float g, float b)
+{
+    return r * kLumaR + g * kLumaG + b * kLumaB;
+}
+inline float luminance(const Rgba& c)
+{
+    return luminance(c.r, c.g, c.b);
+}
+inline float clamp01(float v)
+{
+    return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
+inline float mix(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline Rgba mix(const Rgba& a, const Rgba& b, float t)
+{
+    return { mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t), mix(a.a, b.a, t) };
+}
+inline float smoothstep(float edge0, float edge1, float x)
+{
+    if (edge1 == edge0)
+        return x < edge0 ? 0.f : 1.f;
+    float t = clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3.f - 2.f * t);
+}
+
+// Byte offsets of red and blue in a texel of the texture's format (green and alpha never move).
+struct Layout {
+    int red;
+    int blue;
+};
+inline Layout layoutOf(const Texture& texture)
+{
+    return texture.pixelFormat() == metal::PixelFormat::BGRA8Unorm ? Layout { 2, 0 } : Layout { 0, 2 };
+}
+
+// Straight colour of a stored premultiplied texel; a fully transparent texel reads as transparent black.
+inline Rgba loadStraight(const uint8_t* texel, Layout layout)
+{
+    float a = float(texel[3]);
+    if (a <= 0.f)
+        return { 0.f, 0.f, 0.f, 0.f };
+    // The same arithmetic as loadChunk (one reciprocal, then products), so that kernels with steps
+    // (posterize, thresholds) step at the same texels in both forms.
+    float inverse = 1.f / a;
+    return { float(texel[layout.red]) * inverse, float(texel[1]) * inverse, float(texel[layout.blue]) * inverse,
+        a * (1.f / 255.f) };
+}
+
+inline uint8_t toByte(float unit)
+{
+    return uint8_t(int(clamp01(unit) * 255.f + 0.5f));
+}
+
+// Stores a straight colour premultiplied, clamping every component to 0..1.
+inline void storeStraight(uint8_t* texel, const Rgba& c, Layout layout)
+{
+    float a = clamp01(c.a);
+    texel[layout.red] = toByte(clamp01(c.r) * a);
+    texel[1] = toByte(clamp01(c.g) * a);
+    texel[layout.blue] = toByte(clamp01(c.b) * a);
+    texel[3] = toByte(a);
+}
+
+// Stores a premultiplied colour, keeping each colour component within alpha.
+inline void storePremultiplied(uint8_t* texel, const Rgba& c, Layout layout)
+{
+    float a = clamp01(c.a);
+    texel[layout.red] = toByte(std::min(c.r, a));
+    texel[1] = toByte(std::min(c.g, a));
+    texel[layout.blue] = toByte(std::min(c.b, a));
+    texel[3] = toByte(a);
+}
+
+inline Rgba premultiplied(const Rgba& c)
+{
+    float a = clamp01(c.a);
+    return { clamp01(c.r) * a, clamp01(c.g) * a, clamp01(c.b) * a, a };
+}
+inline Rgba straight(const Rgba& p)
+{
+    if (p.a <= 0.f)
+        return { 0.f, 0.f, 0.f, 0.f };
+    return { p.r / p.a, p.g / p.a, p.b / p.a, p.a };
+}
+
+// Premultiplied components 0..1 of the texel at (x, y), clamped to the texture's edge.
+inline Rgba loadPremultipliedClamped(const Texture& texture, long x, long y, Layout layout)
+{
+    x = std::clamp<long>(x, 0, long(texture.width()) - 1);
+    y = std::clamp<long>(y, 0, long(texture.height()) - 1);
+    const uint8_t* p = texture.row(size_t(y)) + size_t(x) * 4;
+    constexpr float k = 1.f / 255.f;
+    return { p[layout.red] * k, p[1] * k, p[layout.blue] * k, p[3] * k };
+}
+
+// Straight colour of the texel at (x, y), clamped to the texture's edge.
+inline Rgba loadStraightClamped(const Texture& texture, long x, long y, Layout layout)
+{
+    x = std::clamp<long>(x, 0, long(texture.width()) - 1);
+    y = std::clamp<long>(y, 0, long(texture.height()) - 1);
+    return loadStraight(texture.row(size_t(y)) + size_t(x) * 4, layout);
+}
+
+enum class Edge {
+    // Coordinates outside repeat the border texels.
+    Clamp,
+    // Positions outside the picture read as transparent black; inside it, border texels repeat, so the
+    // picture's own edge stays sharp.
+    Transparent,
+};
+
+// Bilinear sample at a position in texel units (texel centres at .5), premultiplied, so colours of
+// transparent texels do not bleed into their neighbours.
+Rgba samplePremultiplied(const Texture&, float x, float y, Edge, Layout);
+
+// Runs shade(Rgba straight, x, y) -> Rgba straight over the region, one texel at a time: the reference
+// form of a one-input colour kernel (input 1, output 0).
+template<typename Shade>
+void runPointwiseReference(const KernelArgs& args, GridRegion region, Shade shade)
+{
+    const Texture& in = args.input(1);
+    Texture& out = args.output();
+    Layout inLayout = layoutOf(in);
+    Layout outLayout = layoutOf(out);
+    for (uint32_t y = region.y0; y < region.y1; ++y) {
+        const uint8_t* src = in.row(std::min<size_t>(y, in.height() - 1));
+        uint8_t* dst = out.row(y);
+        for (uint32_t x = region.x0; x < region.x1; ++x) {
+            Rgba c = loadStraight(src + std::min<size_t>(x, in.width() - 1) * 4, inLayout);
+            storeStraight(dst + size_t(x) * 4, shade(c, x, y), outLayout);
+        }
+    }
+}
+
+// Texels per chunk of the optimised forms: every inner loop has this fixed length, so the compiler turns it
+// into vector code without a scalar tail.
+constexpr uint32_t kChunk = 16;
+
+struct Chunk {
+    float r[kChunk];
+    float g[kChunk];
+    float b[kChunk];
+    float a[kChunk];
+};
+
+// Loads `count` texels (the rest of the chunk is transparent) as straight colours.
+void loadChunk(const uint8_t* texels, uint32_t count, Layout, Chunk&);
+// Stores the first `count` straight colours of the chunk premultiplied.
+void storeChunk(const Chunk&, uint32_t count, Layout, uint8_t* texels);
+
+// The optimised form of runPointwiseReference: the same arithmetic, sixteen texels at a time in planes.
+// Within one texel of the reference (the two forms unpremultiply in a different order).
+template<typename Shade>
+void runPointwiseChunked(const KernelArgs& args, GridRegion region, Shade shade)
+{
+    const Texture& in = args.input(1);
+    Texture& out = args.output();
+    if (in.width() < region.x1 || in.height() < region.y1) {
+        // An input smaller than the output only happens through a caller's mistake; keep the exact edge rules.
+        runPointwiseReference(args, region, shade);
+        return;
+    }
+    Layout inLayout = layoutOf(in);
+    Layout outLayout = layoutOf(out);
+    Chunk chunk;
+    for (uint32_t y = region.y0; y < region.y1; ++y) {
+        const uint8_t* src = in.row(y);
+        uint8_t* dst = out.row(y);
+        for (uint32_t x0 = region.x0; x0 < region.x1; x0 += kChunk) {
+            uint32_t count = std::min(kChunk, region.x1 - x0);
+            loadChunk(src + size_t(x0) * 4, count, inLayout, chunk);
+            for (uint32_t i = 0; i < kChunk; ++i) {
+                Rgba c = shade(Rgba { chunk.r[i], chunk.g[i], chunk.b[i], chunk.a[i] }, x0 + i, y);
+                chunk.r[i] = c.r;
+                chunk.g[i] = c.g;
+                chunk.b[i] = c.b;
+                chunk.a[i] = c.a;
+            }
+            storeChunk(chunk, count, outLayout, dst + size_t(x0) * 4);
+        }
+    }
+}
+
+// Maps an output texel to a texel of an input of another size by stretching: inputs of the output's size
+// are read texel for texel, others are sampled bilinearly at the same relative position.
+class InputReader {
+public:
+    InputReader() = default;
+    InputReader(const Texture& input, const Texture& output);
+
+    bool sameSize() const { return m_sameSize; }
+    const Texture& texture() const { return *m_input; }
+    Layout layout() const { return m_layout; }
+    Rgba straightAt(uint32_t x, uint32_t y) const;
+    // Straight colours of `count` texels from (x, y) rightwards into a chunk.
+    void loadChunkAt(uint32_t x, uint32_t y, uint32_t count, Chunk&) const;
+
+private:
+    const Texture* m_input { nullptr };
+    Layout m_layout { 0, 2 };
+    bool m_sameSize { true };
+    float m_scaleX { 1 };
+    float m_scaleY { 1 };
+};
+
+// Runs combine(const Rgba* inputs, x, y) -> Rgba straight, with inputs[i] the straight colour of texture
+// i + 1 at the output texel: the reference form of a kernel of several inputs.
+template<size_t N, typename Combine>
+void runCombineReference(const KernelArgs& args, GridRegion region, Combine combine)
+{
+    Texture& out = args.output();
+    Layout outLayout = layoutOf(out);
+    InputReader inputs[N];
+    for (size_t i = 0; i < N; ++i)
+        inputs[i] = InputReader(args.input(i + 1), out);
+    Rgba colours[N];
+    for (uint32_t y = region.y0; y < region.y1; ++y) {
+        uint8_t* dst = out.row(y);
+        for (uint32_t x = region.x0; x < region.x1; ++x) {
+            for (size_t i = 0; i < N; ++i)
+                colours[i] = inputs[i].straightAt(x, y);
+            storeStraight(dst + size_t(x) * 4, combine(colours, x, y), outLayout);
+        }
+    }
+}
+
+// The optimised form of runCombineReference, sixteen texels at a time.
+template<size_t N, typename Combine>
+void runCombineChunked(const KernelArgs& args, GridRegion region, Combine combine)
+{
+    Texture& out = args.output();
+    Layout outLayout = layoutOf(out);
+    InputReader inputs[N];
+    for (size_t i = 0; i < N; ++i)
+        inputs[i] = InputReader(args.input(i + 1), out);
+    Chunk chunks[N];
+    Chunk result;
+    Rgba colours[N];
+    for (uint32_t y = region.y0; y < region.y1; ++y) {
+        uint8_t* dst = out.row(y);
+        for (uint32_t x0 = region.x0; x0 < region.x1; x0 += kChunk) {
+            uint32_t count = std::min(kChunk, region.x1 - x0);
+            for (size_t n = 0; n < N; ++n)
+                inputs[n].loadChunkAt(x0, y, count, chunks[n]);
+            for (uint32_t i = 0; i < kChunk; ++i) {
+                for (size_t n = 0; n < N; ++n)
+                    colours[n] = Rgba { chunks[n].r[i], chunks[n].g[i], chunks[n].b[i], chunks[n].a[i] };
+                Rgba c = combine(colours, x0 + i, y);
+                result.r[i] = c.r;
+                result.g[i] = c.g;
+                result.b[i] = c.b;
+                result.a[i] = c.a;
+            }
+            storeChunk(result, count, outLayout, dst + size_t(x0) * 4);
+        }
+    }
+}
+
+} // namespace gpu::kernels

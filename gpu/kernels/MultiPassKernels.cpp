@@ -1,0 +1,197 @@
+// Kernels never run with floating-point traps enabled. Saying so lets the compiler turn the clamps
+// (selects) of the texel loops into vector min/max instead of branches. First in the file, so that every
+// function here, inline ones from headers included, is compiled with the same options.
+#pragma GCC optimize("no-trapping-math")
+
+// Passes of the multi-pass filters: the bilateral blur step, erosion and dilation steps (plain and RGBA),
+// and the combinations of the unsharp mask, the tilt shift and the beauty filter.
+
+#include <cmath>
+
+#include "gpu/kernels/KernelParameters.h"
+#include "gpu/kernels/KernelRegistration.h"
+
+namespace gpu::kernels {
+
+namespace {
+
+// Spatial weights of the nine bilateral taps (a Gaussian of sigma 2 taps).
+constexpr float kBilateralSpatial[5] = { 1.f, 0.8824969f, 0.6065307f, 0.3246525f, 0.1353353f };
+
+// One step of an edge-preserving blur: nine taps `stepOffsetX`, `stepOffsetY` texels apart along a line,
+// each weighted by its distance and by how close its colour is to the centre's (weight falls to 0 where
+// the colour distance times `distanceNormalizationFactor` reaches 1). Offsets (0, 0) copy the picture.
+void bilateralBlurKernel(const KernelArgs& args, GridRegion region)
+{
+    const Texture& in = args.input(1);
+    Texture& out = args.output();
+    Layout layout = layoutOf(in);
+    Layout outLayout = layoutOf(out);
+    float factor = args.value<float>(0);
+    float stepX = args.value<float>(1);
+    float stepY = args.value<float>(2);
+    bool whole = stepX == std::floor(stepX) && stepY == std::floor(stepY);
+    for (uint32_t y = region.y0; y < region.y1; ++y) {
+        uint8_t* dst = out.row(y);
+        for (uint32_t x = region.x0; x < region.x1; ++x) {
+            Rgba centre = loadPremultipliedClamped(in, long(x), long(y), layout);
+            Rgba centreStraight = straight(centre);
+            Rgba sum { 0, 0, 0, 0 };
+            float total = 0;
+            for (int k = -4; k <= 4; ++k) {
+                Rgba p;
+                if (k == 0) {
+                    p = centre;
+                } else if (whole) {
+                    p = loadPremultipliedClamped(in, long(x) + long(stepX) * k, long(y) + long(stepY) * k, layout);
+                } else {
+                    p = samplePremultiplied(in, float(x) + 0.5f + stepX * float(k), float(y) + 0.5f + stepY * float(k),
+                        Edge::Clamp, layout);
+                }
+                Rgba s = straight(p);
+                float dr = s.r - centreStraight.r, dg = s.g - centreStraight.g, db = s.b - centreStraight.b;
+                float closeness = 1.f - std::min(std::sqrt(dr * dr + dg * dg + db * db) * factor, 1.f);
+                float w = kBilateralSpatial[k < 0 ? -k : k] * closeness;
+                sum.r += w * p.r;
+                sum.g += w * p.g;
+                sum.b += w * p.b;
+                sum.a += w * p.a;
+                total += w;
+            }
+            sum = { sum.r / total, sum.g / total, sum.b / total, sum.a / total };
+            storePremultiplied(dst + size_t(x) * 4, sum, outLayout);
+        }
+    }
+}
+
+enum class Extreme {
+    Minimum,
+    Maximum,
+};
+enum class Channels {
+    // The whole texel whose luminance is the extreme.
+    Luminance,
+    // Each channel's own extreme.
+    Each,
+};
+
+// One axis of erosion (minimum) or dilation (maximum) over `pixelRadius` texels on each side, horizontal
+// unless `vertical`. Radius 0 copies the picture.
+template<Extreme extreme, Channels channels>
+void morphologyKernel(const KernelArgs& args, GridRegion region)
+{
+    const Texture& in = args.input(1);
+    Texture& out = args.output();
+    Layout layout = layoutOf(in);
+    Layout outLayout = layoutOf(out);
+    // Beyond the picture's size a wider window reads only repeated border texels.
+    long radius = long(std::clamp<int64_t>(args.value<int64_t>(0), 0, int64_t(std::max(in.width(), in.height()))));
+    bool vertical = args.bytes(1).at(0) != 0;
+    auto better = [](float candidate, float current) {
+        return extreme == Extreme::Minimum ? candidate < current : candidate > current;
+    };
+    for (uint32_t y = region.y0; y < region.y1; ++y) {
+        uint8_t* dst = out.row(y);
+        for (uint32_t x = region.x0; x < region.x1; ++x) {
+            Rgba best = loadPremultipliedClamped(in, long(x), long(y), layout);
+            float bestLuminance = luminance(straight(best));
+            for (long k = -radius; k <= radius; ++k) {
+                if (k == 0)
+                    continue;
+                Rgba p = vertical ? loadPremultipliedClamped(in, long(x), long(y) + k, layout)
+                                  : loadPremultipliedClamped(in, long(x) + k, long(y), layout);
+                if constexpr (channels == Channels::Each) {
+                    best.r = better(p.r, best.r) ? p.r : best.r;
+                    best.g = better(p.g, best.g) ? p.g : best.g;
+                    best.b = better(p.b, best.b) ? p.b : best.b;
+                    best.a = better(p.a, best.a) ? p.a : best.a;
+                } else {
+                    float l = luminance(straight(p));
+                    if (better(l, bestLuminance)) {
+                        best = p;
+                        bestLuminance = l;
+                    }
+                }
+            }
+            storePremultiplied(dst + size_t(x) * 4, best, outLayout);
+        }
+    }
+}
+
+// input * intensity + blurred * (1 - intensity): texture 1 the blurred picture, texture 2 the input;
+// intensity 1 gives the input back.
+struct UnsharpMask {
+    float intensity;
+    explicit UnsharpMask(const KernelArgs& args)
+        : intensity(args.value<float>(0))
+    {
+    }
+    Rgba operator()(const Rgba* inputs, uint32_t, uint32_t) const
+    {
+        const Rgba& blurred = inputs[0];
+        const Rgba& sharp = inputs[1];
+        return { mix(blurred.r, sharp.r, intensity), mix(blurred.g, sharp.g, intensity),
+            mix(blurred.b, sharp.b, intensity), sharp.a };
+    }
+};
+
+// Sharp between `topFocusLevel` and `bottomFocusLevel` (fractions of the height), blurred (texture 1)
+// beyond them, with a transition `focusFallOffRate` tall; texture 2 is the input.
+struct TiltShift {
+    float top;
+    float bottom;
+    float fallOff;
+    float invHeight;
+    explicit TiltShift(const KernelArgs& args)
+        : top(args.value<float>(0))
+        , bottom(args.value<float>(1))
+        , fallOff(args.value<float>(2))
+        , invHeight(1.f / float(args.output().height()))
+    {
+    }
+    Rgba operator()(const Rgba* inputs, uint32_t, uint32_t y) const
+    {
+        float v = (float(y) + 0.5f) * invHeight;
+        float blur = 1.f - smoothstep(top - fallOff, top, v) + smoothstep(bottom, bottom + fallOff, v);
+        return mix(inputs[1], inputs[0], clamp01(blur));
+    }
+};
+
+// Smooths where there are no edges: texture 1 the smoothed picture, 2 the edge picture, 3 the input, mixed
+// by `smoothDegree` times the absence of edges; 0 gives the input back.
+struct BeautyCombination {
+    float smoothDegree;
+    explicit BeautyCombination(const KernelArgs& args)
+        : smoothDegree(args.value<float>(0))
+    {
+    }
+    Rgba operator()(const Rgba* inputs, uint32_t, uint32_t) const
+    {
+        const Rgba& smooth = inputs[0];
+        const Rgba& input = inputs[2];
+        float edge = clamp01(luminance(inputs[1]));
+        float amount = smoothDegree * (1.f - edge);
+        return { mix(input.r, smooth.r, amount), mix(input.g, smooth.g, amount), mix(input.b, smooth.b, amount),
+            input.a };
+    }
+};
+
+} // namespace
+
+void registerMultiPassKernels(metal::Library& library)
+{
+    library.registerFunction(plainKernel("bilateralBlurKernel", { 1 }, { 4, 4, 4 }, &bilateralBlurKernel));
+    library.registerFunction(
+        plainKernel("erosionKernel", { 1 }, { 8, 1 }, &morphologyKernel<Extreme::Minimum, Channels::Luminance>));
+    library.registerFunction(
+        plainKernel("dilationKernel", { 1 }, { 8, 1 }, &morphologyKernel<Extreme::Maximum, Channels::Luminance>));
+    library.registerFunction(
+        plainKernel("rgbaErosionKernel", { 1 }, { 8, 1 }, &morphologyKernel<Extreme::Minimum, Channels::Each>));
+    library.registerFunction(
+        plainKernel("rgbaDilationKernel", { 1 }, { 8, 1 }, &morphologyKernel<Extreme::Maximum, Channels::Each>));
+    library.registerFunction(combineKernel<2, UnsharpMask>("unsharpMaskKernel", { 4 }));
+    library.registerFunction(combineKernel<2, TiltShift>("tiltShiftKernel", { 4, 4, 4 }));
+    library.registerFunction(combineKernel<3, BeautyCombination>("beautyCombinationKernel", { 4 }));
+}
+
+} // namespace gpu::kernels

@@ -1,0 +1,125 @@
+#include "platform/av/AssetWriterInput.h"
+
+#include <cairo.h>
+
+#include "platform/av/AssetWriter.h"
+#include "platform/av/AudioBuffer.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/gfx/Image.h"
+
+namespace av {
+
+namespace {
+
+base::Error writerGone()
+{
+    return base::makeError(base::ErrorCode::InvalidArgument, "the asset writer is gone");
+}
+
+// Runs the caller's block on its queue for as long as the input takes more data.
+struct MediaDataRequest : std::enable_shared_from_this<MediaDataRequest> {
+    Ref<AssetWriterInput> input;
+    Ref<base::DispatchQueue> queue;
+    std::function<void()> block;
+
+    void run()
+    {
+        if (!input->isReadyForMoreMediaData())
+            return;
+        block();
+        if (input->isReadyForMoreMediaData())
+            queue->async([self = shared_from_this()] { self->run(); });
+    }
+};
+
+} // namespace
+
+AssetWriterInput::AssetWriterInput(base::PassKey<AssetWriter>, WeakRef<AssetWriter> writer, MediaType mediaType)
+    : m_writer(std::move(writer))
+    , m_mediaType(mediaType)
+{
+}
+
+void AssetWriterInput::setTransform(const gfx::AffineTransform& transform)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_mediaType == MediaType::Video)
+        m_transform = transform;
+}
+
+gfx::AffineTransform AssetWriterInput::transform() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_transform;
+}
+
+bool AssetWriterInput::isReadyForMoreMediaData() const
+{
+    if (isFinished())
+        return false;
+    Ref<AssetWriter> writer = m_writer.lock();
+    return writer && writer->isWriting({});
+}
+
+base::Expected<void> AssetWriterInput::appendImage(const gfx::Image& image, Time presentationTime)
+{
+    if (image.orientation() != gfx::ImageOrientation::Up)
+        return appendImage(*image.redrawnUpright(), presentationTime);
+    cairo_surface_t* surface = image.cairoSurface();
+    return appendPixels(cairo_image_surface_get_data(surface),
+        static_cast<size_t>(cairo_image_surface_get_stride(surface)), image.pixelSize(), VideoPixelFormat::BGRA,
+        presentationTime);
+}
+
+base::Expected<void> AssetWriterInput::appendPixels(
+    const uint8_t* pixels, size_t bytesPerRow, gfx::IntSize size, VideoPixelFormat format, Time presentationTime)
+{
+    if (m_mediaType != MediaType::Video)
+        return base::makeError(base::ErrorCode::InvalidArgument, "pictures go to a video input");
+    if (isFinished())
+        return base::makeError(base::ErrorCode::InvalidArgument, "the input is marked as finished");
+    Ref<AssetWriter> writer = m_writer.lock();
+    if (!writer)
+        return writerGone();
+    return writer->appendVideo({}, pixels, bytesPerRow, size, format, presentationTime);
+}
+
+base::Expected<void> AssetWriterInput::appendVideoFrame(const VideoFrame& frame)
+{
+    return appendPixels(frame.bytes(), frame.bytesPerRow(), frame.size(), frame.pixelFormat(), frame.presentationTime());
+}
+
+base::Expected<void> AssetWriterInput::appendAudio(const AudioBuffer& buffer)
+{
+    if (m_mediaType != MediaType::Audio)
+        return base::makeError(base::ErrorCode::InvalidArgument, "PCM goes to an audio input");
+    if (isFinished())
+        return base::makeError(base::ErrorCode::InvalidArgument, "the input is marked as finished");
+    Ref<AssetWriter> writer = m_writer.lock();
+    if (!writer)
+        return writerGone();
+    return writer->appendAudio({}, buffer);
+}
+
+void AssetWriterInput::markAsFinished()
+{
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+}
+
+bool AssetWriterInput::isFinished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+void AssetWriterInput::requestMediaDataWhenReady(Ref<base::DispatchQueue> queue, std::function<void()> block)
+{
+    auto request = std::make_shared<MediaDataRequest>();
+    request->input = shared_from_this();
+    request->queue = queue;
+    request->block = std::move(block);
+    queue->async([request] { request->run(); });
+}
+
+} // namespace av

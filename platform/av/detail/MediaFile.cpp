@@ -1,0 +1,104 @@
+#include "platform/av/detail/MediaFile.h"
+
+#include <string>
+
+namespace av::detail {
+
+base::Expected<std::unique_ptr<MediaFile>> MediaFile::open(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return base::makeError(base::ErrorCode::NotFound, "no movie file at " + path.string());
+    if (std::filesystem::file_size(path, error) == 0)
+        return base::makeError(base::ErrorCode::Decode, "the movie file is empty: " + path.string());
+
+    AVFormatContext* raw = nullptr;
+    int result = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "cannot open " + path.string());
+    InputFormatPtr format(raw);
+    result = avformat_find_stream_info(format.get(), nullptr);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "cannot read the streams of " + path.string());
+    return std::make_unique<MediaFile>(std::move(format), path);
+}
+
+MediaFile::MediaFile(InputFormatPtr format, std::filesystem::path path)
+    : m_format(std::move(format))
+    , m_path(std::move(path))
+    , m_lastDts(m_format->nb_streams, AV_NOPTS_VALUE)
+{
+}
+
+Time MediaFile::timeFromStreamTimestamp(int streamIndex, int64_t timestamp) const
+{
+    if (timestamp == AV_NOPTS_VALUE)
+        return Time::invalid();
+    AVRational timeBase = stream(streamIndex)->time_base;
+    if (m_format->start_time != AV_NOPTS_VALUE && m_format->start_time != 0)
+        timestamp -= av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, timeBase);
+    return timeFromTimestamp(timestamp, timeBase);
+}
+
+int64_t MediaFile::streamTimestampFromTime(int streamIndex, Time time) const
+{
+    AVRational timeBase = stream(streamIndex)->time_base;
+    int64_t timestamp = timestampFromTime(time, timeBase);
+    if (timestamp != AV_NOPTS_VALUE && m_format->start_time != AV_NOPTS_VALUE && m_format->start_time != 0)
+        timestamp += av_rescale_q(m_format->start_time, AV_TIME_BASE_Q, timeBase);
+    return timestamp;
+}
+
+base::Expected<bool> MediaFile::readPacket(AVPacket& packet)
+{
+    av_packet_unref(&packet);
+    int result = av_read_frame(m_format.get(), &packet);
+    if (result == AVERROR_EOF) {
+        RETURN_IF_ERROR(checkComplete());
+        return false;
+    }
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "cannot read " + m_path.string());
+    if (packet.flags & AV_PKT_FLAG_CORRUPT)
+        return base::makeError(base::ErrorCode::Decode, "damaged sample data in " + m_path.string());
+    if (packet.dts != AV_NOPTS_VALUE) {
+        int64_t& last = m_lastDts[packet.stream_index];
+        if (last == AV_NOPTS_VALUE || packet.dts > last)
+            last = packet.dts;
+    }
+    return true;
+}
+
+base::Expected<void> MediaFile::checkComplete() const
+{
+    // The index lists every sample of the file; a file cut short ends before its last entry arrives.
+    for (int index = 0; index < streamCount(); ++index) {
+        AVStream* st = stream(index);
+        if (st->discard >= AVDISCARD_ALL)
+            continue;
+        int entries = avformat_index_get_entries_count(st);
+        if (entries <= 0)
+            continue;
+        const AVIndexEntry* last = avformat_index_get_entry(st, entries - 1);
+        if (last && (m_lastDts[index] == AV_NOPTS_VALUE || m_lastDts[index] < last->timestamp))
+            return base::makeError(base::ErrorCode::Decode, "the movie file is truncated: " + m_path.string());
+    }
+    return {};
+}
+
+base::Expected<void> MediaFile::seek(int streamIndex, Time time)
+{
+    int64_t timestamp = streamTimestampFromTime(streamIndex, time);
+    int result = av_seek_frame(m_format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+    if (result < 0) {
+        // Before the first key frame there is nothing to go back to: start from the beginning.
+        result = av_seek_frame(m_format.get(), streamIndex, INT64_MIN, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        if (result < 0)
+            result = avformat_seek_file(m_format.get(), -1, INT64_MIN, 0, INT64_MAX, 0);
+    }
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "cannot seek in " + m_path.string());
+    return {};
+}
+
+} // namespace av::detail

@@ -1,0 +1,101 @@
+#include "platform/av/detail/VideoDecoder.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/av/detail/MediaFile.h"
+
+namespace av::detail {
+
+base::Expected<std::unique_ptr<VideoDecoder>> VideoDecoder::create(const MediaFile& file, int streamIndex)
+{
+    const AVStream* stream = file.stream(streamIndex);
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return base::makeError(base::ErrorCode::Unsupported, "no decoder for the video of " + file.path().string());
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        return base::makeError(base::ErrorCode::Unknown, "cannot allocate a video decoder");
+    int result = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "bad video parameters in " + file.path().string());
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    result = avcodec_open2(context.get(), codec, nullptr);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Decode, result, "cannot open the video decoder");
+    return std::make_unique<VideoDecoder>(file, streamIndex, std::move(context));
+}
+
+VideoDecoder::VideoDecoder(const MediaFile& file, int streamIndex, CodecContextPtr codec)
+    : m_file(file)
+    , m_streamIndex(streamIndex)
+    , m_codec(std::move(codec))
+{
+    const AVStream* stream = file.stream(streamIndex);
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    m_streamFrameDuration = rate.num > 0 && rate.den > 0 ? Time(rate.den, rate.num) : Time(1, 30);
+}
+
+void VideoDecoder::reset()
+{
+    avcodec_flush_buffers(m_codec.get());
+    m_held.reset();
+    m_lastTime = Time::invalid();
+    m_inputEnded = false;
+    m_outputEnded = false;
+}
+
+base::Expected<std::optional<DecodedVideoFrame>> VideoDecoder::decodeOne(const PacketSource& source)
+{
+    FramePtr frame = makeFrame();
+    while (!m_outputEnded) {
+        int result = avcodec_receive_frame(m_codec.get(), frame.get());
+        if (result == 0) {
+            DecodedVideoFrame decoded;
+            decoded.presentationTime = m_file.timeFromStreamTimestamp(m_streamIndex, frame->best_effort_timestamp);
+            if (!decoded.presentationTime.isValid())
+                decoded.presentationTime = m_lastTime.isValid() ? m_lastTime + m_lastDuration : Time::zero();
+            decoded.duration = frame->pkt_duration > 0
+                ? timeFromTimestamp(frame->pkt_duration, m_file.stream(m_streamIndex)->time_base)
+                : m_streamFrameDuration;
+            decoded.frame = std::move(frame);
+            return std::optional<DecodedVideoFrame>(std::move(decoded));
+        }
+        if (result == AVERROR_EOF) {
+            m_outputEnded = true;
+            break;
+        }
+        if (result != AVERROR(EAGAIN))
+            return ffmpegError(base::ErrorCode::Decode, result, "cannot decode the video of " + m_file.path().string());
+        if (m_inputEnded)
+            return base::makeError(base::ErrorCode::Decode, "the video decoder stalled");
+        ASSIGN_OR_RETURN(const AVPacket* packet, source());
+        if (!packet)
+            m_inputEnded = true;
+        result = avcodec_send_packet(m_codec.get(), packet);
+        if (result < 0 && result != AVERROR_EOF)
+            return ffmpegError(base::ErrorCode::Decode, result, "damaged video in " + m_file.path().string());
+    }
+    return std::optional<DecodedVideoFrame>();
+}
+
+base::Expected<std::optional<DecodedVideoFrame>> VideoDecoder::next(const PacketSource& source)
+{
+    if (!m_held) {
+        ASSIGN_OR_RETURN(m_held, decodeOne(source));
+        if (!m_held)
+            return std::optional<DecodedVideoFrame>();
+    }
+    ASSIGN_OR_RETURN(std::optional<DecodedVideoFrame> following, decodeOne(source));
+    DecodedVideoFrame current = std::move(*m_held);
+    m_held = std::move(following);
+    if (m_held && m_held->presentationTime > current.presentationTime)
+        current.duration = m_held->presentationTime - current.presentationTime;
+    m_lastTime = current.presentationTime;
+    m_lastDuration = current.duration;
+    return std::optional<DecodedVideoFrame>(std::move(current));
+}
+
+} // namespace av::detail

@@ -1,0 +1,149 @@
+#include "platform/av/detail/VideoEncoder.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/av/detail/FrameConverter.h"
+
+namespace av::detail {
+
+int evenDimension(int side)
+{
+    return std::max(2, side - side % 2);
+}
+
+base::Expected<std::unique_ptr<VideoEncoder>> VideoEncoder::create(const VideoSettings& settings, bool globalHeader)
+{
+    if (settings.width <= 0 || settings.height <= 0)
+        return base::makeError(base::ErrorCode::InvalidArgument, "a video needs a width and height");
+    if (settings.width > 16384 || settings.height > 16384)
+        return base::makeError(base::ErrorCode::TooLarge, "H.264 frames are at most 16384 pixels a side");
+    if (settings.timescale <= 0)
+        return base::makeError(base::ErrorCode::InvalidArgument, "the video timescale must be positive");
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec)
+        return base::makeError(base::ErrorCode::Unsupported, "this FFmpeg has no H.264 encoder (libx264)");
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        return base::makeError(base::ErrorCode::Unknown, "cannot allocate a video encoder");
+    gfx::IntSize size { evenDimension(settings.width), evenDimension(settings.height) };
+    context->width = size.width;
+    context->height = size.height;
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->time_base = { 1, settings.timescale };
+    if (settings.expectedFrameRate > 0)
+        context->framerate = av_d2q(settings.expectedFrameRate, 100000);
+    context->color_range = AVCOL_RANGE_MPEG;
+    context->colorspace = AVCOL_SPC_BT709;
+    context->color_primaries = AVCOL_PRI_BT709;
+    context->color_trc = AVCOL_TRC_BT709;
+    context->thread_count = 0;
+    if (globalHeader)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(context->priv_data, "preset", settings.encoderPreset.c_str(), 0);
+    av_opt_set_double(context->priv_data, "crf", std::clamp(settings.quality, 0, 51), 0);
+    int result = avcodec_open2(context.get(), codec, nullptr);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Encode, result, "cannot open the H.264 encoder");
+    return std::make_unique<VideoEncoder>(std::move(context), size, settings.expectedFrameRate);
+}
+
+VideoEncoder::VideoEncoder(CodecContextPtr codec, gfx::IntSize size, double expectedFrameRate)
+    : m_codec(std::move(codec))
+    , m_size(size)
+    , m_expectedFrameRate(expectedFrameRate)
+{
+}
+
+base::Expected<void> VideoEncoder::encode(const uint8_t* pixels, size_t bytesPerRow, gfx::IntSize size,
+    AVPixelFormat format, int64_t timestamp, const PacketSink& sink)
+{
+    if (!pixels || size.isEmpty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "a video frame needs pixels");
+    if (m_held) {
+        int64_t duration = timestamp - m_held->pts;
+        if (duration <= 0)
+            return base::makeError(base::ErrorCode::InvalidArgument, "video frame times must increase");
+        RETURN_IF_ERROR(sendHeld(duration, sink));
+    }
+
+    if (!m_scaler || m_scalerSourceSize != size || m_scalerSourceFormat != format) {
+        m_scaler = makeScaler(size.width, size.height, format, m_size.width, m_size.height, AV_PIX_FMT_YUV420P,
+            size == m_size ? SWS_BILINEAR : SWS_BICUBIC);
+        if (!m_scaler)
+            return base::makeError(base::ErrorCode::Encode, "cannot convert frames for the encoder");
+        sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+            sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        m_scalerSourceSize = size;
+        m_scalerSourceFormat = format;
+    }
+    FramePtr frame = makeFrame();
+    frame->width = m_size.width;
+    frame->height = m_size.height;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    int result = av_frame_get_buffer(frame.get(), 0);
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Encode, result, "cannot allocate a video frame");
+    const uint8_t* sourcePlanes[4] = { pixels, nullptr, nullptr, nullptr };
+    int sourceStrides[4] = { static_cast<int>(bytesPerRow), 0, 0, 0 };
+    sws_scale(m_scaler.get(), sourcePlanes, sourceStrides, 0, size.height, frame->data, frame->linesize);
+    frame->pts = timestamp;
+    m_held = std::move(frame);
+    return {};
+}
+
+base::Expected<void> VideoEncoder::sendHeld(int64_t duration, const PacketSink& sink)
+{
+    m_durations[m_held->pts] = duration;
+    m_held->pkt_duration = duration;
+    m_lastDuration = duration;
+    int result = avcodec_send_frame(m_codec.get(), m_held.get());
+    m_held.reset();
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Encode, result, "cannot encode a video frame");
+    ++m_frameCount;
+    return drain(sink);
+}
+
+base::Expected<void> VideoEncoder::drain(const PacketSink& sink)
+{
+    while (true) {
+        int result = avcodec_receive_packet(m_codec.get(), m_packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return {};
+        if (result < 0)
+            return ffmpegError(base::ErrorCode::Encode, result, "the H.264 encoder failed");
+        auto duration = m_durations.find(m_packet->pts);
+        if (duration != m_durations.end()) {
+            m_packet->duration = duration->second;
+            m_durations.erase(duration);
+        }
+        base::Expected<void> written = sink(*m_packet);
+        av_packet_unref(m_packet.get());
+        RETURN_IF_ERROR(written);
+    }
+}
+
+base::Expected<void> VideoEncoder::finish(std::optional<int64_t> endTimestamp, const PacketSink& sink)
+{
+    if (m_held) {
+        int64_t duration = m_lastDuration;
+        if (endTimestamp && *endTimestamp > m_held->pts)
+            duration = *endTimestamp - m_held->pts;
+        if (duration <= 0) {
+            double rate = m_expectedFrameRate > 0 ? m_expectedFrameRate : 30;
+            duration = std::max<int64_t>(1, std::llround(m_codec->time_base.den / (rate * m_codec->time_base.num)));
+        }
+        RETURN_IF_ERROR(sendHeld(duration, sink));
+    }
+    int result = avcodec_send_frame(m_codec.get(), nullptr);
+    if (result < 0 && result != AVERROR_EOF)
+        return ffmpegError(base::ErrorCode::Encode, result, "cannot finish the H.264 stream");
+    return drain(sink);
+}
+
+} // namespace av::detail

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Expected.h"
+
+namespace base {
+
+// Whole-file reads and writes with the reason for a failure. Any thread.
+
+// Reads the file's bytes; refuses files over maximumBytes so a huge or endless file cannot exhaust memory.
+Expected<std::string> readFile(const std::filesystem::path&, size_t maximumBytes = size_t(1) << 30);
+// Replaces the file in place: a crash midway can leave it partly written.
+Expected<void> writeFile(const std::filesystem::path&, std::string_view bytes);
+// Writes a temporary file in the same folder, flushes it to disk and renames it over the target, so
+// readers see either the old or the new content, never a mix.
+Expected<void> writeFileAtomically(const std::filesystem::path&, std::string_view bytes);
+// Names in the folder, one level, hidden names included, sorted; an error when it cannot be read.
+Expected<std::vector<std::string>> listDirectory(const std::filesystem::path&);
+
+} // namespace base

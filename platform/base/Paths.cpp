@@ -1,0 +1,101 @@
+#include "platform/base/Paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace base {
+
+namespace {
+
+    std::optional<std::filesystem::path> environmentPath(const char* name)
+    {
+        const char* value = std::getenv(name);
+        // Relative values are ignored, as the XDG rules require, so data never lands in the working folder.
+        if (!value || !*value || value[0] != '/')
+            return std::nullopt;
+        return std::filesystem::path(value);
+    }
+
+    std::filesystem::path userHome()
+    {
+        if (auto home = environmentPath("HOME"))
+            return *home;
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+            return entry->pw_dir;
+        return std::filesystem::temp_directory_path();
+    }
+
+    std::filesystem::path ensureFolder(std::filesystem::path path)
+    {
+        // Failure shows up at the first file operation inside, where the caller gets the reason.
+        std::error_code ignored;
+        std::filesystem::create_directories(path, ignored);
+        return path;
+    }
+
+} // namespace
+
+std::filesystem::path Paths::home()
+{
+    if (auto home = environmentPath("VANTOR_HOME"))
+        return ensureFolder(*home);
+    if (auto data = environmentPath("XDG_DATA_HOME"))
+        return ensureFolder(*data / "vantor");
+    return ensureFolder(userHome() / ".local" / "share" / "vantor");
+}
+
+std::filesystem::path Paths::documents()
+{
+    return ensureFolder(home() / "Documents");
+}
+
+std::filesystem::path Paths::groupContainer()
+{
+    return ensureFolder(home() / "group");
+}
+
+std::filesystem::path Paths::caches()
+{
+    return ensureFolder(home() / "Library" / "Caches");
+}
+
+std::filesystem::path Paths::tmp()
+{
+    return ensureFolder(home() / "tmp");
+}
+
+std::filesystem::path Paths::photos()
+{
+    if (auto photos = environmentPath("VANTOR_PHOTOS"))
+        return ensureFolder(*photos);
+    if (auto pictures = environmentPath("XDG_PICTURES_DIR"))
+        return ensureFolder(*pictures / "Vantor");
+    return ensureFolder(userHome() / "Pictures" / "Vantor");
+}
+
+std::optional<std::filesystem::path> Paths::resolveInside(
+    const std::filesystem::path& root, const std::filesystem::path& relative)
+{
+    if (relative.empty() || relative.has_root_path())
+        return std::nullopt;
+    std::filesystem::path normal = relative.lexically_normal();
+    if (normal.empty() || *normal.begin() == "..")
+        return std::nullopt;
+    std::filesystem::path candidate = root / normal;
+    // Links in the existing part of the path may point anywhere; compare where they really lead.
+    std::error_code error;
+    std::filesystem::path realRoot = std::filesystem::weakly_canonical(root, error);
+    if (error)
+        return std::nullopt;
+    std::filesystem::path realCandidate = std::filesystem::weakly_canonical(candidate, error);
+    if (error)
+        return std::nullopt;
+    auto rootEnd = std::mismatch(realRoot.begin(), realRoot.end(), realCandidate.begin(), realCandidate.end());
+    if (rootEnd.first != realRoot.end())
+        return std::nullopt;
+    return candidate;
+}
+
+} // namespace base

@@ -1,0 +1,191 @@
+#include "platform/base/Strings.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "platform/base/Utf16.h"
+
+namespace base {
+
+namespace {
+
+    icu::UnicodeString toUnicode(std::string_view utf8)
+    {
+        std::u16string units = toUtf16(utf8);
+        return icu::UnicodeString(units.data(), static_cast<int32_t>(units.size()));
+    }
+
+    std::string fromUnicode(const icu::UnicodeString& text)
+    {
+        return toUtf8(std::u16string_view(text.getBuffer(), static_cast<size_t>(text.length())));
+    }
+
+    locale_t posixLocale()
+    {
+        static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return locale;
+    }
+
+    // strtod accepts leading white space, which a whole-text read must not.
+    bool startsLikeANumber(std::string_view text)
+    {
+        if (text.empty())
+            return false;
+        unsigned char first = static_cast<unsigned char>(text.front());
+        return std::isdigit(first) || first == '+' || first == '-' || first == '.' || std::isalpha(first);
+    }
+
+} // namespace
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text)
+{
+    std::u16string units = toUtf16(text);
+    size_t begin = 0;
+    size_t end = units.size();
+    // The white space characters all lie in the basic plane, so single units can be tested.
+    while (begin < end && u_isUWhiteSpace(units[begin]))
+        ++begin;
+    while (end > begin && u_isUWhiteSpace(units[end - 1]))
+        --end;
+    return toUtf8(std::u16string_view(units).substr(begin, end - begin));
+}
+
+std::string lowercased(std::string_view text)
+{
+    icu::UnicodeString unicode = toUnicode(text);
+    unicode.toLower(icu::Locale::getRoot());
+    return fromUnicode(unicode);
+}
+
+std::string uppercased(std::string_view text)
+{
+    icu::UnicodeString unicode = toUnicode(text);
+    unicode.toUpper(icu::Locale::getRoot());
+    return fromUnicode(unicode);
+}
+
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement)
+{
+    if (target.empty())
+        return std::string(text);
+    std::string result;
+    size_t position = 0;
+    for (;;) {
+        size_t found = text.find(target, position);
+        if (found == std::string_view::npos)
+            break;
+        result.append(text.substr(position, found - position));
+        result.append(replacement);
+        position = found + target.size();
+    }
+    result.append(text.substr(position));
+    return result;
+}
+
+std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t position = 0;
+    while (position <= text.size()) {
+        size_t found = text.find(separator, position);
+        if (found == std::string_view::npos)
+            found = text.size();
+        if (found > position)
+            pieces.emplace_back(text.substr(position, found - position));
+        position = found + 1;
+    }
+    return pieces;
+}
+
+std::string shortestDescription(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+std::optional<double> parseWholeDouble(std::string_view text)
+{
+    if (!startsLikeANumber(text))
+        return std::nullopt;
+    std::string copy(text);
+    char* end = nullptr;
+    double value = strtod_l(copy.c_str(), &end, posixLocale());
+    if (end != copy.c_str() + copy.size() || end == copy.c_str())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<float> parseWholeFloat(std::string_view text)
+{
+    if (!startsLikeANumber(text))
+        return std::nullopt;
+    std::string copy(text);
+    char* end = nullptr;
+    float value = strtof_l(copy.c_str(), &end, posixLocale());
+    if (end != copy.c_str() + copy.size() || end == copy.c_str())
+        return std::nullopt;
+    return value;
+}
+
+std::string formatted(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string result;
+    if (length > 0) {
+        result.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(result.data(), result.size(), format, arguments);
+        result.resize(static_cast<size_t>(length));
+    }
+    va_end(arguments);
+    return result;
+}
+
+std::string base64Encode(std::string_view bytes)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string result;
+    result.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
+            | static_cast<unsigned char>(bytes[i + 2]);
+        result += kAlphabet[(value >> 18) & 63];
+        result += kAlphabet[(value >> 12) & 63];
+        result += kAlphabet[(value >> 6) & 63];
+        result += kAlphabet[value & 63];
+    }
+    size_t rest = bytes.size() - i;
+    if (rest) {
+        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+        if (rest == 2)
+            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        result += kAlphabet[(value >> 18) & 63];
+        result += kAlphabet[(value >> 12) & 63];
+        result += rest == 2 ? kAlphabet[(value >> 6) & 63] : '=';
+        result += '=';
+    }
+    return result;
+}
+
+} // namespace base

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+// Text helpers on UTF-8 strings with the platform's string semantics. Any thread.
+
+// Without leading and trailing white space and line breaks (Unicode White_Space).
+std::string trimmingWhitespaceAndNewlines(std::string_view);
+// Full Unicode case mapping, independent of the user's locale: "ß" upper-cases to "SS".
+std::string lowercased(std::string_view);
+std::string uppercased(std::string_view);
+// Every non-overlapping occurrence, left to right; an empty target changes nothing.
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement);
+// Pieces between separators, empty pieces dropped.
+std::vector<std::string> splitDroppingEmpty(std::string_view text, char separator);
+
+// The shortest text that reads back as the same double, always with a decimal point or exponent: "2.5",
+// "3.0", "1e+16", "inf", "nan".
+std::string shortestDescription(double);
+// The whole text read as a number in the POSIX locale ("1.5", "-2", "1e3", "+4", "0x1p3", "inf"); nullopt
+// for empty text, white space anywhere, or any trailing character.
+std::optional<double> parseWholeDouble(std::string_view);
+std::optional<float> parseWholeFloat(std::string_view);
+
+// printf-style formatting into a string ("%03d", "%06X", "%.2f").
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string base64Encode(std::string_view bytes);
+
+} // namespace base

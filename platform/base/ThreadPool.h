@@ -1,0 +1,45 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace base {
+
+// A fixed set of worker threads taking tasks first in, first out. The shared pool backs the global
+// dispatch queue, serial queues and parallelFor; its threads live until the process ends.
+class ThreadPool {
+public:
+    explicit ThreadPool(size_t threadCount);
+    // Finishes the queued tasks, then joins the threads.
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    static ThreadPool& shared();
+    // True on a thread of any pool.
+    static bool isWorkerThread();
+
+    void submit(std::function<void()> task);
+    size_t threadCount() const { return m_threads.size(); }
+
+private:
+    void workerLoop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_shuttingDown { false };
+    std::vector<std::thread> m_threads;
+};
+
+// Splits [0, count) into bands of at least minimumGrain items and runs body(begin, end) on each, on the
+// shared pool and the calling thread, returning when all bands are done. Small ranges run inline. Safe to
+// call from a pool thread: the caller works through the bands itself, so it never waits on a busy pool.
+void parallelFor(size_t count, size_t minimumGrain, const std::function<void(size_t begin, size_t end)>& body);
+
+} // namespace base

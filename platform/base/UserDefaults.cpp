@@ -1,0 +1,196 @@
+#include "platform/base/UserDefaults.h"
+
+#include <map>
+
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+
+namespace base {
+
+UserDefaults::UserDefaults(std::filesystem::path filePath, PassKey<UserDefaults>)
+    : m_filePath(std::move(filePath))
+    , m_values(Json::object())
+    , m_registered(Json::object())
+{
+    auto stored = readJsonFile(m_filePath);
+    if (stored.hasValue() && stored.value().is_object()) {
+        m_values = std::move(stored).value();
+    } else if (!stored.hasValue() && stored.error().code != ErrorCode::NotFound) {
+        // An unreadable file starts empty; it is only replaced once something new is set.
+        log("UserDefaults: ignoring ", stored.error().toString());
+    } else if (stored.hasValue()) {
+        log("UserDefaults: ignoring ", m_filePath.string(), ": not a JSON object");
+    }
+}
+
+Ref<UserDefaults> UserDefaults::forFile(const std::filesystem::path& path)
+{
+    static std::mutex mutex;
+    static auto* instances = new std::map<std::filesystem::path, Ref<UserDefaults>>;
+    std::lock_guard lock(mutex);
+    auto& instance = (*instances)[path];
+    if (!instance)
+        instance = makeRef<UserDefaults>(path, PassKey<UserDefaults>());
+    return instance;
+}
+
+Ref<UserDefaults> UserDefaults::standard()
+{
+    return forFile(Paths::home() / "defaults.json");
+}
+
+Ref<UserDefaults> UserDefaults::suite(std::string_view name)
+{
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string_view::npos
+        || name.find('\0') != std::string_view::npos)
+        return nullptr;
+    if (name.starts_with("group."))
+        return forFile(Paths::groupContainer() / "group-defaults.json");
+    return forFile(Paths::home() / (std::string(name) + "-defaults.json"));
+}
+
+std::optional<Json> UserDefaults::lookUp(std::string_view key) const
+{
+    std::lock_guard lock(m_mutex);
+    if (const Json* value = member(m_values, key))
+        return *value;
+    if (const Json* value = member(m_registered, key))
+        return *value;
+    return std::nullopt;
+}
+
+std::optional<Json> UserDefaults::object(std::string_view key) const
+{
+    return lookUp(key);
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const
+{
+    auto value = lookUp(key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+bool UserDefaults::boolValue(std::string_view key) const
+{
+    auto value = lookUp(key);
+    if (!value)
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number())
+        return value->get<double>() != 0;
+    return false;
+}
+
+std::optional<bool> UserDefaults::optionalBool(std::string_view key) const
+{
+    auto value = lookUp(key);
+    if (!value || !value->is_boolean())
+        return std::nullopt;
+    return value->get<bool>();
+}
+
+std::int64_t UserDefaults::integer(std::string_view key) const
+{
+    auto value = lookUp(key);
+    if (!value)
+        return 0;
+    if (value->is_boolean())
+        return value->get<bool>() ? 1 : 0;
+    if (value->is_number_unsigned())
+        return value->get<std::uint64_t>() <= std::uint64_t(INT64_MAX) ? value->get<std::int64_t>() : INT64_MAX;
+    if (value->is_number_integer())
+        return value->get<std::int64_t>();
+    if (value->is_number_float()) {
+        // Truncated like a C conversion, but without its undefined behaviour out of range.
+        double real = value->get<double>();
+        if (!(real > -9.2e18 && real < 9.2e18))
+            return 0;
+        return static_cast<std::int64_t>(real);
+    }
+    return 0;
+}
+
+double UserDefaults::doubleValue(std::string_view key) const
+{
+    auto value = lookUp(key);
+    if (!value)
+        return 0;
+    if (value->is_boolean())
+        return value->get<bool>() ? 1 : 0;
+    if (value->is_number())
+        return value->get<double>();
+    return 0;
+}
+
+std::optional<Json> UserDefaults::array(std::string_view key) const
+{
+    auto value = lookUp(key);
+    if (!value || !value->is_array())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Json> UserDefaults::dictionary(std::string_view key) const
+{
+    auto value = lookUp(key);
+    if (!value || !value->is_object())
+        return std::nullopt;
+    return value;
+}
+
+void UserDefaults::set(std::string_view key, Json value)
+{
+    if (value.is_null()) {
+        removeObject(key);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_values[std::string(key)] = std::move(value);
+    m_dirty = true;
+    if (auto written = writeLocked(); !written.hasValue())
+        log("UserDefaults: ", written.error().toString());
+}
+
+void UserDefaults::removeObject(std::string_view key)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return;
+    m_values.erase(it);
+    m_dirty = true;
+    if (auto written = writeLocked(); !written.hasValue())
+        log("UserDefaults: ", written.error().toString());
+}
+
+void UserDefaults::registerDefaults(const Json& defaults)
+{
+    if (!defaults.is_object())
+        return;
+    std::lock_guard lock(m_mutex);
+    for (auto& [key, value] : defaults.items())
+        m_registered[key] = value;
+}
+
+Expected<void> UserDefaults::synchronize()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_dirty)
+        return {};
+    return writeLocked();
+}
+
+Expected<void> UserDefaults::writeLocked()
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(m_filePath.parent_path(), ignored);
+    auto written = writeJsonFileAtomically(m_filePath, m_values);
+    if (written.hasValue())
+        m_dirty = false;
+    return written;
+}
+
+} // namespace base

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+
+namespace base {
+
+// A persistent key-value store, one JSON object per file under the home folder: standard() in
+// "defaults.json", a named suite in "<suite>-defaults.json", and the app group's suite (a name starting with
+// "group.") in "group-defaults.json" in the group container. Instances are shared per file, so a test that
+// switches $VANTOR_HOME gets fresh stores. Values set here are written through at once; registered defaults
+// only answer reads and are never written. Thread-safe.
+//
+// Typed reads follow the platform's conventions: an absent value, or one of another type, reads as nullopt,
+// false or 0. Booleans and numbers are one family: bool reads a number as "not zero", integer and real read
+// true as 1.
+class UserDefaults {
+public:
+    static Ref<UserDefaults> standard();
+    // nullptr for names that cannot name a file (empty, containing "/", starting with ".").
+    static Ref<UserDefaults> suite(std::string_view name);
+
+    const std::filesystem::path& filePath() const { return m_filePath; }
+
+    std::optional<Json> object(std::string_view key) const;
+    std::optional<std::string> string(std::string_view key) const;
+    bool boolValue(std::string_view key) const;
+    // The stored value when it is a JSON boolean ("reads as a Boolean"), else nullopt.
+    std::optional<bool> optionalBool(std::string_view key) const;
+    std::int64_t integer(std::string_view key) const;
+    double doubleValue(std::string_view key) const;
+    std::optional<Json> array(std::string_view key) const;
+    std::optional<Json> dictionary(std::string_view key) const;
+
+    // Setting a null Json removes the key.
+    void set(std::string_view key, Json value);
+    void removeObject(std::string_view key);
+    // Adds fallbacks for keys without a stored value; later registrations win for the same key.
+    void registerDefaults(const Json& defaults);
+    // Writes unsaved values (left over from a failed write) and reports whether the file is current.
+    Expected<void> synchronize();
+
+    explicit UserDefaults(std::filesystem::path filePath, PassKey<UserDefaults>);
+
+private:
+    static Ref<UserDefaults> forFile(const std::filesystem::path&);
+    std::optional<Json> lookUp(std::string_view key) const;
+    Expected<void> writeLocked();
+
+    std::filesystem::path m_filePath;
+    mutable std::mutex m_mutex;
+    Json m_values;
+    Json m_registered;
+    bool m_dirty { false };
+};
+
+} // namespace base

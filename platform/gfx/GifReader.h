@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/base/Assert.h"
+#include "platform/base/Expected.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/GifStream.h"
+
+namespace gfx {
+
+// The platform's image source over GIF data: frame count, frames composited as they are shown (disposal,
+// transparency, interlacing), per-frame delays and the loop count. It keeps the bytes and decodes frames
+// on demand, holding only the canvas of the last frame, so a long animation never has all frames in
+// memory. Shared by its users; any thread may call it and calls are serialised inside.
+class GifReader {
+public:
+    // Fails for data that is not a GIF, a canvas that is empty or over the image limits, and files without
+    // one complete frame. A file cut short keeps the frames that arrived whole.
+    static base::Expected<Ref<GifReader>> create(std::vector<uint8_t> bytes);
+    static base::Expected<Ref<GifReader>> create(std::span<const uint8_t> bytes);
+
+    GifReader(base::PassKey<GifReader>, std::vector<uint8_t> bytes, GifStructure);
+
+    const std::vector<uint8_t>& data() const { return m_bytes; }
+    IntSize canvasSize() const { return m_structure.canvasSize; }
+    size_t frameCount() const { return m_structure.frames.size(); }
+    // How often the animation repeats after the first play (0: for ever); none when the file has no
+    // looping extension, which means it plays once.
+    std::optional<int> loopCount() const { return m_structure.loopCount; }
+    // Indexes below frameCount() only, as for the delay readers below.
+    const GifFrameRecord& frameRecord(size_t index) const
+    {
+        VANTOR_ASSERT(index < m_structure.frames.size());
+        return m_structure.frames[index];
+    }
+
+    // Frame `index` drawn over the frames before it on a canvas of canvasSize() pixels at scale 1. A frame
+    // whose data is damaged is an error and draws nothing into the frames after it.
+    base::Expected<Ref<Image>> frameAt(size_t index);
+
+    // The delay the frame states in seconds; none when it has no graphic control extension.
+    std::optional<double> unclampedDelayTime(size_t index) const;
+    // The stated delay as the platform reports it: delays of 0 and 0.01 s read as 0.1 s, as nearly every
+    // player shows them that way.
+    std::optional<double> delayTime(size_t index) const;
+    // How long the frame is shown: 0.02 s when no delay is stated, 0.1 s for stated delays under 0.02 s,
+    // otherwise the stated delay.
+    double frameDuration(size_t index) const;
+    static double frameDurationForDelay(std::optional<int> delayCentiseconds);
+
+private:
+    void resetCanvas();
+    void drawFrame(const GifIndexedFrame&);
+    base::Expected<Ref<Image>> snapshot() const;
+
+    std::vector<uint8_t> m_bytes;
+    GifStructure m_structure;
+
+    std::mutex m_mutex;
+    // Premultiplied ARGB32 canvas, ready for frame m_nextFrame (earlier frames drawn and disposed).
+    std::vector<uint32_t> m_canvas;
+    size_t m_nextFrame { 0 };
+    std::optional<size_t> m_cachedIndex;
+    Ref<Image> m_cachedFrame;
+};
+
+} // namespace gfx

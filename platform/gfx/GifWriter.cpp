@@ -1,0 +1,143 @@
+#include "platform/gfx/GifWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include <gif_lib.h>
+
+#include "platform/base/ThreadPool.h"
+#include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/Image.h"
+
+namespace gfx {
+
+namespace {
+
+    constexpr int kMaximumGifSide = 65535;
+
+    int appendToVector(GifFileType* gif, const GifByteType* bytes, int length)
+    {
+        auto* output = static_cast<std::vector<uint8_t>*>(gif->UserData);
+        output->insert(output->end(), bytes, bytes + length);
+        return length;
+    }
+
+    // Every frame on its own band: frames are large enough that finer sharing buys nothing.
+    template<typename Body> void forEachFrame(size_t count, const Body& body)
+    {
+        base::parallelFor(count, 1, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                body(i);
+        });
+    }
+
+} // namespace
+
+GifWriter::GifWriter()
+    : GifWriter(Options {})
+{
+}
+
+GifWriter::GifWriter(Options options)
+    : m_options(options)
+{
+}
+
+GifWriter::~GifWriter() = default;
+
+void GifWriter::setLoopCount(int loopCount)
+{
+    m_loopCount = std::clamp(loopCount, 0, 65535);
+}
+
+base::Expected<void> GifWriter::addFrame(const Ref<Image>& image, double delay)
+{
+    if (!image)
+        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame without an image");
+    if (!std::isfinite(delay) || delay < 0)
+        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame delay must be zero or more seconds");
+    Ref<Image> upright = image->redrawnUpright();
+    IntSize size = upright ? upright->pixelSize() : IntSize {};
+    if (size.isEmpty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame has no pixels");
+    if (size.width > kMaximumGifSide || size.height > kMaximumGifSide)
+        return base::makeError(
+            base::ErrorCode::TooLarge, "GIF frame " + size.toString() + " is over 65535 pixels a side");
+    if (m_frames.empty())
+        m_canvasSize = size;
+    else if (size != m_canvasSize)
+        return base::makeError(base::ErrorCode::InvalidArgument,
+            "GIF frame " + size.toString() + " differs from the first frame's " + m_canvasSize.toString());
+    int centiseconds = static_cast<int>(std::min(std::lround(delay * 100), 65535L));
+    m_frames.push_back({ std::move(upright), centiseconds });
+    return {};
+}
+
+base::Expected<std::vector<uint8_t>> GifWriter::encode() const
+{
+    if (m_frames.empty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "a GIF needs at least one frame");
+    size_t count = m_frames.size();
+
+    // Every frame covers the whole canvas. Where the next frame (the first again, when the animation
+    // loops) has transparent pixels, this frame must be cleared away, or it would show through them.
+    std::vector<char> transparent(count);
+    forEachFrame(count, [&](size_t i) { transparent[i] = GifFrameEncoder::hasTransparentPixels(*m_frames[i].image); });
+
+    std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(count);
+    forEachFrame(count, [&](size_t i) {
+        GifDisposal disposal
+            = transparent[(i + 1) % count] ? GifDisposal::RestoreToBackground : GifDisposal::DoNotDispose;
+        chunks[i] = GifFrameEncoder::encode(*m_frames[i].image, m_frames[i].delayCentiseconds, disposal, m_options);
+    });
+    size_t total = 0;
+    for (auto& chunk : chunks) {
+        if (!chunk->hasValue())
+            return chunk->error();
+        total += chunk->value().size();
+    }
+
+    std::vector<uint8_t> bytes;
+    bytes.reserve(total + 64);
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, appendToVector, &error);
+    if (!gif)
+        return base::makeError(base::ErrorCode::Encode, "GIF encoder: " + std::string(GifErrorString(error)));
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, m_canvasSize.width, m_canvasSize.height, 8, 0, nullptr) != GIF_ERROR;
+    const GifByteType loopBlock[]
+        = { 1, static_cast<GifByteType>(m_loopCount & 0xFF), static_cast<GifByteType>(m_loopCount >> 8) };
+    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR
+        && EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR
+        && EGifPutExtensionBlock(gif, sizeof(loopBlock), loopBlock) != GIF_ERROR
+        && EGifPutExtensionTrailer(gif) != GIF_ERROR;
+    if (!ok) {
+        std::string message = "GIF header: " + std::string(GifErrorString(gif->Error));
+        EGifCloseFile(gif, &error);
+        return base::makeError(base::ErrorCode::Encode, message);
+    }
+    // The frames were encoded on their own; giflib writes straight to `bytes`, so they go in between.
+    for (auto& chunk : chunks)
+        bytes.insert(bytes.end(), chunk->value().begin(), chunk->value().end());
+    if (EGifCloseFile(gif, &error) == GIF_ERROR)
+        return base::makeError(base::ErrorCode::Encode, "GIF trailer: " + std::string(GifErrorString(error)));
+    return bytes;
+}
+
+base::Expected<void> GifWriter::writeToFile(const std::string& path) const
+{
+    ASSIGN_OR_RETURN(std::vector<uint8_t> bytes, encode());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return base::makeError(base::ErrorCode::Io, "cannot create " + path);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        return base::makeError(base::ErrorCode::Io, "cannot write " + path);
+    }
+    return {};
+}
+
+} // namespace gfx

@@ -1,0 +1,241 @@
+// Offscreen layers of GraphicsContext: transparency layers, shadows and mask clips.
+
+#include "platform/gfx/GraphicsContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <cairo.h>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/detail/Blur.h"
+#include "platform/gfx/detail/CairoHelpers.h"
+#include "platform/gfx/detail/GraphicsContextInternals.h"
+
+namespace gfx {
+
+namespace {
+
+    // The alpha of an ARGB32 surface, blurred, as an A8 surface of the same size.
+    cairo_surface_t* blurredAlpha(cairo_surface_t* picture, double sigma)
+    {
+        cairo_surface_flush(picture);
+        int width = cairo_image_surface_get_width(picture);
+        int height = cairo_image_surface_get_height(picture);
+        cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        const uint8_t* from = cairo_image_surface_get_data(picture);
+        int fromStride = cairo_image_surface_get_stride(picture);
+        uint8_t* to = cairo_image_surface_get_data(alpha);
+        int toStride = cairo_image_surface_get_stride(alpha);
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(from + size_t(y) * fromStride);
+            uint8_t* out = to + size_t(y) * toStride;
+            for (int x = 0; x < width; ++x)
+                out[x] = uint8_t(row[x] >> 24);
+        }
+        detail::gaussianBlurA8(to, width, height, toStride, sigma);
+        cairo_surface_mark_dirty(alpha);
+        return alpha;
+    }
+
+    // An A8 surface whose coverage is the luminance of an opaque image.
+    cairo_surface_t* luminanceMask(const Image& image)
+    {
+        int width = image.pixelWidth(), height = image.pixelHeight();
+        cairo_surface_t* source = image.cairoSurface();
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        const uint8_t* from = cairo_image_surface_get_data(source);
+        int fromStride = cairo_image_surface_get_stride(source);
+        uint8_t* to = cairo_image_surface_get_data(mask);
+        int toStride = cairo_image_surface_get_stride(mask);
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(from + size_t(y) * fromStride);
+            uint8_t* out = to + size_t(y) * toStride;
+            for (int x = 0; x < width; ++x) {
+                uint32_t p = row[x];
+                unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                out[x] = uint8_t((r * 299 + g * 587 + b * 114 + 500) / 1000);
+            }
+        }
+        cairo_surface_mark_dirty(mask);
+        return mask;
+    }
+
+} // namespace
+
+std::unique_ptr<GraphicsContext::Layer> GraphicsContext::openLayer(double margin)
+{
+    std::optional<IntRect> region = detail::deviceClipRegion(m_cr, margin);
+    if (!region)
+        return nullptr;
+    auto layer = std::make_unique<Layer>();
+    layer->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, region->width, region->height);
+    if (cairo_surface_status(layer->surface) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    layer->cr = cairo_create(layer->surface);
+    layer->x = region->x;
+    layer->y = region->y;
+    layer->parentCr = m_cr;
+    detail::copyDrawingSettings(layer->cr, m_cr);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    matrix.x0 -= region->x;
+    matrix.y0 -= region->y;
+    cairo_set_matrix(layer->cr, &matrix);
+    return layer;
+}
+
+void GraphicsContext::compositeLayer(Layer& layer, const State& composite)
+{
+    cairo_t* target = m_cr;
+    cairo_operator_t op = detail::cairoOperator(composite.blendMode);
+    const Shadow& shadow = composite.shadow;
+    bool castsShadow = shadow.color.alpha > 0;
+    Size shadowOffset = m_baseTransform.applyToSize(shadow.offset);
+    double sigma = std::max(0.0, shadow.blur) / 2 * baseScale();
+
+    auto paint = [&](cairo_t* cr, double originX, double originY, cairo_operator_t paintOperator) {
+        cairo_set_operator(cr, paintOperator);
+        if (castsShadow) {
+            cairo_surface_t* shadowMask = blurredAlpha(layer.surface, sigma);
+            detail::setSourceColor(cr, shadow.color, composite.alpha);
+            cairo_mask_surface(cr, shadowMask, originX + shadowOffset.width, originY + shadowOffset.height);
+            cairo_surface_destroy(shadowMask);
+        }
+        cairo_set_source_surface(cr, layer.surface, originX, originY);
+        cairo_paint_with_alpha(cr, composite.alpha);
+    };
+
+    cairo_save(target);
+    cairo_identity_matrix(target);
+    if (!composite.mask) {
+        paint(target, layer.x, layer.y, op);
+    } else {
+        // The mask limits the shadow as well as the drawing, so both are put together first.
+        cairo_surface_t* combined = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+            cairo_image_surface_get_width(layer.surface), cairo_image_surface_get_height(layer.surface));
+        cairo_t* combinedCr = cairo_create(combined);
+        paint(combinedCr, 0, 0, CAIRO_OPERATOR_OVER);
+        cairo_destroy(combinedCr);
+        cairo_set_operator(target, op);
+        cairo_set_source_surface(target, combined, layer.x, layer.y);
+        cairo_mask_surface(target, composite.mask->surface, composite.mask->x, composite.mask->y);
+        cairo_surface_destroy(combined);
+    }
+    cairo_restore(target);
+}
+
+void GraphicsContext::draw(const Operation& operation)
+{
+    const State& current = state();
+    if (!current.mask && !hasShadow()) {
+        cairo_save(m_cr);
+        cairo_set_operator(m_cr, detail::cairoOperator(current.blendMode));
+        operation(m_cr, current.alpha);
+        cairo_restore(m_cr);
+        return;
+    }
+    std::unique_ptr<Layer> layer = openLayer(hasShadow() ? shadowMargin() : 0);
+    if (!layer) {
+        // No bitmap can hold the effect (a clip beyond any real surface); draw without it.
+        cairo_save(m_cr);
+        cairo_set_operator(m_cr, detail::cairoOperator(current.blendMode));
+        operation(m_cr, current.alpha);
+        cairo_restore(m_cr);
+        return;
+    }
+    operation(layer->cr, 1);
+    compositeLayer(*layer, current);
+}
+
+void GraphicsContext::beginTransparencyLayer()
+{
+    State outer = state();
+    std::unique_ptr<Layer> layer = openLayer(hasShadow() ? shadowMargin() : 0);
+    if (!layer) {
+        layer = std::make_unique<Layer>();
+        cairo_save(m_cr);
+    } else {
+        m_cr = layer->cr;
+        m_layerOffsetX += layer->x;
+        m_layerOffsetY += layer->y;
+    }
+    layer->compositeState = outer;
+    State inner = outer;
+    inner.alpha = 1;
+    inner.blendMode = BlendMode::Normal;
+    inner.shadow = Shadow { {}, 0, Color::clear() };
+    inner.mask = nullptr;
+    m_states.push_back(inner);
+    layer->stateDepth = m_states.size();
+    m_layers.push_back(std::move(layer));
+}
+
+void GraphicsContext::endTransparencyLayer()
+{
+    if (m_layers.empty())
+        return;
+    std::unique_ptr<Layer> layer = std::move(m_layers.back());
+    m_layers.pop_back();
+    while (m_states.size() > layer->stateDepth) {
+        cairo_restore(m_cr);
+        m_states.pop_back();
+    }
+    m_states.pop_back();
+    if (!layer->surface) {
+        cairo_restore(m_cr);
+        return;
+    }
+    m_cr = layer->parentCr;
+    m_layerOffsetX -= layer->x;
+    m_layerOffsetY -= layer->y;
+    compositeLayer(*layer, layer->compositeState);
+}
+
+void GraphicsContext::clipToMask(Rect rect, const Image& mask)
+{
+    clipToRect(rect);
+    if (rect.isEmpty())
+        return;
+    std::optional<IntRect> region = detail::deviceClipRegion(m_cr, 0);
+    if (!region || region->isEmpty())
+        return;
+    auto coverage = std::make_shared<MaskSurface>();
+    coverage->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, region->width, region->height);
+    coverage->x = region->x;
+    coverage->y = region->y;
+    cairo_t* cr = cairo_create(coverage->surface);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    matrix.x0 -= region->x;
+    matrix.y0 -= region->y;
+    cairo_set_matrix(cr, &matrix);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cr);
+    Size shown = mask.size() * mask.scale();
+    AffineTransform storedToUser
+        = orientationTransform(mask.orientation(), mask.pixelSize())
+              .concatenating(AffineTransform::makeScale(rect.size.width / shown.width, rect.size.height / shown.height))
+              .concatenating(AffineTransform::makeTranslation(rect.origin.x, rect.origin.y));
+    cairo_matrix_t imageMatrix { storedToUser.a, storedToUser.b, storedToUser.c, storedToUser.d, storedToUser.tx,
+        storedToUser.ty };
+    cairo_transform(cr, &imageMatrix);
+    cairo_surface_t* source = mask.hasAlpha() ? cairo_surface_reference(mask.cairoSurface()) : luminanceMask(mask);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_surface_destroy(source);
+    if (const auto& previous = state().mask) {
+        // Masks intersect: coverage multiplies.
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(cr, previous->surface, previous->x - region->x, previous->y - region->y);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(coverage->surface);
+    state().mask = coverage;
+}
+
+} // namespace gfx

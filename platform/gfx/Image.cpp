@@ -1,0 +1,244 @@
+#include "platform/gfx/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+
+#include "platform/base/Assert.h"
+#include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/detail/Format.h"
+#include "platform/gfx/detail/Parallel.h"
+#include "platform/gfx/detail/PixelConversion.h"
+
+namespace gfx {
+
+namespace {
+
+    double saneScale(double scale)
+    {
+        return scale > 0 && std::isfinite(scale) ? scale : 1;
+    }
+
+    base::Expected<cairo_surface_t*> makeSurface(IntSize size)
+    {
+        RETURN_IF_ERROR(Image::checkSize(size));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return base::makeError(
+                base::ErrorCode::TooLarge, detail::concat({ "cannot allocate a ", size.toString(), " image" }));
+        }
+        return surface;
+    }
+
+    uint32_t* rowOf(cairo_surface_t* surface, int y)
+    {
+        return reinterpret_cast<uint32_t*>(
+            cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface));
+    }
+
+} // namespace
+
+std::string Pixel::toString() const
+{
+    return detail::concat({ "Pixel(", std::to_string(r), ", ", std::to_string(g), ", ", std::to_string(b), ", ",
+        std::to_string(a), ")" });
+}
+
+base::Expected<void> Image::checkSize(IntSize size)
+{
+    if (size.width <= 0 || size.height <= 0)
+        return base::makeError(
+            base::ErrorCode::InvalidArgument, detail::concat({ "image size ", size.toString(), " is empty" }));
+    if (size.width > kMaxImageDimension || size.height > kMaxImageDimension
+        || int64_t(size.width) * size.height > kMaxImagePixels)
+        return base::makeError(
+            base::ErrorCode::TooLarge, detail::concat({ "image size ", size.toString(), " is over the limit" }));
+    return {};
+}
+
+Image::Image(base::PassKey<Image>, cairo_surface_t* surface, double scale, ImageOrientation orientation, bool hasAlpha)
+    : m_surface(surface)
+    , m_width(cairo_image_surface_get_width(surface))
+    , m_height(cairo_image_surface_get_height(surface))
+    , m_scale(saneScale(scale))
+    , m_orientation(orientation)
+    , m_hasAlpha(hasAlpha)
+{
+}
+
+Image::~Image()
+{
+    cairo_surface_destroy(m_surface);
+}
+
+Ref<Image> Image::adoptSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation, bool hasAlpha)
+{
+    VANTOR_ASSERT(surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE);
+    VANTOR_ASSERT(cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32);
+    cairo_surface_flush(surface);
+    return std::make_shared<Image>(base::PassKey<Image>(), surface, scale, orientation, hasAlpha);
+}
+
+base::Expected<Ref<Image>> Image::copySurface(cairo_surface_t* source, double scale, ImageOrientation orientation)
+{
+    if (!source || cairo_surface_status(source) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE)
+        return base::makeError(base::ErrorCode::InvalidArgument, "not an image surface");
+    cairo_format_t format = cairo_image_surface_get_format(source);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_A8)
+        return base::makeError(base::ErrorCode::Unsupported, "unsupported surface format");
+    IntSize size { cairo_image_surface_get_width(source), cairo_image_surface_get_height(source) };
+    ASSIGN_OR_RETURN(cairo_surface_t * surface, makeSurface(size));
+    cairo_surface_flush(source);
+    const uint8_t* sourceData = cairo_image_surface_get_data(source);
+    int sourceStride = cairo_image_surface_get_stride(source);
+    detail::parallelFor(size.height, size.width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const uint8_t* from = sourceData + size_t(y) * sourceStride;
+            uint32_t* to = rowOf(surface, y);
+            if (format == CAIRO_FORMAT_ARGB32) {
+                std::memcpy(to, from, size_t(size.width) * 4);
+            } else if (format == CAIRO_FORMAT_RGB24) {
+                const uint32_t* pixels = reinterpret_cast<const uint32_t*>(from);
+                for (int x = 0; x < size.width; ++x)
+                    to[x] = pixels[x] | 0xFF000000u;
+            } else {
+                for (int x = 0; x < size.width; ++x)
+                    to[x] = uint32_t(from[x]) << 24;
+            }
+        }
+    });
+    cairo_surface_mark_dirty(surface);
+    return adoptSurface(surface, scale, orientation, format != CAIRO_FORMAT_RGB24);
+}
+
+base::Expected<Ref<Image>> Image::fromRGBA(const uint8_t* pixels, IntSize size, size_t bytesPerRow,
+    AlphaFormat alphaFormat, double scale, ImageOrientation orientation)
+{
+    if (!pixels || bytesPerRow < size_t(std::max(size.width, 0)) * 4)
+        return base::makeError(base::ErrorCode::InvalidArgument, "RGBA rows are shorter than the width");
+    ASSIGN_OR_RETURN(cairo_surface_t * surface, makeSurface(size));
+    bool premultiplied = alphaFormat == AlphaFormat::Premultiplied;
+    detail::parallelFor(size.height, size.width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            detail::rgbaRowToARGB32(pixels + size_t(y) * bytesPerRow, rowOf(surface, y), size.width, premultiplied);
+    });
+    cairo_surface_mark_dirty(surface);
+    return adoptSurface(surface, scale, orientation, true);
+}
+
+base::Expected<Ref<Image>> Image::createTransparent(IntSize size, double scale)
+{
+    ASSIGN_OR_RETURN(cairo_surface_t * surface, makeSurface(size));
+    return adoptSurface(surface, scale, ImageOrientation::Up, true);
+}
+
+Size Image::size() const
+{
+    if (orientationSwapsAxes(m_orientation))
+        return { m_height / m_scale, m_width / m_scale };
+    return { m_width / m_scale, m_height / m_scale };
+}
+
+Ref<Image> Image::withScaleAndOrientation(double scale, ImageOrientation orientation) const
+{
+    return std::make_shared<Image>(
+        base::PassKey<Image>(), cairo_surface_reference(m_surface), scale, orientation, m_hasAlpha);
+}
+
+Ref<Image> Image::redrawnUpright() const
+{
+    if (m_orientation == ImageOrientation::Up)
+        return std::const_pointer_cast<Image>(shared_from_this());
+    IntSize shown = orientationSwapsAxes(m_orientation) ? IntSize { m_height, m_width } : IntSize { m_width, m_height };
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, shown.width, shown.height);
+    cairo_t* cr = cairo_create(surface);
+    AffineTransform t = orientationTransform(m_orientation, pixelSize());
+    cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
+    cairo_transform(cr, &matrix);
+    cairo_set_source_surface(cr, m_surface, 0, 0);
+    // Quarter turns and mirrors map pixel centres onto pixel centres, so nearest sampling is exact.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return adoptSurface(surface, m_scale, ImageOrientation::Up, m_hasAlpha);
+}
+
+Ref<Image> Image::cropped(IntRect rect) const
+{
+    IntRect area = rect.intersection({ 0, 0, m_width, m_height });
+    if (area.isEmpty())
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
+    for (int y = 0; y < area.height; ++y)
+        std::memcpy(rowOf(surface, y), rowOf(m_surface, area.y + y) + area.x, size_t(area.width) * 4);
+    cairo_surface_mark_dirty(surface);
+    return adoptSurface(surface, m_scale, m_orientation, m_hasAlpha);
+}
+
+Pixel Image::pixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return {};
+    uint32_t pixel = rowOf(m_surface, y)[x];
+    return { uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), uint8_t(pixel >> 24) };
+}
+
+std::vector<uint8_t> Image::toRGBA(AlphaFormat alphaFormat) const
+{
+    std::vector<uint8_t> bytes(size_t(m_width) * m_height * 4);
+    copyRGBA(bytes.data(), size_t(m_width) * 4, alphaFormat);
+    return bytes;
+}
+
+void Image::copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat alphaFormat) const
+{
+    bool straight = alphaFormat == AlphaFormat::Straight;
+    detail::parallelFor(m_height, m_width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            detail::argb32RowToRGBA(rowOf(m_surface, y), destination + size_t(y) * bytesPerRow, m_width, straight);
+    });
+}
+
+bool orientationSwapsAxes(ImageOrientation orientation)
+{
+    switch (orientation) {
+    case ImageOrientation::Left:
+    case ImageOrientation::Right:
+    case ImageOrientation::LeftMirrored:
+    case ImageOrientation::RightMirrored:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AffineTransform orientationTransform(ImageOrientation orientation, IntSize stored)
+{
+    double w = stored.width, h = stored.height;
+    switch (orientation) {
+    case ImageOrientation::Up:
+        return {};
+    case ImageOrientation::Down:
+        return { -1, 0, 0, -1, w, h };
+    case ImageOrientation::Left:
+        return { 0, -1, 1, 0, 0, w };
+    case ImageOrientation::Right:
+        return { 0, 1, -1, 0, h, 0 };
+    case ImageOrientation::UpMirrored:
+        return { -1, 0, 0, 1, w, 0 };
+    case ImageOrientation::DownMirrored:
+        return { 1, 0, 0, -1, 0, h };
+    case ImageOrientation::LeftMirrored:
+        return { 0, 1, 1, 0, 0, 0 };
+    case ImageOrientation::RightMirrored:
+        return { 0, -1, -1, 0, h, w };
+    }
+    return {};
+}
+
+} // namespace gfx

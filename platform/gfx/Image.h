@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/IntRect.h"
+#include "platform/gfx/Size.h"
+
+namespace gfx {
+
+// How stored pixels must be turned to look right; EXIF orientations 1..8 map to Up, UpMirrored, Down,
+// DownMirrored, LeftMirrored, Right, RightMirrored, Left.
+enum class ImageOrientation {
+    Up,
+    Down,
+    // Stored turned a quarter clockwise: shown turned a quarter counter-clockwise.
+    Left,
+    // Stored turned a quarter counter-clockwise: shown turned a quarter clockwise.
+    Right,
+    UpMirrored,
+    DownMirrored,
+    LeftMirrored,
+    RightMirrored,
+};
+
+// Whether colour channels are multiplied by alpha.
+enum class AlphaFormat {
+    Premultiplied,
+    Straight,
+};
+
+// One stored pixel as 8-bit premultiplied channels.
+struct Pixel {
+    uint8_t r { 0 };
+    uint8_t g { 0 };
+    uint8_t b { 0 };
+    uint8_t a { 0 };
+
+    bool operator==(const Pixel&) const = default;
+    std::string toString() const;
+};
+
+// Decoders and factories refuse images larger than this before allocating.
+constexpr int kMaxImageDimension = 20000;
+constexpr int64_t kMaxImagePixels = 200'000'000;
+
+// A still bitmap: immutable pixels shared by every holder, a scale (pixels per point) and an orientation.
+// Pixels are a Cairo ARGB32 surface (premultiplied, native-endian 0xAARRGGBB), so they draw directly.
+// Any thread may read an image; nothing ever writes to its pixels after creation.
+class Image : public std::enable_shared_from_this<Image> {
+public:
+    // Takes over the caller's reference to an ARGB32 image surface that nobody draws into afterwards.
+    // `hasAlpha` false promises every pixel is opaque.
+    static Ref<Image> adoptSurface(
+        cairo_surface_t*, double scale = 1, ImageOrientation = ImageOrientation::Up, bool hasAlpha = true);
+    // Copies the pixels of any Cairo image surface (ARGB32, RGB24 or A8).
+    static base::Expected<Ref<Image>> copySurface(
+        cairo_surface_t*, double scale = 1, ImageOrientation = ImageOrientation::Up);
+    // Copies 8-bit RGBA pixels (red first in memory) with rows `bytesPerRow` apart.
+    static base::Expected<Ref<Image>> fromRGBA(const uint8_t* pixels, IntSize, size_t bytesPerRow, AlphaFormat,
+        double scale = 1, ImageOrientation = ImageOrientation::Up);
+    // A fully transparent image; fails for empty or over-limit sizes.
+    static base::Expected<Ref<Image>> createTransparent(IntSize, double scale = 1);
+    // Checks a pixel size against the limits before anything is allocated.
+    static base::Expected<void> checkSize(IntSize);
+
+    Image(base::PassKey<Image>, cairo_surface_t*, double scale, ImageOrientation, bool hasAlpha);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Size of the stored pixels, before orientation.
+    IntSize pixelSize() const { return { m_width, m_height }; }
+    int pixelWidth() const { return m_width; }
+    int pixelHeight() const { return m_height; }
+    double scale() const { return m_scale; }
+    ImageOrientation orientation() const { return m_orientation; }
+    // Size in points as shown: oriented pixels divided by the scale.
+    Size size() const;
+    // False when every pixel is known to be opaque (JPEGs, opaque bitmap contexts).
+    bool hasAlpha() const { return m_hasAlpha; }
+
+    // For drawing only: the surface must never be drawn into or flushed with changes.
+    cairo_surface_t* cairoSurface() const { return m_surface; }
+
+    // The same pixels with another scale or orientation (no copy).
+    Ref<Image> withScaleAndOrientation(double scale, ImageOrientation) const;
+    // The image as shown, with orientation Up and the same scale; itself when already up.
+    Ref<Image> redrawnUpright() const;
+    // The part of the stored pixels inside `rect` (clipped to the image), same scale and orientation;
+    // null when they do not overlap.
+    Ref<Image> cropped(IntRect rectInPixels) const;
+
+    // Stored pixel at (x, y); transparent outside the image.
+    Pixel pixelAt(int x, int y) const;
+    // Tightly packed RGBA rows of the stored pixels.
+    std::vector<uint8_t> toRGBA(AlphaFormat) const;
+    void copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat) const;
+
+private:
+    cairo_surface_t* m_surface { nullptr };
+    int m_width { 0 };
+    int m_height { 0 };
+    double m_scale { 1 };
+    ImageOrientation m_orientation { ImageOrientation::Up };
+    bool m_hasAlpha { true };
+};
+
+// The transform that maps stored pixel space of a w x h image onto its upright (shown) pixel space.
+AffineTransform orientationTransform(ImageOrientation, IntSize storedSize);
+// True for the four orientations that swap width and height.
+bool orientationSwapsAxes(ImageOrientation);
+
+} // namespace gfx

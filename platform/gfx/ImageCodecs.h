@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+
+namespace gfx {
+
+enum class ImageFormat {
+    Unknown,
+    Png,
+    Jpeg,
+    Gif,
+    Webp,
+};
+
+// The format the bytes are in, from their first bytes (never from a file name).
+ImageFormat sniffImageFormat(std::span<const uint8_t>);
+
+// Decodes a PNG, JPEG (its EXIF orientation becomes the image's orientation), WebP (first frame) or GIF
+// (first composited frame). Sizes over kMaxImageDimension/kMaxImagePixels are refused before anything is
+// allocated; truncated or corrupt data gives a Decode error.
+base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t>, double scale = 1);
+// Reads and decodes a file; a name ending in "@2x" or "@3x" before the extension sets the scale.
+base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&);
+
+// Encodes the image as shown (orientation applied). PNG keeps alpha unless the image has none.
+base::Expected<std::vector<uint8_t>> encodePng(const Image&);
+// Quality 0..1 (0.8 is libjpeg quality 80). Transparent areas come out black.
+base::Expected<std::vector<uint8_t>> encodeJpeg(const Image&, double quality);
+
+} // namespace gfx

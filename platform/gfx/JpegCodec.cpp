@@ -1,0 +1,274 @@
+// JPEG decoding and encoding with libjpeg-turbo. Its errors arrive through a longjmp out of error_exit, so
+// the libjpeg sessions run in functions whose frames hold no C++ objects; state lives in job structs.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <cairo.h>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/detail/Codecs.h"
+
+namespace gfx {
+
+static_assert(std::endian::native == std::endian::little, "pixel byte orders assume a little-endian machine");
+
+namespace {
+
+    struct JpegErrorManager {
+        jpeg_error_mgr manager;
+        jmp_buf jump;
+        char message[JMSG_LENGTH_MAX] {};
+        // A file cut short makes libjpeg invent an end and only warn; we refuse it instead.
+        bool truncated { false };
+    };
+
+    void errorExit(j_common_ptr info)
+    {
+        auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
+        (*info->err->format_message)(info, errors->message);
+        std::longjmp(errors->jump, 1);
+    }
+
+    void emitMessage(j_common_ptr info, int level)
+    {
+        auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
+        if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+            errors->truncated = true;
+            (*info->err->format_message)(info, errors->message);
+        }
+    }
+
+    void silence(j_common_ptr)
+    {
+    }
+
+    struct JpegReadJob {
+        std::span<const uint8_t> bytes;
+        jpeg_decompress_struct info {};
+        JpegErrorManager errors;
+        bool tooLarge { false };
+        bool cmyk { false };
+        int orientation { 1 };
+        cairo_surface_t* surface { nullptr };
+        JSAMPLE* scratch { nullptr };
+    };
+
+    void convertCmykRow(const JSAMPLE* cmyk, uint32_t* out, int width, bool inverted)
+    {
+        for (int x = 0; x < width; ++x) {
+            unsigned c = cmyk[4 * x], m = cmyk[4 * x + 1], y = cmyk[4 * x + 2], k = cmyk[4 * x + 3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            // Inverted (Adobe) values are the amounts of light left: red = (1 - C)(1 - K) = c' * k'.
+            unsigned r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+            out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+
+    bool runJpegRead(JpegReadJob* job)
+    {
+        jpeg_decompress_struct* info = &job->info;
+        if (setjmp(job->errors.jump))
+            return false;
+        jpeg_create_decompress(info);
+        jpeg_mem_src(info, job->bytes.data(), static_cast<unsigned long>(job->bytes.size()));
+        jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+        if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK || job->errors.truncated)
+            return false;
+        if (!Image::checkSize({ int(info->image_width), int(info->image_height) }).hasValue()) {
+            job->tooLarge = true;
+            std::snprintf(job->errors.message, sizeof(job->errors.message), "the image is larger than the limits");
+            return false;
+        }
+        for (jpeg_saved_marker_ptr marker = info->marker_list; marker; marker = marker->next) {
+            if (marker->marker == JPEG_APP0 + 1 && marker->data_length > 6
+                && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+                job->orientation = detail::exifOrientation({ marker->data + 6, marker->data_length - 6 });
+                break;
+            }
+        }
+        job->cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+        info->out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+        jpeg_start_decompress(info);
+        int width = int(info->output_width), height = int(info->output_height);
+        job->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) {
+            job->tooLarge = true;
+            std::snprintf(job->errors.message, sizeof(job->errors.message), "cannot allocate the image");
+            return false;
+        }
+        uint8_t* data = cairo_image_surface_get_data(job->surface);
+        int stride = cairo_image_surface_get_stride(job->surface);
+        if (job->cmyk) {
+            job->scratch = static_cast<JSAMPLE*>(
+                (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, size_t(width) * 4));
+        }
+        while (info->output_scanline < info->output_height) {
+            int y = int(info->output_scanline);
+            JSAMPROW row = job->cmyk ? job->scratch : data + size_t(y) * stride;
+            if (jpeg_read_scanlines(info, &row, 1) != 1)
+                return false;
+            if (job->cmyk)
+                convertCmykRow(job->scratch, reinterpret_cast<uint32_t*>(data + size_t(y) * stride), width,
+                    info->saw_Adobe_marker);
+            if (job->errors.truncated)
+                return false;
+        }
+        jpeg_finish_decompress(info);
+        return !job->errors.truncated;
+    }
+
+    struct JpegWriteJob {
+        jpeg_compress_struct info {};
+        JpegErrorManager errors;
+        cairo_surface_t* surface { nullptr };
+        int quality { 80 };
+        unsigned char* buffer { nullptr };
+        unsigned long size { 0 };
+    };
+
+    bool runJpegWrite(JpegWriteJob* job)
+    {
+        jpeg_compress_struct* info = &job->info;
+        if (setjmp(job->errors.jump))
+            return false;
+        jpeg_create_compress(info);
+        jpeg_mem_dest(info, &job->buffer, &job->size);
+        info->image_width = JDIMENSION(cairo_image_surface_get_width(job->surface));
+        info->image_height = JDIMENSION(cairo_image_surface_get_height(job->surface));
+        // Premultiplied pixels read as colour over black, which is what dropping alpha should show.
+        info->input_components = 4;
+        info->in_color_space = JCS_EXT_BGRX;
+        jpeg_set_defaults(info);
+        jpeg_set_quality(info, job->quality, TRUE);
+        jpeg_start_compress(info, TRUE);
+        uint8_t* data = cairo_image_surface_get_data(job->surface);
+        int stride = cairo_image_surface_get_stride(job->surface);
+        while (info->next_scanline < info->image_height) {
+            JSAMPROW row = data + size_t(info->next_scanline) * stride;
+            jpeg_write_scanlines(info, &row, 1);
+        }
+        jpeg_finish_compress(info);
+        return true;
+    }
+
+    ImageOrientation orientationFromExif(int value)
+    {
+        switch (value) {
+        case 2:
+            return ImageOrientation::UpMirrored;
+        case 3:
+            return ImageOrientation::Down;
+        case 4:
+            return ImageOrientation::DownMirrored;
+        case 5:
+            return ImageOrientation::LeftMirrored;
+        case 6:
+            return ImageOrientation::Right;
+        case 7:
+            return ImageOrientation::RightMirrored;
+        case 8:
+            return ImageOrientation::Left;
+        default:
+            return ImageOrientation::Up;
+        }
+    }
+
+} // namespace
+
+namespace detail {
+
+    int exifOrientation(std::span<const uint8_t> tiff)
+    {
+        if (tiff.size() < 8)
+            return 1;
+        bool little;
+        if (tiff[0] == 'I' && tiff[1] == 'I')
+            little = true;
+        else if (tiff[0] == 'M' && tiff[1] == 'M')
+            little = false;
+        else
+            return 1;
+        auto read16 = [&](size_t at) -> unsigned {
+            return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
+        };
+        auto read32 = [&](size_t at) -> uint32_t {
+            return little ? uint32_t(read16(at)) | (uint32_t(read16(at + 2)) << 16)
+                          : (uint32_t(read16(at)) << 16) | uint32_t(read16(at + 2));
+        };
+        if (read16(2) != 42)
+            return 1;
+        uint32_t ifd = read32(4);
+        if (ifd > tiff.size() || tiff.size() - ifd < 2)
+            return 1;
+        unsigned count = read16(ifd);
+        for (unsigned i = 0; i < count; ++i) {
+            size_t entry = size_t(ifd) + 2 + size_t(i) * 12;
+            if (entry + 12 > tiff.size())
+                return 1;
+            // Tag 0x0112, type SHORT, one value stored in the entry itself.
+            if (read16(entry) == 0x0112 && read16(entry + 2) == 3) {
+                unsigned value = read16(entry + 8);
+                return value >= 1 && value <= 8 ? int(value) : 1;
+            }
+        }
+        return 1;
+    }
+
+    base::Expected<Ref<Image>> decodeJpeg(std::span<const uint8_t> bytes, double scale)
+    {
+        JpegReadJob job;
+        job.bytes = bytes;
+        job.info.err = jpeg_std_error(&job.errors.manager);
+        job.errors.manager.error_exit = errorExit;
+        job.errors.manager.emit_message = emitMessage;
+        job.errors.manager.output_message = silence;
+        bool decoded = runJpegRead(&job);
+        jpeg_destroy_decompress(&job.info);
+        if (!decoded) {
+            if (job.surface)
+                cairo_surface_destroy(job.surface);
+            return base::makeError(job.tooLarge ? base::ErrorCode::TooLarge : base::ErrorCode::Decode,
+                std::string("JPEG: ") + (job.errors.message[0] ? job.errors.message : "damaged data"));
+        }
+        cairo_surface_mark_dirty(job.surface);
+        return Image::adoptSurface(job.surface, scale, orientationFromExif(job.orientation), false);
+    }
+
+} // namespace detail
+
+base::Expected<std::vector<uint8_t>> encodeJpeg(const Image& source, double quality)
+{
+    Ref<Image> image = source.redrawnUpright();
+    JpegWriteJob job;
+    job.surface = image->cairoSurface();
+    job.quality = std::clamp(int(std::lround(quality * 100)), 1, 100);
+    job.info.err = jpeg_std_error(&job.errors.manager);
+    job.errors.manager.error_exit = errorExit;
+    job.errors.manager.output_message = silence;
+    bool encoded = runJpegWrite(&job);
+    jpeg_destroy_compress(&job.info);
+    std::vector<uint8_t> output;
+    if (encoded)
+        output.assign(job.buffer, job.buffer + job.size);
+    std::free(job.buffer);
+    if (!encoded)
+        return base::makeError(base::ErrorCode::Encode, std::string("JPEG: ") + job.errors.message);
+    return output;
+}
+
+} // namespace gfx

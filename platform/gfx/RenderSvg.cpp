@@ -1,0 +1,119 @@
+#include "platform/gfx/RenderSvg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include "platform/gfx/Image.h"
+
+namespace gfx {
+
+namespace {
+
+    struct HandleDeleter {
+        void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+    };
+    struct ErrorDeleter {
+        void operator()(GError* error) const { g_error_free(error); }
+    };
+
+    std::string messageOf(GError* error)
+    {
+        return error && error->message ? error->message : "unknown librsvg error";
+    }
+
+    // The document's own size in pixels; its viewBox size when width or height is missing or relative.
+    std::optional<Size> naturalSizeOf(RsvgHandle* handle)
+    {
+        double width = 0;
+        double height = 0;
+        if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+            gboolean hasWidth = false;
+            gboolean hasHeight = false;
+            gboolean hasViewBox = false;
+            RsvgLength intrinsicWidth {};
+            RsvgLength intrinsicHeight {};
+            RsvgRectangle viewBox {};
+            rsvg_handle_get_intrinsic_dimensions(
+                handle, &hasWidth, &intrinsicWidth, &hasHeight, &intrinsicHeight, &hasViewBox, &viewBox);
+            if (!hasViewBox)
+                return std::nullopt;
+            width = viewBox.width;
+            height = viewBox.height;
+        }
+        if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height))
+            return std::nullopt;
+        return Size(width, height);
+    }
+
+} // namespace
+
+base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size targetSize, int64_t pixelLimit)
+{
+    if (pixelLimit < 1)
+        return base::makeError(base::ErrorCode::InvalidArgument, "SVG pixel limit must be positive");
+    if (!std::isfinite(targetSize.width) || !std::isfinite(targetSize.height))
+        return base::makeError(
+            base::ErrorCode::InvalidArgument, "SVG target size " + targetSize.toString() + " is not finite");
+    if (bytes.empty())
+        return base::makeError(base::ErrorCode::Parse, "no SVG data");
+
+    GError* rawError = nullptr;
+    std::unique_ptr<RsvgHandle, HandleDeleter> handle(rsvg_handle_new_from_data(bytes.data(), bytes.size(), &rawError));
+    std::unique_ptr<GError, ErrorDeleter> error(rawError);
+    if (!handle)
+        return base::makeError(base::ErrorCode::Parse, "SVG does not parse: " + messageOf(error.get()));
+    rsvg_handle_set_dpi(handle.get(), 96);
+
+    double width = std::max(0.0, targetSize.width);
+    double height = std::max(0.0, targetSize.height);
+    if (width == 0 || height == 0) {
+        std::optional<Size> natural = naturalSizeOf(handle.get());
+        if (!natural)
+            return base::makeError(base::ErrorCode::Parse, "SVG has no size of its own");
+        if (width > 0) {
+            height = width * natural->height / natural->width;
+        } else if (height > 0) {
+            width = height * natural->width / natural->height;
+        } else {
+            width = natural->width;
+            height = natural->height;
+        }
+    }
+
+    // Round up, as a partly covered pixel still shows; the slack absorbs floating-point noise.
+    double pixelWidth = std::max(1.0, std::ceil(width - 1e-6));
+    double pixelHeight = std::max(1.0, std::ceil(height - 1e-6));
+    double shrink = std::min({ 1.0, std::sqrt(static_cast<double>(pixelLimit) / (pixelWidth * pixelHeight)),
+        kMaxImageDimension / pixelWidth, kMaxImageDimension / pixelHeight });
+    if (shrink < 1) {
+        pixelWidth = std::max(1.0, std::floor(pixelWidth * shrink));
+        pixelHeight = std::max(1.0, std::floor(pixelHeight * shrink));
+    }
+    IntSize size { static_cast<int>(pixelWidth), static_cast<int>(pixelHeight) };
+    RETURN_IF_ERROR(Image::checkSize(size));
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return base::makeError(base::ErrorCode::TooLarge, "no memory for an SVG image of " + size.toString());
+    }
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport { 0, 0, pixelWidth, pixelHeight };
+    GError* renderError = nullptr;
+    bool rendered = rsvg_handle_render_document(handle.get(), cr, &viewport, &renderError);
+    std::unique_ptr<GError, ErrorDeleter> renderErrorHolder(renderError);
+    cairo_destroy(cr);
+    if (!rendered) {
+        cairo_surface_destroy(surface);
+        return base::makeError(base::ErrorCode::Decode, "SVG does not render: " + messageOf(renderError));
+    }
+    cairo_surface_flush(surface);
+    return Image::adoptSurface(surface);
+}
+
+} // namespace gfx

@@ -1,0 +1,102 @@
+// WebP decoding with libwebp: still images straight into the surface, animations through the demuxing
+// decoder for their first composited frame.
+
+#include <cstring>
+
+#include <cairo.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/detail/Codecs.h"
+
+namespace gfx::detail {
+
+namespace {
+
+    base::Error webpError(const char* message)
+    {
+        return base::makeError(base::ErrorCode::Decode, std::string("WebP: ") + message);
+    }
+
+    base::Expected<cairo_surface_t*> makeSurface(int width, int height)
+    {
+        if (auto check = Image::checkSize({ width, height }); !check.hasValue())
+            return check.error();
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return base::makeError(base::ErrorCode::TooLarge, "WebP: cannot allocate the image");
+        }
+        return surface;
+    }
+
+    base::Expected<Ref<Image>> decodeAnimatedFirstFrame(std::span<const uint8_t> bytes, double scale)
+    {
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options))
+            return webpError("cannot start the decoder");
+        options.color_mode = MODE_bgrA;
+        options.use_threads = 0;
+        WebPData data { bytes.data(), bytes.size() };
+        WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+        if (!decoder)
+            return webpError("damaged animation");
+        WebPAnimInfo info;
+        uint8_t* frame = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetInfo(decoder, &info) || !WebPAnimDecoderGetNext(decoder, &frame, &timestamp)) {
+            WebPAnimDecoderDelete(decoder);
+            return webpError("damaged animation frame");
+        }
+        auto surface = makeSurface(int(info.canvas_width), int(info.canvas_height));
+        if (!surface.hasValue()) {
+            WebPAnimDecoderDelete(decoder);
+            return surface.error();
+        }
+        uint8_t* pixels = cairo_image_surface_get_data(surface.value());
+        int stride = cairo_image_surface_get_stride(surface.value());
+        for (uint32_t y = 0; y < info.canvas_height; ++y)
+            std::memcpy(
+                pixels + size_t(y) * stride, frame + size_t(y) * info.canvas_width * 4, size_t(info.canvas_width) * 4);
+        WebPAnimDecoderDelete(decoder);
+        cairo_surface_mark_dirty(surface.value());
+        return Image::adoptSurface(surface.value(), scale, ImageOrientation::Up, true);
+    }
+
+} // namespace
+
+base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t> bytes, double scale)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+        return webpError("damaged header");
+    // The canvas is checked before either decoder allocates it.
+    if (auto check = Image::checkSize({ features.width, features.height }); !check.hasValue())
+        return check.error();
+    if (features.has_animation)
+        return decodeAnimatedFirstFrame(bytes, scale);
+
+    ASSIGN_OR_RETURN(cairo_surface_t * surface, makeSurface(features.width, features.height));
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
+        cairo_surface_destroy(surface);
+        return webpError("cannot start the decoder");
+    }
+    config.output.colorspace = MODE_bgrA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = cairo_image_surface_get_data(surface);
+    config.output.u.RGBA.stride = cairo_image_surface_get_stride(surface);
+    config.output.u.RGBA.size = size_t(config.output.u.RGBA.stride) * features.height;
+    VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        cairo_surface_destroy(surface);
+        return webpError(status == VP8_STATUS_NOT_ENOUGH_DATA ? "the data ends early" : "damaged image data");
+    }
+    cairo_surface_mark_dirty(surface);
+    return Image::adoptSurface(surface, scale, ImageOrientation::Up, features.has_alpha);
+}
+
+} // namespace gfx::detail

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace gfx::detail {
+
+// Blurs an 8-bit single-channel image in place with a Gaussian of the given standard deviation (pixels),
+// approximated by three successive box blurs; values outside the image count as zero.
+void gaussianBlurA8(uint8_t* data, int width, int height, int stride, double sigma);
+
+} // namespace gfx::detail

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/gfx/GraphicsContext.h"
+
+namespace gfx {
+
+// Coverage in device pixels of the cairo_t it was made on, placed at (x, y).
+struct GraphicsContext::MaskSurface {
+    cairo_surface_t* surface { nullptr };
+    int x { 0 };
+    int y { 0 };
+
+    ~MaskSurface() { cairo_surface_destroy(surface); }
+};
+
+struct GraphicsContext::Layer {
+    // Null for a layer that could not be allocated: its drawing goes straight to the parent.
+    cairo_surface_t* surface { nullptr };
+    cairo_t* cr { nullptr };
+    int x { 0 };
+    int y { 0 };
+    cairo_t* parentCr { nullptr };
+    // m_states.size() while the layer is open and nothing inside is saved.
+    size_t stateDepth { 0 };
+    // Alpha, blend mode, shadow and mask that apply when the layer is composited.
+    State compositeState;
+
+    ~Layer()
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+};
+
+} // namespace gfx

@@ -1,0 +1,196 @@
+#include "platform/kit/ImageDownloader.h"
+
+#include <span>
+
+#include "platform/base/DispatchQueue.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/RenderSvg.h"
+#include "platform/gfx/Size.h"
+#include "platform/kit/ImageCache.h"
+#include "platform/net/DataTask.h"
+#include "platform/net/Session.h"
+
+namespace kit {
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(std::string_view text)
+{
+    return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
+}
+
+// How far into a document the <svg> element is looked for, past an XML declaration, comments and a
+// doctype.
+constexpr std::size_t kSvgSniffBytes = 4096;
+
+} // namespace
+
+void ImageLoadToken::cancel()
+{
+    m_cancelled = true;
+    Ref<net::DataTask> task;
+    {
+        std::lock_guard lock(m_mutex);
+        task = std::move(m_task);
+    }
+    if (task)
+        task->cancel();
+}
+
+void ImageLoadToken::attachTask(Ref<net::DataTask> task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_cancelled) {
+            m_task = std::move(task);
+            return;
+        }
+    }
+    task->cancel();
+}
+
+ImageDownloader::ImageDownloader(ImageCache& cache, net::Session& session, Configuration configuration)
+    : m_cache(cache)
+    , m_session(session)
+    , m_configuration(configuration)
+{
+}
+
+ImageDownloader::ImageDownloader(ImageCache& cache, net::Session& session)
+    : ImageDownloader(cache, session, Configuration {})
+{
+}
+
+ImageDownloader& ImageDownloader::shared()
+{
+    static ImageDownloader downloader(ImageCache::shared(), net::Session::shared());
+    return downloader;
+}
+
+bool ImageDownloader::looksLikeSvg(std::string_view bytes)
+{
+    std::string_view head = bytes.substr(0, kSvgSniffBytes);
+    auto start = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (start == std::string_view::npos || head[start] != '<')
+        return false;
+    return head.find("<svg") != std::string_view::npos;
+}
+
+base::Expected<Ref<gfx::Image>> ImageDownloader::decode(std::string_view bytes) const
+{
+    if (gfx::sniffImageFormat(bytesOf(bytes)) != gfx::ImageFormat::Unknown)
+        return gfx::decodeImage(bytesOf(bytes));
+    if (m_svgDecodingEnabled && looksLikeSvg(bytes))
+        return gfx::renderSvg(bytesOf(bytes), gfx::Size { 0, 0 }, m_configuration.svgPixelLimit);
+    return base::makeError(base::ErrorCode::Decode, "the data is not an image");
+}
+
+Ref<ImageLoadToken> ImageDownloader::loadImage(const std::optional<std::string>& url, Completion completion)
+{
+    auto token = std::make_shared<ImageLoadToken>();
+    if (!url || url->empty()) {
+        deliver(token, std::move(completion), nullptr, base::makeError(base::ErrorCode::InvalidArgument, "no URL"), "");
+        return token;
+    }
+    std::string key = ImageCache::cacheKey(*url);
+    if (auto image = m_cache.imageFromMemory(key)) {
+        deliver(token, std::move(completion), std::move(image), std::nullopt, *url);
+        return token;
+    }
+    base::DispatchQueue::global().async([this, url = *url, token, completion = std::move(completion)]() mutable {
+        loadFromDiskOrNetwork(url, std::move(token), std::move(completion));
+    });
+    return token;
+}
+
+void ImageDownloader::loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoadToken> token, Completion completion)
+{
+    if (token->isCancelled())
+        return;
+    std::string key = ImageCache::cacheKey(url);
+    if (auto bytes = m_cache.diskData(key)) {
+        auto image = decode(*bytes);
+        if (image.hasValue()) {
+            m_cache.storeImageInMemory(image.value(), key);
+            deliver(std::move(token), std::move(completion), image.value(), std::nullopt, url);
+            return;
+        }
+        // A damaged entry would fail every later load too; fetch the image again instead.
+        m_cache.removeEntry(key);
+    }
+    download(url, std::move(token), std::move(completion));
+}
+
+void ImageDownloader::download(const std::string& url, Ref<ImageLoadToken> token, Completion completion)
+{
+    auto request = net::Request::get(url);
+    request.maximumResponseBytes = m_configuration.maximumDownloadBytes;
+    request.timeoutSeconds = m_configuration.timeoutSeconds;
+    // Decoding is heavy, so the answer is handled on the global queue and only the result goes to main.
+    auto task = m_session.dataTask(
+        std::move(request),
+        [this, url, token, completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
+            if (token->isCancelled())
+                return;
+            auto image = acceptDownload(url, std::move(answer));
+            if (image.hasValue())
+                deliver(token, std::move(completion), image.value(), std::nullopt, url);
+            else
+                deliver(token, std::move(completion), nullptr, image.error(), url);
+        },
+        &base::DispatchQueue::global());
+    token->attachTask(task);
+    task->resume();
+}
+
+base::Expected<Ref<gfx::Image>> ImageDownloader::acceptDownload(const std::string& url,
+    base::Expected<net::Response> answer)
+{
+    if (!answer.hasValue())
+        return answer.error();
+    const auto& response = answer.value();
+    if (!response.isSuccess()) {
+        return base::makeError(base::ErrorCode::Network,
+            "the image server answered with status " + std::to_string(response.statusCode));
+    }
+    ASSIGN_OR_RETURN(auto image, decode(response.body));
+    std::string key = ImageCache::cacheKey(url);
+    // A failed disk write only costs a later download; the image itself is fine.
+    (void)m_cache.storeDataToDisk(response.body, key);
+    m_cache.storeImageInMemory(image, key);
+    return image;
+}
+
+base::Expected<Ref<gfx::Image>> ImageDownloader::loadImageSynchronously(const std::string& url)
+{
+    if (url.empty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "no URL");
+    std::string key = ImageCache::cacheKey(url);
+    if (auto image = m_cache.imageFromMemory(key))
+        return image;
+    if (auto bytes = m_cache.diskData(key)) {
+        auto image = decode(*bytes);
+        if (image.hasValue()) {
+            m_cache.storeImageInMemory(image.value(), key);
+            return image;
+        }
+        m_cache.removeEntry(key);
+    }
+    auto request = net::Request::get(url);
+    request.maximumResponseBytes = m_configuration.maximumDownloadBytes;
+    request.timeoutSeconds = m_configuration.timeoutSeconds;
+    return acceptDownload(url, m_session.sendSynchronously(request));
+}
+
+void ImageDownloader::deliver(Ref<ImageLoadToken> token, Completion completion, Ref<gfx::Image> image,
+    std::optional<base::Error> error, std::string url)
+{
+    base::DispatchQueue::main().async([token = std::move(token), completion = std::move(completion),
+                                          image = std::move(image), error = std::move(error), url = std::move(url)] {
+        if (!token->isCancelled() && completion)
+            completion(image, error, url);
+    });
+}
+
+} // namespace kit

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Error.h"
+#include "platform/base/Expected.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/net/Forward.h"
+
+namespace kit {
+
+class ImageCache;
+
+// Handed out for each load so a reused cell can call off the load it no longer shows. Thread-safe.
+class ImageLoadToken {
+public:
+    // After cancel() returns on the main thread, the load's completion never runs.
+    void cancel();
+    bool isCancelled() const { return m_cancelled.load(); }
+
+    void attachTask(Ref<net::DataTask>);
+
+private:
+    std::atomic<bool> m_cancelled { false };
+    std::mutex m_mutex;
+    Ref<net::DataTask> m_task;
+};
+
+// Loads images by URL through the ImageCache: memory first, then disk, then the network. Only answers with
+// a 2xx status whose body decodes as an image are stored, so failures never leave a cache entry. Bodies
+// are size-limited before decoding; SVG documents, once SVG decoding is on, are rendered at their own size
+// within a pixel limit. Decoding runs off the main thread; completions run on the main queue. Thread-safe.
+class ImageDownloader {
+public:
+    // The image, or null with the reason, and the URL that was asked for ("" for none).
+    using Completion = std::function<void(Ref<gfx::Image>, std::optional<base::Error>, const std::string& url)>;
+
+    struct Configuration {
+        std::size_t maximumDownloadBytes { 32 * 1024 * 1024 };
+        // Largest SVG rendering, in pixels.
+        std::int64_t svgPixelLimit { 4096 * 4096 };
+        double timeoutSeconds { 60 };
+    };
+
+    // Both must outlive the downloader.
+    ImageDownloader(ImageCache&, net::Session&, Configuration);
+    ImageDownloader(ImageCache&, net::Session&);
+    static ImageDownloader& shared();
+
+    // Stands in for adding the SVG coder to the cache's decoders.
+    void setSvgDecodingEnabled(bool enabled) { m_svgDecodingEnabled = enabled; }
+    bool isSvgDecodingEnabled() const { return m_svgDecodingEnabled; }
+
+    // A missing or empty URL completes with an InvalidArgument error.
+    Ref<ImageLoadToken> loadImage(const std::optional<std::string>& url, Completion);
+
+    // The disk entry for the URL, or else a blocking download that is stored when it decodes. For the few
+    // callers that wait on purpose; never on the main thread while it must keep drawing.
+    base::Expected<Ref<gfx::Image>> loadImageSynchronously(const std::string& url);
+
+    // Bytes to image: raster formats by their first bytes, SVG by its markup (when enabled).
+    base::Expected<Ref<gfx::Image>> decode(std::string_view bytes) const;
+    static bool looksLikeSvg(std::string_view bytes);
+
+private:
+    void loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoadToken>, Completion);
+    void download(const std::string& url, Ref<ImageLoadToken>, Completion);
+    base::Expected<Ref<gfx::Image>> acceptDownload(const std::string& url, base::Expected<net::Response>);
+    static void deliver(Ref<ImageLoadToken>, Completion, Ref<gfx::Image>, std::optional<base::Error>, std::string url);
+
+    ImageCache& m_cache;
+    net::Session& m_session;
+    Configuration m_configuration;
+    std::atomic<bool> m_svgDecodingEnabled { false };
+};
+
+} // namespace kit

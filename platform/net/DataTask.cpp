@@ -1,0 +1,116 @@
+#include "platform/net/DataTask.h"
+
+#include "platform/base/DispatchQueue.h"
+#include "platform/net/SessionWorker.h"
+
+namespace net {
+
+namespace {
+
+base::Error cancelledError()
+{
+    return base::makeError(base::ErrorCode::Cancelled, "cancelled");
+}
+
+} // namespace
+
+DataTask::DataTask(base::PassKey<Session>, std::uint64_t identifier, Request request, CompletionHandler completion,
+    base::DispatchQueue& queue, std::weak_ptr<SessionWorker> worker)
+    : m_identifier(identifier)
+    , m_request(std::move(request))
+    , m_queue(queue)
+    , m_worker(std::move(worker))
+    , m_completion(std::move(completion))
+{
+}
+
+void DataTask::setUploadProgressHandler(ProgressHandler handler)
+{
+    std::lock_guard lock(m_handlerMutex);
+    m_uploadProgress = std::move(handler);
+}
+
+void DataTask::setDownloadProgressHandler(ProgressHandler handler)
+{
+    std::lock_guard lock(m_handlerMutex);
+    m_downloadProgress = std::move(handler);
+}
+
+void DataTask::resume()
+{
+    State expected = State::Suspended;
+    if (m_finishing || !m_state.compare_exchange_strong(expected, State::Running))
+        return;
+    auto worker = m_worker.lock();
+    if (!worker) {
+        finishOnce(base::makeError(base::ErrorCode::Cancelled, "the session was invalidated"));
+        return;
+    }
+    worker->start(shared_from_this());
+}
+
+void DataTask::cancel()
+{
+    if (m_cancelled.exchange(true))
+        return;
+    finishOnce(cancelledError());
+    if (auto worker = m_worker.lock())
+        worker->cancel(m_identifier);
+}
+
+void DataTask::finish(base::PassKey<SessionWorker>, base::Expected<Response> result)
+{
+    finishOnce(std::move(result));
+}
+
+void DataTask::finishOnce(base::Expected<Response> result)
+{
+    if (m_finishing.exchange(true))
+        return;
+    m_queue.async([self = shared_from_this(), result = std::move(result)]() mutable {
+        CompletionHandler completion;
+        {
+            std::lock_guard lock(self->m_handlerMutex);
+            completion = std::move(self->m_completion);
+            self->m_uploadProgress = nullptr;
+            self->m_downloadProgress = nullptr;
+        }
+        self->m_state = State::Completed;
+        if (!completion)
+            return;
+        if (self->m_cancelled)
+            completion(cancelledError());
+        else
+            completion(std::move(result));
+    });
+}
+
+void DataTask::reportUploadProgress(base::PassKey<SessionWorker>, Progress progress)
+{
+    reportProgress(Direction::Upload, progress);
+}
+
+void DataTask::reportDownloadProgress(base::PassKey<SessionWorker>, Progress progress)
+{
+    reportProgress(Direction::Download, progress);
+}
+
+ProgressHandler DataTask::progressHandler(Direction direction)
+{
+    std::lock_guard lock(m_handlerMutex);
+    return direction == Direction::Upload ? m_uploadProgress : m_downloadProgress;
+}
+
+void DataTask::reportProgress(Direction direction, Progress progress)
+{
+    if (!progressHandler(direction))
+        return;
+    m_queue.async([self = shared_from_this(), direction, progress] {
+        // Cleared when the completion runs, so no progress arrives after it.
+        auto handler = self->progressHandler(direction);
+        if (handler && !self->m_cancelled)
+            handler(progress);
+    });
+}
+
+} // namespace net

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/store/Forward.h"
+#include "platform/store/Row.h"
+#include "platform/store/Value.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace store {
+
+enum class OpenMode {
+    ReadWriteCreate,
+    ReadWrite,
+    ReadOnly,
+};
+
+// One connection to an SQLite file, standing in for the typed SQLite layer. Writable files run in WAL mode
+// with synchronous=NORMAL, which makes the app's one-statement writes many times faster than the defaults
+// while a crash can still only lose the last commits, never corrupt the file.
+//
+// Every failure comes back as a base::Error (code Database) and is also printed to the console, so the
+// callers that swallow errors still leave a trace. Owned by one store object and used on one thread.
+class Database {
+public:
+    // Opens a plain path or a "file:" URI. ":memory:" gives a private in-memory database.
+    static base::Expected<std::unique_ptr<Database>> open(const std::string& pathOrUri,
+        OpenMode = OpenMode::ReadWriteCreate);
+    ~Database();
+
+    const std::string& path() const { return m_path; }
+
+    // Runs SQL without parameters, such as schema statements; several statements may be separated by ';'.
+    base::Expected<void> execute(std::string_view sql);
+
+    // Statements must not outlive the database.
+    base::Expected<Statement> prepare(std::string_view sql);
+
+    // Prepares, binds the values to parameters 1..n and runs to the end; answers the rows changed.
+    base::Expected<int> run(std::string_view sql, const std::vector<Value>& values = {});
+    base::Expected<std::vector<Row>> query(std::string_view sql, const std::vector<Value>& values = {});
+    // The first column of the first row; NULL when the query gives no row.
+    base::Expected<Value> scalar(std::string_view sql, const std::vector<Value>& values = {});
+
+    // Rows changed by the latest INSERT, UPDATE or DELETE.
+    int changes() const;
+    std::int64_t lastInsertRowId() const;
+    // Rows changed since the connection was opened.
+    int totalChanges() const;
+
+    // Starts a transaction that rolls back unless committed. Transactions do not nest.
+    base::Expected<Transaction> beginTransaction();
+    bool isInTransaction() const;
+
+private:
+    Database(std::string path, std::unique_ptr<SQLite::Database>);
+
+    std::string m_path;
+    std::unique_ptr<SQLite::Database> m_database;
+};
+
+} // namespace store

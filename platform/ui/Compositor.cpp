@@ -1,0 +1,109 @@
+#include "platform/ui/Compositor.h"
+
+#include <algorithm>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/Layer.h"
+
+namespace ui {
+
+namespace {
+
+void settleDisplayRequests(Layer& layer)
+{
+    layer.displayIfNeeded();
+    if (auto& mask = layer.mask())
+        settleDisplayRequests(*mask);
+    for (auto& sublayer : layer.sublayers())
+        settleDisplayRequests(*sublayer);
+}
+
+} // namespace
+
+Compositor::Compositor(base::RunLoop& runLoop, Ref<Layer> root, gfx::Size sizeInPoints, double scale)
+    : m_runLoop(runLoop)
+    , m_root(std::move(root))
+    , m_size(sizeInPoints)
+    , m_scale(scale)
+{
+    m_root->setHost(this);
+}
+
+Compositor::~Compositor()
+{
+    if (m_pendingFrame)
+        m_runLoop.cancelTimer(m_pendingFrame);
+    if (m_root->host() == this)
+        m_root->setHost(nullptr);
+}
+
+void Compositor::setSize(gfx::Size sizeInPoints, double scale)
+{
+    if (sizeInPoints == m_size && scale == m_scale)
+        return;
+    m_size = sizeInPoints;
+    m_scale = scale;
+    m_frameBuffer = nullptr;
+    layerTreeNeedsFrame();
+}
+
+void Compositor::layerTreeNeedsFrame()
+{
+    // Changes made while a frame lays out are drawn by that same frame.
+    if (m_inFrame || m_pendingFrame)
+        return;
+    scheduleFrame(std::max(0.0, m_lastFrameTime + kFrameInterval - m_runLoop.now()));
+}
+
+void Compositor::scheduleFrame(double delay)
+{
+    m_pendingFrame = m_runLoop.postAfter(delay, [this] {
+        m_pendingFrame = 0;
+        renderFrame();
+    });
+}
+
+void Compositor::renderFrame()
+{
+    if (m_pendingFrame) {
+        m_runLoop.cancelTimer(m_pendingFrame);
+        m_pendingFrame = 0;
+    }
+    Ref<Layer> root = m_root;
+    double now = m_runLoop.now();
+    m_inFrame = true;
+    root->layoutIfNeeded();
+    settleDisplayRequests(*root);
+
+    if (!m_frameBuffer) {
+        auto bitmap = gfx::BitmapContext::create(m_size, m_scale);
+        if (bitmap.hasValue())
+            m_frameBuffer = std::move(bitmap.value());
+    }
+    if (m_frameBuffer) {
+        auto& context = m_frameBuffer->context();
+        context.clearRect({ { 0, 0 }, m_size });
+        gfx::GraphicsStateSaver saver(context);
+        gfx::Rect bounds = root->bounds();
+        context.translate(-bounds.origin.x, -bounds.origin.y);
+        root->renderInContext(context, now);
+    }
+    m_inFrame = false;
+    m_lastFrameTime = now;
+    ++m_frameCount;
+    if (m_frameCallback && m_frameBuffer)
+        m_frameCallback(*m_frameBuffer);
+    if (root->hasRunningAnimationsInTree(now))
+        scheduleFrame(kFrameInterval);
+}
+
+Ref<gfx::Image> Compositor::snapshot()
+{
+    if (!m_frameBuffer || m_pendingFrame)
+        renderFrame();
+    if (!m_frameBuffer)
+        return nullptr;
+    return m_frameBuffer->makeImage();
+}
+
+} // namespace ui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Size.h"
+#include "platform/ui/LayerDelegate.h"
+
+namespace gfx {
+class BitmapContext;
+class Image;
+}
+
+namespace ui {
+
+class Layer;
+
+// Shows a layer tree: every change in the tree asks for a frame, requests are coalesced into at most one
+// frame per kFrameInterval on the run loop, and a frame runs one layout pass and then renders the root layer
+// into a bitmap at the screen's size and scale, at the clock's time. While animations run, frames keep
+// coming. The headless host and the window host both show this bitmap. Owned by its host; main thread only.
+class Compositor final : public LayerHost {
+public:
+    static constexpr double kFrameInterval = 1.0 / 60;
+
+    // The run loop must outlive the compositor.
+    Compositor(base::RunLoop&, Ref<Layer> root, gfx::Size sizeInPoints, double scale);
+    ~Compositor() override;
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    Layer& rootLayer() const { return *m_root; }
+    gfx::Size size() const { return m_size; }
+    double scale() const { return m_scale; }
+    void setSize(gfx::Size sizeInPoints, double scale);
+
+    void layerTreeNeedsFrame() override;
+    bool hasPendingFrame() const { return m_pendingFrame != 0; }
+    // Lays out and renders now.
+    void renderFrame();
+    // The last frame rendered, or null before the first.
+    gfx::BitmapContext* frameBuffer() const { return m_frameBuffer.get(); }
+    // A copy of the last frame (rendering one first when none exists).
+    Ref<gfx::Image> snapshot();
+    std::uint64_t frameCount() const { return m_frameCount; }
+    // Called after each frame, for a window host to show it.
+    void setFrameCallback(std::function<void(gfx::BitmapContext&)> callback) { m_frameCallback = std::move(callback); }
+
+private:
+    void scheduleFrame(double delay);
+
+    base::RunLoop& m_runLoop;
+    Ref<Layer> m_root;
+    gfx::Size m_size;
+    double m_scale;
+    std::unique_ptr<gfx::BitmapContext> m_frameBuffer;
+    base::TimerId m_pendingFrame { 0 };
+    double m_lastFrameTime { -1e9 };
+    std::uint64_t m_frameCount { 0 };
+    bool m_inFrame { false };
+    std::function<void(gfx::BitmapContext&)> m_frameCallback;
+};
+
+} // namespace ui

@@ -1,0 +1,244 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/LayerState.h"
+#include "platform/ui/animation/AnimationValue.h"
+
+namespace gfx {
+class GraphicsContext;
+}
+
+namespace ui {
+
+class Animation;
+class AnimationCompletionGroup;
+class LayerDelegate;
+class LayerHost;
+
+// A node of the render tree (the platform's layer). Every view has one; plain layers can be added among a
+// view's sublayers and share one z-order with the layers of its subviews. A layer keeps model values, which
+// change at once when set, and animations, which only change what is drawn: presentationAt(t) gives the
+// drawn values at any time t. Layers never draw on demand; changes mark the tree dirty and the host renders
+// it in its next frame. Owned through Ref by the superlayer, a view or whoever holds it. Main thread only.
+class Layer : public std::enable_shared_from_this<Layer> {
+public:
+    static Ref<Layer> create();
+    Layer();
+    virtual ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    const LayerState& model() const { return m_model; }
+
+    // Geometry, in the superlayer's coordinate space except for bounds, which is the layer's own.
+    gfx::Point position() const { return m_model.position; }
+    void setPosition(gfx::Point);
+    gfx::Rect bounds() const { return m_model.bounds; }
+    void setBounds(gfx::Rect);
+    gfx::Point anchorPoint() const { return m_model.anchorPoint; }
+    void setAnchorPoint(gfx::Point);
+    // Changes the anchor point and moves the position so that the layer stays where it is on screen.
+    void setAnchorPointKeepingPosition(gfx::Point);
+    // The bounding box of the bounds transformed about the anchor point, placed at the position.
+    gfx::Rect frame() const { return m_model.frame(); }
+    // Sets position and bounds size so that the frame becomes `frame` (exactly for scales, flips and
+    // quarter turns; other transforms keep their shape and get the frame's centre).
+    void setFrame(gfx::Rect);
+    const gfx::Transform3D& transform() const { return m_model.transform; }
+    void setTransform(const gfx::Transform3D&);
+    gfx::AffineTransform affineTransform() const { return m_model.transform.affine(); }
+    void setAffineTransform(const gfx::AffineTransform&);
+    const gfx::Transform3D& sublayerTransform() const { return m_model.sublayerTransform; }
+    void setSublayerTransform(const gfx::Transform3D&);
+    bool isGeometryFlipped() const { return m_model.isGeometryFlipped; }
+    void setGeometryFlipped(bool);
+
+    // Appearance.
+    double opacity() const { return m_model.opacity; }
+    void setOpacity(double);
+    bool isHidden() const { return m_model.hidden; }
+    void setHidden(bool);
+    bool masksToBounds() const { return m_model.masksToBounds; }
+    void setMasksToBounds(bool);
+    // When false, the layer is not drawn while its back faces the viewer (turned more than a quarter about
+    // x or y).
+    bool isDoubleSided() const { return m_model.isDoubleSided; }
+    void setDoubleSided(bool);
+    const std::optional<gfx::Color>& backgroundColor() const { return m_model.backgroundColor; }
+    void setBackgroundColor(std::optional<gfx::Color>);
+    double cornerRadius() const { return m_model.cornerRadius; }
+    void setCornerRadius(double);
+    // The border is drawn inside the bounds, over the content and the sublayers.
+    double borderWidth() const { return m_model.borderWidth; }
+    void setBorderWidth(double);
+    gfx::Color borderColor() const { return m_model.borderColor; }
+    void setBorderColor(gfx::Color);
+    const Ref<gfx::Image>& contents() const { return m_model.contents; }
+    void setContents(Ref<gfx::Image>);
+    ContentsGravity contentsGravity() const { return m_model.contentsGravity; }
+    void setContentsGravity(ContentsGravity);
+    double contentsScale() const { return m_model.contentsScale; }
+    void setContentsScale(double);
+    // The shadow follows the drawn alpha of the layer and its sublayers, offset in the layer's space.
+    const std::optional<gfx::Color>& shadowColor() const { return m_model.shadowColor; }
+    void setShadowColor(std::optional<gfx::Color>);
+    double shadowOpacity() const { return m_model.shadowOpacity; }
+    void setShadowOpacity(double);
+    gfx::Size shadowOffset() const { return m_model.shadowOffset; }
+    void setShadowOffset(gfx::Size);
+    double shadowRadius() const { return m_model.shadowRadius; }
+    void setShadowRadius(double);
+    // Caching hints: the layer draws the same either way.
+    bool shouldRasterize() const { return m_shouldRasterize; }
+    void setShouldRasterize(bool rasterize) { m_shouldRasterize = rasterize; }
+    double rasterizationScale() const { return m_rasterizationScale; }
+    void setRasterizationScale(double scale) { m_rasterizationScale = scale; }
+    const std::string& name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+
+    // The tree. Adding a layer that has a superlayer moves it (to the top when it is re-added to the same
+    // superlayer).
+    Layer* superlayer() const { return m_superlayer; }
+    const std::vector<Ref<Layer>>& sublayers() const { return m_sublayers; }
+    void addSublayer(Ref<Layer>);
+    // An index past the end adds on top.
+    void insertSublayer(Ref<Layer>, size_t index);
+    void insertSublayerBelow(Ref<Layer>, const Layer& sibling);
+    void insertSublayerAbove(Ref<Layer>, const Layer& sibling);
+    void replaceSublayer(const Layer& oldLayer, Ref<Layer> newLayer);
+    void removeFromSuperlayer();
+    bool isDescendantOf(const Layer&) const;
+    const Layer& rootLayer() const;
+    std::optional<size_t> indexOfSublayer(const Layer&) const;
+
+    // A layer whose drawn alpha masks this one, placed in this layer's bounds space; it is not a sublayer.
+    const Ref<Layer>& mask() const { return m_mask; }
+    void setMask(Ref<Layer>);
+    // The layer this one masks, if any.
+    Layer* maskOwner() const { return m_maskOwner; }
+
+    // Coordinate conversion through every transform between the two layers (model values). A null layer
+    // means the root of this layer's tree.
+    gfx::Point convertPointToLayer(gfx::Point, const Layer*) const;
+    gfx::Point convertPointFromLayer(gfx::Point, const Layer*) const;
+    gfx::Rect convertRectToLayer(gfx::Rect, const Layer*) const;
+    gfx::Rect convertRectFromLayer(gfx::Rect, const Layer*) const;
+    // Maps this layer's bounds space into the root's.
+    gfx::AffineTransform transformToRoot() const;
+
+    // Layout and display, done in the host's next frame or at once by the IfNeeded calls.
+    void setNeedsLayout();
+    bool needsLayout() const { return m_needsLayout; }
+    // Lays out the tree from the highest ancestor that needs it.
+    void layoutIfNeeded();
+    // Asks the delegate; subclasses may position sublayers here.
+    virtual void layoutSublayers();
+    void setNeedsDisplay();
+    bool needsDisplay() const { return m_needsDisplay; }
+    void displayIfNeeded();
+
+    LayerDelegate* delegate() const { return m_delegate; }
+    // The delegate (a view for its own layer) must outlive the layer or clear itself first.
+    void setDelegate(LayerDelegate*);
+
+    // Per-key actions: a null animation switches implicit animation of that key off.
+    void setAction(const std::string& key, Ref<Animation>);
+    void removeAction(const std::string& key);
+
+    // Animations. The layer keeps a copy; an empty key never replaces another animation; a begin time of 0
+    // becomes the current media time. Adding under an existing key replaces it (the old one stops with
+    // finished = false).
+    void addAnimation(const Ref<Animation>&, const std::string& key = {});
+    void removeAnimation(std::string_view key);
+    void removeAllAnimations();
+    const Animation* animation(std::string_view key) const;
+    std::vector<std::string> animationKeys() const;
+    bool hasAnimations() const { return !m_animations.empty(); }
+    // The drawn values now, and at any time t on the media clock (or composition time for exports).
+    LayerState presentation() const;
+    LayerState presentationAt(double time) const;
+    // Whether an animation in this subtree still changes the picture after `time`.
+    bool hasRunningAnimationsInTree(double time) const;
+
+    // Draws the layer and its sublayers as they look at the current media time (or `time`), in the layer's
+    // bounds space: its own position and transform are not applied, its opacity, mask and shadow are.
+    void renderInContext(gfx::GraphicsContext&);
+    void renderInContext(gfx::GraphicsContext&, double time);
+
+    // The root of a shown tree has a host, told about every change below it. The host must outlive its
+    // registration.
+    void setHost(LayerHost*);
+    LayerHost* host() const { return m_host; }
+
+    // Custom drawing for subclasses; the default asks the delegate. Drawn in the bounds space, clipped to
+    // the bounds, over the background and contents.
+    virtual void draw(gfx::GraphicsContext&);
+    // Draws what this layer itself shows, between background and sublayers; shape and gradient layers
+    // replace it.
+    virtual void drawContent(gfx::GraphicsContext&, const LayerState&);
+    // The part of the bounds space the content may cover; by default the bounds.
+    virtual gfx::Rect contentExtent(const LayerState&) const;
+
+protected:
+    // Runs a change of the model value named `key`, with the action (implicit animation) it asks for.
+    template<typename Mutation>
+    void changeProperty(std::string_view key, Mutation&& mutation)
+    {
+        auto action = beginPropertyChange(key);
+        mutation(m_model);
+        endPropertyChange(key, std::move(action));
+    }
+    // Marks the tree as needing a new frame.
+    void invalidate();
+
+private:
+    struct PendingAction {
+        Ref<Animation> animation;
+        AnimationValue fromValue;
+    };
+    struct RunningAnimation {
+        std::uint64_t id;
+        std::string key;
+        Ref<Animation> animation;
+        base::TimerId finishTimer { 0 };
+        bool stopped { false };
+        std::vector<Ref<AnimationCompletionGroup>> groups;
+    };
+
+    std::optional<PendingAction> beginPropertyChange(std::string_view key);
+    void endPropertyChange(std::string_view key, std::optional<PendingAction>);
+    std::optional<Ref<Animation>> actionForKey(std::string_view key);
+    void animationDidReachEnd(std::uint64_t id);
+    static void notifyStop(RunningAnimation&, bool finished, bool deferred);
+    void removeSublayerAt(size_t index);
+    void insertSublayerAt(Ref<Layer>, size_t index);
+    void sublayersDidChange();
+    void layoutTreeIfNeeded();
+
+    LayerState m_model;
+    // Raw back links: the superlayer owns this layer through m_sublayers and clears the link before it
+    // lets go; the mask owner likewise owns the mask through m_mask.
+    Layer* m_superlayer { nullptr };
+    Layer* m_maskOwner { nullptr };
+    std::vector<Ref<Layer>> m_sublayers;
+    Ref<Layer> m_mask;
+    LayerDelegate* m_delegate { nullptr };
+    LayerHost* m_host { nullptr };
+    std::map<std::string, Ref<Animation>, std::less<>> m_actions;
+    std::vector<RunningAnimation> m_animations;
+    std::uint64_t m_nextAnimationId { 1 };
+    std::string m_name;
+    double m_rasterizationScale { 1 };
+    bool m_shouldRasterize { false };
+    bool m_needsLayout { false };
+    bool m_needsDisplay { false };
+};
+
+} // namespace ui

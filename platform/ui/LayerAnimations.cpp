@@ -1,0 +1,216 @@
+#include "platform/ui/Layer.h"
+
+#include <cmath>
+
+#include "platform/ui/LayerDelegate.h"
+#include "platform/ui/Transaction.h"
+#include "platform/ui/animation/AnimationCompletionGroup.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/KeyPath.h"
+#include "platform/ui/animation/MediaTime.h"
+
+namespace ui {
+
+void Layer::setAction(const std::string& key, Ref<Animation> action)
+{
+    m_actions[key] = std::move(action);
+}
+
+void Layer::removeAction(const std::string& key)
+{
+    m_actions.erase(key);
+}
+
+std::optional<Ref<Animation>> Layer::actionForKey(std::string_view key)
+{
+    if (Transaction::disableActions())
+        return std::nullopt;
+    if (m_delegate) {
+        if (auto answer = m_delegate->actionForLayer(*this, key)) {
+            if (!*answer)
+                return std::nullopt;
+            return answer;
+        }
+    }
+    if (auto it = m_actions.find(key); it != m_actions.end()) {
+        if (!it->second)
+            return std::nullopt;
+        return it->second;
+    }
+    // Layers animate on their own only when a transaction asks for it with a duration.
+    auto duration = Transaction::animationDuration();
+    if (!duration || *duration <= 0)
+        return std::nullopt;
+    auto animation = BasicAnimation::create(std::string(key));
+    animation->setDuration(*duration);
+    animation->setTimingFunction(Transaction::animationTimingFunction().value_or(TimingFunction::systemDefault()));
+    return animation;
+}
+
+std::optional<Layer::PendingAction> Layer::beginPropertyChange(std::string_view key)
+{
+    auto property = KeyPath::find(key);
+    if (!property)
+        return std::nullopt;
+    auto action = actionForKey(key);
+    if (!action)
+        return std::nullopt;
+    // The animation starts from what is on screen now, so a change in flight turns smoothly.
+    return PendingAction { *action, property->get(presentation()) };
+}
+
+void Layer::endPropertyChange(std::string_view key, std::optional<PendingAction> action)
+{
+    invalidate();
+    if (!action)
+        return;
+    auto animation = action->animation->clone();
+    if (auto* basic = dynamic_cast<BasicAnimation*>(animation.get())) {
+        if (basic->keyPath().empty())
+            basic->setKeyPath(std::string(key));
+        if (!basic->fromValue() && !basic->toValue() && !basic->byValue())
+            basic->setFromValue(action->fromValue);
+    }
+    addAnimation(animation, std::string(key));
+}
+
+void Layer::addAnimation(const Ref<Animation>& animation, const std::string& key)
+{
+    if (!animation)
+        return;
+    auto copy = animation->clone();
+    double now = currentMediaTime();
+    if (copy->beginTime() == 0)
+        copy->setBeginTime(now);
+    if (!key.empty())
+        removeAnimation(key);
+
+    RunningAnimation running { m_nextAnimationId++, key, copy, 0, false, {} };
+    for (auto& group : AnimationCompletionGroup::openGroups()) {
+        group->memberDidStart();
+        running.groups.push_back(group);
+    }
+    double end = copy->endTime();
+    auto* loop = base::RunLoop::main();
+    if (loop && std::isfinite(end)) {
+        WeakRef<Layer> weakThis = weak_from_this();
+        std::uint64_t id = running.id;
+        running.finishTimer = loop->postAfter(std::max(0.0, end - now), [weakThis, id] {
+            if (auto layer = weakThis.lock())
+                layer->animationDidReachEnd(id);
+        });
+    }
+    m_animations.push_back(std::move(running));
+    invalidate();
+}
+
+void Layer::notifyStop(RunningAnimation& running, bool finished, bool deferred)
+{
+    if (running.stopped)
+        return;
+    running.stopped = true;
+    auto* loop = base::RunLoop::main();
+    if (running.finishTimer && loop)
+        loop->cancelTimer(running.finishTimer);
+    auto deliver = [animation = running.animation, groups = running.groups, finished] {
+        if (auto& onStop = animation->onStop())
+            onStop(finished);
+        for (auto& group : groups)
+            group->memberDidStop(finished);
+    };
+    // Stops caused by removal reach their listeners on a later turn, so a completion never runs inside the
+    // call that replaced or removed the animation.
+    if (deferred && loop)
+        loop->post(std::move(deliver));
+    else
+        deliver();
+}
+
+void Layer::animationDidReachEnd(std::uint64_t id)
+{
+    for (size_t i = 0; i < m_animations.size(); ++i) {
+        if (m_animations[i].id != id)
+            continue;
+        m_animations[i].finishTimer = 0;
+        RunningAnimation running = m_animations[i];
+        if (running.animation->isRemovedOnCompletion()) {
+            m_animations.erase(m_animations.begin() + long(i));
+            invalidate();
+        } else {
+            m_animations[i].stopped = true;
+        }
+        notifyStop(running, true, false);
+        return;
+    }
+}
+
+void Layer::removeAnimation(std::string_view key)
+{
+    for (size_t i = 0; i < m_animations.size(); ++i) {
+        if (m_animations[i].key != key)
+            continue;
+        RunningAnimation running = std::move(m_animations[i]);
+        m_animations.erase(m_animations.begin() + long(i));
+        notifyStop(running, false, true);
+        invalidate();
+        return;
+    }
+}
+
+void Layer::removeAllAnimations()
+{
+    auto animations = std::move(m_animations);
+    m_animations.clear();
+    for (auto& running : animations)
+        notifyStop(running, false, true);
+    invalidate();
+}
+
+const Animation* Layer::animation(std::string_view key) const
+{
+    for (auto& running : m_animations) {
+        if (!running.key.empty() && running.key == key)
+            return running.animation.get();
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Layer::animationKeys() const
+{
+    std::vector<std::string> keys;
+    for (auto& running : m_animations) {
+        if (!running.key.empty())
+            keys.push_back(running.key);
+    }
+    return keys;
+}
+
+LayerState Layer::presentation() const
+{
+    return presentationAt(currentMediaTime());
+}
+
+LayerState Layer::presentationAt(double time) const
+{
+    LayerState state = m_model;
+    for (auto& running : m_animations)
+        running.animation->apply(state, time);
+    return state;
+}
+
+bool Layer::hasRunningAnimationsInTree(double time) const
+{
+    for (auto& running : m_animations) {
+        if (time < running.animation->endTime())
+            return true;
+    }
+    if (m_mask && m_mask->hasRunningAnimationsInTree(time))
+        return true;
+    for (auto& sublayer : m_sublayers) {
+        if (sublayer->hasRunningAnimationsInTree(time))
+            return true;
+    }
+    return false;
+}
+
+} // namespace ui

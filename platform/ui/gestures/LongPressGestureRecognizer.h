@@ -1,0 +1,40 @@
+#pragma once
+
+#include <algorithm>
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
+
+namespace ui {
+
+// Recognises fingers held still (the platform's long-press recogniser): it begins once the required touches
+// have been down for the minimum duration without moving more than the allowable movement, reports changes
+// while they move and ends when they lift. Continuous.
+class LongPressGestureRecognizer final : public GestureRecognizer {
+public:
+    static Ref<LongPressGestureRecognizer> create(Action = {});
+    LongPressGestureRecognizer();
+    ~LongPressGestureRecognizer() override;
+
+    double minimumPressDuration() const { return m_minimumPressDuration; }
+    void setMinimumPressDuration(double seconds) { m_minimumPressDuration = std::max(0.0, seconds); }
+    double allowableMovement() const { return m_allowableMovement; }
+    void setAllowableMovement(double points) { m_allowableMovement = points; }
+    unsigned numberOfTouchesRequired() const { return m_touchesRequired; }
+    void setNumberOfTouchesRequired(unsigned touches) { m_touchesRequired = std::max(1u, touches); }
+
+private:
+    void touchesBegan(const TouchSet&, const Event&) override;
+    void touchesMoved(const TouchSet&, const Event&) override;
+    void touchesEnded(const TouchSet&, const Event&) override;
+    void touchesCancelled(const TouchSet&, const Event&) override;
+    void reset() override;
+    void cancelTimer();
+
+    double m_minimumPressDuration { 0.5 };
+    double m_allowableMovement { 10 };
+    unsigned m_touchesRequired { 1 };
+    base::TimerId m_timer { 0 };
+};
+
+} // namespace ui

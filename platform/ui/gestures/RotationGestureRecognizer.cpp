@@ -1,0 +1,83 @@
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/ui/touch/Event.h"
+
+namespace ui {
+
+using State = GestureRecognizerState;
+
+Ref<RotationGestureRecognizer> RotationGestureRecognizer::create(Action action)
+{
+    auto recognizer = base::makeRef<RotationGestureRecognizer>();
+    if (action)
+        recognizer->addTarget(std::move(action));
+    return recognizer;
+}
+
+double RotationGestureRecognizer::lineAngle() const
+{
+    gfx::Point between = touches()[1]->locationInWindow() - touches()[0]->locationInWindow();
+    return std::atan2(between.y, between.x);
+}
+
+void RotationGestureRecognizer::setRotation(double rotation)
+{
+    m_baseAngle = m_angle - rotation;
+}
+
+void RotationGestureRecognizer::touchesBegan(const TouchSet&, const Event& event)
+{
+    if (numberOfTouches() == 2 && !m_tracking) {
+        m_tracking = true;
+        m_lastLineAngle = lineAngle();
+        m_angle = m_baseAngle = 0;
+        m_velocity.addSample(event.timestamp(), { 0, 0 });
+    }
+}
+
+void RotationGestureRecognizer::touchesMoved(const TouchSet&, const Event& event)
+{
+    if (!m_tracking || numberOfTouches() < 2)
+        return;
+    double angle = lineAngle();
+    // The smallest turn from the last step, so crossing ±π does not jump by a full turn.
+    double step = std::remainder(angle - m_lastLineAngle, 2 * std::numbers::pi);
+    m_lastLineAngle = angle;
+    m_angle += step;
+    m_velocity.addSample(event.timestamp(), { m_angle, 0 });
+    if (state() == State::Possible) {
+        if (std::abs(m_angle) >= kHysteresis)
+            setState(State::Began);
+        return;
+    }
+    setState(State::Changed);
+}
+
+void RotationGestureRecognizer::touchesEnded(const TouchSet& ending, const Event&)
+{
+    TouchSet remaining = remainingTouches(ending);
+    if (state() != State::Possible) {
+        if (remaining.size() < 2)
+            setState(State::Ended);
+        return;
+    }
+    if (remaining.empty())
+        setState(State::Failed);
+}
+
+void RotationGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
+{
+    setState(state() == State::Possible ? State::Failed : State::Cancelled);
+}
+
+void RotationGestureRecognizer::reset()
+{
+    m_tracking = false;
+    m_angle = m_baseAngle = m_lastLineAngle = 0;
+    m_velocity.clear();
+}
+
+} // namespace ui

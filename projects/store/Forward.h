@@ -1,0 +1,11 @@
+#pragma once
+
+class LMAccountProvider;
+class LMFolder;
+class LMLocalProject;
+class LMProjectFolderManager;
+class LMProjectManager;
+class LMRecentImage;
+class LMRecentManager;
+class LMRecentProject;
+class LMRecentSticker;

@@ -1,0 +1,284 @@
+#include "projects/store/LMProjectFolderManager.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/base/Date.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Log.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Url.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/gfx/Image.h"
+#include "platform/store/Database.h"
+#include "platform/store/Transaction.h"
+#include "projects/store/LMLocalProject.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "projects/store/LMRecentManager.h"
+#include "projects/store/StoreValues.h"
+
+namespace {
+
+std::mutex s_sharedMutex;
+std::shared_ptr<LMProjectFolderManager> s_shared;
+
+constexpr std::string_view kCreateProjectsTable = R"(CREATE TABLE IF NOT EXISTS "projects" (
+    "project_id" TEXT NOT NULL UNIQUE,
+    "thumb_width" INTEGER NOT NULL DEFAULT 1,
+    "thumb_height" INTEGER NOT NULL DEFAULT 1,
+    "is_favorite" INTEGER NOT NULL DEFAULT 0,
+    "updated_at" INTEGER NOT NULL,
+    "created_at" INTEGER NOT NULL))";
+
+constexpr std::string_view kCreateFoldersTable = R"(CREATE TABLE IF NOT EXISTS "folders" (
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    "name" TEXT NOT NULL DEFAULT '',
+    "preview_project" TEXT NOT NULL DEFAULT '',
+    "created_at" INTEGER NOT NULL))";
+
+constexpr std::string_view kCreateFolderProjectsTable = R"(CREATE TABLE IF NOT EXISTS "folder_projects" (
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    "folder_id" INTEGER NOT NULL,
+    "project_id" TEXT NOT NULL,
+    "created_at" INTEGER NOT NULL))";
+
+constexpr std::string_view kProjectOrder = R"( ORDER BY "updated_at" DESC, "project_id" DESC)";
+
+} // namespace
+
+LMProjectFolderManager& LMProjectFolderManager::shared()
+{
+    std::lock_guard lock(s_sharedMutex);
+    if (!s_shared) {
+        s_shared.reset(new LMProjectFolderManager);
+        s_shared->openDatabase();
+        // Runs once the code that made the first use has gone back to the main loop.
+        base::DispatchQueue::main().async([weakManager = WeakRef<LMProjectFolderManager>(s_shared)] {
+            if (auto manager = weakManager.lock())
+                manager->importOldProjects();
+        });
+    }
+    return *s_shared;
+}
+
+void LMProjectFolderManager::resetShared()
+{
+    std::shared_ptr<LMProjectFolderManager> old;
+    {
+        std::lock_guard lock(s_sharedMutex);
+        old = std::move(s_shared);
+    }
+}
+
+LMProjectFolderManager::LMProjectFolderManager() = default;
+LMProjectFolderManager::~LMProjectFolderManager() = default;
+
+void LMProjectFolderManager::openDatabase()
+{
+    std::filesystem::path file = base::Paths::documents() / kDatabaseFile;
+    base::log("Project database path: ", base::Url::fileUrl(file).absoluteString());
+    // Failures are printed by the database layer.
+    auto database = store::Database::open(file.string());
+    if (!database.hasValue())
+        return;
+    m_dbConnection = std::move(database).value();
+    for (auto sql : { kCreateProjectsTable, kCreateFoldersTable, kCreateFolderProjectsTable }) {
+        if (!m_dbConnection->execute(sql).hasValue())
+            return;
+    }
+    m_isCreatedDB = true;
+}
+
+bool LMProjectFolderManager::hasRow(const std::string& projectId)
+{
+    auto row = m_dbConnection->scalar(R"(SELECT 1 FROM "projects" WHERE "project_id" = ?1 LIMIT 1)", { projectId });
+    return row.hasValue() && !row.value().isNull();
+}
+
+void LMProjectFolderManager::importOldProjects()
+{
+    auto defaults = base::UserDefaults::standard();
+    if (!m_isCreatedDB || defaults->boolValue(kImportedProjects))
+        return;
+    auto& projectManager = LMProjectManager::shared();
+    auto projectIds = projectManager.listProjects();
+    // Only a pass that covered every project folder ends the reconciliation; a folder whose thumbnail is
+    // missing now gets its row at a later launch instead of never.
+    bool coveredAll = projectIds.has_value();
+    if (projectIds) {
+        for (auto it = projectIds->rbegin(); it != projectIds->rend(); ++it) {
+            const std::string& projectId = *it;
+            if (!LMProjectManager::isUsableProjectId(projectId))
+                continue;
+            std::error_code error;
+            if (!std::filesystem::is_directory(*projectManager.baseURL() / projectId, error))
+                continue;
+            if (hasRow(projectId))
+                continue;
+            auto thumbnail = projectManager.thumbnailImage(projectId);
+            if (!thumbnail || !saveProject(projectId, thumbnail->size(), false, false)) {
+                coveredAll = false;
+                continue;
+            }
+        }
+    }
+    if (coveredAll) {
+        defaults->set(kImportedProjects, true);
+        (void)defaults->synchronize();
+    }
+    base::NotificationCenter::defaultCenter().post(refreshProjectsNotification);
+}
+
+Ref<LMLocalProject> LMProjectFolderManager::saveProject(const std::string& projectId, gfx::Size thumbSize,
+    bool isFavorite, bool notify)
+{
+    if (!m_dbConnection || !LMProjectManager::isUsableProjectId(projectId))
+        return nullptr;
+    std::int64_t now = base::Date::now().wholeSecondsSince1970();
+    std::int64_t w = wholeNumber(thumbSize.width);
+    std::int64_t h = wholeNumber(thumbSize.height);
+    auto updated = m_dbConnection->run(
+        R"(UPDATE "projects" SET "thumb_width" = ?1, "thumb_height" = ?2, "updated_at" = ?3 WHERE "project_id" = ?4)",
+        { w, h, now, projectId });
+    if (!updated.hasValue())
+        return nullptr;
+    if (updated.value() == 0) {
+        auto inserted = m_dbConnection->run(R"(INSERT INTO "projects"
+            ("project_id", "thumb_width", "thumb_height", "is_favorite", "created_at", "updated_at")
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
+            { projectId, w, h, isFavorite, now, now });
+        if (!inserted.hasValue() || m_dbConnection->lastInsertRowId() < 1)
+            return nullptr;
+    }
+    auto project = base::makeRef<LMLocalProject>();
+    project->projectId = projectId;
+    project->thumbSize = recordThumbSize(w, h);
+    LMRecentManager::shared().addRecentProject(projectId);
+    if (notify)
+        base::NotificationCenter::defaultCenter().post(refreshProjectsNotification, projectId);
+    return project;
+}
+
+bool LMProjectFolderManager::toggleFavorite(const Ref<LMLocalProject>& project)
+{
+    bool newFlag = !project->isFavorite;
+    auto changed = m_dbConnection->run(R"(UPDATE "projects" SET "is_favorite" = ?1 WHERE "project_id" = ?2)",
+        { newFlag, project->projectId });
+    if (!changed.hasValue() || changed.value() < 1)
+        return false;
+    project->isFavorite = newFlag;
+    base::NotificationCenter::defaultCenter().post(didUpdateFavoriteInProjectNotification, project);
+    return true;
+}
+
+bool LMProjectFolderManager::setFavorite(const Ref<LMLocalProject>& project)
+{
+    if (!m_dbConnection || !project)
+        return false;
+    return toggleFavorite(project);
+}
+
+bool LMProjectFolderManager::setFavoriteProjects(const std::vector<Ref<LMLocalProject>>& projects)
+{
+    if (projects.empty())
+        return false;
+    for (const auto& project : projects) {
+        if (m_dbConnection && project)
+            toggleFavorite(project);
+    }
+    base::NotificationCenter::defaultCenter().post(refreshProjectsInFolderNotification);
+    return true;
+}
+
+std::optional<int> LMProjectFolderManager::repairCovers(const std::vector<std::int64_t>& folderIds)
+{
+    int changedFolders = 0;
+    for (std::int64_t folderId : folderIds) {
+        // The earliest added member that is left.
+        auto cover = m_dbConnection->scalar(
+            R"(SELECT "project_id" FROM "folder_projects" WHERE "folder_id" = ?1 ORDER BY "id" LIMIT 1)", { folderId });
+        if (!cover.hasValue())
+            return std::nullopt;
+        auto updated = m_dbConnection->run(R"(UPDATE "folders" SET "preview_project" = ?1 WHERE "id" = ?2)",
+            { cover.value().asText().value_or(""), folderId });
+        if (!updated.hasValue())
+            return std::nullopt;
+        if (updated.value() > 0)
+            ++changedFolders;
+    }
+    return changedFolders;
+}
+
+bool LMProjectFolderManager::deleteProject(const std::string& projectId)
+{
+    if (!m_dbConnection || !LMProjectManager::isUsableProjectId(projectId))
+        return false;
+    // All or nothing: a half-done delete would leave memberships or covers naming a project that is gone
+    // while the caller, told it failed, keeps the project's files.
+    auto transaction = m_dbConnection->beginTransaction();
+    if (!transaction.hasValue())
+        return false;
+    if (!m_dbConnection->run(R"(DELETE FROM "projects" WHERE "project_id" = ?1)", { projectId }).hasValue())
+        return false;
+    if (!m_dbConnection->run(R"(DELETE FROM "folder_projects" WHERE "project_id" = ?1)", { projectId }).hasValue())
+        return false;
+    auto covered = m_dbConnection->query(R"(SELECT "id" FROM "folders" WHERE "preview_project" = ?1)", { projectId });
+    if (!covered.hasValue())
+        return false;
+    std::vector<std::int64_t> folderIds;
+    for (const auto& row : covered.value())
+        folderIds.push_back(row.value(0).asInt64().value_or(0));
+    auto changedFolders = repairCovers(folderIds);
+    if (!changedFolders || !transaction.value().commit().hasValue())
+        return false;
+    if (*changedFolders > 0)
+        base::NotificationCenter::defaultCenter().post(refreshProjectFoldersNotification);
+    return true;
+}
+
+std::vector<Ref<LMLocalProject>> LMProjectFolderManager::queryProjects(std::string_view sql,
+    const std::vector<store::Value>& values)
+{
+    std::vector<Ref<LMLocalProject>> projects;
+    if (!m_dbConnection)
+        return projects;
+    auto rows = m_dbConnection->query(sql, values);
+    if (!rows.hasValue())
+        return projects;
+    projects.reserve(rows.value().size());
+    for (const auto& row : rows.value()) {
+        auto project = base::makeRef<LMLocalProject>();
+        project->projectId = row.value("project_id").asText().value_or("");
+        project->thumbSize = recordThumbSize(row.value("thumb_width").asInt64().value_or(0),
+            row.value("thumb_height").asInt64().value_or(0));
+        project->isFavorite = row.value("is_favorite").asBool().value_or(false);
+        projects.push_back(std::move(project));
+    }
+    return projects;
+}
+
+std::vector<Ref<LMLocalProject>> LMProjectFolderManager::getAllProjects()
+{
+    return queryProjects(std::string(R"(SELECT * FROM "projects")").append(kProjectOrder), {});
+}
+
+std::vector<Ref<LMLocalProject>> LMProjectFolderManager::getFavoriteProjects()
+{
+    return queryProjects(std::string(R"(SELECT * FROM "projects" WHERE "is_favorite" = ?1)").append(kProjectOrder),
+        { true });
+}
+
+std::vector<Ref<LMLocalProject>> LMProjectFolderManager::getNonFavoriteProjects()
+{
+    return queryProjects(std::string(R"(SELECT * FROM "projects" WHERE "is_favorite" = ?1)").append(kProjectOrder),
+        { false });
+}
+
+Ref<LMLocalProject> LMProjectFolderManager::getLatestFavoriteProject()
+{
+    auto projects = queryProjects(
+        R"(SELECT * FROM "projects" WHERE "is_favorite" = ?1 ORDER BY "updated_at" DESC LIMIT 1)", { true });
+    return projects.empty() ? nullptr : projects.front();
+}

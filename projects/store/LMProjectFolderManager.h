@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Size.h"
+#include "platform/store/Forward.h"
+#include "platform/store/Value.h"
+#include "projects/store/Forward.h"
+
+// The project database "projects.sqlite" in the documents folder: one row per saved project (thumbnail
+// size, favourite flag, save times), the user's folders and their memberships. The project lists read only
+// from here; the files live in LMProjectManager's folders. One shared instance, made at first use, whose
+// connection stays open for the run; it then queues the reconciliation of project folders that lack a row
+// on the main queue. Every operation runs synchronously on the main thread and posts its notifications
+// (LMProjectNotifications.h) before it returns; operations of several statements run in one transaction.
+class LMProjectFolderManager {
+public:
+    static LMProjectFolderManager& shared();
+    // Drops the shared instance (and its connection) so the next shared() opens the database of the current
+    // home again. For tests; nothing may still hold the old instance.
+    static void resetShared();
+    ~LMProjectFolderManager();
+
+    static constexpr std::string_view kDatabaseFile = "projects.sqlite";
+    static constexpr std::string_view kImportedProjects = "App_ImportedOldProjects";
+
+    // Null when the database could not be opened.
+    store::Database* dbConnection() const { return m_dbConnection.get(); }
+    // True once the tables were created or found.
+    bool isCreatedDB() const { return m_isCreatedDB; }
+
+    void openDatabase();
+    // Gives every project folder without a row one (not favourite, no notification each), then posts
+    // refreshProjectsNotification once. Runs until one pass has covered every folder, then never again.
+    void importOldProjects();
+
+    // Updates the row's thumbnail size and save time, or inserts a row with the favourite flag; records the
+    // project as recent and, with notify, posts refreshProjectsNotification with the id. The record has
+    // isFavorite false. Null when nothing was written.
+    Ref<LMLocalProject> saveProject(const std::string& projectId, gfx::Size thumbSize, bool isFavorite, bool notify);
+    // Toggles the project's flag; on success the record holds the new flag and is posted.
+    bool setFavorite(const Ref<LMLocalProject>& project);
+    // Toggles each project as setFavorite does, then posts refreshProjectsInFolderNotification. False for an
+    // empty list.
+    bool setFavoriteProjects(const std::vector<Ref<LMLocalProject>>& projects);
+    // Removes the row and the project's memberships and gives folders it was the cover of their earliest
+    // remaining member as cover. The caller removes the folder and the recent rows after a true result.
+    bool deleteProject(const std::string& projectId);
+
+    // Newest save first (then greater id first).
+    std::vector<Ref<LMLocalProject>> getAllProjects();
+    std::vector<Ref<LMLocalProject>> getFavoriteProjects();
+    std::vector<Ref<LMLocalProject>> getNonFavoriteProjects();
+    Ref<LMLocalProject> getLatestFavoriteProject();
+
+    // Folders. Names are stored as given and need not be unique.
+    bool createFolder(const std::string& name);
+    // On success the folder object holds the new name. Posts nothing.
+    bool renameFolder(const std::string& name, LMFolder& folder);
+    // Adds a membership (duplicates allowed) and makes the project the folder's cover.
+    bool addProjectToFolder(const Ref<LMFolder>& folder, const std::string& projectId, bool notify);
+    // Adds each project in order, then posts refreshProjectsInFolderNotification with the folder once.
+    bool addProjectsToFolder(const Ref<LMFolder>& folder, const std::vector<Ref<LMLocalProject>>& projects);
+    // Removes the folder with its memberships. Posts nothing.
+    bool deleteFolder(std::int64_t folderId);
+    // Removes every membership of the project in the folder; when it was the cover, the earliest remaining
+    // member becomes the cover.
+    bool removeProjectFromFolder(std::int64_t folderId, const std::string& projectId);
+    // Newest folder first.
+    std::vector<Ref<LMFolder>> getAllFolders();
+    // The folder's projects that have a row, most recently saved first.
+    std::vector<Ref<LMLocalProject>> getProjectsInFolder(const LMFolder& folder);
+
+private:
+    LMProjectFolderManager();
+
+    std::vector<Ref<LMLocalProject>> queryProjects(std::string_view sql, const std::vector<store::Value>& values);
+    bool toggleFavorite(const Ref<LMLocalProject>& project);
+    // Gives each of the folders its earliest remaining member (or none) as cover; answers how many folders
+    // changed, or nothing on a database error.
+    std::optional<int> repairCovers(const std::vector<std::int64_t>& folderIds);
+    bool hasRow(const std::string& projectId);
+
+    std::unique_ptr<store::Database> m_dbConnection;
+    bool m_isCreatedDB { false };
+};

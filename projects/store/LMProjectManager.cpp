@@ -1,0 +1,288 @@
+#include "projects/store/LMProjectManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+
+#include "platform/base/Date.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "projects/store/ShrunkImage.h"
+
+namespace {
+
+std::mutex s_sharedMutex;
+std::unique_ptr<LMProjectManager> s_shared;
+
+std::string bytesAsText(const std::vector<std::uint8_t>& bytes)
+{
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Documents are written beside their target and renamed over it, so a failed or interrupted save leaves
+// the previous document whole.
+base::Expected<void> writeDocument(const std::filesystem::path& file, const base::Json& document)
+{
+    if (!document.is_object())
+        return base::makeError(base::ErrorCode::InvalidArgument, "a project document must be a JSON object");
+    return base::writeJsonFileAtomically(file, document);
+}
+
+} // namespace
+
+LMProjectManager& LMProjectManager::shared()
+{
+    std::lock_guard lock(s_sharedMutex);
+    if (!s_shared)
+        s_shared.reset(new LMProjectManager);
+    return *s_shared;
+}
+
+void LMProjectManager::resetShared()
+{
+    std::lock_guard lock(s_sharedMutex);
+    s_shared.reset();
+}
+
+bool LMProjectManager::isUsableProjectId(std::string_view projectId)
+{
+    return !projectId.empty() && projectId != "." && projectId != ".."
+        && projectId.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+void LMProjectManager::setup()
+{
+    // The one group container of this system stands for every app-group identifier; without an identifier
+    // there is no container.
+    if (!appGroupID || appGroupID->empty()) {
+        m_baseURL.reset();
+        return;
+    }
+    m_baseURL = base::Paths::groupContainer() / kProjectsPath;
+    std::error_code ignored;
+    if (!std::filesystem::exists(*m_baseURL, ignored))
+        std::filesystem::create_directories(*m_baseURL, ignored);
+}
+
+std::string LMProjectManager::timestamp()
+{
+    return std::to_string(base::Date::now().millisecondsSince1970());
+}
+
+std::optional<std::filesystem::path> LMProjectManager::projectFolder(std::string_view projectId) const
+{
+    if (!m_baseURL || !isUsableProjectId(projectId))
+        return std::nullopt;
+    return *m_baseURL / projectId;
+}
+
+std::optional<std::string> LMProjectManager::createProjectFolder(const std::string& projectId)
+{
+    auto folder = projectFolder(projectId);
+    if (!folder)
+        return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::exists(*folder, error)) {
+        std::filesystem::create_directories(*folder, error);
+        std::filesystem::create_directories(*folder / kDataFolder, error);
+    }
+    return projectId;
+}
+
+std::optional<std::string> LMProjectManager::makeFolderAtFreeTimestamp()
+{
+    if (!m_baseURL)
+        return std::nullopt;
+    // mkdir both tests and takes the name, so two projects made within one millisecond never share a folder.
+    for (std::int64_t milliseconds = base::Date::now().millisecondsSince1970();; ++milliseconds) {
+        std::string projectId = std::to_string(milliseconds);
+        if (::mkdir((*m_baseURL / projectId).c_str(), 0755) == 0)
+            return projectId;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> LMProjectManager::createNewProjectFolder()
+{
+    auto projectId = makeFolderAtFreeTimestamp();
+    if (!projectId)
+        return std::nullopt;
+    std::error_code ignored;
+    std::filesystem::create_directory(*m_baseURL / *projectId / kDataFolder, ignored);
+    return projectId;
+}
+
+std::optional<std::filesystem::path> LMProjectManager::dataFolderURL(const std::string& projectId) const
+{
+    auto folder = projectFolder(projectId);
+    if (!folder)
+        return std::nullopt;
+    return *folder / kDataFolder;
+}
+
+bool LMProjectManager::saveProject(const std::string& projectId, const base::Json& document,
+    const Ref<gfx::Image>& image)
+{
+    auto folder = projectFolder(projectId);
+    if (!folder)
+        return false;
+    if (!writeDocument(*folder / kProjectFile, document).hasValue())
+        return false;
+
+    std::optional<std::vector<std::uint8_t>> thumbnailPng;
+    if (image) {
+        if (auto png = gfx::encodePng(*image); png.hasValue()) {
+            (void)base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(png.value()));
+            thumbnailPng = std::move(png).value();
+        }
+    }
+    // The thumbnail's encoding is the sticker's first round; encoding the same image twice would double the
+    // cost of every save.
+    if (image && thumbnailPng) {
+        if (auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit, std::move(thumbnailPng)))
+            (void)base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png));
+    } else {
+        saveSticker(projectId, image);
+    }
+    return true;
+}
+
+bool LMProjectManager::writeJSON(const std::string& projectId, const base::Json& document)
+{
+    auto folder = projectFolder(projectId);
+    return folder && writeDocument(*folder / kProjectFile, document).hasValue();
+}
+
+std::optional<base::Json> LMProjectManager::loadJSON(const std::string& projectId, std::string_view fileName) const
+{
+    auto folder = projectFolder(projectId);
+    if (!folder || (fileName != kProjectFile && fileName != kWebProjectFile))
+        return std::nullopt;
+    auto json = base::readJsonFile(*folder / fileName);
+    if (!json.hasValue() || !json.value().is_object())
+        return std::nullopt;
+    return std::move(json).value();
+}
+
+std::optional<base::Json> LMProjectManager::loadProject(const std::string& projectId) const
+{
+    return loadJSON(projectId, kProjectFile);
+}
+
+bool LMProjectManager::saveWebProject(const std::string& projectId, const base::Json& document)
+{
+    auto folder = projectFolder(projectId);
+    if (!folder)
+        return false;
+    std::filesystem::path file = *folder / kWebProjectFile;
+    auto written = writeDocument(file, document);
+    base::log("Web Project File Path:  ", base::Url::fileUrl(file).absoluteString());
+    return written.hasValue();
+}
+
+bool LMProjectManager::hasWebProject(const std::string& projectId) const
+{
+    auto folder = projectFolder(projectId);
+    std::error_code ignored;
+    return folder && std::filesystem::exists(*folder / kWebProjectFile, ignored);
+}
+
+void LMProjectManager::saveSticker(const std::string& projectId, const Ref<gfx::Image>& image)
+{
+    auto folder = projectFolder(projectId);
+    if (!folder || !image)
+        return;
+    if (auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit))
+        (void)base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png));
+}
+
+Ref<gfx::Image> LMProjectManager::resizeStickerImage(const Ref<gfx::Image>& image) const
+{
+    auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit);
+    return sticker ? sticker->image : nullptr;
+}
+
+std::optional<std::filesystem::path> LMProjectManager::thumbnailURL(const std::string& projectId) const
+{
+    auto folder = projectFolder(projectId);
+    if (!folder)
+        return std::nullopt;
+    return *folder / kThumbnailFile;
+}
+
+Ref<gfx::Image> LMProjectManager::thumbnailImage(const std::string& projectId) const
+{
+    auto file = thumbnailURL(projectId);
+    if (!file)
+        return nullptr;
+    auto image = gfx::decodeImageFile(*file);
+    return image.hasValue() ? image.value() : nullptr;
+}
+
+std::optional<gfx::Size> LMProjectManager::thumbnailSize(const std::string& projectId) const
+{
+    auto image = thumbnailImage(projectId);
+    if (!image)
+        return std::nullopt;
+    return image->size();
+}
+
+std::optional<std::vector<std::string>> LMProjectManager::listProjects() const
+{
+    if (!m_baseURL)
+        return std::nullopt;
+    auto names = base::listDirectory(*m_baseURL);
+    if (!names.hasValue())
+        return std::nullopt;
+    std::vector<std::string> projectIds = std::move(names).value();
+    std::erase(projectIds, kDesignPreviewProjectId);
+    std::sort(projectIds.begin(), projectIds.end(), std::greater<> {});
+    return projectIds;
+}
+
+std::optional<std::string> LMProjectManager::duplicateProject(const std::string& projectId)
+{
+    auto source = projectFolder(projectId);
+    if (!source)
+        return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_directory(*source, error))
+        return std::nullopt;
+    auto newId = makeFolderAtFreeTimestamp();
+    if (!newId)
+        return std::nullopt;
+    std::filesystem::copy(*source, *m_baseURL / *newId,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, error);
+    if (error)
+        return std::nullopt;
+    auto document = loadJSON(*newId, kProjectFile);
+    if (!document)
+        return std::nullopt;
+    (*document)["created"] = base::Date::now().millisecondsSince1970();
+    (*document)["id"] = *newId;
+    if (!writeJSON(*newId, *document))
+        return std::nullopt;
+    return newId;
+}
+
+bool LMProjectManager::deleteProject(const std::optional<std::string>& projectId)
+{
+    if (!projectId)
+        return false;
+    auto folder = projectFolder(*projectId);
+    if (!folder)
+        return false;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(*folder, error)))
+        return true;
+    std::filesystem::remove_all(*folder, error);
+    return !error;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+#include "platform/base/Url.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Size.h"
+
+namespace base {
+class UserDefaults;
+}
+
+// The project folder store: one folder per project under "projects" in the app-group container, holding
+// the document, its web variant, the thumbnail, the sticker image, the objects' files under "data" and the
+// base video. One shared instance, made at first use and kept for the run. Operations are synchronous file
+// operations on the caller's thread (the main thread, except the upload's image reads) and report failure
+// only through their result.
+//
+// Project ids name folders, so ids that are empty, ".", "..", or hold "/" or NUL are refused everywhere:
+// such an id would name the "projects" folder itself or a place outside it.
+class LMProjectManager {
+public:
+    static LMProjectManager& shared();
+    // Drops the shared instance so the next shared() makes a fresh one. For tests, which switch homes
+    // between cases; nothing may still hold the old instance.
+    static void resetShared();
+
+    static constexpr std::string_view kProjectsPath = "projects";
+    static constexpr std::string_view kThumbnailFile = "thumbnail.png";
+    static constexpr std::string_view kProjectFile = "project.lumetto";
+    static constexpr std::string_view kWebProjectFile = "web-project.lumetto";
+    static constexpr std::string_view kStickerFile = "sticker.png";
+    static constexpr std::string_view kDesignPreviewProjectId = "design-preview-project";
+    static constexpr std::string_view kDataFolder = "data";
+    static constexpr std::string_view kBaseVideoFile = "base_video.mp4";
+    // "sticker.png" is kept below this many bytes of PNG.
+    static constexpr size_t kStickerByteLimit = 512000;
+
+    static bool isUsableProjectId(std::string_view);
+
+    // Set by the launch routine before setup(); the suite holds no keys.
+    Ref<base::UserDefaults> sharedUserDefaults;
+    std::optional<std::string> appGroupID;
+
+    // The "projects" folder; absent until setup() and without an app-group container.
+    const std::optional<std::filesystem::path>& baseURL() const { return m_baseURL; }
+
+    // Finds the container of appGroupID and makes its "projects" folder.
+    void setup();
+
+    // The decimal milliseconds since 1970, now.
+    static std::string timestamp();
+    // Makes the folder and its "data" folder unless the folder exists, which is then used as it is.
+    // Answers the id, or nothing without a container or for a refused id.
+    std::optional<std::string> createProjectFolder(const std::string& projectId);
+    // A new project's folder (with "data") named by the current millisecond, or by the next free one when
+    // that name is taken; nothing without a container or when no folder can be made.
+    std::optional<std::string> createNewProjectFolder();
+    std::optional<std::filesystem::path> dataFolderURL(const std::string& projectId) const;
+
+    // Writes the document (replacing the old one only once the new one is complete), then the image as
+    // "thumbnail.png" and as "sticker.png". False when the document could not be written; thumbnail and
+    // sticker failures are dropped. Without an image the former thumbnail and sticker stay.
+    bool saveProject(const std::string& projectId, const base::Json& document, const Ref<gfx::Image>& image);
+    // Writes only "project.lumetto"; false on any failure.
+    bool writeJSON(const std::string& projectId, const base::Json& document);
+    // fileName is kProjectFile or kWebProjectFile; nothing unless the file holds a JSON object.
+    std::optional<base::Json> loadJSON(const std::string& projectId, std::string_view fileName) const;
+    std::optional<base::Json> loadProject(const std::string& projectId) const;
+    bool saveWebProject(const std::string& projectId, const base::Json& document);
+    bool hasWebProject(const std::string& projectId) const;
+
+    void saveSticker(const std::string& projectId, const Ref<gfx::Image>& image);
+    // The image itself when its PNG is below kStickerByteLimit, else a shrunk copy that is; nothing when it
+    // cannot be encoded.
+    Ref<gfx::Image> resizeStickerImage(const Ref<gfx::Image>& image) const;
+
+    std::optional<std::filesystem::path> thumbnailURL(const std::string& projectId) const;
+    Ref<gfx::Image> thumbnailImage(const std::string& projectId) const;
+    std::optional<gfx::Size> thumbnailSize(const std::string& projectId) const;
+
+    // Names in "projects" but the design preview's, newest id first (descending text order); nothing when
+    // the folder cannot be read.
+    std::optional<std::vector<std::string>> listProjects() const;
+    // Copies the whole folder under a new id and rewrites the copy's "id" and "created".
+    std::optional<std::string> duplicateProject(const std::string& projectId);
+    // True when the folder is gone afterwards.
+    bool deleteProject(const std::optional<std::string>& projectId);
+
+    // Stores an object's file under a new name and answers its reference, "data/" and the name; the empty
+    // text without data or on failure.
+    std::string saveAssetData(const std::string& projectId, std::optional<std::span<const std::uint8_t>> data,
+        std::string_view pathExtension);
+    // An https reference as it is; any other reference as a file of the project folder, which it must not
+    // leave. Nothing for empty references, plain http and references that lead outside the folder.
+    std::optional<base::Url> assetURL(const std::string& projectId, const std::optional<std::string>& reference) const;
+    // The image of a reference to a file of the project folder; nothing for web references.
+    Ref<gfx::Image> loadAssetImage(const std::string& projectId, const std::optional<std::string>& reference) const;
+    // Empties "data"; the first failure is printed and ends it.
+    void clearSubfolder(const std::string& projectId);
+    // Removes the files of "data" that the document does not refer to, so a save can write its new files
+    // first and drop the old ones once the document that no longer needs them is in place. False when the
+    // folder cannot be read or a file cannot be removed.
+    bool removeUnreferencedAssets(const std::string& projectId, const base::Json& document);
+    // Copies the video in as "base_video.mp4" (or removes it without a video) and answers that name, or the
+    // empty text when there is no video or on failure.
+    std::string setBaseVideo(const std::string& projectId, const std::optional<std::filesystem::path>& videoFile);
+
+    // Stores the image as a new design project (a canvas of its size with the image as background picture),
+    // records it in the project database and posts refreshProjectsNotification with its id.
+    void createDesignProject(const Ref<gfx::Image>& image, const std::optional<std::string>& title);
+
+private:
+    LMProjectManager() = default;
+
+    std::optional<std::filesystem::path> projectFolder(std::string_view projectId) const;
+    std::optional<std::string> makeFolderAtFreeTimestamp();
+
+    std::optional<std::filesystem::path> m_baseURL;
+};

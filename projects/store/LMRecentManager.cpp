@@ -1,0 +1,203 @@
+#include "projects/store/LMRecentManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/base/Date.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/RenderSvg.h"
+#include "platform/store/Database.h"
+
+namespace {
+
+std::mutex s_sharedMutex;
+std::unique_ptr<LMRecentManager> s_shared;
+
+// Recent files are downloads; these bounds keep a huge or hostile file from exhausting memory when a row
+// shows it.
+constexpr size_t kMaximumFileBytes = 64 * 1024 * 1024;
+constexpr std::int64_t kMaximumSvgPixels = 4096 * 4096;
+
+constexpr std::string_view kCreateProjectsTable = R"(CREATE TABLE IF NOT EXISTS "projects" (
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    "project_id" TEXT NOT NULL,
+    "file_name" TEXT NOT NULL DEFAULT '',
+    "thumbnail" TEXT NOT NULL DEFAULT '',
+    "thumb_width" INTEGER NOT NULL DEFAULT 1,
+    "thumb_height" INTEGER NOT NULL DEFAULT 1,
+    "is_emoji" INTEGER NOT NULL DEFAULT 0,
+    "is_local" INTEGER NOT NULL DEFAULT 0,
+    "created_at" INTEGER NOT NULL))";
+
+constexpr std::string_view kCreateStickersTable = R"(CREATE TABLE IF NOT EXISTS "stickers" (
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    "url" TEXT,
+    "file_name" TEXT NOT NULL DEFAULT '',
+    "image_type" TEXT NOT NULL DEFAULT 'png',
+    "is_basic_shape" INTEGER NOT NULL DEFAULT 0,
+    "created_at" INTEGER NOT NULL))";
+
+constexpr std::string_view kCreateImagesTable = R"(CREATE TABLE IF NOT EXISTS "images" (
+    "id" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+    "url" TEXT,
+    "file_name" TEXT NOT NULL DEFAULT '',
+    "thumb_width" INTEGER NOT NULL DEFAULT 1,
+    "thumb_height" INTEGER NOT NULL DEFAULT 1,
+    "created_at" INTEGER NOT NULL))";
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+LMRecentManager& LMRecentManager::shared()
+{
+    std::lock_guard lock(s_sharedMutex);
+    if (!s_shared) {
+        s_shared.reset(new LMRecentManager);
+        s_shared->createFolder();
+        s_shared->openDatabase();
+    }
+    return *s_shared;
+}
+
+void LMRecentManager::resetShared()
+{
+    std::unique_ptr<LMRecentManager> old;
+    {
+        std::lock_guard lock(s_sharedMutex);
+        old = std::move(s_shared);
+    }
+}
+
+LMRecentManager::LMRecentManager() = default;
+LMRecentManager::~LMRecentManager() = default;
+
+void LMRecentManager::createFolder()
+{
+    std::filesystem::path folder = base::Paths::documents() / kRecentPath;
+    std::error_code ignored;
+    if (!std::filesystem::exists(folder, ignored))
+        std::filesystem::create_directories(folder, ignored);
+    m_baseURL = folder;
+}
+
+void LMRecentManager::openDatabase()
+{
+    // Failures are printed by the database layer.
+    auto database = store::Database::open((base::Paths::documents() / kDatabaseFile).string());
+    if (!database.hasValue())
+        return;
+    m_dbConnection = std::move(database).value();
+    for (auto sql : { kCreateProjectsTable, kCreateStickersTable, kCreateImagesTable }) {
+        if (!m_dbConnection->execute(sql).hasValue())
+            return;
+    }
+}
+
+std::optional<std::filesystem::path> LMRecentManager::fileInFolder(std::string_view fileName) const
+{
+    if (!m_baseURL || fileName.empty())
+        return std::nullopt;
+    // Names come from rows of a file anyone could edit; none may reach outside the folder.
+    return base::Paths::resolveInside(*m_baseURL, fileName);
+}
+
+std::optional<std::string> LMRecentManager::saveFile(std::optional<std::span<const std::uint8_t>> data,
+    std::string_view ext)
+{
+    if (!data || !m_baseURL)
+        return std::nullopt;
+    // Two items saved within one millisecond must not share a file, or the first row would show the second
+    // item's picture.
+    std::string name;
+    std::error_code error;
+    for (std::int64_t stem = base::Date::now().millisecondsSince1970();; ++stem) {
+        name = std::to_string(stem) + "." + std::string(ext);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(*m_baseURL / name, error)))
+            break;
+    }
+    auto written = base::writeFile(*m_baseURL / name,
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    if (!written.hasValue()) {
+        base::log(written.error().toString());
+        return std::nullopt;
+    }
+    return name;
+}
+
+bool LMRecentManager::deleteFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        return true;
+    auto file = fileInFolder(fileName);
+    if (!file)
+        return false;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(*file, error)))
+        return true;
+    std::filesystem::remove(*file, error);
+    return !error;
+}
+
+Ref<gfx::Image> LMRecentManager::loadImage(const std::optional<std::string>& fileName,
+    const std::optional<std::string>& imageType) const
+{
+    if (!fileName)
+        return nullptr;
+    auto file = fileInFolder(*fileName);
+    if (!file)
+        return nullptr;
+    auto bytes = base::readFile(*file, kMaximumFileBytes);
+    if (!bytes.hasValue())
+        return nullptr;
+    std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.value().data()),
+        bytes.value().size());
+    bool isSvg = lowercased(*fileName).ends_with(".svg") || (imageType && lowercased(*imageType) == "svg");
+    auto image = isSvg ? gfx::renderSvg(data, gfx::Size(0, 0), kMaximumSvgPixels) : gfx::decodeImage(data);
+    return image.hasValue() ? image.value() : nullptr;
+}
+
+std::optional<base::Json> LMRecentManager::loadJSON(const std::optional<std::string>& fileName) const
+{
+    if (!fileName)
+        return std::nullopt;
+    auto file = fileInFolder(*fileName);
+    if (!file)
+        return std::nullopt;
+    auto bytes = base::readFile(*file, kMaximumFileBytes);
+    if (!bytes.hasValue())
+        return std::nullopt;
+    return base::parseJson(bytes.value());
+}
+
+bool LMRecentManager::hasRows(std::string_view table)
+{
+    if (!m_dbConnection)
+        return false;
+    auto count = m_dbConnection->scalar("SELECT count(*) FROM \"" + std::string(table) + "\"");
+    return count.hasValue() && count.value().asInt64().value_or(0) > 0;
+}
+
+bool LMRecentManager::stickersCount()
+{
+    return hasRows("stickers");
+}
+
+bool LMRecentManager::imagesCount()
+{
+    return hasRows("images");
+}
+
+bool LMRecentManager::projectsCount()
+{
+    return hasRows("projects");
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/store/Forward.h"
+#include "projects/store/Forward.h"
+
+// The recent-items store: projects saved or copied, catalogue stickers placed and online images picked,
+// one table each in "recent_assets.sqlite" in the documents folder, and one file per sticker, image or
+// project document copy in the documents folder "recent_assets". An item used again only moves to the
+// front. One shared instance, made at first use, whose folder and connection stay for the run. Every
+// operation runs synchronously on the main thread and posts its kind's notification (no object) before it
+// returns.
+class LMRecentManager {
+public:
+    static LMRecentManager& shared();
+    // Drops the shared instance so the next shared() opens the current home's store. For tests; nothing may
+    // still hold the old instance.
+    static void resetShared();
+    ~LMRecentManager();
+
+    static constexpr std::string_view kDatabaseFile = "recent_assets.sqlite";
+    static constexpr std::string_view kRecentPath = "recent_assets";
+
+    // Null when the database could not be opened.
+    store::Database* dbConnection() const { return m_dbConnection.get(); }
+    // The "recent_assets" folder, which the canvas reads SVG stickers from.
+    const std::optional<std::filesystem::path>& baseURL() const { return m_baseURL; }
+
+    void openDatabase();
+    void createFolder();
+
+    // Stores the bytes under a new name: the current millisecond (or the next one whose name is free), a
+    // dot and the extension. Nothing without data or on failure.
+    std::optional<std::string> saveFile(std::optional<std::span<const std::uint8_t>> data, std::string_view ext);
+    // True when the name is empty or no such file is left.
+    bool deleteFile(const std::string& fileName);
+    // SVG files (by name or by imageType "svg") are rendered, others decoded.
+    Ref<gfx::Image> loadImage(const std::optional<std::string>& fileName,
+        const std::optional<std::string>& imageType) const;
+    // Any JSON value, a bare string or number included.
+    std::optional<base::Json> loadJSON(const std::optional<std::string>& fileName) const;
+
+    // Whether the kind has at least one row.
+    bool stickersCount();
+    bool imagesCount();
+    bool projectsCount();
+
+    // Newest first; all rows without a limit.
+    std::vector<Ref<LMRecentSticker>> getRecentStickers(std::optional<std::int64_t> limit);
+    std::vector<Ref<LMRecentImage>> getRecentImages(std::optional<std::int64_t> limit);
+    std::vector<Ref<LMRecentProject>> getRecentProjects(std::optional<std::int64_t> limit);
+
+    // A url already recorded only renews its row; otherwise the bytes are stored and a row is added.
+    void addRecentSticker(std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
+        bool isBasicShape);
+    void addRecentImage(std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
+        double width, double height);
+    // Records a stored project by its thumbnail; nothing when the thumbnail cannot be read.
+    void addRecentProject(const std::string& projectId);
+    // A project id already recorded only renews its row. data is a document copy for projects that are not
+    // local; a thumbnail of a project that is not local must be an https address.
+    void saveRecentProject(const std::string& projectId, std::optional<std::span<const std::uint8_t>> data,
+        const std::string& thumbnail, double width, double height, bool isEmoji, bool isLocal);
+
+    // Removes the local-project rows of the id; no file is touched and nothing is posted.
+    bool deleteRecentProjects(const std::string& projectId);
+    bool deleteRecentProject(const LMRecentProject& project, bool notify);
+    bool deleteRecentSticker(const LMRecentSticker& sticker, bool notify);
+    bool deleteRecentImage(const LMRecentImage& image, bool notify);
+
+private:
+    LMRecentManager();
+
+    bool hasRows(std::string_view table);
+    bool deleteRow(std::string_view table, std::int64_t rowId, const std::string& fileName, bool notify,
+        const char* notificationName);
+    // The upsert of stickers and images: renew the row of url, or store the file and insert a row.
+    void addRecentAsset(std::string_view table, const char* notificationName,
+        std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
+        const std::function<base::Expected<int>(const std::string& fileName, const std::string& ext,
+            std::int64_t now)>& insert);
+    std::optional<std::filesystem::path> fileInFolder(std::string_view fileName) const;
+
+    std::unique_ptr<store::Database> m_dbConnection;
+    std::optional<std::filesystem::path> m_baseURL;
+};

@@ -1,0 +1,82 @@
+#include "platform/base/ThreadPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ParallelForTest, CoversEveryIndexExactlyOnce)
+{
+    struct Case {
+        size_t count;
+        size_t grain;
+    };
+    for (Case c :
+        { Case { 0, 1 }, Case { 1, 1 }, Case { 7, 100 }, Case { 1000, 1 }, Case { 1080, 16 }, Case { 12345, 0 } }) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " grain " << c.grain);
+        std::vector<std::atomic<int>> hits(c.count);
+        std::mutex mutex;
+        std::vector<std::pair<size_t, size_t>> bands;
+        base::parallelFor(c.count, c.grain, [&](size_t begin, size_t end) {
+            {
+                std::lock_guard lock(mutex);
+                bands.emplace_back(begin, end);
+            }
+            for (size_t i = begin; i < end; ++i)
+                ++hits[i];
+        });
+        for (size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(hits[i], 1) << "index " << i;
+        // Bands hold at least the grain of items; only the last may be shorter.
+        std::sort(bands.begin(), bands.end());
+        for (size_t i = 0; i + 1 < bands.size(); ++i)
+            EXPECT_GE(bands[i].second - bands[i].first, c.grain);
+    }
+}
+
+TEST(ParallelForTest, SmallRangesRunInlineOnTheCaller)
+{
+    std::thread::id caller = std::this_thread::get_id();
+    std::set<std::thread::id> threads;
+    base::parallelFor(10, 64, [&](size_t begin, size_t end) {
+        EXPECT_EQ(begin, 0u);
+        EXPECT_EQ(end, 10u);
+        threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_EQ(threads, std::set<std::thread::id> { caller });
+}
+
+TEST(ParallelForTest, NestedCallsFromEveryPoolThreadFinish)
+{
+    // Each outer band blocks a pool thread in an inner parallelFor; without the caller working through its
+    // own bands this would wait forever on a pool with no free thread.
+    size_t outer = base::ThreadPool::shared().threadCount() * 4;
+    std::atomic<size_t> total = 0;
+    base::parallelFor(outer, 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            base::parallelFor(1000, 1, [&](size_t b, size_t e) { total += e - b; });
+    });
+    EXPECT_EQ(total, outer * 1000);
+}
+
+TEST(ThreadPoolTest, DestructionFinishesQueuedTasks)
+{
+    std::atomic<int> ran = 0;
+    {
+        base::ThreadPool pool(2);
+        for (int i = 0; i < 100; ++i)
+            pool.submit([&] {
+                EXPECT_TRUE(base::ThreadPool::isWorkerThread());
+                ++ran;
+            });
+    }
+    EXPECT_EQ(ran, 100);
+    EXPECT_FALSE(base::ThreadPool::isWorkerThread());
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#include "platform/cloud/DynamicLinks.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+
+namespace {
+
+TEST(DynamicLinksTest, WebLinksResolveToThemselves)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    base::ScopedMainRunLoop mainLoop(loop);
+    cloud::DynamicLinks links;
+
+    EXPECT_FALSE(links.dynamicLinkFromCustomSchemeUrl("vantorphotoeditor://search?q=cats").has_value());
+
+    std::vector<std::string> resolved;
+    auto record = [&](std::optional<cloud::DynamicLink> link, std::optional<base::Error>) {
+        resolved.push_back(link ? link->url : "none");
+    };
+    EXPECT_TRUE(links.handleUniversalLink("https://www.example.com/?search=dogs", record));
+    EXPECT_TRUE(links.handleUniversalLink("http://example.com/x", record));
+    EXPECT_FALSE(links.handleUniversalLink("vantorphotoeditor://search?q=cats", record));
+    EXPECT_FALSE(links.handleUniversalLink("not a link", record));
+    EXPECT_TRUE(resolved.empty());
+    loop.runUntilIdle();
+    EXPECT_EQ(resolved, (std::vector<std::string> { "https://www.example.com/?search=dogs", "http://example.com/x" }));
+}
+
+} // namespace

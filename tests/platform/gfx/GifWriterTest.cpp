@@ -1,0 +1,192 @@
+#include "platform/gfx/GifWriter.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+
+#include "platform/gfx/GifReader.h"
+#include "platform/gfx/Image.h"
+#include "tests/support/TempHome.h"
+
+using namespace gfx;
+
+namespace {
+
+// A w x h image whose pixel (x, y) is colour(x, y) as straight RGBA.
+template<typename ColorAt> Ref<Image> makeImage(int width, int height, ColorAt colorAt)
+{
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Pixel p = colorAt(x, y);
+            rgba.insert(rgba.end(), { p.r, p.g, p.b, p.a });
+        }
+    }
+    return Image::fromRGBA(rgba.data(), { width, height }, static_cast<size_t>(width) * 4, AlphaFormat::Straight)
+        .value();
+}
+
+Ref<Image> solid(int width, int height, Pixel color)
+{
+    return makeImage(width, height, [&](int, int) { return color; });
+}
+
+void expectNear(Pixel actual, Pixel expected, int tolerance, const std::string& where)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+    EXPECT_EQ(actual.a, expected.a) << where;
+}
+
+} // namespace
+
+TEST(GifWriterTest, RoundTripKeepsFramesDelaysLoopCountAndColours)
+{
+    auto gradient = makeImage(16, 12, [](int x, int y) {
+        return Pixel { uint8_t(x * 16), uint8_t(y * 20), 128, 255 };
+    });
+    const Pixel red { 255, 0, 0, 255 };
+    const Pixel teal { 0, 128, 128, 255 };
+    GifWriter writer;
+    ASSERT_TRUE(writer.addFrame(solid(16, 12, red), 0.05).hasValue());
+    ASSERT_TRUE(writer.addFrame(gradient, 0.123).hasValue());
+    ASSERT_TRUE(writer.addFrame(solid(16, 12, teal), 1.0).hasValue());
+    writer.setLoopCount(3);
+    auto bytes = writer.encode();
+    ASSERT_TRUE(bytes.hasValue()) << bytes.error().toString();
+
+    auto reader = GifReader::create(bytes.value());
+    ASSERT_TRUE(reader.hasValue()) << reader.error().toString();
+    GifReader& gif = *reader.value();
+    EXPECT_EQ(gif.canvasSize(), (IntSize { 16, 12 }));
+    ASSERT_EQ(gif.frameCount(), 3u);
+    EXPECT_EQ(gif.loopCount(), 3);
+    EXPECT_EQ(gif.unclampedDelayTime(0), 0.05);
+    EXPECT_EQ(gif.unclampedDelayTime(1), 0.12) << "delays are stored in whole centiseconds";
+    EXPECT_EQ(gif.unclampedDelayTime(2), 1.0);
+
+    expectNear(gif.frameAt(0).value()->pixelAt(7, 7), red, 0, "solid frame");
+    expectNear(gif.frameAt(2).value()->pixelAt(0, 11), teal, 0, "solid frame");
+    auto decoded = gif.frameAt(1).value();
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x)
+            expectNear(decoded->pixelAt(x, y), gradient->pixelAt(x, y), 12,
+                "gradient at " + std::to_string(x) + "," + std::to_string(y));
+    }
+}
+
+TEST(GifWriterTest, TransparencySurvivesAndNeverShowsThePreviousFrame)
+{
+    const Pixel blue { 0, 0, 255, 255 };
+    const Pixel green { 0, 255, 0, 255 };
+    GifWriter writer;
+    // The left half of the second frame is nearly transparent, the right half nearly opaque.
+    ASSERT_TRUE(writer.addFrame(solid(8, 8, blue), 0.1).hasValue());
+    ASSERT_TRUE(writer
+                    .addFrame(makeImage(8, 8,
+                                  [&](int x, int) {
+                                      return x < 4 ? Pixel { 0, 0, 0, 100 } : Pixel { 0, 255, 0, 200 };
+                                  }),
+                        0.1)
+                    .hasValue());
+    auto bytes = writer.encode();
+    ASSERT_TRUE(bytes.hasValue()) << bytes.error().toString();
+    auto reader = GifReader::create(bytes.value());
+    ASSERT_TRUE(reader.hasValue());
+
+    auto second = reader.value()->frameAt(1).value();
+    EXPECT_EQ(second->pixelAt(1, 1).a, 0) << "below half alpha becomes transparent, not the blue of frame 0";
+    expectNear(second->pixelAt(6, 6), green, 0, "above half alpha becomes opaque");
+    // Looping back: the first frame is opaque, so it covers the second entirely.
+    expectNear(reader.value()->frameAt(0).value()->pixelAt(1, 1), blue, 0, "first frame");
+}
+
+TEST(GifWriterTest, DelaysAreRoundedToCentiseconds)
+{
+    struct Case {
+        double seconds;
+        double stored;
+    };
+    const Case cases[]
+        = { { 0, 0 }, { 0.004, 0 }, { 0.011, 0.01 }, { 0.019, 0.02 }, { 0.1, 0.1 }, { 1.234, 1.23 }, { 1000, 655.35 } };
+    GifWriter writer;
+    for (const Case& c : cases)
+        ASSERT_TRUE(writer.addFrame(solid(2, 2, { 9, 9, 9, 255 }), c.seconds).hasValue());
+    auto reader = GifReader::create(writer.encode().value());
+    ASSERT_TRUE(reader.hasValue());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_DOUBLE_EQ(reader.value()->unclampedDelayTime(i).value(), cases[i].stored) << cases[i].seconds;
+}
+
+TEST(GifWriterTest, LoopCountZeroMeansForever)
+{
+    GifWriter writer;
+    ASSERT_TRUE(writer.addFrame(solid(2, 2, { 1, 2, 3, 255 }), 0.1).hasValue());
+    auto reader = GifReader::create(writer.encode().value());
+    ASSERT_TRUE(reader.hasValue());
+    EXPECT_EQ(reader.value()->loopCount(), 0);
+}
+
+TEST(GifWriterTest, RefusesFramesItCannotWrite)
+{
+    GifWriter writer;
+    EXPECT_EQ(writer.encode().error().code, base::ErrorCode::InvalidArgument) << "no frames";
+    EXPECT_EQ(writer.addFrame(nullptr, 0.1).error().code, base::ErrorCode::InvalidArgument);
+    EXPECT_EQ(writer.addFrame(solid(4, 4, {}), -0.1).error().code, base::ErrorCode::InvalidArgument);
+    EXPECT_EQ(writer.addFrame(solid(4, 4, {}), std::nan("")).error().code, base::ErrorCode::InvalidArgument);
+    ASSERT_TRUE(writer.addFrame(solid(4, 4, {}), 0.1).hasValue());
+    EXPECT_EQ(writer.addFrame(solid(4, 5, {}), 0.1).error().code, base::ErrorCode::InvalidArgument) << "size differs";
+    EXPECT_EQ(writer.frameCount(), 1u);
+}
+
+TEST(GifWriterTest, UnreachableQualityIsAnErrorNotABadFile)
+{
+    std::mt19937 random(7);
+    auto noise = makeImage(64, 64, [&](int, int) {
+        return Pixel { uint8_t(random()), uint8_t(random()), uint8_t(random()), 255 };
+    });
+    GifWriter::Options options;
+    options.minimumQuality = 100;
+    GifWriter writer(options);
+    ASSERT_TRUE(writer.addFrame(noise, 0.1).hasValue());
+    auto bytes = writer.encode();
+    ASSERT_FALSE(bytes.hasValue());
+    EXPECT_EQ(bytes.error().code, base::ErrorCode::Encode);
+}
+
+TEST(GifWriterTest, WritesFilesAndReportsPlacesItCannotWrite)
+{
+    testing_support::TempHome home;
+    GifWriter writer;
+    ASSERT_TRUE(writer.addFrame(solid(3, 3, { 200, 100, 50, 255 }), 0.2).hasValue());
+    auto path = home.path() / "out.gif";
+    ASSERT_TRUE(writer.writeToFile(path.string()).hasValue());
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, writer.encode().value());
+
+    auto failed = writer.writeToFile((home.path() / "missing" / "out.gif").string());
+    ASSERT_FALSE(failed.hasValue());
+    EXPECT_EQ(failed.error().code, base::ErrorCode::Io);
+}
+
+TEST(GifWriterTest, FramesAreWrittenAsShown)
+{
+    // Stored 3 wide and 1 high, shown turned a quarter: the GIF is 1 wide and 3 high.
+    auto stored = makeImage(3, 1, [](int x, int) {
+        return x == 0 ? Pixel { 255, 0, 0, 255 } : Pixel { 0, 0, 255, 255 };
+    });
+    GifWriter writer;
+    ASSERT_TRUE(writer.addFrame(stored->withScaleAndOrientation(1, ImageOrientation::Right), 0.1).hasValue());
+    EXPECT_EQ(writer.canvasSize(), (IntSize { 1, 3 }));
+    auto reader = GifReader::create(writer.encode().value());
+    ASSERT_TRUE(reader.hasValue());
+    auto frame = reader.value()->frameAt(0).value();
+    auto upright = stored->withScaleAndOrientation(1, ImageOrientation::Right)->redrawnUpright();
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(frame->pixelAt(0, y), upright->pixelAt(0, y)) << y;
+}

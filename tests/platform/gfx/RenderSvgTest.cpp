@@ -1,0 +1,129 @@
+#include "platform/gfx/RenderSvg.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "platform/gfx/Image.h"
+#include "tests/support/TempHome.h"
+
+using namespace gfx;
+
+namespace {
+
+constexpr int64_t kNoLimit = 1'000'000'000;
+
+std::span<const uint8_t> bytesOf(const std::string& text)
+{
+    return { reinterpret_cast<const uint8_t*>(text.data()), text.size() };
+}
+
+std::string redDocument(
+    const std::string& rootAttributes, const std::string& rect = R"(<rect width="100%" height="100%" fill="red"/>)")
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + rootAttributes
+        + ">" + rect + "</svg>";
+}
+
+} // namespace
+
+TEST(RenderSvgTest, OutputSizeFollowsTheTargetTheDocumentAndTheLimits)
+{
+    struct Case {
+        const char* name;
+        std::string attributes;
+        Size target;
+        int64_t limit;
+        IntSize expected;
+    };
+    const Case cases[] = {
+        { "natural size", R"(width="40" height="20")", {}, kNoLimit, { 40, 20 } },
+        { "width given keeps the aspect", R"(width="40" height="20")", { 100, 0 }, kNoLimit, { 100, 50 } },
+        { "height given keeps the aspect", R"(width="40" height="20")", { 0, 10 }, kNoLimit, { 20, 10 } },
+        { "both given", R"(width="40" height="20")", { 30, 30 }, kNoLimit, { 30, 30 } },
+        { "viewBox only", R"(viewBox="0 0 100 50")", {}, kNoLimit, { 100, 50 } },
+        { "physical units", R"(width="1in" height="0.5in")", {}, kNoLimit, { 96, 48 } },
+        { "partial pixels round up", R"(width="10.2" height="5")", {}, kNoLimit, { 11, 5 } },
+        { "scaled down to the pixel limit", R"(width="1000" height="500")", {}, 20000, { 200, 100 } },
+        { "target scaled down too", R"(width="10" height="10")", { 400, 400 }, 10000, { 100, 100 } },
+        { "huge viewBox", R"(viewBox="0 0 1e9 1e9")", {}, 1'000'000, { 1000, 1000 } },
+        { "side capped at the image limit", R"(width="10" height="10")", { 50000, 10 }, kNoLimit, { 20000, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = renderSvg(bytesOf(redDocument(c.attributes)), c.target, c.limit);
+        ASSERT_TRUE(image.hasValue()) << image.error().toString();
+        EXPECT_EQ(image.value()->pixelSize(), c.expected);
+        EXPECT_EQ(image.value()->scale(), 1);
+        EXPECT_LE(int64_t(image.value()->pixelWidth()) * image.value()->pixelHeight(), c.limit);
+        IntSize size = image.value()->pixelSize();
+        EXPECT_EQ(image.value()->pixelAt(size.width / 2, size.height / 2), (Pixel { 255, 0, 0, 255 }));
+    }
+}
+
+TEST(RenderSvgTest, DrawingKeepsItsAspectInsideAnOddTarget)
+{
+    std::string square = redDocument(R"(width="10" height="10")", R"(<rect width="10" height="10" fill="#00f"/>)");
+    auto image = renderSvg(bytesOf(square), { 40, 20 }, kNoLimit);
+    ASSERT_TRUE(image.hasValue());
+    EXPECT_EQ(image.value()->pixelAt(20, 10), (Pixel { 0, 0, 255, 255 }));
+    EXPECT_EQ(image.value()->pixelAt(2, 10).a, 0) << "centred, with the sides left clear";
+    EXPECT_EQ(image.value()->pixelAt(37, 10).a, 0);
+}
+
+TEST(RenderSvgTest, NothingOutsideTheBytesIsLoaded)
+{
+    testing_support::TempHome home;
+    auto png = home.path() / "green.png";
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+
+    for (std::string href : { "file://" + png.string(), png.string(), std::string("green.png") }) {
+        SCOPED_TRACE(href);
+        std::string document = redDocument(R"(width="10" height="10")",
+            "<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"" + href + "\" href=\"" + href + "\"/>");
+        auto image = renderSvg(bytesOf(document), {}, kNoLimit);
+        ASSERT_TRUE(image.hasValue()) << image.error().toString();
+        EXPECT_EQ(image.value()->pixelAt(5, 5).a, 0) << "the file must not be read";
+    }
+}
+
+TEST(RenderSvgTest, BrokenInputsAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Size target;
+        int64_t limit;
+        base::ErrorCode code;
+    };
+    const Case cases[] = {
+        { "empty", "", {}, kNoLimit, base::ErrorCode::Parse },
+        { "garbage", "\x01\x02\x03 not xml \xff\xfe", {}, kNoLimit, base::ErrorCode::Parse },
+        { "cut short", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect", {}, kNoLimit,
+            base::ErrorCode::Parse },
+        { "not svg", "<html xmlns=\"http://www.w3.org/1999/xhtml\"/>", {}, kNoLimit, base::ErrorCode::Parse },
+        { "no size and no target", redDocument(""), {}, kNoLimit, base::ErrorCode::Parse },
+        { "one side but no aspect", redDocument(""), { 10, 0 }, kNoLimit, base::ErrorCode::Parse },
+        { "zero limit", redDocument(R"(width="10" height="10")"), {}, 0, base::ErrorCode::InvalidArgument },
+        { "target not finite", redDocument(R"(width="10" height="10")"), { std::nan(""), 10 }, kNoLimit,
+            base::ErrorCode::InvalidArgument },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = renderSvg(bytesOf(c.bytes), c.target, c.limit);
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, c.code) << image.error().toString();
+    }
+
+    // Without a size of its own, a document still draws into a target with both sides.
+    auto sized = renderSvg(bytesOf(redDocument("")), { 8, 6 }, kNoLimit);
+    ASSERT_TRUE(sized.hasValue());
+    EXPECT_EQ(sized.value()->pixelSize(), (IntSize { 8, 6 }));
+}

@@ -1,0 +1,224 @@
+#include "platform/kit/ImageDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/IntSize.h"
+#include "platform/kit/ImageCache.h"
+#include "platform/net/Session.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using base::ErrorCode;
+using kit::ImageCache;
+using kit::ImageDownloader;
+using testing_support::FakeRoute;
+
+std::string pngBytes(int width, int height)
+{
+    auto image = gfx::Image::createTransparent(gfx::IntSize { width, height }).value();
+    auto bytes = gfx::encodePng(*image).value();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Load {
+    Ref<gfx::Image> image;
+    std::optional<base::Error> error;
+    std::string url;
+};
+
+class ImageDownloaderTest : public testing::Test {
+protected:
+    ImageDownloaderTest()
+    {
+        m_downloader.setSvgDecodingEnabled(true);
+    }
+
+    std::optional<Load> load(const std::optional<std::string>& url)
+    {
+        std::optional<Load> result;
+        m_downloader.loadImage(url, [&](Ref<gfx::Image> image, std::optional<base::Error> error, const std::string& url) {
+            result = Load { std::move(image), std::move(error), url };
+        });
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+        return result;
+    }
+
+    bool isCached(const std::string& url)
+    {
+        return m_cache.imageFromMemory(url) || m_cache.diskData(url).has_value();
+    }
+
+    testing_support::TempHome m_home;
+    base::ManualClock m_clock;
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+    testing_support::FakeWebService m_service;
+    net::Session m_session;
+    ImageCache m_cache { ImageCache::Configuration { m_home.path() / "Library" / "Caches" / "images" } };
+    ImageDownloader m_downloader { m_cache, m_session, ImageDownloader::Configuration { 64 * 1024, 10'000, 5 } };
+};
+
+TEST_F(ImageDownloaderTest, DownloadsOnceThenServesFromMemoryAndDisk)
+{
+    m_service.addRoute(FakeRoute::bytes("/thumb.png", pngBytes(8, 6), "image/png"));
+    auto url = m_service.url("/thumb.png");
+
+    auto first = load(url);
+    ASSERT_TRUE(first->image) << first->error->toString();
+    EXPECT_EQ(first->image->pixelSize(), (gfx::IntSize { 8, 6 }));
+    EXPECT_EQ(first->url, url);
+    EXPECT_TRUE(m_cache.imageFromMemory(url));
+    EXPECT_EQ(m_cache.diskData(url), pngBytes(8, 6));
+
+    EXPECT_TRUE(load(url)->image);
+    m_cache.clearMemory();
+    EXPECT_TRUE(load(url)->image);
+    EXPECT_EQ(m_service.requestCount("/thumb.png"), 1u);
+}
+
+TEST_F(ImageDownloaderTest, FailuresCompleteWithErrorsAndLeaveNoEntry)
+{
+    testing_support::ClosedLoopbackPort closedPort;
+    std::string png = pngBytes(4, 4);
+    auto truncated = FakeRoute::bytes("/truncated.png", pngBytes(64, 64), "image/png");
+    truncated.failure = FakeRoute::Failure::CloseMidBody;
+    auto held = FakeRoute::bytes("/slow.png", png, "image/png");
+    held.failure = FakeRoute::Failure::HoldUntilReleased;
+    auto missing = FakeRoute::bytes("/missing.png", png, "image/png");
+    missing.status = 404;
+    auto broken = FakeRoute::bytes("/broken.png", png, "image/png");
+    broken.status = 500;
+    for (const auto& route : { truncated, held, missing, broken,
+             FakeRoute::json("GET", "/data.json", R"({"not":"an image"})"),
+             FakeRoute::bytes("/corrupt.png", png.substr(0, 16) + std::string(200, '\x7f'), "image/png"),
+             FakeRoute::bytes("/huge.png", std::string(100 * 1024, '\0'), "image/png"),
+             FakeRoute::bytes("/empty.png", "", "image/png") })
+        m_service.addRoute(route);
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> url;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        { "no URL", std::nullopt, ErrorCode::InvalidArgument },
+        { "empty URL", std::string(), ErrorCode::InvalidArgument },
+        { "malformed URL", std::string("http://exa mple.com/x.png"), ErrorCode::InvalidArgument },
+        { "local file", std::string("file:///etc/hostname"), ErrorCode::InvalidArgument },
+        { "unreachable host", closedPort.url("/x.png"), ErrorCode::Network },
+        { "not found", m_service.url("/missing.png"), ErrorCode::Network },
+        { "server error", m_service.url("/broken.png"), ErrorCode::Network },
+        { "not an image", m_service.url("/data.json"), ErrorCode::Decode },
+        { "corrupt image", m_service.url("/corrupt.png"), ErrorCode::Decode },
+        { "empty body", m_service.url("/empty.png"), ErrorCode::Decode },
+        { "truncated body", m_service.url("/truncated.png"), ErrorCode::Network },
+        { "over the size limit", m_service.url("/huge.png"), ErrorCode::TooLarge },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = load(c.url);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->image);
+        ASSERT_TRUE(result->error.has_value());
+        EXPECT_EQ(result->error->code, c.code) << result->error->toString();
+        if (c.url) {
+            EXPECT_EQ(result->url, *c.url);
+            EXPECT_FALSE(isCached(*c.url));
+        }
+    }
+
+    ImageDownloader impatient(m_cache, m_session, ImageDownloader::Configuration { 64 * 1024, 10'000, 0.2 });
+    std::optional<Load> timedOut;
+    impatient.loadImage(m_service.url("/slow.png"), [&](auto image, auto error, const auto& url) {
+        timedOut = Load { image, error, url };
+    });
+    ASSERT_TRUE(m_loop.runUntil([&] { return timedOut.has_value(); }, 20));
+    EXPECT_EQ(timedOut->error->code, ErrorCode::Timeout);
+    EXPECT_FALSE(isCached(m_service.url("/slow.png")));
+}
+
+TEST_F(ImageDownloaderTest, SvgRendersAtItsSizeWithinThePixelLimit)
+{
+    m_service.addRoute(FakeRoute::bytes("/bubble.svg",
+        R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+        R"(<rect width="40" height="20" fill="red"/></svg>)",
+        "image/svg+xml"));
+    m_service.addRoute(FakeRoute::bytes("/poster.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="2000"><rect width="10" height="10"/></svg>)",
+        "image/svg+xml"));
+
+    auto bubble = load(m_service.url("/bubble.svg"));
+    ASSERT_TRUE(bubble->image) << bubble->error->toString();
+    EXPECT_EQ(bubble->image->pixelSize(), (gfx::IntSize { 40, 20 }));
+
+    auto poster = load(m_service.url("/poster.svg"));
+    ASSERT_TRUE(poster->image) << poster->error->toString();
+    EXPECT_LE(static_cast<std::int64_t>(poster->image->pixelWidth()) * poster->image->pixelHeight(), 10'000);
+
+    m_downloader.setSvgDecodingEnabled(false);
+    m_cache.clearMemory();
+    m_cache.clearDisk();
+    auto refused = load(m_service.url("/bubble.svg"));
+    EXPECT_FALSE(refused->image);
+    EXPECT_EQ(refused->error->code, ErrorCode::Decode);
+    EXPECT_FALSE(isCached(m_service.url("/bubble.svg")));
+}
+
+TEST_F(ImageDownloaderTest, CancelledLoadNeverCompletes)
+{
+    auto held = FakeRoute::bytes("/cell.png", pngBytes(4, 4), "image/png");
+    held.failure = FakeRoute::Failure::HoldUntilReleased;
+    m_service.addRoute(held);
+
+    bool completed = false;
+    auto token = m_downloader.loadImage(m_service.url("/cell.png"), [&](auto, auto, const auto&) { completed = true; });
+    ASSERT_TRUE(m_service.waitForRequests(1));
+    token->cancel();
+    m_service.releaseHeldRequests();
+
+    // The next load for the reused cell completes; the cancelled one stays silent and stores nothing.
+    m_service.addRoute(FakeRoute::bytes("/next.png", pngBytes(2, 2), "image/png"));
+    EXPECT_TRUE(load(m_service.url("/next.png"))->image);
+    m_loop.runUntilIdle();
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(token->isCancelled());
+}
+
+TEST_F(ImageDownloaderTest, DamagedDiskEntryIsFetchedAgain)
+{
+    auto url = m_service.url("/photo.png");
+    ASSERT_TRUE(m_cache.storeDataToDisk("not a png", url).hasValue());
+    m_service.addRoute(FakeRoute::bytes("/photo.png", pngBytes(3, 3), "image/png"));
+
+    auto result = load(url);
+    ASSERT_TRUE(result->image);
+    EXPECT_EQ(m_service.requestCount("/photo.png"), 1u);
+    EXPECT_EQ(m_cache.diskData(url), pngBytes(3, 3));
+}
+
+TEST_F(ImageDownloaderTest, SynchronousLoadUsesDiskThenNetwork)
+{
+    auto cachedUrl = m_service.url("/border.png");
+    ASSERT_TRUE(m_cache.storeDataToDisk(pngBytes(5, 5), cachedUrl).hasValue());
+    auto fromDisk = m_downloader.loadImageSynchronously(cachedUrl);
+    ASSERT_TRUE(fromDisk.hasValue());
+    EXPECT_EQ(fromDisk.value()->pixelSize(), (gfx::IntSize { 5, 5 }));
+    EXPECT_EQ(m_service.requestCount(), 0u);
+
+    m_service.addRoute(FakeRoute::bytes("/effect.png", pngBytes(6, 2), "image/png"));
+    auto fromNetwork = m_downloader.loadImageSynchronously(m_service.url("/effect.png"));
+    ASSERT_TRUE(fromNetwork.hasValue());
+    EXPECT_TRUE(m_cache.diskData(m_service.url("/effect.png")).has_value());
+
+    auto missing = m_downloader.loadImageSynchronously(m_service.url("/nothing.png"));
+    ASSERT_FALSE(missing.hasValue());
+    EXPECT_FALSE(isCached(m_service.url("/nothing.png")));
+}
+
+} // namespace

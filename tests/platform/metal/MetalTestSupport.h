@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/base/Ref.h"
+#include "platform/metal/KernelArgs.h"
+#include "platform/metal/KernelInfo.h"
+#include "platform/metal/Library.h"
+#include "platform/metal/Texture.h"
+
+namespace metal_test {
+
+inline Ref<metal::Texture> makeTexture(size_t width, size_t height,
+    metal::TextureUsage usage = metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite)
+{
+    return metal::Texture::create(
+        metal::TextureDescriptor::texture2D(metal::PixelFormat::RGBA8Unorm, width, height, usage));
+}
+
+// Valid premultiplied texels with varied alpha, the same for the same seed.
+inline Ref<metal::Texture> patternTexture(size_t width, size_t height, uint32_t seed)
+{
+    auto texture = makeTexture(width, height);
+    uint32_t state = seed * 747796405u + 2891336453u;
+    for (size_t y = 0; y < height; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            auto alpha = uint8_t(x % 5 == 0 ? 255 : (state >> 24));
+            auto channel = [&](int shift) { return uint8_t(((state >> shift) & 0xff) * alpha / 255); };
+            texture->setTexel(x, y, { channel(0), channel(8), channel(16), alpha });
+        }
+    }
+    return texture;
+}
+
+inline int maxDifference(const metal::Texture& a, const metal::Texture& b)
+{
+    int worst = 0;
+    for (size_t y = 0; y < a.height(); ++y) {
+        for (size_t x = 0; x < a.width(); ++x) {
+            auto p = a.texel(x, y);
+            auto q = b.texel(x, y);
+            worst = std::max({ worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
+                std::abs(p.a - q.a) });
+        }
+    }
+    return worst;
+}
+
+// Test kernels: "coordinatesKernel" writes (x, y, buffer 0's first byte, 255) into each texel it is given;
+// "countKernel" adds one to the red byte of each texel it is given (so a texel run twice shows 2);
+// "copyKernel" copies texture 1.
+void coordinatesKernel(const metal::KernelArgs&, metal::GridRegion);
+void countKernel(const metal::KernelArgs&, metal::GridRegion);
+void copyKernel(const metal::KernelArgs&, metal::GridRegion);
+Ref<metal::Library> testLibrary();
+
+} // namespace metal_test

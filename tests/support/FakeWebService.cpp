@@ -1,0 +1,293 @@
+#include "tests/support/FakeWebService.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+bool namesMatch(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> find(const HeaderList& list, std::string_view name)
+{
+    for (const auto& [key, value] : list) {
+        if (namesMatch(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+RecordedRequest record(const httplib::Request& request)
+{
+    RecordedRequest recorded;
+    recorded.method = request.method;
+    recorded.path = request.path;
+    for (const auto& [name, value] : request.params)
+        recorded.query.emplace_back(name, value);
+    for (const auto& [name, value] : request.headers)
+        recorded.headers.emplace_back(name, value);
+    recorded.body = request.body;
+    for (const auto& [name, file] : request.files)
+        recorded.parts.push_back(RecordedRequest::Part { file.name, file.filename, file.content_type, file.content });
+    return recorded;
+}
+
+std::string errorJson(const std::string& message)
+{
+    return "{\"Error\":\"" + message + "\"}";
+}
+
+} // namespace
+
+FakeRoute FakeRoute::json(std::string method, std::string path, std::string body, int status)
+{
+    FakeRoute route;
+    route.method = std::move(method);
+    route.path = std::move(path);
+    route.body = std::move(body);
+    route.status = status;
+    return route;
+}
+
+FakeRoute FakeRoute::bytes(std::string path, std::string body, std::string contentType)
+{
+    FakeRoute route;
+    route.path = std::move(path);
+    route.body = std::move(body);
+    route.contentType = std::move(contentType);
+    return route;
+}
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const
+{
+    return find(headers, name);
+}
+
+std::optional<std::string> RecordedRequest::queryItem(std::string_view name) const
+{
+    for (const auto& [key, value] : query) {
+        if (key == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+const RecordedRequest::Part* RecordedRequest::part(std::string_view name) const
+{
+    for (const auto& part : parts) {
+        if (part.name == name)
+            return &part;
+    }
+    return nullptr;
+}
+
+FakeWebService::FakeWebService()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
+    m_server->Put(".*", handler);
+    m_server->Patch(".*", handler);
+    m_server->Delete(".*", handler);
+    m_server->Options(".*", handler);
+    // Clients reuse connections; a benchmark sends thousands of requests over a few of them.
+    m_server->set_keep_alive_max_count(100000);
+    // Headers and body go out in separate writes; with Nagle's algorithm on, each answer would wait for
+    // the client's delayed acknowledgement.
+    m_server->set_tcp_nodelay(true);
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0)
+        throw std::runtime_error("the fake web service could not bind a loopback port");
+    // The socket already listens, so requests sent before the loop starts wait in the backlog.
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+}
+
+FakeWebService::~FakeWebService()
+{
+    releaseHeldRequests();
+    m_server->stop();
+    m_thread.join();
+}
+
+std::string FakeWebService::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+std::string FakeWebService::url(std::string_view pathAndQuery) const
+{
+    return baseUrl() + std::string(pathAndQuery);
+}
+
+void FakeWebService::addRoute(FakeRoute route)
+{
+    std::lock_guard lock(m_mutex);
+    m_routes.push_back(std::move(route));
+}
+
+void FakeWebService::clearRoutes()
+{
+    std::lock_guard lock(m_mutex);
+    m_routes.clear();
+}
+
+std::vector<RecordedRequest> FakeWebService::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::size_t FakeWebService::requestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests.size();
+}
+
+std::size_t FakeWebService::requestCount(std::string_view path) const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t count = 0;
+    for (const auto& request : m_requests)
+        count += request.path == path;
+    return count;
+}
+
+bool FakeWebService::waitForRequests(std::size_t count, double timeoutSeconds) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+        [&] { return m_requests.size() >= count; });
+}
+
+void FakeWebService::releaseHeldRequests()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_releaseAll = true;
+    }
+    m_released.notify_all();
+}
+
+void FakeWebService::holdUntilReleased()
+{
+    std::unique_lock lock(m_mutex);
+    m_released.wait(lock, [this] { return m_releaseAll; });
+}
+
+std::optional<FakeRoute> FakeWebService::matchingRoute(const RecordedRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    for (auto route = m_routes.rbegin(); route != m_routes.rend(); ++route) {
+        if (route->path != request.path)
+            continue;
+        // HEAD is answered like GET, without the body.
+        bool methodMatches = route->method == request.method || (route->method == "GET" && request.method == "HEAD");
+        if (!methodMatches)
+            continue;
+        bool queryMatches = true;
+        for (const auto& [name, value] : route->query)
+            queryMatches = queryMatches && request.queryItem(name) == value;
+        if (queryMatches)
+            return *route;
+    }
+    return std::nullopt;
+}
+
+void FakeWebService::handle(const httplib::Request& request, httplib::Response& response)
+{
+    RecordedRequest recorded = record(request);
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(recorded);
+    }
+    m_arrived.notify_all();
+    auto route = matchingRoute(recorded);
+    if (!route) {
+        response.status = 404;
+        response.set_content(errorJson("no route for " + recorded.method + " " + recorded.path), "application/json");
+        return;
+    }
+    for (const auto& [name, value] : route->requiredHeaders) {
+        if (recorded.header(name) != value) {
+            response.status = 401;
+            response.set_content(errorJson("missing or wrong header " + name), "application/json");
+            return;
+        }
+    }
+    if (route->delay.count() > 0)
+        std::this_thread::sleep_for(route->delay);
+
+    response.status = route->status;
+    for (const auto& [name, value] : route->headers)
+        response.set_header(name, value);
+
+    switch (route->failure) {
+    case FakeRoute::Failure::None:
+        response.set_content(route->body, route->contentType);
+        break;
+    case FakeRoute::Failure::HoldUntilReleased:
+        holdUntilReleased();
+        response.set_content(route->body, route->contentType);
+        break;
+    case FakeRoute::Failure::CloseMidBody: {
+        auto body = std::make_shared<std::string>(route->body);
+        response.set_content_provider(body->size(), route->contentType,
+            [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                sink.write(body->data(), body->size() / 2);
+                return false;
+            });
+        break;
+    }
+    case FakeRoute::Failure::EndlessBody: {
+        auto chunk = std::make_shared<std::string>(64 * 1024, 'x');
+        response.set_chunked_content_provider(route->contentType,
+            [chunk](std::size_t, httplib::DataSink& sink) { return sink.write(chunk->data(), chunk->size()); });
+        break;
+    }
+    }
+}
+
+ClosedLoopbackPort::ClosedLoopbackPort()
+{
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    if (m_socket < 0)
+        throw std::runtime_error("socket failed");
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(m_socket);
+        throw std::runtime_error("could not bind a loopback port");
+    }
+    m_port = ntohs(address.sin_port);
+}
+
+ClosedLoopbackPort::~ClosedLoopbackPort()
+{
+    close(m_socket);
+}
+
+std::string ClosedLoopbackPort::url(std::string_view pathAndQuery) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(pathAndQuery);
+}
+
+} // namespace testing_support

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace testing_support {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// One canned answer of the fake service. A request matches when the method and path are equal and every
+// listed query item is present with that value; the newest matching route answers.
+struct FakeRoute {
+    enum class Failure {
+        None,
+        // Announces the whole body, sends half of it and closes the connection.
+        CloseMidBody,
+        // Streams chunks without a length until the client gives up.
+        EndlessBody,
+        // Keeps the request waiting until releaseHeldRequests() or the service stops.
+        HoldUntilReleased,
+    };
+
+    std::string method { "GET" };
+    std::string path;
+    HeaderList query;
+    // Headers the request must carry with exactly these values, such as "Authorization: Bearer t"; a
+    // request without them gets 401.
+    HeaderList requiredHeaders;
+    int status { 200 };
+    std::string body;
+    std::string contentType { "application/json" };
+    HeaderList headers;
+    std::chrono::milliseconds delay { 0 };
+    Failure failure { Failure::None };
+
+    static FakeRoute json(std::string method, std::string path, std::string body, int status = 200);
+    static FakeRoute bytes(std::string path, std::string body, std::string contentType);
+};
+
+// A request as the fake service received it.
+struct RecordedRequest {
+    struct Part {
+        std::string name;
+        std::string fileName;
+        std::string contentType;
+        std::string content;
+    };
+
+    std::string method;
+    std::string path;
+    HeaderList query;
+    HeaderList headers;
+    std::string body;
+    // Multipart fields and files, in arrival order.
+    std::vector<Part> parts;
+
+    std::optional<std::string> header(std::string_view name) const;
+    std::optional<std::string> queryItem(std::string_view name) const;
+    const Part* part(std::string_view name) const;
+};
+
+// A web service on 127.0.0.1 with an ephemeral port, started by the constructor and stopped by the
+// destructor. Tests add routes, send requests and then assert on the recorded requests. Unknown paths get
+// 404. Thread-safe.
+class FakeWebService {
+public:
+    FakeWebService();
+    ~FakeWebService();
+    FakeWebService(const FakeWebService&) = delete;
+    FakeWebService& operator=(const FakeWebService&) = delete;
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>".
+    std::string baseUrl() const;
+    // baseUrl() + pathAndQuery, which starts with '/'.
+    std::string url(std::string_view pathAndQuery) const;
+
+    void addRoute(FakeRoute);
+    void clearRoutes();
+
+    std::vector<RecordedRequest> requests() const;
+    std::size_t requestCount() const;
+    std::size_t requestCount(std::string_view path) const;
+    // Blocks until at least count requests have arrived; false when timeoutSeconds of real time pass first.
+    bool waitForRequests(std::size_t count, double timeoutSeconds = 10) const;
+
+    void releaseHeldRequests();
+
+private:
+    void handle(const httplib::Request&, httplib::Response&);
+    std::optional<FakeRoute> matchingRoute(const RecordedRequest&) const;
+    void holdUntilReleased();
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port { 0 };
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    mutable std::condition_variable m_arrived;
+    bool m_releaseAll { false };
+    std::vector<FakeRoute> m_routes;
+    std::vector<RecordedRequest> m_requests;
+};
+
+// A loopback port that is bound but never listens, so connections to it are refused and no other program
+// can take it while the object lives: the unreachable host of the tests.
+class ClosedLoopbackPort {
+public:
+    ClosedLoopbackPort();
+    ~ClosedLoopbackPort();
+    ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+    ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+
+    int port() const { return m_port; }
+    std::string url(std::string_view pathAndQuery) const;
+
+private:
+    int m_socket { -1 };
+    int m_port { 0 };
+};
+
+} // namespace testing_support
