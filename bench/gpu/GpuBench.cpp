@@ -25,8 +25,9 @@ constexpr double kMegapixels = double(kWidth * kHeight) / 1e6;
 
 Ref<metal::Texture> makeTexture(size_t width, size_t height)
 {
-    return metal::Device::systemDefault()->makeTexture(metal::TextureDescriptor::texture2D(
-        metal::PixelFormat::RGBA8Unorm, width, height, metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite));
+    return metal::Device::systemDefault()->makeTexture(
+        metal::TextureDescriptor::texture2D(metal::PixelFormat::RGBA8Unorm, width, height,
+            metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite));
 }
 
 // An opaque photo-like picture: smooth gradients with a little noise.
@@ -66,8 +67,7 @@ Ref<metal::ComputePipelineState> pipeline(const std::string& name)
     return device->makeComputePipelineState(*function).value();
 }
 
-template<typename T>
-std::vector<uint8_t> bytes(T value)
+template<typename T> std::vector<uint8_t> bytes(T value)
 {
     std::vector<uint8_t> out(sizeof(T));
     std::memcpy(out.data(), &value, sizeof(T));
@@ -86,8 +86,8 @@ void run(metal::CommandQueue& queue, const Pass& pass, const std::string& label)
         encoder->setTexture(pass.inputs[i], i + 1);
     for (size_t i = 0; i < pass.buffers.size(); ++i)
         encoder->setBytes(pass.buffers[i].data(), pass.buffers[i].size(), i);
-    encoder->dispatchThreadgroups({ (pass.output->width() + 15) / 16, (pass.output->height() + 15) / 16, 1 },
-        { 16, 16, 1 });
+    encoder->dispatchThreadgroups(
+        { (pass.output->width() + 15) / 16, (pass.output->height() + 15) / 16, 1 }, { 16, 16, 1 });
     encoder->endEncoding();
     commandBuffer->commit();
     commandBuffer->waitUntilCompleted();

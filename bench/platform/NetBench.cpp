@@ -61,7 +61,8 @@ void BM_SequentialSmallRequests(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
-    state.counters["requests_per_second"] = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"]
+        = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["p50_ms"] = percentile(latencies, 0.50);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
@@ -88,7 +89,8 @@ void BM_ConcurrentSmallRequests(benchmark::State& state)
             std::abort();
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
-    state.counters["requests_per_second"] = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"]
+        = benchmark::Counter(kRequests * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
 }
 BENCHMARK(BM_ConcurrentSmallRequests)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,7 +18,8 @@ Ref<gfx::Image> makePicture()
 {
     auto bitmap = gfx::BitmapContext::create({ 60, 60 }, 3).value();
     auto& context = bitmap->context();
-    context.drawLinearGradient(gfx::Gradient({ gfx::Color(0.9, 0.5, 0.2), gfx::Color(0.2, 0.3, 0.8) }), { 0, 0 }, { 60, 60 });
+    context.drawLinearGradient(
+        gfx::Gradient({ gfx::Color(0.9, 0.5, 0.2), gfx::Color(0.2, 0.3, 0.8) }), { 0, 0 }, { 60, 60 });
     context.setFillColor(gfx::Color(1, 1, 1, 0.7));
     context.fillEllipseIn({ 15, 15, 30, 30 });
     return bitmap->makeImage();
@@ -86,17 +87,43 @@ Ref<ui::View> makeScreen()
     return root;
 }
 
+void renderScreen(ui::View& screen, gfx::BitmapContext& frame)
+{
+    auto& context = frame.context();
+    context.clearRect({ { 0, 0 }, kScreen });
+    screen.layer().renderInContext(context, 0);
+    benchmark::DoNotOptimize(frame.readPixel(0, 0));
+}
+
+// The usual frame: everything is drawn again, while shadows of unchanged cards come from their caches.
 void BM_FullScreenRedraw(benchmark::State& state)
 {
     auto screen = makeScreen();
     auto frame = gfx::BitmapContext::create(kScreen, kScreenScale).value();
-    for (auto _ : state) {
-        auto& context = frame->context();
-        context.clearRect({ { 0, 0 }, kScreen });
-        screen->layer().renderInContext(context, 0);
-        benchmark::DoNotOptimize(frame->readPixel(0, 0));
-    }
+    renderScreen(*screen, *frame);
+    for (auto _ : state)
+        renderScreen(*screen, *frame);
 }
 BENCHMARK(BM_FullScreenRedraw)->Unit(benchmark::kMillisecond);
+
+// The worst case: every card changed, so every shadow is blurred again.
+void BM_FullScreenRedrawAllShadowsChanged(benchmark::State& state)
+{
+    auto screen = makeScreen();
+    auto frame = gfx::BitmapContext::create(kScreen, kScreenScale).value();
+    std::vector<ui::View*> cards;
+    for (auto& view : screen->subviews())
+        cards.push_back(view.get());
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        flip = !flip;
+        for (auto* card : cards)
+            card->subviews().front()->setAlpha(flip ? 0.99 : 1);
+        state.ResumeTiming();
+        renderScreen(*screen, *frame);
+    }
+}
+BENCHMARK(BM_FullScreenRedrawAllShadowsChanged)->Unit(benchmark::kMillisecond);
 
 } // namespace

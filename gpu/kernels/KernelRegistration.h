@@ -20,15 +20,13 @@ void registerRenderFunctions(metal::Library&);
 
 // A one-input colour kernel from a shader: a type constructed from the kernel's arguments (reading its
 // parameters once per band) whose call operator maps a straight colour at (x, y) to a new straight colour.
-template<typename Shader>
-void pointwiseReference(const KernelArgs& args, GridRegion region)
+template<typename Shader> void pointwiseReference(const KernelArgs& args, GridRegion region)
 {
     Shader shader(args);
     runPointwiseReference(args, region, shader);
 }
 
-template<typename Shader>
-void pointwiseChunked(const KernelArgs& args, GridRegion region)
+template<typename Shader> void pointwiseChunked(const KernelArgs& args, GridRegion region)
 {
     Shader shader(args);
     runPointwiseChunked(args, region, shader);
@@ -36,8 +34,7 @@ void pointwiseChunked(const KernelArgs& args, GridRegion region)
 
 // `inputs` lists the textures the kernel reads: texture 1, plus any the shader reads itself.
 template<typename Shader>
-metal::KernelInfo pointwiseKernel(std::string name, std::vector<size_t> bufferSizes,
-    std::vector<size_t> inputs = { 1 })
+metal::KernelInfo pointwiseKernel(std::string name, std::vector<size_t> bufferSizes, std::vector<size_t> inputs = { 1 })
 {
     return { std::move(name), metal::FunctionType::Kernel, std::move(inputs), std::move(bufferSizes),
         &pointwiseReference<Shader>, &pointwiseChunked<Shader> };
@@ -45,22 +42,19 @@ metal::KernelInfo pointwiseKernel(std::string name, std::vector<size_t> bufferSi
 
 // A kernel of N inputs (textures 1..N) from a combiner: constructed from the arguments, called with the N
 // straight colours at (x, y).
-template<size_t N, typename Combiner>
-void combineReference(const KernelArgs& args, GridRegion region)
+template<size_t N, typename Combiner> void combineReference(const KernelArgs& args, GridRegion region)
 {
     Combiner combiner(args);
     runCombineReference<N>(args, region, combiner);
 }
 
-template<size_t N, typename Combiner>
-void combineChunked(const KernelArgs& args, GridRegion region)
+template<size_t N, typename Combiner> void combineChunked(const KernelArgs& args, GridRegion region)
 {
     Combiner combiner(args);
     runCombineChunked<N>(args, region, combiner);
 }
 
-template<size_t N, typename Combiner>
-metal::KernelInfo combineKernel(std::string name, std::vector<size_t> bufferSizes)
+template<size_t N, typename Combiner> metal::KernelInfo combineKernel(std::string name, std::vector<size_t> bufferSizes)
 {
     std::vector<size_t> inputs;
     for (size_t i = 1; i <= N; ++i)

@@ -1,7 +1,8 @@
-// Kernels never run with floating-point traps enabled. Saying so lets the compiler turn the clamps
-// (selects) of the texel loops into vector min/max instead of branches. First in the file, so that every
-// function here, inline ones from headers included, is compiled with the same options.
-#pragma GCC optimize("no-trapping-math")
+// Kernels never run with floating-point traps enabled nor read errno, and their row loops are worth vector
+// code even with a scalar tail. Saying so lets the compiler vectorise those loops and turn their clamps
+// (selects) into vector min/max instead of branches. First in the file, so that every function here, inline
+// ones from headers included, is compiled with the same options.
+#pragma GCC optimize("no-trapping-math", "no-math-errno", "vect-cost-model=dynamic")
 
 #include "gpu/kernels/KernelSupport.h"
 
@@ -36,8 +37,8 @@ Rgba samplePremultiplied(const Texture& texture, float x, float y, Edge edge, La
 // Texels are handled as 32-bit words (little-endian: the first byte is the lowest), so that splitting them into
 // channel planes and joining them again are shifts and masks on whole words, which vectorise well. Both run in
 // an AVX2 form on processors that have it.
-__attribute__((target_clones("avx2", "default"))) void loadChunk(const uint8_t* __restrict texels, uint32_t count,
-    Layout layout, Chunk& __restrict chunk)
+__attribute__((target_clones("avx2", "default"))) void loadChunk(
+    const uint8_t* __restrict texels, uint32_t count, Layout layout, Chunk& __restrict chunk)
 {
     // Whole chunks are read in place; copying them first would stall every read on the copy's stores.
     uint32_t padded[kChunk];
@@ -82,8 +83,8 @@ __attribute__((target_clones("avx2", "default"))) void loadChunk(const uint8_t* 
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void storeChunk(const Chunk& __restrict chunk, uint32_t count,
-    Layout layout, uint8_t* __restrict texels)
+__attribute__((target_clones("avx2", "default"))) void storeChunk(
+    const Chunk& __restrict chunk, uint32_t count, Layout layout, uint8_t* __restrict texels)
 {
     uint32_t words[kChunk];
     uint32_t redShift = uint32_t(layout.red) * 8;
@@ -135,6 +136,43 @@ __attribute__((target_clones("avx2", "default"))) void storeChunk(const Chunk& _
         std::memcpy(texels, words, size_t(count) * 4);
 }
 
+void PaddedRow::load(const Texture& texture, long y, size_t padding)
+{
+    y = std::clamp<long>(y, 0, long(texture.height()) - 1);
+    if (m_texture == &texture && m_row == y && m_padding == padding)
+        return;
+    m_texture = &texture;
+    m_row = y;
+    m_padding = padding;
+    size_t width = texture.width();
+    size_t length = width + 2 * padding;
+    for (auto& plane : m_premultiplied)
+        plane.resize(length);
+    for (auto& plane : m_straight)
+        plane.resize(length);
+    m_luminance.resize(length);
+    Layout layout = layoutOf(texture);
+    const uint8_t* src = texture.row(size_t(y));
+    for (size_t i = 0; i < length; ++i) {
+        size_t x = i < padding ? 0 : std::min(i - padding, width - 1);
+        const uint8_t* texel = src + x * 4;
+        float a = float(texel[3]);
+        float r = float(texel[layout.red]);
+        float g = float(texel[1]);
+        float b = float(texel[layout.blue]);
+        constexpr float k = 1.f / 255.f;
+        float inverse = 1.f / (a > 0.5f ? a : 0.5f);
+        m_premultiplied[0][i] = r * k;
+        m_premultiplied[1][i] = g * k;
+        m_premultiplied[2][i] = b * k;
+        m_premultiplied[3][i] = a * k;
+        m_straight[0][i] = r * inverse;
+        m_straight[1][i] = g * inverse;
+        m_straight[2][i] = b * inverse;
+        m_luminance[i] = gpu::kernels::luminance(r * inverse, g * inverse, b * inverse);
+    }
+}
+
 InputReader::InputReader(const Texture& input, const Texture& output)
     : m_input(&input)
     , m_layout(layoutOf(input))
@@ -148,8 +186,8 @@ Rgba InputReader::straightAt(uint32_t x, uint32_t y) const
 {
     if (m_sameSize)
         return loadStraight(m_input->row(y) + size_t(x) * 4, m_layout);
-    Rgba p = samplePremultiplied(*m_input, (float(x) + 0.5f) * m_scaleX, (float(y) + 0.5f) * m_scaleY, Edge::Clamp,
-        m_layout);
+    Rgba p = samplePremultiplied(
+        *m_input, (float(x) + 0.5f) * m_scaleX, (float(y) + 0.5f) * m_scaleY, Edge::Clamp, m_layout);
     return straight(p);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/metal/KernelArgs.h"
 #include "platform/metal/KernelInfo.h"
@@ -150,8 +151,7 @@ Rgba samplePremultiplied(const Texture&, float x, float y, Edge, Layout);
 
 // Runs shade(Rgba straight, x, y) -> Rgba straight over the region, one texel at a time: the reference
 // form of a one-input colour kernel (input 1, output 0).
-template<typename Shade>
-void runPointwiseReference(const KernelArgs& args, GridRegion region, Shade shade)
+template<typename Shade> void runPointwiseReference(const KernelArgs& args, GridRegion region, Shade shade)
 {
     const Texture& in = args.input(1);
     Texture& out = args.output();
@@ -185,8 +185,7 @@ void storeChunk(const Chunk&, uint32_t count, Layout, uint8_t* texels);
 
 // The optimised form of runPointwiseReference: the same arithmetic, sixteen texels at a time in planes.
 // Within one texel of the reference (the two forms unpremultiply in a different order).
-template<typename Shade>
-void runPointwiseChunked(const KernelArgs& args, GridRegion region, Shade shade)
+template<typename Shade> void runPointwiseChunked(const KernelArgs& args, GridRegion region, Shade shade)
 {
     const Texture& in = args.input(1);
     Texture& out = args.output();
@@ -215,6 +214,29 @@ void runPointwiseChunked(const KernelArgs& args, GridRegion region, Shade shade)
         }
     }
 }
+
+// One row of a texture as float planes, premultiplied and straight, with the border texels repeated
+// `padding` times at each end: neighbourhood loops then read x + offset (|offset| <= padding) without
+// clamping, in loops the compiler vectorises. Index 0 of each plane is texel -padding.
+class PaddedRow {
+public:
+    // Loads row `y` (clamped to the texture) unless it is the row already held with this padding.
+    void load(const Texture&, long y, size_t padding);
+
+    size_t padding() const { return m_padding; }
+    // Planes of texel x at p[x + padding()].
+    const float* premultiplied(int channel) const { return m_premultiplied[channel].data(); }
+    const float* straight(int channel) const { return m_straight[channel].data(); }
+    const float* luminance() const { return m_luminance.data(); }
+
+private:
+    const Texture* m_texture { nullptr };
+    long m_row { -1 };
+    size_t m_padding { 0 };
+    std::vector<float> m_premultiplied[4];
+    std::vector<float> m_straight[3];
+    std::vector<float> m_luminance;
+};
 
 // Maps an output texel to a texel of an input of another size by stretching: inputs of the output's size
 // are read texel for texel, others are sampled bilinearly at the same relative position.
@@ -260,8 +282,7 @@ void runCombineReference(const KernelArgs& args, GridRegion region, Combine comb
 }
 
 // The optimised form of runCombineReference, sixteen texels at a time.
-template<size_t N, typename Combine>
-void runCombineChunked(const KernelArgs& args, GridRegion region, Combine combine)
+template<size_t N, typename Combine> void runCombineChunked(const KernelArgs& args, GridRegion region, Combine combine)
 {
     Texture& out = args.output();
     Layout outLayout = layoutOf(out);

@@ -1,7 +1,8 @@
-// Kernels never run with floating-point traps enabled. Saying so lets the compiler turn the clamps
-// (selects) of the texel loops into vector min/max instead of branches. First in the file, so that every
-// function here, inline ones from headers included, is compiled with the same options.
-#pragma GCC optimize("no-trapping-math")
+// Kernels never run with floating-point traps enabled nor read errno, and their row loops are worth vector
+// code even with a scalar tail. Saying so lets the compiler vectorise those loops and turn their clamps
+// (selects) into vector min/max instead of branches. First in the file, so that every function here, inline
+// ones from headers included, is compiled with the same options.
+#pragma GCC optimize("no-trapping-math", "no-math-errno", "vect-cost-model=dynamic")
 
 #include "gpu/kernels/ShaderLibrary.h"
 

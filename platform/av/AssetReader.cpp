@@ -158,8 +158,9 @@ base::Expected<void> AssetReader::startReading()
             bool used = (impl.video && impl.video->streamIndex == index) || (impl.audio && impl.audio->streamIndex == index);
             impl.file->stream(index)->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
-        if (impl.video)
+        if (impl.video) {
             ASSIGN_OR_RETURN(impl.videoDecoder, detail::VideoDecoder::create(*impl.file, impl.video->streamIndex));
+        }
         if (impl.audio) {
             ASSIGN_OR_RETURN(impl.audioDecoder,
                 detail::AudioDecoder::create(*impl.file, impl.audio->streamIndex, impl.audioRate, impl.audioChannels));

@@ -89,6 +89,9 @@ std::optional<std::filesystem::path> Paths::resolveInside(
     std::filesystem::path realRoot = std::filesystem::weakly_canonical(root, error);
     if (error)
         return std::nullopt;
+    // A root given with a trailing "/" would otherwise end in an empty element no candidate shares.
+    if (realRoot.has_parent_path() && realRoot.filename().empty())
+        realRoot = realRoot.parent_path();
     std::filesystem::path realCandidate = std::filesystem::weakly_canonical(candidate, error);
     if (error)
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "platform/cloud/Credentials.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/base/Json.h"
@@ -12,63 +12,63 @@ namespace cloud {
 
 namespace {
 
-base::Error fileError(const std::filesystem::path& file, const char* what)
-{
-    return base::makeError(base::ErrorCode::Io, std::string(what) + ": " + std::strerror(errno), file.string());
-}
+    base::Error fileError(const std::filesystem::path& file, const char* what)
+    {
+        return base::makeError(base::ErrorCode::Io, std::string(what) + ": " + std::strerror(errno), file.string());
+    }
 
-// Reads the stored tokens; a missing file is an empty set. A damaged file is not, so a write never
-// silently drops the tokens it holds.
-base::Expected<base::Json> load(const std::filesystem::path& file)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return base::Json::object();
-    ASSIGN_OR_RETURN(auto text, base::readFile(file, 1 << 20));
-    auto json = base::parseJson(text);
-    if (!json || !json->is_object())
-        return base::makeError(base::ErrorCode::Parse, "the credentials file is not a JSON object", file.string());
-    return *json;
-}
+    // Reads the stored tokens; a missing file is an empty set. A damaged file is not, so a write never
+    // silently drops the tokens it holds.
+    base::Expected<base::Json> load(const std::filesystem::path& file)
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error))
+            return base::Json::object();
+        ASSIGN_OR_RETURN(auto text, base::readFile(file, 1 << 20));
+        auto json = base::parseJson(text);
+        if (!json || !json->is_object())
+            return base::makeError(base::ErrorCode::Parse, "the credentials file is not a JSON object", file.string());
+        return *json;
+    }
 
-// Creates the temporary file with mode 0600 from the start, so the tokens are never readable by others,
-// not even for a moment, then renames it over the old file.
-base::Expected<void> writePrivately(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    std::string temporary = file.string() + ".XXXXXX";
-    // mkstemp creates the file with mode 0600.
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
-        return fileError(file, "cannot create a temporary file");
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = write(descriptor, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            auto error = fileError(file, "cannot write");
-            close(descriptor);
+    // Creates the temporary file with mode 0600 from the start, so the tokens are never readable by others,
+    // not even for a moment, then renames it over the old file.
+    base::Expected<void> writePrivately(const std::filesystem::path& file, const std::string& bytes)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(file.parent_path(), ignored);
+        std::string temporary = file.string() + ".XXXXXX";
+        // mkstemp creates the file with mode 0600.
+        int descriptor = mkstemp(temporary.data());
+        if (descriptor < 0)
+            return fileError(file, "cannot create a temporary file");
+        const char* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            ssize_t written = write(descriptor, data, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                auto error = fileError(file, "cannot write");
+                close(descriptor);
+                unlink(temporary.c_str());
+                return error;
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        if (fsync(descriptor) != 0 || close(descriptor) != 0) {
+            auto error = fileError(file, "cannot flush");
             unlink(temporary.c_str());
             return error;
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        if (rename(temporary.c_str(), file.c_str()) != 0) {
+            auto error = fileError(file, "cannot replace");
+            unlink(temporary.c_str());
+            return error;
+        }
+        return {};
     }
-    if (fsync(descriptor) != 0 || close(descriptor) != 0) {
-        auto error = fileError(file, "cannot flush");
-        unlink(temporary.c_str());
-        return error;
-    }
-    if (rename(temporary.c_str(), file.c_str()) != 0) {
-        auto error = fileError(file, "cannot replace");
-        unlink(temporary.c_str());
-        return error;
-    }
-    return {};
-}
 
 } // namespace
 

@@ -15,50 +15,51 @@ namespace cloud {
 
 namespace {
 
-constexpr std::string_view kScopes = "openid email profile";
+    constexpr std::string_view kScopes = "openid email profile";
 
-std::string base64Url(std::string_view bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
-            | static_cast<unsigned char>(bytes[i + 2]);
-        text += alphabet[(value >> 18) & 63];
-        text += alphabet[(value >> 12) & 63];
-        text += alphabet[(value >> 6) & 63];
-        text += alphabet[value & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-        text += alphabet[(value >> 18) & 63];
-        text += alphabet[(value >> 12) & 63];
-    } else if (i + 2 == bytes.size()) {
-        unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        text += alphabet[(value >> 18) & 63];
-        text += alphabet[(value >> 12) & 63];
-        text += alphabet[(value >> 6) & 63];
-    }
-    return text;
-}
-
-// Unguessable text from the kernel's random source, for the PKCE verifier and the state.
-base::Expected<std::string> randomText(std::size_t bytes)
-{
-    std::string buffer(bytes, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes) {
-        ssize_t got = getrandom(buffer.data() + filled, bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return base::makeError(base::ErrorCode::Unknown, "no random bytes available");
+    std::string base64Url(std::string_view bytes)
+    {
+        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        std::string text;
+        std::size_t i = 0;
+        for (; i + 2 < bytes.size(); i += 3) {
+            unsigned value = (static_cast<unsigned char>(bytes[i]) << 16)
+                | (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+            text += alphabet[(value >> 18) & 63];
+            text += alphabet[(value >> 12) & 63];
+            text += alphabet[(value >> 6) & 63];
+            text += alphabet[value & 63];
         }
-        filled += static_cast<std::size_t>(got);
+        if (i + 1 == bytes.size()) {
+            unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+            text += alphabet[(value >> 18) & 63];
+            text += alphabet[(value >> 12) & 63];
+        } else if (i + 2 == bytes.size()) {
+            unsigned value
+                = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+            text += alphabet[(value >> 18) & 63];
+            text += alphabet[(value >> 12) & 63];
+            text += alphabet[(value >> 6) & 63];
+        }
+        return text;
     }
-    return base64Url(buffer);
-}
+
+    // Unguessable text from the kernel's random source, for the PKCE verifier and the state.
+    base::Expected<std::string> randomText(std::size_t bytes)
+    {
+        std::string buffer(bytes, '\0');
+        std::size_t filled = 0;
+        while (filled < bytes) {
+            ssize_t got = getrandom(buffer.data() + filled, bytes - filled, 0);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return base::makeError(base::ErrorCode::Unknown, "no random bytes available");
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+        return base64Url(buffer);
+    }
 
 } // namespace
 
@@ -110,11 +111,13 @@ void GoogleSignIn::finish(Completion completion, base::Expected<GoogleSignInResu
 void GoogleSignIn::signIn(Completion completion)
 {
     if (!hasConfiguration()) {
-        finish(std::move(completion), base::makeError(base::ErrorCode::Unsupported, "Google sign-in is not configured"));
+        finish(
+            std::move(completion), base::makeError(base::ErrorCode::Unsupported, "Google sign-in is not configured"));
         return;
     }
     if (m_pending) {
-        finish(std::move(completion), base::makeError(base::ErrorCode::InvalidArgument, "a sign-in is already running"));
+        finish(
+            std::move(completion), base::makeError(base::ErrorCode::InvalidArgument, "a sign-in is already running"));
         return;
     }
     auto state = randomText(24);
@@ -183,7 +186,8 @@ void GoogleSignIn::didReceiveRedirect(base::Expected<net::QueryItems> answer)
     }
     auto code = net::queryValue(items, "code");
     if (!code || code->empty()) {
-        finish(std::move(pending->completion), base::makeError(base::ErrorCode::Parse, "the sign-in answer has no code"));
+        finish(
+            std::move(pending->completion), base::makeError(base::ErrorCode::Parse, "the sign-in answer has no code"));
         return;
     }
     requestTokens(
@@ -199,14 +203,15 @@ void GoogleSignIn::didReceiveRedirect(base::Expected<net::QueryItems> answer)
 void GoogleSignIn::restorePreviousSignIn(Completion completion)
 {
     if (!hasConfiguration()) {
-        finish(std::move(completion), base::makeError(base::ErrorCode::Unsupported, "Google sign-in is not configured"));
+        finish(
+            std::move(completion), base::makeError(base::ErrorCode::Unsupported, "Google sign-in is not configured"));
         return;
     }
     auto refreshToken = m_configuration.credentials->token(kRefreshTokenKey);
     if (!refreshToken || refreshToken->empty()) {
         finish(std::move(completion),
-            base::makeError(base::ErrorCode::NotFound,
-                "The user has not signed in before or they have since signed out."));
+            base::makeError(
+                base::ErrorCode::NotFound, "The user has not signed in before or they have since signed out."));
         return;
     }
     requestTokens({ { "grant_type", "refresh_token" }, { "refresh_token", *refreshToken } }, std::move(completion));
@@ -217,10 +222,11 @@ void GoogleSignIn::requestTokens(net::QueryItems form, Completion completion)
     form.emplace_back("client_id", setting("google_client_id"));
     if (auto secret = setting("google_client_secret"); !secret.empty())
         form.emplace_back("client_secret", secret);
-    auto request = net::Request::post(setting("google_token_url"), net::formEncode(form),
-        "application/x-www-form-urlencoded");
+    auto request
+        = net::Request::post(setting("google_token_url"), net::formEncode(form), "application/x-www-form-urlencoded");
     request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
     request.timeoutSeconds = 30;
+    request.resourceTimeoutSeconds = 30;
     std::weak_ptr<int> alive = m_aliveToken;
     m_configuration.session->send(std::move(request),
         [this, alive, completion = std::move(completion)](base::Expected<net::Response> answer) mutable {

@@ -14,7 +14,8 @@ JsonLinesAnalyticsSink::JsonLinesAnalyticsSink(std::filesystem::path file)
 
 void JsonLinesAnalyticsSink::record(const AnalyticsEvent& event)
 {
-    double secondsSince1970 = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    double secondsSince1970
+        = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     base::Json line = { { "time", secondsSince1970 }, { "event", event.name }, { "parameters", event.parameters } };
     std::string text = base::dumpCompact(line) + "\n";
 

@@ -15,44 +15,45 @@ namespace cloud {
 
 namespace {
 
-// A browser's request line and headers fit easily; anything longer is not a browser coming back.
-constexpr std::size_t kMaximumRequestBytes = 16 * 1024;
-// How long one connection may take to send its request.
-constexpr int kRequestReadMilliseconds = 5000;
+    // A browser's request line and headers fit easily; anything longer is not a browser coming back.
+    constexpr std::size_t kMaximumRequestBytes = 16 * 1024;
+    // How long one connection may take to send its request.
+    constexpr int kRequestReadMilliseconds = 5000;
 
-constexpr std::string_view kDonePage = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vantor</title></head>"
-                                       "<body><p>Sign-in finished. You can close this window and return to Vantor."
-                                       "</p></body></html>";
+    constexpr std::string_view kDonePage
+        = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vantor</title></head>"
+          "<body><p>Sign-in finished. You can close this window and return to Vantor."
+          "</p></body></html>";
 
-void sendAll(int socket, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) {
-            if (sent < 0 && errno == EINTR)
-                continue;
-            return;
+    void sendAll(int socket, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) {
+                if (sent < 0 && errno == EINTR)
+                    continue;
+                return;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
-}
 
-void respond(int socket, std::string_view status, std::string_view body)
-{
-    std::string response = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/html; charset=utf-8\r\n"
-        + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
-    sendAll(socket, response);
-}
+    void respond(int socket, std::string_view status, std::string_view body)
+    {
+        std::string response = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/html; charset=utf-8\r\n"
+            + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+        sendAll(socket, response);
+    }
 
-base::Error socketError(const char* what)
-{
-    return base::makeError(base::ErrorCode::Network, std::string(what) + ": " + std::strerror(errno));
-}
+    base::Error socketError(const char* what)
+    {
+        return base::makeError(base::ErrorCode::Network, std::string(what) + ": " + std::strerror(errno));
+    }
 
 } // namespace
 
-base::Expected<std::unique_ptr<LoopbackRedirectReceiver>> LoopbackRedirectReceiver::start(Callback callback,
-    double timeoutSeconds)
+base::Expected<std::unique_ptr<LoopbackRedirectReceiver>> LoopbackRedirectReceiver::start(
+    Callback callback, double timeoutSeconds)
 {
     auto receiver = std::unique_ptr<LoopbackRedirectReceiver>(new LoopbackRedirectReceiver);
     receiver->m_callback = std::move(callback);
@@ -97,11 +98,13 @@ std::string LoopbackRedirectReceiver::redirectUri() const
 void LoopbackRedirectReceiver::run(double timeoutSeconds)
 {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    auto deadline
+        = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     while (true) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            m_callback(base::makeError(base::ErrorCode::Timeout, "the browser did not come back from the sign-in page"));
+            m_callback(
+                base::makeError(base::ErrorCode::Timeout, "the browser did not come back from the sign-in page"));
             return;
         }
         pollfd watched[2] = { { m_listener, POLLIN, 0 }, { m_stopPipe[0], POLLIN, 0 } };

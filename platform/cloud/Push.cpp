@@ -7,15 +7,15 @@ namespace cloud {
 
 namespace {
 
-constexpr std::string_view kPayloadOption = "--push-payload";
+    constexpr std::string_view kPayloadOption = "--push-payload";
 
-base::Expected<base::Json> parsePayload(std::string_view text)
-{
-    ASSIGN_OR_RETURN(auto payload, base::parseJsonWithError(text));
-    if (!payload.is_object())
-        return base::makeError(base::ErrorCode::Parse, "a push payload must be a JSON object");
-    return payload;
-}
+    base::Expected<base::Json> parsePayload(std::string_view text)
+    {
+        ASSIGN_OR_RETURN(auto payload, base::parseJsonWithError(text));
+        if (!payload.is_object())
+            return base::makeError(base::ErrorCode::Parse, "a push payload must be a JSON object");
+        return payload;
+    }
 
 } // namespace
 

@@ -1,62 +1,62 @@
 #include "platform/cloud/RemoteConfig.h"
 
+#include "platform/base/Bundle.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
-#include "platform/cloud/BundleResources.h"
 #include "platform/net/Session.h"
 
 namespace cloud {
 
 namespace {
 
-// remote-config.json is small; anything larger is not a configuration file.
-constexpr std::size_t kMaximumFileBytes = 1 << 20;
+    // remote-config.json is small; anything larger is not a configuration file.
+    constexpr std::size_t kMaximumFileBytes = 1 << 20;
 
-std::optional<std::string> readText(const std::filesystem::path& file)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return std::nullopt;
-    auto text = base::readFile(file, kMaximumFileBytes);
-    return text.hasValue() ? std::optional(text.value()) : std::nullopt;
-}
-
-base::Expected<base::Json> parseValues(const std::optional<std::string>& text, const std::filesystem::path& file)
-{
-    if (!text)
-        return base::Json::object();
-    ASSIGN_OR_RETURN(auto json, base::parseJsonWithError(*text));
-    if (!json.is_object())
-        return base::makeError(base::ErrorCode::Parse, "configuration values must be a JSON object", file.string());
-    return json;
-}
-
-base::Json loadObject(const std::filesystem::path& file)
-{
-    auto values = parseValues(readText(file), file);
-    if (!values.hasValue()) {
-        base::log("RemoteConfig: ignoring ", file.string(), ": ", values.error().toString());
-        return base::Json::object();
+    std::optional<std::string> readText(const std::filesystem::path& file)
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error))
+            return std::nullopt;
+        auto text = base::readFile(file, kMaximumFileBytes);
+        return text.hasValue() ? std::optional(text.value()) : std::nullopt;
     }
-    return values.value();
-}
 
-std::set<std::string> changedKeys(const base::Json& before, const base::Json& after)
-{
-    std::set<std::string> keys;
-    for (const auto& [key, value] : after.items()) {
-        const base::Json* old = base::member(before, key);
-        if (!old || *old != value)
-            keys.insert(key);
+    base::Expected<base::Json> parseValues(const std::optional<std::string>& text, const std::filesystem::path& file)
+    {
+        if (!text)
+            return base::Json::object();
+        ASSIGN_OR_RETURN(auto json, base::parseJsonWithError(*text));
+        if (!json.is_object())
+            return base::makeError(base::ErrorCode::Parse, "configuration values must be a JSON object", file.string());
+        return json;
     }
-    for (const auto& [key, value] : before.items()) {
-        if (!base::member(after, key))
-            keys.insert(key);
+
+    base::Json loadObject(const std::filesystem::path& file)
+    {
+        auto values = parseValues(readText(file), file);
+        if (!values.hasValue()) {
+            base::log("RemoteConfig: ignoring ", file.string(), ": ", values.error().toString());
+            return base::Json::object();
+        }
+        return values.value();
     }
-    return keys;
-}
+
+    std::set<std::string> changedKeys(const base::Json& before, const base::Json& after)
+    {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : after.items()) {
+            const base::Json* old = base::member(before, key);
+            if (!old || *old != value)
+                keys.insert(key);
+        }
+        for (const auto& [key, value] : before.items()) {
+            if (!base::member(after, key))
+                keys.insert(key);
+        }
+        return keys;
+    }
 
 } // namespace
 
@@ -71,7 +71,7 @@ RemoteConfig::RemoteConfig(Configuration configuration)
 RemoteConfig& RemoteConfig::shared()
 {
     static RemoteConfig config(Configuration {
-        bundleResource("remote-config-defaults.json"),
+        base::Bundle::main().resourcePath() / "remote-config-defaults.json",
         base::Paths::home() / "remote-config.json",
     });
     return config;
@@ -91,11 +91,11 @@ void RemoteConfig::fetch(FetchCompletion completion)
     std::string url = stringValue(kFetchUrlKey);
     if (url.empty()) {
         auto values = parseValues(readText(m_configuration.valuesFile), m_configuration.valuesFile);
-        base::DispatchQueue::main().async(
-            [this, alive = std::weak_ptr(m_aliveToken), values = std::move(values), completion = std::move(completion)] {
-                if (alive.lock())
-                    finishFetch(values, false, completion);
-            });
+        base::DispatchQueue::main().async([this, alive = std::weak_ptr(m_aliveToken), values = std::move(values),
+                                              completion = std::move(completion)] {
+            if (alive.lock())
+                finishFetch(values, false, completion);
+        });
         return;
     }
     auto request = net::Request::get(url);
@@ -106,30 +106,30 @@ void RemoteConfig::fetch(FetchCompletion completion)
     session.send(std::move(request),
         [this, alive = std::weak_ptr(m_aliveToken), completion = std::move(completion)](
             base::Expected<net::Response> answer) {
-        if (!alive.lock())
-            return;
-        if (!answer.hasValue()) {
-            finishFetch(answer.error(), true, completion);
-            return;
-        }
-        const auto& response = answer.value();
-        if (!response.isSuccess()) {
-            finishFetch(base::makeError(base::ErrorCode::Network,
-                            "the configuration service answered " + std::to_string(response.statusCode)),
-                true, completion);
-            return;
-        }
-        auto fetched = parseValues(response.body, "fetched configuration");
-        if (!fetched.hasValue()) {
-            finishFetch(fetched.error(), true, completion);
-            return;
-        }
-        // Keys the service does not send keep their values on this device.
-        base::Json merged = loadObject(m_configuration.valuesFile);
-        for (const auto& [key, value] : fetched.value().items())
-            merged[key] = value;
-        finishFetch(std::move(merged), true, completion);
-    });
+            if (!alive.lock())
+                return;
+            if (!answer.hasValue()) {
+                finishFetch(answer.error(), true, completion);
+                return;
+            }
+            const auto& response = answer.value();
+            if (!response.isSuccess()) {
+                finishFetch(base::makeError(base::ErrorCode::Network,
+                                "the configuration service answered " + std::to_string(response.statusCode)),
+                    true, completion);
+                return;
+            }
+            auto fetched = parseValues(response.body, "fetched configuration");
+            if (!fetched.hasValue()) {
+                finishFetch(fetched.error(), true, completion);
+                return;
+            }
+            // Keys the service does not send keep their values on this device.
+            base::Json merged = loadObject(m_configuration.valuesFile);
+            for (const auto& [key, value] : fetched.value().items())
+                merged[key] = value;
+            finishFetch(std::move(merged), true, completion);
+        });
 }
 
 void RemoteConfig::finishFetch(base::Expected<base::Json> fetched, bool fromRemote, FetchCompletion completion)
@@ -184,7 +184,8 @@ RemoteConfig::ListenerId RemoteConfig::addOnConfigUpdateListener(UpdateListener 
     ListenerId identifier = m_nextListenerId++;
     m_listeners.emplace_back(identifier, std::move(listener));
     if (!m_updateTimer.isActive())
-        m_updateTimer.start(m_configuration.updateCheckIntervalSeconds, base::Timer::Repeats::Yes, [this] { checkForUpdates(); });
+        m_updateTimer.start(
+            m_configuration.updateCheckIntervalSeconds, base::Timer::Repeats::Yes, [this] { checkForUpdates(); });
     return identifier;
 }
 

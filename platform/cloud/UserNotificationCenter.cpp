@@ -40,8 +40,8 @@ void UserNotificationCenter::getNotificationSettings(std::function<void(Authoriz
     base::DispatchQueue::main().async([status = m_status, completion = std::move(completion)] { completion(status); });
 }
 
-void UserNotificationCenter::requestAuthorization(unsigned,
-    std::function<void(bool granted, std::optional<base::Error>)> completion)
+void UserNotificationCenter::requestAuthorization(
+    unsigned, std::function<void(bool granted, std::optional<base::Error>)> completion)
 {
     bool granted = false;
     switch (m_status) {

@@ -47,7 +47,8 @@ base::Expected<pid_t> WebPage::spawnProcess(const std::vector<std::string>& argv
     pid_t pid = 0;
     int error = posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ);
     if (error != 0)
-        return base::makeError(base::ErrorCode::Io, std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
+        return base::makeError(
+            base::ErrorCode::Io, std::string("cannot start ") + argv[0] + ": " + std::strerror(error));
     return pid;
 }
 
@@ -57,8 +58,7 @@ base::Expected<void> WebPage::spawnDetached(const std::vector<std::string>& argv
     // xdg-open hands the page to the browser and exits; waiting for it keeps it from lingering as a zombie.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return {};
 }

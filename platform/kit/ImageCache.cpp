@@ -13,18 +13,18 @@ namespace kit {
 
 namespace {
 
-// Eviction goes below the limit by this share so a full cache does not evict on every store.
-constexpr double kDiskTrimRatio = 0.8;
+    // Eviction goes below the limit by this share so a full cache does not evict on every store.
+    constexpr double kDiskTrimRatio = 0.8;
 
-std::size_t costOf(const gfx::Image& image)
-{
-    return static_cast<std::size_t>(image.pixelWidth()) * static_cast<std::size_t>(image.pixelHeight()) * 4;
-}
+    std::size_t costOf(const gfx::Image& image)
+    {
+        return static_cast<std::size_t>(image.pixelWidth()) * static_cast<std::size_t>(image.pixelHeight()) * 4;
+    }
 
-std::string fileNameFor(const std::string& key)
-{
-    return net::Digest::sha256Hex(key);
-}
+    std::string fileNameFor(const std::string& key)
+    {
+        return net::Digest::sha256Hex(key);
+    }
 
 } // namespace
 

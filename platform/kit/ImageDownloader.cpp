@@ -15,14 +15,14 @@ namespace kit {
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view text)
-{
-    return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
-}
+    std::span<const std::uint8_t> bytesOf(std::string_view text)
+    {
+        return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
+    }
 
-// How far into a document the <svg> element is looked for, past an XML declaration, comments and a
-// doctype.
-constexpr std::size_t kSvgSniffBytes = 4096;
+    // How far into a document the <svg> element is looked for, past an XML declaration, comments and a
+    // doctype.
+    constexpr std::size_t kSvgSniffBytes = 4096;
 
 } // namespace
 
@@ -144,15 +144,15 @@ void ImageDownloader::download(const std::string& url, Ref<ImageLoadToken> token
     task->resume();
 }
 
-base::Expected<Ref<gfx::Image>> ImageDownloader::acceptDownload(const std::string& url,
-    base::Expected<net::Response> answer)
+base::Expected<Ref<gfx::Image>> ImageDownloader::acceptDownload(
+    const std::string& url, base::Expected<net::Response> answer)
 {
     if (!answer.hasValue())
         return answer.error();
     const auto& response = answer.value();
     if (!response.isSuccess()) {
-        return base::makeError(base::ErrorCode::Network,
-            "the image server answered with status " + std::to_string(response.statusCode));
+        return base::makeError(
+            base::ErrorCode::Network, "the image server answered with status " + std::to_string(response.statusCode));
     }
     ASSIGN_OR_RETURN(auto image, decode(response.body));
     std::string key = ImageCache::cacheKey(url);

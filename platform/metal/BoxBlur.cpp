@@ -30,8 +30,8 @@ base::Expected<void> BoxBlur::apply(const Texture& source, Texture& destination,
 {
     if (m_kernelWidth == 1 && m_kernelHeight == 1)
         return copyTexture(source, destination);
-    return convolveSeparable(source, destination, boxHalfKernel(m_kernelWidth), boxHalfKernel(m_kernelHeight),
-        threading);
+    return convolveSeparable(
+        source, destination, boxHalfKernel(m_kernelWidth), boxHalfKernel(m_kernelHeight), threading);
 }
 
 void BoxBlur::encode(CommandBuffer& commandBuffer, Ref<Texture> source, Ref<Texture> destination) const

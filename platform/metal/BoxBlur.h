@@ -19,8 +19,8 @@ public:
     size_t kernelHeight() const { return m_kernelHeight; }
 
     void encode(CommandBuffer&, Ref<Texture> source, Ref<Texture> destination) const;
-    base::Expected<void> apply(const Texture& source, Texture& destination,
-        Threading threading = Threading::Parallel) const;
+    base::Expected<void> apply(
+        const Texture& source, Texture& destination, Threading threading = Threading::Parallel) const;
 
 private:
     Ref<Device> m_device;

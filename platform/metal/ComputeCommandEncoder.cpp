@@ -13,44 +13,44 @@ namespace metal {
 
 namespace {
 
-struct Dispatch {
-    Ref<ComputePipelineState> pipeline;
-    std::array<Ref<Texture>, KernelArgs::kMaxTextures> textures;
-    KernelArgs args;
-    GridSize threadgroups;
-    GridSize threadsPerThreadgroup;
-};
-
-base::Expected<void> validate(const Dispatch& dispatch, const std::array<bool, KernelArgs::kMaxBuffers>& bound)
-{
-    const KernelInfo& info = dispatch.pipeline->info();
-    auto fail = [&](const std::string& message) {
-        return base::makeError(base::ErrorCode::InvalidArgument, message, info.name);
+    struct Dispatch {
+        Ref<ComputePipelineState> pipeline;
+        std::array<Ref<Texture>, KernelArgs::kMaxTextures> textures;
+        KernelArgs args;
+        GridSize threadgroups;
+        GridSize threadsPerThreadgroup;
     };
-    if (!dispatch.textures[0])
-        return fail("no output texture at index 0");
-    if (!hasUsage(dispatch.textures[0]->usage(), TextureUsage::ShaderWrite))
-        return fail("the output texture is not writable");
-    for (size_t index : info.inputTextures) {
-        if (index >= KernelArgs::kMaxTextures || !dispatch.textures[index])
-            return fail("no input texture at index " + std::to_string(index));
-    }
-    for (size_t index = 0; index < KernelArgs::kMaxBuffers; ++index) {
-        bool expected = index < info.bufferSizes.size();
-        if (!expected && bound[index])
-            return fail("unexpected parameter buffer at index " + std::to_string(index));
-        if (!expected)
-            continue;
-        if (!bound[index])
-            return fail("no parameter buffer at index " + std::to_string(index));
-        size_t length = dispatch.args.bytes(index).size();
-        if (length != info.bufferSizes[index]) {
-            return fail("parameter buffer " + std::to_string(index) + " has " + std::to_string(length)
-                + " bytes, expected " + std::to_string(info.bufferSizes[index]));
+
+    base::Expected<void> validate(const Dispatch& dispatch, const std::array<bool, KernelArgs::kMaxBuffers>& bound)
+    {
+        const KernelInfo& info = dispatch.pipeline->info();
+        auto fail = [&](const std::string& message) {
+            return base::makeError(base::ErrorCode::InvalidArgument, message, info.name);
+        };
+        if (!dispatch.textures[0])
+            return fail("no output texture at index 0");
+        if (!hasUsage(dispatch.textures[0]->usage(), TextureUsage::ShaderWrite))
+            return fail("the output texture is not writable");
+        for (size_t index : info.inputTextures) {
+            if (index >= KernelArgs::kMaxTextures || !dispatch.textures[index])
+                return fail("no input texture at index " + std::to_string(index));
         }
+        for (size_t index = 0; index < KernelArgs::kMaxBuffers; ++index) {
+            bool expected = index < info.bufferSizes.size();
+            if (!expected && bound[index])
+                return fail("unexpected parameter buffer at index " + std::to_string(index));
+            if (!expected)
+                continue;
+            if (!bound[index])
+                return fail("no parameter buffer at index " + std::to_string(index));
+            size_t length = dispatch.args.bytes(index).size();
+            if (length != info.bufferSizes[index]) {
+                return fail("parameter buffer " + std::to_string(index) + " has " + std::to_string(length)
+                    + " bytes, expected " + std::to_string(info.bufferSizes[index]));
+            }
+        }
+        return {};
     }
-    return {};
-}
 
 } // namespace
 

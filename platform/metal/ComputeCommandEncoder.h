@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <vector>
 
 #include "platform/base/Error.h"
 #include "platform/base/Ref.h"

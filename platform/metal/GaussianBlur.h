@@ -25,8 +25,8 @@ public:
     // Adds the blur of `source` into `destination` (same size and format) to the command buffer's work.
     void encode(CommandBuffer&, Ref<Texture> source, Ref<Texture> destination) const;
     // Blurs now, on the calling thread and the pool.
-    base::Expected<void> apply(const Texture& source, Texture& destination,
-        Threading threading = Threading::Parallel) const;
+    base::Expected<void> apply(
+        const Texture& source, Texture& destination, Threading threading = Threading::Parallel) const;
 
 private:
     Ref<Device> m_device;

@@ -33,8 +33,7 @@ public:
     bool hasBuffer(size_t index) const { return index < kMaxBuffers && m_hasBuffer[index]; }
     const std::vector<uint8_t>& bytes(size_t index) const { return m_buffers.at(index); }
     // The buffer read as a T. Its length was checked against the kernel's signature before the kernel ran.
-    template<typename T>
-    T value(size_t index) const
+    template<typename T> T value(size_t index) const
     {
         T result {};
         const auto& data = m_buffers.at(index);
@@ -55,11 +54,7 @@ public:
         m_buffers[index].assign(begin, begin + length);
         m_hasBuffer[index] = true;
     }
-    template<typename T>
-    void setValue(size_t index, const T& value)
-    {
-        setBytes(index, &value, sizeof(T));
-    }
+    template<typename T> void setValue(size_t index, const T& value) { setBytes(index, &value, sizeof(T)); }
 
 private:
     std::array<Texture*, kMaxTextures> m_textures {};

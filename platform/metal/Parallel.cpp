@@ -4,8 +4,8 @@
 
 namespace metal {
 
-void parallelBands(size_t count, size_t minimumGrain, const std::function<void(size_t begin, size_t end)>& body,
-    Threading threading)
+void parallelBands(
+    size_t count, size_t minimumGrain, const std::function<void(size_t begin, size_t end)>& body, Threading threading)
 {
     if (count == 0)
         return;

@@ -14,100 +14,100 @@ namespace metal {
 
 namespace {
 
-uint8_t toByte(double value)
-{
-    return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
-}
+    uint8_t toByte(double value)
+    {
+        return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+    }
 
-void clearTexture(Texture& texture, ClearColor color)
-{
-    // The clear colour is straight; textures hold premultiplied texels.
-    double alpha = std::clamp(color.alpha, 0.0, 1.0);
-    Texture::Texel texel { toByte(color.red * alpha), toByte(color.green * alpha), toByte(color.blue * alpha),
-        toByte(alpha) };
-    texture.fill(texel);
-}
+    void clearTexture(Texture& texture, ClearColor color)
+    {
+        // The clear colour is straight; textures hold premultiplied texels.
+        double alpha = std::clamp(color.alpha, 0.0, 1.0);
+        Texture::Texel texel { toByte(color.red * alpha), toByte(color.green * alpha), toByte(color.blue * alpha),
+            toByte(alpha) };
+        texture.fill(texel);
+    }
 
-struct Draw {
-    Ref<RenderPipelineState> pipeline;
-    Ref<Texture> target;
-    std::array<Ref<Texture>, 4> textures;
-    KernelArgs vertexArgs;
-    KernelArgs fragmentArgs;
-};
-
-base::Expected<void> rasterise(const Draw& draw)
-{
-    VertexOut vertices[3];
-    for (size_t i = 0; i < 3; ++i)
-        vertices[i] = draw.pipeline->vertexFunction().vertex(draw.vertexArgs, i);
-    Texture& target = *draw.target;
-    double width = double(target.width());
-    double height = double(target.height());
-    // Clip space has y up; texture rows go down.
-    auto toPixel = [&](const VertexOut& v, double& x, double& y) {
-        x = (double(v.position[0]) + 1) * 0.5 * width;
-        y = (1 - double(v.position[1])) * 0.5 * height;
+    struct Draw {
+        Ref<RenderPipelineState> pipeline;
+        Ref<Texture> target;
+        std::array<Ref<Texture>, 4> textures;
+        KernelArgs vertexArgs;
+        KernelArgs fragmentArgs;
     };
-    double x0, y0, x1, y1, x2, y2;
-    toPixel(vertices[0], x0, y0);
-    toPixel(vertices[1], x1, y1);
-    toPixel(vertices[2], x2, y2);
-    double ex = x1 - x0, ey = y1 - y0, fx = x2 - x0, fy = y2 - y0;
-    double determinant = ex * fy - ey * fx;
-    if (std::abs(determinant) < 1e-12)
-        return {};
-    // (s, t) of a point p: p = v0 + s * e + t * f.
-    double sX = fy / determinant, sY = -fx / determinant;
-    double tX = -ey / determinant, tY = ex / determinant;
-    const float* uv0 = vertices[0].texCoord;
-    const float* uv1 = vertices[1].texCoord;
-    const float* uv2 = vertices[2].texCoord;
-    bool bgra = target.pixelFormat() == PixelFormat::BGRA8Unorm;
-    auto fragment = draw.pipeline->fragmentFunction().fragment;
 
-    parallelBands(target.height(), 16, [&](size_t rowBegin, size_t rowEnd) {
-        constexpr size_t kSpan = 256;
-        float u[kSpan], v[kSpan];
-        uint8_t texels[kSpan * 4];
-        for (size_t row = rowBegin; row < rowEnd; ++row) {
-            double py = double(row) + 0.5 - y0;
-            uint8_t* out = target.row(row);
-            size_t column = 0;
-            while (column < target.width()) {
-                size_t count = 0;
-                size_t spanStart = column;
-                for (; column < target.width() && count < kSpan; ++column) {
-                    double px = double(column) + 0.5 - x0;
-                    double s = sX * px + sY * py;
-                    double t = tX * px + tY * py;
-                    constexpr double kEdge = 1e-9;
-                    bool inside = s >= -kEdge && s < 1 - kEdge && t >= -kEdge && t < 1 - kEdge;
-                    if (!inside) {
-                        if (count > 0)
-                            break;
-                        spanStart = column + 1;
-                        continue;
+    base::Expected<void> rasterise(const Draw& draw)
+    {
+        VertexOut vertices[3];
+        for (size_t i = 0; i < 3; ++i)
+            vertices[i] = draw.pipeline->vertexFunction().vertex(draw.vertexArgs, i);
+        Texture& target = *draw.target;
+        double width = double(target.width());
+        double height = double(target.height());
+        // Clip space has y up; texture rows go down.
+        auto toPixel = [&](const VertexOut& v, double& x, double& y) {
+            x = (double(v.position[0]) + 1) * 0.5 * width;
+            y = (1 - double(v.position[1])) * 0.5 * height;
+        };
+        double x0, y0, x1, y1, x2, y2;
+        toPixel(vertices[0], x0, y0);
+        toPixel(vertices[1], x1, y1);
+        toPixel(vertices[2], x2, y2);
+        double ex = x1 - x0, ey = y1 - y0, fx = x2 - x0, fy = y2 - y0;
+        double determinant = ex * fy - ey * fx;
+        if (std::abs(determinant) < 1e-12)
+            return {};
+        // (s, t) of a point p: p = v0 + s * e + t * f.
+        double sX = fy / determinant, sY = -fx / determinant;
+        double tX = -ey / determinant, tY = ex / determinant;
+        const float* uv0 = vertices[0].texCoord;
+        const float* uv1 = vertices[1].texCoord;
+        const float* uv2 = vertices[2].texCoord;
+        bool bgra = target.pixelFormat() == PixelFormat::BGRA8Unorm;
+        auto fragment = draw.pipeline->fragmentFunction().fragment;
+
+        parallelBands(target.height(), 16, [&](size_t rowBegin, size_t rowEnd) {
+            constexpr size_t kSpan = 256;
+            float u[kSpan], v[kSpan];
+            uint8_t texels[kSpan * 4];
+            for (size_t row = rowBegin; row < rowEnd; ++row) {
+                double py = double(row) + 0.5 - y0;
+                uint8_t* out = target.row(row);
+                size_t column = 0;
+                while (column < target.width()) {
+                    size_t count = 0;
+                    size_t spanStart = column;
+                    for (; column < target.width() && count < kSpan; ++column) {
+                        double px = double(column) + 0.5 - x0;
+                        double s = sX * px + sY * py;
+                        double t = tX * px + tY * py;
+                        constexpr double kEdge = 1e-9;
+                        bool inside = s >= -kEdge && s < 1 - kEdge && t >= -kEdge && t < 1 - kEdge;
+                        if (!inside) {
+                            if (count > 0)
+                                break;
+                            spanStart = column + 1;
+                            continue;
+                        }
+                        u[count] = float(uv0[0] + s * (uv1[0] - uv0[0]) + t * (uv2[0] - uv0[0]));
+                        v[count] = float(uv0[1] + s * (uv1[1] - uv0[1]) + t * (uv2[1] - uv0[1]));
+                        ++count;
                     }
-                    u[count] = float(uv0[0] + s * (uv1[0] - uv0[0]) + t * (uv2[0] - uv0[0]));
-                    v[count] = float(uv0[1] + s * (uv1[1] - uv0[1]) + t * (uv2[1] - uv0[1]));
-                    ++count;
-                }
-                if (count == 0)
-                    continue;
-                fragment(draw.fragmentArgs, u, v, count, texels);
-                uint8_t* dst = out + spanStart * 4;
-                for (size_t i = 0; i < count; ++i) {
-                    dst[i * 4 + 0] = texels[i * 4 + (bgra ? 2 : 0)];
-                    dst[i * 4 + 1] = texels[i * 4 + 1];
-                    dst[i * 4 + 2] = texels[i * 4 + (bgra ? 0 : 2)];
-                    dst[i * 4 + 3] = texels[i * 4 + 3];
+                    if (count == 0)
+                        continue;
+                    fragment(draw.fragmentArgs, u, v, count, texels);
+                    uint8_t* dst = out + spanStart * 4;
+                    for (size_t i = 0; i < count; ++i) {
+                        dst[i * 4 + 0] = texels[i * 4 + (bgra ? 2 : 0)];
+                        dst[i * 4 + 1] = texels[i * 4 + 1];
+                        dst[i * 4 + 2] = texels[i * 4 + (bgra ? 0 : 2)];
+                        dst[i * 4 + 3] = texels[i * 4 + 3];
+                    }
                 }
             }
-        }
-    });
-    return {};
-}
+        });
+        return {};
+    }
 
 } // namespace
 

@@ -1,7 +1,8 @@
-// Kernels never run with floating-point traps enabled. Saying so lets the compiler turn the clamps
-// (selects) of the texel loops into vector min/max instead of branches. First in the file, so that every
-// function here, inline ones from headers included, is compiled with the same options.
-#pragma GCC optimize("no-trapping-math")
+// Kernels never run with floating-point traps enabled nor read errno, and their row loops are worth vector
+// code even with a scalar tail. Saying so lets the compiler vectorise those loops and turn their clamps
+// (selects) into vector min/max instead of branches. First in the file, so that every function here, inline
+// ones from headers included, is compiled with the same options.
+#pragma GCC optimize("no-trapping-math", "no-math-errno", "vect-cost-model=dynamic")
 
 #include "platform/metal/SeparableConvolution.h"
 
@@ -16,154 +17,158 @@ namespace metal {
 
 namespace {
 
-// Columns per strip: the ring of filtered rows of one strip (2r + 1 rows) then stays in the core's cache.
-constexpr size_t kStripTexels = 512;
-// Rows per band at least, so the 2r extra rows each band filters stay a small share.
-constexpr size_t kMinimumBandRows = 64;
-// Floats per block (eight texels): four vectors of eight summed side by side, so the additions of one
-// vector never wait for the previous tap's.
-constexpr size_t kBlock = 32;
+    // Columns per strip: the ring of filtered rows of one strip (2r + 1 rows) then stays in the core's cache.
+    constexpr size_t kStripTexels = 512;
+    // Most bytes one strip's ring may take; only kernels wider than about 130 texels each side come near it.
+    constexpr size_t kRingBudgetBytes = 8 << 20;
+    // Rows per band at least, so the 2r extra rows each band filters stay a small share.
+    constexpr size_t kMinimumBandRows = 64;
+    // Floats per block (eight texels): four vectors of eight summed side by side, so the additions of one
+    // vector never wait for the previous tap's.
+    constexpr size_t kBlock = 32;
 
-size_t roundUp(size_t value, size_t step)
-{
-    return (value + step - 1) / step * step;
-}
+    size_t roundUp(size_t value, size_t step)
+    {
+        return (value + step - 1) / step * step;
+    }
 
-// Eight floats; the compiler maps it onto the vector width of the target (two SSE or one AVX register). The
-// helpers passing it by value are internal and inlined, so the calling convention warning does not apply.
-using Float8 = float __attribute__((vector_size(32)));
+    // Eight floats; the compiler maps it onto the vector width of the target (two SSE or one AVX register). The
+    // helpers passing it by value are internal and inlined, so the calling convention warning does not apply.
+    using Float8 = float __attribute__((vector_size(32)));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-inline Float8 load8(const float* p)
-{
-    Float8 v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline void store8(float* p, Float8 v)
-{
-    std::memcpy(p, &v, sizeof(v));
-}
-
-// out[j] = w[0] centre[j] + sum over k = 1..taps of w[k] (low(k)[j] + high(k)[j]), for j in one block. The
-// taps are added in the same order for every texel, so the result never depends on how work is split.
-template<typename Low, typename High>
-inline void symmetricBlock(float* out, const float* centre, const float* weights, size_t taps, Low low, High high)
-{
-    Float8 w0 = Float8 {} + weights[0];
-    Float8 s0 = w0 * load8(centre);
-    Float8 s1 = w0 * load8(centre + 8);
-    Float8 s2 = w0 * load8(centre + 16);
-    Float8 s3 = w0 * load8(centre + 24);
-    for (size_t k = 1; k <= taps; ++k) {
-        const float* a = low(k);
-        const float* b = high(k);
-        Float8 w = Float8 {} + weights[k];
-        s0 += w * (load8(a) + load8(b));
-        s1 += w * (load8(a + 8) + load8(b + 8));
-        s2 += w * (load8(a + 16) + load8(b + 16));
-        s3 += w * (load8(a + 24) + load8(b + 24));
+    inline Float8 load8(const float* p)
+    {
+        Float8 v;
+        std::memcpy(&v, p, sizeof(v));
+        return v;
     }
-    store8(out, s0);
-    store8(out + 8, s1);
-    store8(out + 16, s2);
-    store8(out + 24, s3);
-}
+
+    inline void store8(float* p, Float8 v)
+    {
+        std::memcpy(p, &v, sizeof(v));
+    }
+
+    // out[j] = w[0] centre[j] + sum over k = 1..taps of w[k] (low(k)[j] + high(k)[j]), for j in one block. The
+    // taps are added in the same order for every texel, so the result never depends on how work is split.
+    template<typename Low, typename High>
+    inline void symmetricBlock(float* out, const float* centre, const float* weights, size_t taps, Low low, High high)
+    {
+        Float8 w0 = Float8 {} + weights[0];
+        Float8 s0 = w0 * load8(centre);
+        Float8 s1 = w0 * load8(centre + 8);
+        Float8 s2 = w0 * load8(centre + 16);
+        Float8 s3 = w0 * load8(centre + 24);
+        for (size_t k = 1; k <= taps; ++k) {
+            const float* a = low(k);
+            const float* b = high(k);
+            Float8 w = Float8 {} + weights[k];
+            s0 += w * (load8(a) + load8(b));
+            s1 += w * (load8(a + 8) + load8(b + 8));
+            s2 += w * (load8(a + 16) + load8(b + 16));
+            s3 += w * (load8(a + 24) + load8(b + 24));
+        }
+        store8(out, s0);
+        store8(out + 8, s1);
+        store8(out + 16, s2);
+        store8(out + 24, s3);
+    }
 
 #pragma GCC diagnostic pop
 
-inline void storeBlock(uint8_t* __restrict out, const float* __restrict sums)
-{
-    for (size_t j = 0; j < kBlock; ++j) {
-        float value = sums[j] + 0.5f;
-        value = value > 0.f ? value : 0.f;
-        value = value < 255.f ? value : 255.f;
-        out[j] = uint8_t(int(value));
+    inline void storeBlock(uint8_t* __restrict out, const float* __restrict sums)
+    {
+        for (size_t j = 0; j < kBlock; ++j) {
+            float value = sums[j] + 0.5f;
+            value = value > 0.f ? value : 0.f;
+            value = value < 255.f ? value : 255.f;
+            out[j] = uint8_t(int(value));
+        }
     }
-}
 
-struct Job {
-    const Texture& source;
-    Texture& destination;
-    const std::vector<float>& horizontal;
-    const std::vector<float>& vertical;
-    size_t width;
-    size_t height;
-};
-
-// Filters one strip of columns [x0, x1) over rows [y0, y1): each input row is filtered horizontally into a
-// ring of 2r + 1 rows, and each output row sums its ring rows vertically. Runs in an AVX2 form where the
-// processor has it.
-__attribute__((target_clones("avx2", "default"))) void runTile(const Job& job, size_t x0, size_t x1, size_t y0,
-    size_t y1)
-{
-    const size_t rH = job.horizontal.size() - 1;
-    const size_t rV = job.vertical.size() - 1;
-    const size_t stripTexels = x1 - x0;
-    const size_t rowFloats = roundUp(stripTexels * 4, kBlock);
-    const size_t paddedFloats = rowFloats + 8 * rH;
-    const size_t ringRows = 2 * rV + 1;
-
-    std::unique_ptr<float[]> padded(new float[paddedFloats]());
-    std::unique_ptr<float[]> ring(new float[ringRows * rowFloats]());
-    std::unique_ptr<float[]> sums(new float[rowFloats]());
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[rowFloats]);
-    std::unique_ptr<const float*[]> window(new const float*[ringRows]);
-
-    const long long maxX = (long long)job.width - 1;
-    const long long maxY = (long long)job.height - 1;
-
-    // The helpers are forced inline so that they are compiled for the clone's target too.
-    auto ringRow = [&](long long inputRow) __attribute__((always_inline)) -> float* {
-        long long slot = inputRow % (long long)ringRows;
-        if (slot < 0)
-            slot += (long long)ringRows;
-        return ring.get() + size_t(slot) * rowFloats;
+    struct Job {
+        const Texture& source;
+        Texture& destination;
+        const std::vector<float>& horizontal;
+        const std::vector<float>& vertical;
+        size_t width;
+        size_t height;
     };
 
-    auto filterRow = [&](long long inputRow) __attribute__((always_inline)) {
-        const uint8_t* src = job.source.row(size_t(std::clamp<long long>(inputRow, 0, maxY)));
-        // Texels [x0 - rH, x1 + rH) with clamped edges, as floats in 0..255.
-        float* p = padded.get();
-        long long first = (long long)x0 - (long long)rH;
-        size_t count = stripTexels + 2 * rH;
-        for (size_t i = 0; i < count; ++i) {
-            long long x = std::clamp<long long>(first + (long long)i, 0, maxX);
-            const uint8_t* texel = src + x * 4;
-            p[i * 4 + 0] = texel[0];
-            p[i * 4 + 1] = texel[1];
-            p[i * 4 + 2] = texel[2];
-            p[i * 4 + 3] = texel[3];
-        }
-        float* out = ringRow(inputRow);
-        const float* weights = job.horizontal.data();
-        for (size_t c = 0; c < rowFloats; c += kBlock) {
-            const float* centre = p + 4 * rH + c;
-            symmetricBlock(
-                out + c, centre, weights, rH, [centre](size_t k) { return centre - 4 * k; },
-                [centre](size_t k) { return centre + 4 * k; });
-        }
-    };
+    // Filters one strip of columns [x0, x1) over rows [y0, y1): each input row is filtered horizontally into a
+    // ring of 2r + 1 rows, and each output row sums its ring rows vertically. Runs in an AVX2 form where the
+    // processor has it.
+    __attribute__((target_clones("avx2", "default"))) void runTile(
+        const Job& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    {
+        const size_t rH = job.horizontal.size() - 1;
+        const size_t rV = job.vertical.size() - 1;
+        const size_t stripTexels = x1 - x0;
+        const size_t rowFloats = roundUp(stripTexels * 4, kBlock);
+        const size_t paddedFloats = rowFloats + 8 * rH;
+        const size_t ringRows = 2 * rV + 1;
 
-    for (long long i = (long long)y0 - (long long)rV; i < (long long)y0 + (long long)rV; ++i)
-        filterRow(i);
-    const float* weights = job.vertical.data();
-    for (size_t y = y0; y < y1; ++y) {
-        filterRow((long long)y + (long long)rV);
-        for (size_t i = 0; i < ringRows; ++i)
-            window[i] = ringRow((long long)y - (long long)rV + (long long)i);
-        const float* const* rows = window.get();
-        for (size_t c = 0; c < rowFloats; c += kBlock) {
-            symmetricBlock(
-                sums.get() + c, rows[rV] + c, weights, rV, [rows, rV, c](size_t k) { return rows[rV - k] + c; },
-                [rows, rV, c](size_t k) { return rows[rV + k] + c; });
-            storeBlock(bytes.get() + c, sums.get() + c);
+        std::unique_ptr<float[]> padded(new float[paddedFloats]());
+        std::unique_ptr<float[]> ring(new float[ringRows * rowFloats]());
+        std::unique_ptr<float[]> sums(new float[rowFloats]());
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[rowFloats]);
+        std::unique_ptr<const float*[]> window(new const float*[ringRows]);
+
+        const long long maxX = (long long)job.width - 1;
+        const long long maxY = (long long)job.height - 1;
+
+        // The helpers are forced inline so that they are compiled for the clone's target too.
+        auto ringRow = [&](long long inputRow) __attribute__((always_inline))->float*
+        {
+            long long slot = inputRow % (long long)ringRows;
+            if (slot < 0)
+                slot += (long long)ringRows;
+            return ring.get() + size_t(slot) * rowFloats;
+        };
+
+        auto filterRow = [&](long long inputRow) __attribute__((always_inline))
+        {
+            const uint8_t* src = job.source.row(size_t(std::clamp<long long>(inputRow, 0, maxY)));
+            // Texels [x0 - rH, x1 + rH) with clamped edges, as floats in 0..255.
+            float* p = padded.get();
+            long long first = (long long)x0 - (long long)rH;
+            size_t count = stripTexels + 2 * rH;
+            for (size_t i = 0; i < count; ++i) {
+                long long x = std::clamp<long long>(first + (long long)i, 0, maxX);
+                const uint8_t* texel = src + x * 4;
+                p[i * 4 + 0] = texel[0];
+                p[i * 4 + 1] = texel[1];
+                p[i * 4 + 2] = texel[2];
+                p[i * 4 + 3] = texel[3];
+            }
+            float* out = ringRow(inputRow);
+            const float* weights = job.horizontal.data();
+            for (size_t c = 0; c < rowFloats; c += kBlock) {
+                const float* centre = p + 4 * rH + c;
+                symmetricBlock(
+                    out + c, centre, weights, rH, [centre](size_t k) { return centre - 4 * k; },
+                    [centre](size_t k) { return centre + 4 * k; });
+            }
+        };
+
+        for (long long i = (long long)y0 - (long long)rV; i < (long long)y0 + (long long)rV; ++i)
+            filterRow(i);
+        const float* weights = job.vertical.data();
+        for (size_t y = y0; y < y1; ++y) {
+            filterRow((long long)y + (long long)rV);
+            for (size_t i = 0; i < ringRows; ++i)
+                window[i] = ringRow((long long)y - (long long)rV + (long long)i);
+            const float* const* rows = window.get();
+            for (size_t c = 0; c < rowFloats; c += kBlock) {
+                symmetricBlock(
+                    sums.get() + c, rows[rV] + c, weights, rV, [rows, rV, c](size_t k) { return rows[rV - k] + c; },
+                    [rows, rV, c](size_t k) { return rows[rV + k] + c; });
+                storeBlock(bytes.get() + c, sums.get() + c);
+            }
+            std::memcpy(job.destination.row(y) + x0 * 4, bytes.get(), stripTexels * 4);
         }
-        std::memcpy(job.destination.row(y) + x0 * 4, bytes.get(), stripTexels * 4);
     }
-}
 
 } // namespace
 
@@ -178,7 +183,10 @@ base::Expected<void> convolveSeparable(const Texture& source, Texture& destinati
         return base::makeError(base::ErrorCode::InvalidArgument, "empty convolution kernel");
 
     Job job { source, destination, horizontalHalf, verticalHalf, source.width(), source.height() };
-    size_t strips = (job.width + kStripTexels - 1) / kStripTexels;
+    // Wide kernels keep 2r + 1 rows per strip; narrower strips keep that ring within a few megabytes.
+    size_t ringBudgetTexels = kRingBudgetBytes / (16 * (2 * (verticalHalf.size() - 1) + 1));
+    size_t stripLimit = std::clamp<size_t>(ringBudgetTexels / 16 * 16, 64, kStripTexels);
+    size_t strips = (job.width + stripLimit - 1) / stripLimit;
     size_t stripWidth = roundUp((job.width + strips - 1) / strips, 16);
     // Enough tasks to keep every thread busy, but bands as tall as that allows: each band filters 2r
     // rows more than it writes.

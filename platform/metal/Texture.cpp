@@ -27,8 +27,8 @@ static bool isAcceptableSize(const TextureDescriptor& descriptor)
         && descriptor.width <= Device::kMaxTextureDimension && descriptor.height <= Device::kMaxTextureDimension;
 }
 
-Texture::Texture(PrivateTag, const TextureDescriptor& descriptor, uint8_t* data, size_t bytesPerRow,
-    std::shared_ptr<void> owner)
+Texture::Texture(
+    PrivateTag, const TextureDescriptor& descriptor, uint8_t* data, size_t bytesPerRow, std::shared_ptr<void> owner)
     : m_width(descriptor.width)
     , m_height(descriptor.height)
     , m_bytesPerRow(bytesPerRow)
@@ -53,10 +53,11 @@ Ref<Texture> Texture::create(const TextureDescriptor& descriptor)
     return std::make_shared<Texture>(PrivateTag {}, descriptor, memory, bytesPerRow, std::move(owner));
 }
 
-Ref<Texture> Texture::wrap(const TextureDescriptor& descriptor, uint8_t* data, size_t bytesPerRow,
-    std::shared_ptr<void> owner)
+Ref<Texture> Texture::wrap(
+    const TextureDescriptor& descriptor, uint8_t* data, size_t bytesPerRow, std::shared_ptr<void> owner)
 {
-    if (!isAcceptableSize(descriptor) || !data || bytesPerRow < descriptor.width * bytesPerPixel(descriptor.pixelFormat))
+    if (!isAcceptableSize(descriptor) || !data
+        || bytesPerRow < descriptor.width * bytesPerPixel(descriptor.pixelFormat))
         return nullptr;
     return std::make_shared<Texture>(PrivateTag {}, descriptor, data, bytesPerRow, std::move(owner));
 }

@@ -13,8 +13,8 @@ struct TextureDescriptor {
     size_t height { 0 };
     TextureUsage usage { TextureUsage::ShaderRead };
 
-    static TextureDescriptor texture2D(PixelFormat format, size_t width, size_t height,
-        TextureUsage usage = TextureUsage::ShaderRead)
+    static TextureDescriptor texture2D(
+        PixelFormat format, size_t width, size_t height, TextureUsage usage = TextureUsage::ShaderRead)
     {
         return { format, width, height, usage };
     }

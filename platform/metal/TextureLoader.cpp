@@ -16,8 +16,8 @@ TextureLoader::TextureLoader(Ref<Device> device)
 
 base::Expected<Ref<Texture>> TextureLoader::newTexture(const gfx::Image& image, TextureUsage usage) const
 {
-    auto descriptor = TextureDescriptor::texture2D(PixelFormat::RGBA8Unorm, size_t(image.pixelWidth()),
-        size_t(image.pixelHeight()), usage);
+    auto descriptor = TextureDescriptor::texture2D(
+        PixelFormat::RGBA8Unorm, size_t(image.pixelWidth()), size_t(image.pixelHeight()), usage);
     auto texture = m_device->makeTexture(descriptor);
     if (!texture) {
         return base::makeError(base::ErrorCode::TooLarge,

@@ -21,8 +21,8 @@ public:
     // The image's stored pixels, premultiplied. Fails when the texture cannot be made.
     base::Expected<Ref<Texture>> newTexture(const gfx::Image&, TextureUsage usage = TextureUsage::ShaderRead) const;
     // Decodes PNG, JPEG, WebP or GIF data.
-    base::Expected<Ref<Texture>> newTexture(std::span<const uint8_t> data,
-        TextureUsage usage = TextureUsage::ShaderRead) const;
+    base::Expected<Ref<Texture>> newTexture(
+        std::span<const uint8_t> data, TextureUsage usage = TextureUsage::ShaderRead) const;
 
     // The texture's texels as an image of scale 1 and orientation up (RGBA8 or BGRA8 textures).
     static base::Expected<Ref<gfx::Image>> makeImage(const Texture&);

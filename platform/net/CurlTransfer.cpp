@@ -1,5 +1,6 @@
 #include "platform/net/CurlTransfer.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 #include <type_traits>
@@ -10,35 +11,35 @@ namespace net {
 
 namespace {
 
-std::string trimmed(std::string_view text)
-{
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-base::ErrorCode errorCodeFor(CURLcode code)
-{
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return base::ErrorCode::Timeout;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return base::ErrorCode::InvalidArgument;
-    case CURLE_FILESIZE_EXCEEDED:
-        return base::ErrorCode::TooLarge;
-    case CURLE_READ_ERROR:
-        return base::ErrorCode::Io;
-    default:
-        return base::ErrorCode::Network;
+    std::string trimmed(std::string_view text)
+    {
+        auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        while (!text.empty() && isSpace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back()))
+            text.remove_suffix(1);
+        return std::string(text);
     }
-}
 
-// The progress callback is declared without libcurl's types in the header.
-static_assert(std::is_same_v<curl_off_t, std::int64_t>);
+    base::ErrorCode errorCodeFor(CURLcode code)
+    {
+        switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return base::ErrorCode::Timeout;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return base::ErrorCode::InvalidArgument;
+        case CURLE_FILESIZE_EXCEEDED:
+            return base::ErrorCode::TooLarge;
+        case CURLE_READ_ERROR:
+            return base::ErrorCode::Io;
+        default:
+            return base::ErrorCode::Network;
+        }
+    }
+
+    // The progress callback is declared without libcurl's types in the header.
+    static_assert(std::is_same_v<curl_off_t, std::int64_t>);
 
 } // namespace
 
@@ -48,8 +49,8 @@ void CurlTransfer::initializeLibrary()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-base::Expected<std::unique_ptr<CurlTransfer>> CurlTransfer::create(const Request& request,
-    const TransferDefaults& defaults)
+base::Expected<std::unique_ptr<CurlTransfer>> CurlTransfer::create(
+    const Request& request, const TransferDefaults& defaults)
 {
     RETURN_IF_ERROR(validateWebUrl(request.url));
     auto transfer = std::unique_ptr<CurlTransfer>(new CurlTransfer);
@@ -76,7 +77,10 @@ base::Expected<void> CurlTransfer::configure(const Request& request, const Trans
     m_errorBuffer = std::make_unique<char[]>(CURL_ERROR_SIZE);
     m_errorBuffer[0] = '\0';
     m_maximumResponseBytes = request.maximumResponseBytes.value_or(defaults.maximumResponseBytes);
-    double timeout = request.timeoutSeconds.value_or(defaults.timeoutSeconds);
+    m_idleTimeoutSeconds = std::max(0.0, request.timeoutSeconds.value_or(defaults.timeoutSeconds));
+    m_lastActivity = std::chrono::steady_clock::now();
+    auto resourceTimeout
+        = request.resourceTimeoutSeconds ? request.resourceTimeoutSeconds : defaults.resourceTimeoutSeconds;
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -86,8 +90,10 @@ base::Expected<void> CurlTransfer::configure(const Request& request, const Trans
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer.get());
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (timeout > 0)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000));
+    if (m_idleTimeoutSeconds > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(m_idleTimeoutSeconds * 1000)));
+    if (resourceTimeout && *resourceTimeout > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(*resourceTimeout * 1000)));
     if (m_maximumResponseBytes > 0)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maximumResponseBytes));
     if (!defaults.userAgent.empty())
@@ -194,15 +200,22 @@ int CurlTransfer::didProgress(void* context, std::int64_t downloadTotal, std::in
     std::int64_t uploadTotal, std::int64_t uploadNow)
 {
     auto* transfer = static_cast<CurlTransfer*>(context);
-    if (!transfer->m_progress)
-        return 0;
     Progress upload { uploadNow, uploadTotal };
     Progress download { downloadNow, downloadTotal };
-    if (upload == transfer->m_lastUpload && download == transfer->m_lastDownload)
+    auto now = std::chrono::steady_clock::now();
+    if (upload == transfer->m_lastUpload && download == transfer->m_lastDownload) {
+        // libcurl calls this while a transfer waits too, which is where a stalled one is noticed.
+        double idle = std::chrono::duration<double>(now - transfer->m_lastActivity).count();
+        if (transfer->m_idleTimeoutSeconds > 0 && idle >= transfer->m_idleTimeoutSeconds) {
+            transfer->m_timedOut = true;
+            return 1;
+        }
         return 0;
+    }
+    transfer->m_lastActivity = now;
     transfer->m_lastUpload = upload;
     transfer->m_lastDownload = download;
-    if (transfer->m_progress(upload, download))
+    if (!transfer->m_progress || transfer->m_progress(upload, download))
         return 0;
     transfer->m_abortedByProgress = true;
     return 1;
@@ -211,6 +224,8 @@ int CurlTransfer::didProgress(void* context, std::int64_t downloadTotal, std::in
 base::Expected<Response> CurlTransfer::finish(int curlCode)
 {
     auto code = static_cast<CURLcode>(curlCode);
+    if (m_timedOut)
+        return base::makeError(base::ErrorCode::Timeout, "The request timed out.");
     if (m_abortedByProgress)
         return base::makeError(base::ErrorCode::Cancelled, "cancelled");
     if (m_exceededLimit || code == CURLE_FILESIZE_EXCEEDED) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/Expected.h"
@@ -19,6 +21,7 @@ namespace net {
 // What a Session applies to requests that leave a setting open.
 struct TransferDefaults {
     double timeoutSeconds { 60 };
+    std::optional<double> resourceTimeoutSeconds;
     std::size_t maximumResponseBytes { 0 };
     std::string userAgent;
 };
@@ -46,6 +49,9 @@ public:
     // The answer, or the reason there is none, once libcurl reports the transfer done with this code.
     base::Expected<Response> finish(int curlCode);
 
+    // The longest the transfer may sit without bytes moving; 0 for no limit.
+    double idleTimeoutSeconds() const { return m_idleTimeoutSeconds; }
+
 private:
     CurlTransfer() = default;
     base::Expected<void> configure(const Request&, const TransferDefaults&);
@@ -62,6 +68,9 @@ private:
     std::size_t m_maximumResponseBytes { 0 };
     bool m_exceededLimit { false };
     bool m_abortedByProgress { false };
+    bool m_timedOut { false };
+    double m_idleTimeoutSeconds { 0 };
+    std::chrono::steady_clock::time_point m_lastActivity;
     Response m_response;
     ProgressCallback m_progress;
     Progress m_lastUpload;

@@ -7,10 +7,10 @@ namespace net {
 
 namespace {
 
-base::Error cancelledError()
-{
-    return base::makeError(base::ErrorCode::Cancelled, "cancelled");
-}
+    base::Error cancelledError()
+    {
+        return base::makeError(base::ErrorCode::Cancelled, "cancelled");
+    }
 
 } // namespace
 
@@ -18,7 +18,7 @@ DataTask::DataTask(base::PassKey<Session>, std::uint64_t identifier, Request req
     base::DispatchQueue& queue, std::weak_ptr<SessionWorker> worker)
     : m_identifier(identifier)
     , m_request(std::move(request))
-    , m_queue(queue)
+    , m_submitToQueue(queue.submitter())
     , m_worker(std::move(worker))
     , m_completion(std::move(completion))
 {
@@ -67,7 +67,7 @@ void DataTask::finishOnce(base::Expected<Response> result)
 {
     if (m_finishing.exchange(true))
         return;
-    m_queue.async([self = shared_from_this(), result = std::move(result)]() mutable {
+    m_submitToQueue([self = shared_from_this(), result = std::move(result)]() mutable {
         CompletionHandler completion;
         {
             std::lock_guard lock(self->m_handlerMutex);
@@ -105,7 +105,7 @@ void DataTask::reportProgress(Direction direction, Progress progress)
 {
     if (!progressHandler(direction))
         return;
-    m_queue.async([self = shared_from_this(), direction, progress] {
+    m_submitToQueue([self = shared_from_this(), direction, progress] {
         // Cleared when the completion runs, so no progress arrives after it.
         auto handler = self->progressHandler(direction);
         if (handler && !self->m_cancelled)

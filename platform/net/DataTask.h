@@ -69,7 +69,8 @@ private:
 
     const std::uint64_t m_identifier;
     const Request m_request;
-    base::DispatchQueue& m_queue;
+    // Keeps a serial completion queue alive while the task may still post to it.
+    std::function<void(std::function<void()>)> m_submitToQueue;
     std::weak_ptr<SessionWorker> m_worker;
 
     std::mutex m_handlerMutex;

@@ -8,24 +8,24 @@ namespace net {
 
 namespace {
 
-const EVP_MD* messageDigest(Digest::Algorithm algorithm)
-{
-    switch (algorithm) {
-    case Digest::Algorithm::Md5:
-        return EVP_md5();
-    case Digest::Algorithm::Sha1:
-        return EVP_sha1();
-    case Digest::Algorithm::Sha224:
-        return EVP_sha224();
-    case Digest::Algorithm::Sha256:
+    const EVP_MD* messageDigest(Digest::Algorithm algorithm)
+    {
+        switch (algorithm) {
+        case Digest::Algorithm::Md5:
+            return EVP_md5();
+        case Digest::Algorithm::Sha1:
+            return EVP_sha1();
+        case Digest::Algorithm::Sha224:
+            return EVP_sha224();
+        case Digest::Algorithm::Sha256:
+            return EVP_sha256();
+        case Digest::Algorithm::Sha384:
+            return EVP_sha384();
+        case Digest::Algorithm::Sha512:
+            return EVP_sha512();
+        }
         return EVP_sha256();
-    case Digest::Algorithm::Sha384:
-        return EVP_sha384();
-    case Digest::Algorithm::Sha512:
-        return EVP_sha512();
     }
-    return EVP_sha256();
-}
 
 } // namespace
 

@@ -9,11 +9,12 @@ void MultipartForm::addField(std::string name, std::string value)
 
 void MultipartForm::addFile(std::string name, std::string fileName, std::string contentType, std::string data)
 {
-    m_parts.push_back(Part { std::move(name), std::move(fileName), std::move(contentType), std::move(data), std::nullopt });
+    m_parts.push_back(
+        Part { std::move(name), std::move(fileName), std::move(contentType), std::move(data), std::nullopt });
 }
 
-void MultipartForm::addFileFromPath(std::string name, std::string fileName, std::string contentType,
-    std::filesystem::path path)
+void MultipartForm::addFileFromPath(
+    std::string name, std::string fileName, std::string contentType, std::filesystem::path path)
 {
     m_parts.push_back(Part { std::move(name), std::move(fileName), std::move(contentType), {}, std::move(path) });
 }

@@ -5,71 +5,70 @@
 #include <sstream>
 #include <string>
 
-
 namespace net {
 
 namespace {
 
-constexpr unsigned long kRouteUp = 0x0001;
-constexpr unsigned long kRouteReject = 0x0200;
+    constexpr unsigned long kRouteUp = 0x0001;
+    constexpr unsigned long kRouteReject = 0x0200;
 
-std::string readFile(const char* path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+    std::string readFile(const char* path)
+    {
+        std::ifstream file(path);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
 
-std::optional<bool> environmentOverride()
-{
-    const char* value = std::getenv("VANTOR_NETWORK");
-    if (!value)
+    std::optional<bool> environmentOverride()
+    {
+        const char* value = std::getenv("VANTOR_NETWORK");
+        if (!value)
+            return std::nullopt;
+        std::string_view text(value);
+        if (text == "offline")
+            return false;
+        if (text == "online")
+            return true;
         return std::nullopt;
-    std::string_view text(value);
-    if (text == "offline")
+    }
+
+    bool hasDefaultIpv4Route(std::string_view table)
+    {
+        std::istringstream lines { std::string(table) };
+        std::string line;
+        std::getline(lines, line); // column titles
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string interface, destination, gateway, flags;
+            if (!(fields >> interface >> destination >> gateway >> flags))
+                continue;
+            unsigned long flagBits = std::strtoul(flags.c_str(), nullptr, 16);
+            if (interface != "lo" && destination == "00000000" && (flagBits & kRouteUp) && !(flagBits & kRouteReject))
+                return true;
+        }
         return false;
-    if (text == "online")
-        return true;
-    return std::nullopt;
-}
-
-bool hasDefaultIpv4Route(std::string_view table)
-{
-    std::istringstream lines { std::string(table) };
-    std::string line;
-    std::getline(lines, line); // column titles
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string interface, destination, gateway, flags;
-        if (!(fields >> interface >> destination >> gateway >> flags))
-            continue;
-        unsigned long flagBits = std::strtoul(flags.c_str(), nullptr, 16);
-        if (interface != "lo" && destination == "00000000" && (flagBits & kRouteUp) && !(flagBits & kRouteReject))
-            return true;
     }
-    return false;
-}
 
-bool hasDefaultIpv6Route(std::string_view table)
-{
-    std::istringstream lines { std::string(table) };
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string destination, prefixLength, source, sourceLength, nextHop, metric, references, uses, flags,
-            interface;
-        if (!(fields >> destination >> prefixLength >> source >> sourceLength >> nextHop >> metric >> references >> uses
-                >> flags >> interface))
-            continue;
-        unsigned long flagBits = std::strtoul(flags.c_str(), nullptr, 16);
-        // Kernels keep "unreachable" default routes on loopback; they lead nowhere.
-        if (interface != "lo" && destination == std::string(32, '0') && prefixLength == "00" && (flagBits & kRouteUp)
-            && !(flagBits & kRouteReject))
-            return true;
+    bool hasDefaultIpv6Route(std::string_view table)
+    {
+        std::istringstream lines { std::string(table) };
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string destination, prefixLength, source, sourceLength, nextHop, metric, references, uses, flags,
+                interface;
+            if (!(fields >> destination >> prefixLength >> source >> sourceLength >> nextHop >> metric >> references
+                    >> uses >> flags >> interface))
+                continue;
+            unsigned long flagBits = std::strtoul(flags.c_str(), nullptr, 16);
+            // Kernels keep "unreachable" default routes on loopback; they lead nowhere.
+            if (interface != "lo" && destination == std::string(32, '0') && prefixLength == "00"
+                && (flagBits & kRouteUp) && !(flagBits & kRouteReject))
+                return true;
+        }
+        return false;
     }
-    return false;
-}
 
 } // namespace
 

@@ -24,8 +24,11 @@ struct Request {
     // Sent as is; set a Content-Type header to say what it is. Ignored when a form is set.
     std::string body;
     std::optional<MultipartForm> form;
-    // Limit on the whole exchange, connection included. Nullopt: the session's default.
+    // Longest wait with no bytes moving, connecting included: a slow but steady download is not cut off.
+    // Nullopt: the session's default.
     std::optional<double> timeoutSeconds;
+    // Limit on the whole exchange. Nullopt: the session's default (none unless configured).
+    std::optional<double> resourceTimeoutSeconds;
     CachePolicy cachePolicy { CachePolicy::UseProtocolCachePolicy };
     // Answers whose body would be larger fail with ErrorCode::TooLarge. Nullopt: the session's default.
     std::optional<std::size_t> maximumResponseBytes;

@@ -12,11 +12,11 @@ namespace net {
 
 namespace {
 
-TransferDefaults defaultsOf(const Session::Configuration& configuration)
-{
-    return TransferDefaults { configuration.timeoutSeconds, configuration.maximumResponseBytes,
-        configuration.userAgent };
-}
+    TransferDefaults defaultsOf(const Session::Configuration& configuration)
+    {
+        return TransferDefaults { configuration.timeoutSeconds, configuration.resourceTimeoutSeconds,
+            configuration.maximumResponseBytes, configuration.userAgent };
+    }
 
 } // namespace
 
@@ -27,8 +27,8 @@ Session::Session()
 
 Session::Session(Configuration configuration)
     : m_configuration(std::move(configuration))
-    , m_cache(std::make_unique<UrlCache>(
-          m_configuration.clock ? *m_configuration.clock : base::RealClock::shared(), m_configuration.cacheCapacityBytes))
+    , m_cache(std::make_unique<UrlCache>(m_configuration.clock ? *m_configuration.clock : base::RealClock::shared(),
+          m_configuration.cacheCapacityBytes))
     , m_worker(std::make_shared<SessionWorker>(defaultsOf(m_configuration), *m_cache))
 {
 }
@@ -50,8 +50,8 @@ Ref<DataTask> Session::dataTask(Request request, CompletionHandler completion, b
     base::DispatchQueue* queue = completionQueue ? completionQueue : m_configuration.delegateQueue;
     if (!queue)
         queue = &base::DispatchQueue::main();
-    return std::make_shared<DataTask>(base::PassKey<Session>(), m_nextTaskIdentifier++, std::move(request),
-        std::move(completion), *queue, m_worker);
+    return std::make_shared<DataTask>(
+        base::PassKey<Session>(), m_nextTaskIdentifier++, std::move(request), std::move(completion), *queue, m_worker);
 }
 
 Ref<DataTask> Session::send(Request request, CompletionHandler completion, base::DispatchQueue* completionQueue)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/Expected.h"
@@ -22,8 +23,9 @@ namespace net {
 class Session {
 public:
     struct Configuration {
-        // Applied when a request sets no time-out of its own.
+        // Applied when a request sets no time-outs of its own (see Request).
         double timeoutSeconds { 60 };
+        std::optional<double> resourceTimeoutSeconds;
         // Applied when a request sets no limit of its own. Large enough for the videos the app downloads.
         std::size_t maximumResponseBytes { 512 * 1024 * 1024 };
         std::size_t cacheCapacityBytes { 4 * 1024 * 1024 };

@@ -1,5 +1,6 @@
 #include "platform/net/SessionWorker.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 
 #include "platform/net/DataTask.h"
@@ -9,11 +10,13 @@ namespace net {
 
 namespace {
 
-// How long the worker sleeps in curl_multi_poll when nothing happens; wake-ups end it early.
-constexpr int kIdlePollMilliseconds = 1000;
-// Like the platform's sessions: a few connections per host, reused; further requests wait their turn
-// instead of flooding a server with connections.
-constexpr long kMaximumConnectionsPerHost = 6;
+    // How long the worker sleeps in curl_multi_poll when nothing happens; wake-ups end it early. Transfers
+    // with short time-outs shorten it, since a stalled transfer is only noticed when the worker looks.
+    constexpr int kIdlePollMilliseconds = 1000;
+    constexpr int kShortestPollMilliseconds = 10;
+    // Like the platform's sessions: a few connections per host, reused; further requests wait their turn
+    // instead of flooding a server with connections.
+    constexpr long kMaximumConnectionsPerHost = 6;
 
 } // namespace
 
@@ -87,7 +90,7 @@ void SessionWorker::run()
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &identifier);
             end(reinterpret_cast<std::uintptr_t>(identifier), message->data.result);
         }
-        curl_multi_poll(m_multi, nullptr, 0, kIdlePollMilliseconds, nullptr);
+        curl_multi_poll(m_multi, nullptr, 0, pollMilliseconds(), nullptr);
     }
 
     auto cancelled = base::makeError(base::ErrorCode::Cancelled, "the session was invalidated");
@@ -100,6 +103,17 @@ void SessionWorker::run()
     for (auto& task : m_startRequests)
         task->finish({}, cancelled);
     m_startRequests.clear();
+}
+
+int SessionWorker::pollMilliseconds() const
+{
+    int milliseconds = kIdlePollMilliseconds;
+    for (const auto& [identifier, active] : m_active) {
+        double timeout = active.transfer->idleTimeoutSeconds();
+        if (timeout > 0)
+            milliseconds = std::min(milliseconds, static_cast<int>(timeout * 1000 / 10));
+    }
+    return std::max(milliseconds, kShortestPollMilliseconds);
 }
 
 void SessionWorker::takeRequests()

@@ -36,6 +36,7 @@ private:
     };
 
     void run();
+    int pollMilliseconds() const;
     void takeRequests();
     void begin(Ref<DataTask>);
     void end(std::uint64_t taskIdentifier, int curlCode);

@@ -8,25 +8,25 @@ namespace net {
 
 namespace {
 
-// Answers larger than this share of the capacity are not kept, so one download cannot flush the cache.
-constexpr std::size_t kLargestEntryDivisor = 20;
+    // Answers larger than this share of the capacity are not kept, so one download cannot flush the cache.
+    constexpr std::size_t kLargestEntryDivisor = 20;
 
-std::size_t sizeOf(const std::string& url, const Response& response)
-{
-    std::size_t bytes = url.size() + response.url.size() + response.body.size();
-    for (const auto& [name, value] : response.headers.fields())
-        bytes += name.size() + value.size();
-    return bytes;
-}
-
-std::string lowercase(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
+    std::size_t sizeOf(const std::string& url, const Response& response)
+    {
+        std::size_t bytes = url.size() + response.url.size() + response.body.size();
+        for (const auto& [name, value] : response.headers.fields())
+            bytes += name.size() + value.size();
+        return bytes;
     }
-    return text;
-}
+
+    std::string lowercase(std::string text)
+    {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + ('a' - 'A'));
+        }
+        return text;
+    }
 
 } // namespace
 

@@ -16,8 +16,8 @@ namespace net {
 // The session's in-memory response cache, standing in for the shared URL cache: successful GET answers that
 // the server marked fresh for a while ("Cache-Control: max-age=N") are kept by URL and served again until
 // they are N seconds old on the injected clock. Answers marked no-store or no-cache, answers that vary by
-// request headers and answers to requests carrying credentials are never kept. Bounded in bytes; the least recently used entries go first, and one answer may
-// take at most a twentieth of the capacity. Thread-safe.
+// request headers and answers to requests carrying credentials are never kept. Bounded in bytes; the least recently
+// used entries go first, and one answer may take at most a twentieth of the capacity. Thread-safe.
 class UrlCache {
 public:
     // The clock must outlive the cache.

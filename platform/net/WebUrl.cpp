@@ -8,10 +8,10 @@ namespace net {
 
 namespace {
 
-base::Error invalidUrl(std::string reason)
-{
-    return base::makeError(base::ErrorCode::InvalidArgument, std::move(reason));
-}
+    base::Error invalidUrl(std::string reason)
+    {
+        return base::makeError(base::ErrorCode::InvalidArgument, std::move(reason));
+    }
 
 } // namespace
 

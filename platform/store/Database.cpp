@@ -13,18 +13,18 @@ namespace store {
 
 namespace {
 
-int flagsFor(OpenMode mode)
-{
-    switch (mode) {
-    case OpenMode::ReadWriteCreate:
-        return SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI;
-    case OpenMode::ReadWrite:
-        return SQLite::OPEN_READWRITE | SQLite::OPEN_URI;
-    case OpenMode::ReadOnly:
-        return SQLite::OPEN_READONLY | SQLite::OPEN_URI;
+    int flagsFor(OpenMode mode)
+    {
+        switch (mode) {
+        case OpenMode::ReadWriteCreate:
+            return SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI;
+        case OpenMode::ReadWrite:
+            return SQLite::OPEN_READWRITE | SQLite::OPEN_URI;
+        case OpenMode::ReadOnly:
+            return SQLite::OPEN_READONLY | SQLite::OPEN_URI;
+        }
+        return SQLite::OPEN_READONLY;
     }
-    return SQLite::OPEN_READONLY;
-}
 
 } // namespace
 

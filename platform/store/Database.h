@@ -32,8 +32,8 @@ enum class OpenMode {
 class Database {
 public:
     // Opens a plain path or a "file:" URI. ":memory:" gives a private in-memory database.
-    static base::Expected<std::unique_ptr<Database>> open(const std::string& pathOrUri,
-        OpenMode = OpenMode::ReadWriteCreate);
+    static base::Expected<std::unique_ptr<Database>> open(
+        const std::string& pathOrUri, OpenMode = OpenMode::ReadWriteCreate);
     ~Database();
 
     const std::string& path() const { return m_path; }

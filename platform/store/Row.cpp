@@ -4,11 +4,11 @@ namespace store {
 
 namespace {
 
-const Value& nullValue()
-{
-    static const Value null;
-    return null;
-}
+    const Value& nullValue()
+    {
+        static const Value null;
+        return null;
+    }
 
 } // namespace
 

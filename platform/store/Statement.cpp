@@ -13,48 +13,48 @@ namespace store {
 
 namespace {
 
-Value valueOf(const SQLite::Column& column)
-{
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return Value(static_cast<std::int64_t>(column.getInt64()));
-    case SQLITE_FLOAT:
-        return Value(column.getDouble());
-    case SQLITE_TEXT:
-        return Value(column.getString());
-    case SQLITE_BLOB: {
-        auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
-        return Value(Blob(bytes, bytes + column.getBytes()));
+    Value valueOf(const SQLite::Column& column)
+    {
+        switch (column.getType()) {
+        case SQLITE_INTEGER:
+            return Value(static_cast<std::int64_t>(column.getInt64()));
+        case SQLITE_FLOAT:
+            return Value(column.getDouble());
+        case SQLITE_TEXT:
+            return Value(column.getString());
+        case SQLITE_BLOB: {
+            auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
+            return Value(Blob(bytes, bytes + column.getBytes()));
+        }
+        default:
+            return Value();
+        }
     }
-    default:
-        return Value();
-    }
-}
 
-void bindTo(SQLite::Statement& statement, int index, const Value& value)
-{
-    switch (value.type()) {
-    case Value::Type::Null:
-        statement.bind(index);
-        break;
-    case Value::Type::Integer:
-        statement.bind(index, static_cast<std::int64_t>(*value.asInt64()));
-        break;
-    case Value::Type::Real:
-        statement.bind(index, *value.asDouble());
-        break;
-    case Value::Type::Text:
-        statement.bind(index, *value.asText());
-        break;
-    case Value::Type::Blob: {
-        // A null pointer would bind NULL; an empty blob must stay a zero-length blob.
-        static const std::uint8_t empty = 0;
-        auto blob = *value.asBlob();
-        statement.bind(index, blob.empty() ? &empty : blob.data(), static_cast<int>(blob.size()));
-        break;
+    void bindTo(SQLite::Statement& statement, int index, const Value& value)
+    {
+        switch (value.type()) {
+        case Value::Type::Null:
+            statement.bind(index);
+            break;
+        case Value::Type::Integer:
+            statement.bind(index, static_cast<std::int64_t>(*value.asInt64()));
+            break;
+        case Value::Type::Real:
+            statement.bind(index, *value.asDouble());
+            break;
+        case Value::Type::Text:
+            statement.bind(index, *value.asText());
+            break;
+        case Value::Type::Blob: {
+            // A null pointer would bind NULL; an empty blob must stay a zero-length blob.
+            static const std::uint8_t empty = 0;
+            auto blob = *value.asBlob();
+            statement.bind(index, blob.empty() ? &empty : blob.data(), static_cast<int>(blob.size()));
+            break;
+        }
+        }
     }
-    }
-}
 
 } // namespace
 

@@ -51,8 +51,7 @@ public:
         : m_storage(std::move(value))
     {
     }
-    template<typename T>
-    Value(const std::optional<T>& value)
+    template<typename T> Value(const std::optional<T>& value)
     {
         if (value)
             *this = Value(*value);

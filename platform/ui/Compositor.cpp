@@ -9,14 +9,14 @@ namespace ui {
 
 namespace {
 
-void settleDisplayRequests(Layer& layer)
-{
-    layer.displayIfNeeded();
-    if (auto& mask = layer.mask())
-        settleDisplayRequests(*mask);
-    for (auto& sublayer : layer.sublayers())
-        settleDisplayRequests(*sublayer);
-}
+    void settleDisplayRequests(Layer& layer)
+    {
+        layer.displayIfNeeded();
+        if (auto& mask = layer.mask())
+            settleDisplayRequests(*mask);
+        for (auto& sublayer : layer.sublayers())
+            settleDisplayRequests(*sublayer);
+    }
 
 } // namespace
 

@@ -4,9 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/Ref.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Size.h"
-#include "platform/ui/LayerDelegate.h"
+#include "platform/ui/LayerHost.h"
 
 namespace gfx {
 class BitmapContext;
@@ -37,6 +38,7 @@ public:
     void setSize(gfx::Size sizeInPoints, double scale);
 
     void layerTreeNeedsFrame() override;
+    double displayScale() const override { return m_scale; }
     bool hasPendingFrame() const { return m_pendingFrame != 0; }
     // Lays out and renders now.
     void renderFrame();

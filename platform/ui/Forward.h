@@ -28,16 +28,20 @@ class TapGestureRecognizer;
 class Touch;
 class TouchDispatcher;
 class Transaction;
+class TransitionAnimation;
 class View;
 class ViewController;
 
 struct LayerState;
 struct TimingFunction;
+struct TouchInput;
 
 enum class ContentMode;
 enum class ContentsGravity;
 enum class FillMode;
 enum class GestureRecognizerState;
 enum class TouchPhase;
+enum class AutoresizingMask : unsigned;
+enum class ControlEvent : unsigned;
 
 } // namespace ui

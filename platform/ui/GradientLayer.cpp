@@ -43,8 +43,8 @@ void GradientLayer::drawContent(gfx::GraphicsContext& context, const LayerState&
     gfx::Gradient gradient(state.colors, locations);
     gfx::GraphicsStateSaver saver(context);
     context.clipToRect(bounds);
-    context.drawLinearGradient(gradient, unitToBounds(state.startPoint), unitToBounds(state.endPoint),
-        gfx::GradientExtend::Both);
+    context.drawLinearGradient(
+        gradient, unitToBounds(state.startPoint), unitToBounds(state.endPoint), gfx::GradientExtend::Both);
 }
 
 } // namespace ui

@@ -5,7 +5,9 @@
 #include "platform/base/Assert.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/LayerDelegate.h"
+#include "platform/ui/LayerHost.h"
 #include "platform/ui/animation/Animation.h"
+#include "platform/ui/render/ShadowCache.h"
 
 namespace ui {
 
@@ -27,10 +29,19 @@ Layer::~Layer()
         notifyStop(running, false, true);
 }
 
-void Layer::invalidate()
+bool Layer::movesOnly(std::string_view key)
 {
-    const Layer* layer = this;
+    return key == "position" || key == "anchorPoint" || key == "transform";
+}
+
+void Layer::invalidate(bool ownContentChanged)
+{
+    if (ownContentChanged)
+        ++m_treeVersion;
+    Layer* layer = this;
     while (true) {
+        if (layer != this)
+            ++layer->m_treeVersion;
         if (layer->m_host) {
             layer->m_host->layerTreeNeedsFrame();
             return;

@@ -21,6 +21,7 @@ class Animation;
 class AnimationCompletionGroup;
 class LayerDelegate;
 class LayerHost;
+struct ShadowCache;
 
 // A node of the render tree (the platform's layer). Every view has one; plain layers can be added among a
 // view's sublayers and share one z-order with the layers of its subviews. A layer keeps model values, which
@@ -176,6 +177,8 @@ public:
     // registration.
     void setHost(LayerHost*);
     LayerHost* host() const { return m_host; }
+    // Device pixels per point of the host showing this layer's tree (1 when none shows it).
+    double displayScale() const;
 
     // Custom drawing for subclasses; the default asks the delegate. Drawn in the bounds space, clipped to
     // the bounds, over the background and contents.
@@ -188,17 +191,19 @@ public:
 
 protected:
     // Runs a change of the model value named `key`, with the action (implicit animation) it asks for.
-    template<typename Mutation>
-    void changeProperty(std::string_view key, Mutation&& mutation)
+    template<typename Mutation> void changeProperty(std::string_view key, Mutation&& mutation)
     {
         auto action = beginPropertyChange(key);
         mutation(m_model);
-        endPropertyChange(key, std::move(action));
+        endPropertyChange(key, std::move(action), !movesOnly(key));
     }
-    // Marks the tree as needing a new frame.
-    void invalidate();
+    // Marks the tree as needing a new frame. `ownContentChanged` is false for changes that only move the
+    // layer within its superlayer (position, anchor point, transform), which leave what it draws unchanged.
+    void invalidate(bool ownContentChanged = true);
 
 private:
+    friend class LayerRenderer;
+
     struct PendingAction {
         Ref<Animation> animation;
         AnimationValue fromValue;
@@ -213,7 +218,8 @@ private:
     };
 
     std::optional<PendingAction> beginPropertyChange(std::string_view key);
-    void endPropertyChange(std::string_view key, std::optional<PendingAction>);
+    void endPropertyChange(std::string_view key, std::optional<PendingAction>, bool ownContentChanged);
+    static bool movesOnly(std::string_view key);
     std::optional<Ref<Animation>> actionForKey(std::string_view key);
     void animationDidReachEnd(std::uint64_t id);
     static void notifyStop(RunningAnimation&, bool finished, bool deferred);
@@ -235,6 +241,9 @@ private:
     std::vector<RunningAnimation> m_animations;
     std::uint64_t m_nextAnimationId { 1 };
     std::string m_name;
+    // Counts changes to this layer's drawing and everything below it, for caches of what it draws.
+    std::uint64_t m_treeVersion { 0 };
+    std::unique_ptr<ShadowCache> m_shadowCache;
     double m_rasterizationScale { 1 };
     bool m_shouldRasterize { false };
     bool m_needsLayout { false };

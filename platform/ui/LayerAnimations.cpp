@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "platform/ui/LayerDelegate.h"
+#include "platform/ui/LayerHost.h"
 #include "platform/ui/Transaction.h"
 #include "platform/ui/animation/AnimationCompletionGroup.h"
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/KeyPath.h"
 #include "platform/ui/animation/MediaTime.h"
+#include "platform/ui/animation/TransitionAnimation.h"
+#include "platform/ui/render/LayerRenderer.h"
 
 namespace ui {
 
@@ -59,9 +62,9 @@ std::optional<Layer::PendingAction> Layer::beginPropertyChange(std::string_view 
     return PendingAction { *action, property->get(presentation()) };
 }
 
-void Layer::endPropertyChange(std::string_view key, std::optional<PendingAction> action)
+void Layer::endPropertyChange(std::string_view key, std::optional<PendingAction> action, bool ownContentChanged)
 {
-    invalidate();
+    invalidate(ownContentChanged);
     if (!action)
         return;
     auto animation = action->animation->clone();
@@ -80,6 +83,11 @@ void Layer::addAnimation(const Ref<Animation>& animation, const std::string& key
         return;
     auto copy = animation->clone();
     double now = currentMediaTime();
+    if (auto* transition = dynamic_cast<TransitionAnimation*>(copy.get())) {
+        // What shows now is what fades out, whatever changes next.
+        if (auto picture = LayerRenderer::snapshot(*this, now, displayScale()))
+            transition->setSnapshot({}, picture->image, picture->rect);
+    }
     if (copy->beginTime() == 0)
         copy->setBeginTime(now);
     if (!key.empty())
@@ -183,6 +191,15 @@ std::vector<std::string> Layer::animationKeys() const
             keys.push_back(running.key);
     }
     return keys;
+}
+
+double Layer::displayScale() const
+{
+    for (const Layer* layer = this; layer; layer = layer->m_superlayer ? layer->m_superlayer : layer->m_maskOwner) {
+        if (layer->m_host)
+            return layer->m_host->displayScale();
+    }
+    return 1;
 }
 
 LayerState Layer::presentation() const

@@ -29,11 +29,4 @@ public:
     virtual void layerDidChangeSublayers(Layer&) { }
 };
 
-// Who shows a layer tree: told whenever anything in the tree changed, so it can schedule a frame.
-class LayerHost {
-public:
-    virtual ~LayerHost() = default;
-    virtual void layerTreeNeedsFrame() = 0;
-};
-
 } // namespace ui

@@ -71,14 +71,14 @@ gfx::AffineTransform Layer::transformToRoot() const
 
 namespace {
 
-gfx::AffineTransform fromSpaceToSpace(const Layer& from, const Layer* to)
-{
-    gfx::AffineTransform toRoot = from.transformToRoot();
-    if (!to)
-        return toRoot;
-    auto fromRoot = to->transformToRoot().inverted();
-    return fromRoot ? toRoot.concatenating(*fromRoot) : toRoot;
-}
+    gfx::AffineTransform fromSpaceToSpace(const Layer& from, const Layer* to)
+    {
+        gfx::AffineTransform toRoot = from.transformToRoot();
+        if (!to)
+            return toRoot;
+        auto fromRoot = to->transformToRoot().inverted();
+        return fromRoot ? toRoot.concatenating(*fromRoot) : toRoot;
+    }
 
 } // namespace
 

@@ -19,6 +19,7 @@ bool Responder::becomeFirstResponder()
     if (s_firstResponder && !s_firstResponder->resignFirstResponder())
         return false;
     s_firstResponder = this;
+    didBecomeFirstResponder();
     return true;
 }
 
@@ -29,6 +30,7 @@ bool Responder::resignFirstResponder()
     if (!canResignFirstResponder())
         return false;
     s_firstResponder = nullptr;
+    didResignFirstResponder();
     return true;
 }
 

@@ -37,6 +37,11 @@ public:
     virtual void touchesEnded(const TouchSet&, const Event&);
     virtual void touchesCancelled(const TouchSet&, const Event&);
 
+protected:
+    // Called right after this responder became, or stopped being, the first responder.
+    virtual void didBecomeFirstResponder() { }
+    virtual void didResignFirstResponder() { }
+
 private:
     // The responders live on the main thread and clear this when they go away.
     static Responder* s_firstResponder;

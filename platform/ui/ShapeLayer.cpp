@@ -96,7 +96,8 @@ gfx::Rect ShapeLayer::contentExtent(const LayerState& state) const
     gfx::Rect box = state.path->bounds();
     if (state.strokeColor && state.lineWidth > 0) {
         // Miter joins can reach miterLimit half-widths from the path.
-        double reach = state.lineWidth / 2 * (state.lineJoin == gfx::LineJoin::Miter ? std::max(1.0, state.miterLimit) : 1);
+        double reach
+            = state.lineWidth / 2 * (state.lineJoin == gfx::LineJoin::Miter ? std::max(1.0, state.miterLimit) : 1);
         box = box.insetBy(-reach - 1, -reach - 1);
     }
     return box;

@@ -9,50 +9,50 @@ namespace ui {
 
 namespace {
 
-struct Frame {
-    std::optional<bool> disableActions;
-    std::optional<double> animationDuration;
-    std::optional<TimingFunction> timingFunction;
-    Ref<AnimationCompletionGroup> completion;
-    bool implicit { false };
-};
+    struct Frame {
+        std::optional<bool> disableActions;
+        std::optional<double> animationDuration;
+        std::optional<TimingFunction> timingFunction;
+        Ref<AnimationCompletionGroup> completion;
+        bool implicit { false };
+    };
 
-std::vector<Frame>& frames()
-{
-    static std::vector<Frame> stack;
-    return stack;
-}
-
-void sealCompletion(Frame& frame)
-{
-    if (!frame.completion)
-        return;
-    frame.completion->close();
-    frame.completion->seal();
-    frame.completion = nullptr;
-}
-
-// The frame setters write to, opening an implicit transaction when none is open.
-Frame& currentFrame()
-{
-    auto& stack = frames();
-    if (stack.empty()) {
-        Frame implicitFrame;
-        implicitFrame.implicit = true;
-        stack.push_back(std::move(implicitFrame));
-        if (auto* loop = base::RunLoop::main()) {
-            loop->post([] {
-                auto& stack = frames();
-                // Only the implicit frame at the bottom is ours to commit; explicit ones end themselves.
-                if (!stack.empty() && stack.front().implicit && stack.size() == 1) {
-                    sealCompletion(stack.front());
-                    stack.clear();
-                }
-            });
-        }
+    std::vector<Frame>& frames()
+    {
+        static std::vector<Frame> stack;
+        return stack;
     }
-    return stack.back();
-}
+
+    void sealCompletion(Frame& frame)
+    {
+        if (!frame.completion)
+            return;
+        frame.completion->close();
+        frame.completion->seal();
+        frame.completion = nullptr;
+    }
+
+    // The frame setters write to, opening an implicit transaction when none is open.
+    Frame& currentFrame()
+    {
+        auto& stack = frames();
+        if (stack.empty()) {
+            Frame implicitFrame;
+            implicitFrame.implicit = true;
+            stack.push_back(std::move(implicitFrame));
+            if (auto* loop = base::RunLoop::main()) {
+                loop->post([] {
+                    auto& stack = frames();
+                    // Only the implicit frame at the bottom is ours to commit; explicit ones end themselves.
+                    if (!stack.empty() && stack.front().implicit && stack.size() == 1) {
+                        sealCompletion(stack.front());
+                        stack.clear();
+                    }
+                });
+            }
+        }
+        return stack.back();
+    }
 
 } // namespace
 
@@ -122,9 +122,8 @@ void Transaction::setCompletionBlock(std::function<void()> completion)
     sealCompletion(frame);
     if (!completion)
         return;
-    frame.completion = base::makeRef<AnimationCompletionGroup>([completion = std::move(completion)](bool) {
-        completion();
-    });
+    frame.completion
+        = base::makeRef<AnimationCompletionGroup>([completion = std::move(completion)](bool) { completion(); });
     frame.completion->open();
 }
 

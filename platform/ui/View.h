@@ -170,8 +170,8 @@ public:
     // Animates the changes the block makes to frame, bounds, center, transform, alpha and background colour
     // of views: model values change at once, only the drawn values move. The completion runs on the main
     // run loop when all of them stopped; finished is false when one was replaced or removed early.
-    static void animate(double duration, const std::function<void()>& animations,
-        std::function<void(bool finished)> completion = {});
+    static void animate(
+        double duration, const std::function<void()>& animations, std::function<void(bool finished)> completion = {});
     static void animate(double duration, double delay, ViewAnimationCurve, const std::function<void()>& animations,
         std::function<void(bool finished)> completion = {});
     // A spring that settles at the target within the duration; damping ratio 1 does not overshoot, lower

@@ -12,77 +12,77 @@ namespace ui {
 
 namespace {
 
-struct AnimationContext {
-    double duration { 0 };
-    double delay { 0 };
-    TimingFunction timing;
-    std::optional<std::pair<double, double>> spring; // damping ratio, initial velocity
-};
-
-// The animation blocks being run (innermost last); main thread only.
-std::vector<AnimationContext>& contexts()
-{
-    static std::vector<AnimationContext> stack;
-    return stack;
-}
-
-int& animationsDisabledDepth()
-{
-    static int depth = 0;
-    return depth;
-}
-
-// The layer properties a view animation block animates.
-bool isViewAnimatable(std::string_view key)
-{
-    static constexpr std::array<std::string_view, 7> keys = {
-        "position",
-        "bounds",
-        "transform",
-        "opacity",
-        "backgroundColor",
-        "anchorPoint",
-        "cornerRadius",
+    struct AnimationContext {
+        double duration { 0 };
+        double delay { 0 };
+        TimingFunction timing;
+        std::optional<std::pair<double, double>> spring; // damping ratio, initial velocity
     };
-    for (auto candidate : keys) {
-        if (candidate == key)
-            return true;
-    }
-    return false;
-}
 
-TimingFunction timingFor(ViewAnimationCurve curve)
-{
-    switch (curve) {
-    case ViewAnimationCurve::EaseInOut:
+    // The animation blocks being run (innermost last); main thread only.
+    std::vector<AnimationContext>& contexts()
+    {
+        static std::vector<AnimationContext> stack;
+        return stack;
+    }
+
+    int& animationsDisabledDepth()
+    {
+        static int depth = 0;
+        return depth;
+    }
+
+    // The layer properties a view animation block animates.
+    bool isViewAnimatable(std::string_view key)
+    {
+        static constexpr std::array<std::string_view, 7> keys = {
+            "position",
+            "bounds",
+            "transform",
+            "opacity",
+            "backgroundColor",
+            "anchorPoint",
+            "cornerRadius",
+        };
+        for (auto candidate : keys) {
+            if (candidate == key)
+                return true;
+        }
+        return false;
+    }
+
+    TimingFunction timingFor(ViewAnimationCurve curve)
+    {
+        switch (curve) {
+        case ViewAnimationCurve::EaseInOut:
+            return TimingFunction::easeInEaseOut();
+        case ViewAnimationCurve::EaseIn:
+            return TimingFunction::easeIn();
+        case ViewAnimationCurve::EaseOut:
+            return TimingFunction::easeOut();
+        case ViewAnimationCurve::Linear:
+            return TimingFunction::linear();
+        }
         return TimingFunction::easeInEaseOut();
-    case ViewAnimationCurve::EaseIn:
-        return TimingFunction::easeIn();
-    case ViewAnimationCurve::EaseOut:
-        return TimingFunction::easeOut();
-    case ViewAnimationCurve::Linear:
-        return TimingFunction::linear();
     }
-    return TimingFunction::easeInEaseOut();
-}
 
-void runAnimationBlock(const AnimationContext& context, const std::function<void()>& animations,
-    std::function<void(bool)> completion)
-{
-    auto group = base::makeRef<AnimationCompletionGroup>(completion ? std::move(completion) : [](bool) {});
-    if (context.duration <= 0) {
-        View::performWithoutAnimation(animations);
+    void runAnimationBlock(
+        const AnimationContext& context, const std::function<void()>& animations, std::function<void(bool)> completion)
+    {
+        auto group = base::makeRef<AnimationCompletionGroup>(completion ? std::move(completion) : [](bool) {});
+        if (context.duration <= 0) {
+            View::performWithoutAnimation(animations);
+            group->seal();
+            return;
+        }
+        group->open();
+        contexts().push_back(context);
+        if (animations)
+            animations();
+        contexts().pop_back();
+        group->close();
         group->seal();
-        return;
     }
-    group->open();
-    contexts().push_back(context);
-    if (animations)
-        animations();
-    contexts().pop_back();
-    group->close();
-    group->seal();
-}
 
 } // namespace
 
@@ -95,8 +95,8 @@ std::optional<Ref<Animation>> View::actionForLayer(Layer&, std::string_view key)
     const AnimationContext& context = contexts().back();
     Ref<BasicAnimation> animation;
     if (context.spring)
-        animation = SpringAnimation::createSettling(std::string(key), context.duration, context.spring->first,
-            context.spring->second);
+        animation = SpringAnimation::createSettling(
+            std::string(key), context.duration, context.spring->first, context.spring->second);
     else
         animation = BasicAnimation::create(std::string(key));
     animation->setDuration(context.duration);

@@ -6,8 +6,8 @@ namespace ui {
 
 namespace {
 
-// Below this alpha a view counts as invisible to touches.
-constexpr double kMinimumHitTestAlpha = 0.01;
+    // Below this alpha a view counts as invisible to touches.
+    constexpr double kMinimumHitTestAlpha = 0.01;
 
 } // namespace
 

@@ -8,24 +8,25 @@ namespace ui {
 
 namespace {
 
-// Shares `delta` among the flexible parts of one axis in proportion to their lengths; equally when they
-// add up to nothing.
-void resizeAxis(double& origin, double& length, double oldSuperLength, double delta, bool flexibleStart,
-    bool flexibleLength, bool flexibleEnd)
-{
-    int flexibleCount = int(flexibleStart) + int(flexibleLength) + int(flexibleEnd);
-    if (!flexibleCount || delta == 0)
-        return;
-    double startMargin = origin;
-    double endMargin = oldSuperLength - origin - length;
-    double total = (flexibleStart ? startMargin : 0) + (flexibleLength ? length : 0) + (flexibleEnd ? endMargin : 0);
-    auto share = [&](double part) { return total != 0 ? delta * part / total : delta / flexibleCount; };
-    double originShift = flexibleStart ? share(startMargin) : 0;
-    double lengthChange = flexibleLength ? share(length) : 0;
-    origin += originShift;
-    // A superview shrinking past the margins leaves the view empty rather than inside out.
-    length = std::max(0.0, length + lengthChange);
-}
+    // Shares `delta` among the flexible parts of one axis in proportion to their lengths; equally when they
+    // add up to nothing.
+    void resizeAxis(double& origin, double& length, double oldSuperLength, double delta, bool flexibleStart,
+        bool flexibleLength, bool flexibleEnd)
+    {
+        int flexibleCount = int(flexibleStart) + int(flexibleLength) + int(flexibleEnd);
+        if (!flexibleCount || delta == 0)
+            return;
+        double startMargin = origin;
+        double endMargin = oldSuperLength - origin - length;
+        double total
+            = (flexibleStart ? startMargin : 0) + (flexibleLength ? length : 0) + (flexibleEnd ? endMargin : 0);
+        auto share = [&](double part) { return total != 0 ? delta * part / total : delta / flexibleCount; };
+        double originShift = flexibleStart ? share(startMargin) : 0;
+        double lengthChange = flexibleLength ? share(length) : 0;
+        origin += originShift;
+        // A superview shrinking past the margins leaves the view empty rather than inside out.
+        length = std::max(0.0, length + lengthChange);
+    }
 
 } // namespace
 

@@ -131,8 +131,8 @@ void LMProjectFolderManager::importOldProjects()
     base::NotificationCenter::defaultCenter().post(refreshProjectsNotification);
 }
 
-Ref<LMLocalProject> LMProjectFolderManager::saveProject(const std::string& projectId, gfx::Size thumbSize,
-    bool isFavorite, bool notify)
+Ref<LMLocalProject> LMProjectFolderManager::saveProject(
+    const std::string& projectId, gfx::Size thumbSize, bool isFavorite, bool notify)
 {
     if (!m_dbConnection || !LMProjectManager::isUsableProjectId(projectId))
         return nullptr;
@@ -164,8 +164,8 @@ Ref<LMLocalProject> LMProjectFolderManager::saveProject(const std::string& proje
 bool LMProjectFolderManager::toggleFavorite(const Ref<LMLocalProject>& project)
 {
     bool newFlag = !project->isFavorite;
-    auto changed = m_dbConnection->run(R"(UPDATE "projects" SET "is_favorite" = ?1 WHERE "project_id" = ?2)",
-        { newFlag, project->projectId });
+    auto changed = m_dbConnection->run(
+        R"(UPDATE "projects" SET "is_favorite" = ?1 WHERE "project_id" = ?2)", { newFlag, project->projectId });
     if (!changed.hasValue() || changed.value() < 1)
         return false;
     project->isFavorite = newFlag;
@@ -238,8 +238,8 @@ bool LMProjectFolderManager::deleteProject(const std::string& projectId)
     return true;
 }
 
-std::vector<Ref<LMLocalProject>> LMProjectFolderManager::queryProjects(std::string_view sql,
-    const std::vector<store::Value>& values)
+std::vector<Ref<LMLocalProject>> LMProjectFolderManager::queryProjects(
+    std::string_view sql, const std::vector<store::Value>& values)
 {
     std::vector<Ref<LMLocalProject>> projects;
     if (!m_dbConnection)
@@ -251,8 +251,8 @@ std::vector<Ref<LMLocalProject>> LMProjectFolderManager::queryProjects(std::stri
     for (const auto& row : rows.value()) {
         auto project = base::makeRef<LMLocalProject>();
         project->projectId = row.value("project_id").asText().value_or("");
-        project->thumbSize = recordThumbSize(row.value("thumb_width").asInt64().value_or(0),
-            row.value("thumb_height").asInt64().value_or(0));
+        project->thumbSize = recordThumbSize(
+            row.value("thumb_width").asInt64().value_or(0), row.value("thumb_height").asInt64().value_or(0));
         project->isFavorite = row.value("is_favorite").asBool().value_or(false);
         projects.push_back(std::move(project));
     }
@@ -266,14 +266,14 @@ std::vector<Ref<LMLocalProject>> LMProjectFolderManager::getAllProjects()
 
 std::vector<Ref<LMLocalProject>> LMProjectFolderManager::getFavoriteProjects()
 {
-    return queryProjects(std::string(R"(SELECT * FROM "projects" WHERE "is_favorite" = ?1)").append(kProjectOrder),
-        { true });
+    return queryProjects(
+        std::string(R"(SELECT * FROM "projects" WHERE "is_favorite" = ?1)").append(kProjectOrder), { true });
 }
 
 std::vector<Ref<LMLocalProject>> LMProjectFolderManager::getNonFavoriteProjects()
 {
-    return queryProjects(std::string(R"(SELECT * FROM "projects" WHERE "is_favorite" = ?1)").append(kProjectOrder),
-        { false });
+    return queryProjects(
+        std::string(R"(SELECT * FROM "projects" WHERE "is_favorite" = ?1)").append(kProjectOrder), { false });
 }
 
 Ref<LMLocalProject> LMProjectFolderManager::getLatestFavoriteProject()

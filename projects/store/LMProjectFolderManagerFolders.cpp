@@ -33,8 +33,7 @@ bool LMProjectFolderManager::renameFolder(const std::string& name, LMFolder& fol
     return true;
 }
 
-bool LMProjectFolderManager::addProjectToFolder(const Ref<LMFolder>& folder, const std::string& projectId,
-    bool notify)
+bool LMProjectFolderManager::addProjectToFolder(const Ref<LMFolder>& folder, const std::string& projectId, bool notify)
 {
     if (!m_dbConnection || !folder || !LMProjectManager::isUsableProjectId(projectId))
         return false;
@@ -44,8 +43,8 @@ bool LMProjectFolderManager::addProjectToFolder(const Ref<LMFolder>& folder, con
     if (!inserted.hasValue() || m_dbConnection->lastInsertRowId() < 1)
         return false;
     // The membership stands on its own: a failed cover update keeps the previous cover.
-    auto covered = m_dbConnection->run(R"(UPDATE "folders" SET "preview_project" = ?1 WHERE "id" = ?2)",
-        { projectId, folder->id });
+    auto covered = m_dbConnection->run(
+        R"(UPDATE "folders" SET "preview_project" = ?1 WHERE "id" = ?2)", { projectId, folder->id });
     if (covered.hasValue() && covered.value() > 0)
         base::NotificationCenter::defaultCenter().post(refreshProjectFoldersNotification);
     if (notify)
@@ -53,8 +52,8 @@ bool LMProjectFolderManager::addProjectToFolder(const Ref<LMFolder>& folder, con
     return true;
 }
 
-bool LMProjectFolderManager::addProjectsToFolder(const Ref<LMFolder>& folder,
-    const std::vector<Ref<LMLocalProject>>& projects)
+bool LMProjectFolderManager::addProjectsToFolder(
+    const Ref<LMFolder>& folder, const std::vector<Ref<LMLocalProject>>& projects)
 {
     if (projects.empty())
         return false;

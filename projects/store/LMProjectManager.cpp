@@ -128,8 +128,8 @@ std::optional<std::filesystem::path> LMProjectManager::dataFolderURL(const std::
     return *folder / kDataFolder;
 }
 
-bool LMProjectManager::saveProject(const std::string& projectId, const base::Json& document,
-    const Ref<gfx::Image>& image)
+bool LMProjectManager::saveProject(
+    const std::string& projectId, const base::Json& document, const Ref<gfx::Image>& image)
 {
     auto folder = projectFolder(projectId);
     if (!folder)
@@ -137,21 +137,16 @@ bool LMProjectManager::saveProject(const std::string& projectId, const base::Jso
     if (!writeDocument(*folder / kProjectFile, document).hasValue())
         return false;
 
-    std::optional<std::vector<std::uint8_t>> thumbnailPng;
-    if (image) {
-        if (auto png = gfx::encodePng(*image); png.hasValue()) {
-            (void)base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(png.value()));
-            thumbnailPng = std::move(png).value();
-        }
-    }
+    if (!image)
+        return true;
+    auto png = gfx::encodePng(*image);
+    if (!png.hasValue())
+        return true;
+    (void)base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(png.value()));
     // The thumbnail's encoding is the sticker's first round; encoding the same image twice would double the
     // cost of every save.
-    if (image && thumbnailPng) {
-        if (auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit, std::move(thumbnailPng)))
-            (void)base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png));
-    } else {
-        saveSticker(projectId, image);
-    }
+    if (auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit, std::move(png).value()))
+        (void)base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png));
     return true;
 }
 

@@ -34,18 +34,18 @@ void collectDataReferences(const base::Json& value, std::set<std::string, std::l
 
 } // namespace
 
-std::string LMProjectManager::saveAssetData(const std::string& projectId,
-    std::optional<std::span<const std::uint8_t>> data, std::string_view pathExtension)
+std::string LMProjectManager::saveAssetData(
+    const std::string& projectId, std::optional<std::span<const std::uint8_t>> data, std::string_view pathExtension)
 {
     if (!data)
         return {};
-    std::string reference = std::string(kDataReferencePrefix) + base::Uuid::generate().toString() + "."
-        + std::string(pathExtension);
+    std::string reference
+        = std::string(kDataReferencePrefix) + base::Uuid::generate().toString() + "." + std::string(pathExtension);
     auto folder = projectFolder(projectId);
     if (!folder)
         return {};
-    auto written = base::writeFile(*folder / reference,
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    auto written = base::writeFile(
+        *folder / reference, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!written.hasValue()) {
         base::log(written.error().toString());
         return {};
@@ -53,8 +53,8 @@ std::string LMProjectManager::saveAssetData(const std::string& projectId,
     return reference;
 }
 
-std::optional<base::Url> LMProjectManager::assetURL(const std::string& projectId,
-    const std::optional<std::string>& reference) const
+std::optional<base::Url> LMProjectManager::assetURL(
+    const std::string& projectId, const std::optional<std::string>& reference) const
 {
     if (!reference || reference->empty())
         return std::nullopt;
@@ -72,8 +72,8 @@ std::optional<base::Url> LMProjectManager::assetURL(const std::string& projectId
     return base::Url::fileUrl(*file);
 }
 
-Ref<gfx::Image> LMProjectManager::loadAssetImage(const std::string& projectId,
-    const std::optional<std::string>& reference) const
+Ref<gfx::Image> LMProjectManager::loadAssetImage(
+    const std::string& projectId, const std::optional<std::string>& reference) const
 {
     auto url = assetURL(projectId, reference);
     if (!url || !url->isFileUrl())
@@ -130,8 +130,8 @@ bool LMProjectManager::removeUnreferencedAssets(const std::string& projectId, co
     return removedAll;
 }
 
-std::string LMProjectManager::setBaseVideo(const std::string& projectId,
-    const std::optional<std::filesystem::path>& videoFile)
+std::string LMProjectManager::setBaseVideo(
+    const std::string& projectId, const std::optional<std::filesystem::path>& videoFile)
 {
     auto folder = projectFolder(projectId);
     if (!folder)

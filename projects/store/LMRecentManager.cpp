@@ -111,8 +111,8 @@ std::optional<std::filesystem::path> LMRecentManager::fileInFolder(std::string_v
     return base::Paths::resolveInside(*m_baseURL, fileName);
 }
 
-std::optional<std::string> LMRecentManager::saveFile(std::optional<std::span<const std::uint8_t>> data,
-    std::string_view ext)
+std::optional<std::string> LMRecentManager::saveFile(
+    std::optional<std::span<const std::uint8_t>> data, std::string_view ext)
 {
     if (!data || !m_baseURL)
         return std::nullopt;
@@ -125,8 +125,8 @@ std::optional<std::string> LMRecentManager::saveFile(std::optional<std::span<con
         if (!std::filesystem::exists(std::filesystem::symlink_status(*m_baseURL / name, error)))
             break;
     }
-    auto written = base::writeFile(*m_baseURL / name,
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    auto written = base::writeFile(
+        *m_baseURL / name, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!written.hasValue()) {
         base::log(written.error().toString());
         return std::nullopt;
@@ -148,8 +148,8 @@ bool LMRecentManager::deleteFile(const std::string& fileName)
     return !error;
 }
 
-Ref<gfx::Image> LMRecentManager::loadImage(const std::optional<std::string>& fileName,
-    const std::optional<std::string>& imageType) const
+Ref<gfx::Image> LMRecentManager::loadImage(
+    const std::optional<std::string>& fileName, const std::optional<std::string>& imageType) const
 {
     if (!fileName)
         return nullptr;
@@ -159,8 +159,8 @@ Ref<gfx::Image> LMRecentManager::loadImage(const std::optional<std::string>& fil
     auto bytes = base::readFile(*file, kMaximumFileBytes);
     if (!bytes.hasValue())
         return nullptr;
-    std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.value().data()),
-        bytes.value().size());
+    std::span<const std::uint8_t> data(
+        reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size());
     bool isSvg = lowercased(*fileName).ends_with(".svg") || (imageType && lowercased(*imageType) == "svg");
     auto image = isSvg ? gfx::renderSvg(data, gfx::Size(0, 0), kMaximumSvgPixels) : gfx::decodeImage(data);
     return image.hasValue() ? image.value() : nullptr;

@@ -48,8 +48,8 @@ public:
     // True when the name is empty or no such file is left.
     bool deleteFile(const std::string& fileName);
     // SVG files (by name or by imageType "svg") are rendered, others decoded.
-    Ref<gfx::Image> loadImage(const std::optional<std::string>& fileName,
-        const std::optional<std::string>& imageType) const;
+    Ref<gfx::Image> loadImage(
+        const std::optional<std::string>& fileName, const std::optional<std::string>& imageType) const;
     // Any JSON value, a bare string or number included.
     std::optional<base::Json> loadJSON(const std::optional<std::string>& fileName) const;
 
@@ -64,8 +64,8 @@ public:
     std::vector<Ref<LMRecentProject>> getRecentProjects(std::optional<std::int64_t> limit);
 
     // A url already recorded only renews its row; otherwise the bytes are stored and a row is added.
-    void addRecentSticker(std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
-        bool isBasicShape);
+    void addRecentSticker(
+        std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url, bool isBasicShape);
     void addRecentImage(std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
         double width, double height);
     // Records a stored project by its thumbnail; nothing when the thumbnail cannot be read.
@@ -90,8 +90,8 @@ private:
     // The upsert of stickers and images: renew the row of url, or store the file and insert a row.
     void addRecentAsset(std::string_view table, const char* notificationName,
         std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url,
-        const std::function<base::Expected<int>(const std::string& fileName, const std::string& ext,
-            std::int64_t now)>& insert);
+        const std::function<base::Expected<int>(const std::string& fileName, const std::string& ext, std::int64_t now)>&
+            insert);
     std::optional<std::filesystem::path> fileInFolder(std::string_view fileName) const;
 
     std::unique_ptr<store::Database> m_dbConnection;

@@ -56,8 +56,8 @@ std::vector<store::Value> limitValues(std::optional<std::int64_t> limit)
 }
 
 template<typename Record, typename Fill>
-std::vector<Ref<Record>> readRecords(store::Database* database, std::string_view table,
-    std::optional<std::int64_t> limit, const Fill& fill)
+std::vector<Ref<Record>> readRecords(
+    store::Database* database, std::string_view table, std::optional<std::int64_t> limit, const Fill& fill)
 {
     std::vector<Ref<Record>> records;
     if (!database)
@@ -85,8 +85,8 @@ std::string textOf(const store::Row& row, std::string_view column)
 
 std::vector<Ref<LMRecentSticker>> LMRecentManager::getRecentStickers(std::optional<std::int64_t> limit)
 {
-    return readRecords<LMRecentSticker>(m_dbConnection.get(), "stickers", limit,
-        [](LMRecentSticker& sticker, const store::Row& row) {
+    return readRecords<LMRecentSticker>(
+        m_dbConnection.get(), "stickers", limit, [](LMRecentSticker& sticker, const store::Row& row) {
             sticker.url = row.value("url").asText();
             sticker.fileName = textOf(row, "file_name");
             sticker.imageType = textOf(row, "image_type");
@@ -96,8 +96,8 @@ std::vector<Ref<LMRecentSticker>> LMRecentManager::getRecentStickers(std::option
 
 std::vector<Ref<LMRecentImage>> LMRecentManager::getRecentImages(std::optional<std::int64_t> limit)
 {
-    return readRecords<LMRecentImage>(m_dbConnection.get(), "images", limit,
-        [](LMRecentImage& image, const store::Row& row) {
+    return readRecords<LMRecentImage>(
+        m_dbConnection.get(), "images", limit, [](LMRecentImage& image, const store::Row& row) {
             image.url = row.value("url").asText();
             image.fileName = textOf(row, "file_name");
             image.thumbWidth = row.value("thumb_width").asInt64().value_or(1);
@@ -107,8 +107,8 @@ std::vector<Ref<LMRecentImage>> LMRecentManager::getRecentImages(std::optional<s
 
 std::vector<Ref<LMRecentProject>> LMRecentManager::getRecentProjects(std::optional<std::int64_t> limit)
 {
-    return readRecords<LMRecentProject>(m_dbConnection.get(), "projects", limit,
-        [](LMRecentProject& project, const store::Row& row) {
+    return readRecords<LMRecentProject>(
+        m_dbConnection.get(), "projects", limit, [](LMRecentProject& project, const store::Row& row) {
             project.projectId = textOf(row, "project_id");
             project.fileName = textOf(row, "file_name");
             project.thumbnail = textOf(row, "thumbnail");
@@ -147,8 +147,8 @@ void LMRecentManager::addRecentAsset(std::string_view table, const char* notific
         base::NotificationCenter::defaultCenter().post(notificationName);
 }
 
-void LMRecentManager::addRecentSticker(std::optional<std::span<const std::uint8_t>> data,
-    const std::optional<std::string>& url, bool isBasicShape)
+void LMRecentManager::addRecentSticker(
+    std::optional<std::span<const std::uint8_t>> data, const std::optional<std::string>& url, bool isBasicShape)
 {
     addRecentAsset("stickers", refreshRecentStickersNotification, data, url,
         [&](const std::string& fileName, const std::string& ext, std::int64_t now) {
@@ -181,16 +181,15 @@ void LMRecentManager::addRecentProject(const std::string& projectId)
     saveRecentProject(projectId, std::nullopt, thumbnail->string(), size.width, size.height, false, true);
 }
 
-void LMRecentManager::saveRecentProject(const std::string& projectId,
-    std::optional<std::span<const std::uint8_t>> data, const std::string& thumbnail, double width, double height,
-    bool isEmoji, bool isLocal)
+void LMRecentManager::saveRecentProject(const std::string& projectId, std::optional<std::span<const std::uint8_t>> data,
+    const std::string& thumbnail, double width, double height, bool isEmoji, bool isLocal)
 {
     if (!m_dbConnection)
         return;
     std::int64_t now = base::Date::now().wholeSecondsSince1970();
     if (!projectId.empty()) {
-        auto renewed = m_dbConnection->run(R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)",
-            { now, projectId });
+        auto renewed = m_dbConnection->run(
+            R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)", { now, projectId });
         if (!renewed.hasValue())
             return;
         if (renewed.value() > 0) {
@@ -219,13 +218,12 @@ bool LMRecentManager::deleteRecentProjects(const std::string& projectId)
 {
     if (!m_dbConnection)
         return false;
-    return m_dbConnection
-        ->run(R"(DELETE FROM "projects" WHERE "project_id" = ?1 AND "is_local" = 1)", { projectId })
+    return m_dbConnection->run(R"(DELETE FROM "projects" WHERE "project_id" = ?1 AND "is_local" = 1)", { projectId })
         .hasValue();
 }
 
-bool LMRecentManager::deleteRow(std::string_view table, std::int64_t rowId, const std::string& fileName, bool notify,
-    const char* notificationName)
+bool LMRecentManager::deleteRow(
+    std::string_view table, std::int64_t rowId, const std::string& fileName, bool notify, const char* notificationName)
 {
     if (!m_dbConnection)
         return false;

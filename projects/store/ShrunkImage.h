@@ -16,7 +16,7 @@ struct ShrunkImage {
 
 // The image itself when its PNG encoding is below byteLimit; otherwise redrawn at
 // sqrt(byteLimit / encoded bytes) - 0.005 of its size (same scale, transparency kept) and tried again, until
-// it is. Nothing when an encoding or a redraw fails. pngOfImage, when given, is the image's own encoding,
-// which spares the first round its encoding.
-std::optional<ShrunkImage> shrinkImageBelowPngBytes(const Ref<gfx::Image>&, std::size_t byteLimit,
-    std::optional<std::vector<std::uint8_t>> pngOfImage = std::nullopt);
+// it is. Partial pixels round up. Nothing when an encoding or a redraw fails. pngOfImage, when given, is the image's
+// own encoding, which spares the first round its encoding.
+std::optional<ShrunkImage> shrinkImageBelowPngBytes(
+    const Ref<gfx::Image>&, std::size_t byteLimit, std::optional<std::vector<std::uint8_t>> pngOfImage = std::nullopt);

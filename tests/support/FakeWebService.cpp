@@ -1,5 +1,6 @@
 #include "tests/support/FakeWebService.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <httplib.h>
@@ -12,45 +13,46 @@ namespace testing_support {
 
 namespace {
 
-bool namesMatch(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    bool namesMatch(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
             return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        }
+        return true;
     }
-    return true;
-}
 
-std::optional<std::string> find(const HeaderList& list, std::string_view name)
-{
-    for (const auto& [key, value] : list) {
-        if (namesMatch(key, name))
-            return value;
+    std::optional<std::string> find(const HeaderList& list, std::string_view name)
+    {
+        for (const auto& [key, value] : list) {
+            if (namesMatch(key, name))
+                return value;
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
 
-RecordedRequest record(const httplib::Request& request)
-{
-    RecordedRequest recorded;
-    recorded.method = request.method;
-    recorded.path = request.path;
-    for (const auto& [name, value] : request.params)
-        recorded.query.emplace_back(name, value);
-    for (const auto& [name, value] : request.headers)
-        recorded.headers.emplace_back(name, value);
-    recorded.body = request.body;
-    for (const auto& [name, file] : request.files)
-        recorded.parts.push_back(RecordedRequest::Part { file.name, file.filename, file.content_type, file.content });
-    return recorded;
-}
+    RecordedRequest record(const httplib::Request& request)
+    {
+        RecordedRequest recorded;
+        recorded.method = request.method;
+        recorded.path = request.path;
+        for (const auto& [name, value] : request.params)
+            recorded.query.emplace_back(name, value);
+        for (const auto& [name, value] : request.headers)
+            recorded.headers.emplace_back(name, value);
+        recorded.body = request.body;
+        for (const auto& [name, file] : request.files)
+            recorded.parts.push_back(
+                RecordedRequest::Part { file.name, file.filename, file.content_type, file.content });
+        return recorded;
+    }
 
-std::string errorJson(const std::string& message)
-{
-    return "{\"Error\":\"" + message + "\"}";
-}
+    std::string errorJson(const std::string& message)
+    {
+        return "{\"Error\":\"" + message + "\"}";
+    }
 
 } // namespace
 
@@ -114,8 +116,15 @@ FakeWebService::FakeWebService()
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("the fake web service could not bind a loopback port");
-    // The socket already listens, so requests sent before the loop starts wait in the backlog.
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() does nothing until the accept loop runs, so a service stopped right after starting would
+    // never end. Requests sent meanwhile would wait in the socket's backlog anyway.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_server->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the fake web service did not start");
+        std::this_thread::yield();
+    }
 }
 
 FakeWebService::~FakeWebService()
@@ -171,8 +180,8 @@ std::size_t FakeWebService::requestCount(std::string_view path) const
 bool FakeWebService::waitForRequests(std::size_t count, double timeoutSeconds) const
 {
     std::unique_lock lock(m_mutex);
-    return m_arrived.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-        [&] { return m_requests.size() >= count; });
+    return m_arrived.wait_for(
+        lock, std::chrono::duration<double>(timeoutSeconds), [&] { return m_requests.size() >= count; });
 }
 
 void FakeWebService::releaseHeldRequests()
@@ -239,7 +248,22 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
 
     switch (route->failure) {
     case FakeRoute::Failure::None:
-        response.set_content(route->body, route->contentType);
+        if (route->chunkPause.count() > 0) {
+            auto body = std::make_shared<std::string>(route->body);
+            auto pause = route->chunkPause;
+            response.set_chunked_content_provider(
+                route->contentType, [body, pause](std::size_t offset, httplib::DataSink& sink) {
+                    std::size_t chunk = std::max<std::size_t>(1, (body->size() + 9) / 10);
+                    std::this_thread::sleep_for(pause);
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body->data() + offset, std::min(chunk, body->size() - offset));
+                });
+        } else {
+            response.set_content(route->body, route->contentType);
+        }
         break;
     case FakeRoute::Failure::HoldUntilReleased:
         holdUntilReleased();
@@ -247,8 +271,8 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
         break;
     case FakeRoute::Failure::CloseMidBody: {
         auto body = std::make_shared<std::string>(route->body);
-        response.set_content_provider(body->size(), route->contentType,
-            [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+        response.set_content_provider(
+            body->size(), route->contentType, [body](std::size_t, std::size_t, httplib::DataSink& sink) {
                 sink.write(body->data(), body->size() / 2);
                 return false;
             });

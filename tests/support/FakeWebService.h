@@ -45,7 +45,10 @@ struct FakeRoute {
     std::string body;
     std::string contentType { "application/json" };
     HeaderList headers;
+    // Waits this long before answering.
     std::chrono::milliseconds delay { 0 };
+    // When set, the body goes out in ten chunks with this pause before each: a slow but steady answer.
+    std::chrono::milliseconds chunkPause { 0 };
     Failure failure { Failure::None };
 
     static FakeRoute json(std::string method, std::string path, std::string body, int status = 200);

@@ -61,6 +61,8 @@ base::Expected<std::unique_ptr<AudioDecoder>> AudioDecoder::create(
     av_channel_layout_uninit(&inputLayout);
     av_channel_layout_uninit(&outputLayout);
     SwrPtr resampler(raw);
+    if (resampler)
+        keepMonoLevel(resampler.get(), context->ch_layout.nb_channels, outputChannels);
     if (result < 0 || (result = swr_init(resampler.get())) < 0)
         return ffmpegError(base::ErrorCode::Unsupported, result, "cannot convert this audio");
     return std::make_unique<AudioDecoder>(

@@ -44,6 +44,8 @@ base::Expected<void> AudioEncoder::prepareResampler(const AudioBuffer& buffer)
         &inputLayout, AV_SAMPLE_FMT_FLT, buffer.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     SwrPtr resampler(raw);
+    if (resampler)
+        keepMonoLevel(resampler.get(), buffer.channelCount, m_codec->ch_layout.nb_channels);
     if (result < 0 || (result = swr_init(resampler.get())) < 0)
         return ffmpegError(base::ErrorCode::Encode, result, "cannot convert the audio for the encoder");
     m_resampler = std::move(resampler);

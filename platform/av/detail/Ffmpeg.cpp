@@ -1,9 +1,26 @@
 #include "platform/av/detail/Ffmpeg.h"
 
 #include <limits>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace av::detail {
+
+void initializeFfmpeg()
+{
+    // Every failure reaches the caller as an Error; FFmpeg's own console chatter would only repeat it.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+void keepMonoLevel(SwrContext* resampler, int inputChannels, int outputChannels)
+{
+    if (inputChannels != 1 || outputChannels <= 1)
+        return;
+    std::vector<double> matrix(static_cast<size_t>(outputChannels), 1.0);
+    swr_set_matrix(resampler, matrix.data(), 1);
+}
 
 FramePtr makeFrame()
 {

@@ -51,6 +51,13 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 
+// Quiets FFmpeg's logging; called by everything that opens a file or codec.
+void initializeFfmpeg();
+
+// Before swr_init: mono goes to every output channel at full level, as a copy, rather than at the 3 dB
+// lower level the resampler uses by default.
+void keepMonoLevel(SwrContext*, int inputChannels, int outputChannels);
+
 FramePtr makeFrame();
 PacketPtr makePacket();
 

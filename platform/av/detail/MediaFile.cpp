@@ -6,6 +6,7 @@ namespace av::detail {
 
 base::Expected<std::unique_ptr<MediaFile>> MediaFile::open(const std::filesystem::path& path)
 {
+    initializeFfmpeg();
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return base::makeError(base::ErrorCode::NotFound, "no movie file at " + path.string());

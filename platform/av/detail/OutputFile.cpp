@@ -1,5 +1,6 @@
 #include "platform/av/detail/OutputFile.h"
 
+#include <cstring>
 #include <system_error>
 
 #include "platform/av/detail/FileCommit.h"
@@ -8,6 +9,7 @@ namespace av::detail {
 
 base::Expected<std::unique_ptr<OutputFile>> OutputFile::create(const std::filesystem::path& finalPath)
 {
+    initializeFfmpeg();
     std::error_code error;
     if (finalPath.empty() || finalPath.filename().empty())
         return base::makeError(base::ErrorCode::InvalidArgument, "no output file name");

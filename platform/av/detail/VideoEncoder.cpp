@@ -1,6 +1,8 @@
 #include "platform/av/detail/VideoEncoder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/av/detail/FrameConverter.h"

@@ -10,16 +10,16 @@ namespace ui {
 
 namespace {
 
-// Repeat counts this large (the largest float is the usual "for ever") are treated as endless, which keeps
-// the end time from turning into a huge but finite number.
-constexpr double kEndlessRepeatCount = 1e30;
+    // Repeat counts this large (the largest float is the usual "for ever") are treated as endless, which keeps
+    // the end time from turning into a huge but finite number.
+    constexpr double kEndlessRepeatCount = 1e30;
 
-// The composition's time zero is a tiny positive number so that it is not mistaken for "now"; measured
-// against composition times it is zero.
-double startOf(double beginTime)
-{
-    return beginTime == kAnimationBeginTimeAtZero ? 0 : beginTime;
-}
+    // The composition's time zero is a tiny positive number so that it is not mistaken for "now"; measured
+    // against composition times it is zero.
+    double startOf(double beginTime)
+    {
+        return beginTime == kAnimationBeginTimeAtZero ? 0 : beginTime;
+    }
 
 } // namespace
 
@@ -46,6 +46,15 @@ double Animation::endTime(double inheritedDuration) const
 
 bool Animation::apply(LayerState& presentation, double time, double inheritedDuration) const
 {
+    auto progress = progressAt(time, inheritedDuration);
+    if (!progress)
+        return false;
+    applyProgress(presentation, *progress, effectiveDuration(inheritedDuration));
+    return true;
+}
+
+std::optional<double> Animation::progressAt(double time, double inheritedDuration) const
+{
     double duration = effectiveDuration(inheritedDuration);
     double pass = duration * (m_autoreverses ? 2 : 1);
     double active = std::numeric_limits<double>::infinity();
@@ -58,11 +67,11 @@ bool Animation::apply(LayerState& presentation, double time, double inheritedDur
     double passTime;
     if (local < 0) {
         if (m_fillMode != FillMode::Backwards && m_fillMode != FillMode::Both)
-            return false;
+            return std::nullopt;
         passTime = 0;
     } else if (local >= active) {
         if (m_fillMode != FillMode::Forwards && m_fillMode != FillMode::Both)
-            return false;
+            return std::nullopt;
         // Where the last pass stopped: a whole number of passes ends at the end of a pass.
         passTime = std::fmod(active, pass);
         if (passTime == 0)
@@ -73,9 +82,7 @@ bool Animation::apply(LayerState& presentation, double time, double inheritedDur
 
     double forward = passTime <= duration ? passTime : 2 * duration - passTime;
     double fraction = duration > 0 ? std::clamp(forward / duration, 0.0, 1.0) : 1;
-    double progress = m_timingFunction ? m_timingFunction->evaluate(fraction) : fraction;
-    applyProgress(presentation, progress, duration);
-    return true;
+    return m_timingFunction ? m_timingFunction->evaluate(fraction) : fraction;
 }
 
 } // namespace ui

@@ -68,6 +68,8 @@ public:
     // presentation being built. `inheritedDuration` stands in for an unset duration. Returns false when the
     // animation has no effect at that time.
     bool apply(LayerState& presentation, double time, double inheritedDuration = 0) const;
+    // The paced fraction of the pass showing at `time`, or none when the animation has no effect then.
+    std::optional<double> progressAt(double time, double inheritedDuration = 0) const;
     // The time its effect ends (infinity when it repeats for ever), in the same time space.
     double endTime(double inheritedDuration = 0) const;
     double effectiveDuration(double inheritedDuration = 0) const;

@@ -8,11 +8,11 @@ namespace ui {
 
 namespace {
 
-std::vector<Ref<AnimationCompletionGroup>>& openGroupStack()
-{
-    static std::vector<Ref<AnimationCompletionGroup>> stack;
-    return stack;
-}
+    std::vector<Ref<AnimationCompletionGroup>>& openGroupStack()
+    {
+        static std::vector<Ref<AnimationCompletionGroup>> stack;
+        return stack;
+    }
 
 } // namespace
 

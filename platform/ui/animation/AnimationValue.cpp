@@ -8,19 +8,19 @@ namespace ui {
 
 namespace {
 
-double lerp(double a, double b, double t)
-{
-    return a + (b - a) * t;
-}
+    double lerp(double a, double b, double t)
+    {
+        return a + (b - a) * t;
+    }
 
-std::optional<double> asScalar(const AnimationValue& value)
-{
-    if (auto* number = std::get_if<double>(&value))
-        return *number;
-    if (auto* flag = std::get_if<bool>(&value))
-        return *flag ? 1.0 : 0.0;
-    return std::nullopt;
-}
+    std::optional<double> asScalar(const AnimationValue& value)
+    {
+        if (auto* number = std::get_if<double>(&value))
+            return *number;
+        if (auto* flag = std::get_if<bool>(&value))
+            return *flag ? 1.0 : 0.0;
+        return std::nullopt;
+    }
 
 } // namespace
 
@@ -75,8 +75,8 @@ std::optional<AnimationValue> coerceAnimationValue(const AnimationValue& value, 
     return std::nullopt;
 }
 
-AnimationValue interpolateAnimationValues(const AnimationValue& from, const AnimationValue& to, double progress,
-    AnimationValueKind kind)
+AnimationValue interpolateAnimationValues(
+    const AnimationValue& from, const AnimationValue& to, double progress, AnimationValueKind kind)
 {
     auto a = coerceAnimationValue(from, kind);
     auto b = coerceAnimationValue(to, kind);
@@ -127,8 +127,8 @@ AnimationValue interpolateAnimationValues(const AnimationValue& from, const Anim
     return *b;
 }
 
-std::optional<AnimationValue> addAnimationValues(const AnimationValue& from, const AnimationValue& by,
-    AnimationValueKind kind)
+std::optional<AnimationValue> addAnimationValues(
+    const AnimationValue& from, const AnimationValue& by, AnimationValueKind kind)
 {
     auto a = coerceAnimationValue(from, kind);
     auto b = coerceAnimationValue(by, kind);

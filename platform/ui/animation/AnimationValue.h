@@ -37,12 +37,12 @@ std::optional<AnimationValue> coerceAnimationValue(const AnimationValue&, Animat
 
 // Interpolates two values of the same kind at a progress that may leave 0..1 (springs overshoot). Kinds
 // with no in-between (images, flags, a missing colour) switch from `from` to `to` halfway.
-AnimationValue interpolateAnimationValues(const AnimationValue& from, const AnimationValue& to, double progress,
-    AnimationValueKind);
+AnimationValue interpolateAnimationValues(
+    const AnimationValue& from, const AnimationValue& to, double progress, AnimationValueKind);
 
 // from + by, for the "by" form of a basic animation.
-std::optional<AnimationValue> addAnimationValues(const AnimationValue& from, const AnimationValue& by,
-    AnimationValueKind);
+std::optional<AnimationValue> addAnimationValues(
+    const AnimationValue& from, const AnimationValue& by, AnimationValueKind);
 
 std::string animationValueToString(const AnimationValue&);
 

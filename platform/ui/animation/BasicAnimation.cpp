@@ -6,19 +6,19 @@ namespace ui {
 
 namespace {
 
-std::optional<AnimationValue> negated(const AnimationValue& value, AnimationValueKind kind)
-{
-    auto coerced = coerceAnimationValue(value, kind);
-    if (!coerced)
+    std::optional<AnimationValue> negated(const AnimationValue& value, AnimationValueKind kind)
+    {
+        auto coerced = coerceAnimationValue(value, kind);
+        if (!coerced)
+            return std::nullopt;
+        if (auto* number = std::get_if<double>(&*coerced))
+            return AnimationValue(-*number);
+        if (auto* point = std::get_if<gfx::Point>(&*coerced))
+            return AnimationValue(gfx::Point(-point->x, -point->y));
+        if (auto* size = std::get_if<gfx::Size>(&*coerced))
+            return AnimationValue(gfx::Size(-size->width, -size->height));
         return std::nullopt;
-    if (auto* number = std::get_if<double>(&*coerced))
-        return AnimationValue(-*number);
-    if (auto* point = std::get_if<gfx::Point>(&*coerced))
-        return AnimationValue(gfx::Point(-point->x, -point->y));
-    if (auto* size = std::get_if<gfx::Size>(&*coerced))
-        return AnimationValue(gfx::Size(-size->width, -size->height));
-    return std::nullopt;
-}
+    }
 
 } // namespace
 

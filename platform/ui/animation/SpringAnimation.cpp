@@ -7,10 +7,10 @@ namespace ui {
 
 namespace {
 
-// A spring is at rest once it stays this close to the end value (a fraction of the whole change).
-constexpr double kRestTolerance = 1e-3;
-// Springs that never settle are cut off here when asked for their settling time.
-constexpr double kLongestSettlingDuration = 60;
+    // A spring is at rest once it stays this close to the end value (a fraction of the whole change).
+    constexpr double kRestTolerance = 1e-3;
+    // Springs that never settle are cut off here when asked for their settling time.
+    constexpr double kLongestSettlingDuration = 60;
 
 } // namespace
 
@@ -24,8 +24,8 @@ SpringAnimation::SpringAnimation(std::string keyPath)
 {
 }
 
-Ref<SpringAnimation> SpringAnimation::createSettling(std::string keyPath, double duration, double dampingRatio,
-    double initialVelocity)
+Ref<SpringAnimation> SpringAnimation::createSettling(
+    std::string keyPath, double duration, double dampingRatio, double initialVelocity)
 {
     auto spring = create(std::move(keyPath));
     duration = duration > 0 ? duration : kDefaultDuration;

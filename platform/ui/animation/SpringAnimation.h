@@ -15,8 +15,8 @@ public:
 
     // A spring that settles within `duration` with the given damping ratio (1 = no overshoot, lower swings
     // more) and initial velocity in fractions of the whole change per second.
-    static Ref<SpringAnimation> createSettling(std::string keyPath, double duration, double dampingRatio,
-        double initialVelocity);
+    static Ref<SpringAnimation> createSettling(
+        std::string keyPath, double duration, double dampingRatio, double initialVelocity);
 
     Ref<Animation> clone() const override;
 

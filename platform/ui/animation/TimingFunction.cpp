@@ -7,18 +7,18 @@ namespace ui {
 
 namespace {
 
-double bezier(double p1, double p2, double s)
-{
-    // B(s) for the control values 0, p1, p2, 1.
-    double inverse = 1 - s;
-    return 3 * inverse * inverse * s * p1 + 3 * inverse * s * s * p2 + s * s * s;
-}
+    double bezier(double p1, double p2, double s)
+    {
+        // B(s) for the control values 0, p1, p2, 1.
+        double inverse = 1 - s;
+        return 3 * inverse * inverse * s * p1 + 3 * inverse * s * s * p2 + s * s * s;
+    }
 
-double bezierSlope(double p1, double p2, double s)
-{
-    double inverse = 1 - s;
-    return 3 * inverse * inverse * p1 + 6 * inverse * s * (p2 - p1) + 3 * s * s * (1 - p2);
-}
+    double bezierSlope(double p1, double p2, double s)
+    {
+        double inverse = 1 - s;
+        return 3 * inverse * inverse * p1 + 6 * inverse * s * (p2 - p1) + 3 * s * s * (1 - p2);
+    }
 
 } // namespace
 

@@ -6,109 +6,109 @@ namespace ui {
 
 namespace {
 
-using Matrix = std::array<std::array<double, 4>, 4>;
-using Vector3 = std::array<double, 3>;
+    using Matrix = std::array<std::array<double, 4>, 4>;
+    using Vector3 = std::array<double, 3>;
 
-Matrix toMatrix(const gfx::Transform3D& t)
-{
-    return { { { t.m11, t.m12, t.m13, t.m14 }, { t.m21, t.m22, t.m23, t.m24 }, { t.m31, t.m32, t.m33, t.m34 },
-        { t.m41, t.m42, t.m43, t.m44 } } };
-}
-
-gfx::Transform3D fromMatrix(const Matrix& m)
-{
-    gfx::Transform3D t;
-    t.m11 = m[0][0], t.m12 = m[0][1], t.m13 = m[0][2], t.m14 = m[0][3];
-    t.m21 = m[1][0], t.m22 = m[1][1], t.m23 = m[1][2], t.m24 = m[1][3];
-    t.m31 = m[2][0], t.m32 = m[2][1], t.m33 = m[2][2], t.m34 = m[2][3];
-    t.m41 = m[3][0], t.m42 = m[3][1], t.m43 = m[3][2], t.m44 = m[3][3];
-    return t;
-}
-
-Matrix multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix result {};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[i][k] * b[k][j];
-            result[i][j] = sum;
-        }
+    Matrix toMatrix(const gfx::Transform3D& t)
+    {
+        return { { { t.m11, t.m12, t.m13, t.m14 }, { t.m21, t.m22, t.m23, t.m24 }, { t.m31, t.m32, t.m33, t.m34 },
+            { t.m41, t.m42, t.m43, t.m44 } } };
     }
-    return result;
-}
 
-Matrix identityMatrix()
-{
-    return toMatrix(gfx::Transform3D {});
-}
-
-double determinant3(const Matrix& m)
-{
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
-double length(const Vector3& v)
-{
-    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
-
-double dot(const Vector3& a, const Vector3& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-Vector3 cross(const Vector3& a, const Vector3& b)
-{
-    return { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
-}
-
-Vector3 combine(const Vector3& a, const Vector3& b, double bFactor)
-{
-    return { a[0] + b[0] * bFactor, a[1] + b[1] * bFactor, a[2] + b[2] * bFactor };
-}
-
-Vector3 scaled(const Vector3& v, double factor)
-{
-    return { v[0] * factor, v[1] * factor, v[2] * factor };
-}
-
-// Solves m * x = rhs for a 4x4 m by Gaussian elimination with partial pivoting.
-std::optional<std::array<double, 4>> solve(Matrix m, std::array<double, 4> rhs)
-{
-    for (int column = 0; column < 4; ++column) {
-        int pivot = column;
-        for (int row = column + 1; row < 4; ++row) {
-            if (std::abs(m[row][column]) > std::abs(m[pivot][column]))
-                pivot = row;
-        }
-        if (std::abs(m[pivot][column]) < 1e-12)
-            return std::nullopt;
-        std::swap(m[pivot], m[column]);
-        std::swap(rhs[pivot], rhs[column]);
-        for (int row = column + 1; row < 4; ++row) {
-            double factor = m[row][column] / m[column][column];
-            for (int k = column; k < 4; ++k)
-                m[row][k] -= factor * m[column][k];
-            rhs[row] -= factor * rhs[column];
-        }
+    gfx::Transform3D fromMatrix(const Matrix& m)
+    {
+        gfx::Transform3D t;
+        t.m11 = m[0][0], t.m12 = m[0][1], t.m13 = m[0][2], t.m14 = m[0][3];
+        t.m21 = m[1][0], t.m22 = m[1][1], t.m23 = m[1][2], t.m24 = m[1][3];
+        t.m31 = m[2][0], t.m32 = m[2][1], t.m33 = m[2][2], t.m34 = m[2][3];
+        t.m41 = m[3][0], t.m42 = m[3][1], t.m43 = m[3][2], t.m44 = m[3][3];
+        return t;
     }
-    std::array<double, 4> x {};
-    for (int row = 3; row >= 0; --row) {
-        double sum = rhs[row];
-        for (int k = row + 1; k < 4; ++k)
-            sum -= m[row][k] * x[k];
-        x[row] = sum / m[row][row];
-    }
-    return x;
-}
 
-double lerp(double a, double b, double t)
-{
-    return a + (b - a) * t;
-}
+    Matrix multiply(const Matrix& a, const Matrix& b)
+    {
+        Matrix result {};
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += a[i][k] * b[k][j];
+                result[i][j] = sum;
+            }
+        }
+        return result;
+    }
+
+    Matrix identityMatrix()
+    {
+        return toMatrix(gfx::Transform3D {});
+    }
+
+    double determinant3(const Matrix& m)
+    {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+            + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    }
+
+    double length(const Vector3& v)
+    {
+        return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+
+    double dot(const Vector3& a, const Vector3& b)
+    {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    }
+
+    Vector3 cross(const Vector3& a, const Vector3& b)
+    {
+        return { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
+    }
+
+    Vector3 combine(const Vector3& a, const Vector3& b, double bFactor)
+    {
+        return { a[0] + b[0] * bFactor, a[1] + b[1] * bFactor, a[2] + b[2] * bFactor };
+    }
+
+    Vector3 scaled(const Vector3& v, double factor)
+    {
+        return { v[0] * factor, v[1] * factor, v[2] * factor };
+    }
+
+    // Solves m * x = rhs for a 4x4 m by Gaussian elimination with partial pivoting.
+    std::optional<std::array<double, 4>> solve(Matrix m, std::array<double, 4> rhs)
+    {
+        for (int column = 0; column < 4; ++column) {
+            int pivot = column;
+            for (int row = column + 1; row < 4; ++row) {
+                if (std::abs(m[row][column]) > std::abs(m[pivot][column]))
+                    pivot = row;
+            }
+            if (std::abs(m[pivot][column]) < 1e-12)
+                return std::nullopt;
+            std::swap(m[pivot], m[column]);
+            std::swap(rhs[pivot], rhs[column]);
+            for (int row = column + 1; row < 4; ++row) {
+                double factor = m[row][column] / m[column][column];
+                for (int k = column; k < 4; ++k)
+                    m[row][k] -= factor * m[column][k];
+                rhs[row] -= factor * rhs[column];
+            }
+        }
+        std::array<double, 4> x {};
+        for (int row = 3; row >= 0; --row) {
+            double sum = rhs[row];
+            for (int k = row + 1; k < 4; ++k)
+                sum -= m[row][k] * x[k];
+            x[row] = sum / m[row][row];
+        }
+        return x;
+    }
+
+    double lerp(double a, double b, double t)
+    {
+        return a + (b - a) * t;
+    }
 
 } // namespace
 
@@ -229,8 +229,8 @@ void TransformDecomposition::setRotation(double angle, double x, double y, doubl
     quaternion = { x * s, y * s, z * s, std::cos(angle / 2) };
 }
 
-TransformDecomposition TransformDecomposition::interpolate(const TransformDecomposition& from,
-    const TransformDecomposition& to, double progress)
+TransformDecomposition TransformDecomposition::interpolate(
+    const TransformDecomposition& from, const TransformDecomposition& to, double progress)
 {
     TransformDecomposition result;
     for (int i = 0; i < 3; ++i) {

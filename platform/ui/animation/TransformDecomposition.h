@@ -29,8 +29,8 @@ struct TransformDecomposition {
     // Replaces the rotation with a turn of `angle` radians about the given axis.
     void setRotation(double angle, double x, double y, double z);
 
-    static TransformDecomposition interpolate(const TransformDecomposition& from, const TransformDecomposition& to,
-        double progress);
+    static TransformDecomposition interpolate(
+        const TransformDecomposition& from, const TransformDecomposition& to, double progress);
 };
 
 // Interpolates two transforms through their decompositions; singular ends fall back to element-wise.

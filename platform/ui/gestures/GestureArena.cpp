@@ -50,8 +50,8 @@ void GestureArena::addTouch(GestureRecognizer& recognizer, Ref<Touch> touch)
     recognizer.addTouch({}, std::move(touch));
 }
 
-void GestureArena::deliver(TouchPhase phase, const std::vector<std::pair<Ref<GestureRecognizer>, TouchSet>>& batches,
-    const Event& event)
+void GestureArena::deliver(
+    TouchPhase phase, const std::vector<std::pair<Ref<GestureRecognizer>, TouchSet>>& batches, const Event& event)
 {
     for (auto& [recognizer, touches] : batches) {
         // Recognisers that are done, or have recognised and wait for another to fail, see no more touches.
@@ -100,10 +100,34 @@ bool GestureArena::mustWaitFor(GestureRecognizer& recognizer, GestureRecognizer&
 {
     if (recognizer.requiresFailureOf(other))
         return true;
-    if (auto* delegate = recognizer.delegate(); delegate && delegate->gestureRecognizerShouldRequireFailureOf(recognizer, other))
+    if (auto* delegate = recognizer.delegate();
+        delegate && delegate->gestureRecognizerShouldRequireFailureOf(recognizer, other))
         return true;
-    if (auto* delegate = other.delegate(); delegate && delegate->gestureRecognizerShouldBeRequiredToFailBy(other, recognizer))
+    if (auto* delegate = other.delegate();
+        delegate && delegate->gestureRecognizerShouldBeRequiredToFailBy(other, recognizer))
         return true;
+    return false;
+}
+
+bool GestureArena::waitsFor(GestureRecognizer& waiting, GestureRecognizer& recognizer) const
+{
+    std::vector<GestureRecognizer*> stack { &waiting };
+    std::vector<GestureRecognizer*> seen;
+    while (!stack.empty()) {
+        GestureRecognizer* current = stack.back();
+        stack.pop_back();
+        if (std::find(seen.begin(), seen.end(), current) != seen.end())
+            continue;
+        seen.push_back(current);
+        for (auto& other : m_participants) {
+            if (other.get() == current || !mustWaitFor(*current, *other))
+                continue;
+            if (other.get() == &recognizer)
+                return true;
+            if (other->pendingState({}))
+                stack.push_back(other.get());
+        }
+    }
     return false;
 }
 
@@ -160,6 +184,10 @@ void GestureArena::tryBegin(GestureRecognizer& recognizer, State desired)
         if (other.get() == &recognizer || !mustWaitFor(recognizer, *other))
             continue;
         if (other->state() == State::Possible) {
+            // Requirements that loop back (delegates saying yes to every question) could never be met;
+            // the later of the two goes ahead instead of both waiting for ever.
+            if (other->pendingState({}) && waitsFor(*other, recognizer))
+                continue;
             pending = desired;
             return;
         }

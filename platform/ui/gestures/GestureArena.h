@@ -48,6 +48,8 @@ private:
     void resolveWaiting(GestureRecognizer&);
     void remove(GestureRecognizer&);
     bool mustWaitFor(GestureRecognizer&, GestureRecognizer& other) const;
+    // Whether `waiting` already waits, directly or through other waiting recognisers, for `recognizer`.
+    bool waitsFor(GestureRecognizer& waiting, GestureRecognizer& recognizer) const;
     bool mayRecognizeTogether(GestureRecognizer&, GestureRecognizer&) const;
     void finishRequest();
 

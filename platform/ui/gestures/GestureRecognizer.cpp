@@ -132,8 +132,8 @@ TouchSet GestureRecognizer::remainingTouches(const TouchSet& ending) const
     return remaining;
 }
 
-void GestureRecognizer::receiveTouches(base::PassKey<GestureArena>, TouchPhase phase, const TouchSet& touches,
-    const Event& event)
+void GestureRecognizer::receiveTouches(
+    base::PassKey<GestureArena>, TouchPhase phase, const TouchSet& touches, const Event& event)
 {
     switch (phase) {
     case TouchPhase::Began:

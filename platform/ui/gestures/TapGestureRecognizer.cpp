@@ -6,10 +6,10 @@ namespace ui {
 
 namespace {
 
-double distance(gfx::Point a, gfx::Point b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+    double distance(gfx::Point a, gfx::Point b)
+    {
+        return std::hypot(a.x - b.x, a.y - b.y);
+    }
 
 } // namespace
 

@@ -6,43 +6,49 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/animation/TransitionAnimation.h"
 
 namespace ui {
 
 namespace {
 
-// Largest side of the offscreen bitmap a mask is drawn into; bigger masks are drawn at a lower density.
-constexpr double kMaxMaskPixels = 4096;
+    // Largest side of the offscreen bitmap a mask is drawn into; bigger masks are drawn at a lower density.
+    constexpr double kMaxMaskPixels = 4096;
+    // Shadows of pictures larger than this many pixels are blurred each time rather than kept.
+    constexpr double kMaxCachedShadowPixels = 2048.0 * 2048.0;
+    // Where within a pixel a picture starts is kept to this fraction, so shadows of layers that move by
+    // whole pixels (scrolling) are reused.
+    constexpr double kPixelFraction = 8;
 
-bool castsShadow(const LayerState& state)
-{
-    return state.shadowOpacity > 0 && state.shadowColor && state.shadowColor->alpha > 0;
-}
+    bool castsShadow(const LayerState& state)
+    {
+        return state.shadowOpacity > 0 && state.shadowColor && state.shadowColor->alpha > 0;
+    }
 
-// How far a shadow reaches past what casts it: the blur spreads about three sigmas (sigma = radius).
-gfx::Rect shadowExtent(const LayerState& state, gfx::Rect extent)
-{
-    double reach = 3 * std::max(0.0, state.shadowRadius) + 2;
-    return extent.offsetBy(state.shadowOffset.width, state.shadowOffset.height).insetBy(-reach, -reach);
-}
+    // How far a shadow reaches past what casts it: the blur spreads about three sigmas (sigma = radius).
+    gfx::Rect shadowExtent(const LayerState& state, gfx::Rect extent)
+    {
+        double reach = 3 * std::max(0.0, state.shadowRadius) + 2;
+        return extent.offsetBy(state.shadowOffset.width, state.shadowOffset.height).insetBy(-reach, -reach);
+    }
 
-gfx::Path boundsPath(const LayerState& state)
-{
-    if (state.cornerRadius > 0)
-        return gfx::Path::roundedRect(state.bounds, state.cornerRadius);
-    return gfx::Path::rect(state.bounds);
-}
+    gfx::Path boundsPath(const LayerState& state)
+    {
+        if (state.cornerRadius > 0)
+            return gfx::Path::roundedRect(state.bounds, state.cornerRadius);
+        return gfx::Path::rect(state.bounds);
+    }
 
-// Back-facing means the layer's own turn about x or y has flipped its front away from the viewer.
-bool facesAway(const LayerState& state)
-{
-    return state.transform.m33 < 0;
-}
+    // Back-facing means the layer's own turn about x or y has flipped its front away from the viewer.
+    bool facesAway(const LayerState& state)
+    {
+        return state.transform.m33 < 0;
+    }
 
-double linearScale(const gfx::AffineTransform& t)
-{
-    return std::sqrt(std::abs(t.determinant()));
-}
+    double linearScale(const gfx::AffineTransform& t)
+    {
+        return std::sqrt(std::abs(t.determinant()));
+    }
 
 } // namespace
 
@@ -59,8 +65,8 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     Node node;
     node.layer = &layer;
     if (layer.hasAnimations()) {
-        node.presentation = layer.presentationAt(m_time);
-        node.state = &*node.presentation;
+        node.presentation = std::make_unique<LayerState>(layer.presentationAt(m_time));
+        node.state = node.presentation.get();
     } else {
         node.state = &layer.model();
     }
@@ -83,6 +89,12 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     }
     if (state.masksToBounds)
         extent = extent.intersection(state.bounds);
+    // A picture fading out still needs its room.
+    for (auto& running : layer.m_animations) {
+        if (auto* transition = dynamic_cast<const TransitionAnimation*>(running.animation.get());
+            transition && transition->snapshot() && transition->progressAt(m_time))
+            extent = extent.unionWith(transition->snapshotRect());
+    }
 
     if (auto& mask = layer.mask()) {
         auto maskNode = buildNode(*mask);
@@ -95,6 +107,7 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     }
     if (extent.isNull() || extent.isEmpty())
         return std::nullopt;
+    node.casterExtent = extent;
     if (castsShadow(state))
         extent = extent.unionWith(shadowExtent(state, extent));
     node.extent = extent;
@@ -103,39 +116,109 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
 
 void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
-    const LayerState& state = *node.state;
-    gfx::Rect clip = context.clipBoundingBox();
-    if (!clip.intersects(node.extent))
+    if (!context.clipBoundingBox().intersects(node.extent))
         return;
+    if (auto transition = activeTransition(node)) {
+        // A cross-dissolve: the old picture and the new one add up, so an opaque layer stays opaque.
+        auto [snapshot, progress] = *transition;
+        gfx::GraphicsStateSaver saver(context);
+        context.clipToRect(node.extent);
+        context.beginTransparencyLayer();
+        context.save();
+        context.setAlpha(1 - progress);
+        context.drawImage(*snapshot->snapshot(), snapshot->snapshotRect());
+        context.restore();
+        context.setBlendMode(gfx::BlendMode::PlusLighter);
+        paintLayer(node, context, userToBase, progress);
+        context.endTransparencyLayer();
+        return;
+    }
+    paintLayer(node, context, userToBase, 1);
+}
 
+void LayerRenderer::paintLayer(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, double alphaScale)
+{
+    const LayerState& state = *node.state;
     gfx::GraphicsStateSaver saver(context);
+    double opacity = std::clamp(state.opacity, 0.0, 1.0) * alphaScale;
+    // Drawn with another blend mode (as the new side of a transition), the layer must blend as a whole.
+    bool blended = context.blendMode() != gfx::BlendMode::Normal;
     if (node.mask)
         applyMask(*node.mask, context, userToBase);
     if (state.masksToBounds)
         context.clip(boundsPath(state));
 
-    bool shadow = castsShadow(state);
-    bool group = state.opacity < 1 || shadow || node.mask;
+    if (castsShadow(state) && prepareShadowedPicture(node, context)) {
+        context.setAlpha(opacity);
+        drawShadowedPicture(node, context);
+        return;
+    }
+    bool group = opacity < 1 || castsShadow(state) || node.mask || blended;
     if (group) {
         // The offscreen picture only needs to cover what the subtree draws.
         context.clipToRect(node.extent);
-        context.setAlpha(std::clamp(state.opacity, 0.0, 1.0));
-        if (shadow) {
-            gfx::Size offset = state.shadowOffset.applying(userToBase);
-            double sigma = std::max(0.0, state.shadowRadius) * linearScale(userToBase);
-            double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
-            context.setShadow(gfx::Shadow { offset, 2 * sigma, state.shadowColor->withAlpha(alpha) });
-        }
+        context.setAlpha(opacity);
+        if (castsShadow(state))
+            setShadow(state, context, userToBase);
         context.beginTransparencyLayer();
     }
+    paintPicture(node, context, userToBase);
+    if (group)
+        context.endTransparencyLayer();
+}
 
-    paintOwnContent(node, context);
+std::optional<std::pair<const TransitionAnimation*, double>> LayerRenderer::activeTransition(Node& node) const
+{
+    for (auto& running : node.layer->m_animations) {
+        auto* transition = dynamic_cast<const TransitionAnimation*>(running.animation.get());
+        if (!transition || !transition->snapshot())
+            continue;
+        if (auto progress = transition->progressAt(m_time))
+            return std::pair(transition, std::clamp(*progress, 0.0, 1.0));
+    }
+    return std::nullopt;
+}
+
+std::optional<LayerRenderer::Snapshot> LayerRenderer::snapshot(Layer& layer, double time, double scale)
+{
+    LayerRenderer renderer(time);
+    auto node = renderer.buildNode(layer);
+    if (!node)
+        return std::nullopt;
+    gfx::Rect rect = node->extent.integral();
+    auto bitmap = gfx::BitmapContext::create(rect.size, scale);
+    if (!bitmap.hasValue())
+        return std::nullopt;
+    auto& context = bitmap.value()->context();
+    context.translate(-rect.origin.x, -rect.origin.y);
+    renderer.paint(*node, context, gfx::AffineTransform {});
+    return Snapshot { bitmap.value()->makeImage(), rect };
+}
+
+void LayerRenderer::setShadow(
+    const LayerState& state, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
+{
+    // The offset and blur are in the layer's space, so they turn and scale with it (sigma = radius).
+    gfx::Size offset = state.shadowOffset.applying(userToBase);
+    double sigma = std::max(0.0, state.shadowRadius) * linearScale(userToBase);
+    double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
+    context.setShadow(gfx::Shadow { offset, 2 * sigma, state.shadowColor->withAlpha(alpha) });
+}
+
+void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
+{
+    const LayerState& state = *node.state;
+    if (state.backgroundColor && state.backgroundColor->alpha > 0) {
+        context.setFillColor(*state.backgroundColor);
+        context.fillPath(boundsPath(state));
+    }
+    node.layer->drawContent(context, state);
     for (auto& child : node.children) {
         gfx::GraphicsStateSaver childSaver(context);
         context.concatCTM(child.toParent);
         paint(child, context, child.toParent.concatenating(userToBase));
     }
-
     if (state.borderWidth > 0 && state.borderColor.alpha > 0) {
         // The border is the ring between the rounded bounds and the same shape inset by its width.
         gfx::Path ring = boundsPath(state);
@@ -147,19 +230,6 @@ void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::
         context.setFillColor(state.borderColor);
         context.fillPath(ring, gfx::FillRule::EvenOdd);
     }
-
-    if (group)
-        context.endTransparencyLayer();
-}
-
-void LayerRenderer::paintOwnContent(Node& node, gfx::GraphicsContext& context)
-{
-    const LayerState& state = *node.state;
-    if (state.backgroundColor && state.backgroundColor->alpha > 0) {
-        context.setFillColor(*state.backgroundColor);
-        context.fillPath(boundsPath(state));
-    }
-    node.layer->drawContent(context, state);
 }
 
 void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
@@ -184,6 +254,76 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
     auto image = bitmap.value()->makeImage();
     context.clipToMask(maskRect, *image);
+}
+
+} // namespace ui
+
+namespace ui {
+
+bool LayerRenderer::prepareShadowedPicture(Node& node, gfx::GraphicsContext& context)
+{
+    const LayerState& state = *node.state;
+    Layer& layer = *node.layer;
+    if (layer.hasRunningAnimationsInTree(m_time))
+        return false;
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    gfx::Rect area = node.extent.applying(deviceFromUser);
+    if (area.isNull() || area.isEmpty())
+        return false;
+    int left = int(std::floor(area.minX()));
+    int top = int(std::floor(area.minY()));
+    gfx::IntRect deviceRect { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
+    if (double(deviceRect.width) * deviceRect.height > kMaxCachedShadowPixels)
+        return false;
+
+    ShadowCache::Key key;
+    key.treeVersion = layer.m_treeVersion;
+    key.a = deviceFromUser.a;
+    key.b = deviceFromUser.b;
+    key.c = deviceFromUser.c;
+    key.d = deviceFromUser.d;
+    key.fractionX = std::round((deviceFromUser.tx - std::floor(deviceFromUser.tx)) * kPixelFraction);
+    key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
+    key.radius = state.shadowRadius;
+    key.opacity = state.shadowOpacity;
+    key.offset = state.shadowOffset;
+    key.color = *state.shadowColor;
+    auto& cache = layer.m_shadowCache;
+    if (cache && cache->key == key && cache->deviceRect.size() == deviceRect.size()) {
+        // Moved by whole pixels: the same picture, somewhere else.
+        cache->deviceRect = deviceRect;
+        return true;
+    }
+
+    auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
+    if (!bitmap.hasValue())
+        return false;
+    auto& pictureContext = bitmap.value()->context();
+    pictureContext.translate(-deviceRect.x, -deviceRect.y);
+    pictureContext.concatCTM(deviceFromUser);
+    // Clipped as it will be on screen, so the shadow is cast only by what shows.
+    if (state.masksToBounds)
+        pictureContext.clip(boundsPath(state));
+    setShadow(state, pictureContext, deviceFromUser);
+    pictureContext.beginTransparencyLayer();
+    paintPicture(node, pictureContext, deviceFromUser);
+    pictureContext.endTransparencyLayer();
+    cache = std::make_unique<ShadowCache>(ShadowCache { key, bitmap.value()->makeImage(), deviceRect });
+    return true;
+}
+
+void LayerRenderer::drawShadowedPicture(Node& node, gfx::GraphicsContext& context)
+{
+    auto& cache = *node.layer->m_shadowCache;
+    auto userFromDevice = context.ctm().inverted();
+    if (!userFromDevice)
+        return;
+    gfx::GraphicsStateSaver saver(context);
+    // Pixel for pixel: the picture was drawn for exactly this placement.
+    context.concatCTM(*userFromDevice);
+    context.drawImage(*cache.picture,
+        { double(cache.deviceRect.x), double(cache.deviceRect.y), double(cache.deviceRect.width),
+            double(cache.deviceRect.height) });
 }
 
 } // namespace ui

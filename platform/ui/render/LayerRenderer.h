@@ -2,19 +2,24 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "platform/base/Ref.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/Rect.h"
 #include "platform/ui/LayerState.h"
+#include "platform/ui/render/ShadowCache.h"
 
 namespace gfx {
 class GraphicsContext;
+class Image;
 }
 
 namespace ui {
 
 class Layer;
+class TransitionAnimation;
 
 // Draws a layer tree as it looks at one moment (presentation values at `time`). A first pass gathers each
 // visible layer's drawn values and the area it can cover (content, sublayers, shadow, limited by clipping
@@ -32,22 +37,43 @@ public:
     // space on entry is taken as its base space for shadow offsets and blur.
     void render(Layer&, gfx::GraphicsContext&);
 
+    struct Snapshot {
+        Ref<gfx::Image> image;
+        // Where the picture goes in the layer's bounds space.
+        gfx::Rect rect;
+    };
+    // The layer as it looks at `time`, drawn at `scale` over everything it covers; none when it draws nothing.
+    static std::optional<Snapshot> snapshot(Layer&, double time, double scale);
+
 private:
     struct Node {
         Layer* layer { nullptr };
-        std::optional<LayerState> presentation;
+        // Heap-held so `state` stays valid when nodes move.
+        std::unique_ptr<LayerState> presentation;
         const LayerState* state { nullptr };
         // Maps this layer's bounds space into its parent's bounds space.
         gfx::AffineTransform toParent;
         // What the subtree can cover, in this layer's bounds space, shadow included.
         gfx::Rect extent;
+        // The same without this layer's own shadow: what casts the shadow.
+        gfx::Rect casterExtent;
         std::vector<Node> children;
         std::unique_ptr<Node> mask;
     };
 
     std::optional<Node> buildNode(Layer&);
     void paint(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    void paintOwnContent(Node&, gfx::GraphicsContext&);
+    // Draws the layer with its opacity, clip, mask and shadow; `alphaScale` fades it as a whole.
+    void paintLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double alphaScale);
+    // The transition the layer shows at this time, with its progress.
+    std::optional<std::pair<const TransitionAnimation*, double>> activeTransition(Node&) const;
+    // The layer's background, content, sublayers and border, without its opacity, shadow, clip or mask.
+    void paintPicture(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
+    // Makes sure the shadow caster's cached picture matches what it draws now and where it lands on the
+    // device; false when it cannot be cached (animations below, or too big) and must be drawn afresh.
+    bool prepareShadowedPicture(Node&, gfx::GraphicsContext&);
+    void drawShadowedPicture(Node&, gfx::GraphicsContext&);
+    void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 
     double m_time;

@@ -11,17 +11,18 @@ namespace ui {
 
 namespace {
 
-constexpr TouchPhase kPhaseOrder[] = { TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled };
+    constexpr TouchPhase kPhaseOrder[]
+        = { TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled };
 
-TouchPhase deliveryPhase(TouchPhase phase)
-{
-    return phase == TouchPhase::Stationary ? TouchPhase::Moved : phase;
-}
+    TouchPhase deliveryPhase(TouchPhase phase)
+    {
+        return phase == TouchPhase::Stationary ? TouchPhase::Moved : phase;
+    }
 
-bool isFinished(TouchPhase phase)
-{
-    return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
-}
+    bool isFinished(TouchPhase phase)
+    {
+        return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+    }
 
 } // namespace
 
@@ -104,7 +105,8 @@ Ref<Touch> TouchDispatcher::beginTouch(const TouchInput& input, double timestamp
         for (auto& recognizer : view->gestureRecognizers()) {
             if (!recognizer->isEnabled())
                 continue;
-            if (auto* delegate = recognizer->delegate(); delegate && !delegate->gestureRecognizerShouldReceiveTouch(*recognizer, *touch))
+            if (auto* delegate = recognizer->delegate();
+                delegate && !delegate->gestureRecognizerShouldReceiveTouch(*recognizer, *touch))
                 continue;
             recognizers.push_back(recognizer);
         }
@@ -140,7 +142,8 @@ void TouchDispatcher::dispatch(const std::vector<TouchInput>& inputs, double tim
         auto* record = find(input.identifier);
         if (!record)
             continue;
-        gfx::Point location = input.phase == TouchPhase::Cancelled ? record->touch->locationInWindow() : input.locationInWindow;
+        gfx::Point location
+            = input.phase == TouchPhase::Cancelled ? record->touch->locationInWindow() : input.locationInWindow;
         record->touch->update({}, input.phase, location, timestamp);
         changed.push_back(record->touch);
     }
@@ -183,7 +186,8 @@ void TouchDispatcher::deliverToRecognizers(const std::vector<Ref<Touch>>& change
             if (deliveryPhase(touch->phase()) != phase)
                 continue;
             for (auto& recognizer : touch->gestureRecognizers()) {
-                auto it = std::find_if(batches.begin(), batches.end(), [&](auto& batch) { return batch.first == recognizer; });
+                auto it = std::find_if(
+                    batches.begin(), batches.end(), [&](auto& batch) { return batch.first == recognizer; });
                 if (it == batches.end())
                     batches.push_back({ recognizer, { touch } });
                 else

@@ -112,8 +112,8 @@ struct Case {
     std::vector<Bytes> anyBuffers;
 };
 
-std::vector<Ref<metal::Texture>> patternWith(const Ref<metal::Texture>& pattern,
-    std::vector<Ref<metal::Texture>> more = {})
+std::vector<Ref<metal::Texture>> patternWith(
+    const Ref<metal::Texture>& pattern, std::vector<Ref<metal::Texture>> more = {})
 {
     more.insert(more.begin(), pattern);
     return more;
@@ -144,8 +144,7 @@ std::vector<Case> catalogue()
         { "rgbaKernel", 1, { 4, 4, 4, 4 }, { { "1, 1, 1, 1", { f(1), f(1), f(1), f(1) } } } },
         { "luminanceKernel", 1, {}, {} },
         { "colorMatrixKernel", 1, { 4, 64 },
-            { { "sepia at intensity 0", { f(0), sepiaMatrix() } },
-                { "identity matrix", { f(1), identity4x4() } } } },
+            { { "sepia at intensity 0", { f(0), sepiaMatrix() } }, { "identity matrix", { f(1), identity4x4() } } } },
         { "posterizeKernel", 1, { 4 }, {}, { f(10) } },
         { "monochromeKernel", 1, { 16, 4 }, { { "intensity 0", { f4(1, 0, 0, 1), f(0) } } } },
         { "levelsKernel", 1, { 16, 16, 16, 16, 16 },
@@ -190,11 +189,23 @@ std::vector<Case> catalogue()
         { "rgbaErosionKernel", 1, { 8, 1 }, { { "radius 0", { i64(0), b(false) } } } },
         { "rgbaDilationKernel", 1, { 8, 1 }, { { "radius 0", { i64(0), b(true) } } } },
         { "unsharpMaskKernel", 2, { 4 },
-            { { "intensity 1", { f(1) }, [other](auto& p) { return std::vector { other(), p }; }, 2 } } },
+            { { "intensity 1", { f(1) },
+                [other](auto& p) {
+                    return std::vector { other(), p };
+                },
+                2 } } },
         { "tiltShiftKernel", 2, { 4, 4, 4 },
-            { { "all in focus", { f(-1), f(2), f(0) }, [other](auto& p) { return std::vector { other(), p }; }, 2 } } },
+            { { "all in focus", { f(-1), f(2), f(0) },
+                [other](auto& p) {
+                    return std::vector { other(), p };
+                },
+                2 } } },
         { "beautyCombinationKernel", 3, { 4 },
-            { { "smoothDegree 0", { f(0) }, [other](auto& p) { return std::vector { other(), other(), p }; }, 3 } } },
+            { { "smoothDegree 0", { f(0) },
+                [other](auto& p) {
+                    return std::vector { other(), other(), p };
+                },
+                3 } } },
         // Blends.
         blend("normalBlendKernel"),
         { "alphaBlendKernel", 2, { 4 },
@@ -221,7 +232,9 @@ std::vector<Case> catalogue()
         blend("luminosityBlendKernel"),
         { "maskBlendKernel", 2, {},
             { { "white opaque mask", {},
-                [](auto& p) { return patternWith(p, { solidTexture(kWidth, kHeight, { 255, 255, 255, 255 }) }); } } } },
+                [](auto& p) {
+                    return patternWith(p, { solidTexture(kWidth, kHeight, { 255, 255, 255, 255 }) });
+                } } } },
         blend("saturationBlendKernel"),
         blend("softLightBlendKernel"),
         blend("sourceOverBlendKernel"),

@@ -202,12 +202,14 @@ TEST(KernelKnownValuesTest, GeometryKernels)
     EXPECT_EQ(rotated.output->texel(1, 2), t2);
 
     // The same quarter turn as the affine transform a video track carries (x' = H - y, y' = x).
-    auto transformed = runKernel("transformKernel", { input }, { bytesOf(Affine { 0, 1, -1, 0, 2, 0 }), f2(0, 0) }, 2, 3);
+    auto transformed
+        = runKernel("transformKernel", { input }, { bytesOf(Affine { 0, 1, -1, 0, 2, 0 }), f2(0, 0) }, 2, 3);
     ASSERT_EQ(transformed.status, metal::CommandBufferStatus::Completed);
     EXPECT_LE(maxDifference(*transformed.output, *rotated.output), 0);
 
     // Turning about the centre (anchor 0.5, 0.5) with an output of the transformed size gives it again.
-    auto aboutCentre = runKernel("transformKernel", { input }, { bytesOf(Affine { 0, 1, -1, 0, 0, 0 }), f2(0.5f, 0.5f) }, 2, 3);
+    auto aboutCentre
+        = runKernel("transformKernel", { input }, { bytesOf(Affine { 0, 1, -1, 0, 0, 0 }), f2(0.5f, 0.5f) }, 2, 3);
     EXPECT_LE(maxDifference(*aboutCentre.output, *rotated.output), 0);
 
     auto flipped = runKernel("flipKernel", { input }, { b(true), b(true) });
@@ -321,6 +323,7 @@ TEST(KernelKnownValuesTest, LookupTableMapsColours)
     }
     expectNear(runKernel("lookupKernel", { solidTexture(1, 1, { 255, 0, 0, 255 }), lut }, { f(1) }).output->texel(0, 0),
         { 0, 255, 255, 255 });
-    expectNear(runKernel("lookupKernel", { solidTexture(1, 1, { 0, 0, 255, 255 }), lut }, { f(0.5f) }).output->texel(0, 0),
+    expectNear(
+        runKernel("lookupKernel", { solidTexture(1, 1, { 0, 0, 255, 255 }), lut }, { f(0.5f) }).output->texel(0, 0),
         { 128, 128, 128, 255 });
 }

@@ -16,8 +16,8 @@ namespace kernel_test {
 
 Ref<metal::Texture> makeTexture(size_t width, size_t height, metal::PixelFormat format)
 {
-    return metal::Texture::create(metal::TextureDescriptor::texture2D(format, width, height,
-        metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite));
+    return metal::Texture::create(metal::TextureDescriptor::texture2D(
+        format, width, height, metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite));
 }
 
 Ref<metal::Texture> patternTexture(size_t width, size_t height, uint32_t seed, metal::PixelFormat format)
@@ -67,8 +67,8 @@ int maxDifference(const metal::Texture& a, const metal::Texture& b)
         for (size_t x = 0; x < a.width(); ++x) {
             auto p = a.texel(x, y);
             auto q = b.texel(x, y);
-            worst = std::max({ worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
-                std::abs(p.a - q.a) });
+            worst = std::max(
+                { worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a) });
         }
     }
     return worst;
@@ -105,8 +105,8 @@ RunResult runKernel(const std::string& name, const std::vector<Ref<metal::Textur
     return { commandBuffer->status(), commandBuffer->failureDescription(), output };
 }
 
-RunResult runKernel(const std::string& name, const std::vector<Ref<metal::Texture>>& inputs,
-    const std::vector<Bytes>& buffers)
+RunResult runKernel(
+    const std::string& name, const std::vector<Ref<metal::Texture>>& inputs, const std::vector<Bytes>& buffers)
 {
     return runKernel(name, inputs, buffers, inputs.at(0)->width(), inputs.at(0)->height());
 }

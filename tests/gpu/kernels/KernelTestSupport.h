@@ -15,8 +15,7 @@ namespace kernel_test {
 
 using Bytes = std::vector<uint8_t>;
 
-template<typename T>
-Bytes bytesOf(const T& value)
+template<typename T> Bytes bytesOf(const T& value)
 {
     Bytes bytes(sizeof(T));
     std::memcpy(bytes.data(), &value, sizeof(T));
@@ -48,8 +47,8 @@ Ref<metal::Texture> makeTexture(size_t width, size_t height, metal::PixelFormat 
 
 // A texture of valid premultiplied texels (colour never above alpha): smooth gradients with noise, opaque,
 // transparent and half-transparent parts, so that kernels meet every kind of texel.
-Ref<metal::Texture> patternTexture(size_t width, size_t height, uint32_t seed,
-    metal::PixelFormat = metal::PixelFormat::RGBA8Unorm);
+Ref<metal::Texture> patternTexture(
+    size_t width, size_t height, uint32_t seed, metal::PixelFormat = metal::PixelFormat::RGBA8Unorm);
 
 // A texture filled with one texel.
 Ref<metal::Texture> solidTexture(size_t width, size_t height, metal::Texture::Texel);
@@ -69,7 +68,7 @@ struct RunResult {
 RunResult runKernel(const std::string& name, const std::vector<Ref<metal::Texture>>& inputs,
     const std::vector<Bytes>& buffers, size_t outputWidth, size_t outputHeight);
 // The same with an output of the first input's size.
-RunResult runKernel(const std::string& name, const std::vector<Ref<metal::Texture>>& inputs,
-    const std::vector<Bytes>& buffers);
+RunResult runKernel(
+    const std::string& name, const std::vector<Ref<metal::Texture>>& inputs, const std::vector<Bytes>& buffers);
 
 } // namespace kernel_test

@@ -51,8 +51,9 @@ std::vector<Setting> settings()
         { "colorMatrixKernel", { f(0.8f), bytesOf(sepia) } },
         { "posterizeKernel", { f(5) } },
         { "monochromeKernel", { f4(0.6f, 0.45f, 0.3f, 1), f(0.8f) } },
-        { "levelsKernel", { f4(0.1f, 0.2f, 0, 0), f4(1.3f, 0.7f, 1, 1), f4(0.9f, 0.8f, 1, 1), f4(0, 0.1f, 0, 0),
-                              f4(1, 0.9f, 0.8f, 1) } },
+        { "levelsKernel",
+            { f4(0.1f, 0.2f, 0, 0), f4(1.3f, 0.7f, 1, 1), f4(0.9f, 0.8f, 1, 1), f4(0, 0.1f, 0, 0),
+                f4(1, 0.9f, 0.8f, 1) } },
         { "falseColorKernel", { f4(0, 0, 0.5f, 1), f4(1, 0, 0, 1) } },
         { "luminanceThresholdKernel", { f(0.45f) } },
         { "colorInversionKernel", {} },
@@ -94,10 +95,10 @@ std::vector<Setting> settings()
     };
     for (const char* blend : { "normalBlendKernel", "overlayBlendKernel", "darkenBlendKernel", "lightenBlendKernel",
              "screenBlendKernel", "multiplyBlendKernel", "colorDodgeBlendKernel", "hardLightBlendKernel",
-             "addBlendKernel", "colorBlendKernel", "colorBurnBlendKernel", "differenceBlendKernel",
-             "divideBlendKernel", "exclusionBlendKernel", "hueBlendKernel", "linearBurnBlendKernel",
-             "luminosityBlendKernel", "maskBlendKernel", "saturationBlendKernel", "softLightBlendKernel",
-             "sourceOverBlendKernel", "subtractBlendKernel" })
+             "addBlendKernel", "colorBlendKernel", "colorBurnBlendKernel", "differenceBlendKernel", "divideBlendKernel",
+             "exclusionBlendKernel", "hueBlendKernel", "linearBurnBlendKernel", "luminosityBlendKernel",
+             "maskBlendKernel", "saturationBlendKernel", "softLightBlendKernel", "sourceOverBlendKernel",
+             "subtractBlendKernel" })
         list.push_back({ blend, {}, 2 });
     return list;
 }
@@ -153,8 +154,10 @@ TEST(KernelVariantsTest, OptimisedFormsMatchTheReferenceWithinOneLevel)
             auto inputs = inputsOf(setting, 53 + seed, 19, seed);
             size_t width = setting.kernel == std::string("resizeKernel") ? 20 : 53 + seed;
             size_t height = setting.kernel == std::string("resizeKernel") ? 11 : 19;
-            auto reference = runFunction(info.reference, inputs, setting.buffers, width, height, metal::Threading::Serial);
-            auto optimised = runFunction(info.optimised, inputs, setting.buffers, width, height, metal::Threading::Serial);
+            auto reference
+                = runFunction(info.reference, inputs, setting.buffers, width, height, metal::Threading::Serial);
+            auto optimised
+                = runFunction(info.optimised, inputs, setting.buffers, width, height, metal::Threading::Serial);
             EXPECT_LE(maxDifference(*reference, *optimised), 1) << "seed " << seed;
         }
     }

@@ -119,6 +119,9 @@ TEST(PathsTest, ResolveInsideRefusesEscapes)
             EXPECT_EQ(resolved->string().rfind(root.string(), 0), 0u);
         }
     }
+    // Roots that do not exist yet, written with a trailing separator, still contain their children.
+    EXPECT_TRUE(base::Paths::resolveInside(home.path() / "missing" / "", "a.png"));
+    EXPECT_FALSE(base::Paths::resolveInside(home.path() / "missing" / "", "../a.png"));
 }
 
 } // namespace

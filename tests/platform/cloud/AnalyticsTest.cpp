@@ -43,7 +43,8 @@ TEST(AnalyticsTest, ConfigureWritesOneJsonLinePerEvent)
     analytics.configure();
     analytics.configure();
     EXPECT_TRUE(analytics.isConfigured());
-    analytics.logEvent("content_search_query", { { "content_name", "cats \"and\" dogs" }, { "content_category", "Start" } });
+    analytics.logEvent(
+        "content_search_query", { { "content_name", "cats \"and\" dogs" }, { "content_category", "Start" } });
     analytics.logEvent("content_font", { { "font_name", "Anton-Regular" }, { "font_category", "" } });
 
     auto file = home.path() / "Library" / "Logs" / "analytics.jsonl";

@@ -51,10 +51,7 @@ struct Browser {
 
 class GoogleSignInTest : public testing::Test {
 protected:
-    GoogleSignInTest()
-    {
-        configure(m_service.url("/o/oauth2/auth"), m_service.url("/token"));
-    }
+    GoogleSignInTest() { configure(m_service.url("/o/oauth2/auth"), m_service.url("/token")); }
 
     void configure(const std::string& authorizationUrl, const std::string& tokenUrl)
     {
@@ -83,7 +80,8 @@ protected:
             EXPECT_EQ(favicon.value().statusCode, 404);
         }
         if (m_browser.answer) {
-            auto back = m_session.sendSynchronously(net::Request::get(redirect + "/?" + net::formEncode(m_browser.answer(page))));
+            auto back = m_session.sendSynchronously(
+                net::Request::get(redirect + "/?" + net::formEncode(m_browser.answer(page))));
             EXPECT_EQ(back.value().statusCode, 200);
         }
         return {};
@@ -119,7 +117,8 @@ protected:
 
 TEST_F(GoogleSignInTest, BrowserSignInEndsWithTheIdToken)
 {
-    m_service.addRoute(FakeRoute::json("POST", "/token", R"({"id_token":"id.token.value","refresh_token":"refresh-1"})"));
+    m_service.addRoute(
+        FakeRoute::json("POST", "/token", R"({"id_token":"id.token.value","refresh_token":"refresh-1"})"));
     m_browser.requestFavicon = true;
     m_browser.answer = approve;
 
@@ -157,12 +156,20 @@ TEST_F(GoogleSignInTest, UnusableAnswersFailTheSignIn)
         base::ErrorCode code;
     };
     const Case cases[] = {
-        { "declined", [](const auto& page) { return net::QueryItems { { "state", *net::queryValue(page, "state") },
-                                                 { "error", "access_denied" } }; },
+        { "declined",
+            [](const auto& page) {
+                return net::QueryItems { { "state", *net::queryValue(page, "state") }, { "error", "access_denied" } };
+            },
             base::ErrorCode::Cancelled },
-        { "foreign state", [](const auto&) { return net::QueryItems { { "state", "forged" }, { "code", "c" } }; },
+        { "foreign state",
+            [](const auto&) {
+                return net::QueryItems { { "state", "forged" }, { "code", "c" } };
+            },
             base::ErrorCode::PermissionDenied },
-        { "no code", [](const auto& page) { return net::QueryItems { { "state", *net::queryValue(page, "state") } }; },
+        { "no code",
+            [](const auto& page) {
+                return net::QueryItems { { "state", *net::queryValue(page, "state") } };
+            },
             base::ErrorCode::Parse },
         { "code refused by the service", approve, base::ErrorCode::Network },
     };

@@ -12,15 +12,17 @@ using cloud::Push;
 
 TEST(PushTest, LaunchPayloadComesFromTheCommandLine)
 {
-    base::ScopedLogCapture quiet([](std::string_view) { });
+    base::ScopedLogCapture quiet([](std::string_view) {});
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
         std::optional<base::Json> payload;
     };
     const Case cases[] = {
-        { "separate value", { "vantor", "--push-payload", R"({"searchTag":"cats"})" }, base::Json { { "searchTag", "cats" } } },
-        { "joined value", { "vantor", R"(--push-payload={"search_tag":"a%20b"})" }, base::Json { { "search_tag", "a%20b" } } },
+        { "separate value", { "vantor", "--push-payload", R"({"searchTag":"cats"})" },
+            base::Json { { "searchTag", "cats" } } },
+        { "joined value", { "vantor", R"(--push-payload={"search_tag":"a%20b"})" },
+            base::Json { { "search_tag", "a%20b" } } },
         { "none", { "vantor", "--headless" }, std::nullopt },
         { "missing value", { "vantor", "--push-payload" }, std::nullopt },
         { "not JSON", { "vantor", "--push-payload", "cats" }, std::nullopt },

@@ -26,7 +26,8 @@ class RemoteConfigTest : public testing::Test {
 protected:
     RemoteConfigTest()
     {
-        write(defaultsFile(), R"({"giphy_api_key": "", "tenor_api_key": "", "feature_count": 3, "remote_config_url": ""})");
+        write(defaultsFile(),
+            R"({"giphy_api_key": "", "tenor_api_key": "", "feature_count": 3, "remote_config_url": ""})");
     }
 
     std::filesystem::path defaultsFile() const { return m_home.path() / "bundle" / "remote-config-defaults.json"; }
@@ -40,7 +41,8 @@ protected:
 
     std::unique_ptr<RemoteConfig> makeConfig()
     {
-        return std::make_unique<RemoteConfig>(RemoteConfig::Configuration { defaultsFile(), valuesFile(), &m_session, 5, 5 });
+        return std::make_unique<RemoteConfig>(
+            RemoteConfig::Configuration { defaultsFile(), valuesFile(), &m_session, 5, 5 });
     }
 
     FetchResult fetchAndActivate(RemoteConfig& config)
@@ -58,7 +60,7 @@ protected:
     base::ScopedMainRunLoop m_mainLoop { m_loop };
     testing_support::FakeWebService m_service;
     net::Session m_session;
-    base::ScopedLogCapture m_quiet { [](std::string_view) { } };
+    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
 };
 
 TEST_F(RemoteConfigTest, DeviceValuesWinOverBundleDefaults)
@@ -89,6 +91,18 @@ TEST_F(RemoteConfigTest, DeviceValuesWinOverBundleDefaults)
     EXPECT_FALSE(config->configValue("giphy_api_key").boolValue());
 }
 
+TEST_F(RemoteConfigTest, BundleDefaultsNameEveryServiceKeyWithoutAValue)
+{
+    RemoteConfig config(RemoteConfig::Configuration {
+        std::filesystem::path(VANTOR_TEST_BUNDLE) / "remote-config-defaults.json", valuesFile(), &m_session });
+    for (const char* key : { "giphy_api_key", "tenor_api_key", "bing_search_api_key", "unsplash_client_id",
+             "cutoutpro_api_key", "api_base_url", "remote_config_url", "google_client_id" }) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(config.configValue(key).source(), RemoteConfigSource::Default);
+        EXPECT_EQ(config.stringValue(key), "");
+    }
+}
+
 TEST_F(RemoteConfigTest, UnreadableFilesCountAsEmpty)
 {
     write(defaultsFile(), "not json");
@@ -110,7 +124,8 @@ TEST_F(RemoteConfigTest, WithoutAServiceFetchReadsTheDeviceFileAgain)
 
 TEST_F(RemoteConfigTest, FetchFromTheServiceIsActivatedAndKept)
 {
-    m_service.addRoute(FakeRoute::json("GET", "/config", R"({"giphy_api_key": "from-service", "bing_search_api_key": "b"})"));
+    m_service.addRoute(
+        FakeRoute::json("GET", "/config", R"({"giphy_api_key": "from-service", "bing_search_api_key": "b"})"));
     write(valuesFile(), R"({"remote_config_url": ")" + m_service.url("/config") + R"(", "unsplash_client_id": "u"})");
     auto config = makeConfig();
 

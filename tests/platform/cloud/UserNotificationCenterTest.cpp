@@ -43,8 +43,8 @@ TEST_F(UserNotificationCenterTest, RequestsFollowTheStatusAndTheConfiguredAnswer
         std::optional<bool> granted;
         std::optional<AuthorizationStatus> reported;
         center.getNotificationSettings([&](AuthorizationStatus status) { reported = status; });
-        center.requestAuthorization(cloud::AuthorizationOptionBadge | cloud::AuthorizationOptionSound
-                | cloud::AuthorizationOptionAlert,
+        center.requestAuthorization(
+            cloud::AuthorizationOptionBadge | cloud::AuthorizationOptionSound | cloud::AuthorizationOptionAlert,
             [&](bool answer, std::optional<base::Error> error) {
                 EXPECT_FALSE(error.has_value());
                 granted = answer;

@@ -34,25 +34,20 @@ struct Load {
 
 class ImageDownloaderTest : public testing::Test {
 protected:
-    ImageDownloaderTest()
-    {
-        m_downloader.setSvgDecodingEnabled(true);
-    }
+    ImageDownloaderTest() { m_downloader.setSvgDecodingEnabled(true); }
 
     std::optional<Load> load(const std::optional<std::string>& url)
     {
         std::optional<Load> result;
-        m_downloader.loadImage(url, [&](Ref<gfx::Image> image, std::optional<base::Error> error, const std::string& url) {
-            result = Load { std::move(image), std::move(error), url };
-        });
+        m_downloader.loadImage(
+            url, [&](Ref<gfx::Image> image, std::optional<base::Error> error, const std::string& url) {
+                result = Load { std::move(image), std::move(error), url };
+            });
         EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
         return result;
     }
 
-    bool isCached(const std::string& url)
-    {
-        return m_cache.imageFromMemory(url) || m_cache.diskData(url).has_value();
-    }
+    bool isCached(const std::string& url) { return m_cache.imageFromMemory(url) || m_cache.diskData(url).has_value(); }
 
     testing_support::TempHome m_home;
     base::ManualClock m_clock;
@@ -94,11 +89,11 @@ TEST_F(ImageDownloaderTest, FailuresCompleteWithErrorsAndLeaveNoEntry)
     missing.status = 404;
     auto broken = FakeRoute::bytes("/broken.png", png, "image/png");
     broken.status = 500;
-    for (const auto& route : { truncated, held, missing, broken,
-             FakeRoute::json("GET", "/data.json", R"({"not":"an image"})"),
-             FakeRoute::bytes("/corrupt.png", png.substr(0, 16) + std::string(200, '\x7f'), "image/png"),
-             FakeRoute::bytes("/huge.png", std::string(100 * 1024, '\0'), "image/png"),
-             FakeRoute::bytes("/empty.png", "", "image/png") })
+    for (const auto& route :
+        { truncated, held, missing, broken, FakeRoute::json("GET", "/data.json", R"({"not":"an image"})"),
+            FakeRoute::bytes("/corrupt.png", png.substr(0, 16) + std::string(200, '\x7f'), "image/png"),
+            FakeRoute::bytes("/huge.png", std::string(100 * 1024, '\0'), "image/png"),
+            FakeRoute::bytes("/empty.png", "", "image/png") })
         m_service.addRoute(route);
 
     struct Case {

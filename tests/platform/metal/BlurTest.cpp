@@ -13,8 +13,8 @@
 namespace {
 
 // Straightforward 2-D convolution in double precision with clamped edges: the oracle for both blurs.
-Ref<metal::Texture> naiveConvolution(const metal::Texture& input, const std::vector<double>& horizontal,
-    const std::vector<double>& vertical)
+Ref<metal::Texture> naiveConvolution(
+    const metal::Texture& input, const std::vector<double>& horizontal, const std::vector<double>& vertical)
 {
     auto output = metal_test::makeTexture(input.width(), input.height());
     long rh = long(horizontal.size() / 2);

@@ -103,9 +103,8 @@ TEST_F(CommandBufferTest, FailingWorkStopsTheBufferWithItsError)
 {
     auto commandBuffer = queue->makeCommandBuffer();
     bool laterRan = false;
-    commandBuffer->addWork([]() -> base::Expected<void> {
-        return base::makeError(base::ErrorCode::InvalidArgument, "bad binding");
-    });
+    commandBuffer->addWork(
+        []() -> base::Expected<void> { return base::makeError(base::ErrorCode::InvalidArgument, "bad binding"); });
     commandBuffer->addWork([&]() -> base::Expected<void> {
         laterRan = true;
         return {};

@@ -21,7 +21,8 @@ TEST(LibraryTest, FunctionsCarryTheirSignature)
     ASSERT_TRUE(function.hasValue());
     EXPECT_EQ(function.value()->name(), "coordinatesKernel");
     EXPECT_EQ(function.value()->info().bufferSizes, std::vector<size_t> { 4 });
-    EXPECT_EQ(library->functionNames(), (std::vector<std::string> { "coordinatesKernel", "copyKernel", "countKernel" }));
+    EXPECT_EQ(
+        library->functionNames(), (std::vector<std::string> { "coordinatesKernel", "copyKernel", "countKernel" }));
 
     // Registering a name again replaces the function.
     library->registerFunction({ "copyKernel", metal::FunctionType::Kernel, { 1 }, { 8 }, &metal_test::copyKernel });

@@ -26,7 +26,8 @@ void countKernel(const metal::KernelArgs& args, metal::GridRegion region)
 void copyKernel(const metal::KernelArgs& args, metal::GridRegion region)
 {
     for (uint32_t y = region.y0; y < region.y1; ++y)
-        std::memcpy(args.output().row(y) + region.x0 * 4, args.input(1).row(y) + region.x0 * 4, (region.x1 - region.x0) * 4);
+        std::memcpy(
+            args.output().row(y) + region.x0 * 4, args.input(1).row(y) + region.x0 * 4, (region.x1 - region.x0) * 4);
 }
 
 Ref<metal::Library> testLibrary()

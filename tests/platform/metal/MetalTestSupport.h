@@ -43,8 +43,8 @@ inline int maxDifference(const metal::Texture& a, const metal::Texture& b)
         for (size_t x = 0; x < a.width(); ++x) {
             auto p = a.texel(x, y);
             auto q = b.texel(x, y);
-            worst = std::max({ worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
-                std::abs(p.a - q.a) });
+            worst = std::max(
+                { worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a) });
         }
     }
     return worst;

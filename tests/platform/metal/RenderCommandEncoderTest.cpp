@@ -42,10 +42,10 @@ protected:
     void SetUp() override
     {
         auto library = metal::Library::create();
-        library->registerFunction({ "testVertex", metal::FunctionType::Vertex, {}, { 32, 32 }, nullptr, nullptr,
-            &vertexFromBuffers });
-        library->registerFunction({ "testFragment", metal::FunctionType::Fragment, { 0 }, {}, nullptr, nullptr,
-            nullptr, &nearestFragment });
+        library->registerFunction(
+            { "testVertex", metal::FunctionType::Vertex, {}, { 32, 32 }, nullptr, nullptr, &vertexFromBuffers });
+        library->registerFunction(
+            { "testFragment", metal::FunctionType::Fragment, { 0 }, {}, nullptr, nullptr, nullptr, &nearestFragment });
         metal::RenderPipelineDescriptor descriptor;
         descriptor.label = "TexturePipeline";
         descriptor.vertexFunction = library->makeFunction("testVertex").value();
@@ -61,8 +61,8 @@ protected:
     }
 
     // Draws the picture as a strip (bottom left, bottom right, top left, top right) into a 4 x 4 target.
-    Ref<metal::CommandBuffer> draw(const float positions[8], const float texCoords[8], Ref<metal::Texture> target,
-        size_t vertexCount = 4)
+    Ref<metal::CommandBuffer> draw(
+        const float positions[8], const float texCoords[8], Ref<metal::Texture> target, size_t vertexCount = 4)
     {
         auto commandBuffer = queue->makeCommandBuffer();
         metal::RenderPassDescriptor pass;
@@ -115,7 +115,8 @@ TEST_F(RenderCommandEncoderTest, QuadsMapTextureCoordinatesOntoTheTarget)
         SCOPED_TRACE(c.label);
         auto target = metal_test::makeTexture(4, 4);
         auto commandBuffer = draw(c.positions, c.texCoords, target);
-        ASSERT_EQ(commandBuffer->status(), metal::CommandBufferStatus::Completed) << commandBuffer->failureDescription();
+        ASSERT_EQ(commandBuffer->status(), metal::CommandBufferStatus::Completed)
+            << commandBuffer->failureDescription();
         EXPECT_EQ(target->texel(0, 0), c.topLeft);
         EXPECT_EQ(target->texel(3, 0), c.topRight);
         EXPECT_EQ(target->texel(0, 3), c.bottomLeft);
@@ -136,8 +137,8 @@ TEST_F(RenderCommandEncoderTest, UnsupportedDrawsFailTheCommandBuffer)
     auto target = metal_test::makeTexture(4, 4);
     EXPECT_EQ(draw(kFull, kUpright, target, 3)->status(), metal::CommandBufferStatus::Error);
 
-    auto bgra = metal::Texture::create(metal::TextureDescriptor::texture2D(metal::PixelFormat::BGRA8Unorm, 4, 4,
-        metal::TextureUsage::RenderTarget));
+    auto bgra = metal::Texture::create(
+        metal::TextureDescriptor::texture2D(metal::PixelFormat::BGRA8Unorm, 4, 4, metal::TextureUsage::RenderTarget));
     auto mismatched = draw(kFull, kUpright, bgra);
     EXPECT_EQ(mismatched->status(), metal::CommandBufferStatus::Error);
     EXPECT_NE(mismatched->failureDescription().find("pixel format"), std::string::npos);
@@ -146,8 +147,8 @@ TEST_F(RenderCommandEncoderTest, UnsupportedDrawsFailTheCommandBuffer)
 TEST_F(RenderCommandEncoderTest, DrawablesArePresentedOnlyAfterSuccessfulWork)
 {
     Ref<metal::Texture> shown;
-    auto drawable = std::make_shared<metal::Drawable>(metal_test::makeTexture(4, 4),
-        [&](const Ref<metal::Texture>& texture) { shown = texture; });
+    auto drawable = std::make_shared<metal::Drawable>(
+        metal_test::makeTexture(4, 4), [&](const Ref<metal::Texture>& texture) { shown = texture; });
     auto commandBuffer = queue->makeCommandBuffer();
     commandBuffer->present(drawable);
     EXPECT_FALSE(drawable->isPresented());

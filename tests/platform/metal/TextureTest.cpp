@@ -57,7 +57,8 @@ TEST(TextureTest, NewTexturesAreTransparentAndRegionsRoundTrip)
 
     std::vector<uint8_t> out(stride * 2, 0xee);
     texture->getBytes(out.data(), stride, metal::Region::make2D(2, 1, 2, 2));
-    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 8), std::vector<uint8_t>(block.begin(), block.begin() + 8));
+    EXPECT_EQ(
+        std::vector<uint8_t>(out.begin(), out.begin() + 8), std::vector<uint8_t>(block.begin(), block.begin() + 8));
     EXPECT_EQ(out[8], 0xee);
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 using net::Reachability;
 
-constexpr const char* kIpv4Title = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+constexpr const char* kIpv4Title
+    = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
 std::string ipv6Route(const std::string& destination, const char* prefix, const char* flags, const char* interface)
 {
@@ -29,12 +30,12 @@ TEST(ReachabilityTest, DefaultRouteRule)
         bool connected;
     };
     const Case cases[] = {
-        { "ipv4 default route", std::string(kIpv4Title) + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
-            "", true },
-        { "only a local subnet", std::string(kIpv4Title) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
-            "", false },
-        { "default route that is down", std::string(kIpv4Title) + "wlan0\t00000000\t010200C0\t0002\t0\t0\t0\t0\t0\t0\t0\n",
-            "", false },
+        { "ipv4 default route",
+            std::string(kIpv4Title) + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", "", true },
+        { "only a local subnet",
+            std::string(kIpv4Title) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", "", false },
+        { "default route that is down",
+            std::string(kIpv4Title) + "wlan0\t00000000\t010200C0\t0002\t0\t0\t0\t0\t0\t0\t0\n", "", false },
         { "ipv6 default route", kIpv4Title, ipv6Route(zeros, "00", "00000003", "eth0"), true },
         { "unreachable ipv6 default on loopback", kIpv4Title, ipv6Route(zeros, "00", "00200200", "lo"), false },
         { "ipv6 subnet only", kIpv4Title, ipv6Route("fd" + std::string(30, '0'), "40", "00000001", "eth0"), false },

@@ -128,7 +128,8 @@ TEST_F(SessionTest, BadExchangesEndInErrors)
     endless.failure = FakeRoute::Failure::EndlessBody;
     auto held = FakeRoute::json("GET", "/slow", "{}");
     held.failure = FakeRoute::Failure::HoldUntilReleased;
-    for (const auto& route : { truncated, endless, held, FakeRoute::bytes("/big", std::string(5000, 'b'), "image/png") })
+    for (const auto& route :
+        { truncated, endless, held, FakeRoute::bytes("/big", std::string(5000, 'b'), "image/png") })
         m_service.addRoute(route);
 
     auto withLimit = [](Request request, std::size_t limit) {
@@ -166,6 +167,38 @@ TEST_F(SessionTest, BadExchangesEndInErrors)
         EXPECT_FALSE(result.error().message.empty());
     }
     EXPECT_EQ(m_session.cache().currentBytes(), 0u);
+}
+
+TEST_F(SessionTest, SlowAnswerWithinTheTimeLimitArrives)
+{
+    auto slow = FakeRoute::json("GET", "/slow", R"({"late":true})");
+    slow.delay = std::chrono::milliseconds(100);
+    m_service.addRoute(slow);
+    auto request = Request::get(m_service.url("/slow"));
+    request.timeoutSeconds = 5;
+    auto result = fetch(request);
+    ASSERT_TRUE(result.hasValue()) << result.error().toString();
+    EXPECT_EQ(result.value().body, R"({"late":true})");
+}
+
+TEST_F(SessionTest, IdleTimeOutSparesSteadyTransfersAndResourceTimeOutDoesNot)
+{
+    auto trickle = FakeRoute::bytes("/video.mp4", std::string(1000, 'v'), "video/mp4");
+    trickle.chunkPause = std::chrono::milliseconds(60);
+    m_service.addRoute(trickle);
+
+    // About 0.6 s in all, but never more than 0.06 s without bytes.
+    auto steady = Request::get(m_service.url("/video.mp4"));
+    steady.timeoutSeconds = 0.3;
+    auto result = fetch(steady);
+    ASSERT_TRUE(result.hasValue()) << result.error().toString();
+    EXPECT_EQ(result.value().body, std::string(1000, 'v'));
+
+    auto capped = steady;
+    capped.resourceTimeoutSeconds = 0.3;
+    auto cut = fetch(capped);
+    ASSERT_FALSE(cut.hasValue());
+    EXPECT_EQ(cut.error().code, ErrorCode::Timeout);
 }
 
 TEST_F(SessionTest, NonJsonBodiesArriveUntouched)
@@ -250,9 +283,8 @@ TEST_F(SessionTest, ProgressReachesTheTotalBeforeTheCompletion)
     std::vector<net::Progress> downloads;
     std::vector<net::Progress> uploads;
     std::optional<Result> downloaded;
-    auto download = m_session.dataTask(Request::get(m_service.url("/download")), [&](Result answer) {
-        downloaded = std::move(answer);
-    });
+    auto download = m_session.dataTask(
+        Request::get(m_service.url("/download")), [&](Result answer) { downloaded = std::move(answer); });
     download->setDownloadProgressHandler([&](net::Progress progress) {
         EXPECT_FALSE(downloaded.has_value());
         downloads.push_back(progress);
@@ -281,7 +313,9 @@ TEST_F(SessionTest, MultipartUploadCarriesFieldsAndFiles)
 {
     testing_support::TempHome home;
     auto videoPath = home.path() / "clip.mp4";
-    std::ofstream(videoPath, std::ios::binary) << std::string("\0\0\0\x18" "ftypmp42", 12);
+    std::ofstream(videoPath, std::ios::binary) << std::string("\0\0\0\x18"
+                                                              "ftypmp42",
+        12);
 
     m_service.addRoute(FakeRoute::json("POST", "/apiv2/upload", R"({"status":"ok"})"));
     net::MultipartForm form;
@@ -306,7 +340,10 @@ TEST_F(SessionTest, MultipartUploadCarriesFieldsAndFiles)
     EXPECT_EQ(recorded.part("thumbnail")->contentType, "image/png");
     EXPECT_EQ(recorded.part("thumbnail")->content, std::string("\x89PNG\0\x01", 6));
     EXPECT_EQ(recorded.part("file")->fileName, "base_video.mp4");
-    EXPECT_EQ(recorded.part("file")->content, std::string("\0\0\0\x18" "ftypmp42", 12));
+    EXPECT_EQ(recorded.part("file")->content,
+        std::string("\0\0\0\x18"
+                    "ftypmp42",
+            12));
 
     // A file that vanished before the upload fails the request instead of sending an empty part.
     net::MultipartForm missing;
@@ -367,8 +404,8 @@ TEST_F(SessionTest, SynchronousGetBlocksForTheAnswer)
     auto failed = m_session.sendSynchronously(Request::get(closedPort.url("/texture.png")));
     ASSERT_FALSE(failed.hasValue());
     EXPECT_EQ(failed.error().code, ErrorCode::Network);
-    EXPECT_EQ(m_session.sendSynchronously(Request::get("javascript:alert(1)")).error().code,
-        ErrorCode::InvalidArgument);
+    EXPECT_EQ(
+        m_session.sendSynchronously(Request::get("javascript:alert(1)")).error().code, ErrorCode::InvalidArgument);
 }
 
 TEST_F(SessionTest, DestroyingTheSessionCancelsRunningTasks)

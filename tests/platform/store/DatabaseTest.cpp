@@ -116,8 +116,8 @@ TEST_F(DatabaseTest, BoundValuesRoundTripUnchanged)
 TEST_F(DatabaseTest, ChangesAndLastInsertRowIdFollowEachStatement)
 {
     auto database = openOrFail(pathOf("c.sqlite"));
-    ASSERT_TRUE(database->execute("CREATE TABLE folders(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, name TEXT)")
-                    .hasValue());
+    ASSERT_TRUE(
+        database->execute("CREATE TABLE folders(id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, name TEXT)").hasValue());
     for (const char* name : { "a", "b", "c" })
         ASSERT_TRUE(database->run("INSERT INTO folders(name) VALUES(?)", { name }).hasValue());
     EXPECT_EQ(database->lastInsertRowId(), 3);
@@ -149,8 +149,8 @@ TEST_F(DatabaseTest, ScalarWithoutRowIsNull)
 TEST_F(DatabaseTest, FailuresComeBackAsErrorsAndArePrinted)
 {
     auto database = openOrFail(pathOf("e.sqlite"));
-    ASSERT_TRUE(database->execute("CREATE TABLE projects(project_id TEXT NOT NULL UNIQUE, n INTEGER NOT NULL)")
-                    .hasValue());
+    ASSERT_TRUE(
+        database->execute("CREATE TABLE projects(project_id TEXT NOT NULL UNIQUE, n INTEGER NOT NULL)").hasValue());
     ASSERT_TRUE(database->run("INSERT INTO projects VALUES(?, ?)", { "p1", 1 }).hasValue());
 
     struct Case {

@@ -13,8 +13,8 @@ using store::Value;
 std::unique_ptr<Database> memoryDatabase()
 {
     auto database = Database::open(":memory:").value();
-    EXPECT_TRUE(database->execute("CREATE TABLE recent(id INTEGER PRIMARY KEY, name TEXT, created_at INTEGER)")
-                    .hasValue());
+    EXPECT_TRUE(
+        database->execute("CREATE TABLE recent(id INTEGER PRIMARY KEY, name TEXT, created_at INTEGER)").hasValue());
     return database;
 }
 
@@ -48,7 +48,7 @@ TEST(StatementTest, NamedParametersBindByName)
     ASSERT_TRUE(insert.value().execute().hasValue());
     EXPECT_EQ(database->scalar("SELECT created_at FROM recent WHERE name = ?", { "n" }).value(), Value(5));
 
-    base::ScopedLogCapture quiet([](std::string_view) { });
+    base::ScopedLogCapture quiet([](std::string_view) {});
     auto unknown = insert.value().bind(":nothing", 1);
     auto outOfRange = insert.value().bind(3, 1);
     EXPECT_FALSE(unknown.hasValue());

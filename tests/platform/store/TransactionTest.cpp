@@ -11,7 +11,7 @@ namespace {
 using store::Database;
 using store::Value;
 
-class TransactionTest : public testing::Test {
+class StoreTransactionTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -34,23 +34,23 @@ protected:
     std::unique_ptr<Database> m_database;
 };
 
-TEST_F(TransactionTest, CommitKeepsEveryRow)
+TEST_F(StoreTransactionTest, CommitKeepsEveryRow)
 {
     ASSERT_TRUE(insertAll({ 1, 2, 3 }).hasValue());
     EXPECT_FALSE(m_database->isInTransaction());
     EXPECT_EQ(count(), Value(3));
 }
 
-TEST_F(TransactionTest, EarlyReturnOnErrorRollsEverythingBack)
+TEST_F(StoreTransactionTest, EarlyReturnOnErrorRollsEverythingBack)
 {
-    base::ScopedLogCapture quiet([](std::string_view) { });
+    base::ScopedLogCapture quiet([](std::string_view) {});
     auto result = insertAll({ 1, 2, 2, 3 });
     ASSERT_FALSE(result.hasValue());
     EXPECT_FALSE(m_database->isInTransaction());
     EXPECT_EQ(count(), Value(0));
 }
 
-TEST_F(TransactionTest, ExplicitRollbackAndEndedTransactions)
+TEST_F(StoreTransactionTest, ExplicitRollbackAndEndedTransactions)
 {
     auto transaction = m_database->beginTransaction();
     ASSERT_TRUE(transaction.hasValue());
@@ -61,11 +61,11 @@ TEST_F(TransactionTest, ExplicitRollbackAndEndedTransactions)
     EXPECT_FALSE(transaction.value().commit().hasValue());
 }
 
-TEST_F(TransactionTest, TransactionsDoNotNest)
+TEST_F(StoreTransactionTest, TransactionsDoNotNest)
 {
     auto outer = m_database->beginTransaction();
     ASSERT_TRUE(outer.hasValue());
-    base::ScopedLogCapture quiet([](std::string_view) { });
+    base::ScopedLogCapture quiet([](std::string_view) {});
     auto inner = m_database->beginTransaction();
     EXPECT_FALSE(inner.hasValue());
     EXPECT_TRUE(m_database->isInTransaction());

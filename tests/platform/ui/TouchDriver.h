@@ -53,8 +53,8 @@ public:
     }
     // Two fingers on either side of `centre`, `startDistance` apart along `startAngle`, ending `endDistance`
     // apart along `endAngle`, moving together in each step.
-    void twoFingers(gfx::Point centre, double startDistance, double endDistance, double startAngle, double endAngle,
-        int steps = 10)
+    void twoFingers(
+        gfx::Point centre, double startDistance, double endDistance, double startAngle, double endAngle, int steps = 10)
     {
         auto place = [&](double distance, double angle, double sign) {
             return centre + gfx::Point(std::cos(angle), std::sin(angle)) * (sign * distance / 2);

@@ -7,217 +7,293 @@
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/TransitionAnimation.h"
+#include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
 namespace ui {
 namespace {
 
-using ui::testing::pixelString;
-using ui::testing::renderLayer;
+    using ui::testing::pixelString;
+    using ui::testing::renderLayer;
 
-const gfx::Color kRed(1, 0, 0);
-const gfx::Color kBlue(0, 0, 1);
-const gfx::Color kGreen(0, 1, 0);
+    const gfx::Color kRed(1, 0, 0);
+    const gfx::Color kBlue(0, 0, 1);
+    const gfx::Color kGreen(0, 1, 0);
 
-Ref<Layer> coloredLayer(gfx::Rect frame, gfx::Color color)
-{
-    auto layer = Layer::create();
-    layer->setFrame(frame);
-    layer->setBackgroundColor(color);
-    return layer;
-}
-
-TEST(LayerRenderingTest, BorderIsDrawnInsideTheBoundsOverContentAndSublayers)
-{
-    auto root = Layer::create();
-    root->setFrame({ 0, 0, 40, 40 });
-    auto box = coloredLayer({ 10, 10, 20, 20 }, kBlue);
-    box->setBorderWidth(3);
-    box->setBorderColor(kRed);
-    box->addSublayer(coloredLayer({ 0, 0, 20, 20 }, kGreen));
-    root->addSublayer(box);
-    auto image = renderLayer(*root, { 40, 40 }, 1);
-
-    EXPECT_EQ(pixelString(*image, 9, 20), "0,0,0,0");
-    EXPECT_EQ(pixelString(*image, 10, 20), "255,0,0,255");
-    EXPECT_EQ(pixelString(*image, 12, 20), "255,0,0,255");
-    EXPECT_EQ(pixelString(*image, 13, 20), "0,255,0,255");
-    EXPECT_EQ(pixelString(*image, 29, 20), "255,0,0,255");
-    EXPECT_EQ(pixelString(*image, 30, 20), "0,0,0,0");
-}
-
-TEST(LayerRenderingTest, CornerRadiusClipsOnlyWhenMasking)
-{
-    for (bool masks : { false, true }) {
-        SCOPED_TRACE(masks);
-        auto root = coloredLayer({ 0, 0, 40, 40 }, kBlue);
-        root->setCornerRadius(12);
-        root->setMasksToBounds(masks);
-        root->addSublayer(coloredLayer({ 0, 0, 40, 40 }, kGreen));
-        auto image = renderLayer(*root, { 40, 40 }, 1);
-        // The corner pixel lies outside the rounded shape.
-        EXPECT_EQ(pixelString(*image, 0, 0), masks ? "0,0,0,0" : "0,255,0,255");
-        EXPECT_EQ(pixelString(*image, 20, 20), "0,255,0,255");
+    Ref<Layer> coloredLayer(gfx::Rect frame, gfx::Color color)
+    {
+        auto layer = Layer::create();
+        layer->setFrame(frame);
+        layer->setBackgroundColor(color);
+        return layer;
     }
-}
 
-TEST(LayerRenderingTest, OpacityCompositesTheSubtreeAsOnePicture)
-{
-    auto root = Layer::create();
-    root->setFrame({ 0, 0, 30, 10 });
-    auto group = Layer::create();
-    group->setFrame({ 0, 0, 30, 10 });
-    group->setOpacity(0.5);
-    group->addSublayer(coloredLayer({ 0, 0, 20, 10 }, kRed));
-    group->addSublayer(coloredLayer({ 10, 0, 20, 10 }, kBlue));
-    root->addSublayer(group);
-    auto image = renderLayer(*root, { 30, 10 }, 1);
-    // Where the two overlap only the top one shows, at the group's opacity.
-    EXPECT_EQ(pixelString(*image, 5, 5), "255,0,0,128");
-    EXPECT_EQ(pixelString(*image, 15, 5), "0,0,255,128");
-}
-
-TEST(LayerRenderingTest, ShadowFollowsTheDrawnAlphaOfTheSubtree)
-{
-    // A transparent 40x40 layer holding a 20x20 disc casts a shadow 10 points down and right.
-    auto root = Layer::create();
-    root->setFrame({ 0, 0, 80, 80 });
-    auto caster = Layer::create();
-    caster->setFrame({ 10, 10, 40, 40 });
-    caster->setShadowOpacity(1);
-    caster->setShadowRadius(0);
-    caster->setShadowOffset({ 10, 10 });
-    auto disc = ShapeLayer::create();
-    disc->setFrame({ 0, 0, 40, 40 });
-    disc->setPath(gfx::Path::ellipseIn({ 10, 10, 20, 20 }));
-    disc->setFillColor(kRed);
-    caster->addSublayer(disc);
-    root->addSublayer(caster);
-    auto image = renderLayer(*root, { 80, 80 }, 1);
-
-    // The disc's centre (30, 30) shadows (40, 40); the square's corner region casts nothing.
-    EXPECT_EQ(pixelString(*image, 30, 30), "255,0,0,255");
-    EXPECT_EQ(pixelString(*image, 44, 44), "0,0,0,255");
-    EXPECT_EQ(pixelString(*image, 57, 57), "0,0,0,0");
-    EXPECT_EQ(pixelString(*image, 21, 21), "0,0,0,0");
-}
-
-TEST(LayerRenderingTest, MaskLayerAndMaskViewCutByAlpha)
-{
-    auto window = View::create({ 0, 0, 40, 20 });
-    auto masked = View::create({ 0, 0, 20, 20 });
-    masked->setBackgroundColor(kRed);
-    auto circle = View::create({ 0, 0, 20, 20 });
-    circle->layer().setCornerRadius(10);
-    circle->setBackgroundColor(gfx::Color::black());
-    masked->setMask(circle);
-    window->addSubview(masked);
-
-    auto layerMasked = coloredLayer({ 20, 0, 20, 20 }, kBlue);
-    auto half = coloredLayer({ 0, 0, 20, 20 }, gfx::Color::black().withAlpha(0.5));
-    layerMasked->setMask(half);
-    window->layer().addSublayer(layerMasked);
-
-    auto image = renderLayer(window->layer(), { 40, 20 }, 1);
-    EXPECT_EQ(pixelString(*image, 10, 10), "255,0,0,255");
-    EXPECT_EQ(pixelString(*image, 1, 1), "0,0,0,0");
-    EXPECT_EQ(pixelString(*image, 30, 10), "0,0,255,128");
-}
-
-TEST(LayerRenderingTest, RendersAtAnyScaleInTheLayersOwnSpace)
-{
-    auto root = Layer::create();
-    root->setBounds({ 0, 0, 10, 10 });
-    root->setPosition({ 500, 500 });
-    root->setAffineTransform(gfx::AffineTransform::makeRotation(1));
-    root->addSublayer(coloredLayer({ 5, 5, 5, 5 }, kRed));
-    auto image = renderLayer(*root, { 10, 10 }, 3);
-    EXPECT_EQ(image->pixelSize(), gfx::IntSize(30, 30));
-    EXPECT_EQ(pixelString(*image, 14, 14), "0,0,0,0");
-    EXPECT_EQ(pixelString(*image, 15, 15), "255,0,0,255");
-    EXPECT_EQ(pixelString(*image, 29, 29), "255,0,0,255");
-}
-
-TEST(LayerRenderingTest, DrawsPresentationValuesAtTheGivenTime)
-{
-    auto root = coloredLayer({ 0, 0, 10, 10 }, kRed);
-    auto fade = BasicAnimation::create("backgroundColor");
-    fade->setFromValue(kRed);
-    fade->setToValue(kBlue);
-    fade->setDuration(2);
-    fade->setBeginTime(10);
-    root->addAnimation(fade);
-    root->setBackgroundColor(kBlue);
-    EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1, 11), 5, 5), "128,0,128,255");
-    EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1, 20), 5, 5), "0,0,255,255");
-}
-
-TEST(LayerRenderingTest, HiddenAndTransparentLayersDrawNothing)
-{
-    auto root = Layer::create();
-    root->setFrame({ 0, 0, 10, 10 });
-    auto hidden = coloredLayer({ 0, 0, 10, 10 }, kRed);
-    hidden->setHidden(true);
-    auto clear = coloredLayer({ 0, 0, 10, 10 }, kBlue);
-    clear->setOpacity(0);
-    root->addSublayer(hidden);
-    root->addSublayer(clear);
-    EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1), 5, 5), "0,0,0,0");
-}
-
-TEST(LayerRenderingTest, ContentsFollowGravityAndScale)
-{
-    // A 4x2-pixel red image at contents scale 2 is 2x1 points.
-    auto bitmap = gfx::BitmapContext::createWithPixels({ 4, 2 }).value();
-    bitmap->context().setFillColor(kRed);
-    bitmap->context().fillRect({ 0, 0, 4, 2 });
-    auto picture = bitmap->makeImage();
-    struct Case {
-        const char* name;
-        ContentsGravity gravity;
-        gfx::Point inside;
-        gfx::Point outside;
-    };
-    const Case cases[] = {
-        { "aspect fit: a band across the middle", ContentsGravity::ResizeAspect, { 1, 10 }, { 10, 4 } },
-        { "aspect fill: everything", ContentsGravity::ResizeAspectFill, { 1, 1 }, { -1, -1 } },
-        { "top left at natural size", ContentsGravity::TopLeft, { 1, 0 }, { 3, 0 } },
-        { "bottom right at natural size", ContentsGravity::BottomRight, { 19, 19 }, { 19, 17 } },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    TEST(LayerRenderingTest, BorderIsDrawnInsideTheBoundsOverContentAndSublayers)
+    {
         auto root = Layer::create();
-        root->setFrame({ 0, 0, 20, 20 });
-        root->setMasksToBounds(true);
-        root->setContents(picture);
-        root->setContentsScale(2);
-        root->setContentsGravity(c.gravity);
-        auto image = renderLayer(*root, { 20, 20 }, 1);
-        EXPECT_EQ(pixelString(*image, int(c.inside.x), int(c.inside.y)), "255,0,0,255");
-        if (c.outside.x >= 0) {
-            EXPECT_EQ(pixelString(*image, int(c.outside.x), int(c.outside.y)), "0,0,0,0");
+        root->setFrame({ 0, 0, 40, 40 });
+        auto box = coloredLayer({ 10, 10, 20, 20 }, kBlue);
+        box->setBorderWidth(3);
+        box->setBorderColor(kRed);
+        box->addSublayer(coloredLayer({ 0, 0, 20, 20 }, kGreen));
+        root->addSublayer(box);
+        auto image = renderLayer(*root, { 40, 40 }, 1);
+
+        EXPECT_EQ(pixelString(*image, 9, 20), "0,0,0,0");
+        EXPECT_EQ(pixelString(*image, 10, 20), "255,0,0,255");
+        EXPECT_EQ(pixelString(*image, 12, 20), "255,0,0,255");
+        EXPECT_EQ(pixelString(*image, 13, 20), "0,255,0,255");
+        EXPECT_EQ(pixelString(*image, 29, 20), "255,0,0,255");
+        EXPECT_EQ(pixelString(*image, 30, 20), "0,0,0,0");
+    }
+
+    TEST(LayerRenderingTest, CornerRadiusClipsOnlyWhenMasking)
+    {
+        for (bool masks : { false, true }) {
+            SCOPED_TRACE(masks);
+            auto root = coloredLayer({ 0, 0, 40, 40 }, kBlue);
+            root->setCornerRadius(12);
+            root->setMasksToBounds(masks);
+            root->addSublayer(coloredLayer({ 0, 0, 40, 40 }, kGreen));
+            auto image = renderLayer(*root, { 40, 40 }, 1);
+            // The corner pixel lies outside the rounded shape.
+            EXPECT_EQ(pixelString(*image, 0, 0), masks ? "0,0,0,0" : "0,255,0,255");
+            EXPECT_EQ(pixelString(*image, 20, 20), "0,255,0,255");
         }
     }
-}
 
-TEST(LayerRenderingTest, ViewsDrawThroughTheirDrawHookClippedToTheirBounds)
-{
-    class Cross : public View {
-    public:
-        using View::View;
-        void draw(gfx::GraphicsContext& context, gfx::Rect) override
-        {
-            context.setFillColor(kGreen);
-            context.fillRect({ -10, 4, 40, 2 });
+    TEST(LayerRenderingTest, OpacityCompositesTheSubtreeAsOnePicture)
+    {
+        auto root = Layer::create();
+        root->setFrame({ 0, 0, 30, 10 });
+        auto group = Layer::create();
+        group->setFrame({ 0, 0, 30, 10 });
+        group->setOpacity(0.5);
+        group->addSublayer(coloredLayer({ 0, 0, 20, 10 }, kRed));
+        group->addSublayer(coloredLayer({ 10, 0, 20, 10 }, kBlue));
+        root->addSublayer(group);
+        auto image = renderLayer(*root, { 30, 10 }, 1);
+        // Where the two overlap only the top one shows, at the group's opacity.
+        EXPECT_EQ(pixelString(*image, 5, 5), "255,0,0,128");
+        EXPECT_EQ(pixelString(*image, 15, 5), "0,0,255,128");
+    }
+
+    TEST(LayerRenderingTest, ShadowFollowsTheDrawnAlphaOfTheSubtree)
+    {
+        // A transparent 40x40 layer holding a 20x20 disc casts a shadow 10 points down and right.
+        auto root = Layer::create();
+        root->setFrame({ 0, 0, 80, 80 });
+        auto caster = Layer::create();
+        caster->setFrame({ 10, 10, 40, 40 });
+        caster->setShadowOpacity(1);
+        caster->setShadowRadius(0);
+        caster->setShadowOffset({ 10, 10 });
+        auto disc = ShapeLayer::create();
+        disc->setFrame({ 0, 0, 40, 40 });
+        disc->setPath(gfx::Path::ellipseIn({ 10, 10, 20, 20 }));
+        disc->setFillColor(kRed);
+        caster->addSublayer(disc);
+        root->addSublayer(caster);
+        auto image = renderLayer(*root, { 80, 80 }, 1);
+
+        // The disc's centre (30, 30) shadows (40, 40); the square's corner region casts nothing.
+        EXPECT_EQ(pixelString(*image, 30, 30), "255,0,0,255");
+        EXPECT_EQ(pixelString(*image, 44, 44), "0,0,0,255");
+        EXPECT_EQ(pixelString(*image, 57, 57), "0,0,0,0");
+        EXPECT_EQ(pixelString(*image, 21, 21), "0,0,0,0");
+    }
+
+    TEST(LayerRenderingTest, ShadowCastersRedrawWhenAnythingBelowThemChanges)
+    {
+        // Shadow casters keep their composited picture between frames; it must never show stale content.
+        auto root = Layer::create();
+        root->setFrame({ 0, 0, 60, 60 });
+        auto caster = Layer::create();
+        caster->setFrame({ 10, 10, 20, 20 });
+        caster->setShadowOpacity(1);
+        caster->setShadowRadius(0);
+        caster->setShadowOffset({ 20, 0 });
+        auto inner = coloredLayer({ 0, 0, 20, 20 }, kRed);
+        caster->addSublayer(inner);
+        root->addSublayer(caster);
+        auto bitmap = gfx::BitmapContext::create({ 60, 60 }, 1).value();
+        auto frame = [&] {
+            bitmap->context().clearRect({ 0, 0, 60, 60 });
+            root->renderInContext(bitmap->context(), 0);
+            return bitmap->makeImage();
+        };
+        EXPECT_EQ(pixelString(*frame(), 15, 15), "255,0,0,255");
+
+        inner->setBackgroundColor(kBlue);
+        auto recoloured = frame();
+        EXPECT_EQ(pixelString(*recoloured, 15, 15), "0,0,255,255");
+        EXPECT_EQ(pixelString(*recoloured, 35, 15), "0,0,0,255");
+
+        // Moving the caster moves picture and shadow alike; a half-point move keeps the shadow attached.
+        caster->setPosition({ 25, 40 });
+        auto moved = frame();
+        EXPECT_EQ(pixelString(*moved, 20, 35), "0,0,255,255");
+        EXPECT_EQ(pixelString(*moved, 40, 35), "0,0,0,255");
+        EXPECT_EQ(pixelString(*moved, 15, 15), "0,0,0,0");
+        caster->setPosition({ 25.5, 40 });
+        auto shifted = frame();
+        EXPECT_EQ(pixelString(*shifted, 21, 35), "0,0,255,255");
+        EXPECT_EQ(pixelString(*shifted, 41, 35), "0,0,0,255");
+
+        inner->setHidden(true);
+        EXPECT_EQ(pixelString(*frame(), 41, 35), "0,0,0,0");
+    }
+
+    TEST(LayerRenderingTest, MaskLayerAndMaskViewCutByAlpha)
+    {
+        auto window = View::create({ 0, 0, 40, 20 });
+        auto masked = View::create({ 0, 0, 20, 20 });
+        masked->setBackgroundColor(kRed);
+        auto circle = View::create({ 0, 0, 20, 20 });
+        circle->layer().setCornerRadius(10);
+        circle->setBackgroundColor(gfx::Color::black());
+        masked->setMask(circle);
+        window->addSubview(masked);
+
+        auto layerMasked = coloredLayer({ 20, 0, 20, 20 }, kBlue);
+        auto half = coloredLayer({ 0, 0, 20, 20 }, gfx::Color::black().withAlpha(0.5));
+        layerMasked->setMask(half);
+        window->layer().addSublayer(layerMasked);
+
+        auto image = renderLayer(window->layer(), { 40, 20 }, 1);
+        EXPECT_EQ(pixelString(*image, 10, 10), "255,0,0,255");
+        EXPECT_EQ(pixelString(*image, 1, 1), "0,0,0,0");
+        EXPECT_EQ(pixelString(*image, 30, 10), "0,0,255,128");
+    }
+
+    TEST(LayerRenderingTest, RendersAtAnyScaleInTheLayersOwnSpace)
+    {
+        auto root = Layer::create();
+        root->setBounds({ 0, 0, 10, 10 });
+        root->setPosition({ 500, 500 });
+        root->setAffineTransform(gfx::AffineTransform::makeRotation(1));
+        root->addSublayer(coloredLayer({ 5, 5, 5, 5 }, kRed));
+        auto image = renderLayer(*root, { 10, 10 }, 3);
+        EXPECT_EQ(image->pixelSize(), gfx::IntSize(30, 30));
+        EXPECT_EQ(pixelString(*image, 14, 14), "0,0,0,0");
+        EXPECT_EQ(pixelString(*image, 15, 15), "255,0,0,255");
+        EXPECT_EQ(pixelString(*image, 29, 29), "255,0,0,255");
+    }
+
+    TEST(LayerRenderingTest, DrawsPresentationValuesAtTheGivenTime)
+    {
+        auto root = coloredLayer({ 0, 0, 10, 10 }, kRed);
+        auto fade = BasicAnimation::create("backgroundColor");
+        fade->setFromValue(kRed);
+        fade->setToValue(kBlue);
+        fade->setDuration(2);
+        fade->setBeginTime(10);
+        root->addAnimation(fade);
+        root->setBackgroundColor(kBlue);
+        EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1, 11), 5, 5), "128,0,128,255");
+        EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1, 20), 5, 5), "0,0,255,255");
+    }
+
+    TEST(LayerRenderingTest, FadeTransitionCrossDissolvesFromTheOldPicture)
+    {
+        ui::testing::ManualMainLoop loop;
+        auto root = Layer::create();
+        root->setFrame({ 0, 0, 10, 10 });
+        auto label = coloredLayer({ 0, 0, 10, 10 }, kRed);
+        root->addSublayer(label);
+        auto fade = TransitionAnimation::create();
+        fade->setDuration(1);
+        label->addAnimation(fade, "transition");
+        label->setBackgroundColor(kBlue);
+        double start = loop.now();
+        EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1, start), 5, 5), "255,0,0,255");
+        // Half way both pictures count half, and the opaque label stays opaque.
+        EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1, start + 0.5), 5, 5), "128,0,128,255");
+        EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1, start + 1), 5, 5), "0,0,255,255");
+    }
+
+    TEST(LayerRenderingTest, SingleSidedLayersVanishWhenTurnedAway)
+    {
+        for (bool doubleSided : { true, false }) {
+            SCOPED_TRACE(doubleSided);
+            auto root = Layer::create();
+            root->setFrame({ 0, 0, 20, 10 });
+            // Turned most of the way round the vertical axis: seen from behind, narrowed and mirrored.
+            auto card = coloredLayer({ 0, 0, 20, 10 }, kRed);
+            card->setTransform(gfx::Transform3D::makeRotation(2.5, 0, 1, 0));
+            card->setDoubleSided(doubleSided);
+            root->addSublayer(card);
+            EXPECT_EQ(pixelString(*renderLayer(*root, { 20, 10 }, 1), 10, 5), doubleSided ? "255,0,0,255" : "0,0,0,0");
         }
-    };
-    auto window = View::create({ 0, 0, 30, 10 });
-    auto cross = base::makeRef<Cross>(gfx::Rect(10, 0, 10, 10));
-    window->addSubview(cross);
-    auto image = renderLayer(window->layer(), { 30, 10 }, 1);
-    EXPECT_EQ(pixelString(*image, 15, 5), "0,255,0,255");
-    EXPECT_EQ(pixelString(*image, 5, 5), "0,0,0,0");
-}
+    }
+
+    TEST(LayerRenderingTest, HiddenAndTransparentLayersDrawNothing)
+    {
+        auto root = Layer::create();
+        root->setFrame({ 0, 0, 10, 10 });
+        auto hidden = coloredLayer({ 0, 0, 10, 10 }, kRed);
+        hidden->setHidden(true);
+        auto clear = coloredLayer({ 0, 0, 10, 10 }, kBlue);
+        clear->setOpacity(0);
+        root->addSublayer(hidden);
+        root->addSublayer(clear);
+        EXPECT_EQ(pixelString(*renderLayer(*root, { 10, 10 }, 1), 5, 5), "0,0,0,0");
+    }
+
+    TEST(LayerRenderingTest, ContentsFollowGravityAndScale)
+    {
+        // A 4x2-pixel red image at contents scale 2 is 2x1 points.
+        auto bitmap = gfx::BitmapContext::createWithPixels({ 4, 2 }).value();
+        bitmap->context().setFillColor(kRed);
+        bitmap->context().fillRect({ 0, 0, 4, 2 });
+        auto picture = bitmap->makeImage();
+        struct Case {
+            const char* name;
+            ContentsGravity gravity;
+            gfx::Point inside;
+            gfx::Point outside;
+        };
+        const Case cases[] = {
+            { "aspect fit: a band across the middle", ContentsGravity::ResizeAspect, { 1, 10 }, { 10, 4 } },
+            { "aspect fill: everything", ContentsGravity::ResizeAspectFill, { 1, 1 }, { -1, -1 } },
+            { "top left at natural size", ContentsGravity::TopLeft, { 1, 0 }, { 3, 0 } },
+            { "bottom right at natural size", ContentsGravity::BottomRight, { 19, 19 }, { 19, 17 } },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto root = Layer::create();
+            root->setFrame({ 0, 0, 20, 20 });
+            root->setMasksToBounds(true);
+            root->setContents(picture);
+            root->setContentsScale(2);
+            root->setContentsGravity(c.gravity);
+            auto image = renderLayer(*root, { 20, 20 }, 1);
+            EXPECT_EQ(pixelString(*image, int(c.inside.x), int(c.inside.y)), "255,0,0,255");
+            if (c.outside.x >= 0) {
+                EXPECT_EQ(pixelString(*image, int(c.outside.x), int(c.outside.y)), "0,0,0,0");
+            }
+        }
+    }
+
+    TEST(LayerRenderingTest, ViewsDrawThroughTheirDrawHookClippedToTheirBounds)
+    {
+        class Cross : public View {
+        public:
+            using View::View;
+            void draw(gfx::GraphicsContext& context, gfx::Rect) override
+            {
+                context.setFillColor(kGreen);
+                context.fillRect({ -10, 4, 40, 2 });
+            }
+        };
+        auto window = View::create({ 0, 0, 30, 10 });
+        auto cross = base::makeRef<Cross>(gfx::Rect(10, 0, 10, 10));
+        window->addSubview(cross);
+        auto image = renderLayer(window->layer(), { 30, 10 }, 1);
+        EXPECT_EQ(pixelString(*image, 15, 5), "0,255,0,255");
+        EXPECT_EQ(pixelString(*image, 5, 5), "0,0,0,0");
+    }
 
 } // namespace
 } // namespace ui

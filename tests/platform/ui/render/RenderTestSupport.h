@@ -44,7 +44,8 @@ inline ::testing::AssertionResult matchesGolden(const gfx::Image& image, const s
         if (!bytes.hasValue())
             return ::testing::AssertionFailure() << "cannot encode " << name;
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.value().data()), long(bytes.value().size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.value().data()), long(bytes.value().size()));
         return ::testing::AssertionSuccess();
     }
     auto golden = gfx::decodeImageFile(path);
@@ -60,7 +61,8 @@ inline ::testing::AssertionResult matchesGolden(const gfx::Image& image, const s
         for (int x = 0; x < image.pixelWidth(); ++x) {
             gfx::Pixel a = image.pixelAt(x, y);
             gfx::Pixel b = expected.pixelAt(x, y);
-            int difference = std::max({ std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
+            int difference
+                = std::max({ std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
             if (difference > worst) {
                 worst = difference;
                 worstX = x;
@@ -69,7 +71,8 @@ inline ::testing::AssertionResult matchesGolden(const gfx::Image& image, const s
         }
     }
     if (worst > tolerance)
-        return ::testing::AssertionFailure() << name << ": pixel (" << worstX << ", " << worstY << ") differs by " << worst;
+        return ::testing::AssertionFailure()
+            << name << ": pixel (" << worstX << ", " << worstY << ") differs by " << worst;
     return ::testing::AssertionSuccess();
 }
 

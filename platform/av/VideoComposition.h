@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/av/TimeRange.h"
+#include "platform/av/VideoCompositionLayerInstruction.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Size.h"
+
+namespace av {
+
+// What is drawn during one stretch of the composition: the layer instructions' tracks, the first on top,
+// over the background colour.
+struct VideoCompositionInstruction {
+    TimeRange timeRange;
+    std::vector<VideoCompositionLayerInstruction> layerInstructions;
+    gfx::Color backgroundColor { gfx::Color::black() };
+};
+
+// Draws the exported picture at a composition time into a context of the render size (pixels, y down,
+// cleared to opaque black). `videoFrame` is the composed video at the render size; the hook draws it where its
+// layer tree wants it, with whatever it draws under and over it. Runs on the export's thread.
+using CompositingHook = std::function<void(gfx::GraphicsContext&, const gfx::Image& videoFrame, Time compositionTime)>;
+
+// How an export renders its video: frames every frameDuration at renderSize, made by the instructions and
+// then, when set, by the compositing hook (the place a layer tree is drawn over each frame).
+struct VideoComposition {
+    // Rounded to whole pixels and then down to even sides.
+    gfx::Size renderSize;
+    Time frameDuration { 1, 30 };
+    std::vector<VideoCompositionInstruction> instructions;
+    CompositingHook compositingHook;
+};
+
+} // namespace av

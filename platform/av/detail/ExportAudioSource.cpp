@@ -1,0 +1,96 @@
+#include "platform/av/detail/ExportAudioSource.h"
+
+#include <algorithm>
+
+#include "platform/av/Asset.h"
+
+namespace av::detail {
+
+namespace {
+
+// Silence goes out in pieces of at most this many seconds, so it interleaves with the video.
+constexpr int64_t kSilenceChunkDivisor = 4;
+
+} // namespace
+
+ExportAudioSource::ExportAudioSource(Ref<CompositionTrack> track, TimeRange range, int sampleRate, int channelCount)
+    : m_track(std::move(track))
+    , m_range(range)
+    , m_sampleRate(sampleRate)
+    , m_channelCount(channelCount)
+{
+}
+
+base::Expected<std::optional<AudioBuffer>> ExportAudioSource::nextFromSource()
+{
+    auto source = [this]() -> base::Expected<const AVPacket*> {
+        while (true) {
+            ASSIGN_OR_RETURN(bool read, m_file->readPacket(*m_packet));
+            if (!read)
+                return nullptr;
+            if (m_file->stream(m_packet->stream_index)->discard < AVDISCARD_ALL)
+                return m_packet.get();
+        }
+    };
+    while (true) {
+        ASSIGN_OR_RETURN(std::optional<AudioBuffer> buffer, m_decoder->next(source));
+        if (!buffer || buffer->presentationTime >= m_source.end())
+            return std::optional<AudioBuffer>();
+        std::optional<AudioBuffer> kept = trimAudioBuffer(std::move(*buffer), m_source);
+        if (!kept)
+            continue;
+        kept->presentationTime = kept->presentationTime - m_source.start + (m_effective.start - m_range.start);
+        return kept;
+    }
+}
+
+base::Expected<std::optional<AudioBuffer>> ExportAudioSource::next()
+{
+    const auto& segments = m_track->segments();
+    while (true) {
+        if (!m_inSegment) {
+            if (m_nextSegment >= segments.size())
+                return std::optional<AudioBuffer>();
+            const CompositionTrack::Segment& segment = segments[m_nextSegment++];
+            m_effective = segment.target.intersection(m_range);
+            if (m_effective.isEmpty())
+                continue;
+            m_inSegment = true;
+            m_silent = segment.isEmpty();
+            m_silenceDone = Time::zero();
+            if (m_silent)
+                continue;
+            m_source = { segment.sourceStart + (m_effective.start - segment.target.start), m_effective.duration };
+            ASSIGN_OR_RETURN(m_file, MediaFile::open(segment.asset->url()));
+            for (int index = 0; index < m_file->streamCount(); ++index)
+                m_file->stream(index)->discard = index == segment.sourceTrackId ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+            ASSIGN_OR_RETURN(m_decoder, AudioDecoder::create(*m_file, segment.sourceTrackId, m_sampleRate, m_channelCount));
+            if (m_source.start > Time::zero()) {
+                RETURN_IF_ERROR(m_file->seek(segment.sourceTrackId, m_source.start));
+            }
+        }
+        if (m_silent) {
+            Time remaining = m_effective.duration - m_silenceDone;
+            int64_t frames = std::min(remaining.convertScale(m_sampleRate).value, m_sampleRate / kSilenceChunkDivisor);
+            if (frames <= 0) {
+                m_inSegment = false;
+                continue;
+            }
+            AudioBuffer silence;
+            silence.sampleRate = m_sampleRate;
+            silence.channelCount = m_channelCount;
+            silence.presentationTime = m_effective.start - m_range.start + m_silenceDone;
+            silence.samples.assign(static_cast<size_t>(frames) * m_channelCount, 0.0f);
+            m_silenceDone += Time(frames, m_sampleRate);
+            return std::optional<AudioBuffer>(std::move(silence));
+        }
+        ASSIGN_OR_RETURN(std::optional<AudioBuffer> buffer, nextFromSource());
+        if (buffer)
+            return buffer;
+        m_decoder.reset();
+        m_file.reset();
+        m_inSegment = false;
+    }
+}
+
+} // namespace av::detail

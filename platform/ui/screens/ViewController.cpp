@@ -1,0 +1,254 @@
+#include "platform/ui/screens/ViewController.h"
+
+#include <algorithm>
+
+#include "platform/base/Assert.h"
+#include "platform/ui/View.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/screens/ScreenTransition.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/screens/ViewControllerPresentation.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+
+namespace ui {
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController()
+{
+    for (auto& child : m_children)
+        child->m_parent = nullptr;
+    if (m_presented)
+        m_presented->m_presenting = nullptr;
+}
+
+View& ViewController::view()
+{
+    loadViewIfNeeded();
+    return *m_view;
+}
+
+Ref<View> ViewController::viewRef()
+{
+    loadViewIfNeeded();
+    return m_view;
+}
+
+void ViewController::loadViewIfNeeded()
+{
+    if (m_view)
+        return;
+    Ref<ViewController> protect = shared_from_this();
+    loadView();
+    VANTOR_ASSERT(m_view);
+    viewDidLoad();
+}
+
+void ViewController::setView(Ref<View> view)
+{
+    if (m_view == view)
+        return;
+    if (m_view)
+        m_view->setViewController({}, Ref<ViewController>());
+    m_view = std::move(view);
+    if (m_view)
+        m_view->setViewController({}, shared_from_this());
+}
+
+void ViewController::loadView()
+{
+    setView(View::create(Screen::main().bounds()));
+}
+
+void ViewController::setTitle(std::string title)
+{
+    m_title = std::move(title);
+    if (auto* navigation = dynamic_cast<NavigationController*>(m_parent))
+        navigation->childTitleDidChange({}, *this);
+}
+
+void ViewController::addChild(Ref<ViewController> child)
+{
+    if (!child || child.get() == this || child->m_parent == this)
+        return;
+    Ref<ViewController> protect = child;
+    if (child->m_parent)
+        child->removeFromParent();
+    child->willMoveToParent(this);
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+}
+
+void ViewController::removeFromParent()
+{
+    ViewController* parent = m_parent;
+    if (!parent)
+        return;
+    Ref<ViewController> protect = shared_from_this();
+    std::erase_if(parent->m_children, [&](const Ref<ViewController>& child) { return child.get() == this; });
+    m_parent = nullptr;
+    // A child whose view left the screen with it disappears.
+    if (m_appearanceState != AppearanceState::Disappeared && !window()) {
+        beginAppearanceTransition(false, false);
+        endAppearanceTransition();
+    }
+    didMoveToParent(nullptr);
+}
+
+void ViewController::attachChild(Ref<ViewController> child, size_t index)
+{
+    if (!child || child->m_parent == this)
+        return;
+    if (child->m_parent)
+        child->m_parent->detachChild(*child);
+    child->m_parent = this;
+    m_children.insert(m_children.begin() + long(std::min(index, m_children.size())), std::move(child));
+}
+
+void ViewController::detachChild(ViewController& child)
+{
+    if (child.m_parent != this)
+        return;
+    Ref<ViewController> protect = child.shared_from_this();
+    std::erase_if(m_children, [&](const Ref<ViewController>& candidate) { return candidate.get() == &child; });
+    child.m_parent = nullptr;
+}
+
+void ViewController::didMoveToParent(ViewController* parent)
+{
+    if (parent)
+        didBecomeVisibleChild();
+}
+
+void ViewController::didBecomeVisibleChild()
+{
+    ViewController* parent = m_parent;
+    if (!parent || !m_view || !parent->m_view || !m_view->isDescendantOf(*parent->m_view))
+        return;
+    if (m_appearanceState != AppearanceState::Disappeared)
+        return;
+    auto parentState = parent->m_appearanceState;
+    if (parentState != AppearanceState::Appeared && parentState != AppearanceState::Appearing)
+        return;
+    beginAppearanceTransition(true, false);
+    if (parentState == AppearanceState::Appeared)
+        endAppearanceTransition();
+}
+
+NavigationController* ViewController::navigationController() const
+{
+    for (ViewController* ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
+        if (auto* navigation = dynamic_cast<NavigationController*>(ancestor))
+            return navigation;
+    }
+    return nullptr;
+}
+
+std::optional<Storyboard> ViewController::storyboard() const
+{
+    if (m_storyboardName.empty())
+        return std::nullopt;
+    return Storyboard::named(m_storyboardName);
+}
+
+std::vector<ViewController*> ViewController::childrenForAppearanceForwarding() const
+{
+    std::vector<ViewController*> result;
+    if (!m_view)
+        return result;
+    for (auto& child : m_children) {
+        if (child->m_view && child->m_view->isDescendantOf(*m_view))
+            result.push_back(child.get());
+    }
+    return result;
+}
+
+void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
+{
+    if (isAppearing && (m_appearanceState == AppearanceState::Appearing || m_appearanceState == AppearanceState::Appeared))
+        return;
+    if (!isAppearing
+        && (m_appearanceState == AppearanceState::Disappearing || m_appearanceState == AppearanceState::Disappeared))
+        return;
+    Ref<ViewController> protect = shared_from_this();
+    loadViewIfNeeded();
+    m_appearanceAnimated = animated;
+    m_appearanceState = isAppearing ? AppearanceState::Appearing : AppearanceState::Disappearing;
+    if (isAppearing)
+        viewWillAppear(animated);
+    else
+        viewWillDisappear(animated);
+    for (auto* child : childrenForAppearanceForwarding())
+        child->beginAppearanceTransition(isAppearing, animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    Ref<ViewController> protect = shared_from_this();
+    if (m_appearanceState == AppearanceState::Appearing) {
+        m_appearanceState = AppearanceState::Appeared;
+        viewDidAppear(m_appearanceAnimated);
+    } else if (m_appearanceState == AppearanceState::Disappearing) {
+        m_appearanceState = AppearanceState::Disappeared;
+        viewDidDisappear(m_appearanceAnimated);
+    } else {
+        return;
+    }
+    for (auto* child : childrenForAppearanceForwarding())
+        child->endAppearanceTransition();
+}
+
+Window* ViewController::window() const
+{
+    if (!m_view)
+        return nullptr;
+    return dynamic_cast<Window*>(&m_view->rootView());
+}
+
+Responder* ViewController::nextResponder() const
+{
+    if (m_presenting)
+        return m_presenting;
+    if (m_view)
+        return m_view->superview();
+    return nullptr;
+}
+
+void ViewController::propagateInterfaceStyleChange(InterfaceStyle previous)
+{
+    Ref<ViewController> protect = shared_from_this();
+    traitCollectionDidChange(previous);
+    auto children = m_children;
+    for (auto& child : children)
+        child->propagateInterfaceStyleChange(previous);
+    if (auto presented = m_presented)
+        presented->propagateInterfaceStyleChange(previous);
+}
+
+void ViewController::finishRunningTransition()
+{
+    if (auto transition = std::move(m_transition))
+        transition->finishNow();
+}
+
+void ViewController::setRunningTransition(Ref<ScreenTransition> transition)
+{
+    if (transition && transition->isFinished())
+        transition = nullptr;
+    m_transition = std::move(transition);
+}
+
+void ViewController::setModalPresentationStyle(ModalPresentationStyle style)
+{
+    m_modalPresentationStyle = style;
+    if (style == ModalPresentationStyle::Popover) {
+        if (!m_popover)
+            m_popover = base::makeRef<PopoverPresentationController>();
+    } else {
+        m_popover = nullptr;
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <any>
+#include <map>
+#include <string>
+
+namespace ui {
+
+class Application;
+
+// Launch options by key; see Application for the keys.
+using LaunchOptions = std::map<std::string, std::any>;
+
+// What the app is told about its life (the platform's application delegate). Every method has a do-nothing
+// default.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+
+    // Usually creates the window and its root screen.
+    virtual bool didFinishLaunching(Application&, const LaunchOptions&) { return true; }
+    virtual void didBecomeActive(Application&) { }
+    virtual void willResignActive(Application&) { }
+    // A URL handed to the app (its URL scheme, a link, a file hand-off); true when it was handled.
+    virtual bool openUrl(Application&, const std::string& /*url*/) { return false; }
+    virtual void didReceiveMemoryWarning(Application&) { }
+    virtual void willTerminate(Application&) { }
+};
+
+} // namespace ui

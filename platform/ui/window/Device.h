@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/window/Screen.h"
+
+namespace ui {
+
+// The device the app runs on (the platform's current device). The model name never starts with "iPhone",
+// so features keyed to that model (haptics) stay off. Main thread only.
+class Device {
+public:
+    static Device& current();
+
+    std::string model() const { return "Linux"; }
+    std::string systemName() const { return "Linux"; }
+    // The version of this platform layer, compared by callers as a dotted number.
+    std::string systemVersion() const { return "17.0"; }
+    UserInterfaceIdiom userInterfaceIdiom() const { return Screen::main().idiom(); }
+    InterfaceOrientation orientation() const { return Screen::main().orientation(); }
+
+private:
+    Device() = default;
+};
+
+} // namespace ui

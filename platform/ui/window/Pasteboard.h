@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+// The system clipboard for text (the platform's general pasteboard). A window host plugs in the desktop
+// clipboard; without one (headless runs, tests) it keeps the text in memory. Main thread only.
+class Pasteboard {
+public:
+    static Pasteboard& general();
+
+    std::optional<std::string> string() const;
+    void setString(std::string);
+    bool hasStrings() const { return string().has_value(); }
+
+    struct Backend {
+        std::function<std::optional<std::string>()> read;
+        std::function<void(const std::string&)> write;
+    };
+    // An empty backend returns to the in-memory store.
+    void setBackend(Backend);
+
+private:
+    Pasteboard() = default;
+
+    Backend m_backend;
+    std::optional<std::string> m_string;
+};
+
+} // namespace ui

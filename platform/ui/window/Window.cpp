@@ -1,0 +1,214 @@
+#include "platform/ui/window/Window.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TraitCollection.h"
+
+namespace ui {
+
+namespace {
+
+void visitViews(View& view, const std::function<void(View&)>& visit)
+{
+    visit(view);
+    auto subviews = view.subviews();
+    for (auto& subview : subviews)
+        visitViews(*subview, visit);
+}
+
+} // namespace
+
+Ref<Window> Window::create()
+{
+    return create(Screen::main().bounds());
+}
+
+Ref<Window> Window::create(gfx::Rect frame)
+{
+    return base::makeRef<Window>(frame);
+}
+
+Window::Window(gfx::Rect frame)
+    : View(frame)
+    , m_touchDispatcher(std::make_unique<TouchDispatcher>(*this))
+{
+    m_appliedStyle = effectiveInterfaceStyle();
+}
+
+Window::~Window()
+{
+    // The dispatcher refers to this window; it goes before the views it may still hold.
+    m_touchDispatcher.reset();
+    Application::shared().windowWillClose({}, *this);
+}
+
+void Window::setRootViewController(Ref<ViewController> controller)
+{
+    if (controller == m_rootViewController)
+        return;
+    Ref<ViewController> old = std::move(m_rootViewController);
+    m_rootViewController = controller;
+    if (old) {
+        if (m_visible)
+            old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded())
+            old->view().removeFromSuperview();
+        if (m_visible)
+            old->endAppearanceTransition();
+    }
+    if (!controller)
+        return;
+    View& rootView = controller->view();
+    rootView.setFrame(bounds());
+    rootView.setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    if (m_visible)
+        controller->beginAppearanceTransition(true, false);
+    insertSubview(controller->viewRef(), 0);
+    rootView.layoutIfNeeded();
+    if (m_visible)
+        controller->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible()
+{
+    Application::shared().windowDidBecomeKey({}, std::static_pointer_cast<Window>(shared_from_this()));
+    TraitCollection::setCurrentStyle(effectiveInterfaceStyle());
+    if (m_visible)
+        return;
+    m_visible = true;
+    setHidden(false);
+    if (m_rootViewController) {
+        m_rootViewController->beginAppearanceTransition(true, false);
+        m_rootViewController->view().layoutIfNeeded();
+        m_rootViewController->endAppearanceTransition();
+    }
+}
+
+bool Window::isKeyWindow() const
+{
+    return Application::shared().keyWindow() == this;
+}
+
+void Window::setOverrideUserInterfaceStyle(InterfaceStyle style)
+{
+    m_overrideStyle = style;
+    reapplyInterfaceStyle();
+}
+
+InterfaceStyle Window::effectiveInterfaceStyle() const
+{
+    if (m_overrideStyle != InterfaceStyle::Unspecified)
+        return m_overrideStyle;
+    return Screen::main().systemInterfaceStyle();
+}
+
+void Window::reapplyInterfaceStyle()
+{
+    InterfaceStyle style = effectiveInterfaceStyle();
+    if (isKeyWindow())
+        TraitCollection::setCurrentStyle(style);
+    if (style == m_appliedStyle)
+        return;
+    InterfaceStyle previous = m_appliedStyle;
+    m_appliedStyle = style;
+    applyInterfaceStyleChange(previous);
+}
+
+void Window::applyInterfaceStyleChange(InterfaceStyle previous)
+{
+    Ref<View> protect = shared_from_this();
+    // Colours resolve while drawing, so every view draws again; views that keep a colour elsewhere and the
+    // screens are told.
+    TraitCollection::performAsCurrent(m_appliedStyle, [&] {
+        visitViews(*this, [&](View& view) {
+            view.setNeedsDisplay();
+            if (auto* observer = dynamic_cast<InterfaceStyleObserver*>(&view))
+                observer->interfaceStyleDidChange(previous);
+        });
+        if (auto root = m_rootViewController)
+            root->propagateInterfaceStyleChange(previous);
+    });
+}
+
+void Window::sendTouches(const std::vector<TouchInput>& inputs, double timestamp)
+{
+    Ref<View> protect = shared_from_this();
+    m_touchDispatcher->dispatch(inputs, timestamp);
+}
+
+TextInput* Window::activeTextInput() const
+{
+    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    if (!view || !view->isDescendantOf(*this))
+        return nullptr;
+    return dynamic_cast<TextInput*>(view);
+}
+
+bool Window::sendKeyEvent(const KeyEvent& event)
+{
+    auto* input = activeTextInput();
+    if (!input)
+        return false;
+    Ref<View> protect = dynamic_cast<View*>(input)->shared_from_this();
+    if (input->handleKeyEvent(event))
+        return true;
+    if (event.key == Key::Backspace && event.modifiers == KeyModifiers {}) {
+        input->deleteBackward();
+        return true;
+    }
+    return false;
+}
+
+bool Window::sendText(std::string_view utf8)
+{
+    auto* input = activeTextInput();
+    if (!input || utf8.empty())
+        return false;
+    Ref<View> protect = dynamic_cast<View*>(input)->shared_from_this();
+    input->insertText(utf8);
+    return true;
+}
+
+ViewController* Window::topViewController() const
+{
+    ViewController* top = m_rootViewController.get();
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+void Window::enqueueAlert(base::PassKey<ViewController>, const Ref<ViewController>& presenter, Ref<ViewController> alert,
+    bool animated, std::function<void()> completion)
+{
+    m_pendingAlerts.push_back({ presenter, std::move(alert), animated, std::move(completion) });
+}
+
+void Window::alertDidDisappear(base::PassKey<ViewController>)
+{
+    if (m_alertsOnScreen > 0)
+        --m_alertsOnScreen;
+    if (m_alertsOnScreen == 0)
+        showNextPendingAlert();
+}
+
+void Window::showNextPendingAlert()
+{
+    while (!m_pendingAlerts.empty() && m_alertsOnScreen == 0) {
+        PendingAlert next = std::move(m_pendingAlerts.front());
+        m_pendingAlerts.pop_front();
+        auto presenter = next.presenter.lock();
+        // An alert whose screen went away meanwhile has nobody to speak to.
+        if (!presenter || presenter->window() != this)
+            continue;
+        // Whatever the presenter brought up meanwhile stays; the alert goes on top of it.
+        ViewController* top = presenter.get();
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        top->present(std::move(next.alert), next.animated, std::move(next.completion));
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/EdgeInsets.h"
+#include "platform/ui/View.h"
+#include "platform/ui/touch/TouchDispatcher.h"
+#include "platform/ui/window/InterfaceStyle.h"
+#include "platform/ui/window/TextInput.h"
+
+namespace ui {
+
+class ViewController;
+
+// The root of a view tree on screen (the platform's window): it shows its root screen's view filling its
+// bounds, with presented screens and menus above it, takes the host's touches, keys and typed text, and
+// decides the light or dark style its views draw in. Hosts render its layer. Create through Ref; the
+// application lists visible windows weakly. Main thread only.
+class Window final : public View {
+public:
+    // Sized to the main screen.
+    static Ref<Window> create();
+    static Ref<Window> create(gfx::Rect frame);
+    explicit Window(gfx::Rect frame);
+    ~Window() override;
+
+    ViewController* rootViewController() const { return m_rootViewController.get(); }
+    // Replaces the root screen; on a visible window the old one disappears and the new one appears.
+    void setRootViewController(Ref<ViewController>);
+    // Shows the window and makes it the one that sets the current interface style.
+    void makeKeyAndVisible();
+    bool isVisible() const { return m_visible; }
+    bool isKeyWindow() const;
+
+    InterfaceStyle overrideUserInterfaceStyle() const { return m_overrideStyle; }
+    void setOverrideUserInterfaceStyle(InterfaceStyle);
+    // The override, else the system's style.
+    InterfaceStyle effectiveInterfaceStyle() const;
+    // Applies a change of the system style (the host calls this when the app becomes active).
+    void reapplyInterfaceStyle();
+    gfx::EdgeInsets safeAreaInsets() const { return {}; }
+
+    // Input from the host, in window coordinates.
+    TouchDispatcher& touchDispatcher() { return *m_touchDispatcher; }
+    void sendTouches(const std::vector<TouchInput>&, double timestamp);
+    // Hands a key press or typed text to the first responder when it is in this window and takes text.
+    bool sendKeyEvent(const KeyEvent&);
+    bool sendText(std::string_view utf8);
+    TextInput* activeTextInput() const;
+
+    // The last screen of the root screen's presentation chain.
+    ViewController* topViewController() const;
+
+    // Alert plumbing for ViewController: one alert shows at a time; later ones wait in order.
+    bool isShowingAlert() const { return m_alertsOnScreen > 0; }
+    void enqueueAlert(base::PassKey<ViewController>, const Ref<ViewController>& presenter, Ref<ViewController> alert,
+        bool animated, std::function<void()> completion);
+    void alertDidAppear(base::PassKey<ViewController>) { ++m_alertsOnScreen; }
+    void alertDidDisappear(base::PassKey<ViewController>);
+    size_t pendingAlertCount() const { return m_pendingAlerts.size(); }
+
+private:
+    struct PendingAlert {
+        WeakRef<ViewController> presenter;
+        Ref<ViewController> alert;
+        bool animated { true };
+        std::function<void()> completion;
+    };
+
+    void applyInterfaceStyleChange(InterfaceStyle previous);
+    void showNextPendingAlert();
+
+    Ref<ViewController> m_rootViewController;
+    std::unique_ptr<TouchDispatcher> m_touchDispatcher;
+    std::deque<PendingAlert> m_pendingAlerts;
+    int m_alertsOnScreen { 0 };
+    InterfaceStyle m_overrideStyle { InterfaceStyle::Unspecified };
+    InterfaceStyle m_appliedStyle { InterfaceStyle::Light };
+    bool m_visible { false };
+};
+
+} // namespace ui

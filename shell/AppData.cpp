@@ -1,0 +1,162 @@
+#include "shell/AppData.h"
+
+#include <memory>
+
+#include "platform/base/Bundle.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Paths.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/text/FontRegistry.h"
+#include "shell/InterfaceStyleHost.h"
+#include "shell/LegacyTokenExchange.h"
+#include "shell/NotificationNames.h"
+
+namespace shell {
+
+namespace {
+
+    std::optional<AppData::Environment>& pendingSharedEnvironment()
+    {
+        static std::optional<AppData::Environment> environment;
+        return environment;
+    }
+
+    constexpr std::string_view kInterfaceStyleKey = "AppInterfaceStyle";
+    constexpr std::string_view kAlignmentHintsKey = "AppIsAlignmentHints";
+    constexpr std::string_view kRotationHintsKey = "AppIsRotationHints";
+    constexpr std::string_view kCutoutIntroKey = "AppIsDisplayedCutoutIntro";
+    constexpr std::string_view kUserInfoKey = "AppUserInfo";
+    constexpr std::string_view kShowedOnboardingKey = "AppIsShowedOnboarding";
+
+} // namespace
+
+AppData& AppData::shared()
+{
+    static AppData* instance = [] {
+        auto& pending = pendingSharedEnvironment();
+        auto* created = new AppData(pending ? std::move(*pending) : Environment {});
+        pending.reset();
+        return created;
+    }();
+    return *instance;
+}
+
+void AppData::setSharedEnvironment(Environment environment)
+{
+    pendingSharedEnvironment() = std::move(environment);
+}
+
+AppData::AppData(Environment environment)
+    : userDefaults(environment.userDefaults ? environment.userDefaults : base::UserDefaults::standard())
+    , m_bundlePath(environment.bundlePath.empty() ? base::Bundle::main().resourcePath() : environment.bundlePath)
+    , m_credentials(environment.credentials ? environment.credentials : &cloud::Credentials::shared())
+    , m_remoteConfig(environment.remoteConfig ? environment.remoteConfig : &cloud::RemoteConfig::shared())
+    , m_exchangeLegacyToken(std::move(environment.exchangeLegacyToken))
+    , m_registerFontFile(std::move(environment.registerFontFile))
+    , m_fontFamilyNames(std::move(environment.fontFamilyNames))
+    , m_fontNames(std::move(environment.fontNames))
+    , m_interfaceStyleHost(environment.interfaceStyleHost)
+    , m_presentAlert(std::move(environment.presentAlert))
+{
+    if (!m_exchangeLegacyToken) {
+        m_exchangeLegacyToken = [this](const std::string& legacyToken) {
+            LegacyTokenExchange::Configuration configuration;
+            configuration.remoteConfig = m_remoteConfig;
+            configuration.credentials = m_credentials;
+            LegacyTokenExchange::exchangeLegacyToken(legacyToken, nullptr, configuration);
+        };
+    }
+    if (!m_registerFontFile)
+        m_registerFontFile
+            = [](const std::filesystem::path& file) { return text::FontRegistry::the().registerFontFile(file); };
+    if (!m_fontFamilyNames)
+        m_fontFamilyNames = [] { return text::FontRegistry::the().familyNames(); };
+    if (!m_fontNames)
+        m_fontNames = [](const std::string& family) { return text::FontRegistry::the().fontNames(family); };
+
+    loadBundleCatalogues();
+    iphoneFlag = !environment.isPad;
+    readStoredSettings();
+}
+
+void AppData::readStoredSettings()
+{
+    if (auto alignment = userDefaults->optionalBool(kAlignmentHintsKey))
+        _isEnableAlignmentHints = *alignment;
+    if (auto rotation = userDefaults->optionalBool(kRotationHintsKey))
+        _isEnableRotationHints = *rotation;
+    me = LMUserInfo::init(userDefaults->object(kUserInfoKey));
+    updateCollageImageSelectionLimit();
+    _isDisplayedCutoutIntro = userDefaults->boolValue(kCutoutIntroKey);
+    migrateLegacyToken();
+    if (auto style = interfaceStyleFromRawValue(userDefaults->integer(kInterfaceStyleKey)))
+        interfaceStyle = *style;
+    applyInterfaceStyle(true);
+}
+
+bool AppData::setInterfaceStyle(LM_INTERFACE_STYLE style)
+{
+    if (style == interfaceStyle)
+        return false;
+    interfaceStyle = style;
+    userDefaults->set(kInterfaceStyleKey, static_cast<std::int64_t>(style));
+    (void)userDefaults->synchronize();
+    applyInterfaceStyle(false);
+    base::NotificationCenter::defaultCenter().post(didUpdateInterfaceStyleNotification);
+    return true;
+}
+
+void AppData::applyInterfaceStyle(bool force)
+{
+    if (!m_interfaceStyleHost || m_interfaceStyleHost->windowCount() == 0)
+        return;
+    int current = m_interfaceStyleHost->firstWindowStyle();
+    int target = 0;
+    switch (interfaceStyle) {
+    case LM_INTERFACE_STYLE::_AUTO:
+        target = m_interfaceStyleHost->systemStyle();
+        break;
+    case LM_INTERFACE_STYLE::_LIGHT:
+        target = 1;
+        break;
+    case LM_INTERFACE_STYLE::_DARK:
+        target = 2;
+        break;
+    }
+    if (target == current && !force)
+        return;
+    m_interfaceStyleHost->setOverrideStyleOfAllWindows(target);
+}
+
+void AppData::updateCollageImageSelectionLimit()
+{
+    collageImageSelectionLimit = 20;
+}
+
+bool AppData::showOnboardingIfNeeded(ui::ViewController* screen)
+{
+    auto raw = rawValue(appTarget);
+    bool isOnboardingEdition = raw == "Lumetto" || raw == "meme";
+    bool alreadyShown = userDefaults->boolValue(kShowedOnboardingKey);
+    userDefaults->set(kShowedOnboardingKey, true);
+    (void)userDefaults->synchronize();
+    if (!isOnboardingEdition || alreadyShown)
+        return false;
+    if (auto strongDelegate = delegate.lock())
+        strongDelegate->showOnboardingScreenIn(screen);
+    return true;
+}
+
+std::optional<base::Url> AppData::tempVideoURL()
+{
+    return base::Url::fileUrl(tempVideoPath());
+}
+
+std::filesystem::path AppData::tempVideoPath()
+{
+    return base::Paths::documents() / "app_temp_video.mp4";
+}
+
+} // namespace shell

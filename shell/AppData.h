@@ -1,0 +1,211 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+#include "platform/base/Url.h"
+#include "platform/cloud/Forward.h"
+#include "platform/gfx/Forward.h"
+#include "platform/ui/Forward.h"
+#include "shell/AlertRequest.h"
+#include "shell/AppDataDelegate.h"
+#include "shell/AppEnumerations.h"
+#include "shell/LMAssetCategory.h"
+#include "shell/LMGifAsset.h"
+#include "shell/LMTemplateList.h"
+#include "shell/LMUserInfo.h"
+
+namespace base {
+class UserDefaults;
+}
+
+namespace ui {
+class NavigationController;
+}
+
+namespace shell {
+
+class InterfaceStyleHost;
+
+// The one app-wide state object: the edition, the user's stored settings, the bundle's catalogues and font
+// groups, the caches of lists fetched from the web service, the stored user record, a pending search word
+// and hand-off file, and the weak link to the application delegate. shared() is made at its first use (the
+// edition's launch callback) and kept for the run. Main thread only.
+class AppData {
+public:
+    // What AppData reads and calls outside itself. shared() uses the process's own; tests pass theirs.
+    struct Environment {
+        // Null: base::UserDefaults::standard().
+        Ref<base::UserDefaults> userDefaults;
+        // Empty: base::Bundle::main().
+        std::filesystem::path bundlePath;
+        // Null: cloud::Credentials::shared(). Tokens live there (mode 0600), never in the settings file.
+        cloud::Credentials* credentials { nullptr };
+        // Null: cloud::RemoteConfig::shared() (the web service's address and the store's host).
+        cloud::RemoteConfig* remoteConfig { nullptr };
+        // Null: the web service's legacy-token exchange (LegacyTokenExchange).
+        std::function<void(const std::string& legacyToken)> exchangeLegacyToken;
+        // Null: text::FontRegistry::the().registerFontFile.
+        std::function<base::Expected<std::vector<std::string>>(const std::filesystem::path&)> registerFontFile;
+        // Null: the text module's font registry.
+        std::function<std::vector<std::string>()> fontFamilyNames;
+        std::function<std::vector<std::string>(const std::string& family)> fontNames;
+        // The device is a tablet.
+        bool isPad { false };
+        // May be null (no windows yet); must outlive AppData otherwise.
+        InterfaceStyleHost* interfaceStyleHost { nullptr };
+        // Shows alerts on screens. Null: the console gets their text instead.
+        AlertPresenter presentAlert;
+    };
+
+    static AppData& shared();
+    // Installs the instance shared() answers before its first use (the program does this with its windows);
+    // ignored once shared() exists.
+    static void setSharedEnvironment(Environment);
+
+    // Runs the initialisation: catalogues and fonts, device flag, stored settings and user record, the
+    // collage limit, the legacy-token migration and the interface style.
+    explicit AppData(Environment);
+    AppData(const AppData&) = delete;
+    AppData& operator=(const AppData&) = delete;
+
+    // Settings and state.
+    Ref<base::UserDefaults> userDefaults;
+    LM_INTERFACE_STYLE interfaceStyle { LM_INTERFACE_STYLE::_AUTO };
+    std::optional<LMUserInfo> me;
+    base::Json featuredAssetsJSON = base::Json::object();
+    std::optional<base::Json> assetsJsonObj;
+    std::vector<base::Json> fontCategories;
+    LM_APP_TARGET appTarget { LM_APP_TARGET::_NONE };
+    bool enableExportProject { false };
+    bool isEditableLayoutCollage { false };
+    bool isHasCollageOverlay { false };
+    bool isMemeCollage { false };
+    MEME_STYLE tempMemeStyle { MEME_STYLE::_NONE };
+    std::optional<std::string> deepLinkSearchWord;
+    bool iphoneFlag { false };
+    WeakRef<AppDataDelegate> delegate;
+    bool _isDisplayedCutoutIntro { false };
+    bool _isEnableAlignmentHints { true };
+    bool _isEnableRotationHints { true };
+    std::int64_t collageImageSelectionLimit { 0 };
+    bool isSavedEditImage { false };
+    std::vector<LMAssetCategory> graphicCategoryList;
+    std::vector<LMAssetCategory> backgroundCategoryList;
+    std::optional<LMTemplateList> textTemplateList;
+    std::optional<LMAssetList> memeBackgroundList;
+    std::vector<base::Json> otherAppList;
+    static constexpr std::string_view kAppDailyAIImageInfo = "AppDailyAIImageInfo";
+    static constexpr std::string_view kLastTimeStamp = "last_timestamp";
+    static constexpr std::string_view kAIImageCount = "ai_image_count";
+    static constexpr std::int64_t kDailyAIImageQuota = 15;
+    std::optional<std::string> pendingEditFileUrl;
+    std::optional<std::string> pendingEditFileType;
+
+    // Interface style. True when the style changed (then stored, applied and announced).
+    bool setInterfaceStyle(LM_INTERFACE_STYLE);
+    void applyInterfaceStyle(bool force);
+    void setInterfaceStyleHost(InterfaceStyleHost* host) { m_interfaceStyleHost = host; }
+    void updateCollageImageSelectionLimit();
+    // True when the onboarding screen was requested (flagship and meme editions, first time only).
+    bool showOnboardingIfNeeded(ui::ViewController* screen);
+
+    // Bundle catalogues, fonts and list caches.
+    std::optional<base::Json> loadBundleJSON(std::string_view resourceName) const;
+    void loadBundleCatalogues();
+    std::optional<std::string> fontName(std::string_view displayName) const;
+    // The 99 featured GIFs in a new random order on every call.
+    std::vector<LMGifAsset> featuredGifList();
+    std::vector<base::Json> installedFontList() const;
+    void registerAppFonts();
+
+    enum class CategoryListField {
+        Graphic,
+        Background,
+    };
+    // Completions of the web requests that fill the caches: each updates its cache when the answer is good
+    // and then hands the cache's value to the caller, so a failed request gives the last good list.
+    void storeCategoryList(bool success, const std::optional<std::vector<LMAssetCategory>>& value, CategoryListField,
+        const std::function<void(const std::vector<LMAssetCategory>&)>& completion);
+    void storeTextTemplateList(const std::optional<LMTemplateList>&,
+        const std::function<void(const std::optional<LMTemplateList>&)>& completion);
+    void storeMemeBackgroundList(
+        const std::optional<LMAssetList>&, const std::function<void(const std::optional<LMAssetList>&)>& completion);
+    void storeOtherAppList(
+        bool success, const base::Json& value, const std::function<void(const std::vector<base::Json>&)>& completion);
+    // The list without this edition's own entry ("id" equal to the edition's raw value, ignoring case).
+    std::vector<base::Json> excludeOwnApp(const std::vector<base::Json>& list) const;
+
+    // User record, tokens and the daily AI image quota.
+    std::optional<std::string> stringForKey(std::string_view key) const;
+    // The web API's bearer token ("userNewAccessToken") and an older sign-in's token ("userAccessToken"),
+    // both kept in the credentials store.
+    std::optional<std::string> accessToken() const;
+    std::optional<std::string> legacyAccessToken() const;
+    // Stores (or, with none, removes) the bearer token; for sign-in and the legacy exchange.
+    base::Expected<void> setAccessToken(const std::optional<std::string>&);
+    void migrateLegacyToken();
+    // False when today's quota is used up, after the limit alert has been shown on `screen`.
+    bool canCreateAIImage(ui::ViewController* screen);
+    void addAIImages(OpenAI_SIZE_TYPE);
+    // The alert canCreateAIImage shows.
+    static AlertRequest aiImageLimitAlert();
+
+    // The temporary video file in the documents folder, shared by the hand-off, downloads and the picker.
+    static std::optional<base::Url> tempVideoURL();
+    static std::filesystem::path tempVideoPath();
+
+    // Editor openers. Opening the editor arrives with the editor screens; until then each of these logs
+    // that the editor is not available and opens nothing.
+    void openBlankAppIconProject(
+        const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, ui::NavigationController*);
+    void openCutoutEditor(const Ref<gfx::Image>& cutoutImage, ui::NavigationController*);
+    void openGraphicEditor(const std::string& url, bool isBasicShape, const std::optional<std::string>& gifData,
+        ui::NavigationController*);
+    void openEditorWithImage(
+        const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, LM_MODE, ui::NavigationController*);
+    void openEditorWithVideo(
+        const std::optional<base::Url>& url, LM_MODE, ui::NavigationController*, LM_EDIT_SOURCE_TYPE);
+    void openEditorForGIF(const std::optional<base::Url>& url, LM_MODE, ui::NavigationController*);
+    void openEditorForVideo(const std::optional<base::Url>& url, LM_MODE, ui::NavigationController*);
+    void openTemplate(const LMTemplate&, const Ref<gfx::Image>& memeBaseImage,
+        const std::optional<std::string>& memeImageUrl, LM_MODE, ui::NavigationController*);
+    void openMemeStyleList(
+        const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, ui::NavigationController*);
+    void openMemeStyleListForURL(const std::optional<base::Url>& url, LM_EDIT_SOURCE_TYPE, ui::NavigationController*);
+    void openMemeStyleListForGIF(const std::optional<base::Url>& url, ui::NavigationController*);
+    void openMemeStyleListForVideo(const std::optional<base::Url>& url, ui::NavigationController*);
+    void openImageWizard(
+        const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, LM_MODE, ui::NavigationController*);
+    // The canvas-size description of a design canvas.
+    static base::Json customCanvasSize(bool allowCustom, double width, double height);
+    // Opens another app's product page in the store (host from the remote configuration); an absent or
+    // empty identifier opens nothing.
+    void appStoreURL(const std::optional<std::string>& appStoreIdentifier) const;
+
+private:
+    void readStoredSettings();
+    const base::Json* dailyAIImageRecordTimestamp(const base::Json& record) const;
+    void presentAIImageLimitAlert(ui::ViewController* screen);
+
+    std::filesystem::path m_bundlePath;
+    cloud::Credentials* m_credentials;
+    cloud::RemoteConfig* m_remoteConfig;
+    std::function<void(const std::string&)> m_exchangeLegacyToken;
+    std::function<base::Expected<std::vector<std::string>>(const std::filesystem::path&)> m_registerFontFile;
+    std::function<std::vector<std::string>()> m_fontFamilyNames;
+    std::function<std::vector<std::string>(const std::string&)> m_fontNames;
+    InterfaceStyleHost* m_interfaceStyleHost { nullptr };
+    AlertPresenter m_presentAlert;
+    std::vector<LMGifAsset> m_featuredGifList;
+};
+
+} // namespace shell

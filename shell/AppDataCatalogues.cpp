@@ -1,0 +1,226 @@
+#include "shell/AppData.h"
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include "platform/base/Bundle.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Log.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Url.h"
+
+namespace shell {
+
+namespace {
+
+    // Catalogues are a few hundred kilobytes; anything far larger is not one of ours.
+    constexpr size_t kMaximumCatalogueBytes = 16 * 1024 * 1024;
+
+    base::Json systemFontGroup(std::string_view name, base::Json items, bool isFavorite)
+    {
+        base::Json group = base::Json::object();
+        group["Name"] = name;
+        group["FontName"] = "Helvetica";
+        group["IsSystem"] = true;
+        if (isFavorite)
+            group["IsFavorite"] = true;
+        group["items"] = std::move(items);
+        return group;
+    }
+
+    // A catalogue's "CDNPath" may name a folder of the bundle ("content/") instead of a web address, so the
+    // catalogue's content works offline; such a relative address is made absolute against the bundle.
+    void resolveContentPath(base::Json& catalogue, const std::filesystem::path& bundlePath)
+    {
+        auto* path = base::member(catalogue, "CDNPath");
+        if (!path || !path->is_string())
+            return;
+        auto text = path->get<std::string>();
+        auto url = base::Url::parse(text);
+        if (!url || url->scheme())
+            return;
+        auto base = base::Url::fileUrl(bundlePath, true);
+        if (auto resolved = base::Url::parse(text, base))
+            catalogue["CDNPath"] = resolved->absoluteString();
+    }
+
+} // namespace
+
+std::optional<base::Json> AppData::loadBundleJSON(std::string_view resourceName) const
+{
+    auto path = base::Bundle(m_bundlePath).pathForResource(resourceName, "json");
+    if (!path)
+        return std::nullopt;
+    auto bytes = base::readFile(*path, kMaximumCatalogueBytes);
+    if (!bytes.hasValue())
+        return std::nullopt;
+    return base::parseJson(bytes.value());
+}
+
+void AppData::loadBundleCatalogues()
+{
+    if (auto assets = loadBundleJSON("mobileassets"); assets && assets->is_object()) {
+        resolveContentPath(*assets, m_bundlePath);
+        assetsJsonObj = std::move(*assets);
+    }
+    if (auto featured = loadBundleJSON("StartScreenAssets"); featured && featured->is_object()) {
+        resolveContentPath(*featured, m_bundlePath);
+        featuredAssetsJSON = std::move(*featured);
+    }
+    if (auto groups = loadBundleJSON("font-categories"); groups && base::isArrayOfObjects(*groups))
+        fontCategories.assign(groups->begin(), groups->end());
+
+    fontCategories.insert(fontCategories.begin(), systemFontGroup("Favorites", base::Json::array(), true));
+    base::Json installed = base::Json::array();
+    for (auto& item : installedFontList())
+        installed.push_back(item);
+    fontCategories.push_back(systemFontGroup("Installed Fonts", std::move(installed), false));
+
+    registerAppFonts();
+}
+
+std::optional<std::string> AppData::fontName(std::string_view displayName) const
+{
+    for (auto& group : fontCategories) {
+        auto* items = base::member(group, "items");
+        if (!items || !base::isArrayOfObjects(*items))
+            continue;
+        for (auto& item : *items) {
+            auto* name = base::member(item, "Name");
+            if (!name || !name->is_string() || name->get_ref<const std::string&>() != displayName)
+                continue;
+            auto* fontName = base::member(item, "FontName");
+            if (!fontName || !fontName->is_string())
+                return std::nullopt;
+            return fontName->get<std::string>();
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<LMGifAsset> AppData::featuredGifList()
+{
+    if (m_featuredGifList.empty()) {
+        std::string host;
+        if (assetsJsonObj)
+            host = base::stringOr(*assetsJsonObj, "CDNPath");
+        if (!host.empty() && host.back() != '/')
+            host += '/';
+        for (int number = 1; number <= 99; ++number) {
+            auto address = host + "graphics/gifs/featured_gif_" + base::formatted("%03d", number) + ".gif";
+            if (!base::Url::parse(address))
+                continue;
+            m_featuredGifList.push_back(LMGifAsset { address, false, std::nullopt, std::nullopt });
+        }
+    }
+    auto shuffled = m_featuredGifList;
+    static thread_local std::mt19937 generator { std::random_device {}() };
+    for (size_t index = 0; index + 1 < shuffled.size(); ++index) {
+        std::uniform_int_distribution<size_t> pick(index, shuffled.size() - 1);
+        std::swap(shuffled[index], shuffled[pick(generator)]);
+    }
+    return shuffled;
+}
+
+std::vector<base::Json> AppData::installedFontList() const
+{
+    auto families = m_fontFamilyNames();
+    std::sort(families.begin(), families.end());
+    std::vector<base::Json> items;
+    for (auto& family : families) {
+        if (family == "System Font")
+            continue;
+        for (auto& fontName : m_fontNames(family))
+            items.push_back(base::Json { { "Name", family }, { "FontName", fontName } });
+    }
+    return items;
+}
+
+void AppData::registerAppFonts()
+{
+    base::log("\n\n========= Register Custom Fonts =========\n\n");
+    // The bundle keeps its font files in their own folder.
+    auto folder = m_bundlePath / "fonts";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    if (error) {
+        base::log(error.message());
+        return;
+    }
+    std::sort(entries.begin(), entries.end());
+    for (auto& entry : entries) {
+        auto extension = base::lowercased(entry.extension().string());
+        if (extension != ".ttf" && extension != ".otf")
+            continue;
+        auto registered = m_registerFontFile(entry);
+        if (!registered.hasValue())
+            base::log("Could not load font ", entry.filename().string(), ": ", registered.error().toString());
+    }
+}
+
+void AppData::storeCategoryList(bool success, const std::optional<std::vector<LMAssetCategory>>& value,
+    CategoryListField field, const std::function<void(const std::vector<LMAssetCategory>&)>& completion)
+{
+    auto& list = field == CategoryListField::Graphic ? graphicCategoryList : backgroundCategoryList;
+    if (success && value)
+        list = *value;
+    if (completion)
+        completion(list);
+}
+
+void AppData::storeTextTemplateList(const std::optional<LMTemplateList>& list,
+    const std::function<void(const std::optional<LMTemplateList>&)>& completion)
+{
+    if (list)
+        textTemplateList = list;
+    if (completion)
+        completion(textTemplateList);
+}
+
+void AppData::storeMemeBackgroundList(
+    const std::optional<LMAssetList>& value, const std::function<void(const std::optional<LMAssetList>&)>& completion)
+{
+    if (value)
+        memeBackgroundList = value;
+    if (completion)
+        completion(memeBackgroundList);
+}
+
+void AppData::storeOtherAppList(
+    bool success, const base::Json& value, const std::function<void(const std::vector<base::Json>&)>& completion)
+{
+    if (success && base::isArrayOfObjects(value)) {
+        auto list = excludeOwnApp(std::vector<base::Json>(value.begin(), value.end()));
+        auto sequence = [](const base::Json& record) {
+            auto* number = base::member(record, "sequence");
+            if (!number || !base::isInteger(*number))
+                return std::numeric_limits<std::int64_t>::max();
+            return number->get<std::int64_t>();
+        };
+        std::stable_sort(list.begin(), list.end(),
+            [&](const base::Json& a, const base::Json& b) { return sequence(a) < sequence(b); });
+        otherAppList = std::move(list);
+    }
+    if (completion)
+        completion(otherAppList);
+}
+
+std::vector<base::Json> AppData::excludeOwnApp(const std::vector<base::Json>& list) const
+{
+    auto own = base::lowercased(rawValue(appTarget));
+    std::vector<base::Json> kept;
+    for (auto& record : list) {
+        auto* id = base::member(record, "id");
+        if (id && id->is_string() && base::lowercased(id->get_ref<const std::string&>()) == own)
+            continue;
+        kept.push_back(record);
+    }
+    return kept;
+}
+
+} // namespace shell

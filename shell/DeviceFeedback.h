@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/base/Json.h"
+
+namespace shell {
+
+// How well the device gives touch feedback, and one short vibration that falls back to a system sound where
+// the feedback hardware is missing. The device answers its support level privately; a system that does not
+// answer (every desktop) has level 0, and its model name decides alone. Main thread.
+class DeviceFeedback {
+public:
+    enum class FeedbackSupportLevel {
+        None = 0,
+        FirstGeneration = 1,
+        Full = 2,
+    };
+
+    // The running machine: no private support level, and the operating system's name as model.
+    static DeviceFeedback& current();
+    // `supportLevelValue` is what the device answers for "_feedbackSupportLevel" (none when it answers
+    // nothing); `playSystemSound` plays a numbered system sound.
+    DeviceFeedback(std::string modelName, std::optional<base::Json> supportLevelValue,
+        std::function<void(unsigned soundId)> playSystemSound);
+
+    // 0 for a missing or non-integer answer; the answer when it is 0 or 1; 2 for any other integer.
+    int feedbackSupportLevel() const;
+    bool isVibrationSupported() const;
+    // Sound 1519 (a short tap) with feedback hardware, sound 4095 (the vibration) without; nothing on a
+    // device that cannot vibrate.
+    void vibrate() const;
+
+private:
+    std::string m_modelName;
+    std::optional<base::Json> m_supportLevelValue;
+    std::function<void(unsigned)> m_playSystemSound;
+};
+
+} // namespace shell

@@ -1,0 +1,74 @@
+#include "shell/LaunchServices.h"
+
+#include "platform/base/Log.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/cloud/Analytics.h"
+#include "platform/cloud/GoogleSignIn.h"
+#include "platform/cloud/InAppMessaging.h"
+#include "platform/cloud/Push.h"
+#include "platform/kit/ImageDownloader.h"
+#include "shell/LMAppConfig.h"
+
+namespace shell {
+
+namespace {
+
+    LaunchServices::ProjectStoreSetup& projectStoreSetup()
+    {
+        static LaunchServices::ProjectStoreSetup setup;
+        return setup;
+    }
+
+} // namespace
+
+LaunchServices& LaunchServices::standard()
+{
+    static LaunchServices services;
+    return services;
+}
+
+void LaunchServices::setProjectStoreSetup(ProjectStoreSetup setup)
+{
+    projectStoreSetup() = std::move(setup);
+}
+
+void LaunchServices::configureAnalytics()
+{
+    cloud::Analytics::shared().configure();
+}
+
+void LaunchServices::setInAppMessagingDisplayDelegate(WeakRef<cloud::InAppMessagingDisplayDelegate> delegate)
+{
+    cloud::InAppMessaging::shared().setDisplayDelegate(std::move(delegate));
+}
+
+void LaunchServices::fetchRemoteConfig()
+{
+    LMAppConfig::shared().fetchRemoteConfig();
+}
+
+void LaunchServices::setPushPayloadHandler(std::function<void(const base::Json&)> handler)
+{
+    cloud::Push::shared().setPayloadHandler(std::move(handler));
+}
+
+void LaunchServices::enableSvgDecoding()
+{
+    kit::ImageDownloader::shared().setSvgDecodingEnabled(true);
+}
+
+void LaunchServices::setupProjectStore(const std::string& appGroupID, Ref<base::UserDefaults> sharedUserDefaults)
+{
+    if (!projectStoreSetup()) {
+        base::log("Launch: no project store in this program");
+        return;
+    }
+    projectStoreSetup()(appGroupID, std::move(sharedUserDefaults));
+}
+
+void LaunchServices::restorePreviousSignIn()
+{
+    cloud::GoogleSignIn::shared().restorePreviousSignIn([](auto) {});
+}
+
+} // namespace shell

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+
+namespace base {
+class UserDefaults;
+}
+
+namespace cloud {
+class InAppMessagingDisplayDelegate;
+}
+
+namespace shell {
+
+// The service clients the launch routine starts, one call per step. The defaults talk to the platform's
+// shared clients; tests pass a recording double. Main thread.
+class LaunchServices {
+public:
+    using ProjectStoreSetup = std::function<void(const std::string& appGroupID, Ref<base::UserDefaults> shared)>;
+
+    virtual ~LaunchServices() = default;
+    static LaunchServices& standard();
+
+    // The analytics and messaging clients.
+    virtual void configureAnalytics();
+    virtual void setInAppMessagingDisplayDelegate(WeakRef<cloud::InAppMessagingDisplayDelegate>);
+    virtual void fetchRemoteConfig();
+    // Pushes that arrive while the app runs.
+    virtual void setPushPayloadHandler(std::function<void(const base::Json& payload)>);
+    // Downloads of SVG files through the shared image cache then decode into images.
+    virtual void enableSvgDecoding();
+    // The project store lives above the shell; the program installs how it is set up.
+    virtual void setupProjectStore(const std::string& appGroupID, Ref<base::UserDefaults> sharedUserDefaults);
+    virtual void restorePreviousSignIn();
+
+    static void setProjectStoreSetup(ProjectStoreSetup);
+};
+
+} // namespace shell

@@ -1,0 +1,249 @@
+#include "shell/MiniAppDelegate.h"
+
+#include "platform/base/Bundle.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/PercentEncoding.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/net/Session.h"
+#include "shell/AppData.h"
+#include "shell/EditionConstants.h"
+#include "shell/LaunchServices.h"
+#include "shell/NotificationNames.h"
+
+namespace shell {
+
+namespace {
+
+    constexpr std::string_view kShowedOnboardingKey = "AppIsShowedOnboarding";
+    constexpr std::string_view kLastBuildVersionKey = "AppLastBuildVersion";
+
+} // namespace
+
+MiniAppDelegate::MiniAppDelegate()
+    : MiniAppDelegate(Environment {})
+{
+}
+
+MiniAppDelegate::MiniAppDelegate(Environment environment)
+    : m_appData(environment.appData)
+    , m_launchServices(environment.launchServices ? environment.launchServices : &LaunchServices::standard())
+    , m_notificationCenter(environment.notificationCenter)
+    , m_bundlePath(std::move(environment.bundlePath))
+    , m_presentAlert(std::move(environment.presentAlert))
+{
+}
+
+AppData& MiniAppDelegate::appData() const
+{
+    return m_appData ? *m_appData : AppData::shared();
+}
+
+cloud::UserNotificationCenter& MiniAppDelegate::notificationCenter() const
+{
+    return m_notificationCenter ? *m_notificationCenter : cloud::UserNotificationCenter::current();
+}
+
+Ref<base::UserDefaults> MiniAppDelegate::standardDefaults() const
+{
+    return appData().userDefaults;
+}
+
+void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
+{
+    // 1. The edition's constants come first: everything below may read them.
+    setupAppConstants();
+
+    // 2-3. This platform has no audio session to categorise and styles search fields in the toolkit.
+
+    // 4. Service clients.
+    auto self = weak_from_this();
+    m_launchServices->configureAnalytics();
+    m_launchServices->setInAppMessagingDisplayDelegate(
+        std::static_pointer_cast<cloud::InAppMessagingDisplayDelegate>(shared_from_this()));
+    m_launchServices->fetchRemoteConfig();
+    m_launchServices->setPushPayloadHandler([self](const base::Json& payload) {
+        if (auto delegate = self.lock())
+            delegate->handleNotificationPayload(payload);
+    });
+
+    // 5-6. The rating prompt and the progress HUD are configured by their screens.
+
+    // 7. SVG downloads through the image cache.
+    m_launchServices->enableSvgDecoding();
+
+    // 8. AppData.
+    appData().enableExportProject = true;
+    appData().delegate = std::static_pointer_cast<AppDataDelegate>(shared_from_this());
+
+    // 9. The project store in the app-group container, with the group's own settings.
+    m_launchServices->setupProjectStore(mAppGroupID, base::UserDefaults::suite(mAppGroupID));
+
+    // 10. A desktop program has no icon badge to clear.
+
+    // 11. A launch by a push: its payload is handled now.
+    if (launchOptions.is_object()) {
+        if (auto* payload = base::member(launchOptions, kLaunchOptionsRemoteNotificationKey);
+            payload && payload->is_object())
+            handleNotificationPayload(*payload);
+    }
+
+    // 12.
+    m_launchServices->restorePreviousSignIn();
+}
+
+void MiniAppDelegate::applicationDidBecomeActive()
+{
+    appData().applyInterfaceStyle(false);
+}
+
+void MiniAppDelegate::applicationDidReceiveMemoryWarning()
+{
+    net::Session::shared().removeAllCachedResponses();
+}
+
+void MiniAppDelegate::didReceiveRemoteNotification(
+    const base::Json& payload, const std::function<void(BackgroundFetchResult)>& completion)
+{
+    handleNotificationPayload(payload);
+    if (completion)
+        completion(BackgroundFetchResult::NoData);
+}
+
+void MiniAppDelegate::willPresentNotification(const std::function<void(unsigned options)>& completion)
+{
+    if (completion)
+        completion(cloud::AuthorizationOptionSound | cloud::AuthorizationOptionAlert);
+}
+
+void MiniAppDelegate::didReceiveNotificationResponse(
+    const base::Json& userInfo, const std::function<void()>& completion)
+{
+    handleNotificationPayload(userInfo);
+    if (completion)
+        completion();
+}
+
+void MiniAppDelegate::handleNotificationPayload(const base::Json& payload)
+{
+    auto textFor = [&](std::string_view key) -> std::string {
+        auto* value = base::member(payload, key);
+        return value && value->is_string() ? value->get<std::string>() : std::string();
+    };
+    auto text = textFor("searchTag");
+    if (text.empty())
+        text = textFor("search_tag");
+    auto decoded = base::percentDecode(text).value_or("");
+    if (decoded.empty())
+        return;
+    appData().deepLinkSearchWord = decoded;
+    base::NotificationCenter::defaultCenter().post(didUpdateDeepLinkSearchNotification);
+}
+
+void MiniAppDelegate::applyDeepLinkSearchWord(const std::optional<std::string>& word)
+{
+    if (!word || word->empty())
+        return;
+    appData().deepLinkSearchWord = *word;
+    base::NotificationCenter::defaultCenter().post(didUpdateDeepLinkSearchNotification);
+}
+
+void MiniAppDelegate::checkNotificationPermission()
+{
+    if (!standardDefaults()->boolValue(kShowedOnboardingKey))
+        return;
+    if (!isNewBuildLaunch())
+        return;
+    auto self = weak_from_this();
+    notificationCenter().getNotificationSettings([self](cloud::AuthorizationStatus status) {
+        if (auto delegate = self.lock())
+            delegate->handleNotificationSettings(status);
+    });
+}
+
+bool MiniAppDelegate::isNewBuildLaunch()
+{
+    auto current = currentBuildVersion();
+    if (!current)
+        return false;
+    auto stored = storedBuildVersion();
+    if (stored && *stored == *current)
+        return false;
+    auto defaults = standardDefaults();
+    defaults->set(kLastBuildVersionKey, *current);
+    (void)defaults->synchronize();
+    return true;
+}
+
+std::optional<std::string> MiniAppDelegate::currentBuildVersion() const
+{
+    auto bundle = m_bundlePath ? base::Bundle(*m_bundlePath) : base::Bundle::main();
+    auto shortVersion = bundle.shortVersion();
+    auto build = bundle.buildVersion();
+    if (!shortVersion || !build)
+        return std::nullopt;
+    // No closing parenthesis: stored values of earlier builds have this exact form.
+    return *shortVersion + "(" + *build;
+}
+
+std::optional<std::string> MiniAppDelegate::storedBuildVersion() const
+{
+    return standardDefaults()->string(kLastBuildVersionKey);
+}
+
+void MiniAppDelegate::handleNotificationSettings(cloud::AuthorizationStatus status)
+{
+    if (status == cloud::AuthorizationStatus::Authorized) {
+        registerForRemoteNotifications();
+        return;
+    }
+    auto self = weak_from_this();
+    base::DispatchQueue::main().async([self, status] {
+        if (auto delegate = self.lock())
+            delegate->showNotificationPermissionAlert(status);
+    });
+}
+
+void MiniAppDelegate::showNotificationPermissionAlert(cloud::AuthorizationStatus status)
+{
+    AlertRequest alert;
+    alert.title = "Get the most out of " + mAppName + ", turn on notifications";
+    auto self = weak_from_this();
+    alert.actions.push_back({ "No thanks", AlertRequest::Action::Style::Destructive, nullptr });
+    alert.actions.push_back({ "OK", AlertRequest::Action::Style::Default, [self, status] {
+                                 if (auto delegate = self.lock())
+                                     delegate->requestNotificationPermission(status);
+                             } });
+    // Without a window to show it on, the prompt is skipped for this build.
+    if (m_presentAlert)
+        m_presentAlert(nullptr, std::move(alert));
+}
+
+void MiniAppDelegate::requestNotificationPermission(cloud::AuthorizationStatus status)
+{
+    if (status == cloud::AuthorizationStatus::Denied) {
+        // Only the user can lift a refusal, in the system's notification settings, which a desktop offers
+        // no link to; nothing is opened.
+        return;
+    }
+    auto self = weak_from_this();
+    notificationCenter().requestAuthorization(
+        cloud::AuthorizationOptionBadge | cloud::AuthorizationOptionSound | cloud::AuthorizationOptionAlert,
+        [self](bool granted, std::optional<base::Error>) {
+            if (!granted)
+                return;
+            if (auto delegate = self.lock())
+                delegate->registerForRemoteNotifications();
+        });
+}
+
+void MiniAppDelegate::registerForRemoteNotifications()
+{
+    auto self = weak_from_this();
+    base::DispatchQueue::main().async([self] {
+        if (auto delegate = self.lock())
+            delegate->notificationCenter().registerForRemoteNotifications();
+    });
+}
+
+} // namespace shell

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "platform/cloud/InAppMessaging.h"
+#include "platform/cloud/UserNotificationCenter.h"
+#include "shell/AlertRequest.h"
+#include "shell/AppDataDelegate.h"
+
+namespace base {
+class UserDefaults;
+}
+
+namespace shell {
+
+class AppData;
+class LaunchServices;
+
+// The application delegate shared by every edition: the launch routine, the answers to the platform's
+// life-cycle and push callbacks, and the notification-permission prompt. An edition's delegate only names
+// its edition and fills the edition constants. Made by the program entry and kept for the run (hold it in a
+// Ref: services keep weak references to it). Main thread, except the two permission answers noted below.
+class MiniAppDelegate : public AppDataDelegate,
+                        public cloud::InAppMessagingDisplayDelegate,
+                        public std::enable_shared_from_this<MiniAppDelegate> {
+public:
+    // What the program hands over. Null members mean the shared instances.
+    struct Environment {
+        AppData* appData { nullptr };
+        LaunchServices* launchServices { nullptr };
+        cloud::UserNotificationCenter* notificationCenter { nullptr };
+        // Empty: base::Bundle::main().
+        std::optional<std::string> bundlePath;
+        // Shows alerts on the top screen of the app's window.
+        AlertPresenter presentAlert;
+    };
+
+    // Launch options: the payload of a push the app was launched by sits under this key.
+    static constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
+
+    MiniAppDelegate();
+    explicit MiniAppDelegate(Environment);
+    ~MiniAppDelegate() override = default;
+
+    AppData& appData() const;
+
+    virtual void setupApplication(const base::Json& launchOptions);
+    // Empty here; an edition stores its constants.
+    virtual void setupAppConstants() { }
+
+    // Life cycle.
+    void applicationDidBecomeActive();
+    void applicationDidReceiveMemoryWarning();
+    enum class BackgroundFetchResult {
+        NewData,
+        NoData,
+        Failed,
+    };
+    void didReceiveRemoteNotification(const base::Json& payload, const std::function<void(BackgroundFetchResult)>&);
+    // Foreground pushes show as an alert with sound (option bits 2 and 4), without a badge change.
+    void willPresentNotification(const std::function<void(unsigned options)>&);
+    void didReceiveNotificationResponse(const base::Json& userInfo, const std::function<void()>&);
+
+    // Push payloads from launch options, taps and deliveries: a "searchTag" (else "search_tag") text,
+    // percent-decoded, becomes the pending search word.
+    void handleNotificationPayload(const base::Json& payload);
+    void applyDeepLinkSearchWord(const std::optional<std::string>& word);
+
+    // Notification permission, asked at most once per new build and never on the first launch.
+    void checkNotificationPermission();
+    bool isNewBuildLaunch();
+    // "<short version>(<build>" exactly: the stored texts compare against this form.
+    std::optional<std::string> currentBuildVersion() const;
+    std::optional<std::string> storedBuildVersion() const;
+    // The settings answer; arrives on a queue of the platform's choosing.
+    void handleNotificationSettings(cloud::AuthorizationStatus);
+    void showNotificationPermissionAlert(cloud::AuthorizationStatus);
+    // The "OK" of the permission alert.
+    void requestNotificationPermission(cloud::AuthorizationStatus);
+    void registerForRemoteNotifications();
+
+    // AppDataDelegate: the onboarding and sign-in screens arrive with the app's screens.
+    bool showOnboardingScreenIn(ui::ViewController*) override { return false; }
+    bool showUserAuthScreenIn(ui::ViewController*) override { return false; }
+
+private:
+    cloud::UserNotificationCenter& notificationCenter() const;
+    Ref<base::UserDefaults> standardDefaults() const;
+
+    AppData* m_appData;
+    LaunchServices* m_launchServices;
+    cloud::UserNotificationCenter* m_notificationCenter;
+    std::optional<std::string> m_bundlePath;
+    AlertPresenter m_presentAlert;
+};
+
+} // namespace shell

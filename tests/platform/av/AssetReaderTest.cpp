@@ -1,0 +1,215 @@
+#include "platform/av/AssetReader.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "platform/av/Asset.h"
+#include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace av;
+using av::testing::ClipSpec;
+
+class AssetReaderTest : public ::testing::Test {
+protected:
+    Ref<Asset> writeAndOpen(const ClipSpec& spec, const std::string& name = "clip.mp4")
+    {
+        std::filesystem::path file = home.path() / name;
+        auto written = av::testing::writeClip(file, spec);
+        EXPECT_TRUE(written.hasValue()) << written.error().toString();
+        auto asset = Asset::open(file);
+        EXPECT_TRUE(asset.hasValue()) << asset.error().toString();
+        return asset.hasValue() ? asset.value() : nullptr;
+    }
+
+    static std::vector<VideoFrame> readAllFrames(AssetReader& reader)
+    {
+        std::vector<VideoFrame> frames;
+        while (auto frame = reader.copyNextVideoFrame())
+            frames.push_back(*frame);
+        return frames;
+    }
+
+    testing_support::TempHome home;
+};
+
+TEST_F(AssetReaderTest, FramesComeBackInOrderWithTheirTimesAndPixels)
+{
+    ClipSpec spec;
+    spec.frameCount = 15;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    auto reader = AssetReader::create(asset);
+    ASSERT_TRUE(reader.hasValue());
+    ASSERT_TRUE(reader.value()->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+    ASSERT_TRUE(reader.value()->startReading().hasValue());
+    EXPECT_EQ(reader.value()->status(), AssetReader::Status::Reading);
+
+    std::vector<VideoFrame> frames = readAllFrames(*reader.value());
+    ASSERT_EQ(frames.size(), 15u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].presentationTime(), Time(static_cast<int64_t>(i), 30))
+            << frames[i].presentationTime().toString();
+        EXPECT_EQ(frames[i].duration(), Time(1, 30));
+        EXPECT_EQ(frames[i].size(), gfx::IntSize(64, 48));
+        Ref<gfx::Image> image = frames[i].image();
+        EXPECT_EQ(av::testing::frameIndexOf(*image), static_cast<int>(i));
+        EXPECT_TRUE(av::testing::isWhiteAt(*image, 8, 8));
+    }
+    EXPECT_EQ(reader.value()->status(), AssetReader::Status::Completed);
+    EXPECT_FALSE(reader.value()->copyNextVideoFrame());
+}
+
+TEST_F(AssetReaderTest, RgbaFramesPutRedFirst)
+{
+    ClipSpec spec;
+    spec.frameCount = 8;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    auto reader = AssetReader::create(asset).value();
+    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::RGBA).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    std::vector<VideoFrame> frames = readAllFrames(*reader);
+    ASSERT_EQ(frames.size(), 8u);
+    const VideoFrame& last = frames.back();
+    EXPECT_EQ(last.pixelFormat(), VideoPixelFormat::RGBA);
+    EXPECT_EQ(last.bytesPerRow(), 64u * 4);
+    const uint8_t* pixel = last.bytes() + 40 * last.bytesPerRow() + 60 * 4;
+    gfx::Pixel expected = av::testing::colorForFrame(7);
+    EXPECT_TRUE(av::testing::channelsNear({ pixel[0], pixel[1], pixel[2], pixel[3] }, expected))
+        << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
+    EXPECT_EQ(pixel[3], 255);
+    EXPECT_EQ(av::testing::frameIndexOf(*last.image()), 7);
+}
+
+TEST_F(AssetReaderTest, OddSizesAreWrittenEven)
+{
+    ClipSpec spec;
+    spec.size = { 63, 47 };
+    spec.frameCount = 3;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->firstTrack(MediaType::Video)->naturalSize, gfx::Size(62, 46));
+    auto reader = AssetReader::create(asset).value();
+    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    auto frame = reader->copyNextVideoFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), gfx::IntSize(62, 46));
+}
+
+TEST_F(AssetReaderTest, TimeRangeKeepsTheFramesAndAudioThatOverlapIt)
+{
+    ClipSpec spec;
+    spec.frameCount = 30;
+    spec.audioSeconds = 1;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    auto reader = AssetReader::create(asset).value();
+    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+    ASSERT_TRUE(reader->addAudioOutput().hasValue());
+    // From the middle of frame 15 to the start of frame 20.
+    reader->setTimeRange(TimeRange::fromStartToEnd(Time(31, 60), Time(20, 30)));
+    ASSERT_TRUE(reader->startReading().hasValue());
+
+    std::vector<int> indexes;
+    while (auto frame = reader->copyNextVideoFrame())
+        indexes.push_back(av::testing::frameIndexOf(*frame->image()));
+    EXPECT_EQ(indexes, (std::vector<int> { 15, 16, 17, 18, 19 }));
+
+    size_t samples = 0;
+    Time first = Time::invalid();
+    while (auto buffer = reader->copyNextAudioBuffer()) {
+        if (!first.isValid())
+            first = buffer->presentationTime;
+        samples += buffer->frameCount();
+    }
+    EXPECT_EQ(first, Time(31, 60)) << first.toString();
+    // 20/30 - 31/60 s = 0.15 s.
+    EXPECT_EQ(samples, 6615u);
+    EXPECT_EQ(reader->status(), AssetReader::Status::Completed);
+}
+
+TEST_F(AssetReaderTest, AudioComesBackAsTheToneThatWasWritten)
+{
+    ClipSpec spec;
+    spec.frameCount = 30;
+    spec.audioSeconds = 1;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    auto reader = AssetReader::create(asset).value();
+    ASSERT_TRUE(reader->addAudioOutput(22050, 2).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    std::vector<float> left;
+    Time first = Time::invalid();
+    while (auto buffer = reader->copyNextAudioBuffer()) {
+        ASSERT_EQ(buffer->sampleRate, 22050);
+        ASSERT_EQ(buffer->channelCount, 2);
+        if (!first.isValid())
+            first = buffer->presentationTime;
+        for (size_t i = 0; i < buffer->frameCount(); ++i)
+            left.push_back(buffer->samples[2 * i]);
+    }
+    EXPECT_EQ(first, Time::zero());
+    EXPECT_NEAR(static_cast<double>(left.size()), 22050, 1024);
+    // A 0.5 amplitude sine has an RMS of about 0.354; compare away from the edges.
+    double sum = 0;
+    for (size_t i = 2000; i < 20000; ++i)
+        sum += left[i] * left[i];
+    EXPECT_NEAR(std::sqrt(sum / 18000), 0.354, 0.03);
+}
+
+TEST_F(AssetReaderTest, MissingTracksAreRefusedWhenTheOutputIsAdded)
+{
+    ClipSpec spec;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    auto reader = AssetReader::create(asset).value();
+    auto audio = reader->addAudioOutput();
+    ASSERT_FALSE(audio.hasValue());
+    EXPECT_EQ(audio.error().code, base::ErrorCode::NotFound);
+    EXPECT_FALSE(reader->startReading().hasValue());
+}
+
+TEST_F(AssetReaderTest, ATruncatedFileFailsTheReaderInsteadOfEndingQuietly)
+{
+    ClipSpec spec;
+    spec.frameCount = 60;
+    spec.size = { 160, 120 };
+    spec.optimizeForNetworkUse = true;
+    std::filesystem::path file = home.path() / "whole.mp4";
+    ASSERT_TRUE(av::testing::writeClip(file, spec).hasValue());
+    std::string bytes = av::testing::readBytes(file);
+    // With the index in front the cut file still opens, but the samples it lists are missing.
+    std::filesystem::path cut = home.path() / "cut.mp4";
+    av::testing::writeBytes(cut, bytes.substr(0, bytes.size() * 2 / 3));
+    auto asset = Asset::open(cut);
+    ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
+    auto reader = AssetReader::create(asset.value()).value();
+    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    size_t count = readAllFrames(*reader).size();
+    EXPECT_LT(count, 60u);
+    EXPECT_EQ(reader->status(), AssetReader::Status::Failed);
+    ASSERT_TRUE(reader->error());
+    EXPECT_EQ(reader->error()->code, base::ErrorCode::Decode);
+}
+
+TEST_F(AssetReaderTest, CancelStopsReading)
+{
+    ClipSpec spec;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    auto reader = AssetReader::create(asset).value();
+    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    ASSERT_TRUE(reader->copyNextVideoFrame());
+    reader->cancelReading();
+    EXPECT_EQ(reader->status(), AssetReader::Status::Cancelled);
+    EXPECT_FALSE(reader->copyNextVideoFrame());
+}
+
+} // namespace

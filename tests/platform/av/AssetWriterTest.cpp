@@ -1,0 +1,224 @@
+#include "platform/av/AssetWriter.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+#include "platform/av/Asset.h"
+#include "platform/av/AssetReader.h"
+#include "platform/av/AssetWriterInput.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/RunLoop.h"
+#include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace av;
+
+class AssetWriterTest : public ::testing::Test {
+protected:
+    std::filesystem::path output() const { return home.path() / "out.mp4"; }
+
+    Ref<AssetWriterInput> startVideo(Ref<AssetWriter>& writer, gfx::IntSize size = { 32, 32 })
+    {
+        writer = AssetWriter::create(output()).value();
+        VideoSettings settings;
+        settings.width = size.width;
+        settings.height = size.height;
+        settings.encoderPreset = "ultrafast";
+        Ref<AssetWriterInput> input = writer->addVideoInput(settings).value();
+        EXPECT_TRUE(writer->startWriting().hasValue());
+        return input;
+    }
+
+    std::vector<Time> frameTimes(const std::filesystem::path& file)
+    {
+        std::vector<Time> times;
+        auto asset = Asset::open(file);
+        if (!asset.hasValue())
+            return times;
+        auto reader = AssetReader::create(asset.value()).value();
+        EXPECT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+        EXPECT_TRUE(reader->startReading().hasValue());
+        while (auto frame = reader->copyNextVideoFrame())
+            times.push_back(frame->presentationTime());
+        return times;
+    }
+
+    // Only the finished file: no temporary file may be left beside it.
+    std::vector<std::string> folderContents() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : av::testing::filesIn(home.path())) {
+            if (name != "photos")
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    testing_support::TempHome home;
+};
+
+TEST_F(AssetWriterTest, TheSessionStartBecomesTimeZeroAndTheEndSetsTheDuration)
+{
+    Ref<AssetWriter> writer;
+    Ref<AssetWriterInput> input = startVideo(writer);
+    writer->startSession(Time(1, 1));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, i), Time(10 + i, 10)).hasValue());
+    writer->endSession(Time(3, 2));
+    ASSERT_TRUE(writer->finishWriting().hasValue());
+    EXPECT_EQ(writer->status(), AssetWriter::Status::Completed);
+
+    EXPECT_EQ(frameTimes(output()), (std::vector<Time> { Time(0, 10), Time(1, 10), Time(2, 10) }));
+    EXPECT_EQ(Asset::open(output()).value()->duration(), Time(1, 2));
+    EXPECT_EQ(folderContents(), (std::vector<std::string> { "out.mp4" }));
+}
+
+TEST_F(AssetWriterTest, UnevenFrameTimesAreKeptAndTheLastFrameRepeatsThePreviousGap)
+{
+    // Times as a GIF's delays give them: 0, 0.2 and 0.25 s.
+    Ref<AssetWriter> writer;
+    Ref<AssetWriterInput> input = startVideo(writer);
+    writer->startSession(Time::zero());
+    for (auto [index, time] : { std::pair { 0, Time(0, 600) }, { 1, Time(120, 600) }, { 2, Time(150, 600) } })
+        ASSERT_TRUE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, index), time).hasValue());
+    ASSERT_TRUE(writer->finishWriting().hasValue());
+    EXPECT_EQ(frameTimes(output()), (std::vector<Time> { Time(0, 600), Time(120, 600), Time(150, 600) }));
+    EXPECT_EQ(Asset::open(output()).value()->duration(), Time(180, 600));
+}
+
+TEST_F(AssetWriterTest, OneFrameLastsOneExpectedFrameInterval)
+{
+    Ref<AssetWriter> writer;
+    Ref<AssetWriterInput> input = startVideo(writer);
+    writer->startSession(Time::zero());
+    ASSERT_TRUE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, 0), Time::zero()).hasValue());
+    ASSERT_TRUE(writer->finishWriting().hasValue());
+    EXPECT_EQ(frameTimes(output()).size(), 1u);
+    EXPECT_EQ(Asset::open(output()).value()->duration(), Time(1, 30));
+}
+
+TEST_F(AssetWriterTest, PicturesOfAnotherSizeAreScaledToTheVideo)
+{
+    Ref<AssetWriter> writer;
+    Ref<AssetWriterInput> input = startVideo(writer, { 64, 48 });
+    writer->startSession(Time::zero());
+    ASSERT_TRUE(input->appendImage(*av::testing::makeFrame({ 16, 12 }, 5), Time::zero()).hasValue());
+    ASSERT_TRUE(writer->finishWriting().hasValue());
+    auto reader = AssetReader::create(Asset::open(output()).value()).value();
+    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+    Ref<gfx::Image> image = reader->copyNextVideoFrame()->image();
+    EXPECT_EQ(image->pixelSize(), gfx::IntSize(64, 48));
+    EXPECT_TRUE(av::testing::isWhiteAt(*image, 10, 8));
+    EXPECT_EQ(av::testing::frameIndexOf(*image), 5);
+}
+
+TEST_F(AssetWriterTest, FailedAndCancelledWritingsLeaveNothingBehind)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AssetWriter&, AssetWriterInput&)> misuse;
+        AssetWriter::Status status;
+    };
+    auto frame = av::testing::makeFrame({ 32, 32 }, 1);
+    const Case cases[] = {
+        { "cancelled after frames",
+            [&](AssetWriter& writer, AssetWriterInput& input) {
+                ASSERT_TRUE(input.appendImage(*frame, Time::zero()).hasValue());
+                writer.cancelWriting();
+            },
+            AssetWriter::Status::Cancelled },
+        { "no frames", [](AssetWriter& writer, AssetWriterInput&) { EXPECT_FALSE(writer.finishWriting().hasValue()); },
+            AssetWriter::Status::Failed },
+        { "times going back",
+            [&](AssetWriter& writer, AssetWriterInput& input) {
+                ASSERT_TRUE(input.appendImage(*frame, Time(1, 10)).hasValue());
+                auto appended = input.appendImage(*frame, Time(1, 10));
+                ASSERT_FALSE(appended.hasValue());
+                EXPECT_EQ(appended.error().code, base::ErrorCode::InvalidArgument);
+                EXPECT_FALSE(writer.finishWriting().hasValue());
+            },
+            AssetWriter::Status::Failed },
+        { "frame before the session",
+            [&](AssetWriter&, AssetWriterInput& input) {
+                EXPECT_FALSE(input.appendImage(*frame, Time(-1, 10)).hasValue());
+            },
+            AssetWriter::Status::Failed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<AssetWriter> writer;
+        Ref<AssetWriterInput> input = startVideo(writer);
+        writer->startSession(Time::zero());
+        c.misuse(*writer, *input);
+        EXPECT_EQ(writer->status(), c.status);
+        EXPECT_FALSE(input->isReadyForMoreMediaData());
+        EXPECT_TRUE(folderContents().empty());
+    }
+}
+
+TEST_F(AssetWriterTest, RefusesToReplaceAFileOrToAppendBeforeTheSession)
+{
+    av::testing::writeBytes(output(), "precious");
+    auto refused = AssetWriter::create(output());
+    ASSERT_FALSE(refused.hasValue());
+    EXPECT_EQ(av::testing::readBytes(output()), "precious");
+    std::filesystem::remove(output());
+
+    Ref<AssetWriter> writer;
+    Ref<AssetWriterInput> input = startVideo(writer);
+    EXPECT_FALSE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, 0), Time::zero()).hasValue());
+    EXPECT_EQ(writer->status(), AssetWriter::Status::Writing);
+    // A file that appears at the output while writing is not replaced either.
+    writer->startSession(Time::zero());
+    ASSERT_TRUE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, 0), Time::zero()).hasValue());
+    av::testing::writeBytes(output(), "arrived meanwhile");
+    EXPECT_FALSE(writer->finishWriting().hasValue());
+    EXPECT_EQ(av::testing::readBytes(output()), "arrived meanwhile");
+    EXPECT_EQ(folderContents(), (std::vector<std::string> { "out.mp4" }));
+}
+
+TEST_F(AssetWriterTest, ReadinessCallbacksFeedTheInputOnItsQueueUntilFinished)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    base::ScopedMainRunLoop installed(loop);
+
+    Ref<AssetWriter> writer;
+    Ref<AssetWriterInput> input = startVideo(writer);
+    writer->startSession(Time::zero());
+    Ref<base::DispatchQueue> queue = base::DispatchQueue::makeSerial("mediaInputQueue");
+    auto next = std::make_shared<int>(0);
+    std::atomic<bool> finished { false };
+    input->requestMediaDataWhenReady(queue, [=, &finished] {
+        EXPECT_TRUE(queue->isCurrent());
+        // A few frames per call, as a pull-driven feeder does.
+        for (int step = 0; step < 2 && *next < 5; ++step, ++*next)
+            EXPECT_TRUE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, *next), Time(*next, 10)).hasValue());
+        if (*next == 5) {
+            input->markAsFinished();
+            writer->finishWriting([&finished] { finished = true; });
+        }
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return finished.load(); }));
+    EXPECT_EQ(writer->status(), AssetWriter::Status::Completed);
+    EXPECT_EQ(frameTimes(output()).size(), 5u);
+}
+
+TEST_F(AssetWriterTest, OptimizingForNetworkUsePutsTheIndexFirst)
+{
+    for (bool optimize : { false, true }) {
+        SCOPED_TRACE(optimize);
+        std::filesystem::path file = home.path() / (optimize ? "fast.mp4" : "plain.mp4");
+        av::testing::ClipSpec spec;
+        spec.optimizeForNetworkUse = optimize;
+        ASSERT_TRUE(av::testing::writeClip(file, spec).hasValue());
+        std::string bytes = av::testing::readBytes(file);
+        EXPECT_EQ(bytes.find("moov") < bytes.find("mdat"), optimize);
+    }
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "platform/av/Player.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/av/Asset.h"
+#include "platform/av/PlayerLooper.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace av;
+using av::testing::ClipSpec;
+
+class PlayerTest : public ::testing::Test {
+protected:
+    PlayerTest()
+    {
+        m_observer = base::NotificationCenter::defaultCenter().addObserver(
+            kPlayerItemDidPlayToEndTimeNotification, [this](const base::Notification& notification) {
+                ++endNotifications;
+                endedItem = std::any_cast<Ref<PlayerItem>>(notification.object);
+            });
+    }
+    ~PlayerTest() override { base::NotificationCenter::defaultCenter().removeObserver(m_observer); }
+
+    Ref<PlayerItem> itemFor(const ClipSpec& spec, const std::string& name = "clip.mp4")
+    {
+        std::filesystem::path file = home.path() / name;
+        EXPECT_TRUE(av::testing::writeClip(file, spec).hasValue());
+        return PlayerItem::create(file);
+    }
+
+    // Lets the decoder fill its buffer, so the next clock step finds its frames ready.
+    void settle(Player& player)
+    {
+        ASSERT_TRUE(loop.runUntil([&] {
+            return !player.currentItem() || player.currentItem()->isPlaybackBufferFull()
+                || player.currentItem()->status() == PlayerItem::Status::Failed;
+        }));
+        loop.runUntilIdle();
+    }
+
+    // Moves the clock in display-rate steps, with the decoder keeping up.
+    void play(Player& player, double seconds)
+    {
+        constexpr double step = 1.0 / 60;
+        for (double done = 0; done + step / 2 < seconds; done += step) {
+            settle(player);
+            loop.advance(step);
+        }
+        settle(player);
+    }
+
+    int shownFrame(const Player& player) const
+    {
+        return player.currentImage() ? av::testing::frameIndexOf(*player.currentImage()) : -1;
+    }
+
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop installed { loop };
+    int endNotifications { 0 };
+    Ref<PlayerItem> endedItem;
+
+private:
+    base::ObserverId m_observer { 0 };
+};
+
+TEST_F(PlayerTest, FramesFollowTheClockAndPlaybackPausesAtTheEnd)
+{
+    ClipSpec spec;
+    spec.frameCount = 30;
+    Ref<PlayerItem> item = itemFor(spec);
+    Ref<Player> player = Player::create(item);
+    settle(*player);
+    EXPECT_EQ(item->status(), PlayerItem::Status::ReadyToPlay);
+    EXPECT_EQ(shownFrame(*player), 0);
+    EXPECT_EQ(player->currentTime(), Time::zero());
+
+    player->play();
+    EXPECT_EQ(player->rate(), 1);
+    play(*player, 0.5);
+    EXPECT_EQ(player->currentTime(), Time(1, 2)) << player->currentTime().toString();
+    EXPECT_EQ(shownFrame(*player), 15);
+    EXPECT_EQ(endNotifications, 0);
+
+    play(*player, 0.7);
+    EXPECT_EQ(endNotifications, 1);
+    EXPECT_EQ(endedItem, item);
+    EXPECT_EQ(player->rate(), 0);
+    EXPECT_EQ(player->currentTime(), Time(1, 1));
+    EXPECT_EQ(shownFrame(*player), 29);
+}
+
+TEST_F(PlayerTest, PauseStopsTimeAndSeekToZeroStartsOver)
+{
+    ClipSpec spec;
+    spec.frameCount = 30;
+    Ref<Player> player = Player::create(itemFor(spec));
+    settle(*player);
+    player->play();
+    play(*player, 0.2);
+    player->pause();
+    play(*player, 0.5);
+    EXPECT_EQ(player->currentTime(), Time(1, 5));
+    EXPECT_EQ(shownFrame(*player), 6);
+
+    player->play();
+    play(*player, 1);
+    ASSERT_EQ(endNotifications, 1);
+    // At the end, as the trim screen does: back to the start and play again.
+    bool seeked = false;
+    player->seek(Time::zero(), [&](bool finished) { seeked = finished; });
+    player->play();
+    settle(*player);
+    EXPECT_TRUE(seeked);
+    EXPECT_EQ(shownFrame(*player), 0);
+    play(*player, 0.1);
+    EXPECT_EQ(player->currentTime(), Time(1, 10));
+    EXPECT_EQ(shownFrame(*player), 3);
+}
+
+TEST_F(PlayerTest, SeeksShowTheFrameAtTheTimeAndASupersededSeekReportsFalse)
+{
+    ClipSpec spec;
+    spec.frameCount = 30;
+    Ref<Player> player = Player::create(itemFor(spec));
+    settle(*player);
+    std::vector<bool> results;
+    player->seek(Time(1, 4), [&](bool finished) { results.push_back(finished); });
+    player->seek(Time(2, 3), [&](bool finished) { results.push_back(finished); });
+    ASSERT_TRUE(loop.runUntil([&] { return results.size() == 2; }));
+    EXPECT_EQ(results, (std::vector<bool> { false, true }));
+    EXPECT_EQ(shownFrame(*player), 20);
+    EXPECT_EQ(player->currentTime(), Time(2, 3));
+    EXPECT_EQ(player->rate(), 0);
+}
+
+TEST_F(PlayerTest, ALateDecoderHoldsTimeInsteadOfSkippingAhead)
+{
+    ClipSpec spec;
+    spec.frameCount = 60;
+    Ref<Player> player = Player::create(itemFor(spec));
+    player->play();
+    // The whole second passes before the decoder gets a chance to run.
+    loop.advance(1);
+    settle(*player);
+    double now = player->currentTime().seconds();
+    EXPECT_LT(now, 0.5);
+    ASSERT_GE(shownFrame(*player), 0);
+    // Time stands within the frame on screen.
+    EXPECT_GE(now + 1e-9, shownFrame(*player) / 30.0);
+    EXPECT_LE(now, (shownFrame(*player) + 1) / 30.0 + 1e-9);
+}
+
+TEST_F(PlayerTest, TheLooperRepeatsTheItemUntilItIsDisabled)
+{
+    ClipSpec spec;
+    spec.frameCount = 30;
+    Ref<PlayerItem> item = itemFor(spec);
+    Ref<Player> player = Player::create();
+    Ref<PlayerLooper> looper = PlayerLooper::create(player, item);
+    EXPECT_EQ(player->currentItem(), item);
+    settle(*player);
+    player->play();
+    play(*player, 2.5);
+    EXPECT_EQ(looper->loopCount(), 2);
+    EXPECT_EQ(endNotifications, 2);
+    EXPECT_EQ(player->currentTime(), Time(1, 2)) << player->currentTime().toString();
+    EXPECT_EQ(shownFrame(*player), 15);
+    EXPECT_EQ(player->rate(), 1);
+
+    looper->disableLooping();
+    play(*player, 1);
+    EXPECT_EQ(looper->loopCount(), 2);
+    EXPECT_EQ(endNotifications, 3);
+    EXPECT_EQ(player->rate(), 0);
+    EXPECT_EQ(player->currentTime(), Time(1, 1));
+    EXPECT_EQ(shownFrame(*player), 29);
+}
+
+TEST_F(PlayerTest, EndActionsNoneAndAdvance)
+{
+    ClipSpec spec;
+    spec.frameCount = 6;
+    Ref<Player> player = Player::create(itemFor(spec));
+    player->setActionAtItemEnd(Player::ActionAtItemEnd::None);
+    settle(*player);
+    player->play();
+    play(*player, 0.5);
+    EXPECT_EQ(endNotifications, 1);
+    EXPECT_EQ(player->rate(), 1);
+    EXPECT_EQ(player->currentTime(), Time(1, 5));
+
+    player->replaceCurrentItem(itemFor(spec, "second.mp4"));
+    player->setActionAtItemEnd(Player::ActionAtItemEnd::Advance);
+    settle(*player);
+    play(*player, 0.5);
+    EXPECT_EQ(endNotifications, 2);
+    EXPECT_FALSE(player->currentItem());
+}
+
+TEST_F(PlayerTest, RotatedVideoIsShownUpright)
+{
+    ClipSpec spec;
+    spec.frameCount = 3;
+    spec.transform = { 0, 1, -1, 0, 48, 0 };
+    Ref<PlayerItem> item = itemFor(spec);
+    EXPECT_EQ(item->presentationSize(), gfx::IntSize(48, 64));
+    std::vector<gfx::IntSize> observed;
+    Ref<Player> player = Player::create(item);
+    player->setFrameObserver([&](const Ref<gfx::Image>& image) { observed.push_back(image->pixelSize()); });
+    settle(*player);
+    ASSERT_TRUE(player->currentImage());
+    EXPECT_EQ(player->currentImage()->pixelSize(), gfx::IntSize(48, 64));
+    EXPECT_TRUE(av::testing::isWhiteAt(*player->currentImage(), 40, 8));
+    EXPECT_EQ(observed, (std::vector<gfx::IntSize> { { 48, 64 } }));
+}
+
+TEST_F(PlayerTest, AnItemThatCannotOpenFailsWithAReason)
+{
+    std::filesystem::path file = home.path() / "broken.mp4";
+    av::testing::writeBytes(file, "not a movie");
+    Ref<PlayerItem> item = PlayerItem::create(file);
+    EXPECT_EQ(item->status(), PlayerItem::Status::Failed);
+    ASSERT_TRUE(item->error());
+    Ref<Player> player = Player::create(item);
+    player->play();
+    loop.advance(1);
+    EXPECT_TRUE(player->error());
+    EXPECT_FALSE(player->currentImage());
+    EXPECT_EQ(endNotifications, 0);
+}
+
+} // namespace

@@ -1,0 +1,430 @@
+#include "projects/store/LMProjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/Uuid.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "tests/projects/support/ProjectStoreTest.h"
+
+namespace {
+
+using namespace projects_test;
+
+std::span<const uint8_t> bytesOf(const std::string& text)
+{
+    return { reinterpret_cast<const uint8_t*>(text.data()), text.size() };
+}
+
+class LMProjectManagerTest : public ProjectStoreTest {
+protected:
+    std::filesystem::path folderOf(const std::string& projectId) const { return projectsFolder() / projectId; }
+};
+
+TEST_F(LMProjectManagerTest, SetupMakesProjectsFolderInGroupContainer)
+{
+    ASSERT_TRUE(projects().baseURL());
+    EXPECT_EQ(*projects().baseURL(), projectsFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(projectsFolder()));
+}
+
+TEST_F(LMProjectManagerTest, WithoutAppGroupEveryOperationFailsQuietly)
+{
+    resetStores();
+    projects().setup();
+    EXPECT_FALSE(projects().baseURL());
+    auto image = makeImage(4, 4);
+    base::Json document = { { "id", "1" } };
+
+    EXPECT_FALSE(projects().createProjectFolder("1700000000000"));
+    EXPECT_FALSE(projects().createNewProjectFolder());
+    EXPECT_FALSE(projects().listProjects()) << "no container lists as nothing, not as an empty list";
+    EXPECT_FALSE(projects().saveProject("1", document, image));
+    EXPECT_FALSE(projects().writeJSON("1", document));
+    EXPECT_FALSE(projects().saveWebProject("1", document));
+    EXPECT_FALSE(projects().hasWebProject("1"));
+    EXPECT_FALSE(projects().deleteProject(std::string("1")));
+    EXPECT_FALSE(projects().duplicateProject("1"));
+    EXPECT_FALSE(projects().thumbnailURL("1"));
+    EXPECT_FALSE(projects().dataFolderURL("1"));
+    EXPECT_EQ(projects().saveAssetData("1", bytesOf("x"), "png"), "");
+    EXPECT_EQ(projects().setBaseVideo("1", std::nullopt), "");
+    EXPECT_FALSE(projects().assetURL("1", "data/a.png"));
+    // Web references need no container.
+    EXPECT_TRUE(projects().assetURL("1", "https://example.com/a.png"));
+}
+
+// An empty id would name the "projects" folder itself; the others lead outside it or cannot be folder names.
+TEST_F(LMProjectManagerTest, RefusedIdsTouchNothing)
+{
+    std::string sentinel = "keep";
+    writeText(projectsFolder() / "sentinel.txt", sentinel);
+    writeText(projectsFolder().parent_path() / "outside" / "project.lumetto", sentinel);
+    auto image = makeImage(4, 4);
+    base::Json document = { { "id", "x" } };
+
+    for (std::string projectId : { std::string(), std::string("."), std::string(".."), std::string("a/b"),
+             std::string("../outside"), std::string("/tmp"),
+             std::string("12\0"
+                         "34",
+                 5) }) {
+        SCOPED_TRACE("id \"" + projectId + "\"");
+        EXPECT_FALSE(LMProjectManager::isUsableProjectId(projectId));
+        EXPECT_FALSE(projects().createProjectFolder(projectId));
+        EXPECT_FALSE(projects().saveProject(projectId, document, image));
+        EXPECT_FALSE(projects().writeJSON(projectId, document));
+        EXPECT_FALSE(projects().saveWebProject(projectId, document));
+        projects().saveSticker(projectId, image);
+        EXPECT_FALSE(projects().loadProject(projectId));
+        EXPECT_FALSE(projects().deleteProject(projectId));
+        EXPECT_FALSE(projects().duplicateProject(projectId));
+        EXPECT_FALSE(projects().thumbnailURL(projectId));
+        EXPECT_FALSE(projects().dataFolderURL(projectId));
+        EXPECT_EQ(projects().saveAssetData(projectId, bytesOf("x"), "png"), "");
+        EXPECT_FALSE(projects().assetURL(projectId, "data/a.png"));
+        EXPECT_EQ(projects().setBaseVideo(projectId, std::nullopt), "");
+        projects().clearSubfolder(projectId);
+        EXPECT_FALSE(projects().removeUnreferencedAssets(projectId, document));
+    }
+    EXPECT_EQ(readText(projectsFolder() / "sentinel.txt"), sentinel);
+    EXPECT_EQ(readText(projectsFolder().parent_path() / "outside" / "project.lumetto"), sentinel);
+    EXPECT_EQ(namesIn(projectsFolder()), std::vector<std::string> { "sentinel.txt" });
+    EXPECT_TRUE(LMProjectManager::isUsableProjectId("design-preview-project"));
+}
+
+TEST_F(LMProjectManagerTest, TimestampIsWholeMillisecondsSince1970)
+{
+    setNow(1'700'000'000.1239);
+    EXPECT_EQ(LMProjectManager::timestamp(), "1700000000123");
+}
+
+TEST_F(LMProjectManagerTest, CreateProjectFolderMakesDataFolderButReusesExistingFolderUnchanged)
+{
+    EXPECT_EQ(projects().createProjectFolder("1700000000000"), "1700000000000");
+    EXPECT_TRUE(std::filesystem::is_directory(folderOf("1700000000000") / "data"));
+
+    std::filesystem::create_directories(folderOf("1600000000000"));
+    EXPECT_EQ(projects().createProjectFolder("1600000000000"), "1600000000000");
+    EXPECT_FALSE(std::filesystem::exists(folderOf("1600000000000") / "data"));
+}
+
+TEST_F(LMProjectManagerTest, NewProjectWhoseMillisecondIsTakenMovesToNextFreeOne)
+{
+    setNow(1'700'000'000.0);
+    std::filesystem::create_directories(folderOf("1700000000000"));
+    writeText(folderOf("1700000000001"), "a stray file takes the name as well");
+
+    auto first = projects().createNewProjectFolder();
+    auto second = projects().createNewProjectFolder();
+    EXPECT_EQ(first, "1700000000002");
+    EXPECT_EQ(second, "1700000000003");
+    EXPECT_TRUE(std::filesystem::is_directory(folderOf("1700000000003") / "data"));
+    EXPECT_TRUE(namesIn(folderOf("1700000000000")).empty()) << "the taken folder is left alone";
+}
+
+TEST_F(LMProjectManagerTest, SaveWritesDocumentThumbnailAndSticker)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    auto image = makeImage(20, 10, 2);
+    base::Json document = editorDocument(projectId, {});
+    ASSERT_TRUE(projects().saveProject(projectId, document, image));
+
+    EXPECT_EQ(projects().loadProject(projectId), document);
+    auto thumbnail = gfx::decodeImageFile(folderOf(projectId) / "thumbnail.png");
+    ASSERT_TRUE(thumbnail.hasValue());
+    EXPECT_EQ(thumbnail.value()->pixelSize(), gfx::IntSize(40, 20)) << "the thumbnail keeps the pixel size";
+    EXPECT_EQ(projects().thumbnailSize(projectId), gfx::Size(40, 20)) << "one point is one pixel";
+    EXPECT_EQ(readText(folderOf(projectId) / "sticker.png"), readText(folderOf(projectId) / "thumbnail.png"));
+    EXPECT_NE(readText(folderOf(projectId) / "project.lumetto").find('\n'), std::string::npos) << "pretty-printed";
+}
+
+TEST_F(LMProjectManagerTest, SaveWithoutImageKeepsFormerThumbnailAndSticker)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    ASSERT_TRUE(projects().saveProject(projectId, editorDocument(projectId, {}), makeImage(8, 8)));
+    std::string thumbnail = readText(folderOf(projectId) / "thumbnail.png");
+    std::string sticker = readText(folderOf(projectId) / "sticker.png");
+
+    base::Json second = editorDocument(projectId, {});
+    second["title"] = "second";
+    ASSERT_TRUE(projects().saveProject(projectId, second, nullptr));
+    EXPECT_EQ(projects().loadProject(projectId), second);
+    EXPECT_EQ(readText(folderOf(projectId) / "thumbnail.png"), thumbnail);
+    EXPECT_EQ(readText(folderOf(projectId) / "sticker.png"), sticker);
+}
+
+TEST_F(LMProjectManagerTest, SaveFailsWhenDocumentCannotBeWritten)
+{
+    EXPECT_FALSE(projects().saveProject("1700000000000", { { "id", "1700000000000" } }, makeImage(4, 4)))
+        << "no folder for the id";
+    EXPECT_FALSE(std::filesystem::exists(folderOf("1700000000000")));
+
+    auto projectId = *projects().createNewProjectFolder();
+    EXPECT_FALSE(projects().saveProject(projectId, base::Json::array({ 1, 2 }), makeImage(4, 4)))
+        << "a document is an object";
+    EXPECT_FALSE(projects().writeJSON(projectId, "text"));
+    EXPECT_TRUE(namesIn(folderOf(projectId)) == std::vector<std::string> { "data" });
+}
+
+TEST_F(LMProjectManagerTest, FailedDocumentWriteLeavesOldDocumentIntact)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    base::Json old = { { "id", projectId } };
+    ASSERT_TRUE(projects().saveProject(projectId, old, makeImage(4, 4)));
+    std::string thumbnail = readText(folderOf(projectId) / "thumbnail.png");
+    base::Json large = editorDocument(projectId, std::vector<std::string>(50, "data/" + std::string(36, 'A') + ".png"));
+
+    {
+        ScopedFileSizeLimit limit(256);
+        EXPECT_FALSE(projects().saveProject(projectId, large, makeImage(4, 4, 1, true)));
+        EXPECT_FALSE(projects().writeJSON(projectId, large));
+        EXPECT_FALSE(projects().saveWebProject(projectId, large));
+    }
+    EXPECT_EQ(projects().loadProject(projectId), old);
+    EXPECT_EQ(readText(folderOf(projectId) / "thumbnail.png"), thumbnail)
+        << "a save whose document failed writes no thumbnail";
+    EXPECT_FALSE(projects().hasWebProject(projectId));
+    EXPECT_EQ(namesIn(folderOf(projectId)),
+        (std::vector<std::string> { "data", "project.lumetto", "sticker.png", "thumbnail.png" }))
+        << "no temporary file is left behind";
+}
+
+TEST_F(LMProjectManagerTest, ThumbnailFailureAloneStillSavesTheProject)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    ASSERT_TRUE(projects().saveProject(projectId, { { "id", projectId } }, makeImage(4, 4)));
+    std::string thumbnail = readText(folderOf(projectId) / "thumbnail.png");
+    base::Json next = { { "id", projectId }, { "n", 2 } };
+    {
+        // Room for the small document, not for the noisy picture.
+        ScopedFileSizeLimit limit(2000);
+        EXPECT_TRUE(projects().saveProject(projectId, next, makeImage(64, 64, 1, true)));
+    }
+    EXPECT_EQ(projects().loadProject(projectId), next);
+    EXPECT_EQ(readText(folderOf(projectId) / "thumbnail.png"), thumbnail);
+}
+
+TEST_F(LMProjectManagerTest, LoadJsonGivesOnlyObjects)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;
+        bool loads;
+    } cases[] = {
+        { "object", R"({"id": "x"})", true },
+        { "array", "[1, 2]", false },
+        { "bare string", R"("text")", false },
+        { "malformed", R"({"id": )", false },
+        { "missing", std::nullopt, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folderOf(projectId) / "project.lumetto");
+        if (c.content)
+            writeText(folderOf(projectId) / "project.lumetto", *c.content);
+        EXPECT_EQ(projects().loadProject(projectId).has_value(), c.loads);
+    }
+    writeText(folderOf(projectId) / "web-project.lumetto", R"({"web": true})");
+    EXPECT_EQ(projects().loadJSON(projectId, LMProjectManager::kWebProjectFile), base::Json({ { "web", true } }));
+    EXPECT_FALSE(projects().loadJSON(projectId, "../../outside.json")) << "only the two document names";
+}
+
+TEST_F(LMProjectManagerTest, WebProjectIsWrittenAndReported)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    EXPECT_FALSE(projects().hasWebProject(projectId));
+    ASSERT_TRUE(projects().saveWebProject(projectId, { { "id", projectId } }));
+    EXPECT_TRUE(projects().hasWebProject(projectId));
+    EXPECT_NE(log().find("Web Project File Path:  file://"), std::string::npos) << log();
+}
+
+TEST_F(LMProjectManagerTest, ListingIsDescendingTextOrderWithoutDesignPreview)
+{
+    EXPECT_EQ(projects().listProjects(), std::vector<std::string> {});
+    std::filesystem::create_directories(folderOf("design-preview-project"));
+    EXPECT_EQ(projects().listProjects(), std::vector<std::string> {});
+
+    for (const char* name : { "1700000000001", "999999999999", "1700000000000", "1600000000000" })
+        std::filesystem::create_directories(folderOf(name));
+    writeText(folderOf(".stray"), "hidden files are listed like ids");
+    // A twelve-digit id sorts by its characters, not its value.
+    EXPECT_EQ(projects().listProjects(),
+        (std::vector<std::string> { "999999999999", "1700000000001", "1700000000000", "1600000000000", ".stray" }));
+}
+
+TEST_F(LMProjectManagerTest, DuplicateCopiesEveryFileAndRewritesIdAndCreated)
+{
+    setNow(1'700'000'000.0);
+    auto source = saveEditorProject("", 3);
+    ASSERT_FALSE(source.empty());
+    writeText(m_home.path() / "video.mp4", "video bytes");
+    ASSERT_EQ(projects().setBaseVideo(source, m_home.path() / "video.mp4"), "base_video.mp4");
+
+    setNow(1'700'000'000.5);
+    auto copy = projects().duplicateProject(source);
+    ASSERT_EQ(copy, "1700000000500");
+    auto document = projects().loadProject(*copy);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["id"], *copy);
+    EXPECT_GE((*document)["created"].get<int64_t>(), 1700000000500);
+    auto original = *projects().loadProject(source);
+    EXPECT_EQ((*document)["stage"], original["stage"]) << "every other key stays";
+    for (const auto& name : { "thumbnail.png", "sticker.png", "web-project.lumetto", "base_video.mp4" })
+        EXPECT_EQ(readText(folderOf(*copy) / name), readText(folderOf(source) / name)) << name;
+    auto dataNames = namesIn(folderOf(source) / "data");
+    EXPECT_EQ(dataNames.size(), 3u);
+    EXPECT_EQ(namesIn(folderOf(*copy) / "data"), dataNames);
+    for (const auto& name : dataNames)
+        EXPECT_EQ(readText(folderOf(*copy) / "data" / name), readText(folderOf(source) / "data" / name));
+}
+
+TEST_F(LMProjectManagerTest, DuplicatesWithinOneMillisecondGetSeparateIds)
+{
+    auto source = saveEditorProject("", 1);
+    auto first = projects().duplicateProject(source);
+    auto second = projects().duplicateProject(source);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(projects().loadProject(*second)->at("id"), *second);
+    EXPECT_FALSE(projects().duplicateProject("1234")) << "no such project";
+}
+
+TEST_F(LMProjectManagerTest, DeleteRemovesFolder)
+{
+    auto projectId = saveEditorProject("", 2);
+    EXPECT_TRUE(projects().deleteProject(projectId));
+    EXPECT_FALSE(std::filesystem::exists(folderOf(projectId)));
+    EXPECT_TRUE(projects().deleteProject(std::string("1234"))) << "nothing there is success";
+    EXPECT_FALSE(projects().deleteProject(std::nullopt));
+    EXPECT_TRUE(std::filesystem::is_directory(projectsFolder()));
+}
+
+TEST_F(LMProjectManagerTest, AssetDataIsStoredUnderNewUuidName)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    std::string reference = projects().saveAssetData(projectId, bytesOf("png bytes"), "png");
+    ASSERT_EQ(reference.size(), 45u) << reference;
+    EXPECT_TRUE(reference.starts_with("data/"));
+    EXPECT_TRUE(reference.ends_with(".png"));
+    auto uuid = base::Uuid::parse(reference.substr(5, 36));
+    ASSERT_TRUE(uuid);
+    EXPECT_EQ(uuid->toString(), reference.substr(5, 36)) << "upper-case form";
+    EXPECT_EQ(readText(folderOf(projectId) / reference), "png bytes");
+
+    EXPECT_EQ(projects().saveAssetData(projectId, std::nullopt, "png"), "");
+    EXPECT_EQ(namesIn(folderOf(projectId) / "data").size(), 1u);
+
+    std::filesystem::remove_all(folderOf(projectId) / "data");
+    EXPECT_EQ(projects().saveAssetData(projectId, bytesOf("x"), "gif"), "") << "the data folder is not made here";
+    EXPECT_NE(log().find("cannot create"), std::string::npos) << log();
+}
+
+TEST_F(LMProjectManagerTest, AssetUrlResolvesReferences)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    std::string folderUrl = base::Url::fileUrl(folderOf(projectId)).absoluteString();
+    struct Case {
+        std::optional<std::string> reference;
+        std::optional<std::string> expected;
+    } cases[] = {
+        { std::nullopt, std::nullopt },
+        { "", std::nullopt },
+        { "data/A.png", folderUrl + "/data/A.png" },
+        { "https://cdn.example.com/a.png", "https://cdn.example.com/a.png" },
+        { "http://cdn.example.com/a.png", std::nullopt },
+        // Upper-case schemes are not web addresses.
+        { "HTTPS://cdn.example.com/a.png", folderUrl + "/HTTPS:/cdn.example.com/a.png" },
+        { "data/../../other/project.lumetto", std::nullopt },
+        { "/etc/passwd", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference.value_or("<none>"));
+        auto url = projects().assetURL(projectId, c.reference);
+        EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.expected);
+    }
+}
+
+TEST_F(LMProjectManagerTest, LoadAssetImageReadsOnlyProjectFiles)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    auto png = gfx::encodePng(*makeImage(6, 4)).valueOrFixme();
+    std::string reference = projects().saveAssetData(projectId, std::span<const uint8_t>(png), "png");
+    auto image = projects().loadAssetImage(projectId, reference);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), gfx::Size(6, 4));
+    EXPECT_EQ(image->pixelAt(5, 3), makeImage(6, 4)->pixelAt(5, 3));
+
+    EXPECT_FALSE(projects().loadAssetImage(projectId, "https://example.com/a.png"));
+    EXPECT_FALSE(projects().loadAssetImage(projectId, "data/missing.png"));
+    writeText(folderOf(projectId) / "data" / "broken.png", "not an image");
+    EXPECT_FALSE(projects().loadAssetImage(projectId, "data/broken.png"));
+}
+
+TEST_F(LMProjectManagerTest, ClearSubfolderEmptiesDataButKeepsIt)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    projects().saveAssetData(projectId, bytesOf("a"), "png");
+    projects().saveAssetData(projectId, bytesOf("b"), "svg");
+    projects().clearSubfolder(projectId);
+    EXPECT_TRUE(std::filesystem::is_directory(folderOf(projectId) / "data"));
+    EXPECT_TRUE(namesIn(folderOf(projectId) / "data").empty());
+
+    std::filesystem::remove(folderOf(projectId) / "data");
+    projects().clearSubfolder(projectId);
+    EXPECT_FALSE(log().empty()) << "a missing data folder is printed";
+}
+
+// The editor writes its new object files first and drops the old ones once the new document is in place, so
+// a failed save never leaves a document whose pictures are gone.
+TEST_F(LMProjectManagerTest, ResaveRemovesOnlyFilesTheNewDocumentDoesNotName)
+{
+    auto projectId = saveEditorProject("", 3);
+    auto firstFiles = namesIn(folderOf(projectId) / "data");
+    ASSERT_EQ(firstFiles.size(), 3u);
+
+    std::string kept = "data/" + firstFiles[1];
+    std::string added = projects().saveAssetData(projectId, bytesOf("new"), "gif");
+    base::Json document = editorDocument(projectId, { added });
+    // Other object kinds may hold references under keys of their own.
+    document["stage"]["children"].push_back({ { "type", "Hotspot" }, { "image", { { "maskUrl", kept } } } });
+    ASSERT_TRUE(projects().saveProject(projectId, document, nullptr));
+    EXPECT_TRUE(projects().removeUnreferencedAssets(projectId, document));
+
+    auto files = namesIn(folderOf(projectId) / "data");
+    std::vector<std::string> expected = { added.substr(5), kept.substr(5) };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+TEST_F(LMProjectManagerTest, BaseVideoIsCopiedReplacedAndRemoved)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    auto destination = folderOf(projectId) / "base_video.mp4";
+    writeText(m_home.path() / "first.mp4", "first");
+    writeText(m_home.path() / "second.mp4", "second");
+
+    EXPECT_EQ(projects().setBaseVideo(projectId, m_home.path() / "first.mp4"), "base_video.mp4");
+    EXPECT_EQ(readText(destination), "first");
+    EXPECT_EQ(projects().setBaseVideo(projectId, m_home.path() / "second.mp4"), "base_video.mp4");
+    EXPECT_EQ(readText(destination), "second");
+    EXPECT_EQ(projects().setBaseVideo(projectId, destination), "base_video.mp4") << "the file itself";
+    EXPECT_EQ(readText(destination), "second");
+    EXPECT_EQ(projects().setBaseVideo(projectId, m_home.path() / "missing.mp4"), "");
+    EXPECT_FALSE(std::filesystem::exists(destination)) << "a removed former video stays removed";
+
+    EXPECT_EQ(projects().setBaseVideo(projectId, m_home.path() / "first.mp4"), "base_video.mp4");
+    EXPECT_EQ(projects().setBaseVideo(projectId, std::nullopt), "");
+    EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+TEST_F(LMProjectManagerTest, ThumbnailReadsFailWithoutReadableFile)
+{
+    auto projectId = *projects().createNewProjectFolder();
+    EXPECT_EQ(projects().thumbnailURL(projectId), folderOf(projectId) / "thumbnail.png") << "not checked to exist";
+    EXPECT_FALSE(projects().thumbnailImage(projectId));
+    writeText(folderOf(projectId) / "thumbnail.png", "not a png");
+    EXPECT_FALSE(projects().thumbnailSize(projectId));
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "shell/MiniAppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "shell/AppData.h"
+#include "shell/AppDelegate.h"
+#include "shell/EditionConstants.h"
+#include "shell/LaunchServices.h"
+#include "shell/NotificationNames.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace shell;
+using cloud::AuthorizationStatus;
+
+class RecordingLaunchServices final : public LaunchServices {
+public:
+    RecordingLaunchServices(std::vector<std::string>& steps, AppData& appData)
+        : m_steps(steps)
+        , m_appData(appData)
+    {
+    }
+
+    void configureAnalytics() override { m_steps.push_back("analytics for " + mAppName); }
+    void setInAppMessagingDisplayDelegate(WeakRef<cloud::InAppMessagingDisplayDelegate> delegate) override
+    {
+        m_steps.push_back(delegate.lock() ? "in-app messaging" : "in-app messaging without delegate");
+    }
+    void fetchRemoteConfig() override { m_steps.push_back("remote config"); }
+    void setPushPayloadHandler(std::function<void(const base::Json&)> handler) override
+    {
+        pushHandler = std::move(handler);
+        m_steps.push_back("push");
+    }
+    void enableSvgDecoding() override
+    {
+        m_steps.push_back(m_appData.enableExportProject ? "svg after AppData" : "svg");
+    }
+    void setupProjectStore(const std::string& appGroupID, Ref<base::UserDefaults> shared) override
+    {
+        m_steps.push_back("projects in " + appGroupID + (shared ? " with group defaults" : ""));
+        m_steps.push_back(m_appData.delegate.lock() ? "AppData has its delegate" : "AppData without delegate");
+    }
+    void restorePreviousSignIn() override { m_steps.push_back("sign-in"); }
+
+    std::function<void(const base::Json&)> pushHandler;
+
+private:
+    std::vector<std::string>& m_steps;
+    AppData& m_appData;
+};
+
+class MiniAppDelegateTest : public testing::Test {
+protected:
+    MiniAppDelegateTest()
+    {
+        AppData::Environment environment;
+        environment.bundlePath = bundle;
+        environment.credentials = &credentials;
+        environment.remoteConfig = &remoteConfig;
+        environment.exchangeLegacyToken = [](const std::string&) {};
+        environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
+        environment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
+        appData = std::make_unique<AppData>(std::move(environment));
+        services = std::make_unique<RecordingLaunchServices>(steps, *appData);
+        m_observer = base::NotificationCenter::defaultCenter().addObserver(
+            didUpdateDeepLinkSearchNotification, [this](const base::Notification&) {
+                steps.push_back("search " + appData->deepLinkSearchWord.value_or("?"));
+            });
+    }
+    ~MiniAppDelegateTest() override { base::NotificationCenter::defaultCenter().removeObserver(m_observer); }
+
+    Ref<AppDelegate> makeDelegate()
+    {
+        MiniAppDelegate::Environment environment;
+        environment.appData = appData.get();
+        environment.launchServices = services.get();
+        environment.notificationCenter = &notifications;
+        environment.bundlePath = bundle.string();
+        environment.presentAlert = [this](ui::ViewController*, AlertRequest alert) {
+            alerts.push_back(std::move(alert));
+            return true;
+        };
+        return std::make_shared<AppDelegate>(std::move(environment));
+    }
+
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    testing_support::TempHome home;
+    std::filesystem::path bundle = shell_testing::makeBundle(home.path());
+    cloud::Credentials credentials { home.path() / "credentials.json" };
+    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
+    cloud::UserNotificationCenter notifications;
+    std::unique_ptr<AppData> appData;
+    std::vector<std::string> steps;
+    std::unique_ptr<RecordingLaunchServices> services;
+    std::vector<AlertRequest> alerts;
+
+private:
+    base::ObserverId m_observer;
+};
+
+TEST_F(MiniAppDelegateTest, LaunchStepsRunInOrder)
+{
+    auto delegate = makeDelegate();
+    base::Json options = { { MiniAppDelegate::kLaunchOptionsRemoteNotificationKey, { { "searchTag", "cats" } } } };
+    EXPECT_TRUE(delegate->didFinishLaunching(options));
+    std::vector<std::string> expected = {
+        "analytics for Vantor",
+        "in-app messaging",
+        "remote config",
+        "push",
+        "svg",
+        "projects in group.com.orvane.vantor with group defaults",
+        "AppData has its delegate",
+        "search cats",
+        "sign-in",
+    };
+    EXPECT_EQ(expected, steps);
+    EXPECT_EQ(LM_APP_TARGET::_VANTOR, appData->appTarget);
+    EXPECT_TRUE(appData->enableExportProject);
+    EXPECT_EQ(delegate.get(), dynamic_cast<AppDelegate*>(appData->delegate.lock().get()));
+}
+
+TEST_F(MiniAppDelegateTest, EditionConstants)
+{
+    makeDelegate()->setupAppConstants();
+    EXPECT_EQ("Vantor", mAppName);
+    EXPECT_EQ("group.com.orvane.vantor", mAppGroupID);
+    EXPECT_EQ((std::vector<std::string> { "com.orvane.vantor", "vantorphotoeditor" }), mAppURLSchemes);
+    EXPECT_FALSE(mAppStoreID.empty());
+    EXPECT_TRUE(std::all_of(mAppStoreID.begin(), mAppStoreID.end(), ::isdigit));
+    EXPECT_EQ((std::vector<std::string> { "orvane.com", "www.orvane.com" }), mDynamicLinkHosts);
+    EXPECT_EQ("search", mSearchHost);
+    EXPECT_EQ("edit", mEditHost);
+    EXPECT_EQ("/", mDynamicLinkPath);
+}
+
+TEST_F(MiniAppDelegateTest, LaunchPayloadMustBeADictionary)
+{
+    auto delegate = makeDelegate();
+    delegate->didFinishLaunching({ { MiniAppDelegate::kLaunchOptionsRemoteNotificationKey, "searchTag=cats" } });
+    delegate->setupApplication(base::Json());
+    EXPECT_FALSE(appData->deepLinkSearchWord);
+}
+
+TEST_F(MiniAppDelegateTest, PushPayloads)
+{
+    struct Case {
+        const char* name;
+        base::Json payload;
+        std::optional<std::string> word;
+    };
+    const Case cases[] = {
+        { "empty searchTag falls back and decodes", { { "searchTag", "" }, { "search_tag", "hello%20world" } },
+            "hello world" },
+        { "searchTag first", { { "searchTag", "a" }, { "search_tag", "b" } }, "a" },
+        { "searchTag of another type", { { "searchTag", 5 }, { "search_tag", "b" } }, "b" },
+        { "undecodable", { { "search_tag", "%zz" } }, std::nullopt },
+        { "nothing", base::Json::object(), std::nullopt },
+    };
+    auto delegate = makeDelegate();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        appData->deepLinkSearchWord.reset();
+        steps.clear();
+        delegate->handleNotificationPayload(c.payload);
+        EXPECT_EQ(c.word, appData->deepLinkSearchWord);
+        EXPECT_EQ(c.word ? 1u : 0u, steps.size());
+    }
+}
+
+TEST_F(MiniAppDelegateTest, PushesWhileRunning)
+{
+    auto delegate = makeDelegate();
+    delegate->didFinishLaunching(base::Json::object());
+    ASSERT_TRUE(services->pushHandler);
+    services->pushHandler({ { "searchTag", "dogs" } });
+    EXPECT_EQ("dogs", appData->deepLinkSearchWord);
+
+    int completions = 0;
+    delegate->didReceiveRemoteNotification(
+        { { "search_tag", "birds" } }, [&](MiniAppDelegate::BackgroundFetchResult result) {
+            EXPECT_EQ(MiniAppDelegate::BackgroundFetchResult::NoData, result);
+            ++completions;
+        });
+    delegate->didReceiveNotificationResponse({ { "searchTag", "fish" } }, [&] { ++completions; });
+    EXPECT_EQ(2, completions);
+    EXPECT_EQ("fish", appData->deepLinkSearchWord);
+
+    std::optional<unsigned> options;
+    delegate->willPresentNotification([&](unsigned presentation) { options = presentation; });
+    EXPECT_EQ(6u, options);
+}
+
+TEST_F(MiniAppDelegateTest, DeepLinkSearchWordIsTakenAsItIs)
+{
+    auto delegate = makeDelegate();
+    delegate->applyDeepLinkSearchWord(std::nullopt);
+    delegate->applyDeepLinkSearchWord(std::string());
+    EXPECT_TRUE(steps.empty());
+    delegate->applyDeepLinkSearchWord(std::string("a%20b"));
+    EXPECT_EQ("a%20b", appData->deepLinkSearchWord);
+}
+
+TEST_F(MiniAppDelegateTest, BuildVersionText)
+{
+    auto delegate = makeDelegate();
+    EXPECT_EQ("2.0(15", delegate->currentBuildVersion());
+    EXPECT_TRUE(delegate->isNewBuildLaunch());
+    EXPECT_EQ("2.0(15", appData->userDefaults->string("AppLastBuildVersion"));
+    EXPECT_FALSE(delegate->isNewBuildLaunch());
+
+    appData->userDefaults->set("AppLastBuildVersion", "1.9(3");
+    EXPECT_TRUE(delegate->isNewBuildLaunch());
+    appData->userDefaults->set("AppLastBuildVersion", 7);
+    EXPECT_FALSE(delegate->storedBuildVersion());
+    EXPECT_TRUE(delegate->isNewBuildLaunch());
+
+    shell_testing::writeJson(
+        bundle / "Info.json", { { "CFBundleShortVersionString", "2.0" }, { "CFBundleVersion", 15 } });
+    appData->userDefaults->removeObject("AppLastBuildVersion");
+    EXPECT_FALSE(delegate->currentBuildVersion());
+    EXPECT_FALSE(delegate->isNewBuildLaunch());
+    EXPECT_FALSE(appData->userDefaults->object("AppLastBuildVersion"));
+}
+
+TEST_F(MiniAppDelegateTest, NoPromptBeforeOnboardingWasMarked)
+{
+    notifications.setAuthorizationStatus(AuthorizationStatus::Authorized);
+    auto delegate = makeDelegate();
+    delegate->checkNotificationPermission();
+    loop.runUntilIdle();
+    EXPECT_FALSE(appData->userDefaults->object("AppLastBuildVersion"));
+    EXPECT_FALSE(notifications.isRegisteredForRemoteNotifications());
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(MiniAppDelegateTest, AuthorizedRegistersOnTheMainQueue)
+{
+    appData->userDefaults->set("AppIsShowedOnboarding", true);
+    notifications.setAuthorizationStatus(AuthorizationStatus::Authorized);
+    auto delegate = makeDelegate();
+    delegate->checkNotificationPermission();
+    EXPECT_FALSE(notifications.isRegisteredForRemoteNotifications());
+    loop.runUntilIdle();
+    EXPECT_TRUE(notifications.isRegisteredForRemoteNotifications());
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(MiniAppDelegateTest, PermissionAlertOncePerBuild)
+{
+    struct Case {
+        const char* name;
+        AuthorizationStatus status;
+        bool requestGrants;
+        bool registersAfterOk;
+    };
+    const Case cases[] = {
+        { "not determined, granted", AuthorizationStatus::NotDetermined, true, true },
+        { "not determined, refused", AuthorizationStatus::NotDetermined, false, false },
+        { "provisional", AuthorizationStatus::Provisional, true, true },
+        { "denied: only the settings could help", AuthorizationStatus::Denied, true, false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome caseHome;
+        appData->userDefaults = base::UserDefaults::standard();
+        appData->userDefaults->set("AppIsShowedOnboarding", true);
+        cloud::UserNotificationCenter caseNotifications;
+        caseNotifications.setAuthorizationStatus(c.status);
+        caseNotifications.setRequestAnswer(c.requestGrants);
+        alerts.clear();
+        MiniAppDelegate::Environment environment;
+        environment.appData = appData.get();
+        environment.launchServices = services.get();
+        environment.notificationCenter = &caseNotifications;
+        environment.bundlePath = bundle.string();
+        environment.presentAlert = [this](ui::ViewController*, AlertRequest alert) {
+            alerts.push_back(std::move(alert));
+            return true;
+        };
+        auto delegate = std::make_shared<AppDelegate>(std::move(environment));
+        delegate->setupAppConstants();
+
+        delegate->checkNotificationPermission();
+        loop.runUntilIdle();
+        ASSERT_EQ(1u, alerts.size());
+        EXPECT_EQ("Get the most out of Vantor, turn on notifications", alerts[0].title);
+        EXPECT_FALSE(alerts[0].message);
+        ASSERT_EQ(2u, alerts[0].actions.size());
+        EXPECT_EQ("No thanks", alerts[0].actions[0].title);
+        EXPECT_EQ(AlertRequest::Action::Style::Destructive, alerts[0].actions[0].style);
+        EXPECT_FALSE(alerts[0].actions[0].handler);
+        EXPECT_EQ("OK", alerts[0].actions[1].title);
+        EXPECT_EQ(AlertRequest::Action::Style::Default, alerts[0].actions[1].style);
+
+        alerts[0].actions[1].handler();
+        loop.runUntilIdle();
+        EXPECT_EQ(c.registersAfterOk, caseNotifications.isRegisteredForRemoteNotifications());
+
+        delegate->checkNotificationPermission();
+        loop.runUntilIdle();
+        EXPECT_EQ(1u, alerts.size());
+    }
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/base/Json.h"
+
+namespace shell_testing {
+
+// A bundle folder of the test's own, with an Info.json, removed with the test's temporary home.
+std::filesystem::path makeBundle(const std::filesystem::path& home);
+void writeText(const std::filesystem::path&, const std::string& text);
+void writeJson(const std::filesystem::path&, const base::Json&);
+
+} // namespace shell_testing
