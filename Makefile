@@ -30,8 +30,8 @@ run: build
 	@scripts/run-vantor $(BUILD)
 
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DVANTOR_BENCH=ON -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DVANTOR_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target $$(cmake --build $(BENCH_BUILD) --target help | sed -n 's/^\(bench_[a-z_]*\):.*/\1/p' | tr '\n' ' ')
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
 
 clean:

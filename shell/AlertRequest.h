@@ -32,4 +32,7 @@ struct AlertRequest {
 // nothing to present it on.
 using AlertPresenter = std::function<bool(ui::ViewController* screen, AlertRequest)>;
 
+// The toolkit's alert for the request, presented animated from the screen; false without a screen.
+bool presentAlertController(ui::ViewController* screen, AlertRequest);
+
 } // namespace shell

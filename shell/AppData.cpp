@@ -9,19 +9,14 @@
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/text/FontRegistry.h"
-#include "shell/InterfaceStyleHost.h"
+#include "platform/ui/window/Screen.h"
+#include "shell/ApplicationStyleHost.h"
 #include "shell/LegacyTokenExchange.h"
 #include "shell/NotificationNames.h"
 
 namespace shell {
 
 namespace {
-
-    std::optional<AppData::Environment>& pendingSharedEnvironment()
-    {
-        static std::optional<AppData::Environment> environment;
-        return environment;
-    }
 
     constexpr std::string_view kInterfaceStyleKey = "AppInterfaceStyle";
     constexpr std::string_view kAlignmentHintsKey = "AppIsAlignmentHints";
@@ -34,18 +29,9 @@ namespace {
 
 AppData& AppData::shared()
 {
-    static AppData* instance = [] {
-        auto& pending = pendingSharedEnvironment();
-        auto* created = new AppData(pending ? std::move(*pending) : Environment {});
-        pending.reset();
-        return created;
-    }();
+    // Kept for the whole run, past the exit of main: nothing may find it destroyed.
+    static AppData* instance = new AppData(Environment {});
     return *instance;
-}
-
-void AppData::setSharedEnvironment(Environment environment)
-{
-    pendingSharedEnvironment() = std::move(environment);
 }
 
 AppData::AppData(Environment environment)
@@ -57,8 +43,10 @@ AppData::AppData(Environment environment)
     , m_registerFontFile(std::move(environment.registerFontFile))
     , m_fontFamilyNames(std::move(environment.fontFamilyNames))
     , m_fontNames(std::move(environment.fontNames))
-    , m_interfaceStyleHost(environment.interfaceStyleHost)
-    , m_presentAlert(std::move(environment.presentAlert))
+    , m_interfaceStyleHost(
+          environment.interfaceStyleHost ? environment.interfaceStyleHost : &ApplicationStyleHost::shared())
+    , m_presentAlert(
+          environment.presentAlert ? std::move(environment.presentAlert) : AlertPresenter(presentAlertController))
 {
     if (!m_exchangeLegacyToken) {
         m_exchangeLegacyToken = [this](const std::string& legacyToken) {
@@ -77,7 +65,7 @@ AppData::AppData(Environment environment)
         m_fontNames = [](const std::string& family) { return text::FontRegistry::the().fontNames(family); };
 
     loadBundleCatalogues();
-    iphoneFlag = !environment.isPad;
+    iphoneFlag = !environment.isPad.value_or(ui::Screen::main().idiom() == ui::UserInterfaceIdiom::Pad);
     readStoredSettings();
 }
 
@@ -110,7 +98,7 @@ bool AppData::setInterfaceStyle(LM_INTERFACE_STYLE style)
 
 void AppData::applyInterfaceStyle(bool force)
 {
-    if (!m_interfaceStyleHost || m_interfaceStyleHost->windowCount() == 0)
+    if (m_interfaceStyleHost->windowCount() == 0)
         return;
     int current = m_interfaceStyleHost->firstWindowStyle();
     int target = 0;

@@ -58,18 +58,15 @@ public:
         // Null: the text module's font registry.
         std::function<std::vector<std::string>()> fontFamilyNames;
         std::function<std::vector<std::string>(const std::string& family)> fontNames;
-        // The device is a tablet.
-        bool isPad { false };
-        // May be null (no windows yet); must outlive AppData otherwise.
+        // The device is a tablet. None: the main screen's idiom says.
+        std::optional<bool> isPad;
+        // Null: the application's windows (ApplicationStyleHost). Must outlive AppData.
         InterfaceStyleHost* interfaceStyleHost { nullptr };
-        // Shows alerts on screens. Null: the console gets their text instead.
+        // Null: the toolkit's alert on the given screen.
         AlertPresenter presentAlert;
     };
 
     static AppData& shared();
-    // Installs the instance shared() answers before its first use (the program does this with its windows);
-    // ignored once shared() exists.
-    static void setSharedEnvironment(Environment);
 
     // Runs the initialisation: catalogues and fonts, device flag, stored settings and user record, the
     // collage limit, the legacy-token migration and the interface style.
@@ -113,7 +110,6 @@ public:
     // Interface style. True when the style changed (then stored, applied and announced).
     bool setInterfaceStyle(LM_INTERFACE_STYLE);
     void applyInterfaceStyle(bool force);
-    void setInterfaceStyleHost(InterfaceStyleHost* host) { m_interfaceStyleHost = host; }
     void updateCollageImageSelectionLimit();
     // True when the onboarding screen was requested (flagship and meme editions, first time only).
     bool showOnboardingIfNeeded(ui::ViewController* screen);

@@ -12,6 +12,16 @@ bool AppDelegate::didFinishLaunching(const base::Json& launchOptions)
     return true;
 }
 
+bool AppDelegate::didFinishLaunching(ui::Application&, const ui::LaunchOptions& options)
+{
+    base::Json launchOptions = base::Json::object();
+    if (auto it = options.find(kLaunchOptionsRemoteNotificationKey); it != options.end()) {
+        if (auto* payload = std::any_cast<base::Json>(&it->second))
+            launchOptions[kLaunchOptionsRemoteNotificationKey] = *payload;
+    }
+    return didFinishLaunching(launchOptions);
+}
+
 void AppDelegate::setupAppConstants()
 {
     mAppStoreID = VantorEdition::appStoreID;

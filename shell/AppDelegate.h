@@ -12,6 +12,9 @@ public:
 
     // Sets AppData's edition, runs the launch routine and answers true.
     bool didFinishLaunching(const base::Json& launchOptions);
+    // The application's launch: a push payload (a base::Json object) under the remote-notification key is
+    // passed on.
+    bool didFinishLaunching(ui::Application&, const ui::LaunchOptions&) override;
     void setupAppConstants() override;
 };
 

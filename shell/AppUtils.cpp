@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <span>
 
+#include "platform/base/Bundle.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Strings.h"
 #include "platform/cloud/WebPage.h"
 #include "platform/gfx/BitmapContext.h"
@@ -18,23 +19,15 @@
 #include "platform/kit/ImageDownloader.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/Session.h"
+#include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
 
 namespace shell {
 
 namespace {
 
-    std::mutex& screenMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-
-    AppUtils::ScreenMetrics& storedScreen()
-    {
-        static AppUtils::ScreenMetrics screen;
-        return screen;
-    }
+    // The bundle's pictures are small; a bigger file is not one of them.
+    constexpr size_t kMaximumBundleImageBytes = 32 * 1024 * 1024;
 
     // The text a value interpolates to: texts as they are, numbers in their shortest decimal form.
     std::optional<std::string> textForm(const base::Json& value)
@@ -54,14 +47,8 @@ namespace {
 
 AppUtils::ScreenMetrics AppUtils::mainScreen()
 {
-    std::lock_guard lock(screenMutex());
-    return storedScreen();
-}
-
-void AppUtils::setMainScreen(ScreenMetrics screen)
-{
-    std::lock_guard lock(screenMutex());
-    storedScreen() = screen;
+    auto& screen = ui::Screen::main();
+    return { screen.bounds().size, screen.scale() };
 }
 
 void AppUtils::completeOnMain(std::optional<std::string> data, const net::Response* response,
@@ -106,6 +93,19 @@ Ref<gfx::Image> AppUtils::loadImageSynchronously(const std::optional<base::Url>&
 {
     if (!url)
         return nullptr;
+    // The bundle's own catalogue content is addressed by file URLs; nothing outside the bundle is read.
+    if (url->isFileUrl()) {
+        auto bundle = base::Bundle::main().resourcePath();
+        auto relative = std::filesystem::path(url->path()).lexically_relative(bundle);
+        auto inside = base::Paths::resolveInside(bundle, relative);
+        if (relative.empty() || !inside) {
+            base::log("loadImageSynchronously: not a file of the app bundle");
+            return nullptr;
+        }
+        auto image
+            = kit::ImageDownloader::shared().decode(base::readFile(*inside, kMaximumBundleImageBytes).valueOr(""));
+        return image.hasValue() ? image.value() : nullptr;
+    }
     auto image = kit::ImageDownloader::shared().loadImageSynchronously(url->absoluteString());
     if (!image.hasValue()) {
         base::log("loadImageSynchronously: ", image.error().toString());

@@ -24,14 +24,13 @@ class AppUtils {
 public:
     AppUtils() = delete;
 
-    // The main screen as these operations measure it: bounds in points and scale.
+    // A screen as these operations measure it: bounds in points and scale. The default is the phone screen.
     struct ScreenMetrics {
         gfx::Size bounds { 390, 844 };
         double scale { 3 };
     };
+    // ui::Screen::main() now.
     static ScreenMetrics mainScreen();
-    // The program sets the real screen here once it has one; tests set the one they measure against.
-    static void setMainScreen(ScreenMetrics);
 
     using DataCompletion = std::function<void(bool success, std::optional<std::string> data)>;
     using VideoCompletion = std::function<void(bool success, std::optional<base::Url> fileUrl)>;
@@ -48,8 +47,8 @@ public:
     static float floatValue(const base::Json*);
     static double cgFloatValue(const base::Json*);
 
-    // The cached image for the URL, else a blocking download (cached when it decodes). Never on the main
-    // thread while it must keep drawing.
+    // The cached image for the URL, else a blocking download (cached when it decodes); a file URL must name
+    // a file of the app bundle. Never on the main thread while it must keep drawing.
     static Ref<gfx::Image> loadImageSynchronously(const std::optional<base::Url>&);
     // A fresh look at the network route on every call.
     static bool isConnectedToNetwork();

@@ -7,6 +7,7 @@
 #include "platform/cloud/InAppMessaging.h"
 #include "platform/cloud/Push.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/ui/window/Application.h"
 #include "shell/LMAppConfig.h"
 
 namespace shell {
@@ -64,6 +65,11 @@ void LaunchServices::setupProjectStore(const std::string& appGroupID, Ref<base::
         return;
     }
     projectStoreSetup()(appGroupID, std::move(sharedUserDefaults));
+}
+
+void LaunchServices::resetBadgeNumber()
+{
+    ui::Application::shared().setApplicationIconBadgeNumber(0);
 }
 
 void LaunchServices::restorePreviousSignIn()

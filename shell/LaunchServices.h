@@ -35,6 +35,8 @@ public:
     virtual void enableSvgDecoding();
     // The project store lives above the shell; the program installs how it is set up.
     virtual void setupProjectStore(const std::string& appGroupID, Ref<base::UserDefaults> sharedUserDefaults);
+    // The app icon's badge shows no number.
+    virtual void resetBadgeNumber();
     virtual void restorePreviousSignIn();
 
     static void setProjectStoreSetup(ProjectStoreSetup);

@@ -6,6 +6,8 @@
 #include "platform/base/PercentEncoding.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/Session.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
 #include "shell/LaunchServices.h"
@@ -79,7 +81,8 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
     // 9. The project store in the app-group container, with the group's own settings.
     m_launchServices->setupProjectStore(mAppGroupID, base::UserDefaults::suite(mAppGroupID));
 
-    // 10. A desktop program has no icon badge to clear.
+    // 10.
+    m_launchServices->resetBadgeNumber();
 
     // 11. A launch by a push: its payload is handled now.
     if (launchOptions.is_object()) {
@@ -214,9 +217,26 @@ void MiniAppDelegate::showNotificationPermissionAlert(cloud::AuthorizationStatus
                                  if (auto delegate = self.lock())
                                      delegate->requestNotificationPermission(status);
                              } });
-    // Without a window to show it on, the prompt is skipped for this build.
-    if (m_presentAlert)
+    if (m_presentAlert) {
         m_presentAlert(nullptr, std::move(alert));
+        return;
+    }
+    // Without a window to show it on, the prompt is skipped for this build.
+    if (!m_window || !m_window->rootViewController())
+        return;
+    if (auto* top = topViewController(m_window->rootViewController()))
+        presentAlertController(top, std::move(alert));
+}
+
+ui::ViewController* MiniAppDelegate::topViewController(ui::ViewController* screen)
+{
+    if (!screen)
+        return nullptr;
+    if (auto* presented = screen->presentedViewController())
+        return topViewController(presented);
+    if (auto* navigation = dynamic_cast<ui::NavigationController*>(screen))
+        return navigation->visibleViewController();
+    return screen;
 }
 
 void MiniAppDelegate::requestNotificationPermission(cloud::AuthorizationStatus status)

@@ -8,11 +8,16 @@
 #include "platform/base/Json.h"
 #include "platform/cloud/InAppMessaging.h"
 #include "platform/cloud/UserNotificationCenter.h"
+#include "platform/ui/window/ApplicationDelegate.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppDataDelegate.h"
 
 namespace base {
 class UserDefaults;
+}
+
+namespace ui {
+class Window;
 }
 
 namespace shell {
@@ -24,7 +29,8 @@ class LaunchServices;
 // life-cycle and push callbacks, and the notification-permission prompt. An edition's delegate only names
 // its edition and fills the edition constants. Made by the program entry and kept for the run (hold it in a
 // Ref: services keep weak references to it). Main thread, except the two permission answers noted below.
-class MiniAppDelegate : public AppDataDelegate,
+class MiniAppDelegate : public ui::ApplicationDelegate,
+                        public AppDataDelegate,
                         public cloud::InAppMessagingDisplayDelegate,
                         public std::enable_shared_from_this<MiniAppDelegate> {
 public:
@@ -35,7 +41,7 @@ public:
         cloud::UserNotificationCenter* notificationCenter { nullptr };
         // Empty: base::Bundle::main().
         std::optional<std::string> bundlePath;
-        // Shows alerts on the top screen of the app's window.
+        // Shows alerts; null: the toolkit's alert on the top screen of the delegate's window.
         AlertPresenter presentAlert;
     };
 
@@ -48,6 +54,13 @@ public:
 
     AppData& appData() const;
 
+    // The app window, made by the program entry.
+    const Ref<ui::Window>& window() const { return m_window; }
+    void setWindow(Ref<ui::Window> window) { m_window = std::move(window); }
+    // The screen on top: what a screen presents (followed to the end), else a navigation controller's
+    // visible screen, else the screen itself.
+    static ui::ViewController* topViewController(ui::ViewController*);
+
     virtual void setupApplication(const base::Json& launchOptions);
     // Empty here; an edition stores its constants.
     virtual void setupAppConstants() { }
@@ -55,6 +68,8 @@ public:
     // Life cycle.
     void applicationDidBecomeActive();
     void applicationDidReceiveMemoryWarning();
+    void didBecomeActive(ui::Application&) override { applicationDidBecomeActive(); }
+    void didReceiveMemoryWarning(ui::Application&) override { applicationDidReceiveMemoryWarning(); }
     enum class BackgroundFetchResult {
         NewData,
         NoData,
@@ -83,10 +98,6 @@ public:
     void requestNotificationPermission(cloud::AuthorizationStatus);
     void registerForRemoteNotifications();
 
-    // AppDataDelegate: the onboarding and sign-in screens arrive with the app's screens.
-    bool showOnboardingScreenIn(ui::ViewController*) override { return false; }
-    bool showUserAuthScreenIn(ui::ViewController*) override { return false; }
-
 private:
     cloud::UserNotificationCenter& notificationCenter() const;
     Ref<base::UserDefaults> standardDefaults() const;
@@ -96,6 +107,7 @@ private:
     cloud::UserNotificationCenter* m_notificationCenter;
     std::optional<std::string> m_bundlePath;
     AlertPresenter m_presentAlert;
+    Ref<ui::Window> m_window;
 };
 
 } // namespace shell

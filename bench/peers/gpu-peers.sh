@@ -58,17 +58,18 @@ rate() {
 }
 
 row() {
-    printf "%-16s %12s %12s %12s\n" "$1" "$2" "$3" "$4"
+    printf "%-20s %12s %12s %12s\n" "$1" "$2" "$3" "$4"
 }
 
-# Our numbers, from the benchmark binary.
+# Our numbers, from the benchmark binary (median of three repetitions).
 declare -A ours
 if [ -x "$bench" ]; then
     while read -r name value; do
         ours[$name]=$value
-    done < <("$bench" --benchmark_format=csv 2>/dev/null | awk -F, '
-        /^"BM_/ {
-            name = $1; gsub(/"|\/real_time|BM_/, "", name)
+    done < <("$bench" --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+        2>/dev/null | awk -F, '
+        /^"BM_.*_median"/ {
+            name = $1; gsub(/"|\/real_time_median|BM_/, "", name)
             for (i = 1; i <= NF; ++i) if (header[i] == "MP/s") printf "%s %.0f\n", name, $i
         }
         /^name,/ { for (i = 1; i <= NF; ++i) { h = $i; gsub(/"/, "", h); header[i] = h } }')

@@ -94,7 +94,7 @@ namespace {
 
     // Separable form: the rows of each output row's footprint are summed into one float row first, then each
     // output texel sums its columns of that row.
-    void resizeOptimised(const KernelArgs& args, GridRegion region)
+    VANTOR_KERNEL_CLONES void resizeOptimised(const KernelArgs& args, GridRegion region)
     {
         const Texture& in = args.input(1);
         Texture& out = args.output();

@@ -26,7 +26,7 @@ template<typename Shader> void pointwiseReference(const KernelArgs& args, GridRe
     runPointwiseReference(args, region, shader);
 }
 
-template<typename Shader> void pointwiseChunked(const KernelArgs& args, GridRegion region)
+template<typename Shader> VANTOR_KERNEL_CLONES void pointwiseChunked(const KernelArgs& args, GridRegion region)
 {
     Shader shader(args);
     runPointwiseChunked(args, region, shader);
@@ -48,7 +48,8 @@ template<size_t N, typename Combiner> void combineReference(const KernelArgs& ar
     runCombineReference<N>(args, region, combiner);
 }
 
-template<size_t N, typename Combiner> void combineChunked(const KernelArgs& args, GridRegion region)
+template<size_t N, typename Combiner>
+VANTOR_KERNEL_CLONES void combineChunked(const KernelArgs& args, GridRegion region)
 {
     Combiner combiner(args);
     runCombineChunked<N>(args, region, combiner);

@@ -178,14 +178,119 @@ struct Chunk {
     float a[kChunk];
 };
 
+// Marks the entry of an optimised kernel: it is compiled twice, for AVX2 and for the baseline, and the
+// processor picks one when the program loads. The helpers it calls are forced inline so that they are
+// compiled with it.
+#define VANTOR_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+
+// Texels are handled as 32-bit words (little-endian: the first byte is the lowest), so that splitting them into
+// channel planes and joining them again are shifts and masks on whole words, which vectorise well.
+
 // Loads `count` texels (the rest of the chunk is transparent) as straight colours.
-void loadChunk(const uint8_t* texels, uint32_t count, Layout, Chunk&);
+[[gnu::always_inline]] inline void loadChunk(
+    const uint8_t* __restrict texels, uint32_t count, Layout layout, Chunk& __restrict chunk)
+{
+    // Whole chunks are read in place; copying them first would stall every read on the copy's stores.
+    uint32_t padded[kChunk];
+    const uint8_t* __restrict source = texels;
+    if (count < kChunk) {
+        std::memset(padded, 0, sizeof(padded));
+        std::memcpy(padded, texels, size_t(count) * 4);
+        source = reinterpret_cast<const uint8_t*>(padded);
+    }
+    auto word = [source](uint32_t i) {
+        uint32_t value;
+        std::memcpy(&value, source + i * 4, 4);
+        return value;
+    };
+    uint32_t redShift = uint32_t(layout.red) * 8;
+    uint32_t blueShift = uint32_t(layout.blue) * 8;
+    uint32_t alphaAll = 0xff;
+    for (uint32_t i = 0; i < kChunk; ++i)
+        alphaAll &= word(i) >> 24;
+    if (alphaAll == 0xff) {
+        // Opaque texels (most of a photo): the reciprocal of alpha is the constant 1 / 255, exactly the
+        // value the general path computes for them.
+        constexpr float inverse = 1.f / 255.f;
+        for (uint32_t i = 0; i < kChunk; ++i) {
+            uint32_t texel = word(i);
+            chunk.r[i] = float(int((texel >> redShift) & 0xff)) * inverse;
+            chunk.g[i] = float(int((texel >> 8) & 0xff)) * inverse;
+            chunk.b[i] = float(int((texel >> blueShift) & 0xff)) * inverse;
+            chunk.a[i] = 1.f;
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < kChunk; ++i) {
+        uint32_t texel = word(i);
+        float a = float(int(texel >> 24));
+        // A transparent texel has zero colour, so any non-zero stand-in for its alpha gives transparent black.
+        float inverse = 1.f / (a > 0.5f ? a : 0.5f);
+        chunk.r[i] = float(int((texel >> redShift) & 0xff)) * inverse;
+        chunk.g[i] = float(int((texel >> 8) & 0xff)) * inverse;
+        chunk.b[i] = float(int((texel >> blueShift) & 0xff)) * inverse;
+        chunk.a[i] = a * (1.f / 255.f);
+    }
+}
+
 // Stores the first `count` straight colours of the chunk premultiplied.
-void storeChunk(const Chunk&, uint32_t count, Layout, uint8_t* texels);
+[[gnu::always_inline]] inline void storeChunk(
+    const Chunk& __restrict chunk, uint32_t count, Layout layout, uint8_t* __restrict texels)
+{
+    uint32_t words[kChunk];
+    uint32_t redShift = uint32_t(layout.red) * 8;
+    uint32_t blueShift = uint32_t(layout.blue) * 8;
+    // Opaque when every alpha is exactly 1: compared as bit patterns, an integer reduction that vectorises.
+    uint32_t alphaBits[kChunk];
+    std::memcpy(alphaBits, chunk.a, sizeof(alphaBits));
+    uint32_t notOpaque = 0;
+    for (uint32_t i = 0; i < kChunk; ++i)
+        notOpaque |= alphaBits[i] ^ 0x3f800000u;
+    if (!notOpaque) {
+        for (uint32_t i = 0; i < kChunk; ++i) {
+            float r = chunk.r[i] * 255.f;
+            float g = chunk.g[i] * 255.f;
+            float b = chunk.b[i] * 255.f;
+            r = r > 0.f ? r : 0.f;
+            g = g > 0.f ? g : 0.f;
+            b = b > 0.f ? b : 0.f;
+            r = r < 255.f ? r : 255.f;
+            g = g < 255.f ? g : 255.f;
+            b = b < 255.f ? b : 255.f;
+            words[i] = uint32_t(int(r + 0.5f)) << redShift | uint32_t(int(g + 0.5f)) << 8
+                | uint32_t(int(b + 0.5f)) << blueShift | 0xff000000u;
+        }
+    } else {
+        for (uint32_t i = 0; i < kChunk; ++i) {
+            // Clamping the premultiplied value to [0, alpha] is clamping the colour to [0, 1] first. Every
+            // clamp is written value-first (v > lo ? v : lo), the form the compiler turns into vector code.
+            float alpha = chunk.a[i] * 255.f;
+            alpha = alpha > 0.f ? alpha : 0.f;
+            alpha = alpha < 255.f ? alpha : 255.f;
+            float r = chunk.r[i] * alpha;
+            float g = chunk.g[i] * alpha;
+            float b = chunk.b[i] * alpha;
+            r = r > 0.f ? r : 0.f;
+            g = g > 0.f ? g : 0.f;
+            b = b > 0.f ? b : 0.f;
+            r = r < alpha ? r : alpha;
+            g = g < alpha ? g : alpha;
+            b = b < alpha ? b : alpha;
+            words[i] = uint32_t(int(r + 0.5f)) << redShift | uint32_t(int(g + 0.5f)) << 8
+                | uint32_t(int(b + 0.5f)) << blueShift | uint32_t(int(alpha + 0.5f)) << 24;
+        }
+    }
+    // A copy of constant length becomes plain vector stores; only a row's last chunk takes the general copy.
+    if (count == kChunk)
+        std::memcpy(texels, words, sizeof(words));
+    else
+        std::memcpy(texels, words, size_t(count) * 4);
+}
 
 // The optimised form of runPointwiseReference: the same arithmetic, sixteen texels at a time in planes.
 // Within one texel of the reference (the two forms unpremultiply in a different order).
-template<typename Shade> void runPointwiseChunked(const KernelArgs& args, GridRegion region, Shade shade)
+template<typename Shade>
+[[gnu::always_inline]] inline void runPointwiseChunked(const KernelArgs& args, GridRegion region, Shade shade)
 {
     const Texture& in = args.input(1);
     Texture& out = args.output();
@@ -211,103 +316,6 @@ template<typename Shade> void runPointwiseChunked(const KernelArgs& args, GridRe
                 chunk.a[i] = c.a;
             }
             storeChunk(chunk, count, outLayout, dst + size_t(x0) * 4);
-        }
-    }
-}
-
-// One row of a texture as float planes, premultiplied and straight, with the border texels repeated
-// `padding` times at each end: neighbourhood loops then read x + offset (|offset| <= padding) without
-// clamping, in loops the compiler vectorises. Index 0 of each plane is texel -padding.
-class PaddedRow {
-public:
-    // Loads row `y` (clamped to the texture) unless it is the row already held with this padding.
-    void load(const Texture&, long y, size_t padding);
-
-    size_t padding() const { return m_padding; }
-    // Planes of texel x at p[x + padding()].
-    const float* premultiplied(int channel) const { return m_premultiplied[channel].data(); }
-    const float* straight(int channel) const { return m_straight[channel].data(); }
-    const float* luminance() const { return m_luminance.data(); }
-
-private:
-    const Texture* m_texture { nullptr };
-    long m_row { -1 };
-    size_t m_padding { 0 };
-    std::vector<float> m_premultiplied[4];
-    std::vector<float> m_straight[3];
-    std::vector<float> m_luminance;
-};
-
-// Maps an output texel to a texel of an input of another size by stretching: inputs of the output's size
-// are read texel for texel, others are sampled bilinearly at the same relative position.
-class InputReader {
-public:
-    InputReader() = default;
-    InputReader(const Texture& input, const Texture& output);
-
-    bool sameSize() const { return m_sameSize; }
-    const Texture& texture() const { return *m_input; }
-    Layout layout() const { return m_layout; }
-    Rgba straightAt(uint32_t x, uint32_t y) const;
-    // Straight colours of `count` texels from (x, y) rightwards into a chunk.
-    void loadChunkAt(uint32_t x, uint32_t y, uint32_t count, Chunk&) const;
-
-private:
-    const Texture* m_input { nullptr };
-    Layout m_layout { 0, 2 };
-    bool m_sameSize { true };
-    float m_scaleX { 1 };
-    float m_scaleY { 1 };
-};
-
-// Runs combine(const Rgba* inputs, x, y) -> Rgba straight, with inputs[i] the straight colour of texture
-// i + 1 at the output texel: the reference form of a kernel of several inputs.
-template<size_t N, typename Combine>
-void runCombineReference(const KernelArgs& args, GridRegion region, Combine combine)
-{
-    Texture& out = args.output();
-    Layout outLayout = layoutOf(out);
-    InputReader inputs[N];
-    for (size_t i = 0; i < N; ++i)
-        inputs[i] = InputReader(args.input(i + 1), out);
-    Rgba colours[N];
-    for (uint32_t y = region.y0; y < region.y1; ++y) {
-        uint8_t* dst = out.row(y);
-        for (uint32_t x = region.x0; x < region.x1; ++x) {
-            for (size_t i = 0; i < N; ++i)
-                colours[i] = inputs[i].straightAt(x, y);
-            storeStraight(dst + size_t(x) * 4, combine(colours, x, y), outLayout);
-        }
-    }
-}
-
-// The optimised form of runCombineReference, sixteen texels at a time.
-template<size_t N, typename Combine> void runCombineChunked(const KernelArgs& args, GridRegion region, Combine combine)
-{
-    Texture& out = args.output();
-    Layout outLayout = layoutOf(out);
-    InputReader inputs[N];
-    for (size_t i = 0; i < N; ++i)
-        inputs[i] = InputReader(args.input(i + 1), out);
-    Chunk chunks[N];
-    Chunk result;
-    Rgba colours[N];
-    for (uint32_t y = region.y0; y < region.y1; ++y) {
-        uint8_t* dst = out.row(y);
-        for (uint32_t x0 = region.x0; x0 < region.x1; x0 += kChunk) {
-            uint32_t count = std::min(kChunk, region.x1 - x0);
-            for (size_t n = 0; n < N; ++n)
-                inputs[n].loadChunkAt(x0, y, count, chunks[n]);
-            for (uint32_t i = 0; i < kChunk; ++i) {
-                for (size_t n = 0; n < N; ++n)
-                    colours[n] = Rgba { chunks[n].r[i], chunks[n].g[i], chunks[n].b[i], chunks[n].a[i] };
-                Rgba c = combine(colours, x0 + i, y);
-                result.r[i] = c.r;
-                result.g[i] = c.g;
-                result.b[i] = c.b;
-                result.a[i] = c.a;
-            }
-            storeChunk(result, count, outLayout, dst + size_t(x0) * 4);
         }
     }
 }

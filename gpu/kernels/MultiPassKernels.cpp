@@ -70,9 +70,9 @@ namespace {
     // Adds one tap across a row: straight colours tap[0..2] weighed against the centre's, premultiplied colours
     // tap[3..6] summed into r, g, b, a, weights into total. Kept out of line so the compiler knows the sums do
     // not overlap the planes it reads, and vectorises the loop.
-    [[gnu::noinline]] void addBilateralTap(size_t width, float spatial, float factorSquared, const float* const* tap,
-        const float* const* centre, float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict a,
-        float* __restrict total)
+    [[gnu::noinline]] VANTOR_KERNEL_CLONES void addBilateralTap(size_t width, float spatial, float factorSquared,
+        const float* const* tap, const float* const* centre, float* __restrict r, float* __restrict g,
+        float* __restrict b, float* __restrict a, float* __restrict total)
     {
         const float* __restrict sr = tap[0];
         const float* __restrict sg = tap[1];
@@ -100,7 +100,7 @@ namespace {
     // The same step over whole rows: the nine tap rows are turned into float planes once per output row, and
     // each tap is added across the row in a loop the compiler vectorises. Steps that are not whole texels, or
     // longer than the picture, take the reference path.
-    void bilateralBlurOptimised(const KernelArgs& args, GridRegion region)
+    VANTOR_KERNEL_CLONES void bilateralBlurOptimised(const KernelArgs& args, GridRegion region)
     {
         const Texture& in = args.input(1);
         Texture& out = args.output();

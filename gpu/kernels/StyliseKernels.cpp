@@ -119,7 +119,7 @@ namespace {
     }
 
     // The same over whole rows: the three luminance rows are made once per output row.
-    void sobelEdgeDetectionOptimised(const KernelArgs& args, GridRegion region)
+    VANTOR_KERNEL_CLONES void sobelEdgeDetectionOptimised(const KernelArgs& args, GridRegion region)
     {
         const Texture& in = args.input(1);
         Texture& out = args.output();

@@ -7,7 +7,7 @@
 
 namespace base {
 
-// Text helpers on UTF-8 strings with the platform's string semantics. Any thread.
+// Text helpers on UTF-8 strings. Any thread.
 
 // Without leading and trailing white space and line breaks (Unicode White_Space).
 std::string trimmingWhitespaceAndNewlines(std::string_view);

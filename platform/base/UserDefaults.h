@@ -19,9 +19,8 @@ namespace base {
 // switches $VANTOR_HOME gets fresh stores. Values set here are written through at once; registered defaults
 // only answer reads and are never written. Thread-safe.
 //
-// Typed reads follow the platform's conventions: an absent value, or one of another type, reads as nullopt,
-// false or 0. Booleans and numbers are one family: bool reads a number as "not zero", integer and real read
-// true as 1.
+// Typed reads never fail: an absent value, or one of another type, reads as nullopt, false or 0. Booleans
+// and numbers are one family: bool reads a number as "not zero", integer and real read true as 1.
 class UserDefaults {
 public:
     static Ref<UserDefaults> standard();

@@ -8,7 +8,7 @@
 
 namespace base {
 
-// Text is stored as UTF-8; the design counts lengths, offsets and ranges in UTF-16 code units (an emoji
+// Text is stored as UTF-8; the app counts lengths, offsets and ranges in UTF-16 code units (an emoji
 // outside the basic plane is two units). These functions translate between the two. Malformed UTF-8 bytes
 // count as one U+FFFD each, so every byte sequence has a defined mapping. Any thread.
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Forward declarations for platform/ui, so headers elsewhere need not pull in the whole toolkit.
 
 namespace ui {
@@ -42,6 +44,6 @@ enum class FillMode;
 enum class GestureRecognizerState;
 enum class TouchPhase;
 enum class AutoresizingMask : unsigned;
-enum class ControlEvent : unsigned;
+enum class ControlEvent : std::uint32_t;
 
 } // namespace ui

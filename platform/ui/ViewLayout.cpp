@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Layer.h"
+#include "platform/ui/screens/ViewController.h"
 
 namespace ui {
 
@@ -73,7 +74,13 @@ void View::layoutSubviews()
 void View::layoutSublayersOfLayer(Layer&)
 {
     Ref<View> protect = shared_from_this();
+    // The screen whose root view this is hears around each layout pass.
+    auto controller = m_viewController.lock();
+    if (controller)
+        controller->viewWillLayoutSubviews();
     layoutSubviews();
+    if (controller)
+        controller->viewDidLayoutSubviews();
 }
 
 gfx::Size View::intrinsicContentSize() const

@@ -270,7 +270,7 @@ TEST_F(AppDataTest, FontNameTakesTheFirstMatch)
     EXPECT_EQ("Anton-Regular", appData->fontName("Impact"));
     EXPECT_FALSE(appData->fontName("NoFace"));
     EXPECT_FALSE(appData->fontName("Unknown"));
-    EXPECT_EQ("Alpha-Bold", appData->fontName("Alpha"));
+    EXPECT_EQ("Alpha-Regular", appData->fontName("Alpha"));
 }
 
 TEST_F(AppDataTest, InstalledFontListIsSortedWithoutTheSystemFont)
@@ -373,8 +373,8 @@ TEST_F(AppDataTest, CachesHandBackTheLastGoodValue)
     std::optional<LMTemplateList> templates;
     LMTemplate textTemplate;
     textTemplate.templateID = "t1";
-    appData->storeTextTemplateList(LMTemplateList { { textTemplate } },
-        [&](const std::optional<LMTemplateList>& list) { templates = list; });
+    appData->storeTextTemplateList(
+        LMTemplateList { { textTemplate } }, [&](const std::optional<LMTemplateList>& list) { templates = list; });
     appData->storeTextTemplateList(std::nullopt, [&](const std::optional<LMTemplateList>& list) { templates = list; });
     ASSERT_TRUE(templates);
     EXPECT_EQ("t1", templates->templates.at(0).templateID);

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
+
+#include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/RunLoop.h"
@@ -214,10 +217,10 @@ TEST_F(AppUtilsMainQueueTest, SaveDownloadedVideoReplacesTheTemporaryFile)
 TEST_F(AppUtilsMainQueueTest, DownloadVideo)
 {
     testing_support::FakeWebService service;
-    service.addRoute(testing_support::FakeRoute::bytes("/clip.mp4", "mp4 bytes", "video/mp4"));
+    service.addRoute(shell_testing::closing(testing_support::FakeRoute::bytes("/clip.mp4", "mp4 bytes", "video/mp4")));
     auto gone = testing_support::FakeRoute::bytes("/gone.mp4", "error page", "text/html");
     gone.status = 404;
-    service.addRoute(gone);
+    service.addRoute(shell_testing::closing(gone));
     auto path = shell::AppData::tempVideoPath();
 
     struct Result {
@@ -252,6 +255,31 @@ TEST_F(AppUtilsMainQueueTest, DownloadVideo)
     EXPECT_TRUE(invalid.called);
     EXPECT_FALSE(invalid.success);
     EXPECT_EQ(2u, service.requestCount());
+}
+
+TEST_F(AppUtilsMainQueueTest, LoadImageSynchronously)
+{
+    testing_support::FakeWebService service;
+    auto png = base::readFile(base::Bundle::main().resourcePath() / "content" / "memes" / "meme_1.png");
+    ASSERT_TRUE(png.hasValue());
+    service.addRoute(shell_testing::closing(testing_support::FakeRoute::bytes("/meme.png", png.value(), "image/png")));
+    auto missing = testing_support::FakeRoute::bytes("/missing.png", png.value(), "image/png");
+    missing.status = 404;
+    service.addRoute(shell_testing::closing(missing));
+
+    auto downloaded = AppUtils::loadImageSynchronously(base::Url::parse(service.url("/meme.png")));
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(600, downloaded->pixelWidth());
+    EXPECT_FALSE(AppUtils::loadImageSynchronously(base::Url::parse(service.url("/missing.png"))));
+    EXPECT_FALSE(AppUtils::loadImageSynchronously(std::nullopt));
+
+    auto bundled = base::Url::fileUrl(base::Bundle::main().resourcePath() / "content" / "memes" / "meme_2.png");
+    ASSERT_TRUE(AppUtils::loadImageSynchronously(bundled));
+    auto outside = home.path() / "outside.png";
+    ASSERT_TRUE(base::writeFile(outside, png.value()).hasValue());
+    EXPECT_FALSE(AppUtils::loadImageSynchronously(base::Url::fileUrl(outside)));
+    EXPECT_FALSE(AppUtils::loadImageSynchronously(
+        base::Url::fileUrl(base::Bundle::main().resourcePath() / ".." / ".." / "outside.png")));
 }
 
 TEST(AppUtilsNetworkTest, IsConnectedToNetworkFollowsTheRoute)

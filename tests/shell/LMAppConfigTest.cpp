@@ -53,7 +53,8 @@ private:
 
 TEST_F(LMAppConfigTest, FirstSuccessfulFetchIsMarkedAndAnnouncedOnce)
 {
-    service.addRoute(testing_support::FakeRoute::json("GET", "/config", R"({"giphy_api_key": "g-1"})"));
+    service.addRoute(
+        shell_testing::closing(testing_support::FakeRoute::json("GET", "/config", R"({"giphy_api_key": "g-1"})")));
     EXPECT_EQ("g-1", launch(service.url("/config")));
     EXPECT_EQ(1, posts);
     EXPECT_TRUE(base::UserDefaults::standard()->boolValue("AppIsFetchedRemoteConfig"));
@@ -64,7 +65,7 @@ TEST_F(LMAppConfigTest, FirstSuccessfulFetchIsMarkedAndAnnouncedOnce)
 
 TEST_F(LMAppConfigTest, FailedFetchWritesNothingUntilAnOnlineLaunch)
 {
-    service.addRoute(testing_support::FakeRoute::json("GET", "/config", "{}", 503));
+    service.addRoute(shell_testing::closing(testing_support::FakeRoute::json("GET", "/config", "{}", 503)));
     EXPECT_EQ("", launch(service.url("/config")));
     EXPECT_EQ(0, posts);
     EXPECT_FALSE(base::UserDefaults::standard()->object("AppIsFetchedRemoteConfig"));
@@ -73,7 +74,8 @@ TEST_F(LMAppConfigTest, FailedFetchWritesNothingUntilAnOnlineLaunch)
     EXPECT_EQ("", launch(""));
     EXPECT_EQ(0, posts);
 
-    service.addRoute(testing_support::FakeRoute::json("GET", "/config", R"({"giphy_api_key": "g-2"})"));
+    service.addRoute(
+        shell_testing::closing(testing_support::FakeRoute::json("GET", "/config", R"({"giphy_api_key": "g-2"})")));
     EXPECT_EQ("g-2", launch(service.url("/config")));
     EXPECT_EQ(1, posts);
 }

@@ -49,7 +49,8 @@ protected:
 
 TEST_F(LegacyTokenExchangeTest, StoresTheBearerTokenWithoutPrintingIt)
 {
-    service.addRoute(FakeRoute::json("POST", "/apiv2/auth/legacytoken", R"({"access_token": "fresh-secret"})"));
+    service.addRoute(shell_testing::closing(
+        FakeRoute::json("POST", "/apiv2/auth/legacytoken", R"({"access_token": "fresh-secret"})")));
     std::vector<std::string> lines;
     base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
 
@@ -80,7 +81,7 @@ TEST_F(LegacyTokenExchangeTest, FailuresStoreNothing)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        service.addRoute(FakeRoute::json("POST", "/apiv2/auth/legacytoken", c.body, c.status));
+        service.addRoute(shell_testing::closing(FakeRoute::json("POST", "/apiv2/auth/legacytoken", c.body, c.status)));
         EXPECT_EQ(false, exchange("legacy", configurationFor(service.baseUrl())));
         EXPECT_FALSE(credentials.token("userNewAccessToken"));
     }

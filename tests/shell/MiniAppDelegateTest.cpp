@@ -49,6 +49,7 @@ public:
         m_steps.push_back("projects in " + appGroupID + (shared ? " with group defaults" : ""));
         m_steps.push_back(m_appData.delegate.lock() ? "AppData has its delegate" : "AppData without delegate");
     }
+    void resetBadgeNumber() override { m_steps.push_back("badge"); }
     void restorePreviousSignIn() override { m_steps.push_back("sign-in"); }
 
     std::function<void(const base::Json&)> pushHandler;
@@ -122,6 +123,7 @@ TEST_F(MiniAppDelegateTest, LaunchStepsRunInOrder)
         "svg",
         "projects in group.com.orvane.vantor with group defaults",
         "AppData has its delegate",
+        "badge",
         "search cats",
         "sign-in",
     };

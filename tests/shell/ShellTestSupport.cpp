@@ -25,4 +25,10 @@ void writeJson(const std::filesystem::path& path, const base::Json& json)
     writeText(path, json.dump());
 }
 
+testing_support::FakeRoute closing(testing_support::FakeRoute route)
+{
+    route.headers.emplace_back("Connection", "close");
+    return route;
+}
+
 } // namespace shell_testing

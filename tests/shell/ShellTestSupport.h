@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/Json.h"
+#include "tests/support/FakeWebService.h"
 
 namespace shell_testing {
 
@@ -11,5 +12,8 @@ namespace shell_testing {
 std::filesystem::path makeBundle(const std::filesystem::path& home);
 void writeText(const std::filesystem::path&, const std::string& text);
 void writeJson(const std::filesystem::path&, const base::Json&);
+// The route with "Connection: close", so the shared session keeps no connection that would hold the
+// service's shutdown until the connection times out.
+testing_support::FakeRoute closing(testing_support::FakeRoute);
 
 } // namespace shell_testing

@@ -101,6 +101,9 @@ base::Expected<void> VideoEncoder::encode(const uint8_t* pixels, size_t bytesPer
 base::Expected<void> VideoEncoder::sendHeld(int64_t duration, const PacketSink& sink)
 {
     m_durations[m_held->pts] = duration;
+    if (m_firstPts == AV_NOPTS_VALUE)
+        m_firstPts = m_held->pts;
+    m_endPts = m_held->pts + duration;
     m_held->pkt_duration = duration;
     m_lastDuration = duration;
     int result = avcodec_send_frame(m_codec.get(), m_held.get());
@@ -124,10 +127,33 @@ base::Expected<void> VideoEncoder::drain(const PacketSink& sink)
             m_packet->duration = duration->second;
             m_durations.erase(duration);
         }
-        base::Expected<void> written = sink(*m_packet);
-        av_packet_unref(m_packet.get());
-        RETURN_IF_ERROR(written);
+        if (m_firstDts == AV_NOPTS_VALUE)
+            m_firstDts = m_packet->dts;
+        // Each packet waits for the next, so the last one can be given the length that ends the track.
+        if (m_waiting) {
+            base::Expected<void> written = sink(*m_waiting);
+            av_packet_unref(m_waiting.get());
+            RETURN_IF_ERROR(written);
+        } else {
+            m_waiting = makePacket();
+        }
+        av_packet_move_ref(m_waiting.get(), m_packet.get());
     }
+}
+
+base::Expected<void> VideoEncoder::writeLast(const PacketSink& sink)
+{
+    if (!m_waiting)
+        return {};
+    // A file's track lasts from its first decoding time to the last one plus that sample's length. With
+    // reordered frames the decoding times lag the presentation times, so the last sample must cover the lag
+    // for the track to end where its last picture ends.
+    int64_t length = m_endPts - m_firstPts + m_firstDts - m_waiting->dts;
+    if (length > 0)
+        m_waiting->duration = length;
+    base::Expected<void> written = sink(*m_waiting);
+    m_waiting.reset();
+    return written;
 }
 
 base::Expected<void> VideoEncoder::finish(std::optional<int64_t> endTimestamp, const PacketSink& sink)
@@ -145,7 +171,8 @@ base::Expected<void> VideoEncoder::finish(std::optional<int64_t> endTimestamp, c
     int result = avcodec_send_frame(m_codec.get(), nullptr);
     if (result < 0 && result != AVERROR_EOF)
         return ffmpegError(base::ErrorCode::Encode, result, "cannot finish the H.264 stream");
-    return drain(sink);
+    RETURN_IF_ERROR(drain(sink));
+    return writeLast(sink);
 }
 
 } // namespace av::detail

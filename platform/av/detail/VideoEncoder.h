@@ -35,6 +35,7 @@ public:
 private:
     base::Expected<void> sendHeld(int64_t duration, const PacketSink&);
     base::Expected<void> drain(const PacketSink&);
+    base::Expected<void> writeLast(const PacketSink&);
 
     CodecContextPtr m_codec;
     gfx::IntSize m_size;
@@ -48,6 +49,10 @@ private:
     // Display durations by timestamp, for the packets the encoder has not given back yet.
     std::map<int64_t, int64_t> m_durations;
     PacketPtr m_packet { makePacket() };
+    PacketPtr m_waiting;
+    int64_t m_firstPts { AV_NOPTS_VALUE };
+    int64_t m_firstDts { AV_NOPTS_VALUE };
+    int64_t m_endPts { 0 };
 };
 
 // Rounds a side down to an even number of at least 2, as 4:2:0 video needs.

@@ -17,8 +17,8 @@ namespace {
 
 // Draws `picture` with the texture view's two render functions as a four-vertex strip (bottom left, bottom
 // right, top left, top right) into a target of the given size.
-Ref<metal::Texture> drawWithPassThrough(const Ref<metal::Texture>& picture, const float positions[8],
-    const float texCoords[8], size_t width, size_t height)
+Ref<metal::Texture> drawWithPassThrough(
+    const Ref<metal::Texture>& picture, const float positions[8], const float texCoords[8], size_t width, size_t height)
 {
     gpu::kernels::installShaderLibrary();
     auto device = metal::Device::systemDefault();

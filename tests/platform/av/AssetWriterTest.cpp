@@ -200,7 +200,7 @@ TEST_F(AssetWriterTest, ReadinessCallbacksFeedTheInputOnItsQueueUntilFinished)
             EXPECT_TRUE(input->appendImage(*av::testing::makeFrame({ 32, 32 }, *next), Time(*next, 10)).hasValue());
         if (*next == 5) {
             input->markAsFinished();
-            writer->finishWriting([&finished] { finished = true; });
+            writer->finishWriting([&finished] { base::RunLoop::postToMain([&finished] { finished = true; }); });
         }
     });
     ASSERT_TRUE(loop.runUntil([&] { return finished.load(); }));

@@ -39,14 +39,20 @@ protected:
 
     std::filesystem::path output() const { return home.path() / "export_video.mp4"; }
 
-    // Runs the export to its completion, which must come exactly once and off the main thread.
+    // Runs the export to its completion, which must come exactly once and off the main thread; like the app,
+    // the completion hops to the main queue.
     void exportAndWait(ExportSession& session)
     {
-        std::atomic<int> completions { 0 };
-        session.exportAsynchronously([&] { ++completions; });
-        ASSERT_TRUE(loop.runUntil([&] { return completions.load() == 1; }, 60));
+        int completions = 0;
+        std::atomic<bool> onMain { true };
+        session.exportAsynchronously([&] {
+            onMain = loop.isCurrent();
+            base::RunLoop::postToMain([&] { ++completions; });
+        });
+        ASSERT_TRUE(loop.runUntil([&] { return completions == 1; }, 60));
         loop.runUntilIdle();
-        EXPECT_EQ(completions.load(), 1);
+        EXPECT_EQ(completions, 1);
+        EXPECT_FALSE(onMain.load());
     }
 
     static std::vector<ReadFrame> readFrames(const std::filesystem::path& file)

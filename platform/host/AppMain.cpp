@@ -1,0 +1,134 @@
+#include "platform/host/AppMain.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/base/Bundle.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/LaunchArguments.h"
+#include "platform/host/SdlHost.h"
+#include "platform/host/UiScriptRunner.h"
+#include "platform/text/FontRegistry.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
+
+ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
+{
+    ui::LaunchOptions options;
+    if (arguments.url)
+        options[ui::Application::kLaunchOptionsUrlKey] = *arguments.url;
+    return options;
+}
+
+int runHeadless(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    base::ScopedMainRunLoop scope(loop);
+    auto& application = ui::Application::shared();
+    application.setDelegate(std::move(delegate));
+    application.launch(launchOptionsFor(arguments));
+    loop.runUntilIdle();
+    int status = 0;
+    if (auto* window = application.keyWindow()) {
+        Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
+        HeadlessHost host(loop, clock, *window);
+        host.settle();
+        std::filesystem::path folder = arguments.screenshots.value_or(kDefaultScreenshotFolder);
+        if (arguments.script) {
+            UiScriptRunner runner(host, folder);
+            runner.setLog([](std::string_view line) { std::cout << "vantor: " << line << std::endl; });
+            auto result = runner.runFile(*arguments.script);
+            if (!result.hasValue()) {
+                std::cerr << "vantor: " << result.error().toString() << std::endl;
+                status = 1;
+            }
+            if (!runner.screenshots().empty())
+                std::cout << "vantor: screenshots are in " << std::filesystem::absolute(folder).string() << std::endl;
+        } else if (arguments.screenshots) {
+            auto path = folder / "launch.png";
+            auto saved = host.screenshot(path);
+            if (!saved.hasValue()) {
+                std::cerr << "vantor: " << saved.error().toString() << std::endl;
+                status = 1;
+            } else {
+                std::cout << "vantor: screenshot " << std::filesystem::absolute(path).string() << std::endl;
+            }
+        }
+    } else {
+        std::cerr << "vantor: the application opened no window" << std::endl;
+        status = 1;
+    }
+    application.terminate();
+    application.reset();
+    return status;
+}
+
+int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
+{
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scope(loop);
+    auto& application = ui::Application::shared();
+    application.setDelegate(std::move(delegate));
+    application.launch(launchOptionsFor(arguments));
+    auto* window = application.keyWindow();
+    if (!window) {
+        std::cerr << "vantor: the application opened no window" << std::endl;
+        return 1;
+    }
+    Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
+    auto host = SdlHost::create(loop, *window, "Vantor");
+    if (!host.hasValue()) {
+        std::cerr << "vantor: " << host.error().toString() << std::endl;
+        application.reset();
+        return 1;
+    }
+    host.value()->run();
+    application.reset();
+    return 0;
+}
+
+} // namespace
+
+bool displayAvailable()
+{
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
+{
+    ui::Screen::main().configure(arguments.device);
+    text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
+    if (arguments.headless || !displayAvailable())
+        return runHeadless(arguments, std::move(delegate));
+    return runWindowed(arguments, std::move(delegate));
+}
+
+int appMain(int argc, char** argv, const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate)
+{
+    auto arguments = LaunchArguments::parse(argc, argv);
+    if (!arguments.hasValue()) {
+        std::cerr << "vantor: " << arguments.error().message << "\n" << LaunchArguments::usage();
+        return 2;
+    }
+    if (arguments.value().help) {
+        std::cout << LaunchArguments::usage();
+        return 0;
+    }
+    return runApplication(arguments.value(), makeDelegate());
+}
+
+} // namespace host

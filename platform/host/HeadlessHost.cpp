@@ -1,0 +1,219 @@
+#include "platform/host/HeadlessHost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+
+namespace host {
+
+namespace {
+
+// The distance between the two fingers of a pinch or rotation as it starts.
+constexpr double kTwoFingerDistance = 100;
+
+int stepsFor(double seconds)
+{
+    return std::max(2, int(std::lround(seconds / HeadlessHost::kStep)));
+}
+
+bool matches(const ui::View& view, std::string_view query)
+{
+    if (!query.empty() && query.front() == '#')
+        return view.accessibilityIdentifier() == query.substr(1);
+    if (view.accessibilityLabel() == query)
+        return true;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view))
+        return label->text() == query;
+    if (auto* button = dynamic_cast<const ui::Button*>(&view))
+        return button->currentTitle() == query;
+    if (auto* field = dynamic_cast<const ui::TextField*>(&view))
+        return !field->placeholder().empty() && field->placeholder() == query && field->text().empty();
+    return false;
+}
+
+} // namespace
+
+HeadlessHost::HeadlessHost(base::RunLoop& loop, base::ManualClock& clock, ui::Window& window)
+    : m_loop(loop)
+    , m_clock(clock)
+    , m_window(window)
+{
+    auto& screen = ui::Screen::main();
+    m_compositor = std::make_unique<ui::Compositor>(m_loop, window.layer().shared_from_this(), window.bounds().size, screen.scale());
+}
+
+HeadlessHost::~HeadlessHost() = default;
+
+void HeadlessHost::advance(double seconds)
+{
+    m_loop.advance(seconds);
+    m_loop.runUntilIdle();
+}
+
+void HeadlessHost::settle()
+{
+    m_loop.runUntilIdle();
+}
+
+bool HeadlessHost::isVisible(const ui::View& view) const
+{
+    for (const ui::View* current = &view; current; current = current->superview()) {
+        if (current->isHidden() || current->alpha() <= 0.01)
+            return false;
+        if (current == &m_window)
+            return view.convertRectToView(view.bounds(), &m_window).intersects(m_window.bounds());
+    }
+    return false;
+}
+
+ui::View* HeadlessHost::findView(std::string_view query) const
+{
+    // Front to back: later subviews are on top.
+    std::function<ui::View*(ui::View&)> search = [&](ui::View& view) -> ui::View* {
+        if (view.isHidden())
+            return nullptr;
+        auto subviews = view.subviews();
+        for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+            if (auto* found = search(**it))
+                return found;
+        }
+        if (matches(view, query) && isVisible(view))
+            return &view;
+        return nullptr;
+    };
+    return search(m_window);
+}
+
+gfx::Point HeadlessHost::centerOf(const ui::View& view) const
+{
+    return view.convertPointToView(view.bounds().center(), &m_window);
+}
+
+void HeadlessHost::tap(gfx::Point point)
+{
+    auto id = nextTouchId();
+    m_window.sendTouches({ { id, ui::TouchPhase::Began, point } }, m_clock.now());
+    advance(kStep);
+    m_window.sendTouches({ { id, ui::TouchPhase::Ended, point } }, m_clock.now());
+    settle();
+}
+
+void HeadlessHost::doubleTap(gfx::Point point)
+{
+    tap(point);
+    advance(kStep * 6);
+    tap(point);
+}
+
+void HeadlessHost::longPress(gfx::Point point, double seconds)
+{
+    auto id = nextTouchId();
+    m_window.sendTouches({ { id, ui::TouchPhase::Began, point } }, m_clock.now());
+    advance(seconds);
+    m_window.sendTouches({ { id, ui::TouchPhase::Ended, point } }, m_clock.now());
+    settle();
+}
+
+void HeadlessHost::drag(gfx::Point from, gfx::Point to, double seconds)
+{
+    auto id = nextTouchId();
+    int steps = stepsFor(seconds);
+    m_window.sendTouches({ { id, ui::TouchPhase::Began, from } }, m_clock.now());
+    for (int step = 1; step <= steps; ++step) {
+        advance(seconds / steps);
+        m_window.sendTouches({ { id, ui::TouchPhase::Moved, from + (to - from) * (double(step) / steps) } }, m_clock.now());
+    }
+    m_window.sendTouches({ { id, ui::TouchPhase::Ended, to } }, m_clock.now());
+    settle();
+}
+
+void HeadlessHost::twoFingers(gfx::Point center, double startDistance, double endDistance, double startAngle,
+    double endAngle, double seconds)
+{
+    auto first = nextTouchId();
+    auto second = nextTouchId();
+    auto place = [&](double distance, double angle, double side) {
+        return center + gfx::Point(std::cos(angle), std::sin(angle)) * (side * distance / 2);
+    };
+    m_window.sendTouches({ { first, ui::TouchPhase::Began, place(startDistance, startAngle, -1) },
+                             { second, ui::TouchPhase::Began, place(startDistance, startAngle, 1) } },
+        m_clock.now());
+    int steps = stepsFor(seconds);
+    double distance = startDistance;
+    double angle = startAngle;
+    for (int step = 1; step <= steps; ++step) {
+        double t = double(step) / steps;
+        distance = startDistance + (endDistance - startDistance) * t;
+        angle = startAngle + (endAngle - startAngle) * t;
+        advance(seconds / steps);
+        m_window.sendTouches({ { first, ui::TouchPhase::Moved, place(distance, angle, -1) },
+                                 { second, ui::TouchPhase::Moved, place(distance, angle, 1) } },
+            m_clock.now());
+    }
+    m_window.sendTouches({ { first, ui::TouchPhase::Ended, place(distance, angle, -1) },
+                             { second, ui::TouchPhase::Ended, place(distance, angle, 1) } },
+        m_clock.now());
+    settle();
+}
+
+void HeadlessHost::pinch(gfx::Point center, double scale, double seconds)
+{
+    twoFingers(center, kTwoFingerDistance, kTwoFingerDistance * scale, 0, 0, seconds);
+}
+
+void HeadlessHost::rotate(gfx::Point center, double radians, double seconds)
+{
+    twoFingers(center, kTwoFingerDistance, kTwoFingerDistance, 0, radians, seconds);
+}
+
+bool HeadlessHost::type(std::string_view utf8)
+{
+    bool typed = m_window.sendText(utf8);
+    settle();
+    return typed;
+}
+
+bool HeadlessHost::key(ui::Key key, ui::KeyModifiers modifiers, char32_t character)
+{
+    bool used = m_window.sendKeyEvent({ key, modifiers, character });
+    settle();
+    return used;
+}
+
+Ref<gfx::Image> HeadlessHost::snapshot()
+{
+    settle();
+    m_compositor->renderFrame();
+    return m_compositor->snapshot();
+}
+
+base::Expected<void> HeadlessHost::screenshot(const std::filesystem::path& path)
+{
+    auto image = snapshot();
+    if (!image)
+        return base::makeError(base::ErrorCode::Unknown, "no frame to save");
+    ASSIGN_OR_RETURN(auto bytes, gfx::encodePng(*image));
+    std::error_code error;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        return base::makeError(base::ErrorCode::Io, "cannot write " + path.string());
+    return {};
+}
+
+} // namespace host

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Point.h"
+#include "platform/ui/window/TextInput.h"
+
+namespace base {
+class ManualClock;
+class RunLoop;
+}
+
+namespace gfx {
+class Image;
+}
+
+namespace ui {
+class Compositor;
+class View;
+class Window;
+}
+
+namespace host {
+
+// Shows a window without a display: frames are rendered offscreen at the screen's size and scale, input is
+// injected as finger movements stepped one frame (1/60 s) at a time on the manual clock, and frames can be
+// saved as PNG screenshots. Tests and `vantor --headless` drive the app through it. The loop must run on
+// the manual clock; loop, clock and window must outlive the host. Main thread only.
+class HeadlessHost {
+public:
+    static constexpr double kStep = 1.0 / 60;
+
+    HeadlessHost(base::RunLoop&, base::ManualClock&, ui::Window&);
+    ~HeadlessHost();
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    ui::Window& window() const { return m_window; }
+    ui::Compositor& compositor() const { return *m_compositor; }
+    base::RunLoop& runLoop() const { return m_loop; }
+
+    // Moves the clock on, firing timers, animations and frames on the way.
+    void advance(double seconds);
+    // Runs what is due now.
+    void settle();
+
+    // A visible view by query: "#name" matches the accessibility identifier; any other text matches a
+    // label's text, a button's title or an accessibility label. The frontmost match wins.
+    ui::View* findView(std::string_view query) const;
+    // Whether the view and its ancestors are shown and it overlaps the window.
+    bool isVisible(const ui::View&) const;
+    // The view's centre in window coordinates.
+    gfx::Point centerOf(const ui::View&) const;
+
+    // Input in window coordinates; each finishes with the touches lifted and what is due run.
+    void tap(gfx::Point);
+    void doubleTap(gfx::Point);
+    void longPress(gfx::Point, double seconds = 0.8);
+    void drag(gfx::Point from, gfx::Point to, double seconds = 0.3);
+    // Two fingers 100 points apart about `center`, ending `scale` times as far apart.
+    void pinch(gfx::Point center, double scale, double seconds = 0.3);
+    // Two fingers turning by `radians` (clockwise on screen) about `center`.
+    void rotate(gfx::Point center, double radians, double seconds = 0.3);
+    // Typed text, to the first responder.
+    bool type(std::string_view utf8);
+    bool key(ui::Key, ui::KeyModifiers = {}, char32_t character = 0);
+
+    // Lays out and renders a frame now.
+    Ref<gfx::Image> snapshot();
+    base::Expected<void> screenshot(const std::filesystem::path&);
+
+private:
+    void twoFingers(gfx::Point center, double startDistance, double endDistance, double startAngle, double endAngle,
+        double seconds);
+    std::uint64_t nextTouchId() { return m_nextTouchId++; }
+
+    base::RunLoop& m_loop;
+    base::ManualClock& m_clock;
+    ui::Window& m_window;
+    std::unique_ptr<ui::Compositor> m_compositor;
+    std::uint64_t m_nextTouchId { 1 };
+};
+
+} // namespace host

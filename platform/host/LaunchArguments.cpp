@@ -1,0 +1,72 @@
+#include "platform/host/LaunchArguments.h"
+
+namespace host {
+
+namespace {
+
+base::Error usageError(std::string message)
+{
+    return base::makeError(base::ErrorCode::InvalidArgument, std::move(message));
+}
+
+} // namespace
+
+std::string LaunchArguments::usage()
+{
+    return "usage: vantor [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]\n"
+           "  --headless         run without a window (the default when no display is available)\n"
+           "  --script FILE      run a UI script headless (implies --headless)\n"
+           "  --screenshots DIR  where headless runs save screenshots\n"
+           "  --device KIND      phone (390x844 points at 3x, the default) or ipad (820x1180 at 2x)\n"
+           "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n";
+}
+
+base::Expected<LaunchArguments> LaunchArguments::parse(int argc, char** argv)
+{
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return parse(arguments);
+}
+
+base::Expected<LaunchArguments> LaunchArguments::parse(const std::vector<std::string_view>& arguments)
+{
+    LaunchArguments result;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        auto value = [&]() -> base::Expected<std::string_view> {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return usageError(std::string(argument) + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--headless") {
+            result.headless = true;
+        } else if (argument == "--help" || argument == "-h") {
+            result.help = true;
+        } else if (argument == "--script") {
+            ASSIGN_OR_RETURN(auto path, value());
+            result.script = std::filesystem::path(path);
+            result.headless = true;
+        } else if (argument == "--screenshots") {
+            ASSIGN_OR_RETURN(auto path, value());
+            result.screenshots = std::filesystem::path(path);
+        } else if (argument == "--device") {
+            ASSIGN_OR_RETURN(auto kind, value());
+            if (kind == "phone")
+                result.device = ui::Screen::Configuration::phone();
+            else if (kind == "ipad" || kind == "pad")
+                result.device = ui::Screen::Configuration::pad();
+            else
+                return usageError("--device is phone or ipad, not " + std::string(kind));
+        } else if (argument.starts_with("-")) {
+            return usageError("unknown option " + std::string(argument));
+        } else if (result.url) {
+            return usageError("only one URL can be opened, got a second: " + std::string(argument));
+        } else {
+            result.url = std::string(argument);
+        }
+    }
+    return result;
+}
+
+} // namespace host

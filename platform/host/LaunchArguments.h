@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/ui/window/Screen.h"
+
+namespace host {
+
+// What the `vantor` command line asks for:
+//   vantor [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]
+// A script implies headless. Unknown options, missing values and a second URL are errors.
+struct LaunchArguments {
+    bool headless { false };
+    bool help { false };
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> screenshots;
+    ui::Screen::Configuration device { ui::Screen::Configuration::phone() };
+    std::optional<std::string> url;
+
+    static base::Expected<LaunchArguments> parse(const std::vector<std::string_view>& arguments);
+    static base::Expected<LaunchArguments> parse(int argc, char** argv);
+    static std::string usage();
+};
+
+} // namespace host

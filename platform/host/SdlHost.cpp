@@ -1,0 +1,417 @@
+#include "platform/host/SdlHost.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/base/Log.h"
+#include "platform/base/Timer.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Pasteboard.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+
+namespace host {
+
+namespace {
+
+// Touch identifiers: the mouse, the fingers of the wheel gestures, then SDL's fingers.
+constexpr std::uint64_t kMouseTouch = 1;
+constexpr std::uint64_t kWheelFirstTouch = 2;
+constexpr std::uint64_t kWheelSecondTouch = 3;
+constexpr std::uint64_t kFingerTouchBase = 1000;
+// A wheel gesture ends when no wheel step came for this long.
+constexpr double kWheelGestureEnd = 0.25;
+constexpr double kWheelPinchDistance = 120;
+constexpr double kWheelPinchStep = 1.1;
+constexpr double kWheelRotateStep = 5 * M_PI / 180;
+constexpr double kWheelScrollStep = 40;
+
+// Pixels per point: the monitor's DPI over 96, in quarter steps, at least 1 ($VANTOR_WINDOW_SCALE wins),
+// lowered when the window would not fit on the display.
+double windowDensity(gfx::Size points)
+{
+    double density = 1;
+    if (const char* forced = std::getenv("VANTOR_WINDOW_SCALE"); forced && std::atof(forced) > 0) {
+        density = std::atof(forced);
+    } else {
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+            density = std::max(1.0, std::round(ddpi / 96.0 * 4) / 4);
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && points.width > 0 && points.height > 0) {
+        double fit = std::min(usable.w * 0.95 / points.width, usable.h * 0.95 / points.height);
+        density = std::min(density, fit);
+    }
+    return std::max(0.25, density);
+}
+
+std::optional<ui::Key> keyFor(SDL_Keycode code)
+{
+    switch (code) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return ui::Key::Return;
+    case SDLK_ESCAPE:
+        return ui::Key::Escape;
+    case SDLK_BACKSPACE:
+        return ui::Key::Backspace;
+    case SDLK_DELETE:
+        return ui::Key::Delete;
+    case SDLK_TAB:
+        return ui::Key::Tab;
+    case SDLK_LEFT:
+        return ui::Key::Left;
+    case SDLK_RIGHT:
+        return ui::Key::Right;
+    case SDLK_UP:
+        return ui::Key::Up;
+    case SDLK_DOWN:
+        return ui::Key::Down;
+    case SDLK_HOME:
+        return ui::Key::Home;
+    case SDLK_END:
+        return ui::Key::End;
+    case SDLK_PAGEUP:
+        return ui::Key::PageUp;
+    case SDLK_PAGEDOWN:
+        return ui::Key::PageDown;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct SdlHost::State {
+    base::RunLoop* loop { nullptr };
+    ui::Window* window { nullptr };
+    SDL_Window* sdlWindow { nullptr };
+    SDL_Renderer* renderer { nullptr };
+    SDL_Texture* texture { nullptr };
+    int textureWidth { 0 };
+    int textureHeight { 0 };
+    Uint32 wakeEvent { 0 };
+    std::unique_ptr<ui::Compositor> compositor;
+    bool textInputActive { false };
+    bool mouseDown { false };
+
+    // The synthetic two-finger gesture of Ctrl/Shift + wheel.
+    struct WheelGesture {
+        bool active { false };
+        gfx::Point center;
+        double distance { kWheelPinchDistance };
+        double angle { 0 };
+    } wheel;
+    base::Timer wheelTimer;
+
+    ~State()
+    {
+        compositor = nullptr;
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (sdlWindow)
+            SDL_DestroyWindow(sdlWindow);
+        ui::Pasteboard::general().setBackend({});
+        SDL_Quit();
+    }
+
+    double now() const { return loop->now(); }
+
+    // Window units (what SDL reports for the mouse) to points.
+    gfx::Point pointFromWindow(int x, int y) const
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdlWindow, &width, &height);
+        gfx::Size points = window->bounds().size;
+        return { width > 0 ? x * points.width / width : 0, height > 0 ? y * points.height / height : 0 };
+    }
+
+    double pixelsPerPoint() const
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        double points = window->bounds().width();
+        return points > 0 ? width / points : 1;
+    }
+
+    void present(gfx::BitmapContext& bitmap)
+    {
+        cairo_surface_t* surface = bitmap.surface();
+        cairo_surface_flush(surface);
+        int width = bitmap.pixelSize().width;
+        int height = bitmap.pixelSize().height;
+        if (!texture || width != textureWidth || height != textureHeight) {
+            if (texture)
+                SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            textureWidth = width;
+            textureHeight = height;
+            if (!texture)
+                return;
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+        SDL_UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+
+    void resized()
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(sdlWindow, &width, &height);
+        double density = windowUnitsPerPoint;
+        gfx::Size points { std::max(1.0, width / density), std::max(1.0, height / density) };
+        ui::Screen::main().setSize(points);
+        window->setFrame({ { 0, 0 }, points });
+        compositor->setSize(points, pixelsPerPoint());
+    }
+
+    void sendTouch(std::uint64_t id, ui::TouchPhase phase, gfx::Point point)
+    {
+        window->sendTouches({ { id, phase, point } }, now());
+    }
+
+    void wheelStep(gfx::Point point, double steps, bool rotates)
+    {
+        auto place = [&](double side) {
+            return wheel.center + gfx::Point(std::cos(wheel.angle), std::sin(wheel.angle)) * (side * wheel.distance / 2);
+        };
+        if (!wheel.active) {
+            wheel = { true, point, kWheelPinchDistance, 0 };
+            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Began, place(-1) }, { kWheelSecondTouch, ui::TouchPhase::Began, place(1) } }, now());
+        }
+        if (rotates)
+            wheel.angle += steps * kWheelRotateStep;
+        else
+            wheel.distance *= std::pow(kWheelPinchStep, steps);
+        window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Moved, place(-1) }, { kWheelSecondTouch, ui::TouchPhase::Moved, place(1) } }, now());
+        wheelTimer.start(kWheelGestureEnd, base::Timer::Repeats::No, [this, place] {
+            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Ended, place(-1) }, { kWheelSecondTouch, ui::TouchPhase::Ended, place(1) } }, now());
+            wheel.active = false;
+        });
+    }
+
+    void scroll(gfx::Point point, gfx::Point delta)
+    {
+        ui::View* hit = window->hitTest(point, nullptr);
+        for (ui::View* view = hit; view; view = view->superview()) {
+            if (auto* scrollView = dynamic_cast<ui::ScrollView*>(view)) {
+                if (scrollView->scrollBy(delta))
+                    return;
+            }
+        }
+    }
+
+    void handle(const SDL_Event& event);
+
+    double windowUnitsPerPoint { 1 };
+};
+
+void SdlHost::State::handle(const SDL_Event& event)
+{
+    Ref<ui::View> protect = window->shared_from_this();
+    switch (event.type) {
+    case SDL_QUIT:
+        ui::Application::shared().terminate();
+        loop->stop();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            resized();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (auto* frame = compositor->frameBuffer())
+                present(*frame);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            ui::Application::shared().becomeActive();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            window->touchDispatcher().cancelAllTouches(now());
+            mouseDown = false;
+            ui::Application::shared().resignActive();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+            break;
+        mouseDown = true;
+        sendTouch(kMouseTouch, ui::TouchPhase::Began, pointFromWindow(event.button.x, event.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown)
+            break;
+        sendTouch(kMouseTouch, ui::TouchPhase::Moved, pointFromWindow(event.motion.x, event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown)
+            break;
+        mouseDown = false;
+        sendTouch(kMouseTouch, ui::TouchPhase::Ended, pointFromWindow(event.button.x, event.button.y));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        gfx::Size points = window->bounds().size;
+        gfx::Point point { event.tfinger.x * points.width, event.tfinger.y * points.height };
+        auto phase = event.type == SDL_FINGERDOWN ? ui::TouchPhase::Began
+            : event.type == SDL_FINGERUP         ? ui::TouchPhase::Ended
+                                                 : ui::TouchPhase::Moved;
+        sendTouch(kFingerTouchBase + std::uint64_t(event.tfinger.fingerId), phase, point);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        gfx::Point point = pointFromWindow(x, y);
+        double steps = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            steps = -steps;
+        SDL_Keymod modifiers = SDL_GetModState();
+        if (modifiers & KMOD_CTRL)
+            wheelStep(point, steps, false);
+        else if (modifiers & KMOD_SHIFT)
+            wheelStep(point, steps, true);
+        else
+            scroll(point, { -event.wheel.preciseX * kWheelScrollStep, -steps * kWheelScrollStep });
+        break;
+    }
+    case SDL_KEYDOWN: {
+        ui::KeyEvent key;
+        SDL_Keymod modifiers = SDL_Keymod(event.key.keysym.mod);
+        key.modifiers = { (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CTRL) != 0, (modifiers & KMOD_ALT) != 0 };
+        if (auto mapped = keyFor(event.key.keysym.sym)) {
+            key.key = *mapped;
+        } else if (key.modifiers.control && event.key.keysym.sym >= SDLK_a && event.key.keysym.sym <= SDLK_z) {
+            key.key = ui::Key::Character;
+            key.character = char32_t(event.key.keysym.sym);
+        } else {
+            break;
+        }
+        window->sendKeyEvent(key);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        window->sendText(event.text.text);
+        break;
+    default:
+        break;
+    }
+    // The text input method is on only while something edits text.
+    bool wantsText = window->activeTextInput() != nullptr;
+    if (wantsText != textInputActive) {
+        textInputActive = wantsText;
+        if (wantsText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+}
+
+base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(base::RunLoop& loop, ui::Window& window, const std::string& title)
+{
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return base::makeError(base::ErrorCode::Unsupported, std::string("cannot start SDL: ") + SDL_GetError());
+    auto state = std::make_unique<State>();
+    state->loop = &loop;
+    state->window = &window;
+    gfx::Size points = window.bounds().size;
+    double density = windowDensity(points);
+    state->windowUnitsPerPoint = density;
+    state->sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        int(std::lround(points.width * density)), int(std::lround(points.height * density)),
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!state->sdlWindow)
+        return base::makeError(base::ErrorCode::Unsupported, std::string("cannot open a window: ") + SDL_GetError());
+    state->renderer = SDL_CreateRenderer(state->sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+    if (!state->renderer)
+        state->renderer = SDL_CreateRenderer(state->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!state->renderer)
+        return base::makeError(base::ErrorCode::Unsupported, std::string("cannot draw in the window: ") + SDL_GetError());
+    state->wakeEvent = SDL_RegisterEvents(1);
+    state->compositor = std::make_unique<ui::Compositor>(loop, window.layer().shared_from_this(), points, state->pixelsPerPoint());
+    State* raw = state.get();
+    state->compositor->setFrameCallback([raw](gfx::BitmapContext& bitmap) { raw->present(bitmap); });
+    ui::Pasteboard::general().setBackend({
+        [] () -> std::optional<std::string> {
+            if (!SDL_HasClipboardText())
+                return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            if (!text)
+                return std::nullopt;
+            std::string result(text);
+            SDL_free(text);
+            return result;
+        },
+        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+    });
+    return std::make_unique<SdlHost>(base::PassKey<SdlHost>(), std::move(state));
+}
+
+SdlHost::SdlHost(base::PassKey<SdlHost>, std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+SdlHost::~SdlHost()
+{
+    if (m_state && m_state->loop)
+        m_state->loop->setHost(nullptr);
+}
+
+void SdlHost::run()
+{
+    m_state->loop->setHost(this);
+    m_state->compositor->renderFrame();
+    m_state->loop->run();
+    m_state->loop->setHost(nullptr);
+}
+
+void SdlHost::waitForEvents(std::optional<double> timeoutSeconds)
+{
+    SDL_Event event;
+    int got = 0;
+    if (timeoutSeconds)
+        got = SDL_WaitEventTimeout(&event, std::max(0, int(std::ceil(*timeoutSeconds * 1000))));
+    else
+        got = SDL_WaitEvent(&event);
+    while (got) {
+        if (event.type != m_state->wakeEvent)
+            m_state->handle(event);
+        got = SDL_PollEvent(&event);
+    }
+}
+
+void SdlHost::wake()
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof(event));
+    event.type = m_state->wakeEvent;
+    SDL_PushEvent(&event);
+}
+
+} // namespace host

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Ref.h"
+#include "platform/base/RunLoop.h"
+
+namespace ui {
+class Window;
+}
+
+namespace host {
+
+// Shows a window on the desktop through SDL2 (stands in for the device's window server): a resizable window
+// showing the app's window in points at the monitor's density (resizing resizes the app's window and
+// screen), redrawn only when the layer tree changed or an animation runs. The mouse is one finger; touch
+// screens give real fingers; Ctrl + wheel pinches and Shift + wheel rotates about the pointer, a plain wheel
+// scrolls the scroll view under it. Keys and typed text go to the first responder; focus changes make the
+// app active or inactive; the desktop clipboard backs the pasteboard. The loop and the window must outlive
+// the host. Main thread only.
+class SdlHost final : public base::RunLoopHost {
+public:
+    static base::Expected<std::unique_ptr<SdlHost>> create(base::RunLoop&, ui::Window&, const std::string& title);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Runs the loop until the window is closed.
+    void run();
+
+    void waitForEvents(std::optional<double> timeoutSeconds) override;
+    void wake() override;
+
+    struct State;
+    explicit SdlHost(base::PassKey<SdlHost>, std::unique_ptr<State>);
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace host

@@ -1,0 +1,323 @@
+#include "platform/host/UiScriptRunner.h"
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/Strings.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/View.h"
+#include "platform/ui/window/Window.h"
+
+namespace host {
+
+namespace {
+
+base::Error failure(std::string message)
+{
+    return base::makeError(base::ErrorCode::InvalidArgument, std::move(message));
+}
+
+std::optional<double> number(const std::vector<std::string>& words, size_t index)
+{
+    if (index >= words.size())
+        return std::nullopt;
+    return base::parseWholeDouble(words[index]);
+}
+
+std::optional<ui::KeyEvent> keyNamed(std::string name)
+{
+    name = base::lowercased(name);
+    ui::KeyEvent event;
+    static const std::map<std::string, ui::Key> keys = {
+        { "return", ui::Key::Return },
+        { "enter", ui::Key::Return },
+        { "escape", ui::Key::Escape },
+        { "backspace", ui::Key::Backspace },
+        { "delete", ui::Key::Delete },
+        { "tab", ui::Key::Tab },
+        { "left", ui::Key::Left },
+        { "right", ui::Key::Right },
+        { "up", ui::Key::Up },
+        { "down", ui::Key::Down },
+        { "home", ui::Key::Home },
+        { "end", ui::Key::End },
+    };
+    while (true) {
+        auto plus = name.find('+');
+        if (plus == std::string::npos)
+            break;
+        std::string modifier = name.substr(0, plus);
+        name = name.substr(plus + 1);
+        if (modifier == "ctrl" || modifier == "control")
+            event.modifiers.control = true;
+        else if (modifier == "shift")
+            event.modifiers.shift = true;
+        else if (modifier == "alt")
+            event.modifiers.alt = true;
+        else
+            return std::nullopt;
+    }
+    if (auto it = keys.find(name); it != keys.end()) {
+        event.key = it->second;
+        return event;
+    }
+    if (name.size() == 1 && event.modifiers.control) {
+        event.key = ui::Key::Character;
+        event.character = char32_t(static_cast<unsigned char>(name[0]));
+        return event;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+UiScriptRunner::UiScriptRunner(HeadlessHost& host, std::filesystem::path screenshotFolder)
+    : m_host(host)
+    , m_screenshotFolder(std::move(screenshotFolder))
+{
+}
+
+std::optional<std::vector<std::string>> UiScriptRunner::tokenize(std::string_view line)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        // A line whose first word starts with "#" is a comment; later words may be #identifiers.
+        if (c == '#' && words.empty())
+            break;
+        std::string word;
+        if (c == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '\\' && i < line.size()) {
+                    word += line[i++];
+                    continue;
+                }
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                word += d;
+            }
+            if (!closed)
+                return std::nullopt;
+            // Quoted words keep a marker so targets can tell text from numbers.
+            words.push_back("\"" + word);
+            continue;
+        }
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            word += line[i++];
+        words.push_back(word);
+    }
+    return words;
+}
+
+base::Expected<gfx::Point> UiScriptRunner::target(const std::vector<std::string>& words, size_t& index) const
+{
+    if (index >= words.size())
+        return failure("a target is missing");
+    const std::string& word = words[index];
+    if (word.front() == '"' || word.front() == '#') {
+        std::string query = word.front() == '"' ? word.substr(1) : word;
+        ++index;
+        ui::View* view = m_host.findView(query);
+        if (!view)
+            return failure("no visible view matches " + (word.front() == '"' ? "\"" + query + "\"" : query));
+        return m_host.centerOf(*view);
+    }
+    auto x = number(words, index);
+    auto y = number(words, index + 1);
+    if (!x || !y)
+        return failure("a target is \"X Y\", #identifier or \"text\", not " + word);
+    index += 2;
+    return gfx::Point { *x, *y };
+}
+
+base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& words)
+{
+    const std::string& verb = words.front();
+    size_t index = 1;
+    auto optionalSeconds = [&](double fallback) -> base::Expected<double> {
+        if (index >= words.size())
+            return fallback;
+        auto value = number(words, index);
+        if (!value || *value < 0)
+            return failure("expected seconds, got " + words[index]);
+        ++index;
+        return *value;
+    };
+    auto finish = [&]() -> base::Expected<void> {
+        if (index < words.size())
+            return failure("unexpected " + words[index]);
+        return {};
+    };
+
+    if (verb == "tap" || verb == "doubletap") {
+        ASSIGN_OR_RETURN(gfx::Point point, target(words, index));
+        RETURN_IF_ERROR(finish());
+        if (verb == "tap")
+            m_host.tap(point);
+        else
+            m_host.doubleTap(point);
+        return {};
+    }
+    if (verb == "longpress") {
+        ASSIGN_OR_RETURN(gfx::Point point, target(words, index));
+        ASSIGN_OR_RETURN(double seconds, optionalSeconds(0.8));
+        RETURN_IF_ERROR(finish());
+        m_host.longPress(point, seconds);
+        return {};
+    }
+    if (verb == "drag") {
+        ASSIGN_OR_RETURN(gfx::Point from, target(words, index));
+        if (index >= words.size())
+            return failure("drag needs \"to TARGET\" or \"by DX DY\"");
+        gfx::Point to;
+        if (words[index] == "to") {
+            ++index;
+            ASSIGN_OR_RETURN(to, target(words, index));
+        } else if (words[index] == "by") {
+            auto dx = number(words, index + 1);
+            auto dy = number(words, index + 2);
+            if (!dx || !dy)
+                return failure("drag by needs two numbers");
+            index += 3;
+            to = from + gfx::Point(*dx, *dy);
+        } else {
+            return failure("drag needs \"to TARGET\" or \"by DX DY\", not " + words[index]);
+        }
+        ASSIGN_OR_RETURN(double seconds, optionalSeconds(0.3));
+        RETURN_IF_ERROR(finish());
+        m_host.drag(from, to, seconds);
+        return {};
+    }
+    if (verb == "pinch" || verb == "rotate") {
+        ASSIGN_OR_RETURN(gfx::Point center, target(words, index));
+        auto amount = number(words, index);
+        if (!amount)
+            return failure(verb + " needs " + (verb == "pinch" ? "a scale" : "degrees"));
+        ++index;
+        if (verb == "pinch" && *amount <= 0)
+            return failure("a pinch scale must be positive");
+        ASSIGN_OR_RETURN(double seconds, optionalSeconds(0.3));
+        RETURN_IF_ERROR(finish());
+        if (verb == "pinch")
+            m_host.pinch(center, *amount, seconds);
+        else
+            m_host.rotate(center, *amount * std::numbers::pi / 180, seconds);
+        return {};
+    }
+    if (verb == "type") {
+        if (words.size() != 2 || words[1].front() != '"')
+            return failure("type needs one quoted text");
+        if (!m_host.type(words[1].substr(1)))
+            return failure("nothing takes typed text (no text field is being edited)");
+        return {};
+    }
+    if (verb == "key") {
+        if (words.size() != 2)
+            return failure("key needs one key name");
+        auto event = keyNamed(words[1]);
+        if (!event)
+            return failure("unknown key " + words[1]);
+        m_host.key(event->key, event->modifiers, event->character);
+        return {};
+    }
+    if (verb == "wait") {
+        auto seconds = number(words, 1);
+        if (words.size() != 2 || !seconds || *seconds < 0)
+            return failure("wait needs seconds");
+        m_host.advance(*seconds);
+        return {};
+    }
+    if (verb == "screenshot") {
+        if (words.size() != 2)
+            return failure("screenshot needs a name");
+        std::string name = words[1].front() == '"' ? words[1].substr(1) : words[1];
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+            return failure("a screenshot name is a plain file name");
+        if (!name.ends_with(".png"))
+            name += ".png";
+        auto path = m_screenshotFolder / name;
+        RETURN_IF_ERROR(m_host.screenshot(path));
+        m_screenshots.push_back(path);
+        if (m_log)
+            m_log("screenshot " + path.string());
+        return {};
+    }
+    if (verb == "expect" || verb == "expect-not") {
+        if (words.size() != 2 || (words[1].front() != '"' && words[1].front() != '#'))
+            return failure(verb + " needs #identifier or \"text\"");
+        std::string query = words[1].front() == '"' ? words[1].substr(1) : words[1];
+        m_host.settle();
+        bool found = m_host.findView(query) != nullptr;
+        if (verb == "expect" && !found)
+            return failure("expected to see " + words[1].substr(words[1].front() == '"' ? 1 : 0));
+        if (verb == "expect-not" && found)
+            return failure("did not expect to see " + words[1].substr(words[1].front() == '"' ? 1 : 0));
+        return {};
+    }
+    if (verb == "appearance") {
+        if (words.size() != 2)
+            return failure("appearance needs light, dark or auto");
+        std::string mode = base::lowercased(words[1]);
+        ui::InterfaceStyle style;
+        if (mode == "light")
+            style = ui::InterfaceStyle::Light;
+        else if (mode == "dark")
+            style = ui::InterfaceStyle::Dark;
+        else if (mode == "auto")
+            style = ui::InterfaceStyle::Unspecified;
+        else
+            return failure("appearance needs light, dark or auto");
+        m_host.window().setOverrideUserInterfaceStyle(style);
+        m_host.settle();
+        return {};
+    }
+    return failure("unknown command " + verb);
+}
+
+base::Expected<void> UiScriptRunner::run(std::string_view script, std::string_view name)
+{
+    size_t lineNumber = 0;
+    size_t start = 0;
+    while (start <= script.size()) {
+        size_t end = script.find('\n', start);
+        if (end == std::string_view::npos)
+            end = script.size();
+        std::string_view line = script.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        auto where = std::string(name) + ":" + std::to_string(lineNumber) + ": ";
+        auto words = tokenize(line);
+        if (!words)
+            return failure(where + "unclosed quote");
+        if (words->empty())
+            continue;
+        if (m_log)
+            m_log(std::string(base::trimmingWhitespaceAndNewlines(line)));
+        auto result = runLine(*words);
+        if (!result.hasValue())
+            return failure(where + result.error().message);
+        if (end == script.size())
+            break;
+    }
+    return {};
+}
+
+base::Expected<void> UiScriptRunner::runFile(const std::filesystem::path& path)
+{
+    ASSIGN_OR_RETURN(std::string script, base::readFile(path));
+    return run(script, path.filename().string());
+}
+
+} // namespace host

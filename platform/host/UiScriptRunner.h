@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/gfx/Point.h"
+
+namespace host {
+
+class HeadlessHost;
+
+// Runs a UI script against a headless host, one command per line (a line starting with "#" is a comment):
+//   tap TARGET                       doubletap TARGET
+//   longpress TARGET [SECONDS]       drag TARGET to TARGET [SECONDS]
+//   drag TARGET by DX DY [SECONDS]   pinch TARGET SCALE [SECONDS]
+//   rotate TARGET DEGREES [SECONDS]  type "TEXT"
+//   key NAME (return, escape, backspace, delete, tab, left, right, up, down, home, end, ctrl+a ...)
+//   wait SECONDS                     screenshot NAME
+//   expect TARGET                    expect-not TARGET
+//   appearance light|dark|auto
+// A TARGET is "X Y" in window points, "#identifier", or "quoted text" (a label, button title or
+// accessibility label). Screenshots go into the screenshot folder as NAME.png. The first failing line stops
+// the run with "NAME:LINE: reason". Main thread only.
+class UiScriptRunner {
+public:
+    // The host must outlive the runner.
+    UiScriptRunner(HeadlessHost&, std::filesystem::path screenshotFolder);
+
+    base::Expected<void> run(std::string_view script, std::string_view name = "script");
+    base::Expected<void> runFile(const std::filesystem::path&);
+
+    const std::vector<std::filesystem::path>& screenshots() const { return m_screenshots; }
+    // Receives a line for each command run.
+    void setLog(std::function<void(std::string_view)> log) { m_log = std::move(log); }
+
+    // Splits a line into words; quoted words may hold spaces and \" or \\ escapes. None for an unclosed quote.
+    static std::optional<std::vector<std::string>> tokenize(std::string_view line);
+
+private:
+    base::Expected<void> runLine(const std::vector<std::string>& words);
+    // Reads a target starting at `index` and moves `index` past it.
+    base::Expected<gfx::Point> target(const std::vector<std::string>& words, size_t& index) const;
+
+    HeadlessHost& m_host;
+    std::filesystem::path m_screenshotFolder;
+    std::vector<std::filesystem::path> m_screenshots;
+    std::function<void(std::string_view)> m_log;
+};
+
+} // namespace host

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/base/Expected.h"
+#include "platform/gfx/GifWriter.h"
+
+namespace kit {
+
+// Makes an animated GIF from a movie file: frames at evenly spaced times, upright, at a size preset, each
+// shown for 1 / rate. Frames are quantised with libimagequant, a batch at a time on the shared pool, and
+// written as they are done, so long videos never hold all their frames in memory. The GIF appears at its
+// destination only when complete.
+class VideoToGif {
+public:
+    // How large the GIF is next to the video as shown.
+    enum class ScalePreset {
+        VeryLow = 1,
+        Low = 2,
+        Medium = 3,
+        High = 4,
+        // The video's own size.
+        Original = 5,
+    };
+
+    struct Request {
+        std::filesystem::path sourceUrl;
+        ScalePreset scalePreset { ScalePreset::Original };
+        // How often the animation repeats after the first play; 0 repeats for ever.
+        int loopCount { 0 };
+        // Frames per second; by default the video's nominal rate, and at least 4.
+        std::optional<double> frameRate;
+        // By default a new file in the temporary folder (base::Paths::tmp()).
+        std::optional<std::filesystem::path> destinationUrl;
+        gfx::GifWriter::Options quality;
+    };
+
+    static double scaleFactor(ScalePreset);
+
+    // On the calling thread; the GIF's path, or why none was made (no video, a video shorter than one frame,
+    // a file that cannot be decoded).
+    static base::Expected<std::filesystem::path> makeGif(const Request&);
+    // On a global queue; the completion runs on the main queue.
+    static void createGif(Request, std::function<void(base::Expected<std::filesystem::path>)> completion);
+};
+
+} // namespace kit

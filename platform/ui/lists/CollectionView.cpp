@@ -1,0 +1,440 @@
+#include "platform/ui/lists/CollectionView.h"
+
+#include <algorithm>
+
+#include "platform/base/Assert.h"
+#include "platform/base/Log.h"
+#include "platform/ui/controls/MenuView.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
+#include "platform/ui/touch/Touch.h"
+
+namespace ui {
+
+namespace {
+
+bool has(CollectionViewScrollPosition set, CollectionViewScrollPosition position)
+{
+    return (unsigned(set) & unsigned(position)) != 0;
+}
+
+} // namespace
+
+Ref<CollectionView> CollectionView::create(gfx::Rect frame, Ref<CollectionViewLayout> layout)
+{
+    return base::makeRef<CollectionView>(frame, std::move(layout));
+}
+
+CollectionView::CollectionView(gfx::Rect frame, Ref<CollectionViewLayout> layout)
+    : ScrollView(frame)
+{
+    setCollectionViewLayout(std::move(layout));
+    m_longPress = LongPressGestureRecognizer::create([this](GestureRecognizer&) { handleLongPress(); });
+    addGestureRecognizer(m_longPress);
+}
+
+CollectionView::~CollectionView()
+{
+    if (m_layout)
+        m_layout->setCollectionView({}, nullptr);
+}
+
+void CollectionView::setCollectionViewLayout(Ref<CollectionViewLayout> layout)
+{
+    VANTOR_ASSERT(layout);
+    if (m_layout)
+        m_layout->setCollectionView({}, nullptr);
+    m_layout = std::move(layout);
+    m_layout->setCollectionView({}, this);
+    m_layoutValid = false;
+    setNeedsLayout();
+}
+
+void CollectionView::setDataSource(CollectionViewDataSource* dataSource)
+{
+    m_dataSource = dataSource;
+    reloadData();
+}
+
+void CollectionView::setDelegate(CollectionViewDelegate* delegate)
+{
+    m_collectionDelegate = delegate;
+    ScrollView::setDelegate(delegate);
+    m_layoutValid = false;
+    setNeedsLayout();
+}
+
+void CollectionView::registerCell(std::string reuseIdentifier, CellFactory factory)
+{
+    m_factories[std::move(reuseIdentifier)] = std::move(factory);
+}
+
+Ref<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& reuseIdentifier, IndexPath)
+{
+    auto& pool = m_pool[reuseIdentifier];
+    if (!pool.empty()) {
+        Ref<CollectionViewCell> cell = std::move(pool.back());
+        pool.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    Ref<CollectionViewCell> cell;
+    if (auto factory = m_factories.find(reuseIdentifier); factory != m_factories.end() && factory->second)
+        cell = factory->second();
+    else
+        base::log("CollectionView: no cell registered for \"", reuseIdentifier, "\"");
+    if (!cell)
+        cell = base::makeRef<CollectionViewCell>();
+    cell->setReuseIdentifier({}, reuseIdentifier);
+    return cell;
+}
+
+void CollectionView::reloadData()
+{
+    m_countsValid = false;
+    m_layoutValid = false;
+    for (auto& cell : m_visible)
+        cell.second->setSelected(false);
+    m_selected.clear();
+    auto visible = std::move(m_visible);
+    m_visible.clear();
+    for (auto& [indexPath, cell] : visible)
+        recycle(indexPath, cell);
+    setNeedsLayout();
+}
+
+void CollectionView::ensureCounts() const
+{
+    if (m_countsValid)
+        return;
+    m_countsValid = true;
+    m_itemCounts.clear();
+    if (!m_dataSource)
+        return;
+    auto& self = const_cast<CollectionView&>(*this);
+    size_t sections = m_dataSource->numberOfSections(self);
+    for (size_t section = 0; section < sections; ++section)
+        m_itemCounts.push_back(m_dataSource->numberOfItems(self, section));
+}
+
+size_t CollectionView::numberOfSections() const
+{
+    ensureCounts();
+    return m_itemCounts.size();
+}
+
+size_t CollectionView::numberOfItems(size_t section) const
+{
+    ensureCounts();
+    return section < m_itemCounts.size() ? m_itemCounts[section] : 0;
+}
+
+void CollectionView::layoutDidInvalidate(base::PassKey<CollectionViewLayout>)
+{
+    m_layoutValid = false;
+    setNeedsLayout();
+}
+
+void CollectionView::prepareLayoutIfNeeded()
+{
+    ensureCounts();
+    if (m_layoutValid && !m_layout->shouldInvalidateLayoutForBoundsChange(bounds()))
+        return;
+    m_layoutValid = true;
+    m_layout->prepare();
+    setContentSize(m_layout->collectionViewContentSize());
+}
+
+gfx::Size CollectionView::preferredSizeForItem(IndexPath indexPath, gfx::Size estimated)
+{
+    if (!m_dataSource)
+        return estimated;
+    Ref<CollectionViewCell> cell = m_dataSource->cellForItem(*this, indexPath);
+    if (!cell)
+        return estimated;
+    cell->setFrame({ { 0, 0 }, estimated });
+    cell->layoutIfNeeded();
+    gfx::Size size = cell->preferredLayoutSize(estimated);
+    bool shown = std::any_of(m_visible.begin(), m_visible.end(), [&](auto& entry) { return entry.second == cell; });
+    if (!shown)
+        m_pool[cell->reuseIdentifier()].push_back(cell);
+    return size;
+}
+
+void CollectionView::recycle(IndexPath indexPath, const Ref<CollectionViewCell>& cell)
+{
+    cell->removeFromSuperview();
+    cell->setHighlighted(false);
+    if (m_collectionDelegate)
+        m_collectionDelegate->collectionViewDidEndDisplayingCell(*this, *cell, indexPath);
+    m_pool[cell->reuseIdentifier()].push_back(cell);
+}
+
+void CollectionView::setBackgroundView(Ref<View> view)
+{
+    if (m_backgroundView)
+        m_backgroundView->removeFromSuperview();
+    m_backgroundView = std::move(view);
+    if (m_backgroundView) {
+        m_backgroundView->setFrame(bounds());
+        insertSubview(m_backgroundView, 0);
+    }
+}
+
+void CollectionView::layoutSubviews()
+{
+    ScrollView::layoutSubviews();
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    Ref<View> protect = shared_from_this();
+    prepareLayoutIfNeeded();
+    gfx::Rect visible = bounds();
+    if (m_backgroundView) {
+        m_backgroundView->setFrame(visible);
+        if (subviews().empty() || subviews().front() != m_backgroundView)
+            insertSubview(m_backgroundView, 0);
+    }
+    std::map<IndexPath, Ref<CollectionViewCell>> shown;
+    for (auto& attributes : m_layout->layoutAttributesForElements(visible)) {
+        IndexPath indexPath = attributes.indexPath;
+        if (attributes.hidden || !attributes.frame.intersects(visible) || shown.contains(indexPath))
+            continue;
+        if (indexPath.section >= numberOfSections() || indexPath.item >= numberOfItems(indexPath.section))
+            continue;
+        Ref<CollectionViewCell> cell;
+        bool isNew = false;
+        if (auto it = m_visible.find(indexPath); it != m_visible.end()) {
+            cell = it->second;
+            m_visible.erase(it);
+        } else if (m_dataSource) {
+            cell = m_dataSource->cellForItem(*this, indexPath);
+            isNew = true;
+        }
+        if (!cell)
+            continue;
+        cell->setTransform(attributes.transform);
+        cell->setFrame(attributes.frame);
+        cell->setAlpha(attributes.alpha);
+        cell->setHidden(false);
+        bool selected = m_selected.contains(indexPath);
+        if (cell->isSelected() != selected)
+            cell->setSelected(selected);
+        if (cell->superview() != this)
+            addSubview(cell);
+        shown[indexPath] = cell;
+        if (isNew && m_collectionDelegate)
+            m_collectionDelegate->collectionViewWillDisplayCell(*this, *cell, indexPath);
+    }
+    auto leaving = std::move(m_visible);
+    m_visible = std::move(shown);
+    for (auto& [indexPath, cell] : leaving)
+        recycle(indexPath, cell);
+    m_inLayout = false;
+}
+
+CollectionViewCell* CollectionView::cellForItem(IndexPath indexPath) const
+{
+    auto it = m_visible.find(indexPath);
+    return it == m_visible.end() ? nullptr : it->second.get();
+}
+
+std::vector<CollectionViewCell*> CollectionView::visibleCells() const
+{
+    std::vector<CollectionViewCell*> cells;
+    for (auto& [indexPath, cell] : m_visible)
+        cells.push_back(cell.get());
+    return cells;
+}
+
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const
+{
+    std::vector<IndexPath> paths;
+    for (auto& [indexPath, cell] : m_visible)
+        paths.push_back(indexPath);
+    return paths;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const
+{
+    for (auto& [indexPath, candidate] : m_visible) {
+        if (candidate.get() == &cell)
+            return indexPath;
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForItem(gfx::Point point) const
+{
+    const_cast<CollectionView&>(*this).prepareLayoutIfNeeded();
+    for (auto& attributes : m_layout->layoutAttributesForElements({ point, { 1, 1 } })) {
+        if (!attributes.hidden && attributes.frame.contains(point))
+            return attributes.indexPath;
+    }
+    return std::nullopt;
+}
+
+std::optional<CollectionViewLayoutAttributes> CollectionView::layoutAttributesForItem(IndexPath indexPath) const
+{
+    const_cast<CollectionView&>(*this).prepareLayoutIfNeeded();
+    return m_layout->layoutAttributesForItem(indexPath);
+}
+
+void CollectionView::scrollToItem(IndexPath indexPath, CollectionViewScrollPosition position, bool animated)
+{
+    auto attributes = layoutAttributesForItem(indexPath);
+    if (!attributes)
+        return;
+    gfx::Rect frame = attributes->frame;
+    gfx::Size size = bounds().size;
+    gfx::EdgeInsets inset = contentInset();
+    gfx::Point offset = contentOffset();
+    if (has(position, CollectionViewScrollPosition::Left))
+        offset.x = frame.minX() - inset.left;
+    else if (has(position, CollectionViewScrollPosition::CenteredHorizontally))
+        offset.x = frame.midX() - size.width / 2;
+    else if (has(position, CollectionViewScrollPosition::Right))
+        offset.x = frame.maxX() - size.width + inset.right;
+    if (has(position, CollectionViewScrollPosition::Top))
+        offset.y = frame.minY() - inset.top;
+    else if (has(position, CollectionViewScrollPosition::CenteredVertically))
+        offset.y = frame.midY() - size.height / 2;
+    else if (has(position, CollectionViewScrollPosition::Bottom))
+        offset.y = frame.maxY() - size.height + inset.bottom;
+    setContentOffset(clampedContentOffset(offset), animated);
+}
+
+void CollectionView::setCellSelected(IndexPath indexPath, bool selected)
+{
+    if (selected)
+        m_selected.insert(indexPath);
+    else
+        m_selected.erase(indexPath);
+    if (auto* cell = cellForItem(indexPath))
+        cell->setSelected(selected);
+}
+
+void CollectionView::selectItem(std::optional<IndexPath> indexPath, bool animated, CollectionViewScrollPosition position)
+{
+    if (!m_allowsMultipleSelection || !indexPath) {
+        for (auto selected : std::set(m_selected))
+            setCellSelected(selected, false);
+    }
+    if (!indexPath)
+        return;
+    setCellSelected(*indexPath, true);
+    if (position != CollectionViewScrollPosition::None)
+        scrollToItem(*indexPath, position, animated);
+}
+
+void CollectionView::deselectItem(IndexPath indexPath, bool)
+{
+    setCellSelected(indexPath, false);
+}
+
+void CollectionView::tapItem(IndexPath indexPath)
+{
+    if (!m_allowsSelection)
+        return;
+    Ref<View> protect = shared_from_this();
+    if (m_allowsMultipleSelection && m_selected.contains(indexPath)) {
+        setCellSelected(indexPath, false);
+        if (m_collectionDelegate)
+            m_collectionDelegate->collectionViewDidDeselectItem(*this, indexPath);
+        return;
+    }
+    if (m_collectionDelegate && !m_collectionDelegate->collectionViewShouldSelectItem(*this, indexPath))
+        return;
+    if (!m_allowsMultipleSelection) {
+        for (auto selected : std::set(m_selected)) {
+            if (selected == indexPath)
+                continue;
+            setCellSelected(selected, false);
+            if (m_collectionDelegate)
+                m_collectionDelegate->collectionViewDidDeselectItem(*this, selected);
+        }
+    }
+    setCellSelected(indexPath, true);
+    if (m_collectionDelegate)
+        m_collectionDelegate->collectionViewDidSelectItem(*this, indexPath);
+}
+
+void CollectionView::clearHighlight()
+{
+    if (m_touchedItem) {
+        if (auto* cell = cellForItem(*m_touchedItem))
+            cell->setHighlighted(false);
+    }
+    m_touchedItem.reset();
+    m_trackedTouch = nullptr;
+}
+
+void CollectionView::touchesBegan(const TouchSet& touches, const Event&)
+{
+    if (m_trackedTouch || touches.empty())
+        return;
+    m_trackedTouch = touches.front();
+    m_touchedItem = indexPathForItem(m_trackedTouch->location(this));
+    if (m_touchedItem && m_allowsSelection) {
+        if (auto* cell = cellForItem(*m_touchedItem))
+            cell->setHighlighted(true);
+    }
+}
+
+void CollectionView::touchesMoved(const TouchSet& touches, const Event&)
+{
+    if (!m_trackedTouch || !m_touchedItem || std::find(touches.begin(), touches.end(), m_trackedTouch) == touches.end())
+        return;
+    if (auto* cell = cellForItem(*m_touchedItem))
+        cell->setHighlighted(cell->frame().contains(m_trackedTouch->location(this)));
+}
+
+void CollectionView::touchesEnded(const TouchSet& touches, const Event&)
+{
+    if (!m_trackedTouch || std::find(touches.begin(), touches.end(), m_trackedTouch) == touches.end())
+        return;
+    auto touched = m_touchedItem;
+    auto ended = indexPathForItem(m_trackedTouch->location(this));
+    clearHighlight();
+    if (touched && ended == touched)
+        tapItem(*touched);
+}
+
+void CollectionView::touchesCancelled(const TouchSet& touches, const Event&)
+{
+    if (m_trackedTouch && std::find(touches.begin(), touches.end(), m_trackedTouch) != touches.end())
+        clearHighlight();
+}
+
+bool CollectionView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer)
+{
+    if (&recognizer != m_longPress.get())
+        return ScrollView::gestureRecognizerShouldBegin(recognizer);
+    m_pendingMenu.reset();
+    if (!m_collectionDelegate)
+        return false;
+    gfx::Point point = m_longPress->location(this);
+    auto indexPath = indexPathForItem(point);
+    if (!indexPath)
+        return false;
+    m_pendingMenu = m_collectionDelegate->collectionViewContextMenuForItems(*this, { *indexPath }, point);
+    return m_pendingMenu && !m_pendingMenu->actions.empty();
+}
+
+void CollectionView::handleLongPress()
+{
+    if (m_longPress->state() != GestureRecognizerState::Began || !m_pendingMenu)
+        return;
+    gfx::Point point = m_longPress->location(this);
+    gfx::Rect anchor { point, { 1, 1 } };
+    if (auto indexPath = indexPathForItem(point)) {
+        if (auto attributes = layoutAttributesForItem(*indexPath))
+            anchor = attributes->frame;
+    }
+    Menu menu = std::move(*m_pendingMenu);
+    m_pendingMenu.reset();
+    m_menuView = MenuView::show(std::move(menu), *this, anchor);
+}
+
+} // namespace ui

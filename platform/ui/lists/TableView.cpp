@@ -1,0 +1,466 @@
+#include "platform/ui/lists/TableView.h"
+
+#include <algorithm>
+
+#include "platform/base/Log.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/touch/Touch.h"
+
+namespace ui {
+
+Ref<TableView> TableView::create(gfx::Rect frame, TableViewStyle style)
+{
+    return base::makeRef<TableView>(frame, style);
+}
+
+TableView::TableView(gfx::Rect frame, TableViewStyle style)
+    : ScrollView(frame)
+    , m_style(style)
+{
+    setAlwaysBounceVertical(true);
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDataSource(TableViewDataSource* dataSource)
+{
+    m_dataSource = dataSource;
+    reloadData();
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate)
+{
+    m_tableDelegate = delegate;
+    ScrollView::setDelegate(delegate);
+    invalidateGeometry();
+}
+
+void TableView::registerCell(std::string reuseIdentifier, CellFactory factory)
+{
+    m_factories[std::move(reuseIdentifier)] = std::move(factory);
+}
+
+Ref<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier)
+{
+    auto& pool = m_pool[reuseIdentifier];
+    if (!pool.empty()) {
+        Ref<TableViewCell> cell = std::move(pool.back());
+        pool.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto factory = m_factories.find(reuseIdentifier);
+    if (factory == m_factories.end() || !factory->second)
+        return nullptr;
+    Ref<TableViewCell> cell = factory->second();
+    if (cell)
+        cell->setReuseIdentifier({}, reuseIdentifier);
+    return cell;
+}
+
+Ref<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier, IndexPath)
+{
+    if (auto cell = dequeueReusableCell(reuseIdentifier))
+        return cell;
+    base::log("TableView: no cell registered for \"", reuseIdentifier, "\"");
+    auto cell = base::makeRef<TableViewCell>();
+    cell->setReuseIdentifier({}, reuseIdentifier);
+    return cell;
+}
+
+void TableView::invalidateGeometry()
+{
+    m_geometryValid = false;
+    setNeedsLayout();
+}
+
+void TableView::reloadData()
+{
+    for (auto& section : m_sections) {
+        if (section.headerView)
+            section.headerView->removeFromSuperview();
+        if (section.footerView)
+            section.footerView->removeFromSuperview();
+    }
+    m_sections.clear();
+    for (auto& entry : m_visible)
+        entry.second->setSelected(false);
+    m_selected.clear();
+    auto visible = std::move(m_visible);
+    m_visible.clear();
+    for (auto& [indexPath, cell] : visible)
+        recycle(indexPath, cell);
+    invalidateGeometry();
+}
+
+void TableView::computeGeometry() const
+{
+    double width = bounds().width();
+    if (m_geometryValid && width == m_geometryWidth)
+        return;
+    auto& self = const_cast<TableView&>(*this);
+    bool fresh = !m_geometryValid;
+    m_geometryValid = true;
+    m_geometryWidth = width;
+    size_t sections = m_dataSource ? m_dataSource->numberOfSections(self) : 0;
+    if (fresh || m_sections.size() != sections) {
+        for (auto& section : m_sections) {
+            if (section.headerView)
+                section.headerView->removeFromSuperview();
+            if (section.footerView)
+                section.footerView->removeFromSuperview();
+        }
+        m_sections.assign(sections, {});
+        for (size_t index = 0; index < sections && m_tableDelegate; ++index) {
+            m_sections[index].headerView = m_tableDelegate->tableViewViewForHeader(self, index);
+            m_sections[index].footerView = m_tableDelegate->tableViewViewForFooter(self, index);
+        }
+    }
+    double y = m_tableHeaderView ? m_tableHeaderView->frame().height() : 0;
+    for (size_t index = 0; index < sections; ++index) {
+        Section& section = m_sections[index];
+        auto height = [&](std::optional<double> asked, const Ref<View>& view, double fallback) {
+            if (asked)
+                return std::max(0.0, *asked);
+            return view ? view->frame().height() : fallback;
+        };
+        double headerHeight = height(m_tableDelegate ? m_tableDelegate->tableViewHeightForHeader(self, index) : std::nullopt,
+            section.headerView, m_sectionHeaderHeight);
+        section.header = { 0, y, width, headerHeight };
+        y += headerHeight;
+        size_t rows = m_dataSource->numberOfRows(self, index);
+        section.rows.clear();
+        for (size_t row = 0; row < rows; ++row) {
+            double rowHeight = m_rowHeight;
+            if (m_tableDelegate)
+                rowHeight = m_tableDelegate->tableViewHeightForRow(self, { index, row }).value_or(m_rowHeight);
+            section.rows.push_back({ 0, y, width, std::max(0.0, rowHeight) });
+            y += section.rows.back().height();
+        }
+        double footerHeight = height(m_tableDelegate ? m_tableDelegate->tableViewHeightForFooter(self, index) : std::nullopt,
+            section.footerView, m_sectionFooterHeight);
+        section.footer = { 0, y, width, footerHeight };
+        y += footerHeight;
+    }
+    if (m_tableFooterView)
+        y += m_tableFooterView->frame().height();
+    m_contentHeight = y;
+}
+
+size_t TableView::numberOfSections() const
+{
+    computeGeometry();
+    return m_sections.size();
+}
+
+size_t TableView::numberOfRows(size_t section) const
+{
+    computeGeometry();
+    return section < m_sections.size() ? m_sections[section].rows.size() : 0;
+}
+
+void TableView::setRowHeight(double height)
+{
+    m_rowHeight = height;
+    invalidateGeometry();
+}
+
+void TableView::setSectionHeaderHeight(double height)
+{
+    m_sectionHeaderHeight = height;
+    invalidateGeometry();
+}
+
+void TableView::setSectionFooterHeight(double height)
+{
+    m_sectionFooterHeight = height;
+    invalidateGeometry();
+}
+
+void TableView::setTableHeaderView(Ref<View> view)
+{
+    if (m_tableHeaderView)
+        m_tableHeaderView->removeFromSuperview();
+    m_tableHeaderView = std::move(view);
+    if (m_tableHeaderView)
+        addSubview(m_tableHeaderView);
+    m_geometryValid = false;
+    invalidateGeometry();
+}
+
+void TableView::setTableFooterView(Ref<View> view)
+{
+    if (m_tableFooterView)
+        m_tableFooterView->removeFromSuperview();
+    m_tableFooterView = std::move(view);
+    if (m_tableFooterView)
+        addSubview(m_tableFooterView);
+    invalidateGeometry();
+}
+
+void TableView::setSeparatorStyle(TableViewSeparatorStyle style)
+{
+    m_separatorStyle = style;
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorColor(DynamicColor color)
+{
+    m_separatorColor = color;
+    setNeedsLayout();
+}
+
+gfx::Rect TableView::rectForRow(IndexPath indexPath) const
+{
+    computeGeometry();
+    if (indexPath.section >= m_sections.size() || indexPath.row() >= m_sections[indexPath.section].rows.size())
+        return gfx::Rect::null();
+    return m_sections[indexPath.section].rows[indexPath.row()];
+}
+
+gfx::Rect TableView::rectForHeader(size_t section) const
+{
+    computeGeometry();
+    return section < m_sections.size() ? m_sections[section].header : gfx::Rect::null();
+}
+
+void TableView::recycle(IndexPath, const Ref<TableViewCell>& cell)
+{
+    cell->removeFromSuperview();
+    cell->setHighlighted(false);
+    m_pool[cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::layoutSubviews()
+{
+    ScrollView::layoutSubviews();
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    Ref<View> protect = shared_from_this();
+    computeGeometry();
+    setContentSize({ bounds().width(), m_contentHeight });
+    gfx::Rect visible = bounds();
+    double width = bounds().width();
+    if (m_tableHeaderView)
+        m_tableHeaderView->setFrame({ 0, 0, width, m_tableHeaderView->frame().height() });
+    if (m_tableFooterView)
+        m_tableFooterView->setFrame({ 0, m_contentHeight - m_tableFooterView->frame().height(), width, m_tableFooterView->frame().height() });
+
+    std::map<IndexPath, Ref<TableViewCell>> shown;
+    for (size_t index = 0; index < m_sections.size(); ++index) {
+        Section& section = m_sections[index];
+        for (auto& [view, rect] : { std::pair(section.headerView, section.header), std::pair(section.footerView, section.footer) }) {
+            if (!view)
+                continue;
+            view->setFrame(rect);
+            if (view->superview() != this)
+                addSubview(view);
+        }
+        for (size_t row = 0; row < section.rows.size(); ++row) {
+            gfx::Rect rect = section.rows[row];
+            if (!rect.intersects(visible) || rect.height() <= 0)
+                continue;
+            IndexPath indexPath { index, row };
+            Ref<TableViewCell> cell;
+            bool isNew = false;
+            if (auto it = m_visible.find(indexPath); it != m_visible.end()) {
+                cell = it->second;
+                m_visible.erase(it);
+            } else if (m_dataSource) {
+                cell = m_dataSource->cellForRow(*this, indexPath);
+                isNew = true;
+            }
+            if (!cell)
+                continue;
+            cell->setFrame(rect);
+            cell->setHidden(false);
+            bool selected = m_selected.contains(indexPath);
+            if (cell->isSelected() != selected)
+                cell->setSelected(selected);
+            cell->setShowsSeparator({}, m_separatorStyle == TableViewSeparatorStyle::SingleLine && row + 1 < section.rows.size(), m_separatorColor);
+            if (cell->superview() != this)
+                insertSubview(cell, 0);
+            shown[indexPath] = cell;
+            if (isNew && m_tableDelegate)
+                m_tableDelegate->tableViewWillDisplayCell(*this, *cell, indexPath);
+        }
+    }
+    auto leaving = std::move(m_visible);
+    m_visible = std::move(shown);
+    for (auto& [indexPath, cell] : leaving)
+        recycle(indexPath, cell);
+    m_inLayout = false;
+}
+
+TableViewCell* TableView::cellForRow(IndexPath indexPath) const
+{
+    auto it = m_visible.find(indexPath);
+    return it == m_visible.end() ? nullptr : it->second.get();
+}
+
+std::vector<TableViewCell*> TableView::visibleCells() const
+{
+    std::vector<TableViewCell*> cells;
+    for (auto& [indexPath, cell] : m_visible)
+        cells.push_back(cell.get());
+    return cells;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    std::vector<IndexPath> paths;
+    for (auto& [indexPath, cell] : m_visible)
+        paths.push_back(indexPath);
+    return paths;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
+{
+    for (auto& [indexPath, candidate] : m_visible) {
+        if (candidate.get() == &cell)
+            return indexPath;
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForRow(gfx::Point point) const
+{
+    computeGeometry();
+    for (size_t index = 0; index < m_sections.size(); ++index) {
+        auto& rows = m_sections[index].rows;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (rows[row].contains(point))
+                return IndexPath { index, row };
+        }
+    }
+    return std::nullopt;
+}
+
+void TableView::scrollToRow(IndexPath indexPath, TableViewScrollPosition position, bool animated)
+{
+    gfx::Rect rect = rectForRow(indexPath);
+    if (rect.isNull())
+        return;
+    layoutIfNeeded();
+    gfx::Point offset = contentOffset();
+    double height = bounds().height();
+    switch (position) {
+    case TableViewScrollPosition::None:
+        scrollRectToVisible(rect, animated);
+        return;
+    case TableViewScrollPosition::Top:
+        offset.y = rect.minY() - contentInset().top;
+        break;
+    case TableViewScrollPosition::Middle:
+        offset.y = rect.midY() - height / 2;
+        break;
+    case TableViewScrollPosition::Bottom:
+        offset.y = rect.maxY() - height + contentInset().bottom;
+        break;
+    }
+    setContentOffset(clampedContentOffset(offset), animated);
+}
+
+void TableView::setRowSelected(IndexPath indexPath, bool selected)
+{
+    if (selected)
+        m_selected.insert(indexPath);
+    else
+        m_selected.erase(indexPath);
+    if (auto* cell = cellForRow(indexPath))
+        cell->setSelected(selected);
+}
+
+void TableView::selectRow(std::optional<IndexPath> indexPath, bool animated, TableViewScrollPosition position)
+{
+    if (!m_allowsMultipleSelection || !indexPath) {
+        for (auto selected : std::set(m_selected))
+            setRowSelected(selected, false);
+    }
+    if (!indexPath)
+        return;
+    setRowSelected(*indexPath, true);
+    if (position != TableViewScrollPosition::None)
+        scrollToRow(*indexPath, position, animated);
+}
+
+void TableView::deselectRow(IndexPath indexPath, bool)
+{
+    setRowSelected(indexPath, false);
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const
+{
+    if (m_selected.empty())
+        return std::nullopt;
+    return *m_selected.begin();
+}
+
+void TableView::tapRow(IndexPath indexPath)
+{
+    if (!m_allowsSelection)
+        return;
+    Ref<View> protect = shared_from_this();
+    if (m_allowsMultipleSelection && m_selected.contains(indexPath)) {
+        setRowSelected(indexPath, false);
+        if (m_tableDelegate)
+            m_tableDelegate->tableViewDidDeselectRow(*this, indexPath);
+        return;
+    }
+    if (m_tableDelegate && !m_tableDelegate->tableViewShouldSelectRow(*this, indexPath))
+        return;
+    if (!m_allowsMultipleSelection) {
+        for (auto selected : std::set(m_selected)) {
+            if (selected == indexPath)
+                continue;
+            setRowSelected(selected, false);
+            if (m_tableDelegate)
+                m_tableDelegate->tableViewDidDeselectRow(*this, selected);
+        }
+    }
+    setRowSelected(indexPath, true);
+    if (m_tableDelegate)
+        m_tableDelegate->tableViewDidSelectRow(*this, indexPath);
+}
+
+void TableView::clearHighlight()
+{
+    if (m_touchedRow) {
+        if (auto* cell = cellForRow(*m_touchedRow))
+            cell->setHighlighted(false);
+    }
+    m_touchedRow.reset();
+    m_trackedTouch = nullptr;
+}
+
+void TableView::touchesBegan(const TouchSet& touches, const Event&)
+{
+    if (m_trackedTouch || touches.empty())
+        return;
+    m_trackedTouch = touches.front();
+    m_touchedRow = indexPathForRow(m_trackedTouch->location(this));
+    if (m_touchedRow && m_allowsSelection) {
+        if (auto* cell = cellForRow(*m_touchedRow))
+            cell->setHighlighted(true);
+    }
+}
+
+void TableView::touchesEnded(const TouchSet& touches, const Event&)
+{
+    if (!m_trackedTouch || std::find(touches.begin(), touches.end(), m_trackedTouch) == touches.end())
+        return;
+    auto touched = m_touchedRow;
+    auto ended = indexPathForRow(m_trackedTouch->location(this));
+    clearHighlight();
+    if (touched && ended == touched)
+        tapRow(*touched);
+}
+
+void TableView::touchesCancelled(const TouchSet& touches, const Event&)
+{
+    if (m_trackedTouch && std::find(touches.begin(), touches.end(), m_trackedTouch) != touches.end())
+        clearHighlight();
+}
+
+} // namespace ui

@@ -1,0 +1,357 @@
+#include "platform/ui/screens/ShareSheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/window/DynamicColor.h"
+#include "platform/ui/window/Pasteboard.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kMargin = 8;
+constexpr double kRowHeight = 52;
+constexpr double kPadding = 16;
+constexpr double kMaxWidth = 400;
+constexpr double kToastDuration = 1.5;
+
+class ShareRootView final : public View {
+public:
+    ShareRootView(gfx::Rect frame, WeakRef<ViewController> owner)
+        : View(frame)
+        , m_owner(std::move(owner))
+    {
+    }
+
+    void layoutSubviews() override
+    {
+        if (auto owner = m_owner.lock())
+            static_cast<ShareSheet&>(*owner).layoutSheet();
+    }
+
+private:
+    WeakRef<ViewController> m_owner;
+};
+
+Ref<Button> makeRowButton(const std::string& title, DynamicColor color)
+{
+    auto button = Button::create(ButtonType::Custom);
+    button->setTitle(title);
+    button->setTitleColor(color);
+    button->setTitleColor(color.withAlpha(0.4), ControlState::Highlighted);
+    button->setTitleColor(DynamicColor::systemGray(), ControlState::Disabled);
+    button->setTitleLabelFont(text::Font::systemFont(18));
+    return button;
+}
+
+// A path inside `folder` named like `name` that does not exist yet: "name.ext", "name (1).ext", ...
+std::filesystem::path freePath(const std::filesystem::path& folder, const std::string& name)
+{
+    std::filesystem::path base(name);
+    std::string stem = base.stem().string();
+    std::string extension = base.extension().string();
+    std::filesystem::path candidate = folder / name;
+    for (int counter = 1; std::filesystem::exists(candidate); ++counter)
+        candidate = folder / (stem + " (" + std::to_string(counter) + ")" + extension);
+    return candidate;
+}
+
+void showToast(Window& window, const std::string& message)
+{
+    auto toast = Label::create();
+    toast->setText(message);
+    toast->setFont(text::Font::systemFont(15, text::FontWeight::Semibold));
+    toast->setTextColor(gfx::Color::white());
+    toast->setTextAlignment(text::TextAlignment::Center);
+    toast->setBackgroundColor(gfx::Color::black().withAlpha(0.75));
+    toast->layer().setCornerRadius(10);
+    toast->setClipsToBounds(true);
+    gfx::Size size = toast->intrinsicContentSize();
+    double width = size.width + 32;
+    double height = size.height + 16;
+    toast->setFrame({ window.bounds().midX() - width / 2, window.bounds().maxY() - 120, width, height });
+    toast->setAccessibilityIdentifier("toast");
+    window.addSubview(toast);
+    WeakRef<View> weakToast = toast;
+    if (auto* loop = base::RunLoop::main()) {
+        loop->postAfter(kToastDuration, [weakToast] {
+            if (auto toast = weakToast.lock())
+                toast->removeFromSuperview();
+        });
+    }
+}
+
+} // namespace
+
+std::filesystem::path ShareSheet::defaultFolder()
+{
+    if (const char* downloads = std::getenv("XDG_DOWNLOAD_DIR"); downloads && *downloads)
+        return downloads;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return std::filesystem::current_path();
+    std::filesystem::path candidate = std::filesystem::path(home) / "Downloads";
+    std::error_code error;
+    if (std::filesystem::is_directory(candidate, error))
+        return candidate;
+    return home;
+}
+
+Ref<ShareSheet> ShareSheet::create(std::vector<ShareItem> items)
+{
+    return base::makeRef<ShareSheet>(std::move(items));
+}
+
+ShareSheet::ShareSheet(std::vector<ShareItem> items)
+    : m_items(std::move(items))
+    , m_folder(defaultFolder())
+{
+    setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+    if (Screen::main().idiom() == UserInterfaceIdiom::Pad)
+        setModalPresentationStyle(ModalPresentationStyle::Popover);
+}
+
+ShareSheet::~ShareSheet() = default;
+
+bool ShareSheet::canCopy() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+        [](const ShareItem& item) { return item.kind == ShareItem::Kind::Link || item.kind == ShareItem::Kind::Text; });
+}
+
+bool ShareSheet::canSave() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+        [](const ShareItem& item) { return item.kind == ShareItem::Kind::File || item.kind == ShareItem::Kind::Image; });
+}
+
+void ShareSheet::finish(bool completed)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    Ref<ViewController> protect = shared_from_this();
+    auto completion = std::move(m_completion);
+    auto done = [protect, completion, completed] {
+        if (completion)
+            completion(completed);
+    };
+    if (presentingViewController())
+        dismiss(true, done);
+    else
+        done();
+}
+
+void ShareSheet::copyToPasteboard()
+{
+    if (m_finished || !canCopy())
+        return;
+    std::string text;
+    for (auto& item : m_items) {
+        if (item.kind != ShareItem::Kind::Link && item.kind != ShareItem::Kind::Text)
+            continue;
+        if (!text.empty())
+            text += "\n";
+        text += item.text;
+    }
+    Pasteboard::general().setString(text);
+    if (auto* window = this->window())
+        showToast(*window, "Copied");
+    finish(true);
+}
+
+base::Expected<std::vector<std::filesystem::path>> ShareSheet::saveCopies(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
+        auto failure = base::makeError(base::ErrorCode::NotFound, "No folder at " + folder.string());
+        if (m_errorLabel) {
+            m_errorLabel->setText(failure.message);
+            view().setNeedsLayout();
+        }
+        return failure;
+    }
+    std::vector<std::filesystem::path> saved;
+    for (auto& item : m_items) {
+        if (item.kind == ShareItem::Kind::File) {
+            auto target = freePath(folder, item.file.filename().string());
+            if (!std::filesystem::copy_file(item.file, target, std::filesystem::copy_options::none, error)) {
+                auto failure = base::makeError(base::ErrorCode::Io, "Could not save " + item.file.filename().string() + ": " + error.message());
+                if (m_errorLabel) {
+                    m_errorLabel->setText(failure.message);
+                    view().setNeedsLayout();
+                }
+                return failure;
+            }
+            saved.push_back(target);
+        } else if (item.kind == ShareItem::Kind::Image && item.image) {
+            auto bytes = gfx::encodePng(*item.image);
+            auto target = freePath(folder, (item.name.empty() ? std::string("Image") : item.name) + ".png");
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            if (bytes.hasValue())
+                out.write(reinterpret_cast<const char*>(bytes.value().data()), std::streamsize(bytes.value().size()));
+            if (!bytes.hasValue() || !out) {
+                auto failure = bytes.hasValue() ? base::makeError(base::ErrorCode::Io, "Could not write " + target.string()) : bytes.error();
+                if (m_errorLabel) {
+                    m_errorLabel->setText(failure.message);
+                    view().setNeedsLayout();
+                }
+                return failure;
+            }
+            saved.push_back(target);
+        }
+    }
+    m_folder = folder;
+    if (auto* window = this->window())
+        showToast(*window, "Saved");
+    finish(true);
+    return saved;
+}
+
+void ShareSheet::cancel()
+{
+    finish(false);
+}
+
+void ShareSheet::showSaveRow()
+{
+    m_folderField->setHidden(false);
+    m_confirmSaveButton->setHidden(false);
+    m_saveButton->setHidden(true);
+    view().setNeedsLayout();
+    m_folderField->becomeFirstResponder();
+}
+
+void ShareSheet::loadView()
+{
+    auto root = base::makeRef<ShareRootView>(Screen::main().bounds(), weak_from_this());
+    setView(root);
+    bool popover = popoverPresentationController() && popoverPresentationController()->sourceView()
+        && Screen::main().idiom() == UserInterfaceIdiom::Pad;
+    if (!popover)
+        root->setBackgroundColor(gfx::Color::black().withAlpha(0.2));
+    WeakRef<ViewController> weakSelf = weak_from_this();
+    auto self = [weakSelf] { return std::static_pointer_cast<ShareSheet>(weakSelf.lock()); };
+    auto tap = TapGestureRecognizer::create([self](GestureRecognizer& recognizer) {
+        auto sheet = self();
+        if (!sheet || recognizer.state() != GestureRecognizerState::Ended)
+            return;
+        if (!sheet->m_box->frame().contains(recognizer.location(&sheet->view())))
+            sheet->cancel();
+    });
+    tap->setCancelsTouchesInView(false);
+    root->addGestureRecognizer(tap);
+
+    m_box = View::create();
+    m_box->setBackgroundColor(DynamicColor::secondarySystemBackground().resolved());
+    m_box->layer().setCornerRadius(popover ? 0 : 13);
+    m_box->setClipsToBounds(true);
+    root->addSubview(m_box);
+
+    m_titleLabel = Label::create();
+    m_titleLabel->setText("Share");
+    m_titleLabel->setFont(text::Font::systemFont(13, text::FontWeight::Semibold));
+    m_titleLabel->setTextColor(DynamicColor::secondaryLabel());
+    m_titleLabel->setTextAlignment(text::TextAlignment::Center);
+    m_box->addSubview(m_titleLabel);
+
+    m_copyButton = makeRowButton("Copy Link", DynamicColor::systemBlue());
+    m_copyButton->setHidden(!canCopy());
+    m_copyButton->addAction([self](Control&) { if (auto sheet = self()) sheet->copyToPasteboard(); }, ControlEvent::TouchUpInside);
+    m_box->addSubview(m_copyButton);
+
+    m_saveButton = makeRowButton("Save a Copy\xE2\x80\xA6", DynamicColor::systemBlue());
+    m_saveButton->setHidden(!canSave());
+    m_saveButton->addAction([self](Control&) { if (auto sheet = self()) sheet->showSaveRow(); }, ControlEvent::TouchUpInside);
+    m_box->addSubview(m_saveButton);
+
+    m_folderField = TextField::create();
+    m_folderField->setBorderStyle(TextBorderStyle::RoundedRect);
+    m_folderField->setText(m_folder.string());
+    m_folderField->setPlaceholder("Folder");
+    m_folderField->setAccessibilityIdentifier("shareFolderField");
+    m_folderField->traits().autocapitalization = TextAutocapitalization::None;
+    m_folderField->setHidden(true);
+    m_folderField->addAction([self](Control&) {
+        if (auto sheet = self())
+            (void)sheet->saveCopies(sheet->m_folderField->text());
+    },
+        ControlEvent::EditingDidEndOnExit);
+    m_box->addSubview(m_folderField);
+
+    m_confirmSaveButton = makeRowButton("Save", DynamicColor::systemBlue());
+    m_confirmSaveButton->setHidden(true);
+    m_confirmSaveButton->addAction([self](Control&) {
+        if (auto sheet = self())
+            (void)sheet->saveCopies(sheet->m_folderField->text());
+    },
+        ControlEvent::TouchUpInside);
+    m_box->addSubview(m_confirmSaveButton);
+
+    m_errorLabel = Label::create();
+    m_errorLabel->setFont(text::Font::systemFont(13));
+    m_errorLabel->setTextColor(DynamicColor::systemRed());
+    m_errorLabel->setNumberOfLines(0);
+    m_errorLabel->setTextAlignment(text::TextAlignment::Center);
+    m_box->addSubview(m_errorLabel);
+
+    m_cancelButton = makeRowButton("Cancel", DynamicColor::systemBlue());
+    m_cancelButton->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
+    m_cancelButton->addAction([self](Control&) { if (auto sheet = self()) sheet->cancel(); }, ControlEvent::TouchUpInside);
+    m_box->addSubview(m_cancelButton);
+
+    if (popover) {
+        layoutSheet();
+        setPreferredContentSize(m_box->bounds().size);
+    }
+}
+
+void ShareSheet::layoutSheet()
+{
+    if (!isViewLoaded())
+        return;
+    gfx::Rect bounds = view().bounds();
+    double width = std::min(kMaxWidth, bounds.width() - 2 * kMargin);
+    double inner = width - 2 * kPadding;
+    double y = 12;
+    m_titleLabel->setFrame({ kPadding, y, inner, 20 });
+    y += 28;
+    for (auto* row : { m_copyButton.get(), m_saveButton.get() }) {
+        if (row->isHidden())
+            continue;
+        row->setFrame({ 0, y, width, kRowHeight });
+        y += kRowHeight;
+    }
+    if (!m_folderField->isHidden()) {
+        m_folderField->setFrame({ kPadding, y + 8, inner, 36 });
+        y += 52;
+        m_confirmSaveButton->setFrame({ 0, y, width, kRowHeight });
+        y += kRowHeight;
+    }
+    if (!m_errorLabel->text().empty()) {
+        double height = m_errorLabel->sizeThatFits({ inner, 0 }).height;
+        m_errorLabel->setFrame({ kPadding, y, inner, height });
+        y += height + 8;
+    }
+    m_cancelButton->setFrame({ 0, y, width, kRowHeight });
+    y += kRowHeight;
+    m_box->setFrame({ std::round(bounds.midX() - width / 2), bounds.maxY() - kMargin - y, width, y });
+}
+
+} // namespace ui

@@ -1,0 +1,39 @@
+#include "shell/AlertRequest.h"
+
+#include "platform/ui/screens/AlertController.h"
+
+namespace shell {
+
+namespace {
+
+    ui::AlertActionStyle toolkitStyle(AlertRequest::Action::Style style)
+    {
+        switch (style) {
+        case AlertRequest::Action::Style::Default:
+            return ui::AlertActionStyle::Default;
+        case AlertRequest::Action::Style::Cancel:
+            return ui::AlertActionStyle::Cancel;
+        case AlertRequest::Action::Style::Destructive:
+            return ui::AlertActionStyle::Destructive;
+        }
+        return ui::AlertActionStyle::Default;
+    }
+
+} // namespace
+
+bool presentAlertController(ui::ViewController* screen, AlertRequest request)
+{
+    if (!screen)
+        return false;
+    auto alert = ui::AlertController::create(request.title, request.message, ui::AlertControllerStyle::Alert);
+    for (auto& action : request.actions) {
+        ui::AlertAction::Handler handler;
+        if (action.handler)
+            handler = [run = std::move(action.handler)](ui::AlertAction&) { run(); };
+        alert->addAction(ui::AlertAction::create(action.title, toolkitStyle(action.style), std::move(handler)));
+    }
+    screen->present(std::move(alert), true);
+    return true;
+}
+
+} // namespace shell

@@ -1,0 +1,152 @@
+#include "platform/kit/VideoToGif.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/GifReader.h"
+#include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using av::testing::ClipSpec;
+using kit::VideoToGif;
+
+class VideoToGifTest : public ::testing::Test {
+protected:
+    std::filesystem::path clip(const ClipSpec& spec, const std::string& name = "video.mp4")
+    {
+        std::filesystem::path file = home.path() / name;
+        EXPECT_TRUE(av::testing::writeClip(file, spec).hasValue());
+        return file;
+    }
+
+    static Ref<gfx::GifReader> readGif(const std::filesystem::path& file)
+    {
+        std::string bytes = av::testing::readBytes(file);
+        auto reader = gfx::GifReader::create(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_TRUE(reader.hasValue());
+        return reader.hasValue() ? reader.value() : nullptr;
+    }
+
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop installed { loop };
+};
+
+TEST_F(VideoToGifTest, FramesAreEvenlySpacedAtTheVideoRateAndLoopForever)
+{
+    ClipSpec spec;
+    spec.frameCount = 20;
+    spec.framesPerSecond = 10;
+    VideoToGif::Request request;
+    request.sourceUrl = clip(spec);
+    request.destinationUrl = home.path() / "out.gif";
+    auto made = VideoToGif::makeGif(request);
+    ASSERT_TRUE(made.hasValue()) << made.error().toString();
+    EXPECT_EQ(made.value(), home.path() / "out.gif");
+
+    Ref<gfx::GifReader> gif = readGif(made.value());
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->canvasSize(), gfx::IntSize(64, 48));
+    EXPECT_EQ(gif->loopCount(), 0);
+    ASSERT_EQ(gif->frameCount(), 20u);
+    for (size_t i = 0; i < gif->frameCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gif->unclampedDelayTime(i), 0.1);
+        EXPECT_EQ(av::testing::frameIndexOf(*gif->frameAt(i).value()), static_cast<int>(i));
+    }
+}
+
+TEST_F(VideoToGifTest, RateAndSizeFollowTheRequest)
+{
+    struct Case {
+        const char* name;
+        int videoRate;
+        std::optional<double> rate;
+        VideoToGif::ScalePreset preset;
+        gfx::AffineTransform transform;
+        size_t frames;
+        double delay;
+        gfx::IntSize size;
+        std::vector<int> shownFrames;
+    };
+    const Case cases[] = {
+        // One second of video at 2 fps: the rate is raised to 4, frames 0, 0.25, 0.5 and 0.75 s.
+        { "slow video", 2, std::nullopt, VideoToGif::ScalePreset::Original, {}, 4, 0.25, { 64, 48 }, { 0, 0, 1, 1 } },
+        { "chosen rate", 30, 5.0, VideoToGif::ScalePreset::Medium, {}, 5, 0.2, { 32, 24 }, { 0, 6, 12, 18, 24 } },
+        { "portrait", 30, 3.0, VideoToGif::ScalePreset::Original, { 0, 1, -1, 0, 48, 0 }, 3, 0.33, { 48, 64 },
+            {} },
+    };
+    int fileNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipSpec spec;
+        spec.framesPerSecond = c.videoRate;
+        spec.frameCount = c.videoRate;
+        spec.transform = c.transform;
+        VideoToGif::Request request;
+        request.sourceUrl = clip(spec, "video" + std::to_string(fileNumber++) + ".mp4");
+        request.frameRate = c.rate;
+        request.scalePreset = c.preset;
+        request.loopCount = 2;
+        auto made = VideoToGif::makeGif(request);
+        ASSERT_TRUE(made.hasValue()) << made.error().toString();
+        EXPECT_EQ(made.value().parent_path(), home.path() / "tmp");
+        Ref<gfx::GifReader> gif = readGif(made.value());
+        ASSERT_TRUE(gif);
+        EXPECT_EQ(gif->loopCount(), 2);
+        EXPECT_EQ(gif->canvasSize(), c.size);
+        ASSERT_EQ(gif->frameCount(), c.frames);
+        EXPECT_EQ(gif->unclampedDelayTime(0), c.delay);
+        for (size_t i = 0; i < c.shownFrames.size(); ++i)
+            EXPECT_EQ(av::testing::frameIndexOf(*gif->frameAt(i).value()), c.shownFrames[i]) << i;
+        if (c.size.width < c.size.height) {
+            EXPECT_TRUE(av::testing::isWhiteAt(*gif->frameAt(0).value(), 40, 8));
+        }
+    }
+}
+
+TEST_F(VideoToGifTest, BadMoviesFailThroughTheCompletionOnMain)
+{
+    ClipSpec spec;
+    spec.frameCount = 1;
+    spec.framesPerSecond = 30;
+    std::filesystem::path tooShort = clip(spec, "short.mp4");
+    std::filesystem::path garbage = home.path() / "garbage.mp4";
+    av::testing::writeBytes(garbage, "definitely not a movie");
+    for (const auto& source : { tooShort, garbage, home.path() / "missing.mp4" }) {
+        SCOPED_TRACE(source.filename().string());
+        VideoToGif::Request request;
+        request.sourceUrl = source;
+        request.frameRate = 4;
+        request.destinationUrl = home.path() / "out.gif";
+        std::optional<base::Expected<std::filesystem::path>> result;
+        VideoToGif::createGif(request, [&](base::Expected<std::filesystem::path> outcome) {
+            EXPECT_TRUE(loop.isCurrent());
+            result = std::move(outcome);
+        });
+        ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->hasValue());
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "out.gif"));
+    }
+    for (const std::string& name : av::testing::filesIn(home.path()))
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+TEST_F(VideoToGifTest, ACompletedGifArrivesOnMain)
+{
+    ClipSpec spec;
+    spec.frameCount = 8;
+    VideoToGif::Request request;
+    request.sourceUrl = clip(spec);
+    std::optional<base::Expected<std::filesystem::path>> result;
+    VideoToGif::createGif(request, [&](base::Expected<std::filesystem::path> outcome) { result = std::move(outcome); });
+    ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->hasValue());
+    EXPECT_EQ(readGif(result->value())->frameCount(), 8u);
+}
+
+} // namespace
