@@ -23,6 +23,8 @@
 #include "shell/LMTemplateList.h"
 #include "shell/LMUserInfo.h"
 
+class LMRecentProject;
+
 namespace base {
 class UserDefaults;
 }
@@ -161,6 +163,7 @@ public:
 
     // Editor openers. Opening the editor arrives with the editor screens; until then each of these logs
     // that the editor is not available and opens nothing.
+    void openRecentProject(const LMRecentProject&, ui::NavigationController*);
     void openBlankAppIconProject(
         const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, ui::NavigationController*);
     void openCutoutEditor(const Ref<gfx::Image>& cutoutImage, ui::NavigationController*);

@@ -17,6 +17,11 @@ namespace {
 
 } // namespace
 
+void AppData::openRecentProject(const LMRecentProject&, ui::NavigationController*)
+{
+    editorNotAvailable("openRecentProject");
+}
+
 void AppData::openBlankAppIconProject(
     const Ref<gfx::Image>&, const std::optional<std::string>&, ui::NavigationController*)
 {

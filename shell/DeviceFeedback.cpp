@@ -1,17 +1,13 @@
 #include "shell/DeviceFeedback.h"
 
-#include <sys/utsname.h>
+#include "platform/ui/window/Device.h"
 
 namespace shell {
 
 DeviceFeedback& DeviceFeedback::current()
 {
-    static DeviceFeedback device = [] {
-        utsname name {};
-        std::string model = uname(&name) == 0 ? std::string(name.sysname) : std::string("Linux");
-        // No vibration motor and no system sounds to stand in for one: nothing is ever played.
-        return DeviceFeedback(model, std::nullopt, [](unsigned) {});
-    }();
+    // No vibration motor and no system sounds to stand in for one: nothing is ever played.
+    static DeviceFeedback device(ui::Device::current().model(), std::nullopt, [](unsigned) {});
     return device;
 }
 

@@ -19,7 +19,7 @@ public:
         Full = 2,
     };
 
-    // The running machine: no private support level, and the operating system's name as model.
+    // The running device: it answers no support level, and its model is the platform's.
     static DeviceFeedback& current();
     // `supportLevelValue` is what the device answers for "_feedbackSupportLevel" (none when it answers
     // nothing); `playSystemSound` plays a numbered system sound.

@@ -13,6 +13,7 @@ class LMAppConfig;
 class LMTapticEngine;
 class LMUserInfo;
 class LaunchServices;
+class MNAppData;
 class MiniAppDelegate;
 
 struct LMAssetCategory;

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/UserDefaults.h"
@@ -16,10 +17,25 @@ LMAppConfig& LMAppConfig::shared()
     return instance;
 }
 
-LMAppConfig::LMAppConfig(cloud::RemoteConfig& remoteConfig, Ref<base::UserDefaults> userDefaults)
+LMAppConfig::LMAppConfig(
+    cloud::RemoteConfig& remoteConfig, Ref<base::UserDefaults> userDefaults, std::filesystem::path bundleDefaultsFile)
     : m_remoteConfig(remoteConfig)
     , m_userDefaults(userDefaults ? std::move(userDefaults) : base::UserDefaults::standard())
+    , m_bundleDefaultsFile(bundleDefaultsFile.empty()
+              ? base::Bundle::main().resourcePath() / "remote-config-defaults.json"
+              : std::move(bundleDefaultsFile))
 {
+}
+
+std::string LMAppConfig::serviceKey(std::string_view key) const
+{
+    auto value = m_remoteConfig.stringValue(key);
+    if (!value.empty())
+        return value;
+    auto defaults = base::readJsonFile(m_bundleDefaultsFile);
+    if (!defaults.hasValue())
+        return {};
+    return base::stringOr(defaults.value(), key);
 }
 
 void LMAppConfig::fetchRemoteConfig(std::function<void()> didHandleFetch)

@@ -1,6 +1,5 @@
 #include "shell/LaunchServices.h"
 
-#include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Analytics.h"
 #include "platform/cloud/GoogleSignIn.h"
@@ -8,29 +7,16 @@
 #include "platform/cloud/Push.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/window/Application.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppDataAccountProvider.h"
 #include "shell/LMAppConfig.h"
 
 namespace shell {
-
-namespace {
-
-    LaunchServices::ProjectStoreSetup& projectStoreSetup()
-    {
-        static LaunchServices::ProjectStoreSetup setup;
-        return setup;
-    }
-
-} // namespace
 
 LaunchServices& LaunchServices::standard()
 {
     static LaunchServices services;
     return services;
-}
-
-void LaunchServices::setProjectStoreSetup(ProjectStoreSetup setup)
-{
-    projectStoreSetup() = std::move(setup);
 }
 
 void LaunchServices::configureAnalytics()
@@ -60,11 +46,15 @@ void LaunchServices::enableSvgDecoding()
 
 void LaunchServices::setupProjectStore(const std::string& appGroupID, Ref<base::UserDefaults> sharedUserDefaults)
 {
-    if (!projectStoreSetup()) {
-        base::log("Launch: no project store in this program");
-        return;
-    }
-    projectStoreSetup()(appGroupID, std::move(sharedUserDefaults));
+    auto& store = LMProjectManager::shared();
+    store.appGroupID = appGroupID;
+    store.sharedUserDefaults = std::move(sharedUserDefaults);
+    store.setup();
+}
+
+void LaunchServices::installAccountProvider(const AppData& appData)
+{
+    LMAccountProvider::install(std::make_shared<AppDataAccountProvider>(appData));
 }
 
 void LaunchServices::resetBadgeNumber()

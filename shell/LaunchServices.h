@@ -16,12 +16,12 @@ class InAppMessagingDisplayDelegate;
 
 namespace shell {
 
+class AppData;
+
 // The service clients the launch routine starts, one call per step. The defaults talk to the platform's
 // shared clients; tests pass a recording double. Main thread.
 class LaunchServices {
 public:
-    using ProjectStoreSetup = std::function<void(const std::string& appGroupID, Ref<base::UserDefaults> shared)>;
-
     virtual ~LaunchServices() = default;
     static LaunchServices& standard();
 
@@ -33,13 +33,12 @@ public:
     virtual void setPushPayloadHandler(std::function<void(const base::Json& payload)>);
     // Downloads of SVG files through the shared image cache then decode into images.
     virtual void enableSvgDecoding();
-    // The project store lives above the shell; the program installs how it is set up.
+    // The project store in the app-group container, and who is signed in as far as it needs to know.
     virtual void setupProjectStore(const std::string& appGroupID, Ref<base::UserDefaults> sharedUserDefaults);
+    virtual void installAccountProvider(const AppData&);
     // The app icon's badge shows no number.
     virtual void resetBadgeNumber();
     virtual void restorePreviousSignIn();
-
-    static void setProjectStoreSetup(ProjectStoreSetup);
 };
 
 } // namespace shell

@@ -174,7 +174,19 @@ static void BM_BeautyGroup(benchmark::State& state)
 }
 BENCHMARK(BM_BeautyGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: one read and one write of the texture's bytes (memcpy on one thread), which no pass can beat.
+// The same bytes copied by the pass-through kernel: one read and one write spread over the thread pool, the
+// fastest any pass over the texture can be.
+static void BM_PassThroughCopy(benchmark::State& state)
+{
+    auto queue = metal::Device::systemDefault()->makeCommandQueue();
+    Pass copy { pipeline("passThroughKernel"), {}, { photo() }, makeTexture(kWidth, kHeight) };
+    for (auto _ : state)
+        run(*queue, copy, "passThroughKernel");
+    reportRate(state);
+}
+BENCHMARK(BM_PassThroughCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: one read and one write of the texture's bytes (memcpy on one thread).
 static void BM_MemoryBandwidthFloor(benchmark::State& state)
 {
     const auto& source = photo();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the filter-pipeline benchmarks (bench_gpu) and the same operations done by libvips (vips) and
 # ImageMagick on the same machine, and prints megapixels per second side by side with the memory-bandwidth
-# floor (one read and one write of the picture's bytes).
+# floor (one read and one write of the picture's bytes: memcpy on one thread) and a copy spread over the
+# thread pool (the pass-through kernel).
 #
 #   bench/peers/gpu-peers.sh [path/to/bench_gpu]
 #
@@ -129,6 +130,7 @@ for op in ColourChain GaussianBlurSigma10 ResizeTo1080Wide BeautyGroup; do
     row "$op" "${ours[$op]:--}" "$([ -n "$v" ] && rate "$v" || echo -)" "$([ -n "$m" ] && rate "$m" || echo -)"
 done
 row "bandwidth floor" "${ours[MemoryBandwidthFloor]:--}" "" ""
+row "parallel copy" "${ours[PassThroughCopy]:--}" "" ""
 if [ -n "${ours[ColourChain]:-}" ] && [ -n "${ours[MemoryBandwidthFloor]:-}" ]; then
     awk "BEGIN { printf \"colour chain takes %.1fx the time of one read+write pass\n\", \
         ${ours[MemoryBandwidthFloor]} / ${ours[ColourChain]} }"

@@ -24,15 +24,29 @@ namespace {
 constexpr int kFrameCount = 60;
 constexpr int kFramesPerSecond = 30;
 
-std::filesystem::path workFolder()
+// A scratch folder, removed when the benchmark ends.
+class WorkFolder {
+public:
+    WorkFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("vantor-av-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+const std::filesystem::path& workFolder()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path
-            = std::filesystem::temp_directory_path() / ("vantor-av-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    static const WorkFolder folder;
+    return folder.path();
 }
 
 std::optional<std::filesystem::path> peerFile(const char* name)
@@ -58,8 +72,8 @@ Ref<gfx::Image> drawFrame(gfx::IntSize size, int index)
     cairo_pattern_destroy(gradient);
     cairo_set_source_rgb(cr, 1, 0.85, 0.1);
     double radius = size.width / 8.0;
-    cairo_arc(cr, size.width / 2 + size.width / 3 * std::cos(phase), size.height / 2 + size.height / 3 * std::sin(2 * phase),
-        radius, 0, 2 * std::numbers::pi);
+    cairo_arc(cr, size.width / 2 + size.width / 3 * std::cos(phase),
+        size.height / 2 + size.height / 3 * std::sin(2 * phase), radius, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);

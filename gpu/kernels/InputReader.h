@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gpu/kernels/Chunk.h"
 #include "gpu/kernels/KernelSupport.h"
 
 namespace gpu::kernels {

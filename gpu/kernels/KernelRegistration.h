@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "gpu/kernels/Chunk.h"
+#include "gpu/kernels/InputReader.h"
 #include "gpu/kernels/KernelSupport.h"
 #include "platform/metal/Library.h"
 

@@ -12,6 +12,7 @@
 
 #include "gpu/kernels/KernelParameters.h"
 #include "gpu/kernels/KernelRegistration.h"
+#include "gpu/kernels/PaddedRow.h"
 
 namespace gpu::kernels {
 

@@ -13,13 +13,13 @@ namespace av {
 
 namespace {
 
-struct Output {
-    int streamIndex { -1 };
-    std::deque<detail::PacketPtr> queue;
-    // The packet the decoder is working on; kept alive until it asks for the next.
-    detail::PacketPtr current;
-    bool ended { false };
-};
+    struct Output {
+        int streamIndex { -1 };
+        std::deque<detail::PacketPtr> queue;
+        // The packet the decoder is working on; kept alive until it asks for the next.
+        detail::PacketPtr current;
+        bool ended { false };
+    };
 
 } // namespace
 
@@ -155,7 +155,8 @@ base::Expected<void> AssetReader::startReading()
     auto opened = [&]() -> base::Expected<void> {
         ASSIGN_OR_RETURN(impl.file, detail::MediaFile::open(impl.asset->url()));
         for (int index = 0; index < impl.file->streamCount(); ++index) {
-            bool used = (impl.video && impl.video->streamIndex == index) || (impl.audio && impl.audio->streamIndex == index);
+            bool used
+                = (impl.video && impl.video->streamIndex == index) || (impl.audio && impl.audio->streamIndex == index);
             impl.file->stream(index)->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         if (impl.video) {

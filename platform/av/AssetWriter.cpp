@@ -166,8 +166,8 @@ base::Expected<void> AssetWriter::appendVideo(base::PassKey<AssetWriterInput>, c
         return failWith(base::makeError(base::ErrorCode::InvalidArgument,
             "video frame times must increase (" + time.toString() + " after a later frame)"));
     AVPixelFormat pixelFormat = format == VideoPixelFormat::BGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
-    auto encoded
-        = impl.videoEncoder->encode(pixels, bytesPerRow, size, pixelFormat, timestamp, impl.sinkFor(impl.videoStream, codec));
+    auto encoded = impl.videoEncoder->encode(
+        pixels, bytesPerRow, size, pixelFormat, timestamp, impl.sinkFor(impl.videoStream, codec));
     if (!encoded.hasValue())
         return failWith(encoded.error());
     impl.hasVideoFrame = true;
@@ -222,7 +222,8 @@ base::Expected<void> AssetWriter::finishWriting()
     if (impl.videoEncoder) {
         std::optional<int64_t> end;
         if (impl.sessionEnd.isValid() && impl.sessionStart.isValid())
-            end = detail::timestampFromTime(impl.sessionEnd - impl.sessionStart, impl.videoEncoder->context()->time_base);
+            end = detail::timestampFromTime(
+                impl.sessionEnd - impl.sessionStart, impl.videoEncoder->context()->time_base);
         auto finished = impl.videoEncoder->finish(end, impl.sinkFor(impl.videoStream, impl.videoEncoder->context()));
         if (!finished.hasValue())
             return failWith(finished.error());

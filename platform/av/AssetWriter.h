@@ -6,9 +6,10 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/av/AudioSettings.h"
 #include "platform/av/Time.h"
 #include "platform/av/VideoFrame.h"
-#include "platform/av/WriterSettings.h"
+#include "platform/av/VideoSettings.h"
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"

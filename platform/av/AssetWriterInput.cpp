@@ -11,26 +11,26 @@ namespace av {
 
 namespace {
 
-base::Error writerGone()
-{
-    return base::makeError(base::ErrorCode::InvalidArgument, "the asset writer is gone");
-}
-
-// Runs the caller's block on its queue for as long as the input takes more data.
-struct MediaDataRequest : std::enable_shared_from_this<MediaDataRequest> {
-    Ref<AssetWriterInput> input;
-    Ref<base::DispatchQueue> queue;
-    std::function<void()> block;
-
-    void run()
+    base::Error writerGone()
     {
-        if (!input->isReadyForMoreMediaData())
-            return;
-        block();
-        if (input->isReadyForMoreMediaData())
-            queue->async([self = shared_from_this()] { self->run(); });
+        return base::makeError(base::ErrorCode::InvalidArgument, "the asset writer is gone");
     }
-};
+
+    // Runs the caller's block on its queue for as long as the input takes more data.
+    struct MediaDataRequest : std::enable_shared_from_this<MediaDataRequest> {
+        Ref<AssetWriterInput> input;
+        Ref<base::DispatchQueue> queue;
+        std::function<void()> block;
+
+        void run()
+        {
+            if (!input->isReadyForMoreMediaData())
+                return;
+            block();
+            if (input->isReadyForMoreMediaData())
+                queue->async([self = shared_from_this()] { self->run(); });
+        }
+    };
 
 } // namespace
 
@@ -86,7 +86,8 @@ base::Expected<void> AssetWriterInput::appendPixels(
 
 base::Expected<void> AssetWriterInput::appendVideoFrame(const VideoFrame& frame)
 {
-    return appendPixels(frame.bytes(), frame.bytesPerRow(), frame.size(), frame.pixelFormat(), frame.presentationTime());
+    return appendPixels(
+        frame.bytes(), frame.bytesPerRow(), frame.size(), frame.pixelFormat(), frame.presentationTime());
 }
 
 base::Expected<void> AssetWriterInput::appendAudio(const AudioBuffer& buffer)

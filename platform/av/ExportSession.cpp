@@ -17,45 +17,45 @@ namespace av {
 
 namespace {
 
-struct EncoderChoice {
-    int quality;
-    const char* preset;
-};
+    struct EncoderChoice {
+        int quality;
+        const char* preset;
+    };
 
-// Fixed rate factors and speeds standing in for the platform's quality presets.
-EncoderChoice encoderChoice(ExportSession::Preset preset)
-{
-    switch (preset) {
-    case ExportSession::Preset::HighestQuality:
-        return { 18, "fast" };
-    case ExportSession::Preset::MediumQuality:
-        break;
+    // Fixed rate factors and speeds standing in for the platform's quality presets.
+    EncoderChoice encoderChoice(ExportSession::Preset preset)
+    {
+        switch (preset) {
+        case ExportSession::Preset::HighestQuality:
+            return { 18, "fast" };
+        case ExportSession::Preset::MediumQuality:
+            break;
+        }
+        return { 23, "veryfast" };
     }
-    return { 23, "veryfast" };
-}
 
-bool hasMedia(const CompositionTrack& track)
-{
-    for (const auto& segment : track.segments()) {
-        if (!segment.isEmpty())
-            return true;
+    bool hasMedia(const CompositionTrack& track)
+    {
+        for (const auto& segment : track.segments()) {
+            if (!segment.isEmpty())
+                return true;
+        }
+        return false;
     }
-    return false;
-}
 
-Ref<CompositionTrack> firstTrackWithMedia(const Composition& composition, MediaType type)
-{
-    for (const auto& track : composition.tracksWithMediaType(type)) {
-        if (hasMedia(*track))
-            return track;
+    Ref<CompositionTrack> firstTrackWithMedia(const Composition& composition, MediaType type)
+    {
+        for (const auto& track : composition.tracksWithMediaType(type)) {
+            if (hasMedia(*track))
+                return track;
+        }
+        return nullptr;
     }
-    return nullptr;
-}
 
-base::Error cancelledError()
-{
-    return base::makeError(base::ErrorCode::Cancelled, "the export was cancelled");
-}
+    base::Error cancelledError()
+    {
+        return base::makeError(base::ErrorCode::Cancelled, "the export was cancelled");
+    }
 
 } // namespace
 
@@ -157,7 +157,8 @@ base::Expected<void> ExportSession::run()
 
     std::unique_ptr<detail::ExportVideoSource> video;
     if (m_videoComposition) {
-        ASSIGN_OR_RETURN(video, detail::ComposedVideoSource::create(m_composition, *m_videoComposition, range, renderSize));
+        ASSIGN_OR_RETURN(
+            video, detail::ComposedVideoSource::create(m_composition, *m_videoComposition, range, renderSize));
     } else {
         video = std::make_unique<detail::TrackVideoSource>(videoTrack, range, renderSize);
     }

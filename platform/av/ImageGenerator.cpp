@@ -78,14 +78,16 @@ base::Expected<Ref<gfx::Image>> ImageGenerator::copyImage(Time requestedTime, Ti
     }
     if (!chosen)
         return base::makeError(base::ErrorCode::Decode, "the video track has no frame at " + time.toString());
-    if (m_toleranceAfter && chosen->presentationTime > time + *m_toleranceAfter && chosen->presentationTime > Time::zero())
+    if (m_toleranceAfter && chosen->presentationTime > time + *m_toleranceAfter
+        && chosen->presentationTime > Time::zero())
         return base::makeError(
             base::ErrorCode::NotFound, "no frame within the tolerance of " + requestedTime.toString());
 
     ASSIGN_OR_RETURN(Ref<gfx::Image> image, m_reader->converter().toImage(*chosen->frame));
     if (actualTime)
         *actualTime = chosen->presentationTime;
-    gfx::AffineTransform transform = m_appliesPreferredTrackTransform ? track->preferredTransform : gfx::AffineTransform();
+    gfx::AffineTransform transform
+        = m_appliesPreferredTrackTransform ? track->preferredTransform : gfx::AffineTransform();
     return detail::renderTransformed(image, transform, m_maximumSize);
 }
 

@@ -15,7 +15,7 @@ namespace av {
 class Asset;
 
 namespace detail {
-class VideoTrackReader;
+    class VideoTrackReader;
 }
 
 // Still pictures of an asset's first video track at given times (thumbnails, a video canvas's preview).

@@ -10,8 +10,8 @@ namespace av {
 
 namespace {
 
-// Positions compare with a little slack: clock steps and frame times are summed in different ways.
-constexpr double kSlack = 1e-6;
+    // Positions compare with a little slack: clock steps and frame times are summed in different ways.
+    constexpr double kSlack = 1e-6;
 
 } // namespace
 

@@ -15,7 +15,7 @@ namespace av {
 class PlayerLooper;
 
 namespace detail {
-class PlaybackDecoder;
+    class PlaybackDecoder;
 }
 
 // Plays one item: frames are decoded ahead on a worker and shown by the main run loop's clock, so a manual
@@ -61,7 +61,10 @@ public:
     // The frame on screen now, as shown (preferred transform applied); null before the first one.
     const Ref<gfx::Image>& currentImage() const { return m_currentImage; }
     // Called on the main thread whenever another frame comes on screen.
-    void setFrameObserver(std::function<void(const Ref<gfx::Image>&)> observer) { m_frameObserver = std::move(observer); }
+    void setFrameObserver(std::function<void(const Ref<gfx::Image>&)> observer)
+    {
+        m_frameObserver = std::move(observer);
+    }
 
     // For PlayerLooper: at the end the item starts over, calling didLoop each time.
     void setLooping(base::PassKey<PlayerLooper>, bool looping, std::function<void()> didLoop);

@@ -28,7 +28,8 @@ PlayerItem::PlayerItem(base::PassKey<PlayerItem>, Ref<Asset> asset, std::optiona
 {
     if (m_asset) {
         if (std::optional<AssetTrack> track = m_asset->firstTrack(MediaType::Video)) {
-            gfx::IntSize natural { static_cast<int>(track->naturalSize.width), static_cast<int>(track->naturalSize.height) };
+            gfx::IntSize natural { static_cast<int>(track->naturalSize.width),
+                static_cast<int>(track->naturalSize.height) };
             m_presentationSize = detail::displaySize(natural, track->preferredTransform);
         }
     }

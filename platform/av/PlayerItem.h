@@ -17,7 +17,7 @@ class Asset;
 class Player;
 
 namespace detail {
-class PlaybackDecoder;
+    class PlaybackDecoder;
 }
 
 // Posted on the default notification centre, on the main thread, each time an item plays to its end; the

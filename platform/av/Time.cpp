@@ -9,28 +9,28 @@ namespace av {
 
 namespace {
 
-// value * to / from, rounded to nearest with halves away from zero, computed without overflow.
-int64_t rescale(int64_t value, int64_t to, int64_t from)
-{
-    __int128 scaled = static_cast<__int128>(value) * to;
-    __int128 half = from / 2;
-    __int128 result = scaled >= 0 ? (scaled + half) / from : -((-scaled + half) / from);
-    if (result > std::numeric_limits<int64_t>::max())
-        return std::numeric_limits<int64_t>::max();
-    if (result < std::numeric_limits<int64_t>::min())
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(result);
-}
+    // value * to / from, rounded to nearest with halves away from zero, computed without overflow.
+    int64_t rescale(int64_t value, int64_t to, int64_t from)
+    {
+        __int128 scaled = static_cast<__int128>(value) * to;
+        __int128 half = from / 2;
+        __int128 result = scaled >= 0 ? (scaled + half) / from : -((-scaled + half) / from);
+        if (result > std::numeric_limits<int64_t>::max())
+            return std::numeric_limits<int64_t>::max();
+        if (result < std::numeric_limits<int64_t>::min())
+            return std::numeric_limits<int64_t>::min();
+        return static_cast<int64_t>(result);
+    }
 
-int32_t commonTimescale(int32_t a, int32_t b)
-{
-    if (a == b)
-        return a;
-    int64_t lcm = std::lcm(static_cast<int64_t>(a), static_cast<int64_t>(b));
-    if (lcm <= std::numeric_limits<int32_t>::max())
-        return static_cast<int32_t>(lcm);
-    return std::max(a, b);
-}
+    int32_t commonTimescale(int32_t a, int32_t b)
+    {
+        if (a == b)
+            return a;
+        int64_t lcm = std::lcm(static_cast<int64_t>(a), static_cast<int64_t>(b));
+        if (lcm <= std::numeric_limits<int32_t>::max())
+            return static_cast<int32_t>(lcm);
+        return std::max(a, b);
+    }
 
 } // namespace
 

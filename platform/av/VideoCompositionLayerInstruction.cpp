@@ -6,28 +6,28 @@ namespace av {
 
 namespace {
 
-template<typename Value>
-void setAt(std::vector<std::pair<Time, Value>>& settings, Value value, Time at)
-{
-    if (!at.isValid())
-        return;
-    auto position = std::find_if(settings.begin(), settings.end(), [&](const auto& entry) { return entry.first >= at; });
-    if (position != settings.end() && position->first == at)
-        position->second = value;
-    else
-        settings.insert(position, { at, value });
-}
-
-template<typename Value>
-Value valueAt(const std::vector<std::pair<Time, Value>>& settings, Time time, Value fallback)
-{
-    for (const auto& [at, value] : settings) {
-        if (at > time)
-            break;
-        fallback = value;
+    template<typename Value> void setAt(std::vector<std::pair<Time, Value>>& settings, Value value, Time at)
+    {
+        if (!at.isValid())
+            return;
+        auto position
+            = std::find_if(settings.begin(), settings.end(), [&](const auto& entry) { return entry.first >= at; });
+        if (position != settings.end() && position->first == at)
+            position->second = value;
+        else
+            settings.insert(position, { at, value });
     }
-    return fallback;
-}
+
+    template<typename Value>
+    Value valueAt(const std::vector<std::pair<Time, Value>>& settings, Time time, Value fallback)
+    {
+        for (const auto& [at, value] : settings) {
+            if (at > time)
+                break;
+            fallback = value;
+        }
+        return fallback;
+    }
 
 } // namespace
 

@@ -19,83 +19,84 @@ namespace host {
 
 namespace {
 
-constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
+    constexpr const char* kDefaultScreenshotFolder = "vantor-screenshots";
 
-ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
-{
-    ui::LaunchOptions options;
-    if (arguments.url)
-        options[ui::Application::kLaunchOptionsUrlKey] = *arguments.url;
-    return options;
-}
+    ui::LaunchOptions launchOptionsFor(const LaunchArguments& arguments)
+    {
+        ui::LaunchOptions options;
+        if (arguments.url)
+            options[ui::Application::kLaunchOptionsUrlKey] = *arguments.url;
+        return options;
+    }
 
-int runHeadless(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
-{
-    base::ManualClock clock;
-    base::RunLoop loop(clock);
-    base::ScopedMainRunLoop scope(loop);
-    auto& application = ui::Application::shared();
-    application.setDelegate(std::move(delegate));
-    application.launch(launchOptionsFor(arguments));
-    loop.runUntilIdle();
-    int status = 0;
-    if (auto* window = application.keyWindow()) {
-        Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
-        HeadlessHost host(loop, clock, *window);
-        host.settle();
-        std::filesystem::path folder = arguments.screenshots.value_or(kDefaultScreenshotFolder);
-        if (arguments.script) {
-            UiScriptRunner runner(host, folder);
-            runner.setLog([](std::string_view line) { std::cout << "vantor: " << line << std::endl; });
-            auto result = runner.runFile(*arguments.script);
-            if (!result.hasValue()) {
-                std::cerr << "vantor: " << result.error().toString() << std::endl;
-                status = 1;
+    int runHeadless(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
+    {
+        base::ManualClock clock;
+        base::RunLoop loop(clock);
+        base::ScopedMainRunLoop scope(loop);
+        auto& application = ui::Application::shared();
+        application.setDelegate(std::move(delegate));
+        application.launch(launchOptionsFor(arguments));
+        loop.runUntilIdle();
+        int status = 0;
+        if (auto* window = application.keyWindow()) {
+            Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
+            HeadlessHost host(loop, clock, *window);
+            host.settle();
+            std::filesystem::path folder = arguments.screenshots.value_or(kDefaultScreenshotFolder);
+            if (arguments.script) {
+                UiScriptRunner runner(host, folder);
+                runner.setLog([](std::string_view line) { std::cout << "vantor: " << line << std::endl; });
+                auto result = runner.runFile(*arguments.script);
+                if (!result.hasValue()) {
+                    std::cerr << "vantor: " << result.error().toString() << std::endl;
+                    status = 1;
+                }
+                if (!runner.screenshots().empty())
+                    std::cout << "vantor: screenshots are in " << std::filesystem::absolute(folder).string()
+                              << std::endl;
+            } else if (arguments.screenshots) {
+                auto path = folder / "launch.png";
+                auto saved = host.screenshot(path);
+                if (!saved.hasValue()) {
+                    std::cerr << "vantor: " << saved.error().toString() << std::endl;
+                    status = 1;
+                } else {
+                    std::cout << "vantor: screenshot " << std::filesystem::absolute(path).string() << std::endl;
+                }
             }
-            if (!runner.screenshots().empty())
-                std::cout << "vantor: screenshots are in " << std::filesystem::absolute(folder).string() << std::endl;
-        } else if (arguments.screenshots) {
-            auto path = folder / "launch.png";
-            auto saved = host.screenshot(path);
-            if (!saved.hasValue()) {
-                std::cerr << "vantor: " << saved.error().toString() << std::endl;
-                status = 1;
-            } else {
-                std::cout << "vantor: screenshot " << std::filesystem::absolute(path).string() << std::endl;
-            }
+        } else {
+            std::cerr << "vantor: the application opened no window" << std::endl;
+            status = 1;
         }
-    } else {
-        std::cerr << "vantor: the application opened no window" << std::endl;
-        status = 1;
-    }
-    application.terminate();
-    application.reset();
-    return status;
-}
-
-int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
-{
-    base::RunLoop loop;
-    base::ScopedMainRunLoop scope(loop);
-    auto& application = ui::Application::shared();
-    application.setDelegate(std::move(delegate));
-    application.launch(launchOptionsFor(arguments));
-    auto* window = application.keyWindow();
-    if (!window) {
-        std::cerr << "vantor: the application opened no window" << std::endl;
-        return 1;
-    }
-    Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
-    auto host = SdlHost::create(loop, *window, "Vantor");
-    if (!host.hasValue()) {
-        std::cerr << "vantor: " << host.error().toString() << std::endl;
+        application.terminate();
         application.reset();
-        return 1;
+        return status;
     }
-    host.value()->run();
-    application.reset();
-    return 0;
-}
+
+    int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
+    {
+        base::RunLoop loop;
+        base::ScopedMainRunLoop scope(loop);
+        auto& application = ui::Application::shared();
+        application.setDelegate(std::move(delegate));
+        application.launch(launchOptionsFor(arguments));
+        auto* window = application.keyWindow();
+        if (!window) {
+            std::cerr << "vantor: the application opened no window" << std::endl;
+            return 1;
+        }
+        Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
+        auto host = SdlHost::create(loop, *window, "Vantor");
+        if (!host.hasValue()) {
+            std::cerr << "vantor: " << host.error().toString() << std::endl;
+            application.reset();
+            return 1;
+        }
+        host.value()->run();
+        application.reset();
+        return 0;
+    }
 
 } // namespace
 

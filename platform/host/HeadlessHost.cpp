@@ -21,28 +21,28 @@ namespace host {
 
 namespace {
 
-// The distance between the two fingers of a pinch or rotation as it starts.
-constexpr double kTwoFingerDistance = 100;
+    // The distance between the two fingers of a pinch or rotation as it starts.
+    constexpr double kTwoFingerDistance = 100;
 
-int stepsFor(double seconds)
-{
-    return std::max(2, int(std::lround(seconds / HeadlessHost::kStep)));
-}
+    int stepsFor(double seconds)
+    {
+        return std::max(2, int(std::lround(seconds / HeadlessHost::kStep)));
+    }
 
-bool matches(const ui::View& view, std::string_view query)
-{
-    if (!query.empty() && query.front() == '#')
-        return view.accessibilityIdentifier() == query.substr(1);
-    if (view.accessibilityLabel() == query)
-        return true;
-    if (auto* label = dynamic_cast<const ui::Label*>(&view))
-        return label->text() == query;
-    if (auto* button = dynamic_cast<const ui::Button*>(&view))
-        return button->currentTitle() == query;
-    if (auto* field = dynamic_cast<const ui::TextField*>(&view))
-        return !field->placeholder().empty() && field->placeholder() == query && field->text().empty();
-    return false;
-}
+    bool matches(const ui::View& view, std::string_view query)
+    {
+        if (!query.empty() && query.front() == '#')
+            return view.accessibilityIdentifier() == query.substr(1);
+        if (view.accessibilityLabel() == query)
+            return true;
+        if (auto* label = dynamic_cast<const ui::Label*>(&view))
+            return label->text() == query;
+        if (auto* button = dynamic_cast<const ui::Button*>(&view))
+            return button->currentTitle() == query;
+        if (auto* field = dynamic_cast<const ui::TextField*>(&view))
+            return !field->placeholder().empty() && field->placeholder() == query && field->text().empty();
+        return false;
+    }
 
 } // namespace
 
@@ -52,7 +52,8 @@ HeadlessHost::HeadlessHost(base::RunLoop& loop, base::ManualClock& clock, ui::Wi
     , m_window(window)
 {
     auto& screen = ui::Screen::main();
-    m_compositor = std::make_unique<ui::Compositor>(m_loop, window.layer().shared_from_this(), window.bounds().size, screen.scale());
+    m_compositor = std::make_unique<ui::Compositor>(
+        m_loop, window.layer().shared_from_this(), window.bounds().size, screen.scale());
 }
 
 HeadlessHost::~HeadlessHost() = default;
@@ -134,14 +135,15 @@ void HeadlessHost::drag(gfx::Point from, gfx::Point to, double seconds)
     m_window.sendTouches({ { id, ui::TouchPhase::Began, from } }, m_clock.now());
     for (int step = 1; step <= steps; ++step) {
         advance(seconds / steps);
-        m_window.sendTouches({ { id, ui::TouchPhase::Moved, from + (to - from) * (double(step) / steps) } }, m_clock.now());
+        m_window.sendTouches(
+            { { id, ui::TouchPhase::Moved, from + (to - from) * (double(step) / steps) } }, m_clock.now());
     }
     m_window.sendTouches({ { id, ui::TouchPhase::Ended, to } }, m_clock.now());
     settle();
 }
 
-void HeadlessHost::twoFingers(gfx::Point center, double startDistance, double endDistance, double startAngle,
-    double endAngle, double seconds)
+void HeadlessHost::twoFingers(
+    gfx::Point center, double startDistance, double endDistance, double startAngle, double endAngle, double seconds)
 {
     auto first = nextTouchId();
     auto second = nextTouchId();

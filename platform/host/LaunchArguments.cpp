@@ -4,10 +4,10 @@ namespace host {
 
 namespace {
 
-base::Error usageError(std::string message)
-{
-    return base::makeError(base::ErrorCode::InvalidArgument, std::move(message));
-}
+    base::Error usageError(std::string message)
+    {
+        return base::makeError(base::ErrorCode::InvalidArgument, std::move(message));
+    }
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/window/ApplicationDelegate.h"
 #include "platform/base/Ref.h"
+#include "platform/ui/window/ApplicationDelegate.h"
 
 namespace ui {
 class Window;

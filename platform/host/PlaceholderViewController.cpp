@@ -13,13 +13,13 @@ namespace host {
 
 namespace {
 
-// Backgrounds the screen cycles through, one per tap.
-const std::array<gfx::Color, 4> kBackgrounds = {
-    gfx::Color::fromRGBA8(242, 242, 247),
-    gfx::Color::fromRGBA8(255, 214, 102),
-    gfx::Color::fromRGBA8(130, 210, 255),
-    gfx::Color::fromRGBA8(160, 230, 160),
-};
+    // Backgrounds the screen cycles through, one per tap, each with a dark-appearance variant.
+    const std::array<ui::DynamicColor, 4> kBackgrounds = {
+        ui::DynamicColor(gfx::Color::fromRGBA8(242, 242, 247), gfx::Color::fromRGBA8(28, 28, 30)),
+        ui::DynamicColor(gfx::Color::fromRGBA8(255, 214, 102), gfx::Color::fromRGBA8(120, 90, 20)),
+        ui::DynamicColor(gfx::Color::fromRGBA8(130, 210, 255), gfx::Color::fromRGBA8(20, 70, 120)),
+        ui::DynamicColor(gfx::Color::fromRGBA8(160, 230, 160), gfx::Color::fromRGBA8(30, 90, 40)),
+    };
 
 } // namespace
 
@@ -31,7 +31,7 @@ PlaceholderViewController::PlaceholderViewController()
 void PlaceholderViewController::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
-    root->setBackgroundColor(kBackgrounds[0]);
+    root->setBackgroundColor(kBackgrounds[0].resolved());
     root->setAccessibilityIdentifier("placeholderView");
     setView(root);
 
@@ -48,7 +48,7 @@ void PlaceholderViewController::loadView()
     m_titleLabel = ui::Label::create();
     m_titleLabel->setText("Vantor");
     m_titleLabel->setFont(text::Font::systemFont(34, text::FontWeight::Bold));
-    m_titleLabel->setTextColor(gfx::Color::black());
+    m_titleLabel->setTextColor(ui::DynamicColor::label());
     m_titleLabel->setTextAlignment(text::TextAlignment::Center);
     m_titleLabel->setAccessibilityIdentifier("placeholderTitle");
     root->addSubview(m_titleLabel);
@@ -56,14 +56,14 @@ void PlaceholderViewController::loadView()
     m_statusLabel = ui::Label::create();
     m_statusLabel->setText("Tap anywhere");
     m_statusLabel->setFont(text::Font::systemFont(20));
-    m_statusLabel->setTextColor(gfx::Color::fromWhite(0.25));
+    m_statusLabel->setTextColor(ui::DynamicColor::secondaryLabel());
     m_statusLabel->setTextAlignment(text::TextAlignment::Center);
     m_statusLabel->setAccessibilityIdentifier("placeholderStatus");
     root->addSubview(m_statusLabel);
 
     m_urlLabel = ui::Label::create();
     m_urlLabel->setFont(text::Font::systemFont(13));
-    m_urlLabel->setTextColor(gfx::Color::fromWhite(0.35));
+    m_urlLabel->setTextColor(ui::DynamicColor::secondaryLabel());
     m_urlLabel->setTextAlignment(text::TextAlignment::Center);
     m_urlLabel->setNumberOfLines(3);
     m_urlLabel->setAccessibilityIdentifier("placeholderUrl");
@@ -92,10 +92,17 @@ void PlaceholderViewController::didTap()
 {
     ++m_tapCount;
     m_statusLabel->setText("Tapped " + std::to_string(m_tapCount) + (m_tapCount == 1 ? " time" : " times"));
-    view().setBackgroundColor(kBackgrounds[size_t(m_tapCount) % kBackgrounds.size()]);
+    view().setBackgroundColor(kBackgrounds[size_t(m_tapCount) % kBackgrounds.size()].resolved());
     // The badge pops up and settles back.
     m_badge->setTransform(gfx::AffineTransform::makeScale(1.25, 1.25));
     ui::View::animateWithSpring(0.5, 0, 0.4, 0, [badge = m_badge] { badge->setTransform({}); });
+}
+
+void PlaceholderViewController::traitCollectionDidChange(ui::InterfaceStyle)
+{
+    // The background is a layer colour, so it is resolved again for the new style.
+    if (isViewLoaded())
+        view().setBackgroundColor(kBackgrounds[size_t(m_tapCount) % kBackgrounds.size()].resolved());
 }
 
 void PlaceholderViewController::showUrl(const std::string& url)

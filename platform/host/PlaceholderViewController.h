@@ -24,6 +24,7 @@ public:
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
+    void traitCollectionDidChange(ui::InterfaceStyle previous) override;
 
 private:
     void didTap();

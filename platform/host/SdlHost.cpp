@@ -1,8 +1,8 @@
 #include "platform/host/SdlHost.h"
 
 #include <SDL.h>
-#include <cairo.h>
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,72 +22,72 @@ namespace host {
 
 namespace {
 
-// Touch identifiers: the mouse, the fingers of the wheel gestures, then SDL's fingers.
-constexpr std::uint64_t kMouseTouch = 1;
-constexpr std::uint64_t kWheelFirstTouch = 2;
-constexpr std::uint64_t kWheelSecondTouch = 3;
-constexpr std::uint64_t kFingerTouchBase = 1000;
-// A wheel gesture ends when no wheel step came for this long.
-constexpr double kWheelGestureEnd = 0.25;
-constexpr double kWheelPinchDistance = 120;
-constexpr double kWheelPinchStep = 1.1;
-constexpr double kWheelRotateStep = 5 * M_PI / 180;
-constexpr double kWheelScrollStep = 40;
+    // Touch identifiers: the mouse, the fingers of the wheel gestures, then SDL's fingers.
+    constexpr std::uint64_t kMouseTouch = 1;
+    constexpr std::uint64_t kWheelFirstTouch = 2;
+    constexpr std::uint64_t kWheelSecondTouch = 3;
+    constexpr std::uint64_t kFingerTouchBase = 1000;
+    // A wheel gesture ends when no wheel step came for this long.
+    constexpr double kWheelGestureEnd = 0.25;
+    constexpr double kWheelPinchDistance = 120;
+    constexpr double kWheelPinchStep = 1.1;
+    constexpr double kWheelRotateStep = 5 * M_PI / 180;
+    constexpr double kWheelScrollStep = 40;
 
-// Pixels per point: the monitor's DPI over 96, in quarter steps, at least 1 ($VANTOR_WINDOW_SCALE wins),
-// lowered when the window would not fit on the display.
-double windowDensity(gfx::Size points)
-{
-    double density = 1;
-    if (const char* forced = std::getenv("VANTOR_WINDOW_SCALE"); forced && std::atof(forced) > 0) {
-        density = std::atof(forced);
-    } else {
-        float ddpi = 0;
-        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-            density = std::max(1.0, std::round(ddpi / 96.0 * 4) / 4);
+    // Pixels per point: the monitor's DPI over 96, in quarter steps, at least 1 ($VANTOR_WINDOW_SCALE wins),
+    // lowered when the window would not fit on the display.
+    double windowDensity(gfx::Size points)
+    {
+        double density = 1;
+        if (const char* forced = std::getenv("VANTOR_WINDOW_SCALE"); forced && std::atof(forced) > 0) {
+            density = std::atof(forced);
+        } else {
+            float ddpi = 0;
+            if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+                density = std::max(1.0, std::round(ddpi / 96.0 * 4) / 4);
+        }
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && points.width > 0 && points.height > 0) {
+            double fit = std::min(usable.w * 0.95 / points.width, usable.h * 0.95 / points.height);
+            density = std::min(density, fit);
+        }
+        return std::max(0.25, density);
     }
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && points.width > 0 && points.height > 0) {
-        double fit = std::min(usable.w * 0.95 / points.width, usable.h * 0.95 / points.height);
-        density = std::min(density, fit);
-    }
-    return std::max(0.25, density);
-}
 
-std::optional<ui::Key> keyFor(SDL_Keycode code)
-{
-    switch (code) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return ui::Key::Return;
-    case SDLK_ESCAPE:
-        return ui::Key::Escape;
-    case SDLK_BACKSPACE:
-        return ui::Key::Backspace;
-    case SDLK_DELETE:
-        return ui::Key::Delete;
-    case SDLK_TAB:
-        return ui::Key::Tab;
-    case SDLK_LEFT:
-        return ui::Key::Left;
-    case SDLK_RIGHT:
-        return ui::Key::Right;
-    case SDLK_UP:
-        return ui::Key::Up;
-    case SDLK_DOWN:
-        return ui::Key::Down;
-    case SDLK_HOME:
-        return ui::Key::Home;
-    case SDLK_END:
-        return ui::Key::End;
-    case SDLK_PAGEUP:
-        return ui::Key::PageUp;
-    case SDLK_PAGEDOWN:
-        return ui::Key::PageDown;
-    default:
-        return std::nullopt;
+    std::optional<ui::Key> keyFor(SDL_Keycode code)
+    {
+        switch (code) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return ui::Key::Return;
+        case SDLK_ESCAPE:
+            return ui::Key::Escape;
+        case SDLK_BACKSPACE:
+            return ui::Key::Backspace;
+        case SDLK_DELETE:
+            return ui::Key::Delete;
+        case SDLK_TAB:
+            return ui::Key::Tab;
+        case SDLK_LEFT:
+            return ui::Key::Left;
+        case SDLK_RIGHT:
+            return ui::Key::Right;
+        case SDLK_UP:
+            return ui::Key::Up;
+        case SDLK_DOWN:
+            return ui::Key::Down;
+        case SDLK_HOME:
+            return ui::Key::Home;
+        case SDLK_END:
+            return ui::Key::End;
+        case SDLK_PAGEUP:
+            return ui::Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return ui::Key::PageDown;
+        default:
+            return std::nullopt;
+        }
     }
-}
 
 } // namespace
 
@@ -163,7 +163,8 @@ struct SdlHost::State {
                 return;
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         }
-        SDL_UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+        SDL_UpdateTexture(
+            texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -190,19 +191,26 @@ struct SdlHost::State {
     void wheelStep(gfx::Point point, double steps, bool rotates)
     {
         auto place = [&](double side) {
-            return wheel.center + gfx::Point(std::cos(wheel.angle), std::sin(wheel.angle)) * (side * wheel.distance / 2);
+            return wheel.center
+                + gfx::Point(std::cos(wheel.angle), std::sin(wheel.angle)) * (side * wheel.distance / 2);
         };
         if (!wheel.active) {
             wheel = { true, point, kWheelPinchDistance, 0 };
-            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Began, place(-1) }, { kWheelSecondTouch, ui::TouchPhase::Began, place(1) } }, now());
+            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Began, place(-1) },
+                                    { kWheelSecondTouch, ui::TouchPhase::Began, place(1) } },
+                now());
         }
         if (rotates)
             wheel.angle += steps * kWheelRotateStep;
         else
             wheel.distance *= std::pow(kWheelPinchStep, steps);
-        window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Moved, place(-1) }, { kWheelSecondTouch, ui::TouchPhase::Moved, place(1) } }, now());
+        window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Moved, place(-1) },
+                                { kWheelSecondTouch, ui::TouchPhase::Moved, place(1) } },
+            now());
         wheelTimer.start(kWheelGestureEnd, base::Timer::Repeats::No, [this, place] {
-            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Ended, place(-1) }, { kWheelSecondTouch, ui::TouchPhase::Ended, place(1) } }, now());
+            window->sendTouches({ { kWheelFirstTouch, ui::TouchPhase::Ended, place(-1) },
+                                    { kWheelSecondTouch, ui::TouchPhase::Ended, place(1) } },
+                now());
             wheel.active = false;
         });
     }
@@ -275,8 +283,8 @@ void SdlHost::State::handle(const SDL_Event& event)
         gfx::Size points = window->bounds().size;
         gfx::Point point { event.tfinger.x * points.width, event.tfinger.y * points.height };
         auto phase = event.type == SDL_FINGERDOWN ? ui::TouchPhase::Began
-            : event.type == SDL_FINGERUP         ? ui::TouchPhase::Ended
-                                                 : ui::TouchPhase::Moved;
+            : event.type == SDL_FINGERUP          ? ui::TouchPhase::Ended
+                                                  : ui::TouchPhase::Moved;
         sendTouch(kFingerTouchBase + std::uint64_t(event.tfinger.fingerId), phase, point);
         break;
     }
@@ -329,7 +337,8 @@ void SdlHost::State::handle(const SDL_Event& event)
     }
 }
 
-base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(base::RunLoop& loop, ui::Window& window, const std::string& title)
+base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
+    base::RunLoop& loop, ui::Window& window, const std::string& title)
 {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -351,13 +360,15 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(base::RunLoop& loop, ui
     if (!state->renderer)
         state->renderer = SDL_CreateRenderer(state->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!state->renderer)
-        return base::makeError(base::ErrorCode::Unsupported, std::string("cannot draw in the window: ") + SDL_GetError());
+        return base::makeError(
+            base::ErrorCode::Unsupported, std::string("cannot draw in the window: ") + SDL_GetError());
     state->wakeEvent = SDL_RegisterEvents(1);
-    state->compositor = std::make_unique<ui::Compositor>(loop, window.layer().shared_from_this(), points, state->pixelsPerPoint());
+    state->compositor
+        = std::make_unique<ui::Compositor>(loop, window.layer().shared_from_this(), points, state->pixelsPerPoint());
     State* raw = state.get();
     state->compositor->setFrameCallback([raw](gfx::BitmapContext& bitmap) { raw->present(bitmap); });
     ui::Pasteboard::general().setBackend({
-        [] () -> std::optional<std::string> {
+        []() -> std::optional<std::string> {
             if (!SDL_HasClipboardText())
                 return std::nullopt;
             char* text = SDL_GetClipboardText();

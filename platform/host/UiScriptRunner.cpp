@@ -14,62 +14,62 @@ namespace host {
 
 namespace {
 
-base::Error failure(std::string message)
-{
-    return base::makeError(base::ErrorCode::InvalidArgument, std::move(message));
-}
+    base::Error failure(std::string message)
+    {
+        return base::makeError(base::ErrorCode::InvalidArgument, std::move(message));
+    }
 
-std::optional<double> number(const std::vector<std::string>& words, size_t index)
-{
-    if (index >= words.size())
-        return std::nullopt;
-    return base::parseWholeDouble(words[index]);
-}
-
-std::optional<ui::KeyEvent> keyNamed(std::string name)
-{
-    name = base::lowercased(name);
-    ui::KeyEvent event;
-    static const std::map<std::string, ui::Key> keys = {
-        { "return", ui::Key::Return },
-        { "enter", ui::Key::Return },
-        { "escape", ui::Key::Escape },
-        { "backspace", ui::Key::Backspace },
-        { "delete", ui::Key::Delete },
-        { "tab", ui::Key::Tab },
-        { "left", ui::Key::Left },
-        { "right", ui::Key::Right },
-        { "up", ui::Key::Up },
-        { "down", ui::Key::Down },
-        { "home", ui::Key::Home },
-        { "end", ui::Key::End },
-    };
-    while (true) {
-        auto plus = name.find('+');
-        if (plus == std::string::npos)
-            break;
-        std::string modifier = name.substr(0, plus);
-        name = name.substr(plus + 1);
-        if (modifier == "ctrl" || modifier == "control")
-            event.modifiers.control = true;
-        else if (modifier == "shift")
-            event.modifiers.shift = true;
-        else if (modifier == "alt")
-            event.modifiers.alt = true;
-        else
+    std::optional<double> number(const std::vector<std::string>& words, size_t index)
+    {
+        if (index >= words.size())
             return std::nullopt;
+        return base::parseWholeDouble(words[index]);
     }
-    if (auto it = keys.find(name); it != keys.end()) {
-        event.key = it->second;
-        return event;
+
+    std::optional<ui::KeyEvent> keyNamed(std::string name)
+    {
+        name = base::lowercased(name);
+        ui::KeyEvent event;
+        static const std::map<std::string, ui::Key> keys = {
+            { "return", ui::Key::Return },
+            { "enter", ui::Key::Return },
+            { "escape", ui::Key::Escape },
+            { "backspace", ui::Key::Backspace },
+            { "delete", ui::Key::Delete },
+            { "tab", ui::Key::Tab },
+            { "left", ui::Key::Left },
+            { "right", ui::Key::Right },
+            { "up", ui::Key::Up },
+            { "down", ui::Key::Down },
+            { "home", ui::Key::Home },
+            { "end", ui::Key::End },
+        };
+        while (true) {
+            auto plus = name.find('+');
+            if (plus == std::string::npos)
+                break;
+            std::string modifier = name.substr(0, plus);
+            name = name.substr(plus + 1);
+            if (modifier == "ctrl" || modifier == "control")
+                event.modifiers.control = true;
+            else if (modifier == "shift")
+                event.modifiers.shift = true;
+            else if (modifier == "alt")
+                event.modifiers.alt = true;
+            else
+                return std::nullopt;
+        }
+        if (auto it = keys.find(name); it != keys.end()) {
+            event.key = it->second;
+            return event;
+        }
+        if (name.size() == 1 && event.modifiers.control) {
+            event.key = ui::Key::Character;
+            event.character = char32_t(static_cast<unsigned char>(name[0]));
+            return event;
+        }
+        return std::nullopt;
     }
-    if (name.size() == 1 && event.modifiers.control) {
-        event.key = ui::Key::Character;
-        event.character = char32_t(static_cast<unsigned char>(name[0]));
-        return event;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -250,8 +250,6 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
         auto path = m_screenshotFolder / name;
         RETURN_IF_ERROR(m_host.screenshot(path));
         m_screenshots.push_back(path);
-        if (m_log)
-            m_log("screenshot " + path.string());
         return {};
     }
     if (verb == "expect" || verb == "expect-not") {

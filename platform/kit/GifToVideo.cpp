@@ -18,92 +18,94 @@ namespace kit {
 
 namespace {
 
-// Frames come one at a time, so a long GIF never has all its frames in memory.
-using FrameSource = std::function<base::Expected<GifToVideo::Frame>(size_t index)>;
+    // Frames come one at a time, so a long GIF never has all its frames in memory.
+    using FrameSource = std::function<base::Expected<GifToVideo::Frame>(size_t index)>;
 
-int evenSide(int side)
-{
-    return std::max(2, side - side % 2);
-}
+    int evenSide(int side)
+    {
+        return std::max(2, side - side % 2);
+    }
 
-// The frame scaled to cover the video, centred, the overflow cut equally on both sides.
-base::Expected<Ref<gfx::Image>> fitFrame(const Ref<gfx::Image>& frame, gfx::IntSize videoSize)
-{
-    gfx::Size shown = frame->size() * frame->scale();
-    if (frame->orientation() == gfx::ImageOrientation::Up && frame->pixelSize() == videoSize)
-        return frame;
-    ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(videoSize, gfx::Opaque::Yes));
-    double scale = std::max(videoSize.width / shown.width, videoSize.height / shown.height);
-    gfx::Size drawn = shown * scale;
-    bitmap->context().setInterpolationQuality(gfx::InterpolationQuality::High);
-    bitmap->context().drawImage(*frame,
-        gfx::Rect((videoSize.width - drawn.width) / 2, (videoSize.height - drawn.height) / 2, drawn.width, drawn.height));
-    return bitmap->makeImage();
-}
+    // The frame scaled to cover the video, centred, the overflow cut equally on both sides.
+    base::Expected<Ref<gfx::Image>> fitFrame(const Ref<gfx::Image>& frame, gfx::IntSize videoSize)
+    {
+        gfx::Size shown = frame->size() * frame->scale();
+        if (frame->orientation() == gfx::ImageOrientation::Up && frame->pixelSize() == videoSize)
+            return frame;
+        ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(videoSize, gfx::Opaque::Yes));
+        double scale = std::max(videoSize.width / shown.width, videoSize.height / shown.height);
+        gfx::Size drawn = shown * scale;
+        bitmap->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+        bitmap->context().drawImage(*frame,
+            gfx::Rect(
+                (videoSize.width - drawn.width) / 2, (videoSize.height - drawn.height) / 2, drawn.width, drawn.height));
+        return bitmap->makeImage();
+    }
 
-std::filesystem::path temporaryBeside(const std::filesystem::path& output)
-{
-    static std::atomic<uint64_t> counter { 0 };
-    static const uint64_t seed = std::random_device {}();
-    return output.parent_path()
-        / ("." + output.stem().string() + "-" + std::to_string(seed & 0xffffff) + "-" + std::to_string(counter++)
-            + output.extension().string());
-}
+    std::filesystem::path temporaryBeside(const std::filesystem::path& output)
+    {
+        static std::atomic<uint64_t> counter { 0 };
+        static const uint64_t seed = std::random_device {}();
+        return output.parent_path()
+            / ("." + output.stem().string() + "-" + std::to_string(seed & 0xffffff) + "-" + std::to_string(counter++)
+                + output.extension().string());
+    }
 
-base::Expected<void> write(size_t count, const FrameSource& frames, const std::filesystem::path& output)
-{
-    if (count == 0)
-        return base::makeError(base::ErrorCode::InvalidArgument, "a video needs at least one frame");
-    ASSIGN_OR_RETURN(GifToVideo::Frame first, frames(0));
-    if (!first.image || first.image->pixelSize().isEmpty())
-        return base::makeError(base::ErrorCode::InvalidArgument, "the first frame has no pixels");
-    gfx::Size shown = first.image->size() * first.image->scale();
-    gfx::IntSize videoSize { evenSide(static_cast<int>(std::lround(shown.width))),
-        evenSide(static_cast<int>(std::lround(shown.height))) };
+    base::Expected<void> write(size_t count, const FrameSource& frames, const std::filesystem::path& output)
+    {
+        if (count == 0)
+            return base::makeError(base::ErrorCode::InvalidArgument, "a video needs at least one frame");
+        ASSIGN_OR_RETURN(GifToVideo::Frame first, frames(0));
+        if (!first.image || first.image->pixelSize().isEmpty())
+            return base::makeError(base::ErrorCode::InvalidArgument, "the first frame has no pixels");
+        gfx::Size shown = first.image->size() * first.image->scale();
+        gfx::IntSize videoSize { evenSide(static_cast<int>(std::lround(shown.width))),
+            evenSide(static_cast<int>(std::lround(shown.height))) };
 
-    std::error_code error;
-    std::filesystem::path temporary = temporaryBeside(output);
-    ASSIGN_OR_RETURN(Ref<av::AssetWriter> writer, av::AssetWriter::create(temporary));
-    av::VideoSettings settings;
-    settings.width = videoSize.width;
-    settings.height = videoSize.height;
-    // Centiseconds, the unit of GIF delays, are whole ticks of the design's 600 timescale.
-    settings.timescale = av::Time::kPreferredTimescale;
-    settings.expectedFrameRate = first.duration > 0 ? 1 / first.duration : 10;
-    ASSIGN_OR_RETURN(Ref<av::AssetWriterInput> input, writer->addVideoInput(settings));
-    RETURN_IF_ERROR(writer->startWriting());
-    writer->startSession(av::Time::zero());
+        std::error_code error;
+        std::filesystem::path temporary = temporaryBeside(output);
+        ASSIGN_OR_RETURN(Ref<av::AssetWriter> writer, av::AssetWriter::create(temporary));
+        av::VideoSettings settings;
+        settings.width = videoSize.width;
+        settings.height = videoSize.height;
+        // Centiseconds, the unit of GIF delays, are whole ticks of the design's 600 timescale.
+        settings.timescale = av::Time::kPreferredTimescale;
+        settings.expectedFrameRate = first.duration > 0 ? 1 / first.duration : 10;
+        ASSIGN_OR_RETURN(Ref<av::AssetWriterInput> input, writer->addVideoInput(settings));
+        RETURN_IF_ERROR(writer->startWriting());
+        writer->startSession(av::Time::zero());
 
-    av::Time time = av::Time::zero();
-    for (size_t index = 0; index < count; ++index) {
-        GifToVideo::Frame frame = std::move(first);
-        if (index > 0) {
-            ASSIGN_OR_RETURN(frame, frames(index));
+        av::Time time = av::Time::zero();
+        for (size_t index = 0; index < count; ++index) {
+            GifToVideo::Frame frame = std::move(first);
+            if (index > 0) {
+                ASSIGN_OR_RETURN(frame, frames(index));
+            }
+            if (!frame.image || !std::isfinite(frame.duration) || frame.duration <= 0)
+                return base::makeError(base::ErrorCode::InvalidArgument,
+                    "frame " + std::to_string(index) + " needs pixels and a positive duration");
+            ASSIGN_OR_RETURN(Ref<gfx::Image> fitted, fitFrame(frame.image, videoSize));
+            RETURN_IF_ERROR(input->appendImage(*fitted, time));
+            time += av::Time::fromSeconds(frame.duration);
         }
-        if (!frame.image || !std::isfinite(frame.duration) || frame.duration <= 0)
-            return base::makeError(base::ErrorCode::InvalidArgument,
-                "frame " + std::to_string(index) + " needs pixels and a positive duration");
-        ASSIGN_OR_RETURN(Ref<gfx::Image> fitted, fitFrame(frame.image, videoSize));
-        RETURN_IF_ERROR(input->appendImage(*fitted, time));
-        time += av::Time::fromSeconds(frame.duration);
+        writer->endSession(time);
+        RETURN_IF_ERROR(writer->finishWriting());
+        std::filesystem::rename(temporary, output, error);
+        if (error) {
+            std::filesystem::remove(temporary, error);
+            return base::makeError(base::ErrorCode::Io, "cannot move the video to " + output.string());
+        }
+        return {};
     }
-    writer->endSession(time);
-    RETURN_IF_ERROR(writer->finishWriting());
-    std::filesystem::rename(temporary, output, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return base::makeError(base::ErrorCode::Io, "cannot move the video to " + output.string());
-    }
-    return {};
-}
 
-void deliver(std::function<void(base::Expected<void>)> completion, base::Expected<void> result)
-{
-    if (!completion)
-        return;
-    base::DispatchQueue::main().async(
-        [completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
-}
+    void deliver(std::function<void(base::Expected<void>)> completion, base::Expected<void> result)
+    {
+        if (!completion)
+            return;
+        base::DispatchQueue::main().async([completion = std::move(completion), result = std::move(result)]() mutable {
+            completion(std::move(result));
+        });
+    }
 
 } // namespace
 
@@ -115,7 +117,8 @@ base::DispatchQueue& GifToVideo::queue()
 
 base::Expected<void> GifToVideo::writeVideo(const std::vector<Frame>& frames, const std::filesystem::path& output)
 {
-    return write(frames.size(), [&](size_t index) -> base::Expected<Frame> { return frames[index]; }, output);
+    return write(
+        frames.size(), [&](size_t index) -> base::Expected<Frame> { return frames[index]; }, output);
 }
 
 base::Expected<void> GifToVideo::writeVideo(gfx::GifReader& gif, const std::filesystem::path& output)
@@ -132,9 +135,10 @@ base::Expected<void> GifToVideo::writeVideo(gfx::GifReader& gif, const std::file
 void GifToVideo::convert(
     std::vector<Frame> frames, std::filesystem::path output, std::function<void(base::Expected<void>)> completion)
 {
-    queue().async([frames = std::move(frames), output = std::move(output), completion = std::move(completion)]() mutable {
-        deliver(std::move(completion), writeVideo(frames, output));
-    });
+    queue().async(
+        [frames = std::move(frames), output = std::move(output), completion = std::move(completion)]() mutable {
+            deliver(std::move(completion), writeVideo(frames, output));
+        });
 }
 
 void GifToVideo::convert(

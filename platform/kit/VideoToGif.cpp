@@ -24,102 +24,104 @@ namespace kit {
 
 namespace {
 
-std::string uniqueSuffix()
-{
-    static std::atomic<uint64_t> counter { 0 };
-    static const uint64_t seed = std::random_device {}();
-    char suffix[40];
-    std::snprintf(suffix, sizeof(suffix), "%08llx-%llu", static_cast<unsigned long long>(seed & 0xffffffff),
-        static_cast<unsigned long long>(counter.fetch_add(1)));
-    return suffix;
-}
-
-void appendLittleEndian16(std::vector<uint8_t>& bytes, int value)
-{
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-// The file header: the logical screen (no global palette; every frame brings its own) and the looping
-// extension.
-std::vector<uint8_t> gifHeader(gfx::IntSize size, int loopCount)
-{
-    std::vector<uint8_t> bytes = { 'G', 'I', 'F', '8', '9', 'a' };
-    appendLittleEndian16(bytes, size.width);
-    appendLittleEndian16(bytes, size.height);
-    bytes.insert(bytes.end(), { 0x00, 0x00, 0x00 });
-    bytes.insert(bytes.end(), { 0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01 });
-    appendLittleEndian16(bytes, std::clamp(loopCount, 0, 65535));
-    bytes.push_back(0x00);
-    return bytes;
-}
-
-// The frame as the track's transform shows it, scaled to the GIF's size.
-base::Expected<Ref<gfx::Image>> renderFrame(
-    const gfx::Image& frame, const gfx::AffineTransform& transform, gfx::IntSize outputSize)
-{
-    gfx::AffineTransform linear { transform.a, transform.b, transform.c, transform.d, 0, 0 };
-    gfx::Rect natural(0, 0, frame.pixelWidth(), frame.pixelHeight());
-    gfx::Rect shown = natural.applying(linear);
-    ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(outputSize, gfx::Opaque::Yes));
-    gfx::GraphicsContext& context = bitmap->context();
-    context.setInterpolationQuality(gfx::InterpolationQuality::High);
-    context.scale(outputSize.width / shown.width(), outputSize.height / shown.height());
-    context.translate(-shown.minX(), -shown.minY());
-    context.concatCTM(linear);
-    context.drawImage(frame, natural);
-    return bitmap->makeImage();
-}
-
-class GifFile {
-public:
-    explicit GifFile(std::filesystem::path destination)
-        : m_destination(std::move(destination))
-        , m_temporary(m_destination.parent_path() / ("." + m_destination.filename().string() + "." + uniqueSuffix() + ".part"))
+    std::string uniqueSuffix()
     {
+        static std::atomic<uint64_t> counter { 0 };
+        static const uint64_t seed = std::random_device {}();
+        char suffix[40];
+        std::snprintf(suffix, sizeof(suffix), "%08llx-%llu", static_cast<unsigned long long>(seed & 0xffffffff),
+            static_cast<unsigned long long>(counter.fetch_add(1)));
+        return suffix;
     }
-    ~GifFile()
+
+    void appendLittleEndian16(std::vector<uint8_t>& bytes, int value)
     {
-        if (!m_committed) {
-            m_stream.close();
-            std::error_code ignored;
-            std::filesystem::remove(m_temporary, ignored);
+        bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+    }
+
+    // The file header: the logical screen (no global palette; every frame brings its own) and the looping
+    // extension.
+    std::vector<uint8_t> gifHeader(gfx::IntSize size, int loopCount)
+    {
+        std::vector<uint8_t> bytes = { 'G', 'I', 'F', '8', '9', 'a' };
+        appendLittleEndian16(bytes, size.width);
+        appendLittleEndian16(bytes, size.height);
+        bytes.insert(bytes.end(), { 0x00, 0x00, 0x00 });
+        bytes.insert(
+            bytes.end(), { 0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01 });
+        appendLittleEndian16(bytes, std::clamp(loopCount, 0, 65535));
+        bytes.push_back(0x00);
+        return bytes;
+    }
+
+    // The frame as the track's transform shows it, scaled to the GIF's size.
+    base::Expected<Ref<gfx::Image>> renderFrame(
+        const gfx::Image& frame, const gfx::AffineTransform& transform, gfx::IntSize outputSize)
+    {
+        gfx::AffineTransform linear { transform.a, transform.b, transform.c, transform.d, 0, 0 };
+        gfx::Rect natural(0, 0, frame.pixelWidth(), frame.pixelHeight());
+        gfx::Rect shown = natural.applying(linear);
+        ASSIGN_OR_RETURN(auto bitmap, gfx::BitmapContext::createWithPixels(outputSize, gfx::Opaque::Yes));
+        gfx::GraphicsContext& context = bitmap->context();
+        context.setInterpolationQuality(gfx::InterpolationQuality::High);
+        context.scale(outputSize.width / shown.width(), outputSize.height / shown.height());
+        context.translate(-shown.minX(), -shown.minY());
+        context.concatCTM(linear);
+        context.drawImage(frame, natural);
+        return bitmap->makeImage();
+    }
+
+    class GifFile {
+    public:
+        explicit GifFile(std::filesystem::path destination)
+            : m_destination(std::move(destination))
+            , m_temporary(m_destination.parent_path()
+                  / ("." + m_destination.filename().string() + "." + uniqueSuffix() + ".part"))
+        {
         }
-    }
+        ~GifFile()
+        {
+            if (!m_committed) {
+                m_stream.close();
+                std::error_code ignored;
+                std::filesystem::remove(m_temporary, ignored);
+            }
+        }
 
-    base::Expected<void> open()
-    {
-        m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
-        if (!m_stream)
-            return base::makeError(base::ErrorCode::Io, "cannot create " + m_temporary.string());
-        return {};
-    }
-    base::Expected<void> write(const std::vector<uint8_t>& bytes)
-    {
-        m_stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!m_stream)
-            return base::makeError(base::ErrorCode::Io, "cannot write " + m_temporary.string());
-        return {};
-    }
-    base::Expected<void> commit()
-    {
-        m_stream.close();
-        if (!m_stream)
-            return base::makeError(base::ErrorCode::Io, "cannot write " + m_temporary.string());
-        std::error_code error;
-        std::filesystem::rename(m_temporary, m_destination, error);
-        if (error)
-            return base::makeError(base::ErrorCode::Io, "cannot move the GIF to " + m_destination.string());
-        m_committed = true;
-        return {};
-    }
+        base::Expected<void> open()
+        {
+            m_stream.open(m_temporary, std::ios::binary | std::ios::trunc);
+            if (!m_stream)
+                return base::makeError(base::ErrorCode::Io, "cannot create " + m_temporary.string());
+            return {};
+        }
+        base::Expected<void> write(const std::vector<uint8_t>& bytes)
+        {
+            m_stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!m_stream)
+                return base::makeError(base::ErrorCode::Io, "cannot write " + m_temporary.string());
+            return {};
+        }
+        base::Expected<void> commit()
+        {
+            m_stream.close();
+            if (!m_stream)
+                return base::makeError(base::ErrorCode::Io, "cannot write " + m_temporary.string());
+            std::error_code error;
+            std::filesystem::rename(m_temporary, m_destination, error);
+            if (error)
+                return base::makeError(base::ErrorCode::Io, "cannot move the GIF to " + m_destination.string());
+            m_committed = true;
+            return {};
+        }
 
-private:
-    std::filesystem::path m_destination;
-    std::filesystem::path m_temporary;
-    std::ofstream m_stream;
-    bool m_committed { false };
-};
+    private:
+        std::filesystem::path m_destination;
+        std::filesystem::path m_temporary;
+        std::ofstream m_stream;
+        bool m_committed { false };
+    };
 
 } // namespace
 
@@ -169,8 +171,8 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     RETURN_IF_ERROR(reader->addVideoOutput(av::VideoPixelFormat::BGRA));
     RETURN_IF_ERROR(reader->startReading());
 
-    std::filesystem::path destination = request.destinationUrl.value_or(
-        base::Paths::tmp() / ("vantor-" + uniqueSuffix() + ".gif"));
+    std::filesystem::path destination
+        = request.destinationUrl.value_or(base::Paths::tmp() / ("vantor-" + uniqueSuffix() + ".gif"));
     GifFile file(destination);
     RETURN_IF_ERROR(file.open());
     RETURN_IF_ERROR(file.write(gifHeader(gifSize, request.loopCount)));
@@ -186,7 +188,8 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(batch.size());
         base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
-                chunks[i] = gfx::GifFrameEncoder::encode(*batch[i], delay, gfx::GifDisposal::DoNotDispose, request.quality);
+                chunks[i]
+                    = gfx::GifFrameEncoder::encode(*batch[i], delay, gfx::GifDisposal::DoNotDispose, request.quality);
         });
         for (auto& chunk : chunks) {
             if (!chunk->hasValue())
@@ -221,8 +224,9 @@ void VideoToGif::createGif(Request request, std::function<void(base::Expected<st
         base::Expected<std::filesystem::path> result = makeGif(request);
         if (!completion)
             return;
-        base::DispatchQueue::main().async(
-            [completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
+        base::DispatchQueue::main().async([completion = std::move(completion), result = std::move(result)]() mutable {
+            completion(std::move(result));
+        });
     });
 }
 

@@ -13,6 +13,13 @@
 #include "platform/base/ThreadPool.h"
 #include "platform/metal/Texture.h"
 
+// The tile loop is compiled for AVX2 and for the baseline; the processor picks one when the program loads.
+#if defined(__x86_64__)
+#define VANTOR_TILE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VANTOR_TILE_CLONES
+#endif
+
 namespace metal {
 
 namespace {
@@ -99,8 +106,7 @@ namespace {
     // Filters one strip of columns [x0, x1) over rows [y0, y1): each input row is filtered horizontally into a
     // ring of 2r + 1 rows, and each output row sums its ring rows vertically. Runs in an AVX2 form where the
     // processor has it.
-    __attribute__((target_clones("avx2", "default"))) void runTile(
-        const Job& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    VANTOR_TILE_CLONES void runTile(const Job& job, size_t x0, size_t x1, size_t y0, size_t y1)
     {
         const size_t rH = job.horizontal.size() - 1;
         const size_t rV = job.vertical.size() - 1;

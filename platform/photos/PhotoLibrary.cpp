@@ -16,97 +16,98 @@ namespace photos {
 
 namespace {
 
-const char* extensionForImage(std::span<const uint8_t> data)
-{
-    switch (gfx::sniffImageFormat(data)) {
-    case gfx::ImageFormat::Png:
-        return "png";
-    case gfx::ImageFormat::Jpeg:
-        return "jpg";
-    case gfx::ImageFormat::Gif:
-        return "gif";
-    case gfx::ImageFormat::Webp:
-        return "webp";
-    case gfx::ImageFormat::Unknown:
-        break;
-    }
-    return nullptr;
-}
-
-// MPEG-4 and QuickTime files start with a box whose type is "ftyp"; its brand tells the two apart.
-const char* extensionForMovie(const std::filesystem::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    char header[12] = {};
-    if (!stream.read(header, sizeof(header)))
-        return nullptr;
-    if (std::string_view(header + 4, 4) != "ftyp")
-        return nullptr;
-    return std::string_view(header + 8, 4) == "qt  " ? "mov" : "mp4";
-}
-
-// The number after "IMG_" in the folder's names, plus one, so new names follow the existing ones.
-int nextNumber(const std::filesystem::path& folder)
-{
-    int highest = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string name = entry.path().filename().string();
-        int number = 0;
-        if (std::sscanf(name.c_str(), "IMG_%d.", &number) == 1)
-            highest = std::max(highest, number);
-    }
-    return highest + 1;
-}
-
-std::string temporaryName()
-{
-    static std::mt19937_64 generator { std::random_device {}() };
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    char name[40];
-    std::snprintf(name, sizeof(name), ".IMG-%016llx.part", static_cast<unsigned long long>(generator()));
-    return name;
-}
-
-// Gives the finished file the first free name; an existing file is never replaced.
-base::Expected<std::filesystem::path> commit(
-    const std::filesystem::path& temporary, const std::filesystem::path& folder, const char* extension)
-{
-    int number = nextNumber(folder);
-    for (int attempt = 0; attempt < 10000; ++attempt, ++number) {
-        char name[64];
-        std::snprintf(name, sizeof(name), "IMG_%04d.%s", number, extension);
-        std::filesystem::path target = folder / name;
-        if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return target;
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL && errno != ENOSYS)
+    const char* extensionForImage(std::span<const uint8_t> data)
+    {
+        switch (gfx::sniffImageFormat(data)) {
+        case gfx::ImageFormat::Png:
+            return "png";
+        case gfx::ImageFormat::Jpeg:
+            return "jpg";
+        case gfx::ImageFormat::Gif:
+            return "gif";
+        case gfx::ImageFormat::Webp:
+            return "webp";
+        case gfx::ImageFormat::Unknown:
             break;
-        // File systems without no-replace renames: a hard link fails when the name is taken.
-        if (::link(temporary.c_str(), target.c_str()) == 0) {
-            ::unlink(temporary.c_str());
-            return target;
         }
-        if (errno != EEXIST)
-            break;
+        return nullptr;
     }
-    return base::makeError(base::ErrorCode::Io, "cannot add the file to the photo library in " + folder.string());
-}
 
-base::Error notAuthorized()
-{
-    return base::makeError(base::ErrorCode::PermissionDenied, "the app may not add to the photo library");
-}
+    // MPEG-4 and QuickTime files start with a box whose type is "ftyp"; its brand tells the two apart.
+    const char* extensionForMovie(const std::filesystem::path& file)
+    {
+        std::ifstream stream(file, std::ios::binary);
+        char header[12] = {};
+        if (!stream.read(header, sizeof(header)))
+            return nullptr;
+        if (std::string_view(header + 4, 4) != "ftyp")
+            return nullptr;
+        return std::string_view(header + 8, 4) == "qt  " ? "mov" : "mp4";
+    }
 
-void completeOnMain(PhotoLibrary::Completion completion, base::Expected<std::filesystem::path> result)
-{
-    if (!completion)
-        return;
-    base::DispatchQueue::main().async(
-        [completion = std::move(completion), result = std::move(result)]() mutable { completion(std::move(result)); });
-}
+    // The number after "IMG_" in the folder's names, plus one, so new names follow the existing ones.
+    int nextNumber(const std::filesystem::path& folder)
+    {
+        int highest = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            std::string name = entry.path().filename().string();
+            int number = 0;
+            if (std::sscanf(name.c_str(), "IMG_%d.", &number) == 1)
+                highest = std::max(highest, number);
+        }
+        return highest + 1;
+    }
+
+    std::string temporaryName()
+    {
+        static std::mt19937_64 generator { std::random_device {}() };
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        char name[40];
+        std::snprintf(name, sizeof(name), ".IMG-%016llx.part", static_cast<unsigned long long>(generator()));
+        return name;
+    }
+
+    // Gives the finished file the first free name; an existing file is never replaced.
+    base::Expected<std::filesystem::path> commit(
+        const std::filesystem::path& temporary, const std::filesystem::path& folder, const char* extension)
+    {
+        int number = nextNumber(folder);
+        for (int attempt = 0; attempt < 10000; ++attempt, ++number) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "IMG_%04d.%s", number, extension);
+            std::filesystem::path target = folder / name;
+            if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+                return target;
+            if (errno == EEXIST)
+                continue;
+            if (errno != EINVAL && errno != ENOSYS)
+                break;
+            // File systems without no-replace renames: a hard link fails when the name is taken.
+            if (::link(temporary.c_str(), target.c_str()) == 0) {
+                ::unlink(temporary.c_str());
+                return target;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        return base::makeError(base::ErrorCode::Io, "cannot add the file to the photo library in " + folder.string());
+    }
+
+    base::Error notAuthorized()
+    {
+        return base::makeError(base::ErrorCode::PermissionDenied, "the app may not add to the photo library");
+    }
+
+    void completeOnMain(PhotoLibrary::Completion completion, base::Expected<std::filesystem::path> result)
+    {
+        if (!completion)
+            return;
+        base::DispatchQueue::main().async([completion = std::move(completion), result = std::move(result)]() mutable {
+            completion(std::move(result));
+        });
+    }
 
 } // namespace
 
@@ -191,8 +192,8 @@ void PhotoLibrary::saveVideo(const std::filesystem::path& file, Completion compl
 {
     const char* extension = extensionForMovie(file);
     if (!extension) {
-        completeOnMain(std::move(completion),
-            base::makeError(base::ErrorCode::Unsupported, "not a movie file: " + file.string()));
+        completeOnMain(
+            std::move(completion), base::makeError(base::ErrorCode::Unsupported, "not a movie file: " + file.string()));
         return;
     }
     save(

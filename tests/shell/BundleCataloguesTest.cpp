@@ -87,6 +87,18 @@ TEST_F(BundleCataloguesTest, AssetCatalogueContentIsInTheBundle)
     expectNumberedFiles(assets, assets["Memes"]["Path"], assets["Memes"]);
 }
 
+TEST_F(BundleCataloguesTest, FeaturedGifsAreInTheBundle)
+{
+    auto gifs = appData->featuredGifList();
+    ASSERT_EQ(99u, gifs.size());
+    for (auto& gif : gifs) {
+        auto url = base::Url::parse(gif.url);
+        ASSERT_TRUE(url && url->isFileUrl()) << gif.url;
+        auto image = gfx::decodeImageFile(url->path());
+        EXPECT_TRUE(image.hasValue()) << gif.url;
+    }
+}
+
 TEST_F(BundleCataloguesTest, StartScreenContentIsInTheBundle)
 {
     auto& featured = appData->featuredAssetsJSON;

@@ -80,6 +80,27 @@ TEST_F(LMAppConfigTest, FailedFetchWritesNothingUntilAnOnlineLaunch)
     EXPECT_EQ(1, posts);
 }
 
+TEST_F(LMAppConfigTest, ServiceKeysFallBackToTheAppsOwn)
+{
+    shell_testing::writeJson(defaultsFile, { { "giphy_api_key", "app-key" }, { "tenor_api_key", "" } });
+    cloud::RemoteConfig remoteConfig({ defaultsFile, home.path() / "remote-config.json" });
+    LMAppConfig config(remoteConfig, nullptr, defaultsFile);
+    EXPECT_EQ("app-key", config.serviceKey(LMAppConfig::kGiphyApiKey));
+    EXPECT_EQ("", config.serviceKey(LMAppConfig::kTenorApiKey));
+    EXPECT_EQ("", config.serviceKey("unknown_key"));
+
+    // A fetched empty key still leaves the app's own one; a fetched key wins over it.
+    for (auto [fetched, expected] : { std::pair { "", "app-key" }, std::pair { "live-key", "live-key" } }) {
+        shell_testing::writeJson(home.path() / "remote-config.json", { { "giphy_api_key", fetched } });
+        bool fetchedAll = false;
+        remoteConfig.fetchAndActivate(
+            [&](cloud::RemoteConfigFetchStatus, std::optional<base::Error>) { fetchedAll = true; });
+        ASSERT_TRUE(loop.runUntil([&] { return fetchedAll; }));
+        EXPECT_EQ(fetched, remoteConfig.stringValue(LMAppConfig::kGiphyApiKey));
+        EXPECT_EQ(expected, config.serviceKey(LMAppConfig::kGiphyApiKey));
+    }
+}
+
 TEST_F(LMAppConfigTest, LiveUpdatesAreActivated)
 {
     shell_testing::writeJson(defaultsFile, { { "giphy_api_key", "" } });

@@ -9,6 +9,8 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "projects/store/LMAccountProvider.h"
+#include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditionConstants.h"
@@ -48,6 +50,10 @@ public:
     {
         m_steps.push_back("projects in " + appGroupID + (shared ? " with group defaults" : ""));
         m_steps.push_back(m_appData.delegate.lock() ? "AppData has its delegate" : "AppData without delegate");
+    }
+    void installAccountProvider(const AppData& appData) override
+    {
+        m_steps.push_back(&appData == &m_appData ? "account provider" : "account provider of another AppData");
     }
     void resetBadgeNumber() override { m_steps.push_back("badge"); }
     void restorePreviousSignIn() override { m_steps.push_back("sign-in"); }
@@ -123,6 +129,7 @@ TEST_F(MiniAppDelegateTest, LaunchStepsRunInOrder)
         "svg",
         "projects in group.com.orvane.vantor with group defaults",
         "AppData has its delegate",
+        "account provider",
         "badge",
         "search cats",
         "sign-in",
@@ -131,6 +138,26 @@ TEST_F(MiniAppDelegateTest, LaunchStepsRunInOrder)
     EXPECT_EQ(LM_APP_TARGET::_VANTOR, appData->appTarget);
     EXPECT_TRUE(appData->enableExportProject);
     EXPECT_EQ(delegate.get(), dynamic_cast<AppDelegate*>(appData->delegate.lock().get()));
+}
+
+TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)
+{
+    auto& services = LaunchServices::standard();
+    services.setupProjectStore("group.com.orvane.vantor", base::UserDefaults::suite("group.com.orvane.vantor"));
+    auto& store = LMProjectManager::shared();
+    ASSERT_TRUE(store.baseURL());
+    EXPECT_TRUE(std::filesystem::is_directory(*store.baseURL()));
+    EXPECT_EQ("projects", store.baseURL()->filename());
+    ASSERT_TRUE(store.sharedUserDefaults);
+    EXPECT_EQ("group-defaults.json", store.sharedUserDefaults->filePath().filename());
+    LMProjectManager::resetShared();
+
+    EXPECT_FALSE(LMAccountProvider::currentAccountID());
+    services.installAccountProvider(*appData);
+    EXPECT_FALSE(LMAccountProvider::currentAccountID());
+    appData->me = LMUserInfo::init(base::Json { { "AppleUserId", "apple-1" } });
+    EXPECT_EQ("apple-1", LMAccountProvider::currentAccountID());
+    LMAccountProvider::install(nullptr);
 }
 
 TEST_F(MiniAppDelegateTest, EditionConstants)

@@ -14,13 +14,16 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/ShareSheet.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/ColorCatalog.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
+#include "shell/EditionConstants.h"
 #include "shell/LaunchServices.h"
+#include "shell/MNAppData.h"
 #include "shell/NamedColors.h"
 #include "tests/support/TempHome.h"
 
@@ -212,6 +215,36 @@ TEST_F(ShellScreenTest, PermissionAlertShowsOnTheWindowsTopScreen)
     auto* alert = dynamic_cast<ui::AlertController*>(top->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ("Get the most out of Vantor, turn on notifications", alert->alertTitle());
+}
+
+TEST_F(ShellScreenTest, ShareAppLinks)
+{
+    shell_testing::writeJson(home.path() / "defaults.json.in", { { "app_store_host", "apps.example.com" } });
+    cloud::RemoteConfig remoteConfig({ home.path() / "defaults.json.in", home.path() / "remote-config.json" });
+    auto previousStoreId = mAppStoreID;
+    mAppStoreID = "6449031562";
+    EXPECT_EQ("https://apps.example.com/us/app/id6449031562", MNAppData::appLink(LM_APP_TARGET::_VANTOR, remoteConfig));
+    EXPECT_EQ("https://orvane.com", MNAppData::appLink(LM_APP_TARGET::_LUMETTO, remoteConfig));
+    EXPECT_EQ("https://orvane.com/meme", MNAppData::appLink(LM_APP_TARGET::_Jestora, remoteConfig));
+
+    auto anchor = base::makeRef<ui::View>();
+    MNAppData::shareApp(*root, anchor, LM_APP_TARGET::_VANTOR, remoteConfig);
+    settle();
+    auto* sheet = dynamic_cast<ui::ShareSheet*>(root->presentedViewController());
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(1u, sheet->items().size());
+    EXPECT_EQ(ui::ShareItem::Kind::Link, sheet->items()[0].kind);
+    EXPECT_EQ("https://apps.example.com/us/app/id6449031562", sheet->items()[0].text);
+    root->dismiss(false);
+    settle();
+
+    // Without a store host there is no link to share.
+    cloud::RemoteConfig unconfigured({ home.path() / "none.json", home.path() / "remote-config.json" });
+    EXPECT_FALSE(MNAppData::appLink(LM_APP_TARGET::_VANTOR, unconfigured));
+    MNAppData::shareApp(*root, anchor, LM_APP_TARGET::_VANTOR, unconfigured);
+    settle();
+    EXPECT_FALSE(root->presentedViewController());
+    mAppStoreID = previousStoreId;
 }
 
 TEST(NamedColorsTest, CatalogueColoursAndFallbacks)

@@ -21,7 +21,8 @@ std::optional<AudioBuffer> trimAudioBuffer(AudioBuffer buffer, TimeRange range)
         size_t channels = static_cast<size_t>(buffer.channelCount);
         buffer.samples = std::vector<float>(buffer.samples.begin() + static_cast<ptrdiff_t>(first * channels),
             buffer.samples.begin() + static_cast<ptrdiff_t>(last * channels));
-        buffer.presentationTime = buffer.presentationTime.convertScale(buffer.sampleRate) + Time(first, buffer.sampleRate);
+        buffer.presentationTime
+            = buffer.presentationTime.convertScale(buffer.sampleRate) + Time(first, buffer.sampleRate);
     }
     return buffer;
 }
@@ -56,8 +57,8 @@ base::Expected<std::unique_ptr<AudioDecoder>> AudioDecoder::create(
     else
         av_channel_layout_copy(&inputLayout, &context->ch_layout);
     SwrContext* raw = nullptr;
-    result = swr_alloc_set_opts2(&raw, &outputLayout, AV_SAMPLE_FMT_FLT, outputRate, &inputLayout,
-        context->sample_fmt, context->sample_rate, 0, nullptr);
+    result = swr_alloc_set_opts2(&raw, &outputLayout, AV_SAMPLE_FMT_FLT, outputRate, &inputLayout, context->sample_fmt,
+        context->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     av_channel_layout_uninit(&outputLayout);
     SwrPtr resampler(raw);
@@ -69,8 +70,8 @@ base::Expected<std::unique_ptr<AudioDecoder>> AudioDecoder::create(
         file, streamIndex, std::move(context), std::move(resampler), outputRate, outputChannels);
 }
 
-AudioDecoder::AudioDecoder(const MediaFile& file, int streamIndex, CodecContextPtr codec, SwrPtr resampler,
-    int sampleRate, int channelCount)
+AudioDecoder::AudioDecoder(
+    const MediaFile& file, int streamIndex, CodecContextPtr codec, SwrPtr resampler, int sampleRate, int channelCount)
     : m_file(file)
     , m_streamIndex(streamIndex)
     , m_codec(std::move(codec))

@@ -40,8 +40,8 @@ base::Expected<void> AudioEncoder::prepareResampler(const AudioBuffer& buffer)
     AVChannelLayout inputLayout;
     av_channel_layout_default(&inputLayout, buffer.channelCount);
     SwrContext* raw = nullptr;
-    int result = swr_alloc_set_opts2(&raw, &m_codec->ch_layout, AV_SAMPLE_FMT_FLTP, m_codec->sample_rate,
-        &inputLayout, AV_SAMPLE_FMT_FLT, buffer.sampleRate, 0, nullptr);
+    int result = swr_alloc_set_opts2(&raw, &m_codec->ch_layout, AV_SAMPLE_FMT_FLTP, m_codec->sample_rate, &inputLayout,
+        AV_SAMPLE_FMT_FLT, buffer.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     SwrPtr resampler(raw);
     if (resampler)

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/av/AudioBuffer.h"
-#include "platform/av/WriterSettings.h"
+#include "platform/av/AudioSettings.h"
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/av/detail/VideoEncoder.h"
 #include "platform/base/Expected.h"

@@ -45,7 +45,8 @@ base::Expected<void> ComposedVideoSource::drawLayers(Time compositionTime)
     context.setFillColor(instruction->backgroundColor);
     context.fillRect(bounds);
     // The first layer instruction is the top layer, so the list is drawn from its end.
-    for (auto layer = instruction->layerInstructions.rbegin(); layer != instruction->layerInstructions.rend(); ++layer) {
+    for (auto layer = instruction->layerInstructions.rbegin(); layer != instruction->layerInstructions.rend();
+         ++layer) {
         Ref<CompositionTrack> track = m_composition->trackWithId(layer->trackId());
         if (!track || track->mediaType() != MediaType::Video)
             continue;

@@ -8,8 +8,8 @@ namespace av::detail {
 
 namespace {
 
-// Silence goes out in pieces of at most this many seconds, so it interleaves with the video.
-constexpr int64_t kSilenceChunkDivisor = 4;
+    // Silence goes out in pieces of at most this many seconds, so it interleaves with the video.
+    constexpr int64_t kSilenceChunkDivisor = 4;
 
 } // namespace
 
@@ -64,7 +64,8 @@ base::Expected<std::optional<AudioBuffer>> ExportAudioSource::next()
             ASSIGN_OR_RETURN(m_file, MediaFile::open(segment.asset->url()));
             for (int index = 0; index < m_file->streamCount(); ++index)
                 m_file->stream(index)->discard = index == segment.sourceTrackId ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-            ASSIGN_OR_RETURN(m_decoder, AudioDecoder::create(*m_file, segment.sourceTrackId, m_sampleRate, m_channelCount));
+            ASSIGN_OR_RETURN(
+                m_decoder, AudioDecoder::create(*m_file, segment.sourceTrackId, m_sampleRate, m_channelCount));
             if (m_source.start > Time::zero()) {
                 RETURN_IF_ERROR(m_file->seek(segment.sourceTrackId, m_source.start));
             }

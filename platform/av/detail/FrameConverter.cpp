@@ -1,6 +1,7 @@
 #include "platform/av/detail/FrameConverter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cairo.h>
 #include <thread>
 
@@ -8,32 +9,35 @@
 
 namespace av::detail {
 
+// Frames are written as BGRA bytes and read back as Cairo's native-endian ARGB32.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
-bool isFullRangeFormat(int format)
-{
-    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P
-        || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
-}
-
-// The full-range pixel formats are spelled as their plain twins plus a range flag, which the scaler prefers.
-AVPixelFormat plainFormat(int format)
-{
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        return AV_PIX_FMT_YUV411P;
-    default:
-        return static_cast<AVPixelFormat>(format);
+    bool isFullRangeFormat(int format)
+    {
+        return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P
+            || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
     }
-}
+
+    // The full-range pixel formats are spelled as their plain twins plus a range flag, which the scaler prefers.
+    AVPixelFormat plainFormat(int format)
+    {
+        switch (format) {
+        case AV_PIX_FMT_YUVJ420P:
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P:
+            return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P:
+            return AV_PIX_FMT_YUV411P;
+        default:
+            return static_cast<AVPixelFormat>(format);
+        }
+    }
 
 } // namespace
 
@@ -90,8 +94,8 @@ base::Expected<void> FrameConverter::prepare(const AVFrame& frame, gfx::IntSize 
 
     bool scaling = size.width != frame.width || size.height != frame.height;
     int flags = scaling ? SWS_BICUBIC : SWS_BILINEAR;
-    m_scaler = makeScaler(frame.width, frame.height, plainFormat(frame.format), size.width, size.height, outputFormat,
-        flags);
+    m_scaler = makeScaler(
+        frame.width, frame.height, plainFormat(frame.format), size.width, size.height, outputFormat, flags);
     if (!m_scaler)
         return base::makeError(base::ErrorCode::Unsupported, "cannot convert frames of this pixel format");
     bool fullRange = frame.color_range == AVCOL_RANGE_JPEG || isFullRangeFormat(frame.format);

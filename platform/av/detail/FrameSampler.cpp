@@ -6,8 +6,8 @@ namespace av::detail {
 
 namespace {
 
-// Decoding on is cheaper than seeking for short jumps, which land on an earlier key frame anyway.
-constexpr double kLongestDecodeAhead = 2.0;
+    // Decoding on is cheaper than seeking for short jumps, which land on an earlier key frame anyway.
+    constexpr double kLongestDecodeAhead = 2.0;
 
 } // namespace
 

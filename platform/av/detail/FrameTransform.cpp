@@ -11,10 +11,10 @@ namespace av::detail {
 
 namespace {
 
-gfx::AffineTransform linearPart(const gfx::AffineTransform& transform)
-{
-    return { transform.a, transform.b, transform.c, transform.d, 0, 0 };
-}
+    gfx::AffineTransform linearPart(const gfx::AffineTransform& transform)
+    {
+        return { transform.a, transform.b, transform.c, transform.d, 0, 0 };
+    }
 
 } // namespace
 

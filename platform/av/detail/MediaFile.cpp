@@ -27,7 +27,6 @@ base::Expected<std::unique_ptr<MediaFile>> MediaFile::open(const std::filesystem
 MediaFile::MediaFile(InputFormatPtr format, std::filesystem::path path)
     : m_format(std::move(format))
     , m_path(std::move(path))
-    , m_lastDts(m_format->nb_streams, AV_NOPTS_VALUE)
 {
 }
 
@@ -62,17 +61,15 @@ base::Expected<bool> MediaFile::readPacket(AVPacket& packet)
         return ffmpegError(base::ErrorCode::Decode, result, "cannot read " + m_path.string());
     if (packet.flags & AV_PKT_FLAG_CORRUPT)
         return base::makeError(base::ErrorCode::Decode, "damaged sample data in " + m_path.string());
-    if (packet.dts != AV_NOPTS_VALUE) {
-        int64_t& last = m_lastDts[packet.stream_index];
-        if (last == AV_NOPTS_VALUE || packet.dts > last)
-            last = packet.dts;
-    }
     return true;
 }
 
 base::Expected<void> MediaFile::checkComplete() const
 {
-    // The index lists every sample of the file; a file cut short ends before its last entry arrives.
+    // The index says where every sample lies; in a file cut short the last ones lie past its end.
+    int64_t fileSize = m_format->pb ? avio_size(m_format->pb) : -1;
+    if (fileSize <= 0)
+        return {};
     for (int index = 0; index < streamCount(); ++index) {
         AVStream* st = stream(index);
         if (st->discard >= AVDISCARD_ALL)
@@ -81,7 +78,7 @@ base::Expected<void> MediaFile::checkComplete() const
         if (entries <= 0)
             continue;
         const AVIndexEntry* last = avformat_index_get_entry(st, entries - 1);
-        if (last && (m_lastDts[index] == AV_NOPTS_VALUE || m_lastDts[index] < last->timestamp))
+        if (last && last->pos + last->size > fileSize)
             return base::makeError(base::ErrorCode::Decode, "the movie file is truncated: " + m_path.string());
     }
     return {};

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/base/Expected.h"
@@ -36,8 +35,6 @@ private:
 
     InputFormatPtr m_format;
     std::filesystem::path m_path;
-    // Per stream: the largest decoding timestamp read, to tell a cut-off file from a complete one.
-    std::vector<int64_t> m_lastDts;
 };
 
 } // namespace av::detail

@@ -8,8 +8,8 @@ namespace av::detail {
 
 namespace {
 
-// Positions compare with a little slack: clock steps and frame times are summed in different ways.
-constexpr double kSlack = 1e-6;
+    // Positions compare with a little slack: clock steps and frame times are summed in different ways.
+    constexpr double kSlack = 1e-6;
 
 } // namespace
 
@@ -98,9 +98,8 @@ void PlaybackDecoder::run()
         bool looping = false;
         {
             std::unique_lock lock(m_mutex);
-            m_condition.wait(lock, [&] {
-                return m_stopping || m_seekTarget || (!m_error && !m_ended && m_frames.size() < kCapacity);
-            });
+            m_condition.wait(lock,
+                [&] { return m_stopping || m_seekTarget || (!m_error && !m_ended && m_frames.size() < kCapacity); });
             if (m_stopping)
                 return;
             seekTarget = m_seekTarget;

@@ -9,27 +9,27 @@ namespace av::detail {
 
 namespace {
 
-constexpr double kFixed16 = 65536.0;
+    constexpr double kFixed16 = 65536.0;
 
-Time frameDuration(const AVStream& stream)
-{
-    AVRational rate = stream.avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = stream.r_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0)
-        return Time::invalid();
-    return Time(rate.den, rate.num);
-}
+    Time frameDuration(const AVStream& stream)
+    {
+        AVRational rate = stream.avg_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0)
+            rate = stream.r_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0)
+            return Time::invalid();
+        return Time(rate.den, rate.num);
+    }
 
-float frameRate(const AVStream& stream)
-{
-    AVRational rate = stream.avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = stream.r_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0)
-        return 0;
-    return static_cast<float>(av_q2d(rate));
-}
+    float frameRate(const AVStream& stream)
+    {
+        AVRational rate = stream.avg_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0)
+            rate = stream.r_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0)
+            return 0;
+        return static_cast<float>(av_q2d(rate));
+    }
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/av/WriterSettings.h"
+#include "platform/av/VideoSettings.h"
 #include "platform/av/detail/Ffmpeg.h"
 #include "platform/base/Expected.h"
 #include "platform/gfx/IntSize.h"
@@ -27,8 +27,8 @@ public:
     int64_t frameCount() const { return m_frameCount; }
 
     // `timestamp` in ticks of the encoder's time base; pictures of another size are scaled to fit.
-    base::Expected<void> encode(const uint8_t* pixels, size_t bytesPerRow, gfx::IntSize, AVPixelFormat, int64_t timestamp,
-        const PacketSink&);
+    base::Expected<void> encode(
+        const uint8_t* pixels, size_t bytesPerRow, gfx::IntSize, AVPixelFormat, int64_t timestamp, const PacketSink&);
     // Sends the held picture, shown until `endTimestamp` when given, and drains the encoder.
     base::Expected<void> finish(std::optional<int64_t> endTimestamp, const PacketSink&);
 

@@ -2,8 +2,7 @@
 
 namespace av::detail {
 
-base::Expected<std::unique_ptr<VideoTrackReader>> VideoTrackReader::open(
-    const std::filesystem::path& path, int trackId)
+base::Expected<std::unique_ptr<VideoTrackReader>> VideoTrackReader::open(const std::filesystem::path& path, int trackId)
 {
     ASSIGN_OR_RETURN(auto file, MediaFile::open(path));
     if (trackId < 0 || trackId >= file->streamCount()

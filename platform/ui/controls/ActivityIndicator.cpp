@@ -12,39 +12,40 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kSpinKey = "spin";
+    constexpr const char* kSpinKey = "spin";
 
-// Draws the spokes, fading round the wheel; the whole layer turns.
-class SpokesLayer final : public Layer {
-public:
-    explicit SpokesLayer(const DynamicColor* color)
-        : m_color(color)
-    {
-    }
-
-    void draw(gfx::GraphicsContext& context) override
-    {
-        gfx::Rect b = bounds();
-        double radius = std::min(b.width(), b.height()) / 2;
-        double width = std::max(2.0, radius * 0.22);
-        context.setLineWidth(width);
-        context.setLineCap(gfx::LineCap::Round);
-        gfx::Color color = m_color->resolved();
-        for (int spoke = 0; spoke < int(ActivityIndicator::kSpokes); ++spoke) {
-            double angle = 2 * std::numbers::pi * spoke / ActivityIndicator::kSpokes;
-            gfx::Point direction { std::cos(angle), std::sin(angle) };
-            gfx::Path path;
-            path.moveTo(b.center() + direction * (radius * 0.45));
-            path.lineTo(b.center() + direction * (radius - width / 2));
-            context.setStrokeColor(color.withAlpha(color.alpha * (0.25 + 0.75 * spoke / (ActivityIndicator::kSpokes - 1))));
-            context.strokePath(path);
+    // Draws the spokes, fading round the wheel; the whole layer turns.
+    class SpokesLayer final : public Layer {
+    public:
+        explicit SpokesLayer(const DynamicColor* color)
+            : m_color(color)
+        {
         }
-    }
 
-private:
-    // The indicator owns both the colour and this layer.
-    const DynamicColor* m_color;
-};
+        void draw(gfx::GraphicsContext& context) override
+        {
+            gfx::Rect b = bounds();
+            double radius = std::min(b.width(), b.height()) / 2;
+            double width = std::max(2.0, radius * 0.22);
+            context.setLineWidth(width);
+            context.setLineCap(gfx::LineCap::Round);
+            gfx::Color color = m_color->resolved();
+            for (int spoke = 0; spoke < int(ActivityIndicator::kSpokes); ++spoke) {
+                double angle = 2 * std::numbers::pi * spoke / ActivityIndicator::kSpokes;
+                gfx::Point direction { std::cos(angle), std::sin(angle) };
+                gfx::Path path;
+                path.moveTo(b.center() + direction * (radius * 0.45));
+                path.lineTo(b.center() + direction * (radius - width / 2));
+                context.setStrokeColor(
+                    color.withAlpha(color.alpha * (0.25 + 0.75 * spoke / (ActivityIndicator::kSpokes - 1))));
+                context.strokePath(path);
+            }
+        }
+
+    private:
+        // The indicator owns both the colour and this layer.
+        const DynamicColor* m_color;
+    };
 
 } // namespace
 
@@ -54,7 +55,8 @@ Ref<ActivityIndicator> ActivityIndicator::create(ActivityIndicatorStyle style)
 }
 
 ActivityIndicator::ActivityIndicator(ActivityIndicatorStyle style)
-    : View({ 0, 0, style == ActivityIndicatorStyle::Large ? 37.0 : 20.0, style == ActivityIndicatorStyle::Large ? 37.0 : 20.0 })
+    : View({ 0, 0, style == ActivityIndicatorStyle::Large ? 37.0 : 20.0,
+        style == ActivityIndicatorStyle::Large ? 37.0 : 20.0 })
     , m_spokes(base::makeRef<SpokesLayer>(&m_color))
     , m_style(style)
 {

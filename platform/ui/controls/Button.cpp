@@ -12,9 +12,9 @@ namespace ui {
 
 namespace {
 
-// A pressed system button fades its title and image to this alpha.
-constexpr double kSystemHighlightAlpha = 0.2;
-constexpr double kDefaultFontSize = 15;
+    // A pressed system button fades its title and image to this alpha.
+    constexpr double kSystemHighlightAlpha = 0.2;
+    constexpr double kDefaultFontSize = 15;
 
 } // namespace
 
@@ -45,8 +45,7 @@ Button::Button(ButtonType type, gfx::Rect frame)
 
 Button::~Button() = default;
 
-template<typename T>
-std::optional<T> Button::lookUp(const std::map<unsigned, T>& values, ControlState state)
+template<typename T> std::optional<T> Button::lookUp(const std::map<unsigned, T>& values, ControlState state)
 {
     auto bits = unsigned(state);
     if (auto it = values.find(bits); it != values.end())
@@ -259,6 +258,12 @@ void Button::draw(gfx::GraphicsContext& context, gfx::Rect)
 {
     if (auto background = lookUp(m_backgroundImages, state()).value_or(nullptr))
         context.drawImage(*background, bounds());
+}
+
+MenuView* Button::menuView() const
+{
+    auto menu = m_menuView.lock();
+    return menu && menu->superview() ? menu.get() : nullptr;
 }
 
 void Button::showMenu()

@@ -75,8 +75,8 @@ public:
     void setMenu(std::optional<Menu> menu) { m_menu = std::move(menu); }
     bool showsMenuAsPrimaryAction() const { return m_showsMenuAsPrimaryAction; }
     void setShowsMenuAsPrimaryAction(bool shows) { m_showsMenuAsPrimaryAction = shows; }
-    // The open menu, if any.
-    MenuView* menuView() const { return m_menuView.lock().get(); }
+    // The menu on screen, if any.
+    MenuView* menuView() const;
 
     void setEnabled(bool) override;
     void setSelected(bool) override;
@@ -88,8 +88,7 @@ public:
     void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
 
 private:
-    template<typename T>
-    static std::optional<T> lookUp(const std::map<unsigned, T>&, ControlState);
+    template<typename T> static std::optional<T> lookUp(const std::map<unsigned, T>&, ControlState);
     void updateAppearance();
     void showMenu();
     gfx::Size contentSize() const;

@@ -10,16 +10,16 @@ namespace ui {
 
 namespace {
 
-constexpr double kUnlimited = text::TextContainer::kUnlimitedExtent;
-// Steps of the search for a shrinking font size that fits.
-constexpr int kFitSearchSteps = 8;
-// Text of a disabled label is drawn this faint.
-constexpr double kDisabledAlpha = 0.35;
+    constexpr double kUnlimited = text::TextContainer::kUnlimitedExtent;
+    // Steps of the search for a shrinking font size that fits.
+    constexpr int kFitSearchSteps = 8;
+    // Text of a disabled label is drawn this faint.
+    constexpr double kDisabledAlpha = 0.35;
 
-gfx::Size ceilSize(gfx::Rect rect)
-{
-    return { std::ceil(rect.width() - 1e-9), std::ceil(rect.maxY() - 1e-9) };
-}
+    gfx::Size ceilSize(gfx::Rect rect)
+    {
+        return { std::ceil(rect.width() - 1e-9), std::ceil(rect.maxY() - 1e-9) };
+    }
 
 } // namespace
 
@@ -207,8 +207,8 @@ text::AttributedString Label::displayedText(double fontScale) const
         else if (!run.attributes.foregroundColor)
             attributes.foregroundColor = color;
         if (!m_enabled)
-            attributes.foregroundColor = attributes.foregroundColor.value_or(*run.attributes.foregroundColor)
-                                             .withAlpha(kDisabledAlpha);
+            attributes.foregroundColor
+                = attributes.foregroundColor.value_or(*run.attributes.foregroundColor).withAlpha(kDisabledAlpha);
         // Lines wrap by words; the label's mode decides how the last line ends.
         text::ParagraphStyle style = run.attributes.resolvedParagraphStyle();
         if (!run.attributes.paragraphStyle)
@@ -316,7 +316,8 @@ gfx::Size Label::intrinsicContentSize() const
         return { 0, 0 };
     double width = kUnlimited;
     if (m_numberOfLines != 1)
-        width = m_preferredMaxLayoutWidth > 0 ? m_preferredMaxLayoutWidth : (bounds().width() > 0 ? bounds().width() : kUnlimited);
+        width = m_preferredMaxLayoutWidth > 0 ? m_preferredMaxLayoutWidth
+                                              : (bounds().width() > 0 ? bounds().width() : kUnlimited);
     return ceilSize(text::TextLayout(displayedText(1), containerFor({ width, kUnlimited })).usedRect());
 }
 

@@ -12,9 +12,9 @@ namespace ui {
 
 namespace {
 
-constexpr double kMargin = 8;
-constexpr double kCornerRadius = 13;
-constexpr double kTextInset = 16;
+    constexpr double kMargin = 8;
+    constexpr double kCornerRadius = 13;
+    constexpr double kTextInset = 16;
 
 } // namespace
 
@@ -89,7 +89,8 @@ void MenuView::place(gfx::Rect anchor)
 {
     gfx::Size size = m_list->bounds().size;
     gfx::Rect window = bounds();
-    double x = std::clamp(anchor.midX() - size.width / 2, kMargin, std::max(kMargin, window.width() - kMargin - size.width));
+    double x
+        = std::clamp(anchor.midX() - size.width / 2, kMargin, std::max(kMargin, window.width() - kMargin - size.width));
     double y = anchor.maxY() + kMargin;
     if (y + size.height > window.height() - kMargin && anchor.minY() - kMargin - size.height >= kMargin)
         y = anchor.minY() - kMargin - size.height;

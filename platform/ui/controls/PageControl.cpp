@@ -59,7 +59,8 @@ void PageControl::setCurrentPageIndicatorTintColor(DynamicColor color)
 
 gfx::Rect PageControl::dotRect(size_t page) const
 {
-    double total = double(m_numberOfPages) * kDotSize + double(m_numberOfPages > 0 ? m_numberOfPages - 1 : 0) * kDotSpacing;
+    double total
+        = double(m_numberOfPages) * kDotSize + double(m_numberOfPages > 0 ? m_numberOfPages - 1 : 0) * kDotSpacing;
     double x = bounds().midX() - total / 2 + double(page) * (kDotSize + kDotSpacing);
     return { x, bounds().midY() - kDotSize / 2, kDotSize, kDotSize };
 }
@@ -83,7 +84,8 @@ gfx::Size PageControl::intrinsicContentSize() const
 {
     if (m_numberOfPages == 0)
         return { 0, kHeight };
-    return { double(m_numberOfPages) * kDotSize + double(m_numberOfPages - 1) * kDotSpacing + 2 * kDotSpacing, kHeight };
+    return { double(m_numberOfPages) * kDotSize + double(m_numberOfPages - 1) * kDotSpacing + 2 * kDotSpacing,
+        kHeight };
 }
 
 void PageControl::draw(gfx::GraphicsContext& context, gfx::Rect)

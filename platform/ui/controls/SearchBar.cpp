@@ -10,35 +10,35 @@ namespace ui {
 
 namespace {
 
-constexpr double kFieldHeight = 36;
-constexpr double kInset = 8;
-constexpr double kCancelSpacing = 6;
-constexpr double kIconWidth = 28;
-constexpr double kFieldCornerRadius = 10;
+    constexpr double kFieldHeight = 36;
+    constexpr double kInset = 8;
+    constexpr double kCancelSpacing = 6;
+    constexpr double kIconWidth = 28;
+    constexpr double kFieldCornerRadius = 10;
 
-// The magnifier at the start of the field.
-class MagnifierView final : public View {
-public:
-    MagnifierView()
-        : View({ 0, 0, kIconWidth, kFieldHeight })
-    {
-        setUserInteractionEnabled(false);
-    }
+    // The magnifier at the start of the field.
+    class MagnifierView final : public View {
+    public:
+        MagnifierView()
+            : View({ 0, 0, kIconWidth, kFieldHeight })
+        {
+            setUserInteractionEnabled(false);
+        }
 
-    void draw(gfx::GraphicsContext& context, gfx::Rect) override
-    {
-        gfx::Point center { 13, bounds().midY() - 1.5 };
-        double radius = 5.5;
-        context.setStrokeColor(DynamicColor::secondaryLabel().resolved());
-        context.setLineWidth(1.8);
-        context.strokeEllipseIn({ center.x - radius, center.y - radius, 2 * radius, 2 * radius });
-        gfx::Path handle;
-        handle.moveTo(center + gfx::Point(radius * 0.72, radius * 0.72));
-        handle.lineTo(center + gfx::Point(radius * 1.5, radius * 1.5));
-        context.setLineCap(gfx::LineCap::Round);
-        context.strokePath(handle);
-    }
-};
+        void draw(gfx::GraphicsContext& context, gfx::Rect) override
+        {
+            gfx::Point center { 13, bounds().midY() - 1.5 };
+            double radius = 5.5;
+            context.setStrokeColor(DynamicColor::secondaryLabel().resolved());
+            context.setLineWidth(1.8);
+            context.strokeEllipseIn({ center.x - radius, center.y - radius, 2 * radius, 2 * radius });
+            gfx::Path handle;
+            handle.moveTo(center + gfx::Point(radius * 0.72, radius * 0.72));
+            handle.lineTo(center + gfx::Point(radius * 1.5, radius * 1.5));
+            context.setLineCap(gfx::LineCap::Round);
+            context.strokePath(handle);
+        }
+    };
 
 } // namespace
 
@@ -135,10 +135,12 @@ void SearchBar::layoutSubviews()
     double cancelWidth = 0;
     if (m_showsCancelButton) {
         cancelWidth = m_cancelButton->intrinsicContentSize().width;
-        m_cancelButton->setFrame({ b.maxX() - kInset - cancelWidth, b.midY() - kFieldHeight / 2, cancelWidth, kFieldHeight });
+        m_cancelButton->setFrame(
+            { b.maxX() - kInset - cancelWidth, b.midY() - kFieldHeight / 2, cancelWidth, kFieldHeight });
         cancelWidth += kCancelSpacing;
     }
-    m_field->setFrame({ b.minX() + kInset, b.midY() - kFieldHeight / 2, std::max(0.0, b.width() - 2 * kInset - cancelWidth), kFieldHeight });
+    m_field->setFrame({ b.minX() + kInset, b.midY() - kFieldHeight / 2,
+        std::max(0.0, b.width() - 2 * kInset - cancelWidth), kFieldHeight });
 }
 
 void SearchBar::draw(gfx::GraphicsContext& context, gfx::Rect)

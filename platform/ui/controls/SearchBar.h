@@ -20,7 +20,10 @@ public:
     virtual void searchBarTextDidBeginEditing(SearchBar&) { }
     virtual bool searchBarShouldEndEditing(SearchBar&) { return true; }
     virtual void searchBarTextDidEndEditing(SearchBar&) { }
-    virtual bool searchBarShouldChangeText(SearchBar&, text::TextRange, std::string_view /*replacement*/) { return true; }
+    virtual bool searchBarShouldChangeText(SearchBar&, text::TextRange, std::string_view /*replacement*/)
+    {
+        return true;
+    }
     // The user changed the text (typing, deleting, pasting).
     virtual void searchBarTextDidChange(SearchBar&, const std::string& /*text*/) { }
     // The return key.

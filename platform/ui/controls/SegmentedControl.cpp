@@ -11,16 +11,16 @@ namespace ui {
 
 namespace {
 
-constexpr double kSegmentPadding = 12;
-constexpr double kCornerRadius = 8;
-constexpr double kSelectionInset = 2;
-constexpr double kTitleFontSize = 13;
+    constexpr double kSegmentPadding = 12;
+    constexpr double kCornerRadius = 8;
+    constexpr double kSelectionInset = 2;
+    constexpr double kTitleFontSize = 13;
 
-std::map<unsigned, text::TextAttributes>& defaultAttributes()
-{
-    static std::map<unsigned, text::TextAttributes> attributes;
-    return attributes;
-}
+    std::map<unsigned, text::TextAttributes>& defaultAttributes()
+    {
+        static std::map<unsigned, text::TextAttributes> attributes;
+        return attributes;
+    }
 
 } // namespace
 
@@ -190,7 +190,8 @@ gfx::Size SegmentedControl::intrinsicContentSize() const
         for (ControlState state : { ControlState::Normal, ControlState::Selected }) {
             text::TextAttributes attributes = titleTextAttributes(state);
             if (!attributes.font)
-                attributes.font = text::Font::systemFont(kTitleFontSize, state == ControlState::Selected ? text::FontWeight::Semibold : text::FontWeight::Regular);
+                attributes.font = text::Font::systemFont(kTitleFontSize,
+                    state == ControlState::Selected ? text::FontWeight::Semibold : text::FontWeight::Regular);
             double title = text::TextLayout::boundingRect(text::AttributedString(segment.title, attributes),
                 { text::TextContainer::kUnlimitedExtent, text::TextContainer::kUnlimitedExtent })
                                .width();
@@ -218,14 +219,16 @@ void SegmentedControl::draw(gfx::GraphicsContext& context, gfx::Rect)
         bool selected = int(index) == m_selectedIndex && !m_momentary;
         if (segment.image) {
             gfx::Size size = segment.image->size();
-            context.drawImage(*segment.image, { rect.midX() - size.width / 2, rect.midY() - size.height / 2, size.width, size.height });
+            context.drawImage(*segment.image,
+                { rect.midX() - size.width / 2, rect.midY() - size.height / 2, size.width, size.height });
             continue;
         }
         text::TextAttributes attributes = titleTextAttributes(selected ? ControlState::Selected : ControlState::Normal);
         if (selected && !m_titleAttributes.contains(unsigned(ControlState::Selected)))
             attributes = titleTextAttributes(ControlState::Normal);
         if (!attributes.font)
-            attributes.font = text::Font::systemFont(kTitleFontSize, selected ? text::FontWeight::Semibold : text::FontWeight::Regular);
+            attributes.font = text::Font::systemFont(
+                kTitleFontSize, selected ? text::FontWeight::Semibold : text::FontWeight::Regular);
         if (!attributes.foregroundColor)
             attributes.foregroundColor = DynamicColor::label().resolved();
         if (!segment.enabled || !isEnabled())

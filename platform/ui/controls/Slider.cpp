@@ -118,7 +118,8 @@ void Slider::draw(gfx::GraphicsContext& context, gfx::Rect)
 {
     gfx::Rect b = bounds();
     gfx::Rect thumb = thumbRect();
-    gfx::Rect track { b.minX() + kThumbSize / 2, b.midY() - kTrackHeight / 2, std::max(0.0, b.width() - kThumbSize), kTrackHeight };
+    gfx::Rect track { b.minX() + kThumbSize / 2, b.midY() - kTrackHeight / 2, std::max(0.0, b.width() - kThumbSize),
+        kTrackHeight };
     context.setFillColor(m_maximumTrackColor.resolved());
     context.fillPath(gfx::Path::roundedRect(track, kTrackHeight / 2));
     gfx::Rect filled = track;

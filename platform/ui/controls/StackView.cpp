@@ -86,7 +86,8 @@ gfx::Size StackView::naturalSize(const View& view) const
 {
     gfx::Size intrinsic = view.intrinsicContentSize();
     gfx::Size current = view.bounds().size;
-    return { intrinsic.width >= 0 ? intrinsic.width : current.width, intrinsic.height >= 0 ? intrinsic.height : current.height };
+    return { intrinsic.width >= 0 ? intrinsic.width : current.width,
+        intrinsic.height >= 0 ? intrinsic.height : current.height };
 }
 
 std::vector<View*> StackView::visibleArranged() const
@@ -128,7 +129,8 @@ void StackView::layoutSubviews()
         break;
     case StackDistribution::FillProportionally:
         for (auto& length : lengths)
-            length = naturalTotal > 0 ? length * std::max(0.0, available - gaps) / naturalTotal : (available - gaps) / double(count);
+            length = naturalTotal > 0 ? length * std::max(0.0, available - gaps) / naturalTotal
+                                      : (available - gaps) / double(count);
         break;
     case StackDistribution::EqualSpacing:
         if (count > 1)

@@ -7,8 +7,8 @@ namespace ui {
 
 namespace {
 
-constexpr double kThumbInset = 2;
-constexpr double kDisabledAlpha = 0.5;
+    constexpr double kThumbInset = 2;
+    constexpr double kDisabledAlpha = 0.5;
 
 } // namespace
 

@@ -9,10 +9,10 @@ namespace ui {
 
 namespace {
 
-bool isLowSurrogateAt(const std::u16string& text, size_t index)
-{
-    return index < text.size() && text[index] >= 0xDC00 && text[index] <= 0xDFFF;
-}
+    bool isLowSurrogateAt(const std::u16string& text, size_t index)
+    {
+        return index < text.size() && text[index] >= 0xDC00 && text[index] <= 0xDFFF;
+    }
 
 } // namespace
 
@@ -145,11 +145,13 @@ bool TextEditingModel::handleKey(const KeyEvent& event, const Replace& replaceRa
             return true;
         case U'c':
             if (selection.length > 0)
-                Pasteboard::general().setString(base::utf8Substring(m_text, { selection.location, selection.length }).value_or(""));
+                Pasteboard::general().setString(
+                    base::utf8Substring(m_text, { selection.location, selection.length }).value_or(""));
             return true;
         case U'x':
             if (selection.length > 0) {
-                Pasteboard::general().setString(base::utf8Substring(m_text, { selection.location, selection.length }).value_or(""));
+                Pasteboard::general().setString(
+                    base::utf8Substring(m_text, { selection.location, selection.length }).value_or(""));
                 replaceRange(selection, {});
             }
             return true;

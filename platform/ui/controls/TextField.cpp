@@ -14,36 +14,36 @@ namespace ui {
 
 namespace {
 
-constexpr double kLineInset = 2;
-constexpr double kCaretWidth = 2;
-constexpr double kRoundedCornerRadius = 5;
-constexpr double kMinimumHeight = 34;
-constexpr const char* kBullet = "\xE2\x80\xA2";
+    constexpr double kLineInset = 2;
+    constexpr double kCaretWidth = 2;
+    constexpr double kRoundedCornerRadius = 5;
+    constexpr double kMinimumHeight = 34;
+    constexpr const char* kBullet = "\xE2\x80\xA2";
 
-text::TextLayout singleLine(const std::string& string, const text::Font& font, gfx::Color color)
-{
-    text::TextAttributes attributes;
-    attributes.font = font;
-    attributes.foregroundColor = color;
-    text::TextContainer container;
-    container.maximumNumberOfLines = 1;
-    container.lineBreakMode = text::LineBreakMode::Clipping;
-    return text::TextLayout(text::AttributedString(string, attributes), container);
-}
-
-// The UTF-16 offsets at which each code point of the text starts, plus the end.
-std::vector<size_t> codePointStarts(const std::string& text)
-{
-    std::vector<size_t> starts;
-    std::u16string units = base::toUtf16(text);
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i] >= 0xDC00 && units[i] <= 0xDFFF && i > 0)
-            continue;
-        starts.push_back(i);
+    text::TextLayout singleLine(const std::string& string, const text::Font& font, gfx::Color color)
+    {
+        text::TextAttributes attributes;
+        attributes.font = font;
+        attributes.foregroundColor = color;
+        text::TextContainer container;
+        container.maximumNumberOfLines = 1;
+        container.lineBreakMode = text::LineBreakMode::Clipping;
+        return text::TextLayout(text::AttributedString(string, attributes), container);
     }
-    starts.push_back(units.size());
-    return starts;
-}
+
+    // The UTF-16 offsets at which each code point of the text starts, plus the end.
+    std::vector<size_t> codePointStarts(const std::string& text)
+    {
+        std::vector<size_t> starts;
+        std::u16string units = base::toUtf16(text);
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (units[i] >= 0xDC00 && units[i] <= 0xDFFF && i > 0)
+                continue;
+            starts.push_back(i);
+        }
+        starts.push_back(units.size());
+        return starts;
+    }
 
 } // namespace
 
@@ -200,7 +200,8 @@ void TextField::layoutSubviews()
     if (m_rightView) {
         m_rightView->setHidden(!showsSideView(m_rightViewMode));
         gfx::Rect frame = m_rightView->frame();
-        m_rightView->setFrame({ b.maxX() - frame.width(), b.minY() + (b.height() - frame.height()) / 2, frame.width(), frame.height() });
+        m_rightView->setFrame(
+            { b.maxX() - frame.width(), b.minY() + (b.height() - frame.height()) / 2, frame.width(), frame.height() });
     }
 }
 
@@ -309,7 +310,8 @@ bool TextField::handleKeyEvent(const KeyEvent& event)
             sendActions(ControlEvent::EditingDidEndOnExit);
         return true;
     }
-    bool handled = m_model.handleKey(event, [this](text::TextRange range, std::string_view text) { return replaceFromUser(range, text); });
+    bool handled = m_model.handleKey(
+        event, [this](text::TextRange range, std::string_view text) { return replaceFromUser(range, text); });
     if (handled) {
         scrollCaretIntoView();
         setNeedsDisplay();
@@ -403,7 +405,8 @@ void TextField::draw(gfx::GraphicsContext& context, gfx::Rect)
         layout.draw(context, { textOriginX(layout), area.midY() - layout.usedRect().height() / 2 });
     }
     if (!empty) {
-        auto layout = singleLine(displayedText(), m_font, isEnabled() ? m_textColor.resolved() : m_textColor.resolved().withAlpha(0.35));
+        auto layout = singleLine(
+            displayedText(), m_font, isEnabled() ? m_textColor.resolved() : m_textColor.resolved().withAlpha(0.35));
         gfx::Point origin { textOriginX(layout), area.midY() - layout.usedRect().height() / 2 };
         text::TextRange selection = m_model.selectedRange();
         if (isEditing() && selection.length > 0) {

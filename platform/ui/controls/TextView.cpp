@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kCaretWidth = 2;
+    constexpr double kCaretWidth = 2;
 
 } // namespace
 
@@ -111,9 +111,8 @@ void TextView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
     double height = std::max(m_font.lineHeight(), layout().usedRect().maxY());
-    if (!m_model.text().empty() && m_model.text().back() == '\n')
-        height += m_font.lineHeight();
-    setContentSize({ bounds().width(), std::ceil(height + m_textInset.top + m_textInset.bottom) });
+    // Whole points, without letting rounding noise add one.
+    setContentSize({ bounds().width(), std::ceil(height + m_textInset.top + m_textInset.bottom - 1e-6) });
 }
 
 gfx::Rect TextView::caretRect() const
@@ -131,11 +130,17 @@ gfx::Rect TextView::caretRect() const
             x = width / 2;
         else if (m_alignment == text::TextAlignment::Right)
             x = width;
-        double y = string.empty() ? 0 : textLayout.usedRect().maxY();
+        double y = 0;
+        if (!string.empty()) {
+            auto& lines = textLayout.lines();
+            y = !lines.empty() && lines.back().range.location >= m_model.length() ? lines.back().rect.minY()
+                                                                                  : textLayout.usedRect().maxY();
+        }
         return { origin.x + x, origin.y + y, kCaretWidth, lineHeight };
     }
     gfx::Rect rect = textLayout.caretRect(caret);
-    return { origin.x + rect.minX(), origin.y + rect.minY(), kCaretWidth, rect.height() > 0 ? rect.height() : lineHeight };
+    return { origin.x + rect.minX(), origin.y + rect.minY(), kCaretWidth,
+        rect.height() > 0 ? rect.height() : lineHeight };
 }
 
 size_t TextView::indexAt(gfx::Point point) const
@@ -144,8 +149,7 @@ size_t TextView::indexAt(gfx::Point point) const
         return 0;
     const text::TextLayout& textLayout = layout();
     gfx::Point inLayout { point.x - m_textInset.left, point.y - m_textInset.top };
-    const std::string& string = m_model.text();
-    if (string.back() == '\n' && inLayout.y >= textLayout.usedRect().maxY())
+    if (m_model.text().back() == '\n' && inLayout.y >= textLayout.usedRect().maxY())
         return m_model.length();
     return textLayout.insertionIndexAt(inLayout);
 }
@@ -219,7 +223,8 @@ bool TextView::handleKeyEvent(const KeyEvent& event)
         return true;
     }
     text::TextRange before = m_model.selectedRange();
-    bool handled = m_model.handleKey(event, [this](text::TextRange range, std::string_view text) { return replaceFromUser(range, text); });
+    bool handled = m_model.handleKey(
+        event, [this](text::TextRange range, std::string_view text) { return replaceFromUser(range, text); });
     if (handled && m_model.selectedRange() != before)
         selectionDidChange();
     return handled;
@@ -293,8 +298,11 @@ void TextView::draw(gfx::GraphicsContext& context, gfx::Rect)
             if (start >= end)
                 continue;
             gfx::Rect from = textLayout.caretRect(start);
-            gfx::Rect to = end >= line.range.end() && end < m_model.length() ? gfx::Rect(line.usedRect.maxX(), from.minY(), 0, 0) : textLayout.caretRect(end);
-            context.fillRect({ origin.x + from.minX(), origin.y + line.rect.minY(), std::max(0.0, to.minX() - from.minX()), line.rect.height() });
+            gfx::Rect to = end >= line.range.end() && end < m_model.length()
+                ? gfx::Rect(line.usedRect.maxX(), from.minY(), 0, 0)
+                : textLayout.caretRect(end);
+            context.fillRect({ origin.x + from.minX(), origin.y + line.rect.minY(),
+                std::max(0.0, to.minX() - from.minX()), line.rect.height() });
         }
     }
     if (!m_model.text().empty())

@@ -14,10 +14,17 @@ namespace ui {
 
 namespace {
 
-bool has(CollectionViewScrollPosition set, CollectionViewScrollPosition position)
-{
-    return (unsigned(set) & unsigned(position)) != 0;
-}
+    // Whether two rectangles share some area (touching edges do not count).
+    bool overlaps(gfx::Rect a, gfx::Rect b)
+    {
+        gfx::Rect common = a.intersection(b);
+        return !common.isNull() && common.width() > 0 && common.height() > 0;
+    }
+
+    bool has(CollectionViewScrollPosition set, CollectionViewScrollPosition position)
+    {
+        return (unsigned(set) & unsigned(position)) != 0;
+    }
 
 } // namespace
 
@@ -196,18 +203,33 @@ void CollectionView::layoutSubviews()
         if (subviews().empty() || subviews().front() != m_backgroundView)
             insertSubview(m_backgroundView, 0);
     }
-    std::map<IndexPath, Ref<CollectionViewCell>> shown;
+    // Which items show; cells of items that left go back to the pool first, so new items can reuse them.
+    std::vector<CollectionViewLayoutAttributes> showing;
+    std::set<IndexPath> showingPaths;
     for (auto& attributes : m_layout->layoutAttributesForElements(visible)) {
         IndexPath indexPath = attributes.indexPath;
-        if (attributes.hidden || !attributes.frame.intersects(visible) || shown.contains(indexPath))
+        if (attributes.hidden || !overlaps(attributes.frame, visible) || showingPaths.contains(indexPath))
             continue;
         if (indexPath.section >= numberOfSections() || indexPath.item >= numberOfItems(indexPath.section))
             continue;
+        showing.push_back(attributes);
+        showingPaths.insert(indexPath);
+    }
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (showingPaths.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        auto leaving = *it;
+        it = m_visible.erase(it);
+        recycle(leaving.first, leaving.second);
+    }
+    for (auto& attributes : showing) {
+        IndexPath indexPath = attributes.indexPath;
         Ref<CollectionViewCell> cell;
         bool isNew = false;
         if (auto it = m_visible.find(indexPath); it != m_visible.end()) {
             cell = it->second;
-            m_visible.erase(it);
         } else if (m_dataSource) {
             cell = m_dataSource->cellForItem(*this, indexPath);
             isNew = true;
@@ -223,14 +245,10 @@ void CollectionView::layoutSubviews()
             cell->setSelected(selected);
         if (cell->superview() != this)
             addSubview(cell);
-        shown[indexPath] = cell;
+        m_visible[indexPath] = cell;
         if (isNew && m_collectionDelegate)
             m_collectionDelegate->collectionViewWillDisplayCell(*this, *cell, indexPath);
     }
-    auto leaving = std::move(m_visible);
-    m_visible = std::move(shown);
-    for (auto& [indexPath, cell] : leaving)
-        recycle(indexPath, cell);
     m_inLayout = false;
 }
 
@@ -315,7 +333,8 @@ void CollectionView::setCellSelected(IndexPath indexPath, bool selected)
         cell->setSelected(selected);
 }
 
-void CollectionView::selectItem(std::optional<IndexPath> indexPath, bool animated, CollectionViewScrollPosition position)
+void CollectionView::selectItem(
+    std::optional<IndexPath> indexPath, bool animated, CollectionViewScrollPosition position)
 {
     if (!m_allowsMultipleSelection || !indexPath) {
         for (auto selected : std::set(m_selected))

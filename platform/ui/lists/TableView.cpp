@@ -124,8 +124,9 @@ void TableView::computeGeometry() const
                 return std::max(0.0, *asked);
             return view ? view->frame().height() : fallback;
         };
-        double headerHeight = height(m_tableDelegate ? m_tableDelegate->tableViewHeightForHeader(self, index) : std::nullopt,
-            section.headerView, m_sectionHeaderHeight);
+        double headerHeight
+            = height(m_tableDelegate ? m_tableDelegate->tableViewHeightForHeader(self, index) : std::nullopt,
+                section.headerView, m_sectionHeaderHeight);
         section.header = { 0, y, width, headerHeight };
         y += headerHeight;
         size_t rows = m_dataSource->numberOfRows(self, index);
@@ -137,8 +138,9 @@ void TableView::computeGeometry() const
             section.rows.push_back({ 0, y, width, std::max(0.0, rowHeight) });
             y += section.rows.back().height();
         }
-        double footerHeight = height(m_tableDelegate ? m_tableDelegate->tableViewHeightForFooter(self, index) : std::nullopt,
-            section.footerView, m_sectionFooterHeight);
+        double footerHeight
+            = height(m_tableDelegate ? m_tableDelegate->tableViewHeightForFooter(self, index) : std::nullopt,
+                section.footerView, m_sectionFooterHeight);
         section.footer = { 0, y, width, footerHeight };
         y += footerHeight;
     }
@@ -245,12 +247,15 @@ void TableView::layoutSubviews()
     if (m_tableHeaderView)
         m_tableHeaderView->setFrame({ 0, 0, width, m_tableHeaderView->frame().height() });
     if (m_tableFooterView)
-        m_tableFooterView->setFrame({ 0, m_contentHeight - m_tableFooterView->frame().height(), width, m_tableFooterView->frame().height() });
+        m_tableFooterView->setFrame(
+            { 0, m_contentHeight - m_tableFooterView->frame().height(), width, m_tableFooterView->frame().height() });
 
-    std::map<IndexPath, Ref<TableViewCell>> shown;
+    // Rows in view; cells of rows that left go back to the pool first, so new rows can reuse them.
+    std::vector<IndexPath> showing;
     for (size_t index = 0; index < m_sections.size(); ++index) {
         Section& section = m_sections[index];
-        for (auto& [view, rect] : { std::pair(section.headerView, section.header), std::pair(section.footerView, section.footer) }) {
+        for (auto& [view, rect] :
+            { std::pair(section.headerView, section.header), std::pair(section.footerView, section.footer) }) {
             if (!view)
                 continue;
             view->setFrame(rect);
@@ -258,38 +263,46 @@ void TableView::layoutSubviews()
                 addSubview(view);
         }
         for (size_t row = 0; row < section.rows.size(); ++row) {
-            gfx::Rect rect = section.rows[row];
-            if (!rect.intersects(visible) || rect.height() <= 0)
-                continue;
-            IndexPath indexPath { index, row };
-            Ref<TableViewCell> cell;
-            bool isNew = false;
-            if (auto it = m_visible.find(indexPath); it != m_visible.end()) {
-                cell = it->second;
-                m_visible.erase(it);
-            } else if (m_dataSource) {
-                cell = m_dataSource->cellForRow(*this, indexPath);
-                isNew = true;
-            }
-            if (!cell)
-                continue;
-            cell->setFrame(rect);
-            cell->setHidden(false);
-            bool selected = m_selected.contains(indexPath);
-            if (cell->isSelected() != selected)
-                cell->setSelected(selected);
-            cell->setShowsSeparator({}, m_separatorStyle == TableViewSeparatorStyle::SingleLine && row + 1 < section.rows.size(), m_separatorColor);
-            if (cell->superview() != this)
-                insertSubview(cell, 0);
-            shown[indexPath] = cell;
-            if (isNew && m_tableDelegate)
-                m_tableDelegate->tableViewWillDisplayCell(*this, *cell, indexPath);
+            gfx::Rect common = section.rows[row].intersection(visible);
+            if (!common.isNull() && common.width() > 0 && common.height() > 0)
+                showing.push_back({ index, row });
         }
     }
-    auto leaving = std::move(m_visible);
-    m_visible = std::move(shown);
-    for (auto& [indexPath, cell] : leaving)
-        recycle(indexPath, cell);
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (std::find(showing.begin(), showing.end(), it->first) != showing.end()) {
+            ++it;
+            continue;
+        }
+        auto leaving = *it;
+        it = m_visible.erase(it);
+        recycle(leaving.first, leaving.second);
+    }
+    for (IndexPath indexPath : showing) {
+        Section& section = m_sections[indexPath.section];
+        Ref<TableViewCell> cell;
+        bool isNew = false;
+        if (auto it = m_visible.find(indexPath); it != m_visible.end()) {
+            cell = it->second;
+        } else if (m_dataSource) {
+            cell = m_dataSource->cellForRow(*this, indexPath);
+            isNew = true;
+        }
+        if (!cell)
+            continue;
+        cell->setFrame(section.rows[indexPath.row()]);
+        cell->setHidden(false);
+        bool selected = m_selected.contains(indexPath);
+        if (cell->isSelected() != selected)
+            cell->setSelected(selected);
+        cell->setShowsSeparator({},
+            m_separatorStyle == TableViewSeparatorStyle::SingleLine && indexPath.row() + 1 < section.rows.size(),
+            m_separatorColor);
+        if (cell->superview() != this)
+            insertSubview(cell, 0);
+        m_visible[indexPath] = cell;
+        if (isNew && m_tableDelegate)
+            m_tableDelegate->tableViewWillDisplayCell(*this, *cell, indexPath);
+    }
     m_inLayout = false;
 }
 

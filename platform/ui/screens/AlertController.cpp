@@ -17,53 +17,53 @@ namespace ui {
 
 namespace {
 
-constexpr double kCornerRadius = 13;
-constexpr double kSidePadding = 16;
-constexpr double kTopPadding = 20;
-constexpr double kTextFieldHeight = 30;
-constexpr double kTextFieldSpacing = 8;
-constexpr double kSheetMargin = 8;
-constexpr double kSheetMaxWidth = 400;
-constexpr double kDimAlpha = 0.2;
+    constexpr double kCornerRadius = 13;
+    constexpr double kSidePadding = 16;
+    constexpr double kTopPadding = 20;
+    constexpr double kTextFieldHeight = 30;
+    constexpr double kTextFieldSpacing = 8;
+    constexpr double kSheetMargin = 8;
+    constexpr double kSheetMaxWidth = 400;
+    constexpr double kDimAlpha = 0.2;
 
-DynamicColor boxColor()
-{
-    return { gfx::Color::fromRGBA8(242, 242, 242), gfx::Color::fromRGBA8(44, 44, 46) };
-}
-
-class AlertRootView final : public View {
-public:
-    AlertRootView(gfx::Rect frame, WeakRef<ViewController> owner)
-        : View(frame)
-        , m_owner(std::move(owner))
+    DynamicColor boxColor()
     {
+        return { gfx::Color::fromRGBA8(242, 242, 242), gfx::Color::fromRGBA8(44, 44, 46) };
     }
 
-    void layoutSubviews() override
+    class AlertRootView final : public View {
+    public:
+        AlertRootView(gfx::Rect frame, WeakRef<ViewController> owner)
+            : View(frame)
+            , m_owner(std::move(owner))
+        {
+        }
+
+        void layoutSubviews() override
+        {
+            if (auto owner = m_owner.lock())
+                static_cast<AlertController&>(*owner).layoutAlert();
+        }
+
+    private:
+        WeakRef<ViewController> m_owner;
+    };
+
+    double heightOf(Label& label, double width)
     {
-        if (auto owner = m_owner.lock())
-            static_cast<AlertController&>(*owner).layoutAlert();
+        return label.sizeThatFits({ width, 0 }).height;
     }
-
-private:
-    WeakRef<ViewController> m_owner;
-};
-
-double heightOf(Label& label, double width)
-{
-    return label.sizeThatFits({ width, 0 }).height;
-}
 
 } // namespace
 
-Ref<AlertController> AlertController::create(std::optional<std::string> title, std::optional<std::string> message,
-    AlertControllerStyle style)
+Ref<AlertController> AlertController::create(
+    std::optional<std::string> title, std::optional<std::string> message, AlertControllerStyle style)
 {
     return base::makeRef<AlertController>(std::move(title), std::move(message), style);
 }
 
-AlertController::AlertController(std::optional<std::string> title, std::optional<std::string> message,
-    AlertControllerStyle style)
+AlertController::AlertController(
+    std::optional<std::string> title, std::optional<std::string> message, AlertControllerStyle style)
     : m_title(std::move(title))
     , m_message(std::move(message))
     , m_style(style)
@@ -223,17 +223,20 @@ void AlertController::loadView()
     for (auto& action : ordered) {
         auto button = Button::create(ButtonType::Custom);
         button->setTitle(action->title());
-        DynamicColor color = action->style() == AlertActionStyle::Destructive ? DynamicColor::systemRed() : DynamicColor::systemBlue();
+        DynamicColor color
+            = action->style() == AlertActionStyle::Destructive ? DynamicColor::systemRed() : DynamicColor::systemBlue();
         button->setTitleColor(color);
         button->setTitleColor(color.withAlpha(0.4), ControlState::Highlighted);
         button->setTitleColor(DynamicColor::systemGray(), ControlState::Disabled);
         bool bold = hasPreferred ? action == m_preferredAction : action->style() == AlertActionStyle::Cancel;
-        button->setTitleLabelFont(text::Font::systemFont(sheet ? 20 : 17, bold ? text::FontWeight::Semibold : text::FontWeight::Regular));
+        button->setTitleLabelFont(
+            text::Font::systemFont(sheet ? 20 : 17, bold ? text::FontWeight::Semibold : text::FontWeight::Regular));
         AlertAction* raw = action.get();
-        button->addAction([weakSelf, raw](Control&) {
-            if (auto self = std::static_pointer_cast<AlertController>(weakSelf.lock()))
-                self->performAction(*raw);
-        },
+        button->addAction(
+            [weakSelf, raw](Control&) {
+                if (auto self = std::static_pointer_cast<AlertController>(weakSelf.lock()))
+                    self->performAction(*raw);
+            },
             ControlEvent::TouchUpInside);
         action->setButton(button);
         m_buttons.push_back({ action, button });
@@ -337,7 +340,8 @@ void AlertController::layoutAlert()
     }
     if (m_style == AlertControllerStyle::Alert) {
         double height = layoutContent(kAlertWidth, kButtonHeight);
-        m_box->setFrame({ std::round(bounds.midX() - kAlertWidth / 2), std::round(bounds.midY() - height / 2), kAlertWidth, height });
+        m_box->setFrame({ std::round(bounds.midX() - kAlertWidth / 2), std::round(bounds.midY() - height / 2),
+            kAlertWidth, height });
         return;
     }
     double width = std::min(kSheetMaxWidth, bounds.width() - 2 * kSheetMargin);

@@ -10,8 +10,8 @@ namespace ui {
 
 namespace {
 
-constexpr double kSideInset = 8;
-constexpr double kBackButtonMaxWidth = 120;
+    constexpr double kSideInset = 8;
+    constexpr double kBackButtonMaxWidth = 120;
 
 } // namespace
 

@@ -12,29 +12,29 @@ namespace ui {
 
 namespace {
 
-// How far the screen underneath sits to the left while the top one slides over it.
-constexpr double kParallaxFraction = 0.3;
-// A swipe that ends past this share of the width, or faster than this, pops.
-constexpr double kPopDistanceFraction = 0.3;
-constexpr double kPopVelocity = 600;
+    // How far the screen underneath sits to the left while the top one slides over it.
+    constexpr double kParallaxFraction = 0.3;
+    // A swipe that ends past this share of the width, or faster than this, pops.
+    constexpr double kPopDistanceFraction = 0.3;
+    constexpr double kPopVelocity = 600;
 
-class NavigationView final : public View {
-public:
-    NavigationView(gfx::Rect frame, WeakRef<ViewController> owner)
-        : View(frame)
-        , m_owner(std::move(owner))
-    {
-    }
+    class NavigationView final : public View {
+    public:
+        NavigationView(gfx::Rect frame, WeakRef<ViewController> owner)
+            : View(frame)
+            , m_owner(std::move(owner))
+        {
+        }
 
-    void layoutSubviews() override
-    {
-        if (auto owner = m_owner.lock())
-            static_cast<NavigationController&>(*owner).layoutContent();
-    }
+        void layoutSubviews() override
+        {
+            if (auto owner = m_owner.lock())
+                static_cast<NavigationController&>(*owner).layoutContent();
+        }
 
-private:
-    WeakRef<ViewController> m_owner;
-};
+    private:
+        WeakRef<ViewController> m_owner;
+    };
 
 } // namespace
 
@@ -253,13 +253,13 @@ void NavigationController::showTop(Ref<ViewController> oldTop, std::vector<Ref<V
     Ref<View> oldView = oldTop && oldTop->isViewLoaded() && oldTop->view().superview() == m_contentView.get()
         ? oldTop->viewRef()
         : nullptr;
+    // The incoming screen loads before the outgoing one hears anything.
+    Ref<View> newView = newTop ? newTop->viewRef() : nullptr;
     if (visible && oldView)
         oldTop->beginAppearanceTransition(false, animated);
     gfx::Rect inside { 0, 0, m_contentView->bounds().width(), m_contentView->bounds().height() };
     double width = inside.width();
-    Ref<View> newView;
     if (newTop) {
-        newView = newTop->viewRef();
         View::performWithoutAnimation([&] {
             newView->setTransform({});
             newView->setFrame(inside);
@@ -282,7 +282,8 @@ void NavigationController::showTop(Ref<ViewController> oldTop, std::vector<Ref<V
         });
     }
     WeakRef<ViewController> weakSelf = protect;
-    auto transition = ScreenTransition::run(animated, ScreenTransition::kDuration,
+    auto transition = ScreenTransition::run(
+        animated, ScreenTransition::kDuration,
         [&] {
             if (newView)
                 newView->setFrame(inside);

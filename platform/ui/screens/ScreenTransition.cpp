@@ -4,8 +4,8 @@
 
 namespace ui {
 
-Ref<ScreenTransition> ScreenTransition::run(bool animated, double duration, const std::function<void()>& animations,
-    std::function<void()> completion)
+Ref<ScreenTransition> ScreenTransition::run(
+    bool animated, double duration, const std::function<void()>& animations, std::function<void()> completion)
 {
     auto transition = base::makeRef<ScreenTransition>(base::PassKey<ScreenTransition>(), std::move(completion));
     if (!animated || duration <= 0) {
@@ -13,8 +13,8 @@ Ref<ScreenTransition> ScreenTransition::run(bool animated, double duration, cons
         transition->finishNow();
         return transition;
     }
-    View::animate(duration, 0, ViewAnimationCurve::EaseInOut, animations,
-        [transition](bool) { transition->finishNow(); });
+    View::animate(
+        duration, 0, ViewAnimationCurve::EaseInOut, animations, [transition](bool) { transition->finishNow(); });
     return transition;
 }
 

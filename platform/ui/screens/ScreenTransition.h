@@ -14,8 +14,8 @@ public:
     static constexpr double kDuration = 0.35;
 
     // `animations` changes views to their final state; the starting state must be set before.
-    static Ref<ScreenTransition> run(bool animated, double duration, const std::function<void()>& animations,
-        std::function<void()> completion);
+    static Ref<ScreenTransition> run(
+        bool animated, double duration, const std::function<void()>& animations, std::function<void()> completion);
 
     void finishNow();
     bool isFinished() const { return m_finished; }

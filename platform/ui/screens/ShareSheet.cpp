@@ -13,8 +13,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
-#include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
@@ -24,77 +24,77 @@ namespace ui {
 
 namespace {
 
-constexpr double kMargin = 8;
-constexpr double kRowHeight = 52;
-constexpr double kPadding = 16;
-constexpr double kMaxWidth = 400;
-constexpr double kToastDuration = 1.5;
+    constexpr double kMargin = 8;
+    constexpr double kRowHeight = 52;
+    constexpr double kPadding = 16;
+    constexpr double kMaxWidth = 400;
+    constexpr double kToastDuration = 1.5;
 
-class ShareRootView final : public View {
-public:
-    ShareRootView(gfx::Rect frame, WeakRef<ViewController> owner)
-        : View(frame)
-        , m_owner(std::move(owner))
+    class ShareRootView final : public View {
+    public:
+        ShareRootView(gfx::Rect frame, WeakRef<ViewController> owner)
+            : View(frame)
+            , m_owner(std::move(owner))
+        {
+        }
+
+        void layoutSubviews() override
+        {
+            if (auto owner = m_owner.lock())
+                static_cast<ShareSheet&>(*owner).layoutSheet();
+        }
+
+    private:
+        WeakRef<ViewController> m_owner;
+    };
+
+    Ref<Button> makeRowButton(const std::string& title, DynamicColor color)
     {
+        auto button = Button::create(ButtonType::Custom);
+        button->setTitle(title);
+        button->setTitleColor(color);
+        button->setTitleColor(color.withAlpha(0.4), ControlState::Highlighted);
+        button->setTitleColor(DynamicColor::systemGray(), ControlState::Disabled);
+        button->setTitleLabelFont(text::Font::systemFont(18));
+        return button;
     }
 
-    void layoutSubviews() override
+    // A path inside `folder` named like `name` that does not exist yet: "name.ext", "name (1).ext", ...
+    std::filesystem::path freePath(const std::filesystem::path& folder, const std::string& name)
     {
-        if (auto owner = m_owner.lock())
-            static_cast<ShareSheet&>(*owner).layoutSheet();
+        std::filesystem::path base(name);
+        std::string stem = base.stem().string();
+        std::string extension = base.extension().string();
+        std::filesystem::path candidate = folder / name;
+        for (int counter = 1; std::filesystem::exists(candidate); ++counter)
+            candidate = folder / (stem + " (" + std::to_string(counter) + ")" + extension);
+        return candidate;
     }
 
-private:
-    WeakRef<ViewController> m_owner;
-};
-
-Ref<Button> makeRowButton(const std::string& title, DynamicColor color)
-{
-    auto button = Button::create(ButtonType::Custom);
-    button->setTitle(title);
-    button->setTitleColor(color);
-    button->setTitleColor(color.withAlpha(0.4), ControlState::Highlighted);
-    button->setTitleColor(DynamicColor::systemGray(), ControlState::Disabled);
-    button->setTitleLabelFont(text::Font::systemFont(18));
-    return button;
-}
-
-// A path inside `folder` named like `name` that does not exist yet: "name.ext", "name (1).ext", ...
-std::filesystem::path freePath(const std::filesystem::path& folder, const std::string& name)
-{
-    std::filesystem::path base(name);
-    std::string stem = base.stem().string();
-    std::string extension = base.extension().string();
-    std::filesystem::path candidate = folder / name;
-    for (int counter = 1; std::filesystem::exists(candidate); ++counter)
-        candidate = folder / (stem + " (" + std::to_string(counter) + ")" + extension);
-    return candidate;
-}
-
-void showToast(Window& window, const std::string& message)
-{
-    auto toast = Label::create();
-    toast->setText(message);
-    toast->setFont(text::Font::systemFont(15, text::FontWeight::Semibold));
-    toast->setTextColor(gfx::Color::white());
-    toast->setTextAlignment(text::TextAlignment::Center);
-    toast->setBackgroundColor(gfx::Color::black().withAlpha(0.75));
-    toast->layer().setCornerRadius(10);
-    toast->setClipsToBounds(true);
-    gfx::Size size = toast->intrinsicContentSize();
-    double width = size.width + 32;
-    double height = size.height + 16;
-    toast->setFrame({ window.bounds().midX() - width / 2, window.bounds().maxY() - 120, width, height });
-    toast->setAccessibilityIdentifier("toast");
-    window.addSubview(toast);
-    WeakRef<View> weakToast = toast;
-    if (auto* loop = base::RunLoop::main()) {
-        loop->postAfter(kToastDuration, [weakToast] {
-            if (auto toast = weakToast.lock())
-                toast->removeFromSuperview();
-        });
+    void showToast(Window& window, const std::string& message)
+    {
+        auto toast = Label::create();
+        toast->setText(message);
+        toast->setFont(text::Font::systemFont(15, text::FontWeight::Semibold));
+        toast->setTextColor(gfx::Color::white());
+        toast->setTextAlignment(text::TextAlignment::Center);
+        toast->setBackgroundColor(gfx::Color::black().withAlpha(0.75));
+        toast->layer().setCornerRadius(10);
+        toast->setClipsToBounds(true);
+        gfx::Size size = toast->intrinsicContentSize();
+        double width = size.width + 32;
+        double height = size.height + 16;
+        toast->setFrame({ window.bounds().midX() - width / 2, window.bounds().maxY() - 120, width, height });
+        toast->setAccessibilityIdentifier("toast");
+        window.addSubview(toast);
+        WeakRef<View> weakToast = toast;
+        if (auto* loop = base::RunLoop::main()) {
+            loop->postAfter(kToastDuration, [weakToast] {
+                if (auto toast = weakToast.lock())
+                    toast->removeFromSuperview();
+            });
+        }
     }
-}
 
 } // namespace
 
@@ -137,8 +137,9 @@ bool ShareSheet::canCopy() const
 
 bool ShareSheet::canSave() const
 {
-    return std::any_of(m_items.begin(), m_items.end(),
-        [](const ShareItem& item) { return item.kind == ShareItem::Kind::File || item.kind == ShareItem::Kind::Image; });
+    return std::any_of(m_items.begin(), m_items.end(), [](const ShareItem& item) {
+        return item.kind == ShareItem::Kind::File || item.kind == ShareItem::Kind::Image;
+    });
 }
 
 void ShareSheet::finish(bool completed)
@@ -192,7 +193,8 @@ base::Expected<std::vector<std::filesystem::path>> ShareSheet::saveCopies(const 
         if (item.kind == ShareItem::Kind::File) {
             auto target = freePath(folder, item.file.filename().string());
             if (!std::filesystem::copy_file(item.file, target, std::filesystem::copy_options::none, error)) {
-                auto failure = base::makeError(base::ErrorCode::Io, "Could not save " + item.file.filename().string() + ": " + error.message());
+                auto failure = base::makeError(
+                    base::ErrorCode::Io, "Could not save " + item.file.filename().string() + ": " + error.message());
                 if (m_errorLabel) {
                     m_errorLabel->setText(failure.message);
                     view().setNeedsLayout();
@@ -207,7 +209,9 @@ base::Expected<std::vector<std::filesystem::path>> ShareSheet::saveCopies(const 
             if (bytes.hasValue())
                 out.write(reinterpret_cast<const char*>(bytes.value().data()), std::streamsize(bytes.value().size()));
             if (!bytes.hasValue() || !out) {
-                auto failure = bytes.hasValue() ? base::makeError(base::ErrorCode::Io, "Could not write " + target.string()) : bytes.error();
+                auto failure = bytes.hasValue()
+                    ? base::makeError(base::ErrorCode::Io, "Could not write " + target.string())
+                    : bytes.error();
                 if (m_errorLabel) {
                     m_errorLabel->setText(failure.message);
                     view().setNeedsLayout();
@@ -273,12 +277,22 @@ void ShareSheet::loadView()
 
     m_copyButton = makeRowButton("Copy Link", DynamicColor::systemBlue());
     m_copyButton->setHidden(!canCopy());
-    m_copyButton->addAction([self](Control&) { if (auto sheet = self()) sheet->copyToPasteboard(); }, ControlEvent::TouchUpInside);
+    m_copyButton->addAction(
+        [self](Control&) {
+            if (auto sheet = self())
+                sheet->copyToPasteboard();
+        },
+        ControlEvent::TouchUpInside);
     m_box->addSubview(m_copyButton);
 
     m_saveButton = makeRowButton("Save a Copy\xE2\x80\xA6", DynamicColor::systemBlue());
     m_saveButton->setHidden(!canSave());
-    m_saveButton->addAction([self](Control&) { if (auto sheet = self()) sheet->showSaveRow(); }, ControlEvent::TouchUpInside);
+    m_saveButton->addAction(
+        [self](Control&) {
+            if (auto sheet = self())
+                sheet->showSaveRow();
+        },
+        ControlEvent::TouchUpInside);
     m_box->addSubview(m_saveButton);
 
     m_folderField = TextField::create();
@@ -288,19 +302,21 @@ void ShareSheet::loadView()
     m_folderField->setAccessibilityIdentifier("shareFolderField");
     m_folderField->traits().autocapitalization = TextAutocapitalization::None;
     m_folderField->setHidden(true);
-    m_folderField->addAction([self](Control&) {
-        if (auto sheet = self())
-            (void)sheet->saveCopies(sheet->m_folderField->text());
-    },
+    m_folderField->addAction(
+        [self](Control&) {
+            if (auto sheet = self())
+                (void)sheet->saveCopies(sheet->m_folderField->text());
+        },
         ControlEvent::EditingDidEndOnExit);
     m_box->addSubview(m_folderField);
 
     m_confirmSaveButton = makeRowButton("Save", DynamicColor::systemBlue());
     m_confirmSaveButton->setHidden(true);
-    m_confirmSaveButton->addAction([self](Control&) {
-        if (auto sheet = self())
-            (void)sheet->saveCopies(sheet->m_folderField->text());
-    },
+    m_confirmSaveButton->addAction(
+        [self](Control&) {
+            if (auto sheet = self())
+                (void)sheet->saveCopies(sheet->m_folderField->text());
+        },
         ControlEvent::TouchUpInside);
     m_box->addSubview(m_confirmSaveButton);
 
@@ -313,7 +329,12 @@ void ShareSheet::loadView()
 
     m_cancelButton = makeRowButton("Cancel", DynamicColor::systemBlue());
     m_cancelButton->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
-    m_cancelButton->addAction([self](Control&) { if (auto sheet = self()) sheet->cancel(); }, ControlEvent::TouchUpInside);
+    m_cancelButton->addAction(
+        [self](Control&) {
+            if (auto sheet = self())
+                sheet->cancel();
+        },
+        ControlEvent::TouchUpInside);
     m_box->addSubview(m_cancelButton);
 
     if (popover) {

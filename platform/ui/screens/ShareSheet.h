@@ -35,7 +35,10 @@ struct ShareItem {
     static ShareItem link(std::string url) { return { Kind::Link, std::move(url), {}, nullptr, {} }; }
     static ShareItem plainText(std::string text) { return { Kind::Text, std::move(text), {}, nullptr, {} }; }
     static ShareItem fileAt(std::filesystem::path path) { return { Kind::File, {}, std::move(path), nullptr, {} }; }
-    static ShareItem imageNamed(Ref<gfx::Image> image, std::string name) { return { Kind::Image, {}, {}, std::move(image), std::move(name) }; }
+    static ShareItem imageNamed(Ref<gfx::Image> image, std::string name)
+    {
+        return { Kind::Image, {}, {}, std::move(image), std::move(name) };
+    }
 };
 
 // Stands in for the platform's activity sheet: a sheet that copies the links and texts to the clipboard

@@ -8,16 +8,16 @@ namespace ui {
 
 namespace {
 
-struct Registry {
-    std::map<std::string, std::map<std::string, Storyboard::Factory, std::less<>>, std::less<>> scenes;
-    std::map<std::string, std::string, std::less<>> initial;
-};
+    struct Registry {
+        std::map<std::string, std::map<std::string, Storyboard::Factory, std::less<>>, std::less<>> scenes;
+        std::map<std::string, std::string, std::less<>> initial;
+    };
 
-Registry& registry()
-{
-    static Registry registry;
-    return registry;
-}
+    Registry& registry()
+    {
+        static Registry registry;
+        return registry;
+    }
 
 } // namespace
 

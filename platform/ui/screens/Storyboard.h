@@ -33,8 +33,7 @@ public:
     // Null when the storyboard has no initial screen.
     Ref<ViewController> instantiateInitialViewController() const;
     // Null for an unknown identifier or a screen of another class.
-    template<typename T>
-    Ref<T> instantiate(std::string_view identifier) const
+    template<typename T> Ref<T> instantiate(std::string_view identifier) const
     {
         return std::dynamic_pointer_cast<T>(instantiateViewController(identifier));
     }

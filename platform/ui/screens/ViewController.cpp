@@ -167,7 +167,8 @@ std::vector<ViewController*> ViewController::childrenForAppearanceForwarding() c
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)
 {
-    if (isAppearing && (m_appearanceState == AppearanceState::Appearing || m_appearanceState == AppearanceState::Appeared))
+    if (isAppearing
+        && (m_appearanceState == AppearanceState::Appearing || m_appearanceState == AppearanceState::Appeared))
         return;
     if (!isAppearing
         && (m_appearanceState == AppearanceState::Disappearing || m_appearanceState == AppearanceState::Disappeared))

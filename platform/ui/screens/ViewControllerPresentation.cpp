@@ -17,17 +17,17 @@ namespace ui {
 
 namespace {
 
-constexpr double kPopoverCornerRadius = 13;
+    constexpr double kPopoverCornerRadius = 13;
 
-bool isAlert(const ViewController& controller)
-{
-    return dynamic_cast<const AlertController*>(&controller) != nullptr;
-}
+    bool isAlert(const ViewController& controller)
+    {
+        return dynamic_cast<const AlertController*>(&controller) != nullptr;
+    }
 
-bool isContextStyle(ModalPresentationStyle style)
-{
-    return style == ModalPresentationStyle::CurrentContext || style == ModalPresentationStyle::OverCurrentContext;
-}
+    bool isContextStyle(ModalPresentationStyle style)
+    {
+        return style == ModalPresentationStyle::CurrentContext || style == ModalPresentationStyle::OverCurrentContext;
+    }
 
 } // namespace
 
@@ -94,7 +94,11 @@ void ViewController::present(Ref<ViewController> controller, bool animated, std:
         return;
     }
     if (isAlert(*controller) && window->isShowingAlert()) {
-        window->enqueueAlert({}, shared_from_this(), std::move(controller), animated, std::move(completion));
+        // An alert asked for by the alert on screen goes to the screen under it, which outlives that alert.
+        ViewController* presenter = this;
+        while (isAlert(*presenter) && presenter->presentingViewController())
+            presenter = presenter->presentingViewController();
+        window->enqueueAlert({}, presenter->shared_from_this(), std::move(controller), animated, std::move(completion));
         return;
     }
     if (context.m_presented) {
@@ -113,8 +117,8 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
     auto record = std::make_unique<Presentation>();
     record->style = resolvedStyle(*presented);
     record->transition = presented->m_modalTransitionStyle;
-    record->removesPresenterView
-        = record->style == ModalPresentationStyle::FullScreen || record->style == ModalPresentationStyle::CurrentContext;
+    record->removesPresenterView = record->style == ModalPresentationStyle::FullScreen
+        || record->style == ModalPresentationStyle::CurrentContext;
     record->window = std::static_pointer_cast<Window>(window->shared_from_this());
     if (record->style == ModalPresentationStyle::Popover)
         record->transition = ModalTransitionStyle::CrossDissolve;
@@ -198,7 +202,8 @@ void ViewController::presentNow(Ref<ViewController> presented, bool animated, st
             presentedView->setAlpha(0);
     });
     WeakRef<ViewController> weakSelf = protect;
-    auto transition = ScreenTransition::run(animated, ScreenTransition::kDuration,
+    auto transition = ScreenTransition::run(
+        animated, ScreenTransition::kDuration,
         [&] {
             if (transitionStyle == ModalTransitionStyle::CoverVertical)
                 presentedView->setFrame(frame);
@@ -279,7 +284,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     gfx::Rect frame = presentedView->frame();
     double travel = presentedView->superview() ? presentedView->superview()->bounds().height() : frame.height();
     WeakRef<ViewController> weakSelf = protect;
-    auto transition = ScreenTransition::run(animated, ScreenTransition::kDuration,
+    auto transition = ScreenTransition::run(
+        animated, ScreenTransition::kDuration,
         [&] {
             if (transitionStyle == ModalTransitionStyle::CoverVertical)
                 presentedView->setFrame(frame.offsetBy(0, travel));
@@ -306,10 +312,11 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             presented->m_presenting = nullptr;
             if (self && self->m_presented == presented)
                 self->m_presented = nullptr;
-            if (window && isAlert(*presented))
-                window->alertDidDisappear({});
             if (completion)
                 completion();
+            // Alerts that waited come after whatever the dismissal's completion did.
+            if (window && isAlert(*presented))
+                window->alertDidDisappear({});
         });
     setRunningTransition(std::move(transition));
 }

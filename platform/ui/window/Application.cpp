@@ -12,16 +12,16 @@ namespace ui {
 
 namespace {
 
-void visitControllers(ViewController& controller, const std::function<void(ViewController&)>& visit)
-{
-    Ref<ViewController> protect = controller.shared_from_this();
-    visit(controller);
-    auto children = controller.children();
-    for (auto& child : children)
-        visitControllers(*child, visit);
-    if (auto* presented = controller.presentedViewController())
-        visitControllers(*presented, visit);
-}
+    void visitControllers(ViewController& controller, const std::function<void(ViewController&)>& visit)
+    {
+        Ref<ViewController> protect = controller.shared_from_this();
+        visit(controller);
+        auto children = controller.children();
+        for (auto& child : children)
+            visitControllers(*child, visit);
+        if (auto* presented = controller.presentedViewController())
+            visitControllers(*presented, visit);
+    }
 
 } // namespace
 

@@ -23,7 +23,8 @@ public:
     static constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
     static constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
     static constexpr const char* kWillResignActiveNotification = "ApplicationWillResignActiveNotification";
-    static constexpr const char* kDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarningNotification";
+    static constexpr const char* kDidReceiveMemoryWarningNotification
+        = "ApplicationDidReceiveMemoryWarningNotification";
     static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminateNotification";
 
     ApplicationDelegate* delegate() const { return m_delegate.get(); }

@@ -10,42 +10,42 @@ namespace ui {
 
 namespace {
 
-std::optional<int> hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return std::nullopt;
-}
-
-std::optional<DynamicColor> parseEntry(const base::Json& value)
-{
-    if (value.is_string()) {
-        auto color = ColorCatalog::parseHex(value.get<std::string>());
-        if (!color)
-            return std::nullopt;
-        return DynamicColor(*color);
+    std::optional<int> hexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return std::nullopt;
     }
-    if (!value.is_object())
-        return std::nullopt;
-    auto light = value.find("light");
-    if (light == value.end() || !light->is_string())
-        return std::nullopt;
-    auto lightColor = ColorCatalog::parseHex(light->get<std::string>());
-    if (!lightColor)
-        return std::nullopt;
-    auto dark = value.find("dark");
-    if (dark == value.end())
-        return DynamicColor(*lightColor);
-    if (!dark->is_string())
-        return std::nullopt;
-    auto darkColor = ColorCatalog::parseHex(dark->get<std::string>());
-    if (!darkColor)
-        return std::nullopt;
-    return DynamicColor(*lightColor, *darkColor);
-}
+
+    std::optional<DynamicColor> parseEntry(const base::Json& value)
+    {
+        if (value.is_string()) {
+            auto color = ColorCatalog::parseHex(value.get<std::string>());
+            if (!color)
+                return std::nullopt;
+            return DynamicColor(*color);
+        }
+        if (!value.is_object())
+            return std::nullopt;
+        auto light = value.find("light");
+        if (light == value.end() || !light->is_string())
+            return std::nullopt;
+        auto lightColor = ColorCatalog::parseHex(light->get<std::string>());
+        if (!lightColor)
+            return std::nullopt;
+        auto dark = value.find("dark");
+        if (dark == value.end())
+            return DynamicColor(*lightColor);
+        if (!dark->is_string())
+            return std::nullopt;
+        auto darkColor = ColorCatalog::parseHex(dark->get<std::string>());
+        if (!darkColor)
+            return std::nullopt;
+        return DynamicColor(*lightColor, *darkColor);
+    }
 
 } // namespace
 

@@ -31,7 +31,10 @@ struct DynamicColor {
     gfx::Color resolved(InterfaceStyle) const;
     // Against TraitCollection::currentStyle().
     gfx::Color resolved() const;
-    [[nodiscard]] DynamicColor withAlpha(double alpha) const { return { light.withAlpha(alpha), dark.withAlpha(alpha) }; }
+    [[nodiscard]] DynamicColor withAlpha(double alpha) const
+    {
+        return { light.withAlpha(alpha), dark.withAlpha(alpha) };
+    }
 
     // The system colours controls use by default.
     static DynamicColor label();

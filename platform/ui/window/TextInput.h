@@ -35,9 +35,16 @@ struct KeyModifiers {
 // A key press as a host reports it. Typed text arrives separately (TextInput::insertText), so a key event
 // carries a character only for shortcuts (control + "a", "c", "v", "x").
 struct KeyEvent {
-    Key key { Key::Unknown };
+    constexpr KeyEvent(Key key = Key::Unknown, KeyModifiers modifiers = {}, char32_t character = 0)
+        : key(key)
+        , modifiers(modifiers)
+        , character(character)
+    {
+    }
+
+    Key key;
     KeyModifiers modifiers;
-    char32_t character { 0 };
+    char32_t character;
 };
 
 // What a first responder that takes typed text implements (the platform's text input). The window hands

@@ -4,11 +4,11 @@ namespace ui {
 
 namespace {
 
-InterfaceStyle& current()
-{
-    static InterfaceStyle style = InterfaceStyle::Light;
-    return style;
-}
+    InterfaceStyle& current()
+    {
+        static InterfaceStyle style = InterfaceStyle::Light;
+        return style;
+    }
 
 } // namespace
 

@@ -11,13 +11,13 @@ namespace ui {
 
 namespace {
 
-void visitViews(View& view, const std::function<void(View&)>& visit)
-{
-    visit(view);
-    auto subviews = view.subviews();
-    for (auto& subview : subviews)
-        visitViews(*subview, visit);
-}
+    void visitViews(View& view, const std::function<void(View&)>& visit)
+    {
+        visit(view);
+        auto subviews = view.subviews();
+        for (auto& subview : subviews)
+            visitViews(*subview, visit);
+    }
 
 } // namespace
 
@@ -180,8 +180,8 @@ ViewController* Window::topViewController() const
     return top;
 }
 
-void Window::enqueueAlert(base::PassKey<ViewController>, const Ref<ViewController>& presenter, Ref<ViewController> alert,
-    bool animated, std::function<void()> completion)
+void Window::enqueueAlert(base::PassKey<ViewController>, const Ref<ViewController>& presenter,
+    Ref<ViewController> alert, bool animated, std::function<void()> completion)
 {
     m_pendingAlerts.push_back({ presenter, std::move(alert), animated, std::move(completion) });
 }

@@ -121,7 +121,8 @@ inline base::Expected<void> writeClip(const std::filesystem::path& path, const C
         int total = static_cast<int>(std::lround(spec.audioSeconds * spec.audioSampleRate));
         for (int start = 0; start < total; start += 4096) {
             int count = std::min(4096, total - start);
-            RETURN_IF_ERROR(audio->appendAudio(makeTone(double(start) / spec.audioSampleRate, count, spec.audioSampleRate)));
+            RETURN_IF_ERROR(
+                audio->appendAudio(makeTone(double(start) / spec.audioSampleRate, count, spec.audioSampleRate)));
         }
     }
     writer->endSession(Time(spec.frameCount, spec.framesPerSecond));

@@ -26,7 +26,8 @@ protected:
     {
         std::string text;
         for (const auto& segment : track.segments()) {
-            text += "[" + std::to_string(segment.target.start.seconds()) + "+" + std::to_string(segment.target.duration.seconds());
+            text += "[" + std::to_string(segment.target.start.seconds()) + "+"
+                + std::to_string(segment.target.duration.seconds());
             text += segment.isEmpty() ? " empty] " : " from " + std::to_string(segment.sourceStart.seconds()) + "] ";
         }
         return text;

@@ -166,7 +166,8 @@ TEST_F(ExportSessionTest, AVideoCompositionRendersEachFrameAndTheHookDrawsOverIt
 
     // Upright at half size (24x32), then the opacity drops to 0 at 0.6 s.
     VideoCompositionLayerInstruction layer(track->trackId());
-    layer.setTransform(gfx::AffineTransform(0, 1, -1, 0, 48, 0).concatenating(gfx::AffineTransform::makeScale(0.5, 0.5)),
+    layer.setTransform(
+        gfx::AffineTransform(0, 1, -1, 0, 48, 0).concatenating(gfx::AffineTransform::makeScale(0.5, 0.5)),
         Time::zero());
     layer.setOpacity(0, Time(3, 5));
     VideoComposition videoComposition;
@@ -192,8 +193,9 @@ TEST_F(ExportSessionTest, AVideoCompositionRendersEachFrameAndTheHookDrawsOverIt
     exportAndWait(*session);
     ASSERT_EQ(session->status(), ExportSession::Status::Completed) << session->error()->toString();
 
-    EXPECT_EQ(hookTimes, (std::vector<Time> { Time(1, 10), Time(2, 10), Time(3, 10), Time(4, 10), Time(5, 10),
-                             Time(6, 10), Time(7, 10), Time(8, 10) }));
+    EXPECT_EQ(hookTimes,
+        (std::vector<Time> {
+            Time(1, 10), Time(2, 10), Time(3, 10), Time(4, 10), Time(5, 10), Time(6, 10), Time(7, 10), Time(8, 10) }));
     std::vector<ReadFrame> frames = readFrames(output());
     ASSERT_EQ(frames.size(), 8u);
     EXPECT_TRUE(Asset::open(output()).value()->firstTrack(MediaType::Video)->preferredTransform.isIdentity());
@@ -213,6 +215,21 @@ TEST_F(ExportSessionTest, AVideoCompositionRendersEachFrameAndTheHookDrawsOverIt
     }
 }
 
+TEST_F(ExportSessionTest, OddRenderSizesBecomeEven)
+{
+    ClipSpec spec;
+    spec.frameCount = 3;
+    Ref<ExportSession> session = ExportSession::create(clip(spec), ExportSession::Preset::MediumQuality);
+    VideoComposition videoComposition;
+    videoComposition.renderSize = { 47.4, 33 };
+    videoComposition.frameDuration = Time(1, 30);
+    session->setVideoComposition(videoComposition);
+    session->setOutputUrl(output());
+    exportAndWait(*session);
+    ASSERT_EQ(session->status(), ExportSession::Status::Completed);
+    EXPECT_EQ(Asset::open(output()).value()->firstTrack(MediaType::Video)->naturalSize, gfx::Size(46, 32));
+}
+
 TEST_F(ExportSessionTest, EmptyStretchesOfACompositionAreBlack)
 {
     ClipSpec spec;
@@ -220,9 +237,10 @@ TEST_F(ExportSessionTest, EmptyStretchesOfACompositionAreBlack)
     Ref<Asset> source = clip(spec);
     Ref<Composition> composition = Composition::create();
     Ref<CompositionTrack> video = composition->addMutableTrack(MediaType::Video);
-    ASSERT_TRUE(video->insertTimeRange({ Time::zero(), Time(1, 10) }, source, *source->firstTrack(MediaType::Video),
-                         Time(1, 10))
-                    .hasValue());
+    ASSERT_TRUE(
+        video->insertTimeRange(
+                 { Time::zero(), Time(1, 10) }, source, *source->firstTrack(MediaType::Video), Time(1, 10))
+            .hasValue());
     Ref<ExportSession> session = ExportSession::create(composition, ExportSession::Preset::MediumQuality);
     session->setOutputUrl(output());
     exportAndWait(*session);

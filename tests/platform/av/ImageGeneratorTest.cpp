@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/Asset.h"
-#include "tests/platform/av/AvTestSupport.h"
 #include "platform/gfx/IntRect.h"
+#include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -35,8 +35,8 @@ TEST_F(ImageGeneratorTest, ZeroToleranceGivesTheFrameOnScreenAtTheTime)
         Time requested;
         int expectedFrame;
     };
-    const Case cases[] = { { Time::zero(), 0 }, { Time(1, 4), 7 }, { Time(10, 30), 10 }, { Time(5, 1), 19 },
-        { Time(-1, 1), 0 } };
+    const Case cases[]
+        = { { Time::zero(), 0 }, { Time(1, 4), 7 }, { Time(10, 30), 10 }, { Time(5, 1), 19 }, { Time(-1, 1), 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested.toString());
         Time actual;

@@ -223,6 +223,29 @@ TEST_F(PlayerTest, RotatedVideoIsShownUpright)
     EXPECT_EQ(observed, (std::vector<gfx::IntSize> { { 48, 64 } }));
 }
 
+TEST_F(PlayerTest, AnItemWithoutVideoRunsForItsDuration)
+{
+    std::filesystem::path file = home.path() / "sound.mp4";
+    Ref<AssetWriter> writer = AssetWriter::create(file).value();
+    Ref<AssetWriterInput> audio = writer->addAudioInput({}).value();
+    ASSERT_TRUE(writer->startWriting().hasValue());
+    writer->startSession(Time::zero());
+    ASSERT_TRUE(audio->appendAudio(av::testing::makeTone(0, 22050, 44100)).hasValue());
+    ASSERT_TRUE(writer->finishWriting().hasValue());
+
+    Ref<PlayerItem> item = PlayerItem::create(file);
+    EXPECT_EQ(item->status(), PlayerItem::Status::ReadyToPlay);
+    EXPECT_TRUE(item->presentationSize().isEmpty());
+    Ref<Player> player = Player::create(item);
+    player->play();
+    loop.advance(0.25);
+    EXPECT_EQ(endNotifications, 0);
+    loop.advance(0.5);
+    EXPECT_EQ(endNotifications, 1);
+    EXPECT_EQ(player->currentTime(), Time::fromSeconds(item->duration().seconds()));
+    EXPECT_FALSE(player->currentImage());
+}
+
 TEST_F(PlayerTest, AnItemThatCannotOpenFailsWithAReason)
 {
     std::filesystem::path file = home.path() / "broken.mp4";

@@ -18,11 +18,15 @@ namespace {
 // A w x h image whose pixel (x, y) is colour(x, y) as straight RGBA.
 template<typename ColorAt> Ref<Image> makeImage(int width, int height, ColorAt colorAt)
 {
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    uint8_t* out = rgba.data();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Pixel p = colorAt(x, y);
-            rgba.insert(rgba.end(), { p.r, p.g, p.b, p.a });
+            *out++ = p.r;
+            *out++ = p.g;
+            *out++ = p.b;
+            *out++ = p.a;
         }
     }
     return Image::fromRGBA(rgba.data(), { width, height }, static_cast<size_t>(width) * 4, AlphaFormat::Straight)

@@ -77,6 +77,19 @@ TEST_F(GifToVideoTest, GifDelaysBecomeFrameTimes)
     EXPECT_EQ(av::Asset::open(output).value()->duration(), av::Time(510, 600));
 }
 
+TEST_F(GifToVideoTest, AGifCutShortConvertsTheFramesThatArrivedWhole)
+{
+    Ref<gfx::GifReader> whole = gifWithDelays({ 64, 48 }, { 0.1, 0.1, 0.1 });
+    std::vector<uint8_t> bytes = whole->data();
+    bytes.resize(whole->frameRecord(2).offset + 20);
+    Ref<gfx::GifReader> cut = gfx::GifReader::create(bytes).value();
+    ASSERT_EQ(cut->frameCount(), 2u);
+    std::filesystem::path output = home.path() / "cut.mp4";
+    ASSERT_TRUE(convertAndWait(cut, output).hasValue());
+    EXPECT_EQ(readFrames(output).size(), 2u);
+    EXPECT_EQ(av::Asset::open(output).value()->duration(), av::Time(1, 5));
+}
+
 TEST_F(GifToVideoTest, OddSizedGifsGiveEvenVideosAndOtherFramesCoverIt)
 {
     // A first frame of 65x49 sets a 64x48 video; a 16x16 frame is scaled to cover it, its middle kept.
@@ -118,8 +131,8 @@ TEST_F(GifToVideoTest, ConversionsRunOnTheirOwnSerialQueue)
     std::vector<int> order;
     for (int i = 0; i < 3; ++i) {
         std::vector<GifToVideo::Frame> frames { { av::testing::makeFrame({ 16, 16 }, i), 0.05 } };
-        GifToVideo::convert(frames, home.path() / ("clip" + std::to_string(i) + ".mp4"),
-            [&order, i](base::Expected<void> result) {
+        GifToVideo::convert(
+            frames, home.path() / ("clip" + std::to_string(i) + ".mp4"), [&order, i](base::Expected<void> result) {
                 EXPECT_TRUE(base::RunLoop::main()->isCurrent());
                 EXPECT_TRUE(result.hasValue());
                 order.push_back(i);

@@ -77,8 +77,7 @@ TEST_F(VideoToGifTest, RateAndSizeFollowTheRequest)
         // One second of video at 2 fps: the rate is raised to 4, frames 0, 0.25, 0.5 and 0.75 s.
         { "slow video", 2, std::nullopt, VideoToGif::ScalePreset::Original, {}, 4, 0.25, { 64, 48 }, { 0, 0, 1, 1 } },
         { "chosen rate", 30, 5.0, VideoToGif::ScalePreset::Medium, {}, 5, 0.2, { 32, 24 }, { 0, 6, 12, 18, 24 } },
-        { "portrait", 30, 3.0, VideoToGif::ScalePreset::Original, { 0, 1, -1, 0, 48, 0 }, 3, 0.33, { 48, 64 },
-            {} },
+        { "portrait", 30, 3.0, VideoToGif::ScalePreset::Original, { 0, 1, -1, 0, 48, 0 }, 3, 0.33, { 48, 64 }, {} },
     };
     int fileNumber = 0;
     for (const Case& c : cases) {
@@ -117,7 +116,15 @@ TEST_F(VideoToGifTest, BadMoviesFailThroughTheCompletionOnMain)
     std::filesystem::path tooShort = clip(spec, "short.mp4");
     std::filesystem::path garbage = home.path() / "garbage.mp4";
     av::testing::writeBytes(garbage, "definitely not a movie");
-    for (const auto& source : { tooShort, garbage, home.path() / "missing.mp4" }) {
+    // Its index is in front, so it opens, but the frames it lists run past the end of the file.
+    ClipSpec longSpec;
+    longSpec.frameCount = 60;
+    longSpec.size = { 160, 120 };
+    longSpec.optimizeForNetworkUse = true;
+    std::string whole = av::testing::readBytes(clip(longSpec, "whole.mp4"));
+    std::filesystem::path cut = home.path() / "cut.mp4";
+    av::testing::writeBytes(cut, whole.substr(0, whole.size() / 2));
+    for (const auto& source : { tooShort, garbage, cut, home.path() / "missing.mp4" }) {
         SCOPED_TRACE(source.filename().string());
         VideoToGif::Request request;
         request.sourceUrl = source;

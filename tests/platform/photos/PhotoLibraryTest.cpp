@@ -35,7 +35,8 @@ protected:
 
     base::Expected<std::filesystem::path> saveImage(PhotoLibrary& library, std::vector<uint8_t> data)
     {
-        return saveAndWait([&](PhotoLibrary::Completion completion) { library.saveImageData(data, std::move(completion)); });
+        return saveAndWait(
+            [&](PhotoLibrary::Completion completion) { library.saveImageData(data, std::move(completion)); });
     }
 
     static std::vector<std::string> namesIn(const std::filesystem::path& folder)
@@ -70,8 +71,8 @@ TEST_F(PhotoLibraryTest, ImagesAreStoredByteForByteUnderNewNames)
         std::vector<uint8_t> data;
         const char* expectedName;
     };
-    const Case cases[] = { { kPng, "IMG_0003.png" }, { kPng, "IMG_0004.png" }, { kGif, "IMG_0005.gif" },
-        { kJpeg, "IMG_0006.jpg" } };
+    const Case cases[]
+        = { { kPng, "IMG_0003.png" }, { kPng, "IMG_0004.png" }, { kGif, "IMG_0005.gif" }, { kJpeg, "IMG_0006.jpg" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedName);
         auto saved = saveImage(library, c.data);
@@ -89,9 +90,12 @@ TEST_F(PhotoLibraryTest, VideosAreCopiedAndTheOriginalStays)
 {
     PhotoLibrary library(home.path() / "library");
     std::filesystem::path movie = home.path() / "export_video.mp4";
-    std::string bytes("\0\0\0\x18" "ftypisom\0\0\0\0", 16);
+    std::string bytes("\0\0\0\x18"
+                      "ftypisom\0\0\0\0",
+        16);
     std::ofstream(movie, std::ios::binary) << bytes << "movie data";
-    auto saved = saveAndWait([&](PhotoLibrary::Completion completion) { library.saveVideo(movie, std::move(completion)); });
+    auto saved
+        = saveAndWait([&](PhotoLibrary::Completion completion) { library.saveVideo(movie, std::move(completion)); });
     ASSERT_TRUE(saved.hasValue()) << saved.error().toString();
     EXPECT_EQ(saved.value(), home.path() / "library" / "IMG_0001.mp4");
     EXPECT_EQ(bytesOf(saved.value()), bytesOf(movie));
@@ -105,12 +109,14 @@ TEST_F(PhotoLibraryTest, DataThatIsNoImageOrMovieIsRefused)
     ASSERT_FALSE(text.hasValue());
     EXPECT_EQ(text.error().code, base::ErrorCode::Unsupported);
     std::ofstream(home.path() / "notes.mp4") << "not a movie";
-    auto notMovie = saveAndWait(
-        [&](PhotoLibrary::Completion completion) { library.saveVideo(home.path() / "notes.mp4", std::move(completion)); });
+    auto notMovie = saveAndWait([&](PhotoLibrary::Completion completion) {
+        library.saveVideo(home.path() / "notes.mp4", std::move(completion));
+    });
     ASSERT_FALSE(notMovie.hasValue());
     EXPECT_EQ(notMovie.error().code, base::ErrorCode::Unsupported);
-    auto missing = saveAndWait(
-        [&](PhotoLibrary::Completion completion) { library.saveVideo(home.path() / "gone.mp4", std::move(completion)); });
+    auto missing = saveAndWait([&](PhotoLibrary::Completion completion) {
+        library.saveVideo(home.path() / "gone.mp4", std::move(completion));
+    });
     EXPECT_FALSE(missing.hasValue());
     EXPECT_TRUE(namesIn(home.photos()).empty());
 }

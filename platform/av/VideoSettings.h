@@ -18,11 +18,4 @@ struct VideoSettings {
     double expectedFrameRate { 30 };
 };
 
-// How an asset writer encodes audio: AAC.
-struct AudioSettings {
-    int sampleRate { 44100 };
-    int channelCount { 1 };
-    int bitRate { 96000 };
-};
-
 } // namespace av

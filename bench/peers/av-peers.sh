@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs our video benchmarks (H.264 encode of 2 s of 1080x1920 at 30 fps, VideoToGif of 60 frames at
+# 480x480, decode of a 1080p clip) and the peer tools doing the same work on the same material, printing wall
+# time and output size. The peers are the ffmpeg CLI (libx264 with the same preset and rate factor;
+# palettegen/paletteuse), gifsicle and ImageMagick, each where installed.
+# Usage: bench/peers/av-peers.sh [path/to/bench_platform]   (default: build-bench/bin/bench_platform)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+bench="${1:-$root/build-bench/bin/bench_platform}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+have() { command -v "$1" >/dev/null 2>&1; }
+now() { date +%s.%N; }
+row() { # name seconds bytes
+    printf '%-52s %8.3f s %12s bytes\n' "$1" "$2" "$3"
+}
+timed() { # name output command...   (output "-" when the tool writes no file)
+    local name="$1" out="$2"
+    shift 2
+    local start end
+    start=$(now)
+    if "$@" >/dev/null 2>&1 && { [ "$out" = - ] || [ -s "$out" ]; }; then
+        end=$(now)
+        row "$name" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" \
+            "$([ "$out" = - ] && echo - || stat -c %s "$out")"
+    else
+        printf '%-52s failed\n' "$name"
+    fi
+}
+
+if ! have ffmpeg; then
+    echo "ffmpeg is not installed: no shared material and no peers; run the benchmark alone."
+    exec "$bench" --benchmark_filter='BM_(H264Encode|VideoToGif|Decode1080p)'
+fi
+
+# The material: ffmpeg's moving test pattern, so our code and every peer get the same pixels.
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=1080x1920:rate=30 -frames:v 60 -pix_fmt bgra -f rawvideo \
+    "$work/encode-1080x1920.bgra"
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=480x480:rate=30 -frames:v 60 -c:v libx264 -preset veryfast \
+    -crf 18 -pix_fmt yuv420p "$work/gif-480.mp4"
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v 60 -c:v libx264 -preset veryfast \
+    -crf 23 -pix_fmt yuv420p "$work/decode-1080p.mp4"
+export VANTOR_AV_BENCH_DIR="$work"
+echo "material: ffmpeg testsrc2, 60 frames at 30 fps"
+echo
+
+echo "== H.264 encode, 60 frames of 1080x1920 BGRA, libx264 veryfast, CRF 23 =="
+if [ -x "$bench" ]; then
+    "$bench" --benchmark_filter='BM_H264Encode1080x1920' --benchmark_format=csv 2>/dev/null |
+        awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
+            /BM_/ { printf "%-52s %8.3f s %12d bytes\n", "vantor AssetWriter", $column["real_time"] / 1000,
+                $column["\"output_bytes\""] ? $column["\"output_bytes\""] : $column["output_bytes"] }'
+else
+    echo "vantor: $bench not found (build the bench_platform target first)"
+fi
+timed "ffmpeg CLI (raw BGRA in)" "$work/ffmpeg.mp4" \
+    ffmpeg -y -loglevel error -f rawvideo -pix_fmt bgra -s 1080x1920 -r 30 -i "$work/encode-1080x1920.bgra" \
+    -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p "$work/ffmpeg.mp4"
+echo
+
+echo "== Video to animated GIF, 60 frames of 480x480, loop for ever =="
+if [ -x "$bench" ]; then
+    "$bench" --benchmark_filter='BM_VideoToGif480' --benchmark_format=csv 2>/dev/null |
+        awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
+            /BM_/ { printf "%-52s %8.3f s %12d bytes\n", "vantor VideoToGif (per-frame palettes)",
+                $column["real_time"] / 1000,
+                $column["\"output_bytes\""] ? $column["\"output_bytes\""] : $column["output_bytes"] }'
+fi
+timed "ffmpeg palettegen/paletteuse per frame" "$work/ffmpeg-single.gif" \
+    ffmpeg -y -loglevel error -i "$work/gif-480.mp4" -filter_complex \
+    "[0:v]split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1" -loop 0 "$work/ffmpeg-single.gif"
+timed "ffmpeg palettegen/paletteuse global" "$work/ffmpeg-global.gif" \
+    ffmpeg -y -loglevel error -i "$work/gif-480.mp4" -filter_complex \
+    "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse" -loop 0 "$work/ffmpeg-global.gif"
+if have gifsicle; then
+    # gifsicle reads only GIFs: ffmpeg turns each frame into one first (not timed), gifsicle assembles them.
+    mkdir -p "$work/gifframes"
+    ffmpeg -loglevel error -i "$work/gif-480.mp4" -vf "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse" \
+        "$work/gifframes/frame%03d.gif"
+    timed "gifsicle -O2 (assemble pre-quantised frames)" "$work/gifsicle.gif" \
+        sh -c "gifsicle -O2 --delay 3 --loopcount=forever '$work'/gifframes/*.gif > '$work/gifsicle.gif'"
+else
+    echo "gifsicle: not installed"
+fi
+magick=""
+if have magick; then
+    magick="magick"
+elif have convert && convert -version 2>/dev/null | grep -q ImageMagick; then
+    magick="convert"
+fi
+if [ -n "$magick" ]; then
+    mkdir -p "$work/pngframes"
+    ffmpeg -loglevel error -i "$work/gif-480.mp4" "$work/pngframes/frame%03d.png"
+    timed "ImageMagick $magick (from PNG frames)" "$work/imagemagick.gif" \
+        $magick -delay 3 -loop 0 "$work"/pngframes/*.png "$work/imagemagick.gif"
+else
+    echo "ImageMagick: not installed"
+fi
+echo
+
+echo "== Decode, 60 frames of 1920x1080 H.264 =="
+if [ -x "$bench" ]; then
+    "$bench" --benchmark_filter='BM_Decode1080p' --benchmark_format=csv 2>/dev/null |
+        awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
+            /BM_/ { printf "%-52s %8.3f s %12s bytes\n", "vantor AssetReader (to BGRA)", $column["real_time"] / 1000, "-" }'
+fi
+timed "ffmpeg CLI decode to BGRA (-f null)" - \
+    ffmpeg -loglevel error -i "$work/decode-1080p.mp4" -pix_fmt bgra -f null -
+timed "ffmpeg CLI decode only (-f null)" - \
+    ffmpeg -loglevel error -i "$work/decode-1080p.mp4" -f null -

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TraitCollection.h"
+#include "platform/ui/window/Window.h"
+
+namespace host::testing {
+
+// A manual-clock main loop, a phone screen and a headless host for a window the test builds.
+class HostTest : public ::testing::Test {
+protected:
+    HostTest()
+        : m_loop(m_clock)
+        , m_scope(m_loop)
+    {
+        ui::Screen::main().configure(ui::Screen::Configuration::phone());
+        ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
+    }
+    ~HostTest() override
+    {
+        host = nullptr;
+        window = nullptr;
+        ui::Application::shared().reset();
+    }
+
+    void start(Ref<ui::Window> shownWindow)
+    {
+        window = std::move(shownWindow);
+        host = std::make_unique<HeadlessHost>(m_loop, m_clock, *window);
+        host->settle();
+    }
+
+    base::ManualClock m_clock { 100 };
+    base::RunLoop m_loop;
+    base::ScopedMainRunLoop m_scope;
+    Ref<ui::Window> window;
+    std::unique_ptr<HeadlessHost> host;
+};
+
+} // namespace host::testing

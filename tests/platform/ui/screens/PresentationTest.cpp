@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/Log.h"
+#include "platform/ui/View.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
+#include "tests/platform/ui/screens/ScreenTestSupport.h"
+
+namespace ui::testing {
+namespace {
+
+    using PresentationTest = ScreenTest;
+
+    struct StyleCase {
+        const char* name;
+        ModalPresentationStyle style;
+        EventLog presentAtOnce;
+        EventLog presentAfter;
+        EventLog dismissAtOnce;
+        EventLog dismissAfter;
+        bool presenterStaysOnScreen;
+    };
+
+    TEST_F(PresentationTest, OnlyFullScreenMakesThePresenterDisappear)
+    {
+        const StyleCase cases[] = {
+            { "full screen", ModalPresentationStyle::FullScreen, { "p.didLoad", "a.willDisappear", "p.willAppear" },
+                { "p.didAppear", "a.didDisappear" }, { "p.willDisappear", "a.willAppear" },
+                { "p.didDisappear", "a.didAppear" }, false },
+            { "over full screen", ModalPresentationStyle::OverFullScreen, { "p.didLoad", "p.willAppear" },
+                { "p.didAppear" }, { "p.willDisappear" }, { "p.didDisappear" }, true },
+            { "automatic", ModalPresentationStyle::Automatic, { "p.didLoad", "p.willAppear" }, { "p.didAppear" },
+                { "p.willDisappear" }, { "p.didDisappear" }, true },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto a = make("a");
+            show(a);
+            auto presented = make("p");
+            presented->setModalPresentationStyle(c.style);
+            bool presentedDone = false;
+            a->present(presented, true, [&] { presentedDone = true; });
+            EXPECT_EQ(*log, c.presentAtOnce);
+            EXPECT_FALSE(presentedDone) << "the completion waits for the transition";
+            EXPECT_EQ(a->presentedViewController(), presented.get());
+            EXPECT_EQ(presented->presentingViewController(), a.get());
+            EXPECT_TRUE(presented->isBeingPresented());
+            finishAnimations();
+            EXPECT_TRUE(presentedDone);
+            EXPECT_FALSE(presented->isBeingPresented());
+            EXPECT_EQ(presented->view().frame(), window->bounds());
+            EXPECT_EQ(a->view().superview() == window.get(), c.presenterStaysOnScreen);
+
+            log->clear();
+            bool dismissed = false;
+            presented->dismiss(true, [&] { dismissed = true; });
+            EXPECT_EQ(*log, c.dismissAtOnce);
+            finishAnimations();
+            EXPECT_TRUE(dismissed);
+            EventLog all = c.dismissAtOnce;
+            all.insert(all.end(), c.dismissAfter.begin(), c.dismissAfter.end());
+            EXPECT_EQ(*log, all);
+            EXPECT_EQ(a->presentedViewController(), nullptr);
+            EXPECT_EQ(presented->presentingViewController(), nullptr);
+            EXPECT_EQ(presented->view().superview(), nullptr);
+            ASSERT_EQ(a->view().superview(), window.get());
+            EXPECT_EQ(window->subviews().front(), a->viewRef());
+        }
+    }
+
+    TEST_F(PresentationTest, NavigationRootForwardsToItsTopScreen)
+    {
+        auto navigation = base::makeRef<NavigationController>(make("a"));
+        show(navigation);
+        auto presented = make("p");
+        presented->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+        navigation->topViewController()->present(presented, false);
+        EXPECT_EQ(*log, (EventLog { "p.didLoad", "a.willDisappear", "p.willAppear", "p.didAppear", "a.didDisappear" }));
+        EXPECT_EQ(presented->presentingViewController(), navigation.get()) << "the outermost screen presents";
+        log->clear();
+        presented->dismiss(false);
+        EXPECT_EQ(*log, (EventLog { "p.willDisappear", "a.willAppear", "p.didDisappear", "a.didAppear" }));
+    }
+
+    TEST_F(PresentationTest, DismissingFromInsideAPresentedNavigationClosesIt)
+    {
+        auto a = make("a");
+        show(a);
+        auto inner = make("inner");
+        auto navigation = base::makeRef<NavigationController>(inner);
+        a->present(navigation, false);
+        EXPECT_EQ(inner->presentingViewController(), a.get());
+        inner->dismiss(false);
+        EXPECT_EQ(a->presentedViewController(), nullptr);
+        EXPECT_EQ(navigation->view().superview(), nullptr);
+    }
+
+    TEST_F(PresentationTest, DeeperPresentationsGoFirstWithoutAnimation)
+    {
+        auto a = make("a");
+        show(a);
+        auto b = make("b");
+        auto c = make("c");
+        b->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+        c->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+        a->present(b, false);
+        b->present(c, false);
+        log->clear();
+        a->dismiss(true);
+        EXPECT_EQ(*log, (EventLog { "c.willDisappear", "c.didDisappear", "b.willDisappear" }));
+        finishAnimations();
+        EXPECT_EQ(log->back(), "b.didDisappear");
+        EXPECT_EQ(a->presentedViewController(), nullptr);
+        EXPECT_EQ(b->presentedViewController(), nullptr);
+    }
+
+    TEST_F(PresentationTest, NothingHappensWhenTheContextAlreadyPresentsOrIsOffScreen)
+    {
+        std::vector<std::string> logged;
+        base::ScopedLogCapture capture([&](std::string_view line) { logged.emplace_back(line); });
+        auto offScreen = make("off");
+        offScreen->present(make("x"), false);
+        EXPECT_EQ(offScreen->presentedViewController(), nullptr);
+
+        auto a = make("a");
+        show(a);
+        auto first = make("first");
+        a->present(first, false);
+        auto second = make("second");
+        bool completed = false;
+        a->present(second, false, [&] { completed = true; });
+        EXPECT_EQ(a->presentedViewController(), first.get());
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(logged.size(), 2u);
+    }
+
+    TEST_F(PresentationTest, CurrentContextCoversOnlyTheContextScreen)
+    {
+        auto container = make("container");
+        show(container);
+        auto context = make("context");
+        container->addChild(context);
+        context->view().setFrame({ 0, 100, 390, 300 });
+        container->view().addSubview(context->viewRef());
+        context->didMoveToParent(container.get());
+        context->setDefinesPresentationContext(true);
+        auto presented = make("p");
+        presented->setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
+        context->present(presented, false);
+        EXPECT_EQ(presented->presentingViewController(), context.get());
+        EXPECT_EQ(presented->view().superview(), &container->view());
+        EXPECT_EQ(presented->view().frame(), gfx::Rect(0, 100, 390, 300));
+        EXPECT_EQ(context->view().superview(), &container->view()) << "over the context, the context stays";
+    }
+
+    TEST_F(PresentationTest, PopoverAdaptsToFullScreenOnAPhoneUnlessTheDelegateSaysNone)
+    {
+        struct KeepPopover : PopoverPresentationControllerDelegate {
+            std::optional<ModalPresentationStyle> adaptivePresentationStyle(PopoverPresentationController&) override
+            {
+                return ModalPresentationStyle::None;
+            }
+        } keep;
+        for (bool keepPopover : { false, true }) {
+            SCOPED_TRACE(keepPopover ? "kept as popover" : "adapted");
+            auto a = make("a");
+            show(a);
+            auto source = View::create({ 20, 100, 40, 40 });
+            a->view().addSubview(source);
+            auto presented = make("p");
+            presented->setModalPresentationStyle(ModalPresentationStyle::Popover);
+            presented->setPreferredContentSize({ 200, 150 });
+            presented->popoverPresentationController()->setSourceView(source);
+            if (keepPopover)
+                presented->popoverPresentationController()->setDelegate(&keep);
+            a->present(presented, false);
+            if (keepPopover) {
+                EXPECT_EQ(presented->view().frame(), gfx::Rect(8, 140, 200, 150));
+                EXPECT_EQ(a->view().superview(), window.get());
+            } else {
+                EXPECT_EQ(presented->view().frame(), window->bounds());
+                EXPECT_EQ(a->view().superview(), nullptr);
+            }
+            presented->dismiss(false);
+        }
+    }
+
+    TEST(PopoverPresentationControllerTest, OpensBelowTheSourceWhenThereIsRoomElseAbove)
+    {
+        gfx::Size window { 390, 844 };
+        EXPECT_EQ(PopoverPresentationController::frameInWindow({ 100, 100, 50, 20 }, { 200, 300 }, window),
+            gfx::Rect(25, 120, 200, 300));
+        EXPECT_EQ(PopoverPresentationController::frameInWindow({ 100, 700, 50, 20 }, { 200, 300 }, window),
+            gfx::Rect(25, 400, 200, 300));
+        EXPECT_EQ(PopoverPresentationController::frameInWindow({ 350, 100, 40, 20 }, { 200, 300 }, window).maxX(), 382)
+            << "kept inside the window margin";
+    }
+
+} // namespace
+} // namespace ui::testing
