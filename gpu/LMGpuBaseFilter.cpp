@@ -77,7 +77,7 @@ LMGpuBaseFilter::~LMGpuBaseFilter() = default;
 std::vector<Ref<LMGpuImageConsumer>> LMGpuBaseFilter::consumers() const
 {
     std::lock_guard guard(lock);
-    return _consumers;
+    return _consumers.items();
 }
 
 std::vector<LMGpuWeakImageSource> LMGpuBaseFilter::sources() const
@@ -144,45 +144,22 @@ void LMGpuBaseFilter::removeAllCompletedHandlers()
 
 Ref<LMGpuImageConsumer> LMGpuBaseFilter::addConsumer(Ref<LMGpuImageConsumer> consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        _consumers.push_back(consumer);
-    }
-    consumer->addSource(shared_from_this());
-    return consumer;
+    return _consumers.add(lock, *this, std::move(consumer));
 }
 
 void LMGpuBaseFilter::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
 {
-    {
-        std::lock_guard guard(lock);
-        VANTOR_ASSERT(index <= _consumers.size());
-        _consumers.insert(_consumers.begin() + std::ptrdiff_t(index), consumer);
-    }
-    consumer->addSource(shared_from_this());
+    _consumers.insert(lock, *this, std::move(consumer), index);
 }
 
 void LMGpuBaseFilter::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        auto it = std::find(_consumers.begin(), _consumers.end(), consumer);
-        if (it == _consumers.end())
-            return;
-        _consumers.erase(it);
-    }
-    consumer->removeSource(*this);
+    _consumers.remove(lock, *this, consumer);
 }
 
 void LMGpuBaseFilter::removeAllConsumers()
 {
-    std::vector<Ref<LMGpuImageConsumer>> former;
-    {
-        std::lock_guard guard(lock);
-        former.swap(_consumers);
-    }
-    for (auto& consumer : former)
-        consumer->removeSource(*this);
+    _consumers.removeAll(lock, *this);
 }
 
 void LMGpuBaseFilter::addSource(const Ref<LMGpuImageSource>& source)
@@ -343,7 +320,7 @@ void LMGpuBaseFilter::newTextureAvailable(const LMGpuTexture& texture, LMGpuImag
         slot.cameraPosition.reset();
         slot.isCameraPhoto = false;
     }
-    auto receivers = _consumers;
+    auto receivers = _consumers.items();
     Ref<metal::Texture> result = _outputTexture;
     guard.unlock();
 

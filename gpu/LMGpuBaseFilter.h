@@ -12,6 +12,7 @@
 #include "gpu/LMGpuImageConsumer.h"
 #include "gpu/LMGpuImageSource.h"
 #include "gpu/LMGpuWeakImageSource.h"
+#include "gpu/detail/ConsumerList.h"
 #include "platform/base/Ref.h"
 #include "platform/metal/PixelFormat.h"
 
@@ -94,7 +95,7 @@ protected:
 private:
     struct PendingCompletions;
 
-    std::vector<Ref<LMGpuImageConsumer>> _consumers;
+    gpu::detail::ConsumerList _consumers;
     std::vector<LMGpuWeakImageSource> _sources;
     std::int64_t _sourceSampleTimeIndex { -1 };
     std::string m_name;

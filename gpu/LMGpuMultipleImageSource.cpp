@@ -65,50 +65,27 @@ LMGpuMultipleImageSource::~LMGpuMultipleImageSource()
 std::vector<Ref<LMGpuImageConsumer>> LMGpuMultipleImageSource::consumers() const
 {
     std::lock_guard guard(lock);
-    return _consumers;
+    return _consumers.items();
 }
 
 Ref<LMGpuImageConsumer> LMGpuMultipleImageSource::addConsumer(Ref<LMGpuImageConsumer> consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        _consumers.push_back(consumer);
-    }
-    consumer->addSource(shared_from_this());
-    return consumer;
+    return _consumers.add(lock, *this, std::move(consumer));
 }
 
 void LMGpuMultipleImageSource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
 {
-    {
-        std::lock_guard guard(lock);
-        VANTOR_ASSERT(index <= _consumers.size());
-        _consumers.insert(_consumers.begin() + std::ptrdiff_t(index), consumer);
-    }
-    consumer->addSource(shared_from_this());
+    _consumers.insert(lock, *this, std::move(consumer), index);
 }
 
 void LMGpuMultipleImageSource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        auto it = std::find(_consumers.begin(), _consumers.end(), consumer);
-        if (it == _consumers.end())
-            return;
-        _consumers.erase(it);
-    }
-    consumer->removeSource(*this);
+    _consumers.remove(lock, *this, consumer);
 }
 
 void LMGpuMultipleImageSource::removeAllConsumers()
 {
-    std::vector<Ref<LMGpuImageConsumer>> former;
-    {
-        std::lock_guard guard(lock);
-        former.swap(_consumers);
-    }
-    for (auto& consumer : former)
-        consumer->removeSource(*this);
+    _consumers.removeAll(lock, *this);
 }
 
 void LMGpuMultipleImageSource::setPreloadQueue(base::DispatchQueue& queue)
@@ -141,7 +118,7 @@ void LMGpuMultipleImageSource::transmitTexture(std::size_t index, std::optional<
     auto texture = textureAtIndex(index);
     if (!texture)
         return;
-    auto receivers = _consumers;
+    auto receivers = _consumers.items();
     auto* preloadQueue = m_preloadQueue;
     guard.unlock();
 

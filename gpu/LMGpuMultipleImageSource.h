@@ -10,6 +10,7 @@
 #include "gpu/Forward.h"
 #include "gpu/LMGpuImageSource.h"
 #include "gpu/MediaTime.h"
+#include "gpu/detail/ConsumerList.h"
 #include "platform/base/Forward.h"
 #include "platform/base/Ref.h"
 
@@ -55,7 +56,7 @@ private:
     static Ref<LMGpuMultipleImageSource> finishCreation(Ref<LMGpuMultipleImageSource>);
     Ref<metal::Texture> textureAtIndex(std::size_t index);
 
-    std::vector<Ref<LMGpuImageConsumer>> _consumers;
+    gpu::detail::ConsumerList _consumers;
     std::optional<std::vector<Ref<gfx::Image>>> images;
     std::optional<std::vector<Ref<gfx::Image>>> cgimages;
     std::optional<std::vector<std::vector<std::uint8_t>>> imageDatas;

@@ -43,7 +43,7 @@ Ref<LMGpuStaticImageSource> LMGpuStaticImageSource::create(std::vector<std::uint
 std::vector<Ref<LMGpuImageConsumer>> LMGpuStaticImageSource::consumers() const
 {
     std::lock_guard guard(lock);
-    return _consumers;
+    return _consumers.items();
 }
 
 Ref<metal::Texture> LMGpuStaticImageSource::texture() const
@@ -54,45 +54,22 @@ Ref<metal::Texture> LMGpuStaticImageSource::texture() const
 
 Ref<LMGpuImageConsumer> LMGpuStaticImageSource::addConsumer(Ref<LMGpuImageConsumer> consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        _consumers.push_back(consumer);
-    }
-    consumer->addSource(shared_from_this());
-    return consumer;
+    return _consumers.add(lock, *this, std::move(consumer));
 }
 
 void LMGpuStaticImageSource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
 {
-    {
-        std::lock_guard guard(lock);
-        VANTOR_ASSERT(index <= _consumers.size());
-        _consumers.insert(_consumers.begin() + std::ptrdiff_t(index), consumer);
-    }
-    consumer->addSource(shared_from_this());
+    _consumers.insert(lock, *this, std::move(consumer), index);
 }
 
 void LMGpuStaticImageSource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        auto it = std::find(_consumers.begin(), _consumers.end(), consumer);
-        if (it == _consumers.end())
-            return;
-        _consumers.erase(it);
-    }
-    consumer->removeSource(*this);
+    _consumers.remove(lock, *this, consumer);
 }
 
 void LMGpuStaticImageSource::removeAllConsumers()
 {
-    std::vector<Ref<LMGpuImageConsumer>> former;
-    {
-        std::lock_guard guard(lock);
-        former.swap(_consumers);
-    }
-    for (auto& consumer : former)
-        consumer->removeSource(*this);
+    _consumers.removeAll(lock, *this);
 }
 
 void LMGpuStaticImageSource::transmitTexture()
@@ -102,7 +79,7 @@ void LMGpuStaticImageSource::transmitTexture()
         _texture = makeTexture();
     if (!_texture)
         return;
-    auto receivers = _consumers;
+    auto receivers = _consumers.items();
     LMGpuDefaultTexture value(_texture);
     guard.unlock();
 

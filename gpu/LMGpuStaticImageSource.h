@@ -8,6 +8,7 @@
 
 #include "gpu/Forward.h"
 #include "gpu/LMGpuImageSource.h"
+#include "gpu/detail/ConsumerList.h"
 #include "platform/base/Ref.h"
 
 // The head of every chain that filters a still picture. It holds one picture (an image, a bitmap image,
@@ -59,7 +60,7 @@ private:
     Ref<metal::Texture> makeTexture() const;
     void clearPicture();
 
-    std::vector<Ref<LMGpuImageConsumer>> _consumers;
+    gpu::detail::ConsumerList _consumers;
     Ref<metal::Texture> _texture;
     Ref<gfx::Image> image;
     Ref<gfx::Image> cgimage;

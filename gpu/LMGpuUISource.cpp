@@ -21,7 +21,7 @@ Ref<LMGpuUISource> LMGpuUISource::create(Ref<View> view)
 std::vector<Ref<LMGpuImageConsumer>> LMGpuUISource::consumers() const
 {
     std::lock_guard guard(lock);
-    return _consumers;
+    return _consumers.items();
 }
 
 Ref<metal::Texture> LMGpuUISource::texture() const
@@ -32,45 +32,22 @@ Ref<metal::Texture> LMGpuUISource::texture() const
 
 Ref<LMGpuImageConsumer> LMGpuUISource::addConsumer(Ref<LMGpuImageConsumer> consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        _consumers.push_back(consumer);
-    }
-    consumer->addSource(shared_from_this());
-    return consumer;
+    return _consumers.add(lock, *this, std::move(consumer));
 }
 
 void LMGpuUISource::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
 {
-    {
-        std::lock_guard guard(lock);
-        VANTOR_ASSERT(index <= _consumers.size());
-        _consumers.insert(_consumers.begin() + std::ptrdiff_t(index), consumer);
-    }
-    consumer->addSource(shared_from_this());
+    _consumers.insert(lock, *this, std::move(consumer), index);
 }
 
 void LMGpuUISource::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
 {
-    {
-        std::lock_guard guard(lock);
-        auto it = std::find(_consumers.begin(), _consumers.end(), consumer);
-        if (it == _consumers.end())
-            return;
-        _consumers.erase(it);
-    }
-    consumer->removeSource(*this);
+    _consumers.remove(lock, *this, consumer);
 }
 
 void LMGpuUISource::removeAllConsumers()
 {
-    std::vector<Ref<LMGpuImageConsumer>> former;
-    {
-        std::lock_guard guard(lock);
-        former.swap(_consumers);
-    }
-    for (auto& consumer : former)
-        consumer->removeSource(*this);
+    _consumers.removeAll(lock, *this);
 }
 
 std::optional<gfx::Size> LMGpuUISource::pixelSize() const
@@ -108,7 +85,7 @@ void LMGpuUISource::transmitTexture(gpu::MediaTime sampleTime)
     if (mustDraw && !draw(*size))
         return;
 
-    auto receivers = _consumers;
+    auto receivers = _consumers.items();
     LMGpuDefaultTexture value(_texture, sampleTime);
     guard.unlock();
     for (auto& consumer : receivers)

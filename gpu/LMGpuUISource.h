@@ -8,6 +8,7 @@
 #include "gpu/Forward.h"
 #include "gpu/LMGpuImageSource.h"
 #include "gpu/MediaTime.h"
+#include "gpu/detail/ConsumerList.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
 
@@ -61,7 +62,7 @@ private:
     bool draw(gfx::Size pixelSize);
 
     Ref<View> m_view;
-    std::vector<Ref<LMGpuImageConsumer>> _consumers;
+    gpu::detail::ConsumerList _consumers;
     Ref<metal::Texture> _texture;
     mutable std::mutex lock;
 };

@@ -6,6 +6,7 @@
 #include "gpu/AudioSampleBuffer.h"
 #include "gpu/LMGpuDevice.h"
 #include "gpu/LMGpuTexture.h"
+#include "gpu/MovieAssetWriter.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/metal/CommandBuffer.h"
@@ -18,8 +19,9 @@
 
 gpu::AssetWriterFactory LMGpuVideoWriter::defaultAssetWriterFactory()
 {
-    // FIXME: hand out the media layer's movie writer once the build has one.
-    return nullptr;
+    return [](const std::filesystem::path& url, const std::string& fileType) -> Ref<gpu::AssetWriter> {
+        return gpu::MovieAssetWriter::create(url, fileType);
+    };
 }
 
 base::Expected<Ref<LMGpuVideoWriter>> LMGpuVideoWriter::create(std::filesystem::path url, LMGpuIntSize frameSize,

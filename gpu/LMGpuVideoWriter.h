@@ -47,12 +47,11 @@ class LMGpuVideoWriter final : public LMGpuImageConsumer,
 public:
     static constexpr const char* kFinishNotification = "com.Tesrin.LMGpuImage.VideoWriter.Finish";
 
-    // Refused when the pass-through kernel cannot be had, or when this build has no movie writer
-    // (a null factory).
+    // Refused when the pass-through kernel cannot be had, or without a movie writer (a null factory).
     static base::Expected<Ref<LMGpuVideoWriter>> create(std::filesystem::path url, LMGpuIntSize frameSize,
         std::string fileType, gpu::AssetWriter::OutputSettings outputSettings,
         gpu::AssetWriterFactory assetWriterFactory = defaultAssetWriterFactory());
-    // The media layer's movie writer; null while the build has none.
+    // The media layer's movie writer (MPEG-4).
     static gpu::AssetWriterFactory defaultAssetWriterFactory();
     ~LMGpuVideoWriter() override;
 

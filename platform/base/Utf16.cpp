@@ -12,49 +12,13 @@ namespace {
 
     constexpr char32_t kReplacement = 0xFFFD;
 
-    // Decodes the character at utf8[i]; returns its code point and advances i. Bad bytes yield U+FFFD and
-    // advance by one.
+    // Bad bytes yield U+FFFD and advance by one.
     char32_t decodeAt(std::string_view utf8, size_t& i)
     {
-        auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            ++i;
-            return byte;
-        }
-        size_t length;
-        char32_t codePoint;
-        if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = byte & 0x07;
-        } else {
-            ++i;
-            return kReplacement;
-        }
-        if (i + length > utf8.size()) {
-            ++i;
-            return kReplacement;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                ++i;
-                return kReplacement;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            ++i;
-            return kReplacement;
-        }
-        i += length;
-        return codePoint;
+        if (auto codePoint = decodeUtf8At(utf8, i))
+            return *codePoint;
+        ++i;
+        return kReplacement;
     }
 
     size_t unitsFor(char32_t codePoint)
@@ -82,6 +46,43 @@ namespace {
     }
 
 } // namespace
+
+std::optional<char32_t> decodeUtf8At(std::string_view utf8, size_t& i)
+{
+    auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+        ++i;
+        return byte;
+    }
+    size_t length;
+    char32_t codePoint;
+    if ((byte & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = byte & 0x1F;
+    } else if ((byte & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = byte & 0x0F;
+    } else if ((byte & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = byte & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + length > utf8.size())
+        return std::nullopt;
+    for (size_t k = 1; k < length; ++k) {
+        auto next = static_cast<unsigned char>(utf8[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr char32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return std::nullopt;
+    i += length;
+    return codePoint;
+}
 
 std::ostream& operator<<(std::ostream& out, const Utf16Range& range)
 {

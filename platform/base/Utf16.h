@@ -22,6 +22,10 @@ struct Utf16Range {
 
 std::ostream& operator<<(std::ostream&, const Utf16Range&);
 
+// Decodes the character at utf8[i] and moves i past it. Malformed, overlong, surrogate or out-of-range
+// sequences give nullopt and leave i where it was.
+std::optional<char32_t> decodeUtf8At(std::string_view utf8, size_t& i);
+
 size_t utf16Length(std::string_view utf8);
 std::u16string toUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.

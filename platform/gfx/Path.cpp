@@ -346,6 +346,16 @@ Path Path::transformed(const AffineTransform& transform) const
     copy.transform(transform);
     return copy;
 }
+// A quadratic or cubic element as the cubic's two control points and end point, starting at current.
+static std::tuple<Point, Point, Point> asCubic(const Path::Element& element, Point current)
+{
+    if (element.type == Path::ElementType::QuadCurveTo) {
+        auto [c1, c2] = quadToCubic(current, element.points[0], element.points[1]);
+        return { c1, c2, element.points[1] };
+    }
+    return { element.points[0], element.points[1], element.points[2] };
+}
+
 
 Rect Path::bounds() const
 {
@@ -365,15 +375,7 @@ Rect Path::bounds() const
             break;
         case ElementType::QuadCurveTo:
         case ElementType::CurveTo: {
-            Point c1, c2, end;
-            if (element.type == ElementType::QuadCurveTo) {
-                end = element.points[1];
-                std::tie(c1, c2) = quadToCubic(current, element.points[0], end);
-            } else {
-                c1 = element.points[0];
-                c2 = element.points[1];
-                end = element.points[2];
-            }
+            auto [c1, c2, end] = asCubic(element, current);
             parameters.clear();
             cubicExtrema(current.x, c1.x, c2.x, end.x, parameters);
             cubicExtrema(current.y, c1.y, c2.y, end.y, parameters);
@@ -431,15 +433,7 @@ bool Path::contains(Point point, FillRule rule) const
             break;
         case ElementType::QuadCurveTo:
         case ElementType::CurveTo: {
-            Point c1, c2, end;
-            if (element.type == ElementType::QuadCurveTo) {
-                end = element.points[1];
-                std::tie(c1, c2) = quadToCubic(current, element.points[0], end);
-            } else {
-                c1 = element.points[0];
-                c2 = element.points[1];
-                end = element.points[2];
-            }
+            auto [c1, c2, end] = asCubic(element, current);
             flattened.clear();
             flattenCubic(current, c1, c2, end, flattened);
             for (Point next : flattened) {

@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 
@@ -31,7 +32,7 @@ PlaceholderViewController::PlaceholderViewController()
 void PlaceholderViewController::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
-    root->setBackgroundColor(kBackgrounds[0].resolved());
+    ui::DynamicBackground::set(*root, kBackgrounds[0]);
     root->setAccessibilityIdentifier("placeholderView");
     setView(root);
 
@@ -92,17 +93,10 @@ void PlaceholderViewController::didTap()
 {
     ++m_tapCount;
     m_statusLabel->setText("Tapped " + std::to_string(m_tapCount) + (m_tapCount == 1 ? " time" : " times"));
-    view().setBackgroundColor(kBackgrounds[size_t(m_tapCount) % kBackgrounds.size()].resolved());
+    ui::DynamicBackground::set(view(), kBackgrounds[size_t(m_tapCount) % kBackgrounds.size()]);
     // The badge pops up and settles back.
     m_badge->setTransform(gfx::AffineTransform::makeScale(1.25, 1.25));
     ui::View::animateWithSpring(0.5, 0, 0.4, 0, [badge = m_badge] { badge->setTransform({}); });
-}
-
-void PlaceholderViewController::traitCollectionDidChange(ui::InterfaceStyle)
-{
-    // The background is a layer colour, so it is resolved again for the new style.
-    if (isViewLoaded())
-        view().setBackgroundColor(kBackgrounds[size_t(m_tapCount) % kBackgrounds.size()].resolved());
 }
 
 void PlaceholderViewController::showUrl(const std::string& url)

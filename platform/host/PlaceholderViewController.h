@@ -24,7 +24,6 @@ public:
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
-    void traitCollectionDidChange(ui::InterfaceStyle previous) override;
 
 private:
     void didTap();

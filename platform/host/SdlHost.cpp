@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 #include "platform/base/Log.h"
 #include "platform/base/Timer.h"
@@ -31,7 +32,7 @@ namespace {
     constexpr double kWheelGestureEnd = 0.25;
     constexpr double kWheelPinchDistance = 120;
     constexpr double kWheelPinchStep = 1.1;
-    constexpr double kWheelRotateStep = 5 * M_PI / 180;
+    constexpr double kWheelRotateStep = 5 * std::numbers::pi / 180;
     constexpr double kWheelScrollStep = 40;
 
     // Pixels per point: the monitor's DPI over 96, in quarter steps, at least 1 ($VANTOR_WINDOW_SCALE wins),

@@ -131,7 +131,7 @@ gpu::MediaTime at(std::int64_t value)
 
 TEST(LMGpuVideoWriterTest, WithoutAMovieWriterCreationIsRefused)
 {
-    auto refused = LMGpuVideoWriter::create("/tmp/movie.mp4", { 4, 2 }, "mp4", {});
+    auto refused = LMGpuVideoWriter::create("/tmp/movie.mp4", { 4, 2 }, "mp4", {}, nullptr);
     ASSERT_FALSE(refused.hasValue());
     EXPECT_EQ(refused.error().code, base::ErrorCode::Unsupported);
 }

@@ -266,10 +266,10 @@ double Label::fontScaleToFit(gfx::Size size) const
 
 Label::PreparedText Label::prepareText(gfx::Rect rect) const
 {
-    double scale = fontScaleToFit(rect.size);
     InterfaceStyle style = TraitCollection::currentStyle();
-    if (!m_cache || m_cache->size != rect.size || m_cache->fontScale != scale || m_cache->style != style
-        || m_cache->highlighted != m_highlighted) {
+    // Fitting the font costs several layouts, so it is redone only when what it depends on changed.
+    if (!m_cache || m_cache->size != rect.size || m_cache->style != style || m_cache->highlighted != m_highlighted) {
+        double scale = fontScaleToFit(rect.size);
         m_cache = std::make_unique<CachedLayout>();
         m_cache->size = rect.size;
         m_cache->fontScale = scale;
@@ -279,7 +279,7 @@ Label::PreparedText Label::prepareText(gfx::Rect rect) const
     }
     double height = m_cache->layout->usedRect().maxY();
     gfx::Point origin { rect.minX(), rect.minY() + (rect.height() - height) / 2 };
-    return { m_cache->layout, origin, scale };
+    return { m_cache->layout, origin, m_cache->fontScale };
 }
 
 gfx::Rect Label::textRect(gfx::Rect bounds, size_t numberOfLines) const

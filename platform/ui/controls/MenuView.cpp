@@ -6,6 +6,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 
 namespace ui {
@@ -29,13 +30,20 @@ Ref<MenuView> MenuView::show(Menu menu, View& anchor, gfx::Rect anchorRect)
     return view;
 }
 
+MenuView::~MenuView()
+{
+    for (auto& recognizer : gestureRecognizers())
+        recognizer->removeTarget(this);
+}
+
 MenuView::MenuView(base::PassKey<MenuView>, Menu menu, gfx::Rect frame)
     : View(frame)
     , m_menu(std::move(menu))
 {
     setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     // A tap on the catcher (outside the list) closes the menu.
-    auto tap = TapGestureRecognizer::create([this](GestureRecognizer& recognizer) {
+    auto tap = TapGestureRecognizer::create();
+    tap->addTarget(this, [this](GestureRecognizer& recognizer) {
         if (recognizer.state() == GestureRecognizerState::Ended && !listFrame().contains(recognizer.location(this)))
             close();
     });
@@ -43,7 +51,7 @@ MenuView::MenuView(base::PassKey<MenuView>, Menu menu, gfx::Rect frame)
     addGestureRecognizer(tap);
 
     m_list = View::create();
-    m_list->setBackgroundColor(DynamicColor::secondarySystemBackground().resolved());
+    DynamicBackground::set(*m_list, DynamicColor::secondarySystemBackground());
     m_list->layer().setCornerRadius(kCornerRadius);
     m_list->layer().setShadowOpacity(0.25);
     m_list->layer().setShadowRadius(12);
@@ -70,7 +78,7 @@ MenuView::MenuView(base::PassKey<MenuView>, Menu menu, gfx::Rect frame)
         m_list->addSubview(row);
         if (y > 0) {
             auto separator = View::create({ 0, y, kWidth, 0.5 });
-            separator->setBackgroundColor(DynamicColor::separator().resolved());
+            DynamicBackground::set(*separator, DynamicColor::separator());
             separator->setUserInteractionEnabled(false);
             m_list->addSubview(separator);
         }

@@ -23,6 +23,7 @@ public:
     static Ref<MenuView> show(Menu, View& anchor, gfx::Rect anchorRectInAnchor);
 
     explicit MenuView(base::PassKey<MenuView>, Menu, gfx::Rect frame);
+    ~MenuView() override;
 
     const Menu& menu() const { return m_menu; }
     // The pop-up list, in this view's space.

@@ -5,6 +5,7 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/window/DynamicBackground.h"
 
 namespace ui {
 
@@ -54,7 +55,7 @@ SearchBar::SearchBar(gfx::Rect frame)
 {
     m_field->setFont(text::Font::systemFont(17));
     m_field->setPlaceholder("Search");
-    m_field->setBackgroundColor(DynamicColor::systemFill().resolved());
+    DynamicBackground::set(*m_field, DynamicColor::systemFill());
     m_field->layer().setCornerRadius(kFieldCornerRadius);
     m_field->setLeftView(base::makeRef<MagnifierView>());
     m_field->setLeftViewMode(TextFieldViewMode::Always);

@@ -37,12 +37,14 @@ CollectionView::CollectionView(gfx::Rect frame, Ref<CollectionViewLayout> layout
     : ScrollView(frame)
 {
     setCollectionViewLayout(std::move(layout));
-    m_longPress = LongPressGestureRecognizer::create([this](GestureRecognizer&) { handleLongPress(); });
+    m_longPress = LongPressGestureRecognizer::create();
+    m_longPress->addTarget(this, [this](GestureRecognizer&) { handleLongPress(); });
     addGestureRecognizer(m_longPress);
 }
 
 CollectionView::~CollectionView()
 {
+    m_longPress->removeTarget(this);
     if (m_layout)
         m_layout->setCollectionView({}, nullptr);
 }

@@ -18,7 +18,10 @@ public:
 
     View& contentView() const { return *m_contentView; }
     const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
-    void setReuseIdentifier(base::PassKey<CollectionView>, std::string identifier) { m_reuseIdentifier = std::move(identifier); }
+    void setReuseIdentifier(base::PassKey<CollectionView>, std::string identifier)
+    {
+        m_reuseIdentifier = std::move(identifier);
+    }
 
     View* backgroundView() const { return m_backgroundView.get(); }
     void setBackgroundView(Ref<View>);

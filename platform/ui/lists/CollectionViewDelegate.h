@@ -36,7 +36,8 @@ public:
     virtual void collectionViewWillDisplayCell(CollectionView&, CollectionViewCell&, IndexPath) { }
     virtual void collectionViewDidEndDisplayingCell(CollectionView&, CollectionViewCell&, IndexPath) { }
     // A long press on an item asks for its context menu (the list holds that one item); none shows no menu.
-    virtual std::optional<Menu> collectionViewContextMenuForItems(CollectionView&, const std::vector<IndexPath>&, gfx::Point /*pointInContent*/)
+    virtual std::optional<Menu> collectionViewContextMenuForItems(
+        CollectionView&, const std::vector<IndexPath>&, gfx::Point /*pointInContent*/)
     {
         return std::nullopt;
     }
@@ -45,16 +46,21 @@ public:
 // The flow layout's questions; no answer means the layout's own property.
 class CollectionViewDelegateFlowLayout : public CollectionViewDelegate {
 public:
-    virtual std::optional<gfx::Size> collectionViewSizeForItem(CollectionView&, CollectionViewLayout&, IndexPath) { return std::nullopt; }
+    virtual std::optional<gfx::Size> collectionViewSizeForItem(CollectionView&, CollectionViewLayout&, IndexPath)
+    {
+        return std::nullopt;
+    }
     virtual std::optional<gfx::EdgeInsets> collectionViewInsetForSection(CollectionView&, CollectionViewLayout&, size_t)
     {
         return std::nullopt;
     }
-    virtual std::optional<double> collectionViewMinimumLineSpacingForSection(CollectionView&, CollectionViewLayout&, size_t)
+    virtual std::optional<double> collectionViewMinimumLineSpacingForSection(
+        CollectionView&, CollectionViewLayout&, size_t)
     {
         return std::nullopt;
     }
-    virtual std::optional<double> collectionViewMinimumInteritemSpacingForSection(CollectionView&, CollectionViewLayout&, size_t)
+    virtual std::optional<double> collectionViewMinimumInteritemSpacingForSection(
+        CollectionView&, CollectionViewLayout&, size_t)
     {
         return std::nullopt;
     }

@@ -8,10 +8,10 @@ namespace ui {
 
 namespace {
 
-struct Placed {
-    IndexPath indexPath;
-    gfx::Size size;
-};
+    struct Placed {
+        IndexPath indexPath;
+        gfx::Size size;
+    };
 
 } // namespace
 
@@ -66,7 +66,8 @@ gfx::Size CollectionViewFlowLayout::sizeForItem(IndexPath indexPath) const
 {
     auto& view = *collectionView();
     if (auto* delegate = flowDelegate()) {
-        if (auto size = delegate->collectionViewSizeForItem(view, const_cast<CollectionViewFlowLayout&>(*this), indexPath))
+        if (auto size
+            = delegate->collectionViewSizeForItem(view, const_cast<CollectionViewFlowLayout&>(*this), indexPath))
             return *size;
     }
     if (m_estimatedItemSize != gfx::Size {})
@@ -95,8 +96,10 @@ void CollectionViewFlowLayout::prepare()
         double itemSpacing = m_minimumInteritemSpacing;
         if (delegate) {
             inset = delegate->collectionViewInsetForSection(*view, self, section).value_or(inset);
-            lineSpacing = delegate->collectionViewMinimumLineSpacingForSection(*view, self, section).value_or(lineSpacing);
-            itemSpacing = delegate->collectionViewMinimumInteritemSpacingForSection(*view, self, section).value_or(itemSpacing);
+            lineSpacing
+                = delegate->collectionViewMinimumLineSpacingForSection(*view, self, section).value_or(lineSpacing);
+            itemSpacing
+                = delegate->collectionViewMinimumInteritemSpacingForSection(*view, self, section).value_or(itemSpacing);
         }
         double crossStart = vertical ? inset.left : inset.top;
         double available = crossExtent - crossStart - (vertical ? inset.right : inset.bottom);
@@ -166,7 +169,8 @@ std::vector<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttr
     return result;
 }
 
-std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(IndexPath indexPath) const
+std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(
+    IndexPath indexPath) const
 {
     // Each section keeps its items in order.
     if (indexPath.section >= m_sections.size() || indexPath.item >= m_sections[indexPath.section].size())

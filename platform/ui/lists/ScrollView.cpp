@@ -13,27 +13,27 @@ namespace ui {
 
 namespace {
 
-constexpr double kFrameInterval = 1.0 / 60;
-// Below this distance (points) a motion counts as arrived.
-constexpr double kRestDistance = 0.5;
-// How fast a snap to a page or back inside the edges settles (seconds for 63% of the way).
-constexpr double kSnapTimeConstant = 0.08;
-// A flick at least this fast (points per second) turns the page.
-constexpr double kPagingVelocity = 300;
-// How far past a zoom limit a pinch can go, as the logarithm of the factor it is allowed to overshoot by.
-constexpr double kZoomOvershoot = 0.3;
+    constexpr double kFrameInterval = 1.0 / 60;
+    // Below this distance (points) a motion counts as arrived.
+    constexpr double kRestDistance = 0.5;
+    // How fast a snap to a page or back inside the edges settles (seconds for 63% of the way).
+    constexpr double kSnapTimeConstant = 0.08;
+    // A flick at least this fast (points per second) turns the page.
+    constexpr double kPagingVelocity = 300;
+    // How far past a zoom limit a pinch can go, as the logarithm of the factor it is allowed to overshoot by.
+    constexpr double kZoomOvershoot = 0.3;
 
-double rubberBand(double overshoot, double dimension)
-{
-    if (dimension <= 0)
-        return 0;
-    return (1 - 1 / (overshoot * 0.55 / dimension + 1)) * dimension;
-}
+    double rubberBand(double overshoot, double dimension)
+    {
+        if (dimension <= 0)
+            return 0;
+        return (1 - 1 / (overshoot * 0.55 / dimension + 1)) * dimension;
+    }
 
-gfx::Point lerp(gfx::Point from, gfx::Point to, double fraction)
-{
-    return from + (to - from) * fraction;
-}
+    gfx::Point lerp(gfx::Point from, gfx::Point to, double fraction)
+    {
+        return from + (to - from) * fraction;
+    }
 
 } // namespace
 
@@ -66,18 +66,24 @@ ScrollView::ScrollView(gfx::Rect frame)
     : View(frame)
 {
     setClipsToBounds(true);
-    m_pan = PanGestureRecognizer::create([this](GestureRecognizer&) { handlePan(); });
+    m_pan = PanGestureRecognizer::create();
+    m_pan->addTarget(this, [this](GestureRecognizer&) { handlePan(); });
     m_pan->setDelegate(this);
     addGestureRecognizer(m_pan);
-    m_pinch = PinchGestureRecognizer::create([this](GestureRecognizer&) { handlePinch(); });
+    m_pinch = PinchGestureRecognizer::create();
+    m_pinch->addTarget(this, [this](GestureRecognizer&) { handlePinch(); });
     m_pinch->setDelegate(this);
     addGestureRecognizer(m_pinch);
 }
 
 ScrollView::~ScrollView()
 {
-    m_pan->setDelegate(nullptr);
-    m_pinch->setDelegate(nullptr);
+    // Recognisers may outlive this view inside a gesture; they must not call back into it.
+    for (auto* recognizer :
+        { static_cast<GestureRecognizer*>(m_pan.get()), static_cast<GestureRecognizer*>(m_pinch.get()) }) {
+        recognizer->removeTarget(this);
+        recognizer->setDelegate(nullptr);
+    }
 }
 
 void ScrollView::setContentOffset(gfx::Point offset)
@@ -220,8 +226,9 @@ void ScrollView::handlePan()
                 return m_bounces ? high + rubberBand(value - high, dimension) : high;
             return value;
         };
-        setContentOffset({ follow(proposed.x, current.x, minimum.x, maximum.x, canScrollHorizontally(), bounds().width()),
-            follow(proposed.y, current.y, minimum.y, maximum.y, canScrollVertically(), bounds().height()) });
+        setContentOffset(
+            { follow(proposed.x, current.x, minimum.x, maximum.x, canScrollHorizontally(), bounds().width()),
+                follow(proposed.y, current.y, minimum.y, maximum.y, canScrollVertically(), bounds().height()) });
         break;
     }
     case GestureRecognizerState::Ended:
@@ -301,7 +308,8 @@ void ScrollView::endDragging(gfx::Point velocity)
     motion->kind = Motion::Kind::Decelerate;
     motion->from = offset;
     motion->to = target;
-    motion->timeConstant = snapping ? kSnapTimeConstant : -1 / (1000 * std::log(std::clamp(m_decelerationRate, 0.5, 0.9999)));
+    motion->timeConstant
+        = snapping ? kSnapTimeConstant : -1 / (1000 * std::log(std::clamp(m_decelerationRate, 0.5, 0.9999)));
     motion->finished = [this] {
         m_decelerating = false;
         if (m_delegate)

@@ -54,8 +54,7 @@ public:
     void setDelegate(TableViewDelegate*);
 
     void registerCell(std::string reuseIdentifier, CellFactory);
-    template<typename Cell>
-    void registerClass(std::string reuseIdentifier)
+    template<typename Cell> void registerClass(std::string reuseIdentifier)
     {
         registerCell(std::move(reuseIdentifier), [] { return base::makeRef<Cell>(); });
     }

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/window/DynamicBackground.h"
 
 namespace ui {
 
@@ -48,7 +49,7 @@ void TableViewCell::setHighlighted(bool highlighted)
 void TableViewCell::setShowsSeparator(base::PassKey<TableView>, bool shows, DynamicColor color)
 {
     m_separator->setHidden(!shows);
-    m_separator->setBackgroundColor(color.resolved());
+    DynamicBackground::set(*m_separator, color);
 }
 
 void TableViewCell::layoutSubviews()

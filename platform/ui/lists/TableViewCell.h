@@ -28,7 +28,10 @@ public:
     View& contentView() const { return *m_contentView; }
     Label& textLabel();
     const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
-    void setReuseIdentifier(base::PassKey<TableView>, std::string identifier) { m_reuseIdentifier = std::move(identifier); }
+    void setReuseIdentifier(base::PassKey<TableView>, std::string identifier)
+    {
+        m_reuseIdentifier = std::move(identifier);
+    }
 
     TableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(TableViewCellSelectionStyle);

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 
@@ -177,7 +178,7 @@ void AlertController::loadView()
     root->addGestureRecognizer(tap);
 
     m_box = View::create();
-    m_box->setBackgroundColor(boxColor().resolved());
+    DynamicBackground::set(*m_box, boxColor());
     m_box->setClipsToBounds(true);
     if (!popover)
         m_box->layer().setCornerRadius(kCornerRadius);
@@ -244,7 +245,7 @@ void AlertController::loadView()
     bool separateCancel = sheet && !popover && !ordered.empty() && ordered.back()->style() == AlertActionStyle::Cancel;
     if (separateCancel) {
         m_cancelBox = View::create();
-        m_cancelBox->setBackgroundColor(boxColor().resolved());
+        DynamicBackground::set(*m_cancelBox, boxColor());
         m_cancelBox->layer().setCornerRadius(kCornerRadius);
         m_cancelBox->setClipsToBounds(true);
         root->addSubview(m_cancelBox);
@@ -301,7 +302,7 @@ double AlertController::layoutContent(double width, double buttonHeight)
     m_separators.clear();
     auto addSeparator = [&](View& parent, gfx::Rect frame) {
         auto separator = View::create(frame);
-        separator->setBackgroundColor(DynamicColor::separator().resolved());
+        DynamicBackground::set(*separator, DynamicColor::separator());
         separator->setUserInteractionEnabled(false);
         parent.addSubview(separator);
         m_separators.push_back(separator);

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
@@ -263,7 +264,7 @@ void ShareSheet::loadView()
     root->addGestureRecognizer(tap);
 
     m_box = View::create();
-    m_box->setBackgroundColor(DynamicColor::secondarySystemBackground().resolved());
+    DynamicBackground::set(*m_box, DynamicColor::secondarySystemBackground());
     m_box->layer().setCornerRadius(popover ? 0 : 13);
     m_box->setClipsToBounds(true);
     root->addSubview(m_box);

@@ -4,6 +4,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Application.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
 
@@ -125,6 +126,7 @@ void Window::applyInterfaceStyleChange(InterfaceStyle previous)
     TraitCollection::performAsCurrent(m_appliedStyle, [&] {
         visitViews(*this, [&](View& view) {
             view.setNeedsDisplay();
+            DynamicBackground::refresh(view, previous);
             if (auto* observer = dynamic_cast<InterfaceStyleObserver*>(&view))
                 observer->interfaceStyleDidChange(previous);
         });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/MenuView.h"
@@ -95,6 +96,25 @@ namespace {
         tap(*window, { 20, 800 });
         EXPECT_EQ(button->menuView(), nullptr) << "a tap outside closes it";
         EXPECT_EQ(chosen.size(), 1u);
+    }
+
+    TEST(ImageViewTest, ShowsItsImageAtItsSizeInPoints)
+    {
+        auto image = gfx::Image::createTransparent({ 60, 40 }, 2).value();
+        auto view = ImageView::create(image);
+        EXPECT_EQ(view->frame(), gfx::Rect(0, 0, 30, 20));
+        EXPECT_EQ(view->intrinsicContentSize(), gfx::Size(30, 20));
+        EXPECT_EQ(view->layer().contents(), image);
+        EXPECT_EQ(view->layer().contentsScale(), 2);
+        EXPECT_FALSE(view->isUserInteractionEnabled());
+        view->setContentMode(ContentMode::ScaleAspectFill);
+        EXPECT_EQ(view->layer().contentsGravity(), ContentsGravity::ResizeAspectFill);
+        auto highlighted = gfx::Image::createTransparent({ 10, 10 }).value();
+        view->setHighlightedImage(highlighted);
+        view->setHighlighted(true);
+        EXPECT_EQ(view->layer().contents(), highlighted);
+        view->setImage(nullptr);
+        EXPECT_EQ(view->intrinsicContentSize(), gfx::Size(View::kNoIntrinsicMetric, View::kNoIntrinsicMetric));
     }
 
 } // namespace

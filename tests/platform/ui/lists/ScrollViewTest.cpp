@@ -46,7 +46,11 @@ namespace {
             scroll->setDelegate(&delegate);
             window->addSubview(scroll);
         }
-        ~ScrollViewTest() override { scroll->setDelegate(nullptr); }
+        ~ScrollViewTest() override
+        {
+            if (scroll)
+                scroll->setDelegate(nullptr);
+        }
 
         // A 400 x 200 zooming view, scales 0.5 to 4.
         Ref<View> addZoomingView()
@@ -232,6 +236,24 @@ namespace {
         EXPECT_TRUE(scroll->scrollBy({ 0, 5000 }));
         EXPECT_EQ(scroll->contentOffset().y, 900) << "kept in range";
         EXPECT_FALSE(scroll->scrollBy({ 0, 10 }));
+    }
+
+    TEST_F(ScrollViewTest, RemovedMidDragItStopsListening)
+    {
+        scroll->setContentSize({ 200, 1000 });
+        // The finger lands on content, which the touch keeps alive; the scroll view itself goes away.
+        scroll->addSubview(View::create({ 0, 0, 200, 1000 }));
+        drag(*window, { 100, 90 }, { 100, 40 }, 5, false);
+        ASSERT_TRUE(scroll->isDragging());
+        WeakRef<ScrollView> weak = scroll;
+        scroll->setDelegate(nullptr);
+        scroll->removeFromSuperview();
+        scroll = nullptr;
+        EXPECT_TRUE(weak.expired());
+        window->sendTouches({ { 1, TouchPhase::Moved, { 100, 20 } } }, loop.now());
+        window->touchDispatcher().cancelAllTouches(loop.now());
+        loop.advance(1);
+        EXPECT_TRUE(delegate.events.size() == 1) << "only the drag's start was heard";
     }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Log.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "tests/platform/ui/controls/ControlTestSupport.h"
@@ -95,10 +96,13 @@ namespace {
 
     TEST_F(TableViewTest, DequeueingAnUnknownIdentifier)
     {
+        std::vector<std::string> logged;
+        base::ScopedLogCapture capture([&](std::string_view line) { logged.emplace_back(line); });
         EXPECT_EQ(table->dequeueReusableCell("appCell"), nullptr);
         auto plain = table->dequeueReusableCell("appCell", { 0, 0 });
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(plain->reuseIdentifier(), "appCell");
+        EXPECT_EQ(logged.size(), 1u) << "a missing registration is a programming error worth a line";
     }
 
     TEST_F(TableViewTest, LongTablesReuseCells)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Log.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
@@ -80,6 +81,7 @@ namespace {
         auto first = alertWith("first", chosen);
         screen->present(first, false);
         {
+            base::ScopedLogCapture quiet([](std::string_view) {});
             auto gone = make("gone");
             gone->present(alertWith("orphan", chosen), false);
             EXPECT_EQ(window->pendingAlertCount(), 0u) << "a screen off the window presents nothing";

@@ -9,6 +9,8 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "platform/ui/window/Device.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
@@ -49,6 +51,26 @@ namespace {
 
         window->setOverrideUserInterfaceStyle(InterfaceStyle::Dark);
         EXPECT_EQ(log->size(), 1u) << "no change, no calls";
+    }
+
+    TEST_F(WindowTest, DynamicBackgroundsFollowTheStyleUntilReplaced)
+    {
+        auto screen = make("a");
+        show(screen);
+        auto followed = View::create();
+        auto replaced = View::create();
+        screen->view().addSubview(followed);
+        screen->view().addSubview(replaced);
+        DynamicColor color(gfx::Color(1, 0, 0), gfx::Color(0, 0, 1));
+        DynamicBackground::set(*followed, color);
+        DynamicBackground::set(*replaced, color);
+        EXPECT_EQ(followed->backgroundColor(), gfx::Color(1, 0, 0));
+        replaced->setBackgroundColor(gfx::Color::white());
+        window->setOverrideUserInterfaceStyle(InterfaceStyle::Dark);
+        EXPECT_EQ(followed->backgroundColor(), gfx::Color(0, 0, 1));
+        EXPECT_EQ(replaced->backgroundColor(), gfx::Color::white()) << "a colour set directly since wins";
+        window->setOverrideUserInterfaceStyle(InterfaceStyle::Light);
+        EXPECT_EQ(followed->backgroundColor(), gfx::Color(1, 0, 0));
     }
 
     TEST_F(WindowTest, UnspecifiedFollowsTheSystemStyleWhenTheAppBecomesActive)
@@ -174,6 +196,22 @@ namespace {
         EXPECT_EQ(application.keyWindow(), window.get());
         EXPECT_EQ(application.windows().size(), 1u);
         base::NotificationCenter::defaultCenter().removeObserver(observer);
+    }
+
+    TEST(MainScreenTest, ConfigurationDecidesBoundsScaleIdiomAndOrientation)
+    {
+        auto& screen = Screen::main();
+        screen.configure(Screen::Configuration::pad());
+        EXPECT_EQ(screen.bounds(), gfx::Rect(0, 0, 820, 1180));
+        EXPECT_EQ(screen.scale(), 2);
+        EXPECT_EQ(Device::current().userInterfaceIdiom(), UserInterfaceIdiom::Pad);
+        EXPECT_EQ(screen.orientation(), InterfaceOrientation::Portrait);
+        screen.setSize({ 1180, 820 });
+        EXPECT_EQ(int(screen.orientation()), 3) << "wider than tall is landscape";
+        EXPECT_FALSE(Device::current().model().starts_with("iPhone"));
+        screen.configure(Screen::Configuration::phone());
+        EXPECT_EQ(screen.bounds().size, gfx::Size(390, 844));
+        EXPECT_EQ(screen.scale(), 3);
     }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "gpu/LMGpuScreenView.h"
+
+#include <gtest/gtest.h>
+
+#include "gpu/LMGpuDefaultTexture.h"
+#include "gpu/LMGpuStaticImageSource.h"
+#include "gpu/LMGpuUISource.h"
+#include "gpu/LMGpuView.h"
+#include "gpu/UIViewSnapshotSource.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/metal/Texture.h"
+#include "platform/ui/Layer.h"
+#include "tests/gpu/support/GpuTestSupport.h"
+
+using gpu::testing::makeTexture;
+
+TEST(LMGpuScreenViewTest, ShowsEachPresentedTextureInItsLayerOnTheMainThread)
+{
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scopedMain(loop);
+    auto screen = LMGpuScreenView::create({ 0, 0, 8, 4 });
+    auto sender = LMGpuStaticImageSource::create(makeTexture(1, 1));
+    EXPECT_EQ(screen->layer().contents(), nullptr);
+
+    screen->gpuView()->newTextureAvailable(LMGpuDefaultTexture(makeTexture(8, 4, { 200, 10, 20, 255 })), *sender);
+    // Nothing touches the view until the main loop runs.
+    EXPECT_EQ(screen->layer().contents(), nullptr);
+    loop.runUntilIdle();
+    auto shown = screen->layer().contents();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pixelSize(), (gfx::IntSize { 8, 4 }));
+    EXPECT_EQ(shown->pixelAt(4, 2), (gfx::Pixel { 200, 10, 20, 255 }));
+
+    screen->gpuView()->newTextureAvailable(LMGpuDefaultTexture(makeTexture(8, 4, { 0, 0, 255, 255 })), *sender);
+    loop.runUntilIdle();
+    EXPECT_EQ(screen->layer().contents()->pixelAt(0, 0), (gfx::Pixel { 0, 0, 255, 255 }));
+}
+
+TEST(LMGpuScreenViewTest, AViewGoneBeforeTheMainLoopRunsIsLeftAlone)
+{
+    base::RunLoop loop;
+    base::ScopedMainRunLoop scopedMain(loop);
+    auto screen = LMGpuScreenView::create({ 0, 0, 8, 4 });
+    auto gpuView = screen->gpuView();
+    auto sender = LMGpuStaticImageSource::create(makeTexture(1, 1));
+    gpuView->newTextureAvailable(LMGpuDefaultTexture(makeTexture(8, 4)), *sender);
+    screen.reset();
+    loop.runUntilIdle();
+}
+
+TEST(UIViewSnapshotSourceTest, UISourceSendsTheViewsLayerAsATexture)
+{
+    struct Case {
+        const char* name;
+        gfx::Rect bounds;
+        gfx::Size textureSize;
+        std::size_t width;
+        std::size_t height;
+    };
+    const Case cases[] = {
+        { "view size", { 0, 0, 6, 4 }, {}, 6, 4 },
+        { "scaled up", { 0, 0, 6, 4 }, { 12, 8 }, 12, 8 },
+        { "shifted bounds", { 3, 2, 6, 4 }, {}, 6, 4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = ui::View::create({ 0, 0, 6, 4 });
+        view->setBounds(c.bounds);
+        view->setBackgroundColor(gfx::Color::fromRGBA8(0, 200, 0));
+        auto source = LMGpuUISource::create(std::make_shared<UIViewSnapshotSource>(view));
+        source->textureSize = c.textureSize;
+        source->transmitTexture(gpu::MediaTime::make(1, 600));
+        auto texture = source->texture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width(), c.width);
+        EXPECT_EQ(texture->height(), c.height);
+        for (auto [x, y] : { std::pair<std::size_t, std::size_t> { 0, 0 }, { c.width - 1, c.height - 1 } })
+            EXPECT_EQ(texture->texel(x, y), (metal::Texture::Texel { 0, 200, 0, 255 }));
+    }
+}
+
+TEST(UIViewSnapshotSourceTest, AViewWithoutAreaCannotBeDrawn)
+{
+    UIViewSnapshotSource adapter(ui::View::create({ 0, 0, 0, 5 }));
+    auto bitmap = gfx::BitmapContext::createWithPixels({ 4, 4 }).value();
+    EXPECT_FALSE(adapter.drawHierarchy(bitmap->context(), { 0, 0, 4, 4 }));
+}
