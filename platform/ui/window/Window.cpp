@@ -174,6 +174,12 @@ bool Window::sendText(std::string_view utf8)
     return true;
 }
 
+View* Window::hitTest(gfx::Point point, const Event* event)
+{
+    View* hit = View::hitTest(point, event);
+    return hit == this ? nullptr : hit;
+}
+
 ViewController* Window::topViewController() const
 {
     ViewController* top = m_rootViewController.get();

@@ -52,6 +52,10 @@ public:
     bool sendText(std::string_view utf8);
     TextInput* activeTextInput() const;
 
+    // A touch keeps the view it hit alive and the window keeps its last touches, so the window is never the
+    // target itself: a touch on its empty background reaches no view.
+    View* hitTest(gfx::Point, const Event*) override;
+
     // The last screen of the root screen's presentation chain.
     ViewController* topViewController() const;
 

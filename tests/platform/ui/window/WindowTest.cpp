@@ -104,6 +104,19 @@ namespace {
         field->resignFirstResponder();
     }
 
+    TEST(WindowLifetimeTest, ATouchOnTheEmptyWindowDoesNotKeepItAlive)
+    {
+        ManualMainLoop loop;
+        WeakRef<Window> weak;
+        {
+            auto window = Window::create();
+            weak = window;
+            window->sendTouches({ { 1, TouchPhase::Began, { 10, 10 } } }, loop.now());
+            window->sendTouches({ { 1, TouchPhase::Ended, { 10, 10 } } }, loop.now());
+        }
+        EXPECT_TRUE(weak.expired());
+    }
+
     TEST(ColorCatalogTest, LoadsNamedColoursWithLightAndDarkValues)
     {
         testing_support::TempHome home;

@@ -1,0 +1,333 @@
+#include "platform/photos/PhotoPicker.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/av/Asset.h"
+#include "platform/av/ImageGenerator.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/IntSize.h"
+#include "platform/photos/PhotoPickerCell.h"
+#include "platform/text/ParagraphStyle.h"
+#include "platform/ui/AutoresizingMask.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+
+namespace photos {
+
+namespace {
+
+    Ref<gfx::Image> makeThumbnail(const PhotoPickerResult& item)
+    {
+        if (item.kind() != PickedMediaKind::Movie) {
+            auto image = item.loadImage();
+            return image ? *image : nullptr;
+        }
+        auto asset = av::Asset::open(item.file());
+        if (!asset)
+            return nullptr;
+        auto generator = av::ImageGenerator::create(*asset);
+        generator->setAppliesPreferredTrackTransform(true);
+        generator->setMaximumSize({ PhotoPicker::kThumbnailSize, PhotoPicker::kThumbnailSize });
+        auto image = generator->copyImage(av::Time::zero());
+        return image ? *image : nullptr;
+    }
+
+} // namespace
+
+PhotoPicker::PhotoPicker(
+    PhotoPickerConfiguration configuration, Completion completion, std::optional<std::filesystem::path> folder)
+    : m_configuration(configuration)
+    , m_completion(std::move(completion))
+    , m_folder(std::move(folder))
+{
+    scanFolder();
+}
+
+PhotoPicker::~PhotoPicker()
+{
+    if (m_collectionView) {
+        m_collectionView->setDataSource(nullptr);
+        m_collectionView->setDelegate(nullptr);
+    }
+}
+
+bool PhotoPicker::allows(PickedMediaKind kind) const
+{
+    switch (m_configuration.filter) {
+    case PhotoPickerFilter::Any:
+        return true;
+    case PhotoPickerFilter::Images:
+        return kind != PickedMediaKind::Movie;
+    case PhotoPickerFilter::Videos:
+        return kind == PickedMediaKind::Movie;
+    }
+    return false;
+}
+
+void PhotoPicker::scanFolder()
+{
+    struct Entry {
+        std::filesystem::file_time_type modified;
+        PhotoPickerResult item;
+    };
+    std::vector<Entry> entries;
+    std::filesystem::path folder = m_folder ? *m_folder : base::Paths::photos();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        auto kind = PhotoPickerResult::kindOfFile(it->path());
+        if (!kind || !allows(*kind))
+            continue;
+        std::error_code timeError;
+        auto modified = std::filesystem::last_write_time(it->path(), timeError);
+        entries.push_back({ modified, PhotoPickerResult(*kind, it->path()) });
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        return a.item.file().filename() < b.item.file().filename();
+    });
+    m_items.clear();
+    for (auto& entry : entries)
+        m_items.push_back(std::move(entry.item));
+    m_thumbnails.assign(m_items.size(), std::nullopt);
+    m_selection.clear();
+}
+
+void PhotoPicker::reload()
+{
+    scanFolder();
+    if (m_collectionView)
+        m_collectionView->reloadData();
+    if (m_addButton)
+        m_addButton->setEnabled(false);
+}
+
+Ref<gfx::Image> PhotoPicker::thumbnail(size_t index)
+{
+    if (index >= m_items.size())
+        return nullptr;
+    if (!m_thumbnails[index])
+        m_thumbnails[index] = makeThumbnail(m_items[index]);
+    return *m_thumbnails[index];
+}
+
+void PhotoPicker::loadView()
+{
+    auto root = ui::View::create();
+    root->setBackgroundColor(gfx::Color::white());
+
+    m_cancelButton = ui::Button::create();
+    m_cancelButton->setTitle("Cancel");
+    m_cancelButton->addTarget(
+        this, [this](ui::Control&) { cancel(); }, ui::ControlEvent::TouchUpInside);
+
+    m_titleLabel = ui::Label::create();
+    m_titleLabel->setText("Photos");
+    m_titleLabel->setTextAlignment(text::TextAlignment::Center);
+
+    m_addButton = ui::Button::create();
+    m_addButton->setTitle("Add");
+    m_addButton->setEnabled(false);
+    m_addButton->addTarget(
+        this, [this](ui::Control&) { add(); }, ui::ControlEvent::TouchUpInside);
+
+    m_pathField = ui::TextField::create();
+    m_pathField->setPlaceholder("Open a file by its path");
+
+    m_openButton = ui::Button::create();
+    m_openButton->setTitle("Open");
+    m_openButton->addTarget(
+        this, [this](ui::Control&) { openFile(m_pathField->text()); }, ui::ControlEvent::TouchUpInside);
+
+    m_collectionView = ui::CollectionView::create({}, ui::CollectionViewFlowLayout::create());
+    m_collectionView->registerClass<PhotoPickerCell>(PhotoPickerCell::kReuseIdentifier);
+    m_collectionView->setAllowsMultipleSelection(true);
+    m_collectionView->setDataSource(this);
+    m_collectionView->setDelegate(this);
+
+    for (const Ref<ui::View>& view : std::initializer_list<Ref<ui::View>> {
+             m_cancelButton, m_titleLabel, m_addButton, m_pathField, m_openButton, m_collectionView })
+        root->addSubview(view);
+    setView(root);
+}
+
+void PhotoPicker::viewDidLayoutSubviews()
+{
+    gfx::Rect bounds = view().bounds();
+    double width = bounds.size.width;
+    double buttonWidth = 80;
+    m_cancelButton->setFrame({ 0, 0, buttonWidth, kBarHeight });
+    m_titleLabel->setFrame({ buttonWidth, 0, std::max(0.0, width - 2 * buttonWidth), kBarHeight });
+    m_addButton->setFrame({ width - buttonWidth, 0, buttonWidth, kBarHeight });
+    m_pathField->setFrame({ 8, kBarHeight, std::max(0.0, width - buttonWidth - 8), kBarHeight });
+    m_openButton->setFrame({ width - buttonWidth, kBarHeight, buttonWidth, kBarHeight });
+    double top = 2 * kBarHeight;
+    m_collectionView->setFrame({ 0, top, width, std::max(0.0, bounds.size.height - top) });
+}
+
+ui::CollectionView& PhotoPicker::collectionView()
+{
+    loadViewIfNeeded();
+    return *m_collectionView;
+}
+
+ui::Button& PhotoPicker::addButton()
+{
+    loadViewIfNeeded();
+    return *m_addButton;
+}
+
+ui::Button& PhotoPicker::cancelButton()
+{
+    loadViewIfNeeded();
+    return *m_cancelButton;
+}
+
+ui::TextField& PhotoPicker::pathField()
+{
+    loadViewIfNeeded();
+    return *m_pathField;
+}
+
+ui::Button& PhotoPicker::openButton()
+{
+    loadViewIfNeeded();
+    return *m_openButton;
+}
+
+size_t PhotoPicker::numberOfItems(ui::CollectionView&, size_t)
+{
+    return m_items.size();
+}
+
+Ref<ui::CollectionViewCell> PhotoPicker::cellForItem(ui::CollectionView& collectionView, ui::IndexPath indexPath)
+{
+    auto cell = collectionView.dequeueReusableCell(PhotoPickerCell::kReuseIdentifier, indexPath);
+    if (auto* pickerCell = dynamic_cast<PhotoPickerCell*>(cell.get())) {
+        std::optional<size_t> number;
+        auto position = std::find(m_selection.begin(), m_selection.end(), indexPath.item);
+        if (position != m_selection.end())
+            number = static_cast<size_t>(position - m_selection.begin()) + 1;
+        pickerCell->configure(thumbnail(indexPath.item), m_items[indexPath.item].kind(), number);
+    }
+    return cell;
+}
+
+bool PhotoPicker::collectionViewShouldSelectItem(ui::CollectionView&, ui::IndexPath)
+{
+    size_t limit = m_configuration.selectionLimit;
+    return limit == 0 || limit == 1 || m_selection.size() < limit;
+}
+
+void PhotoPicker::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath indexPath)
+{
+    if (indexPath.item >= m_items.size())
+        return;
+    if (m_configuration.selectionLimit == 1) {
+        for (size_t previous : m_selection) {
+            if (previous != indexPath.item)
+                collectionView.deselectItem({ 0, previous }, false);
+        }
+        m_selection.clear();
+    }
+    if (std::find(m_selection.begin(), m_selection.end(), indexPath.item) == m_selection.end())
+        m_selection.push_back(indexPath.item);
+    selectionDidChange();
+}
+
+void PhotoPicker::collectionViewDidDeselectItem(ui::CollectionView&, ui::IndexPath indexPath)
+{
+    std::erase(m_selection, indexPath.item);
+    selectionDidChange();
+}
+
+std::optional<gfx::Size> PhotoPicker::collectionViewSizeForItem(
+    ui::CollectionView& collectionView, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    double side = (collectionView.bounds().size.width - (kColumns - 1) * kItemSpacing) / kColumns;
+    side = std::max(1.0, std::floor(side));
+    return gfx::Size { side, side };
+}
+
+std::optional<double> PhotoPicker::collectionViewMinimumLineSpacingForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return kItemSpacing;
+}
+
+std::optional<double> PhotoPicker::collectionViewMinimumInteritemSpacingForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return kItemSpacing;
+}
+
+void PhotoPicker::selectionDidChange()
+{
+    m_addButton->setEnabled(!m_selection.empty());
+    for (auto indexPath : m_collectionView->indexPathsForVisibleItems()) {
+        auto* cell = dynamic_cast<PhotoPickerCell*>(m_collectionView->cellForItem(indexPath));
+        if (!cell || indexPath.item >= m_items.size())
+            continue;
+        std::optional<size_t> number;
+        auto position = std::find(m_selection.begin(), m_selection.end(), indexPath.item);
+        if (position != m_selection.end())
+            number = static_cast<size_t>(position - m_selection.begin()) + 1;
+        cell->configure(thumbnail(indexPath.item), m_items[indexPath.item].kind(), number);
+    }
+}
+
+void PhotoPicker::add()
+{
+    std::vector<PhotoPickerResult> results;
+    for (size_t index : m_selection)
+        results.push_back(m_items[index]);
+    finish(std::move(results));
+}
+
+void PhotoPicker::cancel()
+{
+    finish({});
+}
+
+void PhotoPicker::openFile(const std::filesystem::path& file)
+{
+    auto kind = file.empty() ? std::nullopt : PhotoPickerResult::kindOfFile(file);
+    if (!kind || !allows(*kind)) {
+        showCannotOpen(file);
+        return;
+    }
+    finish({ PhotoPickerResult(*kind, file) });
+}
+
+void PhotoPicker::showCannotOpen(const std::filesystem::path& file)
+{
+    std::string message = m_configuration.filter == PhotoPickerFilter::Videos
+        ? "\"" + file.string() + "\" is not a video."
+        : "\"" + file.string() + "\" is not a picture or video that can be opened.";
+    if (m_configuration.filter == PhotoPickerFilter::Images)
+        message = "\"" + file.string() + "\" is not a picture that can be opened.";
+    auto alert = ui::AlertController::create("Cannot open the file", message, ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::create("OK"));
+    present(alert, true);
+}
+
+void PhotoPicker::finish(std::vector<PhotoPickerResult> results)
+{
+    if (!m_completion)
+        return;
+    // Copied so the completion may release this screen.
+    auto completion = m_completion;
+    completion(std::move(results));
+}
+
+} // namespace photos

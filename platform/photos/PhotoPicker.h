@@ -1,0 +1,116 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/photos/PhotoPickerResult.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "platform/ui/screens/ViewController.h"
+
+namespace ui {
+class Button;
+class CollectionView;
+class Label;
+class TextField;
+} // namespace ui
+
+namespace photos {
+
+enum class PhotoPickerFilter {
+    Any,
+    // Still pictures and GIFs.
+    Images,
+    Videos,
+};
+
+struct PhotoPickerConfiguration {
+    PhotoPickerFilter filter { PhotoPickerFilter::Any };
+    // How many items may be picked; 0 means no limit.
+    size_t selectionLimit { 1 };
+};
+
+// The photo picker screen: a grid of the library folder's pictures, GIFs and movies (newest file first, ties
+// by name), each with a thumbnail, and a path field to open any file instead. Tapping items selects them up
+// to the limit (with a limit of one a tap replaces the selection); "Add" returns the picked items in the
+// order they were tapped, "Cancel" returns none, and opening a path returns that one file, or shows an
+// alert when it is no picture or movie the filter allows. The completion runs once per answer; the caller
+// dismisses the screen. Thumbnails are made on first display and kept; a file that cannot be decoded shows
+// an empty cell. Main thread only.
+class PhotoPicker final : public ui::ViewController,
+                          private ui::CollectionViewDataSource,
+                          private ui::CollectionViewDelegateFlowLayout {
+public:
+    using Completion = std::function<void(std::vector<PhotoPickerResult>)>;
+
+    static constexpr double kBarHeight = 44;
+    static constexpr double kItemSpacing = 2;
+    static constexpr int kColumns = 3;
+    static constexpr int kThumbnailSize = 256;
+
+    // Without a folder the library folder, base::Paths::photos(), is listed.
+    PhotoPicker(PhotoPickerConfiguration, Completion, std::optional<std::filesystem::path> folder = std::nullopt);
+    ~PhotoPicker() override;
+
+    const PhotoPickerConfiguration& configuration() const { return m_configuration; }
+    // The grid's items, in grid order.
+    const std::vector<PhotoPickerResult>& items() const { return m_items; }
+    // Indices into items(), in the order they were picked.
+    const std::vector<size_t>& selection() const { return m_selection; }
+    // The item's thumbnail, made now if needed; null when the file cannot be decoded.
+    Ref<gfx::Image> thumbnail(size_t index);
+    // Lists the folder again; the selection is cleared.
+    void reload();
+
+    // Answers as the buttons do.
+    void add();
+    void cancel();
+    void openFile(const std::filesystem::path&);
+
+    ui::CollectionView& collectionView();
+    ui::Button& addButton();
+    ui::Button& cancelButton();
+    ui::TextField& pathField();
+    ui::Button& openButton();
+
+    void loadView() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    size_t numberOfItems(ui::CollectionView&, size_t section) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    bool collectionViewShouldSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidDeselectItem(ui::CollectionView&, ui::IndexPath) override;
+    std::optional<gfx::Size> collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<double> collectionViewMinimumLineSpacingForSection(
+        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    std::optional<double> collectionViewMinimumInteritemSpacingForSection(
+        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+
+    bool allows(PickedMediaKind) const;
+    void scanFolder();
+    void selectionDidChange();
+    void finish(std::vector<PhotoPickerResult>);
+    void showCannotOpen(const std::filesystem::path&);
+
+    PhotoPickerConfiguration m_configuration;
+    Completion m_completion;
+    std::optional<std::filesystem::path> m_folder;
+    std::vector<PhotoPickerResult> m_items;
+    // Null inside means tried and failed.
+    std::vector<std::optional<Ref<gfx::Image>>> m_thumbnails;
+    std::vector<size_t> m_selection;
+    Ref<ui::Button> m_cancelButton;
+    Ref<ui::Label> m_titleLabel;
+    Ref<ui::Button> m_addButton;
+    Ref<ui::TextField> m_pathField;
+    Ref<ui::Button> m_openButton;
+    Ref<ui::CollectionView> m_collectionView;
+};
+
+} // namespace photos

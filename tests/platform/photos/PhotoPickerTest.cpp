@@ -1,0 +1,266 @@
+#include "platform/photos/PhotoPicker.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/photos/PhotoPickerCell.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/AlertController.h"
+#include "tests/platform/av/AvTestSupport.h"
+#include "tests/platform/ui/TouchDriver.h"
+#include "tests/platform/ui/screens/ScreenTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using photos::PhotoPicker;
+using photos::PhotoPickerCell;
+using photos::PhotoPickerConfiguration;
+using photos::PhotoPickerFilter;
+using photos::PhotoPickerResult;
+using photos::PickedMediaKind;
+
+// A 1x1 GIF with one frame.
+const std::vector<uint8_t> kTinyGif = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+    0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B };
+
+struct Answer {
+    int calls { 0 };
+    std::vector<PhotoPickerResult> results;
+};
+
+// A library folder of a movie, a truncated PNG, a PNG and a GIF, written newest to oldest in that order, plus
+// a text file that is no media.
+class PhotoPickerTest : public ui::testing::ScreenTest {
+protected:
+    PhotoPickerTest()
+    {
+        auto now = std::filesystem::file_time_type::clock::now();
+        auto place = [&](const std::string& name, int secondsAgo) {
+            std::filesystem::last_write_time(home.photos() / name, now - std::chrono::seconds(secondsAgo));
+        };
+        av::testing::ClipSpec spec;
+        spec.frameCount = 3;
+        EXPECT_TRUE(av::testing::writeClip(home.photos() / "clip.mp4", spec).hasValue());
+        place("clip.mp4", 100);
+        auto png = gfx::encodePng(*av::testing::makeFrame({ 8, 6 }, 1));
+        ASSERT_TRUE(png.hasValue());
+        write("broken.png", std::vector<uint8_t>(png->begin(), png->begin() + 40));
+        place("broken.png", 200);
+        write("old.png", *png);
+        place("old.png", 300);
+        write("anim.gif", kTinyGif);
+        place("anim.gif", 400);
+        write("notes.txt", { 'h', 'i' });
+        place("notes.txt", 50);
+    }
+
+    void write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        av::testing::writeBytes(home.photos() / name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    Ref<PhotoPicker> makePicker(PhotoPickerConfiguration configuration)
+    {
+        return base::makeRef<PhotoPicker>(configuration, [this](std::vector<PhotoPickerResult> results) {
+            ++answer.calls;
+            answer.results = std::move(results);
+        });
+    }
+
+    Ref<PhotoPicker> showPicker(PhotoPickerConfiguration configuration)
+    {
+        auto picker = makePicker(configuration);
+        show(picker);
+        window->layoutIfNeeded();
+        picker->collectionView().layoutIfNeeded();
+        return picker;
+    }
+
+    PhotoPickerCell* cellAt(PhotoPicker& picker, size_t item)
+    {
+        return dynamic_cast<PhotoPickerCell*>(picker.collectionView().cellForItem({ 0, item }));
+    }
+
+    void tapItem(PhotoPicker& picker, size_t item)
+    {
+        PhotoPickerCell* cell = cellAt(picker, item);
+        ASSERT_TRUE(cell);
+        gfx::Rect frame = cell->convertRectToView(cell->bounds(), nullptr);
+        touches.tap({ frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2 });
+    }
+
+    static std::vector<std::string> names(const std::vector<PhotoPickerResult>& results)
+    {
+        std::vector<std::string> names;
+        for (const auto& result : results)
+            names.push_back(result.file().filename().string());
+        return names;
+    }
+
+    testing_support::TempHome home;
+    ui::testing::TouchDriver touches { loop, *window };
+    Answer answer;
+};
+
+TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
+{
+    auto picker = showPicker({});
+    EXPECT_EQ(names(picker->items()), (std::vector<std::string> { "clip.mp4", "broken.png", "old.png", "anim.gif" }));
+    std::vector<PickedMediaKind> kinds;
+    for (const auto& item : picker->items())
+        kinds.push_back(item.kind());
+    EXPECT_EQ(kinds,
+        (std::vector<PickedMediaKind> {
+            PickedMediaKind::Movie, PickedMediaKind::Image, PickedMediaKind::Image, PickedMediaKind::Gif }));
+
+    ASSERT_EQ(picker->collectionView().numberOfItems(0), 4u);
+    for (size_t item = 0; item < 4; ++item) {
+        PhotoPickerCell* cell = cellAt(*picker, item);
+        ASSERT_TRUE(cell) << item;
+        // The truncated PNG is listed, with an empty square.
+        EXPECT_EQ(cell->imageView().image() != nullptr, item != 1) << item;
+    }
+    ASSERT_TRUE(picker->thumbnail(0));
+    EXPECT_EQ(av::testing::frameIndexOf(*picker->thumbnail(0)), 0);
+    EXPECT_EQ(cellAt(*picker, 0)->kindLabel().text(), "Video");
+    EXPECT_EQ(cellAt(*picker, 3)->kindLabel().text(), "GIF");
+    EXPECT_FALSE(picker->addButton().isEnabled());
+}
+
+TEST_F(PhotoPickerTest, FilterKeepsOnlyTheMatchingKinds)
+{
+    struct Case {
+        PhotoPickerFilter filter;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { PhotoPickerFilter::Any, { "clip.mp4", "broken.png", "old.png", "anim.gif" } },
+        { PhotoPickerFilter::Images, { "broken.png", "old.png", "anim.gif" } },
+        { PhotoPickerFilter::Videos, { "clip.mp4" } },
+    };
+    for (const Case& test : cases) {
+        auto picker = makePicker({ test.filter, 1 });
+        EXPECT_EQ(names(picker->items()), test.expected);
+    }
+}
+
+TEST_F(PhotoPickerTest, TappedItemsComeBackInTapOrderOnAdd)
+{
+    auto picker = showPicker({ PhotoPickerFilter::Any, 0 });
+    tapItem(*picker, 3);
+    tapItem(*picker, 0);
+    tapItem(*picker, 2);
+    // Tapping a picked item again lets it go.
+    tapItem(*picker, 0);
+    EXPECT_EQ(picker->selection(), (std::vector<size_t> { 3, 2 }));
+    EXPECT_EQ(cellAt(*picker, 3)->numberLabel().text(), "1");
+    EXPECT_EQ(cellAt(*picker, 2)->numberLabel().text(), "2");
+    EXPECT_TRUE(cellAt(*picker, 0)->numberLabel().isHidden());
+    EXPECT_EQ(answer.calls, 0);
+
+    ASSERT_TRUE(picker->addButton().isEnabled());
+    picker->addButton().sendActions(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(names(answer.results), (std::vector<std::string> { "anim.gif", "old.png" }));
+    ASSERT_EQ(answer.results.size(), 2u);
+    EXPECT_EQ(answer.results[0].kind(), PickedMediaKind::Gif);
+    EXPECT_EQ(answer.results[1].kind(), PickedMediaKind::Image);
+
+    // The GIF comes back byte for byte; the still decodes.
+    auto data = answer.results[0].loadData();
+    ASSERT_TRUE(data.hasValue());
+    EXPECT_EQ(*data, kTinyGif);
+    auto image = answer.results[1].loadImage();
+    ASSERT_TRUE(image.hasValue());
+    EXPECT_EQ((*image)->pixelWidth(), 8);
+}
+
+TEST_F(PhotoPickerTest, SelectionLimit)
+{
+    struct Case {
+        size_t limit;
+        std::vector<size_t> expected;
+    };
+    // Taps 0, 2, 3 in turn: a limit of one keeps the last tap, two ignores the third.
+    const Case cases[] = { { 1, { 3 } }, { 2, { 0, 2 } }, { 0, { 0, 2, 3 } } };
+    for (const Case& test : cases) {
+        auto picker = showPicker({ PhotoPickerFilter::Any, test.limit });
+        for (size_t item : { 0, 2, 3 })
+            tapItem(*picker, item);
+        EXPECT_EQ(picker->selection(), test.expected) << test.limit;
+        auto selected = picker->collectionView().indexPathsForSelectedItems();
+        EXPECT_EQ(selected.size(), test.expected.size()) << test.limit;
+    }
+}
+
+TEST_F(PhotoPickerTest, CancelReturnsNothing)
+{
+    auto picker = showPicker({ PhotoPickerFilter::Any, 0 });
+    tapItem(*picker, 1);
+    picker->cancelButton().sendActions(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_TRUE(answer.results.empty());
+}
+
+TEST_F(PhotoPickerTest, OpeningAFileByPath)
+{
+    auto picker = showPicker({ PhotoPickerFilter::Any, 1 });
+    picker->pathField().setText((home.photos() / "anim.gif").string());
+    picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(answer.calls, 1);
+    ASSERT_EQ(answer.results.size(), 1u);
+    EXPECT_EQ(answer.results[0], PhotoPickerResult(PickedMediaKind::Gif, home.photos() / "anim.gif"));
+    EXPECT_EQ(picker->presentedViewController(), nullptr);
+}
+
+TEST_F(PhotoPickerTest, OpeningABadPathShowsAnAlert)
+{
+    struct Case {
+        PhotoPickerFilter filter;
+        std::string path;
+    };
+    const Case cases[] = {
+        { PhotoPickerFilter::Any, "" },
+        { PhotoPickerFilter::Any, (home.photos() / "missing.png").string() },
+        { PhotoPickerFilter::Any, (home.photos() / "notes.txt").string() },
+        { PhotoPickerFilter::Any, home.photos().string() },
+        { PhotoPickerFilter::Images, (home.photos() / "clip.mp4").string() },
+    };
+    for (const Case& test : cases) {
+        auto picker = showPicker({ test.filter, 1 });
+        picker->pathField().setText(test.path);
+        picker->openButton().sendActions(ui::ControlEvent::TouchUpInside);
+        finishAnimations();
+        EXPECT_EQ(answer.calls, 0) << test.path;
+        auto* alert = dynamic_cast<ui::AlertController*>(picker->presentedViewController());
+        ASSERT_TRUE(alert) << test.path;
+        EXPECT_EQ(alert->alertTitle(), "Cannot open the file");
+        ASSERT_EQ(alert->actions().size(), 1u);
+        picker->dismiss(false);
+        finishAnimations();
+    }
+}
+
+TEST(PhotoPickerResultTest, KindComesFromTheContentNotTheName)
+{
+    testing_support::TempHome home;
+    auto png = gfx::encodePng(*av::testing::makeFrame({ 4, 4 }, 0));
+    ASSERT_TRUE(png.hasValue());
+    av::testing::writeBytes(home.path() / "picture.gif", std::string(png->begin(), png->end()));
+    av::testing::writeBytes(home.path() / "empty.png", "");
+    EXPECT_EQ(PhotoPickerResult::kindOfFile(home.path() / "picture.gif"), PickedMediaKind::Image);
+    EXPECT_EQ(PhotoPickerResult::kindOfFile(home.path() / "empty.png"), std::nullopt);
+
+    PhotoPickerResult movie(PickedMediaKind::Movie, home.path() / "picture.gif");
+    EXPECT_FALSE(movie.loadImage().hasValue());
+}
+
+} // namespace
