@@ -1,6 +1,7 @@
 #include "platform/photos/PhotoPicker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/av/Asset.h"
@@ -30,16 +31,16 @@ namespace {
     {
         if (item.kind() != PickedMediaKind::Movie) {
             auto image = item.loadImage();
-            return image ? *image : nullptr;
+            return image.valueOr(nullptr);
         }
         auto asset = av::Asset::open(item.file());
-        if (!asset)
+        if (!asset.hasValue())
             return nullptr;
-        auto generator = av::ImageGenerator::create(*asset);
+        auto generator = av::ImageGenerator::create(asset.value());
         generator->setAppliesPreferredTrackTransform(true);
         generator->setMaximumSize({ PhotoPicker::kThumbnailSize, PhotoPicker::kThumbnailSize });
         auto image = generator->copyImage(av::Time::zero());
-        return image ? *image : nullptr;
+        return image.valueOr(nullptr);
     }
 
 } // namespace

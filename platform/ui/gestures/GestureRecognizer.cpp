@@ -132,6 +132,34 @@ TouchSet GestureRecognizer::remainingTouches(const TouchSet& ending) const
     return remaining;
 }
 
+void GestureRecognizer::twoTouchGestureMoved(bool pastThreshold)
+{
+    if (state() == GestureRecognizerState::Possible) {
+        if (pastThreshold)
+            setState(GestureRecognizerState::Began);
+        return;
+    }
+    setState(GestureRecognizerState::Changed);
+}
+
+void GestureRecognizer::twoTouchGestureEnded(const TouchSet& ending)
+{
+    TouchSet remaining = remainingTouches(ending);
+    if (state() != GestureRecognizerState::Possible) {
+        if (remaining.size() < 2)
+            setState(GestureRecognizerState::Ended);
+        return;
+    }
+    if (remaining.empty())
+        setState(GestureRecognizerState::Failed);
+}
+
+void GestureRecognizer::twoTouchGestureCancelled()
+{
+    setState(state() == GestureRecognizerState::Possible ? GestureRecognizerState::Failed
+                                                         : GestureRecognizerState::Cancelled);
+}
+
 void GestureRecognizer::receiveTouches(
     base::PassKey<GestureArena>, TouchPhase phase, const TouchSet& touches, const Event& event)
 {

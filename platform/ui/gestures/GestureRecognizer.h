@@ -115,6 +115,12 @@ protected:
     void setState(GestureRecognizerState);
     // The touches still down after the ones ending in this call are taken away.
     TouchSet remainingTouches(const TouchSet& ending) const;
+    // The state steps of the two-finger gestures (pinch, rotation): a move begins the gesture once it went
+    // past its threshold and changes it afterwards; it ends when fewer than two fingers remain and fails if
+    // all lift before it began; a cancelled touch fails or cancels it.
+    void twoTouchGestureMoved(bool pastThreshold);
+    void twoTouchGestureEnded(const TouchSet& ending);
+    void twoTouchGestureCancelled();
     static gfx::Point centroid(const TouchSet&);
     // The vector from window space into a view's bounds space (a null view is the window).
     static gfx::Point vectorInView(gfx::Point vectorInWindow, const View*);

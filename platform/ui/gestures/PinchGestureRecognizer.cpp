@@ -53,29 +53,17 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event& event)
         return;
     m_lastDistance = currentDistance();
     m_velocity.addSample(event.timestamp(), { scale(), 0 });
-    if (state() == State::Possible) {
-        if (std::abs(m_lastDistance - m_initialDistance) >= kHysteresis)
-            setState(State::Began);
-        return;
-    }
-    setState(State::Changed);
+    twoTouchGestureMoved(std::abs(m_lastDistance - m_initialDistance) >= kHysteresis);
 }
 
 void PinchGestureRecognizer::touchesEnded(const TouchSet& ending, const Event&)
 {
-    TouchSet remaining = remainingTouches(ending);
-    if (state() != State::Possible) {
-        if (remaining.size() < 2)
-            setState(State::Ended);
-        return;
-    }
-    if (remaining.empty())
-        setState(State::Failed);
+    twoTouchGestureEnded(ending);
 }
 
 void PinchGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
 {
-    setState(state() == State::Possible ? State::Failed : State::Cancelled);
+    twoTouchGestureCancelled();
 }
 
 void PinchGestureRecognizer::reset()

@@ -48,29 +48,17 @@ void RotationGestureRecognizer::touchesMoved(const TouchSet&, const Event& event
     m_lastLineAngle = angle;
     m_angle += step;
     m_velocity.addSample(event.timestamp(), { m_angle, 0 });
-    if (state() == State::Possible) {
-        if (std::abs(m_angle) >= kHysteresis)
-            setState(State::Began);
-        return;
-    }
-    setState(State::Changed);
+    twoTouchGestureMoved(std::abs(m_angle) >= kHysteresis);
 }
 
 void RotationGestureRecognizer::touchesEnded(const TouchSet& ending, const Event&)
 {
-    TouchSet remaining = remainingTouches(ending);
-    if (state() != State::Possible) {
-        if (remaining.size() < 2)
-            setState(State::Ended);
-        return;
-    }
-    if (remaining.empty())
-        setState(State::Failed);
+    twoTouchGestureEnded(ending);
 }
 
 void RotationGestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
 {
-    setState(state() == State::Possible ? State::Failed : State::Cancelled);
+    twoTouchGestureCancelled();
 }
 
 void RotationGestureRecognizer::reset()

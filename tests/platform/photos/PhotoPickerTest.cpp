@@ -50,11 +50,11 @@ protected:
         spec.frameCount = 3;
         EXPECT_TRUE(av::testing::writeClip(home.photos() / "clip.mp4", spec).hasValue());
         place("clip.mp4", 100);
-        auto png = gfx::encodePng(*av::testing::makeFrame({ 8, 6 }, 1));
-        ASSERT_TRUE(png.hasValue());
-        write("broken.png", std::vector<uint8_t>(png->begin(), png->begin() + 40));
+        std::vector<uint8_t> png = gfx::encodePng(*av::testing::makeFrame({ 8, 6 }, 1)).valueOr({});
+        EXPECT_GT(png.size(), 40u);
+        write("broken.png", std::vector<uint8_t>(png.begin(), png.begin() + std::min<size_t>(40, png.size())));
         place("broken.png", 200);
-        write("old.png", *png);
+        write("old.png", png);
         place("old.png", 300);
         write("anim.gif", kTinyGif);
         place("anim.gif", 400);
@@ -177,10 +177,10 @@ TEST_F(PhotoPickerTest, TappedItemsComeBackInTapOrderOnAdd)
     // The GIF comes back byte for byte; the still decodes.
     auto data = answer.results[0].loadData();
     ASSERT_TRUE(data.hasValue());
-    EXPECT_EQ(*data, kTinyGif);
+    EXPECT_EQ(data.value(), kTinyGif);
     auto image = answer.results[1].loadImage();
     ASSERT_TRUE(image.hasValue());
-    EXPECT_EQ((*image)->pixelWidth(), 8);
+    EXPECT_EQ(image.value()->pixelWidth(), 8);
 }
 
 TEST_F(PhotoPickerTest, SelectionLimit)
@@ -254,7 +254,7 @@ TEST(PhotoPickerResultTest, KindComesFromTheContentNotTheName)
     testing_support::TempHome home;
     auto png = gfx::encodePng(*av::testing::makeFrame({ 4, 4 }, 0));
     ASSERT_TRUE(png.hasValue());
-    av::testing::writeBytes(home.path() / "picture.gif", std::string(png->begin(), png->end()));
+    av::testing::writeBytes(home.path() / "picture.gif", std::string(png.value().begin(), png.value().end()));
     av::testing::writeBytes(home.path() / "empty.png", "");
     EXPECT_EQ(PhotoPickerResult::kindOfFile(home.path() / "picture.gif"), PickedMediaKind::Image);
     EXPECT_EQ(PhotoPickerResult::kindOfFile(home.path() / "empty.png"), std::nullopt);
