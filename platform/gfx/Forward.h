@@ -28,6 +28,11 @@ class Gradient;
 class GraphicsContext;
 class GraphicsStateSaver;
 class BitmapContext;
+class GifReader;
+class GifWriter;
+class SvgDocument;
+struct SvgLayer;
+struct SvgNode;
 
 enum class BlendMode;
 enum class FillRule;
