@@ -13,7 +13,7 @@ struct Time {
     int64_t value { 0 };
     int32_t timescale { 0 };
 
-    // The timescale the design uses for times built from seconds.
+    // The timescale the app uses for times built from seconds.
     static constexpr int32_t kPreferredTimescale = 600;
 
     constexpr Time() = default;

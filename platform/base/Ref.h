@@ -4,7 +4,7 @@
 
 namespace base {
 
-// Objects with reference semantics are shared; the design's weak references are weak pointers, so a
+// Objects with reference semantics are shared; weak references are weak pointers, so a
 // released object really is gone.
 template<typename T>
 using Ref = std::shared_ptr<T>;

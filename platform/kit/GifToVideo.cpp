@@ -68,7 +68,7 @@ namespace {
         av::VideoSettings settings;
         settings.width = videoSize.width;
         settings.height = videoSize.height;
-        // Centiseconds, the unit of GIF delays, are whole ticks of the design's 600 timescale.
+        // Centiseconds, the unit of GIF delays, are whole ticks of the app's 600 timescale.
         settings.timescale = av::Time::kPreferredTimescale;
         settings.expectedFrameRate = first.duration > 0 ? 1 / first.duration : 10;
         ASSIGN_OR_RETURN(Ref<av::AssetWriterInput> input, writer->addVideoInput(settings));

@@ -10,7 +10,7 @@
 
 namespace text {
 
-// Where text is laid out: the design's text container, with no padding. A width or height of
+// Where text is laid out: a text container with no padding. A width or height of
 // kUnlimitedExtent (or anything larger than kUnlimitedExtent / 2) means no limit.
 struct TextContainer {
     static constexpr double kUnlimitedExtent = std::numeric_limits<double>::max();

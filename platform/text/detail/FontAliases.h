@@ -6,7 +6,7 @@
 
 namespace text::detail {
 
-// What a name the design uses but Linux lacks stands for: installed faces to try in order, or the system
+// What a font name the app uses but Linux lacks stands for: installed faces to try in order, or the system
 // font at a weight.
 struct FontAlias {
     std::vector<std::string_view> postScriptNames;

@@ -95,7 +95,7 @@ inline AudioBuffer makeTone(double startSeconds, int frameCount, int sampleRate,
     return buffer;
 }
 
-// Frame i at i / framesPerSecond, in the spec's timescale.
+// Frame i at i / framesPerSecond, in the clip's timescale.
 inline base::Expected<void> writeClip(const std::filesystem::path& path, const ClipSpec& spec)
 {
     ASSIGN_OR_RETURN(Ref<AssetWriter> writer, AssetWriter::create(path));
