@@ -76,6 +76,28 @@ struct AssetReader::Impl {
         file.reset();
     }
 
+    // Decodes until `accept` yields a result, the output reaches the range end, or reading fails.
+    // `accept` returns nothing to skip a decoded item, or to stop after it has called fail().
+    template<typename Result, typename Decoder, typename Accept>
+    std::optional<Result> decodeNext(Output& output, Decoder& decoder, Accept&& accept)
+    {
+        auto source = [&]() { return nextPacket(output); };
+        while (status == Status::Reading) {
+            auto decoded = decoder.next(source);
+            if (!decoded.hasValue()) {
+                fail(decoded.error());
+                return std::nullopt;
+            }
+            if (!decoded.value() || decoded.value()->presentationTime >= timeRange.end()) {
+                outputDidEnd(output);
+                return std::nullopt;
+            }
+            if (std::optional<Result> result = accept(std::move(*decoded.value())))
+                return result;
+        }
+        return std::nullopt;
+    }
+
     void outputDidEnd(Output& output)
     {
         output.ended = true;
@@ -185,38 +207,27 @@ std::optional<VideoFrame> AssetReader::copyNextVideoFrame()
     std::lock_guard lock(impl.mutex);
     if (impl.status != Status::Reading || !impl.video || impl.video->ended)
         return std::nullopt;
-    Output& output = *impl.video;
-    auto source = [&]() { return impl.nextPacket(output); };
-    while (true) {
-        auto decoded = impl.videoDecoder->next(source);
-        if (!decoded.hasValue()) {
-            impl.fail(decoded.error());
-            return std::nullopt;
-        }
-        if (!decoded.value() || decoded.value()->presentationTime >= impl.timeRange.end()) {
-            impl.outputDidEnd(output);
-            return std::nullopt;
-        }
-        detail::DecodedVideoFrame& frame = *decoded.value();
-        // Frames shown before the range starts are skipped; the one on screen at its start is kept.
-        if (frame.presentationTime + frame.duration <= impl.timeRange.start)
-            continue;
-        if (impl.pixelFormat == VideoPixelFormat::BGRA) {
-            auto image = impl.converter.toImage(*frame.frame);
-            if (!image.hasValue()) {
-                impl.fail(image.error());
+    return impl.decodeNext<VideoFrame>(
+        *impl.video, *impl.videoDecoder, [&](detail::DecodedVideoFrame&& frame) -> std::optional<VideoFrame> {
+            // Frames shown before the range starts are skipped; the one on screen at its start is kept.
+            if (frame.presentationTime + frame.duration <= impl.timeRange.start)
+                return std::nullopt;
+            if (impl.pixelFormat == VideoPixelFormat::BGRA) {
+                auto image = impl.converter.toImage(*frame.frame);
+                if (!image.hasValue()) {
+                    impl.fail(image.error());
+                    return std::nullopt;
+                }
+                return VideoFrame::fromImage(std::move(image.value()), frame.presentationTime, frame.duration);
+            }
+            auto pixels = impl.converter.toPixels(*frame.frame, AV_PIX_FMT_RGBA);
+            if (!pixels.hasValue()) {
+                impl.fail(pixels.error());
                 return std::nullopt;
             }
-            return VideoFrame::fromImage(std::move(image.value()), frame.presentationTime, frame.duration);
-        }
-        auto pixels = impl.converter.toPixels(*frame.frame, AV_PIX_FMT_RGBA);
-        if (!pixels.hasValue()) {
-            impl.fail(pixels.error());
-            return std::nullopt;
-        }
-        return VideoFrame::fromPixels(std::move(pixels.value()), { frame.frame->width, frame.frame->height },
-            frame.presentationTime, frame.duration);
-    }
+            return VideoFrame::fromPixels(std::move(pixels.value()), { frame.frame->width, frame.frame->height },
+                frame.presentationTime, frame.duration);
+        });
 }
 
 std::optional<AudioBuffer> AssetReader::copyNextAudioBuffer()
@@ -225,21 +236,8 @@ std::optional<AudioBuffer> AssetReader::copyNextAudioBuffer()
     std::lock_guard lock(impl.mutex);
     if (impl.status != Status::Reading || !impl.audio || impl.audio->ended)
         return std::nullopt;
-    Output& output = *impl.audio;
-    auto source = [&]() { return impl.nextPacket(output); };
-    while (true) {
-        auto decoded = impl.audioDecoder->next(source);
-        if (!decoded.hasValue()) {
-            impl.fail(decoded.error());
-            return std::nullopt;
-        }
-        if (!decoded.value() || decoded.value()->presentationTime >= impl.timeRange.end()) {
-            impl.outputDidEnd(output);
-            return std::nullopt;
-        }
-        if (auto trimmed = detail::trimAudioBuffer(std::move(*decoded.value()), impl.timeRange))
-            return trimmed;
-    }
+    return impl.decodeNext<AudioBuffer>(*impl.audio, *impl.audioDecoder,
+        [&](AudioBuffer&& buffer) { return detail::trimAudioBuffer(std::move(buffer), impl.timeRange); });
 }
 
 void AssetReader::cancelReading()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,10 @@ Expected<std::string> readFile(const std::filesystem::path&, size_t maximumBytes
 // Replaces the file in place: a crash midway can leave it partly written.
 Expected<void> writeFile(const std::filesystem::path&, std::string_view bytes);
 // Writes a temporary file in the same folder, flushes it to disk and renames it over the target, so
-// readers see either the old or the new content, never a mix.
-Expected<void> writeFileAtomically(const std::filesystem::path&, std::string_view bytes);
+// readers see either the old or the new content, never a mix. The file keeps the mode of the one it
+// replaces (0644 for a new one) unless permissions are given; it is private until renamed either way.
+Expected<void> writeFileAtomically(
+    const std::filesystem::path&, std::string_view bytes, std::optional<unsigned> permissions = std::nullopt);
 // Names in the folder, one level, hidden names included, sorted; an error when it cannot be read.
 Expected<std::vector<std::string>> listDirectory(const std::filesystem::path&);
 

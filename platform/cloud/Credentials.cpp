@@ -1,21 +1,14 @@
 #include "platform/cloud/Credentials.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/base/Paths.h"
 
 namespace cloud {
 
 namespace {
-
-    base::Error fileError(const std::filesystem::path& file, const char* what)
-    {
-        return base::makeError(base::ErrorCode::Io, std::string(what) + ": " + std::strerror(errno), file.string());
-    }
 
     // Reads the stored tokens; a missing file is an empty set. A damaged file is not, so a write never
     // silently drops the tokens it holds.
@@ -31,43 +24,12 @@ namespace {
         return *json;
     }
 
-    // Creates the temporary file with mode 0600 from the start, so the tokens are never readable by others,
-    // not even for a moment, then renames it over the old file.
+    // Tokens must never be readable by others, not even for a moment before the rename.
     base::Expected<void> writePrivately(const std::filesystem::path& file, const std::string& bytes)
     {
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
-        std::string temporary = file.string() + ".XXXXXX";
-        // mkstemp creates the file with mode 0600.
-        int descriptor = mkstemp(temporary.data());
-        if (descriptor < 0)
-            return fileError(file, "cannot create a temporary file");
-        const char* data = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            ssize_t written = write(descriptor, data, left);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                auto error = fileError(file, "cannot write");
-                close(descriptor);
-                unlink(temporary.c_str());
-                return error;
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        if (fsync(descriptor) != 0 || close(descriptor) != 0) {
-            auto error = fileError(file, "cannot flush");
-            unlink(temporary.c_str());
-            return error;
-        }
-        if (rename(temporary.c_str(), file.c_str()) != 0) {
-            auto error = fileError(file, "cannot replace");
-            unlink(temporary.c_str());
-            return error;
-        }
-        return {};
+        return base::writeFileAtomically(file, bytes, 0600);
     }
 
 } // namespace

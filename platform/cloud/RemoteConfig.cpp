@@ -33,9 +33,9 @@ namespace {
         return json;
     }
 
-    base::Json loadObject(const std::filesystem::path& file)
+    base::Json loadObject(const std::optional<std::string>& text, const std::filesystem::path& file)
     {
-        auto values = parseValues(readText(file), file);
+        auto values = parseValues(text, file);
         if (!values.hasValue()) {
             base::log("RemoteConfig: ignoring ", file.string(), ": ", values.error().toString());
             return base::Json::object();
@@ -62,10 +62,11 @@ namespace {
 
 RemoteConfig::RemoteConfig(Configuration configuration)
     : m_configuration(std::move(configuration))
-    , m_defaults(loadObject(m_configuration.defaultsFile))
-    , m_active(loadObject(m_configuration.valuesFile))
+    , m_defaults(loadObject(readText(m_configuration.defaultsFile), m_configuration.defaultsFile))
     , m_lastSeenFile(readText(m_configuration.valuesFile))
 {
+    // The values file is read once: the same text seeds the active values and the change check.
+    m_active = loadObject(m_lastSeenFile, m_configuration.valuesFile);
 }
 
 RemoteConfig& RemoteConfig::shared()
@@ -125,7 +126,7 @@ void RemoteConfig::fetch(FetchCompletion completion)
                 return;
             }
             // Keys the service does not send keep their values on this device.
-            base::Json merged = loadObject(m_configuration.valuesFile);
+            base::Json merged = loadObject(readText(m_configuration.valuesFile), m_configuration.valuesFile);
             for (const auto& [key, value] : fetched.value().items())
                 merged[key] = value;
             finishFetch(std::move(merged), true, completion);

@@ -22,7 +22,6 @@ public:
     // The digest itself, as raw bytes.
     static std::string bytes(Algorithm, std::string_view bytes);
     static std::string md5Hex(std::string_view bytes) { return hex(Algorithm::Md5, bytes); }
-    static std::string sha1Hex(std::string_view bytes) { return hex(Algorithm::Sha1, bytes); }
     static std::string sha256Hex(std::string_view bytes) { return hex(Algorithm::Sha256, bytes); }
 };
 

@@ -1,9 +1,10 @@
 #include "platform/net/Reachability.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/base/FileSystem.h"
 
 namespace net {
 
@@ -11,14 +12,6 @@ namespace {
 
     constexpr unsigned long kRouteUp = 0x0001;
     constexpr unsigned long kRouteReject = 0x0200;
-
-    std::string readFile(const char* path)
-    {
-        std::ifstream file(path);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
 
     std::optional<bool> environmentOverride()
     {
@@ -151,7 +144,9 @@ bool Reachability::hasDefaultRoute(std::string_view ipv4Routes, std::string_view
 
 bool Reachability::systemHasDefaultRoute()
 {
-    return hasDefaultRoute(readFile("/proc/net/route"), readFile("/proc/net/ipv6_route"));
+    // A table that cannot be read counts as having no default route.
+    return hasDefaultRoute(
+        base::readFile("/proc/net/route").valueOr(""), base::readFile("/proc/net/ipv6_route").valueOr(""));
 }
 
 } // namespace net

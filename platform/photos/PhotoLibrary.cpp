@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/ImageCodecs.h"
 
@@ -177,13 +178,8 @@ void PhotoLibrary::saveImageData(std::vector<uint8_t> data, Completion completio
     }
     save(
         extension,
-        [data = std::move(data)](const std::filesystem::path& temporary) -> base::Expected<void> {
-            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-            stream.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-            stream.close();
-            if (!stream)
-                return base::makeError(base::ErrorCode::Io, "cannot write " + temporary.string());
-            return {};
+        [data = std::move(data)](const std::filesystem::path& temporary) {
+            return base::writeFile(temporary, { reinterpret_cast<const char*>(data.data()), data.size() });
         },
         std::move(completion));
 }

@@ -1,13 +1,12 @@
 #include "projects/store/LMRecentManager.h"
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Strings.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
@@ -49,12 +48,6 @@ constexpr std::string_view kCreateImagesTable = R"(CREATE TABLE IF NOT EXISTS "i
     "thumb_width" INTEGER NOT NULL DEFAULT 1,
     "thumb_height" INTEGER NOT NULL DEFAULT 1,
     "created_at" INTEGER NOT NULL))";
-
-std::string lowercased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 } // namespace
 
@@ -161,7 +154,7 @@ Ref<gfx::Image> LMRecentManager::loadImage(
         return nullptr;
     std::span<const std::uint8_t> data(
         reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size());
-    bool isSvg = lowercased(*fileName).ends_with(".svg") || (imageType && lowercased(*imageType) == "svg");
+    bool isSvg = base::lowercased(*fileName).ends_with(".svg") || (imageType && base::lowercased(*imageType) == "svg");
     auto image = isSvg ? gfx::renderSvg(data, gfx::Size(0, 0), kMaximumSvgPixels) : gfx::decodeImage(data);
     return image.hasValue() ? image.value() : nullptr;
 }

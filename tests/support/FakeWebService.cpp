@@ -150,12 +150,6 @@ void FakeWebService::addRoute(FakeRoute route)
     m_routes.push_back(std::move(route));
 }
 
-void FakeWebService::clearRoutes()
-{
-    std::lock_guard lock(m_mutex);
-    m_routes.clear();
-}
-
 std::vector<RecordedRequest> FakeWebService::requests() const
 {
     std::lock_guard lock(m_mutex);

@@ -94,7 +94,6 @@ public:
     std::string url(std::string_view pathAndQuery) const;
 
     void addRoute(FakeRoute);
-    void clearRoutes();
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;

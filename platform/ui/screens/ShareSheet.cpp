@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Layer.h"
@@ -206,10 +206,11 @@ base::Expected<std::vector<std::filesystem::path>> ShareSheet::saveCopies(const 
         } else if (item.kind == ShareItem::Kind::Image && item.image) {
             auto bytes = gfx::encodePng(*item.image);
             auto target = freePath(folder, (item.name.empty() ? std::string("Image") : item.name) + ".png");
-            std::ofstream out(target, std::ios::binary | std::ios::trunc);
-            if (bytes.hasValue())
-                out.write(reinterpret_cast<const char*>(bytes.value().data()), std::streamsize(bytes.value().size()));
-            if (!bytes.hasValue() || !out) {
+            bool written = bytes.hasValue()
+                && base::writeFile(
+                    target, std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size()))
+                       .hasValue();
+            if (!written) {
                 auto failure = bytes.hasValue()
                     ? base::makeError(base::ErrorCode::Io, "Could not write " + target.string())
                     : bytes.error();
