@@ -5,6 +5,11 @@ BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# Clones in other folders (CI builds a fresh one) share one compiler cache: paths below the checkout are
+# hashed relative to it, and the build folder's own path is left out of the key.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: deps configure build test test-asan run bench clean
 
 deps:

@@ -53,7 +53,7 @@ protected:
     }
 
     testing_support::TempHome home;
-    std::filesystem::path bundle = VANTOR_TEST_BUNDLE;
+    std::filesystem::path bundle = testing_support::bundlePath();
     cloud::Credentials credentials { home.path() / "credentials.json" };
     cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
     std::unique_ptr<AppData> appData;

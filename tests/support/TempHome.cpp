@@ -44,4 +44,9 @@ std::filesystem::path fixturePath(const std::string& name)
     return std::filesystem::path(VANTOR_SOURCE_DIR) / "tests" / "fixtures" / name;
 }
 
+std::filesystem::path bundlePath()
+{
+    return VANTOR_TEST_BUNDLE;
+}
+
 } // namespace testing_support

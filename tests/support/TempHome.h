@@ -27,4 +27,7 @@ private:
 // A source-tree fixture file under tests/fixtures.
 std::filesystem::path fixturePath(const std::string& name);
 
+// The app bundle the build copied next to the executables.
+std::filesystem::path bundlePath();
+
 } // namespace testing_support

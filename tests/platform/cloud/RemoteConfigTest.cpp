@@ -94,7 +94,7 @@ TEST_F(RemoteConfigTest, DeviceValuesWinOverBundleDefaults)
 TEST_F(RemoteConfigTest, BundleDefaultsNameEveryServiceKeyWithoutAValue)
 {
     RemoteConfig config(RemoteConfig::Configuration {
-        std::filesystem::path(VANTOR_TEST_BUNDLE) / "remote-config-defaults.json", valuesFile(), &m_session });
+        testing_support::bundlePath() / "remote-config-defaults.json", valuesFile(), &m_session });
     for (const char* key : { "giphy_api_key", "tenor_api_key", "bing_search_api_key", "unsplash_client_id",
              "cutoutpro_api_key", "api_base_url", "remote_config_url", "google_client_id" }) {
         SCOPED_TRACE(key);

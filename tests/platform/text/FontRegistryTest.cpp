@@ -147,10 +147,10 @@ namespace {
 
     TEST(FontRegistryTest, TheBuiltBundlesWebFontsStandInForImpact)
     {
-        auto fonts = std::filesystem::path(VANTOR_TEST_BUNDLE) / "fonts";
+        auto fonts = testing_support::bundlePath() / "fonts";
         if (!std::filesystem::exists(fonts / "anton-latin-400-normal.ttf"))
             GTEST_SKIP() << "the web fonts were not fetched into this build";
-        EXPECT_GT(FontRegistry::the().registerBundleFonts(VANTOR_TEST_BUNDLE), 0u);
+        EXPECT_GT(FontRegistry::the().registerBundleFonts(testing_support::bundlePath().string()), 0u);
         auto impact = FontRegistry::the().faceNamed("IMPACT");
         ASSERT_TRUE(impact);
         EXPECT_EQ(impact->postScriptName(), "Anton-Regular");
