@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/text/Font.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Slider.h"
@@ -19,6 +20,7 @@ namespace {
     constexpr double kRowHeight = 44;
     constexpr double kLabelWidth = 84;
     constexpr double kSwatchHeight = 56;
+    constexpr double kTrackHeight = 8;
 
     int byteOf(double component)
     {
@@ -69,8 +71,10 @@ ColorDialog::~ColorDialog()
 void ColorDialog::anchorTo(const Ref<ui::View>& sourceView)
 {
     setModalPresentationStyle(ui::ModalPresentationStyle::Popover);
-    if (auto* popover = popoverPresentationController())
+    if (auto* popover = popoverPresentationController()) {
         popover->setSourceView(sourceView);
+        popover->setDelegate(this);
+    }
 }
 
 ColorSubscription ColorDialog::observeSelectedColor(Observer observer)
@@ -175,8 +179,22 @@ void ColorDialog::loadView()
         label->setFont(text::Font::systemFont(15));
         root->addSubview(label);
         m_labels.push_back(label);
+        auto gradient = ui::GradientLayer::create();
+        gradient->setStartPoint({ 0, 0.5 });
+        gradient->setEndPoint({ 1, 0.5 });
+        auto track = base::makeRef<ui::View>(gfx::Rect {}, gradient);
+        track->layer().setCornerRadius(kTrackHeight / 2);
+        track->layer().setBorderWidth(0.5);
+        track->layer().setBorderColor(gfx::Color::fromWhite(0, 0.15));
+        track->setClipsToBounds(true);
+        track->setUserInteractionEnabled(false);
+        root->addSubview(track);
+        m_tracks.push_back(track);
+        m_trackGradients.push_back(gradient);
         auto slider = ui::Slider::create();
         slider->setAccessibilityIdentifier(identifier);
+        slider->setMinimumTrackTintColor(gfx::Color::clear());
+        slider->setMaximumTrackTintColor(gfx::Color::clear());
         slider->addAction([this](ui::Control&) { sliderDidChange(); }, ui::ControlEvent::ValueChanged);
         root->addSubview(slider);
         return slider;
@@ -216,9 +234,12 @@ void ColorDialog::viewDidLayoutSubviews()
     for (size_t row = 0; row < 5; ++row) {
         m_labels[row]->setFrame({ kMargin, y, kLabelWidth, kRowHeight });
         gfx::Rect control { kMargin + kLabelWidth, y, width - kLabelWidth, kRowHeight };
-        if (row < 4)
+        if (row < 4) {
             sliders[row]->setFrame(control);
-        else
+            double inset = ui::Slider::kThumbSize / 2;
+            m_tracks[row]->setFrame({ control.minX() + inset - kTrackHeight / 2, control.midY() - kTrackHeight / 2,
+                control.width() - inset * 2 + kTrackHeight, kTrackHeight });
+        } else
             m_hexField->setFrame(control.insetBy(0, 6));
         y += kRowHeight;
     }
@@ -231,10 +252,14 @@ void ColorDialog::syncControls()
     m_saturation->setValue(m_saturationValue);
     m_brightness->setValue(m_brightnessValue);
     m_alpha->setValue(m_color.alpha);
-    m_hue->setMinimumTrackTintColor(gfx::Color::fromHSB(m_hueValue, 1, 1));
-    m_saturation->setMinimumTrackTintColor(gfx::Color::fromHSB(m_hueValue, m_saturationValue, 1));
-    m_brightness->setMinimumTrackTintColor(gfx::Color::fromWhite(m_brightnessValue));
-    m_alpha->setMinimumTrackTintColor(m_color.withAlpha(1));
+    std::vector<gfx::Color> spectrum;
+    for (int step = 0; step <= 6; ++step)
+        spectrum.push_back(gfx::Color::fromHSB(step / 6.0, 1, 1));
+    m_trackGradients[0]->setColors(spectrum);
+    m_trackGradients[1]->setColors({ gfx::Color::fromHSB(m_hueValue, 0, m_brightnessValue),
+        gfx::Color::fromHSB(m_hueValue, 1, m_brightnessValue) });
+    m_trackGradients[2]->setColors({ gfx::Color::black(), gfx::Color::fromHSB(m_hueValue, m_saturationValue, 1) });
+    m_trackGradients[3]->setColors({ m_color.withAlpha(0), m_color.withAlpha(1) });
     if (!m_hexField->isFirstResponder())
         m_hexField->setText(hexText(m_color));
 }

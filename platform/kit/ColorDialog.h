@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "platform/gfx/Color.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
 #include "platform/ui/screens/ViewController.h"
 
 namespace ui {
+class GradientLayer;
 class Label;
 class Slider;
 class TextField;
@@ -64,9 +66,9 @@ ColorSubscription& systemColorPickerSubscription();
 // A colour chooser with hue, saturation, brightness and alpha sliders, a hex field (six digits, the
 // alpha has its own slider) and a swatch (stands in for the system colour picker). It is presented as a
 // popover anchored on a view. The selected colour is observable: an observer hears the current colour at
-// once, then every change, whether made by the user or from code. Owned by its presenter while shown;
-// main thread only.
-class ColorDialog final : public ui::ViewController {
+// once, then every change, whether made by the user or from code. It stays a popover on a phone too, as the
+// picker it stands for does. Owned by its presenter while shown; main thread only.
+class ColorDialog final : public ui::ViewController, private ui::PopoverPresentationControllerDelegate {
 public:
     using Observer = std::function<void(gfx::Color)>;
 
@@ -104,6 +106,11 @@ public:
     void viewDidLayoutSubviews() override;
 
 private:
+    std::optional<ui::ModalPresentationStyle> adaptivePresentationStyle(ui::PopoverPresentationController&) override
+    {
+        return ui::ModalPresentationStyle::None;
+    }
+
     using ObserverMap = std::map<std::uint64_t, Observer>;
 
     void sliderDidChange();
@@ -128,6 +135,9 @@ private:
     Ref<ui::Label> m_alphaLabel;
     Ref<ui::TextField> m_hexField;
     std::vector<Ref<ui::Label>> m_labels;
+    // Behind each slider's track: what moving its thumb would give.
+    std::vector<Ref<ui::View>> m_tracks;
+    std::vector<Ref<ui::GradientLayer>> m_trackGradients;
 };
 
 } // namespace kit
