@@ -230,6 +230,9 @@ void ProgressHud::startDismissing()
         self->m_flatSpinner->layer().removeAnimation(kSpinKey);
         self->m_nativeSpinner->stopAnimating();
         self->removeFromSuperview();
+        // The next showing makes a fresh HUD; none outlives the app's windows.
+        if (sharedHud() == self)
+            sharedHud() = nullptr;
     });
 }
 
