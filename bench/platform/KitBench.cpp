@@ -108,7 +108,8 @@ public:
     {
         return view.dequeueReusableCell("cell", indexPath);
     }
-    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath indexPath) override
+    gfx::Size collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath indexPath) override
     {
         return itemSize(indexPath.item);
     }
@@ -130,8 +131,7 @@ public:
     }
 };
 
-template<typename Layout, typename Source>
-void layoutPass(benchmark::State& state, Ref<Layout> layout, Source& items)
+template<typename Layout, typename Source> void layoutPass(benchmark::State& state, Ref<Layout> layout, Source& items)
 {
     Ref<ui::CollectionView> view = ui::CollectionView::create({ 0, 0, kGridWidth, 844 }, layout);
     view->registerClass<ui::CollectionViewCell>("cell");

@@ -106,12 +106,14 @@ Ref<gfx::Image> AnimatedImageView::frame(size_t index)
     return decoded.value();
 }
 
-void AnimatedImageView::loadImage(const std::string& url, ImageDownloader& downloader, std::function<void(bool)> completion)
+void AnimatedImageView::loadImage(
+    const std::string& url, ImageDownloader& downloader, std::function<void(bool)> completion)
 {
     cancelLoad();
     std::weak_ptr<View> weakSelf = shared_from_this();
     m_loadToken = downloader.loadImageData(url,
-        [weakSelf, &downloader, completion = std::move(completion)](base::Expected<std::string> data, const std::string&) {
+        [weakSelf, &downloader, completion = std::move(completion)](
+            base::Expected<std::string> data, const std::string&) {
             auto self = std::static_pointer_cast<AnimatedImageView>(weakSelf.lock());
             bool shown = false;
             if (self && data.hasValue()) {

@@ -41,7 +41,10 @@ public:
     bool isShown() const { return superview() && !isHidden(); }
     // The part of `view` the panel covers, in that view's space; null while hidden.
     gfx::Rect coveredFrame(const ui::View& view) const;
-    void setVisibilityDidChange(std::function<void(DrawingToolPanel&)> callback) { m_visibilityDidChange = std::move(callback); }
+    void setVisibilityDidChange(std::function<void(DrawingToolPanel&)> callback)
+    {
+        m_visibilityDidChange = std::move(callback);
+    }
 
     void selectTool(DrawingTool);
     void selectColor(size_t index);

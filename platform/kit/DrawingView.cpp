@@ -192,6 +192,9 @@ void DrawingView::beginStroke(gfx::Point point)
         endStroke();
     m_active = DrawingStroke { m_tool, m_lineColor, m_lineWidth, { point } };
     drawPiece(0);
+    Ref<View> protect = shared_from_this();
+    if (m_delegate)
+        m_delegate->drawingViewDidBeginStroke(*this);
 }
 
 void DrawingView::continueStroke(gfx::Point point)
@@ -223,6 +226,9 @@ void DrawingView::endStroke()
     markDirty(stroke.bounds());
     m_strokes.push_back(std::move(stroke));
     m_redoStrokes.clear();
+    Ref<View> protect = shared_from_this();
+    if (m_delegate)
+        m_delegate->drawingViewDidEndStroke(*this);
     notifyChange();
 }
 

@@ -15,6 +15,16 @@ class Image;
 
 namespace kit {
 
+class DrawingView;
+
+// Told when a finger (or a call) starts and finishes a stroke.
+class DrawingViewDelegate {
+public:
+    virtual ~DrawingViewDelegate() = default;
+    virtual void drawingViewDidBeginStroke(DrawingView&) { }
+    virtual void drawingViewDidEndStroke(DrawingView&) { }
+};
+
 enum class DrawingMode {
     // A loaded picture is drawn at its own size from the top left.
     OriginalSize,
@@ -46,9 +56,13 @@ public:
 
     // Called after every change of the drawing.
     void setDrawingDidChange(std::function<void()> callback) { m_didChange = std::move(callback); }
+    // Must outlive the view or clear itself first.
+    DrawingViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(DrawingViewDelegate* delegate) { m_delegate = delegate; }
 
     // Pointer input in board points (touches come here; scripts and tests may call them). A stroke that
-    // has begun ends before a new one begins.
+    // has begun ends before a new one begins. A cancelled touch ends its stroke like a lifted one, so a
+    // screen that wants it gone undoes it.
     void beginStroke(gfx::Point);
     void continueStroke(gfx::Point);
     void endStroke();
@@ -112,6 +126,7 @@ private:
     std::optional<DrawingStroke> m_active;
     Ref<gfx::Image> m_picture;
     std::function<void()> m_didChange;
+    DrawingViewDelegate* m_delegate { nullptr };
     // The finished drawing in pixels, made again from the data when the size changes or on undo.
     mutable std::unique_ptr<Surfaces> m_surfaces;
     gfx::Rect m_dirty { gfx::Rect::null() };

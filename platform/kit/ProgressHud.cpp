@@ -222,18 +222,20 @@ void ProgressHud::startDismissing()
     m_markTimer.stop();
     unsigned generation = m_generation;
     std::weak_ptr<View> weakSelf = shared_from_this();
-    ui::View::animate(kFadeDuration, [this] { setAlpha(0); }, [weakSelf, generation](bool) {
-        auto self = std::static_pointer_cast<ProgressHud>(weakSelf.lock());
-        // A showing that came during the fade keeps the HUD.
-        if (!self || self->m_generation != generation || !self->m_dismissing)
-            return;
-        self->m_flatSpinner->layer().removeAnimation(kSpinKey);
-        self->m_nativeSpinner->stopAnimating();
-        self->removeFromSuperview();
-        // The next showing makes a fresh HUD; none outlives the app's windows.
-        if (sharedHud() == self)
-            sharedHud() = nullptr;
-    });
+    ui::View::animate(
+        kFadeDuration, [this] { setAlpha(0); },
+        [weakSelf, generation](bool) {
+            auto self = std::static_pointer_cast<ProgressHud>(weakSelf.lock());
+            // A showing that came during the fade keeps the HUD.
+            if (!self || self->m_generation != generation || !self->m_dismissing)
+                return;
+            self->m_flatSpinner->layer().removeAnimation(kSpinKey);
+            self->m_nativeSpinner->stopAnimating();
+            self->removeFromSuperview();
+            // The next showing makes a fresh HUD; none outlives the app's windows.
+            if (sharedHud() == self)
+                sharedHud() = nullptr;
+        });
 }
 
 void ProgressHud::layoutSubviews()
@@ -262,7 +264,8 @@ bool ProgressHud::pointInside(gfx::Point point, const ui::Event* event) const
 
 void ProgressHud::draw(gfx::GraphicsContext& context, gfx::Rect)
 {
-    context.setFillColor(s_style == ProgressHudStyle::Dark ? gfx::Color::fromWhite(0, 0.8) : gfx::Color::fromWhite(1, 0.95));
+    context.setFillColor(
+        s_style == ProgressHudStyle::Dark ? gfx::Color::fromWhite(0, 0.8) : gfx::Color::fromWhite(1, 0.95));
     context.fillPath(gfx::Path::roundedRect(m_box, kBoxCornerRadius));
     gfx::Rect ring = m_flatSpinner->frame();
     gfx::Point center { ring.midX(), ring.midY() };

@@ -57,6 +57,42 @@ double RangeSlider::selectedMinimum() const
     return std::min(clamped(m_selectedMinimum), selectedMaximum());
 }
 
+void RangeSlider::setMinValue(double value)
+{
+    m_minValue = value;
+    refresh();
+}
+
+void RangeSlider::setMaxValue(double value)
+{
+    m_maxValue = value;
+    refresh();
+}
+
+void RangeSlider::setSelectedMinimum(double value)
+{
+    m_selectedMinimum = value;
+    refresh();
+}
+
+void RangeSlider::setSelectedMaximum(double value)
+{
+    m_selectedMaximum = value;
+    refresh();
+}
+
+void RangeSlider::setEnableStep(bool enable)
+{
+    m_enableStep = enable;
+    refresh();
+}
+
+void RangeSlider::setStep(double step)
+{
+    m_step = step;
+    refresh();
+}
+
 void RangeSlider::setLeftHandleHidden(bool hidden)
 {
     m_leftHandleHidden = hidden;

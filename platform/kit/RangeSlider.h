@@ -38,20 +38,20 @@ public:
     void setDelegate(RangeSliderDelegate* delegate) { m_delegate = delegate; }
 
     double minValue() const { return m_minValue; }
-    void setMinValue(double value) { m_minValue = value; refresh(); }
+    void setMinValue(double);
     double maxValue() const { return m_maxValue; }
-    void setMaxValue(double value) { m_maxValue = value; refresh(); }
+    void setMaxValue(double);
     double selectedMinimum() const;
-    void setSelectedMinimum(double value) { m_selectedMinimum = value; refresh(); }
+    void setSelectedMinimum(double);
     double selectedMaximum() const;
-    void setSelectedMaximum(double value) { m_selectedMaximum = value; refresh(); }
+    void setSelectedMaximum(double);
 
     bool isLeftHandleHidden() const { return m_leftHandleHidden; }
     void setLeftHandleHidden(bool);
     bool enableStep() const { return m_enableStep; }
-    void setEnableStep(bool enable) { m_enableStep = enable; refresh(); }
+    void setEnableStep(bool);
     double step() const { return m_step; }
-    void setStep(double step) { m_step = step; refresh(); }
+    void setStep(double);
 
     // The track outside the selected span, the span itself, and the handles.
     ui::DynamicColor tintColor() const { return m_tintColor; }

@@ -49,8 +49,8 @@ TEST_F(DrawingToolPanelTest, ReportsWhetherItShowsAndWhatItCovers)
     panel->showIn(root->view());
     EXPECT_TRUE(panel->isShown());
     gfx::Rect b = root->view().bounds();
-    EXPECT_EQ(panel->coveredFrame(root->view()), gfx::Rect(0, b.height() - DrawingToolPanel::kHeight, b.width(),
-                                                    DrawingToolPanel::kHeight));
+    EXPECT_EQ(panel->coveredFrame(root->view()),
+        gfx::Rect(0, b.height() - DrawingToolPanel::kHeight, b.width(), DrawingToolPanel::kHeight));
     panel->hide();
     panel->hide();
     EXPECT_FALSE(panel->isShown());

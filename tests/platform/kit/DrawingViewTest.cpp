@@ -222,6 +222,19 @@ TEST_F(DrawingViewTest, EachMoveAsksToRedrawOnlyAroundTheNewPiece)
     EXPECT_TRUE(board->pendingDirtyRect().isNull());
 }
 
+class RecordingDrawingDelegate : public kit::DrawingViewDelegate {
+public:
+    void drawingViewDidBeginStroke(DrawingView& view) override
+    {
+        events.push_back("begin " + std::to_string(view.strokes().size()));
+    }
+    void drawingViewDidEndStroke(DrawingView& view) override
+    {
+        events.push_back("end " + std::to_string(view.strokes().size()));
+    }
+    std::vector<std::string> events;
+};
+
 class DrawingViewTouchTest : public ui::testing::ScreenTest { };
 
 TEST_F(DrawingViewTouchTest, FingerDrawsOnlyWithTouchesOn)
@@ -243,6 +256,19 @@ TEST_F(DrawingViewTouchTest, FingerDrawsOnlyWithTouchesOn)
     EXPECT_EQ(board->strokes()[0].points.front(), gfx::Point(20, 50));
     EXPECT_EQ(board->strokes()[0].points.back(), gfx::Point(160, 50));
     EXPECT_EQ(alphaAt(*board->image(), 100, 50), 255);
+
+    // A touch taken away mid-stroke (a pinch starting) ends the stroke; the screen may then undo it.
+    RecordingDrawingDelegate delegate;
+    board->setDelegate(&delegate);
+    touches.down(1, { 60, 200 });
+    touches.move(1, { 120, 220 });
+    touches.cancel(1);
+    EXPECT_EQ(delegate.events, (std::vector<std::string> { "begin 1", "end 2" }));
+    EXPECT_EQ(alphaAt(*board->image(), 70, 110), 255);
+    board->undo();
+    EXPECT_EQ(board->strokes().size(), 1u);
+    EXPECT_EQ(alphaAt(*board->image(), 70, 110), 0);
+    board->setDelegate(nullptr);
 }
 
 } // namespace

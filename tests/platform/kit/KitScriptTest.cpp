@@ -139,13 +139,15 @@ private:
     void buildColorButton()
     {
         auto button = addButton("More colours", "moreColors", { 40, 560, 160, 44 });
-        button->addAction([this](ui::Control& sender) {
-            dialog = kit::ColorDialog::create(gfx::Color(0.9, 0.3, 0.2, 0.8));
-            dialog->anchorTo(sender.shared_from_this());
-            kit::systemColorPickerSubscription()
-                = dialog->observeSelectedColor([this](gfx::Color color) { heard.push_back(color); });
-            present(dialog, true);
-        }, ui::ControlEvent::TouchUpInside);
+        button->addAction(
+            [this](ui::Control& sender) {
+                dialog = kit::ColorDialog::create(gfx::Color(0.9, 0.3, 0.2, 0.8));
+                dialog->anchorTo(sender.shared_from_this());
+                kit::systemColorPickerSubscription()
+                    = dialog->observeSelectedColor([this](gfx::Color color) { heard.push_back(color); });
+                present(dialog, true);
+            },
+            ui::ControlEvent::TouchUpInside);
     }
 
     size_t numberOfItems(ui::CollectionView&, size_t) override { return 24; }
@@ -156,7 +158,8 @@ private:
         cell->layer().setCornerRadius(8);
         return cell;
     }
-    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath indexPath) override
+    gfx::Size collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath indexPath) override
     {
         static const double aspects[] = { 1, 0.6, 1.5, 0.8, 1.2, 0.7 };
         return { 100, 100 / aspects[indexPath.item % 6] };

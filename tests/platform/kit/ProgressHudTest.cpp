@@ -45,7 +45,8 @@ TEST_F(ProgressHudTest, CoverSwallowsTouchesOnlyWhileShown)
     struct Case {
         ProgressHudMaskType mask;
         int tapsWhileShown;
-    } cases[] = { { ProgressHudMaskType::Black, 0 }, { ProgressHudMaskType::Clear, 0 }, { ProgressHudMaskType::None, 1 } };
+    } cases[]
+        = { { ProgressHudMaskType::Black, 0 }, { ProgressHudMaskType::Clear, 0 }, { ProgressHudMaskType::None, 1 } };
     ui::testing::TouchDriver touches(loop, *window);
     for (auto c : cases) {
         SCOPED_TRACE(int(c.mask));

@@ -90,10 +90,8 @@ TEST(WaterfallLayoutTest, ItemsGoIntoTheShortestColumnAtColumnWidthKeepingTheirA
         gfx::Rect frame;
     } cases[] = {
         { 0, { 10, 10, 90, 180 } }, // both empty: leftmost
-        { 1, { 110, 10, 90, 90 } },
-        { 2, { 110, 110, 90, 30 } }, // right column is shorter (100 + 10 < 190 + 10)
-        { 3, { 110, 150, 90, 90 } },
-        { 4, { 10, 200, 90, 45 } }, // left 200 < right 250
+        { 1, { 110, 10, 90, 90 } }, { 2, { 110, 110, 90, 30 } }, // right column is shorter (100 + 10 < 190 + 10)
+        { 3, { 110, 150, 90, 90 } }, { 4, { 10, 200, 90, 45 } }, // left 200 < right 250
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.item);
