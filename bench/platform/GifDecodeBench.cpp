@@ -1,13 +1,11 @@
 // Decoding a 100-frame 480x480 GIF: the frames' pixels alone (LZW and palette) against GifReader's composited
 // frames, each with its peak memory. The reader should cost little more than the frames alone and hold one
 // canvas plus one frame, however many frames it has shown.
+#include <atomic>
+#include <cerrno>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <malloc.h>
-#include <string>
 #include <vector>
 
 #include <gif_lib.h>
@@ -65,29 +63,38 @@ const std::vector<uint8_t>& animation()
     return bytes;
 }
 
-long statusKilobytes(const char* field)
+// Peak heap use is counted by the allocator itself: every block's usable size while counting is on, so cairo's
+// surfaces count as well as the reader's vectors. Off, the count costs one relaxed load per call.
+std::atomic<bool> s_counting { false };
+std::atomic<int64_t> s_liveBytes { 0 };
+std::atomic<int64_t> s_peakBytes { 0 };
+
+void countAllocation(void* block)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0)
-            return std::stol(line.substr(length + 1));
+    if (!block || !s_counting.load(std::memory_order_relaxed))
+        return;
+    int64_t live = s_liveBytes.fetch_add(int64_t(malloc_usable_size(block))) + int64_t(malloc_usable_size(block));
+    int64_t peak = s_peakBytes.load();
+    while (live > peak && !s_peakBytes.compare_exchange_weak(peak, live)) {
     }
-    return 0;
 }
 
-// Peak resident memory above the current level while `work` runs. Large blocks are mapped and unmapped
-// one by one, so freed buffers leave the resident set at once and the peak counts only live ones.
+void countRelease(void* block)
+{
+    if (block && s_counting.load(std::memory_order_relaxed))
+        s_liveBytes.fetch_sub(int64_t(malloc_usable_size(block)));
+}
+
+// Heap bytes above the starting level at the highest point while `work` runs.
 template<typename Work>
 double peakMebibytes(Work work)
 {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    long before = statusKilobytes("VmRSS:");
+    s_liveBytes = 0;
+    s_peakBytes = 0;
+    s_counting = true;
     work();
-    return double(statusKilobytes("VmHWM:") - before) / 1024.0;
+    s_counting = false;
+    return double(s_peakBytes.load()) / (1024.0 * 1024.0);
 }
 
 void decodeFramesAlone()
@@ -130,3 +137,64 @@ void BM_GifReaderComposited(benchmark::State& state)
 BENCHMARK(BM_GifReaderComposited)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// The C allocator's entry points, counted and handed on to glibc's own (a sanitizer brings its own allocator,
+// and the peak then reads 0).
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+
+void* malloc(size_t size)
+{
+    void* block = __libc_malloc(size);
+    countAllocation(block);
+    return block;
+}
+
+void* calloc(size_t count, size_t size)
+{
+    void* block = __libc_calloc(count, size);
+    countAllocation(block);
+    return block;
+}
+
+void* realloc(void* old, size_t size)
+{
+    countRelease(old);
+    void* block = __libc_realloc(old, size);
+    countAllocation(block ? block : (size ? old : nullptr));
+    return block;
+}
+
+void* memalign(size_t alignment, size_t size)
+{
+    void* block = __libc_memalign(alignment, size);
+    countAllocation(block);
+    return block;
+}
+
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    return memalign(alignment, size);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    void* block = memalign(alignment, size);
+    if (!block)
+        return ENOMEM;
+    *out = block;
+    return 0;
+}
+
+void free(void* block)
+{
+    countRelease(block);
+    __libc_free(block);
+}
+}
+#endif
