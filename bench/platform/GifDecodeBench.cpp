@@ -2,8 +2,8 @@
 // frames, each with its peak memory. The reader should cost little more than the frames alone and hold one
 // canvas plus one frame, however many frames it has shown.
 #include <atomic>
-#include <cerrno>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdint>
 #include <malloc.h>
 #include <vector>
@@ -75,8 +75,7 @@ void countAllocation(void* block)
         return;
     int64_t live = s_liveBytes.fetch_add(int64_t(malloc_usable_size(block))) + int64_t(malloc_usable_size(block));
     int64_t peak = s_peakBytes.load();
-    while (live > peak && !s_peakBytes.compare_exchange_weak(peak, live)) {
-    }
+    while (live > peak && !s_peakBytes.compare_exchange_weak(peak, live)) { }
 }
 
 void countRelease(void* block)
@@ -86,8 +85,7 @@ void countRelease(void* block)
 }
 
 // Heap bytes above the starting level at the highest point while `work` runs.
-template<typename Work>
-double peakMebibytes(Work work)
+template<typename Work> double peakMebibytes(Work work)
 {
     s_liveBytes = 0;
     s_peakBytes = 0;

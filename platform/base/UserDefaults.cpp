@@ -16,7 +16,7 @@ UserDefaults::UserDefaults(std::filesystem::path filePath, PassKey<UserDefaults>
     auto stored = readJsonFile(m_filePath);
     if (stored.hasValue() && stored.value().is_object()) {
         m_values = std::move(stored).value();
-    } else if (!stored.hasValue() && std::filesystem::is_regular_file(m_filePath)) {
+    } else if (std::error_code ignored; !stored.hasValue() && std::filesystem::is_regular_file(m_filePath, ignored)) {
         // An unreadable file starts empty; it is set aside, not overwritten, once something new is set.
         m_damage = stored.error().toString();
     } else if (stored.hasValue()) {
@@ -27,14 +27,18 @@ UserDefaults::UserDefaults(std::filesystem::path filePath, PassKey<UserDefaults>
 Expected<void> UserDefaults::keepDamagedFileLocked()
 {
     // "<name>.damaged-<seconds since 1970>", with a counter should a file of that second already be there.
-    std::string stem = m_filePath.filename().string() + ".damaged-" + std::to_string(Date::now().wholeSecondsSince1970());
+    std::string stem
+        = m_filePath.filename().string() + ".damaged-" + std::to_string(Date::now().wholeSecondsSince1970());
+    auto taken = [](const std::filesystem::path& path) {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    };
     std::filesystem::path aside = m_filePath.parent_path() / stem;
-    for (int attempt = 2; std::filesystem::symlink_status(aside).type() != std::filesystem::file_type::not_found;
-         ++attempt)
+    for (int attempt = 2; taken(aside); ++attempt)
         aside = m_filePath.parent_path() / (stem + "-" + std::to_string(attempt));
     std::error_code error;
     std::filesystem::rename(m_filePath, aside, error);
-    if (error && std::filesystem::symlink_status(m_filePath).type() != std::filesystem::file_type::not_found)
+    if (error && taken(m_filePath))
         return makeError(ErrorCode::Io,
             "cannot move the damaged settings aside, so they are not overwritten: " + error.message(),
             m_filePath.string());

@@ -19,8 +19,9 @@ namespace base {
 // switches $VANTOR_HOME gets fresh stores. Values set here are written through at once; registered defaults
 // only answer reads and are never written. Thread-safe.
 //
-// A file that cannot be read as a JSON object is logged and left alone until the first write, which moves it
-// to "<name>.damaged-<seconds since 1970>" beside it and then writes the new settings.
+// A file that cannot be read as a JSON object reads as empty and is left alone until the first write, which
+// moves it to "<name>.damaged-<seconds since 1970>" beside it (logged once) and then writes the new settings;
+// when it cannot be moved, nothing is written over it.
 //
 // Typed reads never fail: an absent value, or one of another type, reads as nullopt, false or 0. Booleans
 // and numbers are one family: bool reads a number as "not zero", integer and real read true as 1.

@@ -139,7 +139,8 @@ base::Expected<void> GifReader::makeCanvasWritable()
         cairo_surface_flush(copy);
         size_t rowBytes = static_cast<size_t>(size.width) * sizeof(uint32_t);
         for (int y = 0; y < size.height; ++y) {
-            std::memcpy(cairo_image_surface_get_data(copy) + static_cast<size_t>(y) * cairo_image_surface_get_stride(copy),
+            std::memcpy(
+                cairo_image_surface_get_data(copy) + static_cast<size_t>(y) * cairo_image_surface_get_stride(copy),
                 canvasRow(y), rowBytes);
         }
         cairo_surface_destroy(m_canvas);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include <cairo.h>
-// jpeglib.h first: its configuration decides which messages jerror.h declares.
 #include <jpeglib.h>
+// After jpeglib.h, whose configuration decides which messages jerror.h declares.
 #include <jerror.h>
 
 #include "platform/gfx/Image.h"

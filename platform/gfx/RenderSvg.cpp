@@ -63,8 +63,8 @@ base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size target
             base::ErrorCode::InvalidArgument, "SVG target size " + targetSize.toString() + " is not finite");
     if (bytes.empty())
         return base::makeError(base::ErrorCode::Parse, "no SVG data");
-    if (auto refused = detail::refuseEntityDeclarations(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (auto refused
+        = detail::refuseEntityDeclarations(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         !refused.hasValue())
         return base::makeError(refused.error().code, "SVG refused: " + refused.error().message);
 

@@ -56,7 +56,8 @@ bool isTemporaryFileName(std::string_view name)
             || name[1 + file.size()] != '.')
             continue;
         std::string_view random = name.substr(name.size() - kRandomLength);
-        return std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        return std::all_of(
+            random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
     }
     return false;
 }
@@ -79,7 +80,8 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder)
 }
 
 // Copies the folder's tree without following links (a link is copied as a link) and without temporary files.
-void copyProjectTree(const std::filesystem::path& source, const std::filesystem::path& destination, std::error_code& error)
+void copyProjectTree(
+    const std::filesystem::path& source, const std::filesystem::path& destination, std::error_code& error)
 {
     std::filesystem::directory_iterator entries(source, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
@@ -164,7 +166,7 @@ std::optional<std::string> LMProjectManager::createProjectFolder(const std::stri
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(*folder, error)))
         return std::filesystem::is_directory(std::filesystem::symlink_status(*folder, error)) ? std::optional(projectId)
-                                                                                            : std::nullopt;
+                                                                                              : std::nullopt;
     std::filesystem::create_directories(*folder, error);
     if (error || !std::filesystem::is_directory(*folder)) {
         base::log("cannot make the project folder ", folder->string(), ": ", error.message());
@@ -327,9 +329,8 @@ std::optional<std::vector<std::string>> LMProjectManager::listProjects() const
         return std::nullopt;
     std::vector<std::string> projectIds = std::move(names).value();
     std::erase(projectIds, kDesignPreviewProjectId);
-    std::erase_if(projectIds, [&](const std::string& name) {
-        return isLink(*m_baseURL / name) || isLink(*m_baseURL / name / kProjectFile);
-    });
+    std::erase_if(projectIds,
+        [&](const std::string& name) { return isLink(*m_baseURL / name) || isLink(*m_baseURL / name / kProjectFile); });
     std::sort(projectIds.begin(), projectIds.end(), std::greater<> {});
     return projectIds;
 }

@@ -43,8 +43,8 @@ std::string LMProjectManager::saveAssetData(
     auto folder = dataFolderURL(projectId);
     if (!folder)
         return {};
-    auto written = base::writeFile(
-        *folder / name, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    auto written
+        = base::writeFile(*folder / name, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!written.hasValue()) {
         base::log(written.error().toString());
         return {};

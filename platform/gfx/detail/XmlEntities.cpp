@@ -41,7 +41,8 @@ namespace {
             "ascii", "iso-8859-", "iso8859-", "latin", "windows-", "cp125", "shift_jis", "sjis", "euc-", "gb2312",
             "gbk", "gb18030", "big5", "koi8-" };
         std::string name = lowercased(encoding);
-        return std::any_of(kFamilies.begin(), kFamilies.end(), [&](const char* family) { return name.starts_with(family); });
+        return std::any_of(
+            kFamilies.begin(), kFamilies.end(), [&](const char* family) { return name.starts_with(family); });
     }
 
 } // namespace

@@ -140,7 +140,8 @@ TEST(ImageCodecsDamageTest, JpegScanDamageIsADecodeError)
         { "baseline with a marker inside the scan data",
             concat({ slice(baseline, 0, middle), { 0xFF, 0xD3 }, slice(baseline, middle, baseline.size()) }) },
         { "garbage before the scan",
-            concat({ slice(baseline, 0, scan.begin), { 0x12, 0x34, 0x56 }, slice(baseline, scan.begin, baseline.size()) }) },
+            concat({ slice(baseline, 0, scan.begin), { 0x12, 0x34, 0x56 },
+                slice(baseline, scan.begin, baseline.size()) }) },
         { "garbage before a later scan",
             concat({ slice(progressive, 0, progressiveScans[1].begin), { 0x12, 0x34, 0x56 },
                 slice(progressive, progressiveScans[1].begin, progressive.size()) }) },
@@ -291,8 +292,7 @@ TEST(ImageCodecsDamageTest, WebpCanvasBombsAreRefusedBeforeAllocation)
     const Case cases[] = {
         { "small animation declaring 14000 square", withCanvas(animation, 14000, 14000), "bytes of data" },
         { "small animation declaring 5000 square", withCanvas(animation, 5000, 5000), "bytes of data" },
-        { "animation canvas larger than any screen", withCanvas(animation, 8200, 8200, 80 * 1024),
-            "animation canvas" },
+        { "animation canvas larger than any screen", withCanvas(animation, 8200, 8200, 80 * 1024), "animation canvas" },
         { "still declaring 5000 square", webpLosslessHeader(5000, 5000), "bytes of data" },
     };
     for (const Case& c : cases) {

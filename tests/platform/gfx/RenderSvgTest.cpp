@@ -163,7 +163,8 @@ TEST(RenderSvgTest, DocumentsDeclaringEntitiesNeverReachTheRenderer)
         { "after an XML declaration", documentWithEntities("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") },
         { "after a UTF-8 byte-order mark", documentWithEntities("\xEF\xBB\xBF") },
         { "in UTF-16", utf16le(documentWithEntities("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")) },
-        { "in UTF-7, where markup can hide", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + redDocument(R"(width="4" height="4")") },
+        { "in UTF-7, where markup can hide",
+            "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + redDocument(R"(width="4" height="4")") },
         { "in EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x40", 6) },
     };
     for (const Case& c : cases) {

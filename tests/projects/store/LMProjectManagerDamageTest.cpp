@@ -39,7 +39,8 @@ TEST_F(LMProjectManagerDamageTest, AFailedDuplicateLeavesNoFolderBehind)
         return [text](const std::filesystem::path& folder) { writeText(folder / "project.lumetto", text); };
     };
     const Case cases[] = {
-        { "no document", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "project.lumetto"); } },
+        { "no document",
+            [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "project.lumetto"); } },
         { "empty document", documentIs("") },
         { "document cut short", documentIs("{\"id\": \"1\", \"stage\": {") },
         { "document is an array", documentIs("[1, 2]") },
@@ -52,7 +53,9 @@ TEST_F(LMProjectManagerDamageTest, AFailedDuplicateLeavesNoFolderBehind)
             } },
         // Larger than the file size limit the case sets, so copying it fails.
         { "a file that cannot be copied",
-            [](const std::filesystem::path& folder) { writeText(folder / "data" / "large.bin", std::string(4 << 20, 'x')); },
+            [](const std::filesystem::path& folder) {
+                writeText(folder / "data" / "large.bin", std::string(4 << 20, 'x'));
+            },
             true },
     };
     for (const Case& c : cases) {
@@ -152,11 +155,11 @@ TEST_F(LMProjectManagerDamageTest, ALinkedDataFolderIsNeverEmptiedOrWrittenThrou
 TEST_F(LMProjectManagerDamageTest, StaleTemporaryFilesAreRemovedOnOpenAndNeverCopied)
 {
     auto source = saveEditorProject("", 1);
-    const std::vector<std::string> stale = { ".project.lumetto.a1B2c3", ".web-project.lumetto.XXXXXX",
-        ".thumbnail.png.000000", ".sticker.png.zZ9yY8" };
+    const std::vector<std::string> stale
+        = { ".project.lumetto.a1B2c3", ".web-project.lumetto.XXXXXX", ".thumbnail.png.000000", ".sticker.png.zZ9yY8" };
     // Names that only look alike are someone else's and stay.
-    const std::vector<std::string> foreign = { ".project.lumetto.tmp", ".notes.txt.a1B2c3", ".project.lumetto.a1-2c3",
-        "project.lumetto.a1B2c3" };
+    const std::vector<std::string> foreign
+        = { ".project.lumetto.tmp", ".notes.txt.a1B2c3", ".project.lumetto.a1-2c3", "project.lumetto.a1B2c3" };
     for (const auto& name : stale)
         writeText(folderOf(source) / name, "half a write");
     for (const auto& name : foreign)
