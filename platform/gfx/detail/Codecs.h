@@ -18,12 +18,12 @@ base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t>, double scale);
 // square, the largest image the app itself works with) any size within the image limits is taken; beyond it
 // every kMostPixelsPerDataByte pixels must be paid for by one byte of the file. Natural content never
 // compresses that far in the formats this applies to: a baseline JPEG needs at least two bits per 8x8 block
-// (about 256 pixels a byte), lossy WebP about a bit per 16x16 macroblock, and GIF's LZW reaches some 2,700
-// pixels a byte only for one flat colour.
+// (256 pixels a byte), lossy WebP some three bits per 16x16 macroblock for its modes (about 700 pixels a
+// byte), and GIF's LZW passes 1,024 only for large areas of one colour.
 constexpr int64_t kPixelsFreeOfProportion = 4096 * 4096;
 constexpr int64_t kMostPixelsPerDataByte = 1024;
 // Animation canvases are composited and kept whole in memory for every frame shown; no screen of the app
-// shows more than a 8192-pixel square (four times its largest working image), however large the file.
+// shows more than an 8192-pixel square (four times its largest working image), however large the file.
 constexpr int64_t kMaxAnimationCanvasPixels = 8192 * 8192;
 
 // Refuses, with a TooLarge error naming the format, a declared size out of proportion to `dataBytes`.
