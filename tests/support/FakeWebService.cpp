@@ -38,6 +38,7 @@ namespace {
         RecordedRequest recorded;
         recorded.method = request.method;
         recorded.path = request.path;
+        recorded.target = request.target;
         for (const auto& [name, value] : request.params)
             recorded.query.emplace_back(name, value);
         for (const auto& [name, value] : request.headers)
@@ -197,7 +198,8 @@ std::optional<FakeRoute> FakeWebService::matchingRoute(const RecordedRequest& re
 {
     std::lock_guard lock(m_mutex);
     for (auto route = m_routes.rbegin(); route != m_routes.rend(); ++route) {
-        if (route->path != request.path)
+        bool pathMatches = route->matchPrefix ? request.path.starts_with(route->path) : route->path == request.path;
+        if (!pathMatches)
             continue;
         // HEAD is answered like GET, without the body.
         bool methodMatches = route->method == request.method || (route->method == "GET" && request.method == "HEAD");
