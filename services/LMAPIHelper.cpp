@@ -1,5 +1,7 @@
 #include "services/LMAPIHelper.h"
 
+#include <cmath>
+
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 #include "platform/net/Request.h"
@@ -18,8 +20,13 @@ namespace {
             return value.get<std::string>();
         if (value.is_boolean())
             return value.get<bool>() ? "1" : "0";
-        if (value.is_number_float())
-            return base::shortestDescription(value.get<double>());
+        if (value.is_number_float()) {
+            // Whole numbers read as integers ("480", not "480.0"), as the service expects.
+            double number = value.get<double>();
+            if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
+                return std::to_string(static_cast<std::int64_t>(number));
+            return base::shortestDescription(number);
+        }
         return value.dump();
     }
 

@@ -71,7 +71,7 @@ void FakeWebService::installWebApi(WebApiNames names)
     addRoute(prefixed(FakeRoute::json("GET", "/apiv2/lumettoAsset/searchTag/", "[\"cat\",\"cats\",\"catwalk\"]")));
     auto tagQuery = prefixed(FakeRoute::json("GET", "/apiv2/projectTag/query/", "{\"projects\":" + templates + "}"));
     addRoute(tagQuery);
-    tagQuery.query = { { "?tagOnly", "1" } };
+    tagQuery.query = { { "tagOnly", "1" } };
     tagQuery.body = "{\"tags\":[\"birthday\",\"birthday party\"]}";
     addRoute(tagQuery);
     addRoute(FakeRoute::json("POST", "/apiv2/projectAssets/ai", "{\"src\":\"" + base + "/downloads/ai-result.png\"}"));

@@ -39,8 +39,9 @@ namespace {
         recorded.method = request.method;
         recorded.path = request.path;
         recorded.target = request.target;
+        // A query string that itself begins with "?" (as in "path??tagOnly=1") names its first item plainly.
         for (const auto& [name, value] : request.params)
-            recorded.query.emplace_back(name, value);
+            recorded.query.emplace_back(name.starts_with("?") ? name.substr(1) : name, value);
         for (const auto& [name, value] : request.headers)
             recorded.headers.emplace_back(name, value);
         recorded.body = request.body;

@@ -74,7 +74,7 @@ struct RecordedRequest {
     HeaderList query;
     HeaderList headers;
     std::string body;
-    // Multipart fields and files, in arrival order.
+    // Multipart fields and files, by name.
     std::vector<Part> parts;
 
     std::optional<std::string> header(std::string_view name) const;
@@ -104,6 +104,25 @@ struct WebFailure {
     int status { 500 };
     std::chrono::milliseconds delay { 2000 };
     std::string member;
+
+    static WebFailure of(Kind kind)
+    {
+        WebFailure failure;
+        failure.kind = kind;
+        return failure;
+    }
+    static WebFailure withStatus(int status)
+    {
+        WebFailure failure = of(Kind::Status);
+        failure.status = status;
+        return failure;
+    }
+    static WebFailure missingMember(std::string member)
+    {
+        WebFailure failure = of(Kind::PolicyMissingMember);
+        failure.member = std::move(member);
+        return failure;
+    }
 };
 
 // Names the ready web API uses; every host of the services is the fake's own address.
