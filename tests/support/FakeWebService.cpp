@@ -158,6 +158,12 @@ std::vector<RecordedRequest> FakeWebService::requests() const
     return m_requests;
 }
 
+void FakeWebService::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
 std::size_t FakeWebService::requestCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -164,6 +164,8 @@ public:
         const std::string& method, const std::string& path, bool matchPrefix = false) const;
 
     std::vector<RecordedRequest> requests() const;
+    // Forgets the recorded requests (long benchmarks would keep every body).
+    void clearRequests();
     std::size_t requestCount() const;
     std::size_t requestCount(std::string_view path) const;
     // Blocks until at least count requests have arrived; false when timeoutSeconds of real time pass first.
