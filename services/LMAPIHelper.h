@@ -11,7 +11,7 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/net/Forward.h"
-#include "services/LMAIRequestTypes.h"
+#include "services/LMOpenAIEngine.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMAssetList.h"
 #include "shell/LMTemplateCategory.h"

@@ -3,6 +3,7 @@
 #include "platform/cloud/WebPage.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "services/LMPixabayObject.h"
 #include "services/LMUnsplashAPI.h"
 #include "services/LMUnsplashPhotoCell.h"
 
