@@ -1,6 +1,9 @@
 #include "ServicesTestSupport.h"
 
 #include "platform/cloud/WebPage.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "services/LMPixabayObject.h"
@@ -196,6 +199,17 @@ TEST_F(StockPhotosTest, PhotoCellShowsTheNameAndOpensTheAttribution)
     cell->setUnsplashObject(named);
     EXPECT_EQ("Ada", cell->lblTitle()->text());
     ASSERT_TRUE(runUntil([&] { return cell->igvPhoto()->image() != nullptr; }));
+    // The thumbnail (one red pixel) fills the photo area; the name is drawn below it.
+    cell->layoutIfNeeded();
+    auto bitmap = gfx::BitmapContext::create({ 150, 200 }, 1).value();
+    cell->layer().renderInContext(bitmap->context());
+    EXPECT_EQ((gfx::Pixel { 255, 0, 0, 255 }), bitmap->readPixel(75, 80));
+    bool drawnText = false;
+    for (int x = 4; x < 146 && !drawnText; ++x) {
+        for (int y = 178; y < 200 && !drawnText; ++y)
+            drawnText = bitmap->readPixel(x, y).a > 0;
+    }
+    EXPECT_TRUE(drawnText);
     cell->didTapForTitle();
     ASSERT_EQ(1u, launched.size());
     EXPECT_EQ("https://p.test/@ada?utm_source=zovoz&utm_medium=referral&utm_campaign=api-credit", launched[0].back());
