@@ -1,7 +1,5 @@
 #include "services/WebServiceEnvironment.h"
 
-#include <cctype>
-
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/Credentials.h"
@@ -28,6 +26,12 @@ namespace {
     }
 
     constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+    // ASCII only, whatever the process's locale says about other bytes.
+    bool isAsciiAlphanumeric(unsigned char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
 
     void appendEscaped(std::string& out, unsigned char byte)
     {
@@ -144,7 +148,7 @@ std::string encodeUrlPart(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '*')
+        if (isAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '*')
             out += static_cast<char>(c);
         else
             appendEscaped(out, c);
@@ -158,7 +162,7 @@ std::string escapeIllegalUrlCharacters(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (std::isalnum(c) || kAllowed.find(static_cast<char>(c)) != std::string_view::npos)
+        if (isAsciiAlphanumeric(c) || kAllowed.find(static_cast<char>(c)) != std::string_view::npos)
             out += static_cast<char>(c);
         else
             appendEscaped(out, c);

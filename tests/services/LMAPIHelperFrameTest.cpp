@@ -83,10 +83,11 @@ TEST_F(LMAPIHelperFrameTest, FailuresPrintOnlyTheBodyAndReportADescription)
 
     environment.timeoutSeconds = 0.3;
     services::WebServiceEnvironment::install(environment);
-    service.injectFailure("GET", "/apiv2/applications", WebFailure::of(WebFailure::Kind::Hold));
+    auto late = WebFailure::of(WebFailure::Kind::Delay);
+    late.delay = std::chrono::milliseconds(1500);
+    service.injectFailure("GET", "/apiv2/applications", late);
     auto timedOut = send(LMAPIHelper::apiURL("/apiv2/applications"));
     EXPECT_FALSE(timedOut.success);
-    service.releaseHeldRequests();
 
     testing_support::ClosedLoopbackPort closed;
     EXPECT_FALSE(send(closed.url("/apiv2/applications")).success);
