@@ -1,6 +1,7 @@
 #include "services/LMProjectUpload.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

@@ -1,9 +1,10 @@
 // Web client benchmarks. Each pair runs in the same process so the ratio is fair:
 //  - a 5 MB featured-template answer read into records, against reading the same bytes as JSON only
 //    (goal: within 2x);
-//  - the multipart upload of a 10 MB body streamed from a file, against one raw libcurl POST of the same
-//    bytes to the same fake bucket (goal: at least 0.8x the bytes per second), and a whole project of 20
-//    sprites uploaded to the fake (bytes per second of its multipart bodies);
+//  - the multipart upload of a 10 MB body streamed from a file (and of a body just below the in-memory
+//    threshold), against one raw libcurl POST of the same form bytes to the same fake bucket (goal: at
+//    least 0.8x the bytes per second), and a whole project of 20 sprites uploaded to the fake (bytes per
+//    second of its sprite files);
 //  - the 480-pixel JPEG thumbnail of a 4000x3000 picture (decode, redraw, encode), against ImageMagick's
 //    convert making the same JPEG from the same file (its time includes starting the process).
 
@@ -133,10 +134,16 @@ std::shared_ptr<const std::string> randomBytes(std::size_t size)
 
 constexpr std::size_t kLargeBody = 10 * 1000 * 1000;
 
-void BM_BucketUploadStreamedFromFile(benchmark::State& state)
+// Argument 1: the 10 MB body (streamed from a file); 0: just below the threshold (built in memory).
+std::size_t bodySize(const benchmark::State& state)
+{
+    return state.range(0) ? kLargeBody : services::LMAPIHelper::kMultipartMemoryThreshold - 1000;
+}
+
+void BM_BucketUpload(benchmark::State& state)
 {
     UploadFixture fixture;
-    auto body = randomBytes(kLargeBody);
+    auto body = randomBytes(bodySize(state));
     auto bucket = services::LMAPIHelper::bucketURL("images_bucket");
     base::Json policy { { "policy", "p" }, { "signature", "s" }, { "access_key", "a" }, { "filename", "big.png" } };
     for (auto _ : state) {
@@ -153,7 +160,7 @@ void BM_BucketUploadStreamedFromFile(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body->size()));
 }
-BENCHMARK(BM_BucketUploadStreamedFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BucketUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*)
 {
@@ -163,7 +170,7 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void*)
 void BM_RawCurlPostSameBytes(benchmark::State& state)
 {
     UploadFixture fixture;
-    auto body = randomBytes(kLargeBody);
+    auto body = randomBytes(bodySize(state));
     auto url = fixture.m_service.url("/images-bucket");
     // The same form the client sends, so the fake does the same work for both.
     const std::string boundary = "vantor-bench-boundary";
@@ -181,30 +188,34 @@ void BM_RawCurlPostSameBytes(benchmark::State& state)
     field("x-amz-storage-class", "REDUCED_REDUNDANCY");
     form += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.png\"\r\n"
         + "Content-Type: image/png\r\n\r\n" + *body + "\r\n--" + boundary + "--\r\n";
-    // Streamed from a file, as the client streams bodies of this size.
+    // Streamed from a file for the large body, as the client streams it; from memory otherwise.
     auto file = fixture.m_home.path() / "raw-form.bin";
     std::ofstream(file, std::ios::binary) << form;
     auto contentType = "Content-Type: multipart/form-data; boundary=" + boundary;
     curl_slist* headers = curl_slist_append(nullptr, contentType.c_str());
     CURL* curl = curl_easy_init();
     for (auto _ : state) {
-        FILE* input = std::fopen(file.c_str(), "rb");
+        FILE* input = state.range(0) ? std::fopen(file.c_str(), "rb") : nullptr;
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_READDATA, input);
+        if (input)
+            curl_easy_setopt(curl, CURLOPT_READDATA, input);
+        else
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
         if (curl_easy_perform(curl) != CURLE_OK)
             state.SkipWithError("raw POST failed");
-        std::fclose(input);
+        if (input)
+            std::fclose(input);
         fixture.m_service.clearRequests();
     }
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body->size()));
 }
-BENCHMARK(BM_RawCurlPostSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawCurlPostSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class SignedIn final : public LMAccountProvider {
 public:
