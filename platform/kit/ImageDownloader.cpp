@@ -162,6 +162,50 @@ base::Expected<Ref<gfx::Image>> ImageDownloader::acceptDownload(
     return image;
 }
 
+Ref<ImageLoadToken> ImageDownloader::loadImageData(const std::string& url, DataCompletion completion)
+{
+    auto token = std::make_shared<ImageLoadToken>();
+    auto deliverData = [token, completion = std::move(completion), url](base::Expected<std::string> data) mutable {
+        base::DispatchQueue::main().async(
+            [token, completion = std::move(completion), data = std::move(data), url = std::move(url)]() mutable {
+                if (!token->isCancelled() && completion)
+                    completion(std::move(data), url);
+            });
+    };
+    if (url.empty()) {
+        deliverData(base::makeError(base::ErrorCode::InvalidArgument, "no URL"));
+        return token;
+    }
+    base::DispatchQueue::global().async([this, url, token, deliverData = std::move(deliverData)]() mutable {
+        if (token->isCancelled())
+            return;
+        if (auto bytes = m_cache.diskData(ImageCache::cacheKey(url))) {
+            deliverData(std::move(*bytes));
+            return;
+        }
+        auto request = net::Request::get(url);
+        request.maximumResponseBytes = m_configuration.maximumDownloadBytes;
+        request.timeoutSeconds = m_configuration.timeoutSeconds;
+        auto task = m_session.dataTask(
+            std::move(request),
+            [this, url, token, deliverData](base::Expected<net::Response> answer) mutable {
+                if (token->isCancelled())
+                    return;
+                std::string body = answer.hasValue() ? answer.value().body : std::string();
+                auto image = acceptDownload(url, std::move(answer));
+                if (!image.hasValue()) {
+                    deliverData(image.error());
+                    return;
+                }
+                deliverData(std::move(body));
+            },
+            &base::DispatchQueue::global());
+        token->attachTask(task);
+        task->resume();
+    });
+    return token;
+}
+
 base::Expected<Ref<gfx::Image>> ImageDownloader::loadImageSynchronously(const std::string& url)
 {
     if (url.empty())

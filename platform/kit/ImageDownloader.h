@@ -63,6 +63,11 @@ public:
     // A missing or empty URL completes with an InvalidArgument error.
     Ref<ImageLoadToken> loadImage(const std::optional<std::string>& url, Completion);
 
+    // The bytes behind the URL (an animated GIF, say): the disk entry, or else a download that is stored
+    // when it decodes as an image. Completes on the main queue with the bytes or the reason.
+    using DataCompletion = std::function<void(base::Expected<std::string>, const std::string& url)>;
+    Ref<ImageLoadToken> loadImageData(const std::string& url, DataCompletion);
+
     // The disk entry for the URL, or else a blocking download that is stored when it decodes. For the few
     // callers that wait on purpose; never on the main thread while it must keep drawing.
     base::Expected<Ref<gfx::Image>> loadImageSynchronously(const std::string& url);

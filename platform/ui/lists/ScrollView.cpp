@@ -101,6 +101,33 @@ void ScrollView::notifyDidScroll()
     contentOffsetDidChange();
     if (m_delegate)
         m_delegate->scrollViewDidScroll(*this);
+    notifyScrollObservers();
+}
+
+void ScrollView::notifyScrollObservers()
+{
+    if (m_scrollObservers.empty())
+        return;
+    // An observer may remove itself (or others) while it runs.
+    auto observers = m_scrollObservers;
+    for (auto& [id, observer] : observers) {
+        bool stillThere = std::any_of(m_scrollObservers.begin(), m_scrollObservers.end(),
+            [id = id](const auto& entry) { return entry.first == id; });
+        if (stillThere)
+            observer(*this);
+    }
+}
+
+ScrollView::ScrollObserverId ScrollView::addScrollObserver(ScrollObserver observer)
+{
+    ScrollObserverId id = m_nextScrollObserverId++;
+    m_scrollObservers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void ScrollView::removeScrollObserver(ScrollObserverId id)
+{
+    std::erase_if(m_scrollObservers, [id](const auto& entry) { return entry.first == id; });
 }
 
 void ScrollView::setContentOffset(gfx::Point offset, bool animated)
@@ -129,6 +156,8 @@ void ScrollView::setContentSize(gfx::Size size)
         return;
     m_contentSize = size;
     setNeedsLayout();
+    auto protect = weak_from_this().lock();
+    notifyScrollObservers();
 }
 
 void ScrollView::setContentInset(gfx::EdgeInsets insets)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Timer.h"
 #include "platform/gfx/EdgeInsets.h"
@@ -114,6 +117,13 @@ public:
     // Stops a deceleration or animation where it is.
     void stopScrolling();
 
+    // For helpers attached to the scroll view (a paging footer, say) besides its delegate: called after
+    // each change of the content offset or the content size, in the order added.
+    using ScrollObserver = std::function<void(ScrollView&)>;
+    using ScrollObserverId = std::uint64_t;
+    ScrollObserverId addScrollObserver(ScrollObserver);
+    void removeScrollObserver(ScrollObserverId);
+
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override;
 
 protected:
@@ -133,6 +143,7 @@ private:
     void startMotion(std::unique_ptr<Motion>);
     void stepMotion();
     void notifyDidScroll();
+    void notifyScrollObservers();
     bool gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override;
 
     gfx::Size m_contentSize;
@@ -141,6 +152,8 @@ private:
     Ref<PanGestureRecognizer> m_pan;
     Ref<PinchGestureRecognizer> m_pinch;
     ScrollViewDelegate* m_delegate { nullptr };
+    std::vector<std::pair<ScrollObserverId, ScrollObserver>> m_scrollObservers;
+    ScrollObserverId m_nextScrollObserverId { 1 };
     std::unique_ptr<Motion> m_motion;
     base::Timer m_motionTimer;
     gfx::Point m_dragStartOffset;

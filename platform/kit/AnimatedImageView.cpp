@@ -1,0 +1,134 @@
+#include "platform/kit/AnimatedImageView.h"
+
+#include "platform/gfx/Image.h"
+#include "platform/kit/AnimatedImage.h"
+#include "platform/kit/ImageDownloader.h"
+
+namespace kit {
+
+Ref<AnimatedImageView> AnimatedImageView::create(gfx::Rect frame)
+{
+    return base::makeRef<AnimatedImageView>(frame);
+}
+
+AnimatedImageView::AnimatedImageView(gfx::Rect frame)
+    : ImageView(frame)
+{
+}
+
+AnimatedImageView::~AnimatedImageView()
+{
+    cancelLoad();
+}
+
+void AnimatedImageView::cancelLoad()
+{
+    if (m_loadToken)
+        m_loadToken->cancel();
+    m_loadToken = nullptr;
+}
+
+void AnimatedImageView::setAnimatedImage(Ref<AnimatedImage> image)
+{
+    cancelLoad();
+    stopAnimating();
+    m_cache.clear();
+    m_animatedImage = std::move(image);
+    setImage(m_animatedImage ? m_animatedImage->posterImage() : nullptr);
+}
+
+void AnimatedImageView::startAnimating()
+{
+    if (m_animating || !m_animatedImage || m_animatedImage->frameCount() < 2)
+        return;
+    m_animating = true;
+    int loops = m_animatedImage->loopCount();
+    // A loop count counts the repeats after the first pass; none repeats for ever.
+    m_passesLeft = loops > 0 ? loops + 1 : 0;
+    showFrame(0);
+    scheduleNextFrame();
+}
+
+void AnimatedImageView::stopAnimating()
+{
+    m_frameTimer.stop();
+    if (!m_animating)
+        return;
+    m_animating = false;
+    m_frameIndex = 0;
+    if (m_animatedImage)
+        setImage(m_animatedImage->posterImage());
+}
+
+void AnimatedImageView::scheduleNextFrame()
+{
+    double duration = m_animatedImage->frameDuration(m_frameIndex);
+    m_frameTimer.start(duration, base::Timer::Repeats::No, [this] { advanceFrame(); });
+}
+
+void AnimatedImageView::advanceFrame()
+{
+    size_t next = m_frameIndex + 1;
+    if (next >= m_animatedImage->frameCount()) {
+        if (m_passesLeft > 0 && --m_passesLeft == 0) {
+            // The last pass ends on its last frame, as a finished GIF does.
+            m_animating = false;
+            return;
+        }
+        next = 0;
+    }
+    showFrame(next);
+    scheduleNextFrame();
+}
+
+void AnimatedImageView::showFrame(size_t index)
+{
+    m_frameIndex = index;
+    if (auto image = frame(index))
+        setImage(image);
+}
+
+Ref<gfx::Image> AnimatedImageView::frame(size_t index)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->first == index) {
+            m_cache.splice(m_cache.begin(), m_cache, it);
+            return m_cache.front().second;
+        }
+    }
+    auto decoded = m_animatedImage->frameAt(index);
+    // A damaged frame leaves the frame before it on screen.
+    if (!decoded.hasValue())
+        return nullptr;
+    m_cache.emplace_front(index, decoded.value());
+    if (m_cache.size() > kMaxCachedFrames)
+        m_cache.pop_back();
+    return decoded.value();
+}
+
+void AnimatedImageView::loadImage(const std::string& url, ImageDownloader& downloader, std::function<void(bool)> completion)
+{
+    cancelLoad();
+    std::weak_ptr<View> weakSelf = shared_from_this();
+    m_loadToken = downloader.loadImageData(url,
+        [weakSelf, &downloader, completion = std::move(completion)](base::Expected<std::string> data, const std::string&) {
+            auto self = std::static_pointer_cast<AnimatedImageView>(weakSelf.lock());
+            bool shown = false;
+            if (self && data.hasValue()) {
+                self->m_loadToken = nullptr;
+                auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(data.value().data()), data.value().size());
+                if (auto animated = AnimatedImage::create(bytes); animated.hasValue()) {
+                    self->setAnimatedImage(animated.value());
+                    shown = true;
+                } else if (auto still = downloader.decode(data.value()); still.hasValue()) {
+                    self->setAnimatedImage(nullptr);
+                    self->setImage(still.value());
+                    shown = true;
+                }
+            }
+            if (completion)
+                completion(shown);
+        });
+}
+
+} // namespace kit

@@ -1,0 +1,309 @@
+#include "platform/kit/ProgressHud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Path.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/TimingFunction.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
+
+namespace kit {
+
+namespace {
+
+    constexpr double kRingDiameter = 36;
+    constexpr double kRingWidth = 3;
+    constexpr double kBoxPadding = 16;
+    constexpr double kBoxCornerRadius = 14;
+    constexpr double kStatusMaximumWidth = 220;
+    constexpr const char* kSpinKey = "spin";
+
+    ProgressHudMaskType s_maskType { ProgressHudMaskType::None };
+    ProgressHudAnimationType s_animationType { ProgressHudAnimationType::Flat };
+    ProgressHudStyle s_style { ProgressHudStyle::Light };
+
+    Ref<ProgressHud>& sharedHud()
+    {
+        static Ref<ProgressHud> hud;
+        return hud;
+    }
+
+    // Three quarters of a ring, turned by a repeating animation.
+    class FlatSpinner final : public ui::View {
+    public:
+        gfx::Color color;
+
+        void draw(gfx::GraphicsContext& context, gfx::Rect) override
+        {
+            gfx::Rect b = bounds();
+            gfx::Path arc;
+            double radius = (std::min(b.width(), b.height()) - kRingWidth) / 2;
+            arc.addArc({ b.midX(), b.midY() }, radius, 0, 1.5 * std::numbers::pi, gfx::ArcDirection::Clockwise);
+            context.setStrokeColor(color);
+            context.setLineWidth(kRingWidth);
+            context.setLineCap(gfx::LineCap::Round);
+            context.strokePath(arc);
+        }
+    };
+
+} // namespace
+
+void ProgressHud::setDefaultMaskType(ProgressHudMaskType type)
+{
+    s_maskType = type;
+}
+
+void ProgressHud::setDefaultAnimationType(ProgressHudAnimationType type)
+{
+    s_animationType = type;
+}
+
+void ProgressHud::setDefaultStyle(ProgressHudStyle style)
+{
+    s_style = style;
+}
+
+ProgressHudMaskType ProgressHud::defaultMaskType()
+{
+    return s_maskType;
+}
+
+ProgressHudAnimationType ProgressHud::defaultAnimationType()
+{
+    return s_animationType;
+}
+
+ProgressHudStyle ProgressHud::defaultStyle()
+{
+    return s_style;
+}
+
+void ProgressHud::show()
+{
+    present(Kind::Spinner, {}, 0);
+}
+
+void ProgressHud::showWithStatus(std::string status)
+{
+    present(Kind::Spinner, std::move(status), 0);
+}
+
+void ProgressHud::showProgress(double progress, std::string status)
+{
+    present(Kind::Progress, std::move(status), progress);
+}
+
+void ProgressHud::showSuccess(std::string status)
+{
+    present(Kind::Success, std::move(status), 0);
+}
+
+void ProgressHud::showError(std::string status)
+{
+    present(Kind::Error, std::move(status), 0);
+}
+
+ProgressHud* ProgressHud::current()
+{
+    auto& hud = sharedHud();
+    return hud && hud->superview() ? hud.get() : nullptr;
+}
+
+bool ProgressHud::isVisible()
+{
+    auto* hud = current();
+    return hud && !hud->m_dismissing;
+}
+
+void ProgressHud::dismiss()
+{
+    if (auto* hud = current(); hud && !hud->m_dismissing)
+        hud->startDismissing();
+}
+
+void ProgressHud::present(Kind kind, std::string status, double progress)
+{
+    ui::Window* window = ui::Application::shared().keyWindow();
+    if (!window)
+        return;
+    auto& hud = sharedHud();
+    if (!hud || hud->superview() != window) {
+        if (hud)
+            hud->removeFromSuperview();
+        hud = base::makeRef<ProgressHud>(window->bounds());
+    }
+    bool appearing = !hud->superview() || hud->m_dismissing;
+    window->addSubview(hud);
+    hud->setFrame(window->bounds());
+    hud->configure(kind, std::move(status), progress);
+    if (appearing) {
+        ui::View::performWithoutAnimation([&] { hud->setAlpha(0); });
+        ui::View::animate(kFadeDuration, [&] { hud->setAlpha(1); });
+    }
+}
+
+ProgressHud::ProgressHud(gfx::Rect frame)
+    : View(frame)
+{
+    setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    setAccessibilityIdentifier("progressHud");
+    m_flatSpinner = base::makeRef<FlatSpinner>();
+    m_flatSpinner->setBackgroundColor(gfx::Color::clear());
+    addSubview(m_flatSpinner);
+    m_nativeSpinner = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Large);
+    addSubview(m_nativeSpinner);
+    m_statusLabel = ui::Label::create();
+    m_statusLabel->setFont(text::Font::systemFont(15));
+    m_statusLabel->setNumberOfLines(0);
+    m_statusLabel->setTextAlignment(text::TextAlignment::Center);
+    addSubview(m_statusLabel);
+}
+
+ProgressHud::~ProgressHud() = default;
+
+gfx::Color ProgressHud::foregroundColor() const
+{
+    return s_style == ProgressHudStyle::Dark ? gfx::Color::white() : gfx::Color::black();
+}
+
+void ProgressHud::configure(Kind kind, std::string status, double progress)
+{
+    ++m_generation;
+    m_dismissing = false;
+    m_kind = kind;
+    m_status = std::move(status);
+    m_progress = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0;
+    setUserInteractionEnabled(s_maskType != ProgressHudMaskType::None);
+    setBackgroundColor(s_maskType == ProgressHudMaskType::Black ? gfx::Color::fromWhite(0, 0.4) : gfx::Color::clear());
+    m_statusLabel->setText(m_status);
+    m_statusLabel->setTextColor(foregroundColor());
+    m_statusLabel->setHidden(m_status.empty());
+
+    bool spinning = kind == Kind::Spinner;
+    bool flat = s_animationType == ProgressHudAnimationType::Flat;
+    static_cast<FlatSpinner&>(*m_flatSpinner).color = foregroundColor();
+    m_flatSpinner->setHidden(!(spinning && flat));
+    if (spinning && flat && !m_flatSpinner->layer().animation(kSpinKey)) {
+        auto spin = ui::BasicAnimation::create("transform.rotation.z");
+        spin->setFromValue(ui::AnimationValue(0.0));
+        spin->setToValue(ui::AnimationValue(2 * std::numbers::pi));
+        spin->setDuration(1);
+        spin->setRepeatCount(std::numeric_limits<double>::infinity());
+        spin->setTimingFunction(ui::TimingFunction::linear());
+        m_flatSpinner->layer().addAnimation(spin, kSpinKey);
+    } else if (!(spinning && flat)) {
+        m_flatSpinner->layer().removeAnimation(kSpinKey);
+    }
+    m_nativeSpinner->setColor(foregroundColor());
+    if (spinning && !flat)
+        m_nativeSpinner->startAnimating();
+    else
+        m_nativeSpinner->stopAnimating();
+
+    m_markTimer.stop();
+    if (kind == Kind::Success || kind == Kind::Error)
+        m_markTimer.start(kMarkDuration, base::Timer::Repeats::No, [this] { dismiss(); });
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void ProgressHud::startDismissing()
+{
+    m_dismissing = true;
+    m_markTimer.stop();
+    unsigned generation = m_generation;
+    std::weak_ptr<View> weakSelf = shared_from_this();
+    ui::View::animate(kFadeDuration, [this] { setAlpha(0); }, [weakSelf, generation](bool) {
+        auto self = std::static_pointer_cast<ProgressHud>(weakSelf.lock());
+        // A showing that came during the fade keeps the HUD.
+        if (!self || self->m_generation != generation || !self->m_dismissing)
+            return;
+        self->m_flatSpinner->layer().removeAnimation(kSpinKey);
+        self->m_nativeSpinner->stopAnimating();
+        self->removeFromSuperview();
+    });
+}
+
+void ProgressHud::layoutSubviews()
+{
+    gfx::Rect b = bounds();
+    gfx::Size textSize;
+    if (!m_status.empty())
+        textSize = m_statusLabel->sizeThatFits({ kStatusMaximumWidth, 1000 });
+    double width = std::max(kBoxMinimumSide, std::ceil(textSize.width) + kBoxPadding * 2);
+    double height = m_status.empty() ? kBoxMinimumSide : kBoxPadding * 2.5 + kRingDiameter + std::ceil(textSize.height);
+    height = std::max(height, kBoxMinimumSide);
+    m_box = { std::round(b.midX() - width / 2), std::round(b.midY() - height / 2), width, height };
+    double ringTop = m_status.empty() ? m_box.midY() - kRingDiameter / 2 : m_box.minY() + kBoxPadding;
+    gfx::Rect ring { m_box.midX() - kRingDiameter / 2, ringTop, kRingDiameter, kRingDiameter };
+    m_flatSpinner->setFrame(ring);
+    m_nativeSpinner->setCenter({ ring.midX(), ring.midY() });
+    m_statusLabel->setFrame({ m_box.midX() - textSize.width / 2, ring.maxY() + kBoxPadding / 2,
+        std::ceil(textSize.width), std::ceil(textSize.height) });
+}
+
+bool ProgressHud::pointInside(gfx::Point point, const ui::Event* event) const
+{
+    // Without a cover the HUD lets touches through, even on its box.
+    return s_maskType != ProgressHudMaskType::None && View::pointInside(point, event);
+}
+
+void ProgressHud::draw(gfx::GraphicsContext& context, gfx::Rect)
+{
+    context.setFillColor(s_style == ProgressHudStyle::Dark ? gfx::Color::fromWhite(0, 0.8) : gfx::Color::fromWhite(1, 0.95));
+    context.fillPath(gfx::Path::roundedRect(m_box, kBoxCornerRadius));
+    gfx::Rect ring = m_flatSpinner->frame();
+    gfx::Point center { ring.midX(), ring.midY() };
+    double radius = (kRingDiameter - kRingWidth) / 2;
+    gfx::Color foreground = foregroundColor();
+    context.setLineWidth(kRingWidth);
+    context.setLineCap(gfx::LineCap::Round);
+    context.setLineJoin(gfx::LineJoin::Round);
+    switch (m_kind) {
+    case Kind::Spinner:
+        return;
+    case Kind::Progress: {
+        context.setStrokeColor(foreground.withAlpha(0.2));
+        context.strokeEllipseIn(ring.insetBy(kRingWidth / 2, kRingWidth / 2));
+        if (m_progress <= 0)
+            return;
+        gfx::Path arc;
+        double start = -std::numbers::pi / 2;
+        arc.addArc(center, radius, start, start + 2 * std::numbers::pi * m_progress, gfx::ArcDirection::Clockwise);
+        context.setStrokeColor(foreground);
+        context.strokePath(arc);
+        return;
+    }
+    case Kind::Success: {
+        gfx::Path check;
+        check.moveTo({ center.x - radius * 0.8, center.y });
+        check.lineTo({ center.x - radius * 0.2, center.y + radius * 0.6 });
+        check.lineTo({ center.x + radius * 0.9, center.y - radius * 0.6 });
+        context.setStrokeColor(foreground);
+        context.strokePath(check);
+        return;
+    }
+    case Kind::Error: {
+        gfx::Path cross;
+        double arm = radius * 0.7;
+        cross.moveTo({ center.x - arm, center.y - arm });
+        cross.lineTo({ center.x + arm, center.y + arm });
+        cross.moveTo({ center.x + arm, center.y - arm });
+        cross.lineTo({ center.x - arm, center.y + arm });
+        context.setStrokeColor(foreground);
+        context.strokePath(cross);
+        return;
+    }
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,123 @@
+#include "platform/kit/ProgressHud.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/window/Window.h"
+#include "tests/platform/ui/TouchDriver.h"
+#include "tests/platform/ui/screens/ScreenTestSupport.h"
+
+namespace {
+
+using kit::ProgressHud;
+using kit::ProgressHudMaskType;
+
+// The launch defaults, a visible window and a button under the middle of the screen, where the HUD's box is.
+class ProgressHudTest : public ui::testing::ScreenTest {
+protected:
+    ProgressHudTest()
+    {
+        ProgressHud::setDefaultMaskType(ProgressHudMaskType::Black);
+        ProgressHud::setDefaultAnimationType(kit::ProgressHudAnimationType::Flat);
+        ProgressHud::setDefaultStyle(kit::ProgressHudStyle::Dark);
+        auto root = make("root");
+        show(root);
+        gfx::Rect b = window->bounds();
+        button = ui::Button::create(ui::ButtonType::Custom, { 0, 0, b.width(), b.height() });
+        button->addAction([this](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+        root->view().addSubview(button);
+    }
+
+    ~ProgressHudTest() override
+    {
+        ProgressHud::dismiss();
+        loop.advance(1);
+    }
+
+    gfx::Point middle() const { return { window->bounds().midX(), window->bounds().midY() }; }
+
+    Ref<ui::Button> button;
+    int taps { 0 };
+};
+
+TEST_F(ProgressHudTest, CoverSwallowsTouchesOnlyWhileShown)
+{
+    struct Case {
+        ProgressHudMaskType mask;
+        int tapsWhileShown;
+    } cases[] = { { ProgressHudMaskType::Black, 0 }, { ProgressHudMaskType::Clear, 0 }, { ProgressHudMaskType::None, 1 } };
+    ui::testing::TouchDriver touches(loop, *window);
+    for (auto c : cases) {
+        SCOPED_TRACE(int(c.mask));
+        ProgressHud::setDefaultMaskType(c.mask);
+        taps = 0;
+        ProgressHud::showWithStatus("Saving...");
+        loop.advance(0.5);
+        ASSERT_TRUE(ProgressHud::isVisible());
+        EXPECT_EQ(ProgressHud::current()->superview(), window.get());
+        EXPECT_EQ(ProgressHud::current()->status(), "Saving...");
+        touches.tap(middle());
+        EXPECT_EQ(taps, c.tapsWhileShown);
+
+        ProgressHud::dismiss();
+        loop.advance(1);
+        EXPECT_EQ(ProgressHud::current(), nullptr);
+        touches.tap(middle());
+        EXPECT_EQ(taps, c.tapsWhileShown + 1);
+    }
+}
+
+TEST_F(ProgressHudTest, DismissIsIdempotentAndAShowingDuringTheFadeKeepsTheHud)
+{
+    ProgressHud::dismiss();
+    EXPECT_EQ(ProgressHud::current(), nullptr);
+
+    ProgressHud::show();
+    ProgressHud::dismiss();
+    ProgressHud::dismiss();
+    EXPECT_FALSE(ProgressHud::isVisible());
+    ASSERT_NE(ProgressHud::current(), nullptr) << "still fading out";
+    loop.advance(1);
+    EXPECT_EQ(ProgressHud::current(), nullptr);
+
+    ProgressHud::show();
+    loop.advance(0.5);
+    ProgressHud::dismiss();
+    loop.advance(ProgressHud::kFadeDuration / 2);
+    ProgressHud::showWithStatus("again");
+    loop.advance(1);
+    ASSERT_TRUE(ProgressHud::isVisible());
+    EXPECT_EQ(ProgressHud::current()->status(), "again");
+}
+
+TEST_F(ProgressHudTest, MarksDismissThemselvesAndProgressIsClamped)
+{
+    ProgressHud::showSuccess("Done");
+    ASSERT_TRUE(ProgressHud::isVisible());
+    EXPECT_EQ(ProgressHud::current()->kind(), ProgressHud::Kind::Success);
+    loop.advance(ProgressHud::kMarkDuration - 0.1);
+    EXPECT_TRUE(ProgressHud::isVisible());
+    loop.advance(1);
+    EXPECT_EQ(ProgressHud::current(), nullptr);
+
+    // A spinner shown after a mark is not dismissed by the mark's timer.
+    ProgressHud::showError();
+    ProgressHud::show();
+    loop.advance(ProgressHud::kMarkDuration + 1);
+    EXPECT_TRUE(ProgressHud::isVisible());
+
+    ProgressHud::showProgress(1.7);
+    EXPECT_DOUBLE_EQ(ProgressHud::current()->progress(), 1);
+    ProgressHud::showProgress(NAN);
+    EXPECT_DOUBLE_EQ(ProgressHud::current()->progress(), 0);
+}
+
+TEST_F(ProgressHudTest, NothingShowsWithoutAKeyWindow)
+{
+    window = nullptr;
+    ui::Application::shared().reset();
+    ProgressHud::show();
+    EXPECT_FALSE(ProgressHud::isVisible());
+}
+
+} // namespace
