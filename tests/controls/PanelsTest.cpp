@@ -19,6 +19,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/controls/Button.h"
+#include "tests/controls/SearchClient.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
 
@@ -265,43 +266,6 @@ namespace {
     }
 
     // ----- The fill picker -----
-
-    // A search client over the fake web service: a real HTTP request, the answer parsed as the asset list.
-    void installSearchClient()
-    {
-        LMAPIHelperSeam::searchAssetList() = [](const std::string& url, const std::string& method, bool withToken,
-                                                LMAPIHelperSeam::Completion completion) {
-            net::Request request;
-            request.url = url;
-            request.method = method;
-            request.timeoutSeconds = 5;
-            if (withToken)
-                request.headers.set("Authorization", "Bearer test-token");
-            net::Session::shared().send(request, [completion](base::Expected<net::Response> answer) {
-                if (!answer.hasValue()) {
-                    completion(false, answer.error().message);
-                    return;
-                }
-                auto& response = answer.value();
-                auto json = base::parseJson(response.body);
-                if (!response.isSuccess()) {
-                    std::string message = "HTTP " + std::to_string(response.statusCode);
-                    if (json && json->is_object() && json->contains("message") && (*json)["message"].is_string())
-                        message = (*json)["message"].get<std::string>();
-                    completion(false, message);
-                    return;
-                }
-                if (!json || !json->is_array()) {
-                    completion(false, std::string("LMAPIHelper: invalid answer"));
-                    return;
-                }
-                shell::LMAssetList list;
-                for (auto& asset : *json)
-                    list.assets.push_back(asset);
-                completion(true, list);
-            });
-        };
-    }
 
     class RecordingFill : public LMMainCustomColorPickerDelegate {
     public:
