@@ -6,6 +6,8 @@
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMMainCustomColorPicker.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Gradient.h"
 #include "platform/gfx/ImageCodecs.h"

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "ControlsTestSupport.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/ViewController.h"
 
 namespace controls::testing {
@@ -187,6 +189,22 @@ namespace {
         popover->show(content(0, 50), { 100, 100 }, *container);
         EXPECT_EQ(popover->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
         EXPECT_TRUE(std::isfinite(popover->frame().origin.x));
+    }
+
+    TEST_F(LMPopoverTest, TheFirstFrameOfTheSpringLeavesTheRestDrawn)
+    {
+        auto marker = ui::View::create({ 0, 600, 375, 60 });
+        marker->setBackgroundColor(gfx::Color(1, 0, 0));
+        container->addSubview(marker);
+        auto popover = LMPopover::create({ { PopoverOption::Kind::showBlackOverlay, false } });
+        popover->show(content(200, 100), { 187.5, 300 }, *container);
+        // Rendered at the spring's start, while the popover is scaled to nothing.
+        auto first = host->snapshot();
+        EXPECT_EQ(first->pixelAt(30, 3 * 630), (gfx::Pixel { 255, 0, 0, 255 }));
+        host->advance(0.7);
+        auto shown = host->snapshot();
+        EXPECT_EQ(shown->pixelAt(3 * 187, 3 * 360), (gfx::Pixel { 255, 255, 255, 255 }));
+        EXPECT_EQ(shown->pixelAt(30, 3 * 630), (gfx::Pixel { 255, 0, 0, 255 }));
     }
 
 } // namespace
