@@ -53,11 +53,15 @@ void LMInputBoxView::buildContents()
 {
     auto& box = *m_actualBox;
     double width = box.bounds().size.width;
-    box.setBackgroundColor(gfx::Color::clear());
+    box.setBackgroundColor(gfx::Color::fromWhite(0.96, 0.92));
     box.layer().setCornerRadius(10);
+    box.layer().setBorderWidth(0.5);
+    box.layer().setBorderColor(gfx::Color::fromWhite(0, 0.2));
     box.setClipsToBounds(true);
-    m_visualEffectView = ui::VisualEffectView::create(blurEffectStyle.value_or(ui::BlurStyle::Light), box.bounds());
-    box.addSubview(m_visualEffectView);
+    if (blurEffectStyle) {
+        m_visualEffectView = ui::VisualEffectView::create(*blurEffectStyle, box.bounds());
+        box.addSubview(m_visualEffectView);
+    }
     double y = 12;
     auto addLabel = [&](const std::string& text, text::Font font) {
         auto label = ui::Label::create({ 12, y, width - 24, 22 });
@@ -77,6 +81,8 @@ void LMInputBoxView::buildContents()
         field->setSecureTextEntry(secure);
         field->setBackgroundColor(gfx::Color::white());
         field->layer().setCornerRadius(5);
+        field->layer().setBorderWidth(0.5);
+        field->layer().setBorderColor(gfx::Color::fromWhite(0, 0.25));
         if (customise)
             field = customise(field);
         box.addSubview(field);
@@ -120,7 +126,8 @@ void LMInputBoxView::buildContents()
     y += 44;
     auto frame = box.frame();
     box.setFrame({ frame.origin.x, frame.midY() - y / 2, frame.size.width, y });
-    m_visualEffectView->setFrame(box.bounds());
+    if (m_visualEffectView)
+        m_visualEffectView->setFrame(box.bounds());
 }
 
 void LMInputBoxView::show()

@@ -204,7 +204,7 @@ void LMMainCustomColorPicker::loadView()
         auto label = ui::Label::create({ 12, y, 50, 30 });
         label->setText(text);
         label->setFont(text::Font::systemFont(12));
-        label->setTextColor(gfx::Color::white());
+        label->setTextColor(shell::NamedColors::text_subtool_default().value_or(ui::DynamicColor(gfx::Color::gray())));
         viewImageList->addSubview(label);
     };
     sliderLabel("Angle", 74);

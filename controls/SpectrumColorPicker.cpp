@@ -72,6 +72,7 @@ void SpectrumColorPicker::addHandle(Ref<SpectrumColorHandle> handle)
 {
     m_handles.push_back(handle);
     m_colorWheelView->addSubview(handle);
+    setNeedsLayout();
     if (auto slider = m_brightnessSlider.lock())
         slider->setTrackColor(handle->color());
     m_currentHandle = handle;
@@ -141,6 +142,8 @@ void SpectrumColorPicker::layoutSubviews()
     for (auto& handle : m_handles) {
         auto frame = handle->frame();
         handle->setFrame({ frame.origin, m_handleSize });
+        handle->setNeedsLayout();
+        handle->layoutIfNeeded();
         placeHandle(*handle, m_colorWheelView->pointForColor(handle->color()));
     }
 }

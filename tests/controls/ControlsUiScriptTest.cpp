@@ -228,8 +228,10 @@ tap #btnSelectImage
 wait 0.6
 tap #usePhoto
 wait 0.6
-tap "COLOR"
-wait 0.5
+# Back to the first tab by dragging the tab strip.
+drag #toolPickerView by 330 0 0.4
+wait 2
+expect #viewColorList
 screenshot 16-fill-back-to-color
 tap #btnApply
 wait 0.3
