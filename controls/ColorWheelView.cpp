@@ -105,6 +105,11 @@ Ref<gfx::Image> colorWheelDisc(int pixelRadius, double scale)
     return image;
 }
 
+void clearColorWheelDiscCache()
+{
+    discCache().clear();
+}
+
 Ref<ColorWheelView> ColorWheelView::create(gfx::Rect frame)
 {
     return base::makeRef<ColorWheelView>(frame);

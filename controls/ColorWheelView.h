@@ -20,6 +20,8 @@ namespace controls {
 Ref<gfx::Image> colorWheelDisc(int pixelRadius, double scale);
 // The same disc computed afresh, without the cache.
 Ref<gfx::Image> makeColorWheelDisc(int pixelRadius, double scale);
+// Forgets the cached discs (memory warnings, measurements).
+void clearColorWheelDiscCache();
 
 // The colour wheel: the disc image in an image view one point larger than the wheel on every side, cut
 // back to a circle by a mask, and the mapping between points and colours. Main thread only.

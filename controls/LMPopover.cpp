@@ -208,8 +208,8 @@ void LMPopover::show(Ref<ui::View> contentView, gfx::Point point, ui::View& inVi
                 m_blurView->setUserInteractionEnabled(false);
                 blackOverlay->addSubview(m_blurView);
             } else {
-                if (!highlightFromView)
-                    blackOverlay->setBackgroundColor(blackOverlayColor);
+                // Shown from a view with its highlight, the highlight layer does the dimming.
+                blackOverlay->setBackgroundColor(highlightFromView ? gfx::Color::clear() : blackOverlayColor);
                 blackOverlay->setAlpha(0);
             }
         }
