@@ -101,6 +101,7 @@ namespace {
     // Warms (red up, blue down) by `_temperature` and moves toward magenta (green down, red and blue up) by
     // `_tint`; (0, 0) leaves the picture unchanged.
     struct WhiteBalance {
+        static constexpr bool kPerChannel = true;
         float red;
         float green;
         float blue;
@@ -117,6 +118,7 @@ namespace {
 
     // Multiplies each channel, alpha included; (1, 1, 1, 1) leaves the picture unchanged.
     struct ChannelMultipliers {
+        static constexpr bool kPerChannel = true;
         float red, green, blue, alpha;
         explicit ChannelMultipliers(const KernelArgs& args)
             : red(args.value<float>(0))

@@ -18,6 +18,7 @@ namespace {
 
     // Adds `brightness` to each colour component; 0 leaves the picture unchanged.
     struct Brightness {
+        static constexpr bool kPerChannel = true;
         float amount;
         explicit Brightness(const KernelArgs& args)
             : amount(args.value<float>(0))
@@ -28,6 +29,7 @@ namespace {
 
     // Scales the distance of each component from mid-grey; 1 leaves the picture unchanged.
     struct Contrast {
+        static constexpr bool kPerChannel = true;
         float contrast;
         explicit Contrast(const KernelArgs& args)
             : contrast(args.value<float>(0))
@@ -42,6 +44,7 @@ namespace {
 
     // Multiplies by 2^exposure (stops); 0 leaves the picture unchanged.
     struct Exposure {
+        static constexpr bool kPerChannel = true;
         float gain;
         explicit Exposure(const KernelArgs& args)
             : gain(std::exp2(args.value<float>(0)))
@@ -52,6 +55,7 @@ namespace {
 
     // Raises each component to the power `gamma`; 1 leaves the picture unchanged.
     struct Gamma {
+        static constexpr bool kPerChannel = true;
         float gamma;
         explicit Gamma(const KernelArgs& args)
             : gamma(args.value<float>(0))
@@ -69,6 +73,7 @@ namespace {
     // Per channel: maps [minimum, maximum] onto [minOutput, maxOutput] with a midtone exponent 1 / middle.
     // (0, 1, 1, 0, 1) leaves the picture unchanged.
     struct Levels {
+        static constexpr bool kPerChannel = true;
         float minimum[3], middle[3], maximum[3], minOutput[3], maxOutput[3];
         explicit Levels(const KernelArgs& args)
         {
@@ -140,6 +145,7 @@ namespace {
 
     // Rounds each component to `colorLevels` steps.
     struct Posterize {
+        static constexpr bool kPerChannel = true;
         float levels;
         explicit Posterize(const KernelArgs& args)
             : levels(std::max(args.value<float>(0), 1.f))
@@ -167,6 +173,7 @@ namespace {
     };
 
     struct ColorInversion {
+        static constexpr bool kPerChannel = true;
         explicit ColorInversion(const KernelArgs&) { }
         Rgba operator()(Rgba c, uint32_t, uint32_t) const { return { 1.f - c.r, 1.f - c.g, 1.f - c.b, c.a }; }
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 
@@ -41,35 +42,61 @@ namespace {
         int transparentIndex { NO_TRANSPARENT_COLOR };
     };
 
-    base::Expected<IndexedImage> quantize(const Image& image, const GifWriter::Options& options)
+    // The quantiser parallelises itself with OpenMP. Frames already run one per pool thread, and OpenMP
+    // threads nested inside them only compete for the same cores, so each thread that quantises asks for
+    // one OpenMP thread. Looked up at run time: the OpenMP runtime is the quantiser's dependency, not ours.
+    void useOneOpenMpThreadHere()
     {
-        int width = image.pixelWidth();
-        int height = image.pixelHeight();
-        std::vector<uint8_t> rgba = image.toRGBA(AlphaFormat::Straight);
-        // GIF has one transparent entry and no partial alpha: snap every pixel to one or the other, and give
-        // all transparent pixels the same colour so they share a single palette entry.
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            if (rgba[i + 3] < GifFrameEncoder::alphaThreshold)
-                std::memset(&rgba[i], 0, 4);
-            else
-                rgba[i + 3] = 255;
-        }
+        thread_local bool done = false;
+        if (done)
+            return;
+        done = true;
+        using SetThreads = void (*)(int);
+        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+            set(1);
+    }
 
-        std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
+    // The quantiser settings of one thread, made again only when the options change.
+    liq_attr* attributesFor(const GifWriter::Options& options)
+    {
+        struct Cached {
+            std::unique_ptr<liq_attr, LiqAttrDeleter> attr;
+            int speed { -1 };
+            int minimum { -1 };
+            int maximum { -1 };
+        };
+        thread_local Cached cached;
+        int speed = std::clamp(options.speed, 1, 10);
+        int maximum = std::clamp(options.maximumQuality, 0, 100);
+        int minimum = std::clamp(options.minimumQuality, 0, maximum);
+        if (cached.attr && cached.speed == speed && cached.minimum == minimum && cached.maximum == maximum)
+            return cached.attr.get();
+        cached.attr.reset(liq_attr_create());
+        if (!cached.attr)
+            return nullptr;
+        liq_set_max_colors(cached.attr.get(), 256);
+        liq_set_speed(cached.attr.get(), speed);
+        liq_set_quality(cached.attr.get(), minimum, maximum);
+        cached.speed = speed;
+        cached.minimum = minimum;
+        cached.maximum = maximum;
+        return cached.attr.get();
+    }
+
+    // `rgba`: straight, snapped pixels (transparent ones all zero).
+    base::Expected<IndexedImage> quantize(const uint8_t* rgba, IntSize size, const GifWriter::Options& options)
+    {
+        useOneOpenMpThreadHere();
+        liq_attr* attr = attributesFor(options);
         if (!attr)
             return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
-        liq_set_max_colors(attr.get(), 256);
-        liq_set_speed(attr.get(), std::clamp(options.speed, 1, 10));
-        int maximum = std::clamp(options.maximumQuality, 0, 100);
-        liq_set_quality(attr.get(), std::clamp(options.minimumQuality, 0, maximum), maximum);
-
         std::unique_ptr<liq_image, LiqImageDeleter> liqImage(
-            liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+            liq_image_create_rgba(attr, rgba, size.width, size.height, 0));
         if (!liqImage)
             return base::makeError(
-                base::ErrorCode::Encode, "palette quantiser refused a " + image.pixelSize().toString() + " frame");
+                base::ErrorCode::Encode, "palette quantiser refused a " + size.toString() + " frame");
         liq_result* rawResult = nullptr;
-        liq_error status = liq_image_quantize(liqImage.get(), attr.get(), &rawResult);
+        liq_error status = liq_image_quantize(liqImage.get(), attr, &rawResult);
         std::unique_ptr<liq_result, LiqResultDeleter> result(rawResult);
         if (status == LIQ_QUALITY_TOO_LOW)
             return base::makeError(
@@ -80,7 +107,7 @@ namespace {
         liq_set_dithering_level(result.get(), static_cast<float>(std::clamp(options.dithering, 0.0, 1.0)));
 
         IndexedImage indexed;
-        indexed.indices.resize(static_cast<size_t>(width) * height);
+        indexed.indices.resize(static_cast<size_t>(size.width) * size.height);
         if (liq_write_remapped_image(result.get(), liqImage.get(), indexed.indices.data(), indexed.indices.size())
             != LIQ_OK)
             return base::makeError(base::ErrorCode::Encode, "palette remapping failed");
@@ -110,7 +137,78 @@ namespace {
         return indexed;
     }
 
+    IntRect boundsOf(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, IntSize size,
+        bool (*differs)(uint32_t, uint32_t))
+    {
+        int minX = size.width, minY = size.height, maxX = -1, maxY = -1;
+        for (int y = 0; y < size.height; ++y) {
+            const uint32_t* rowA = a.data() + static_cast<size_t>(y) * size.width;
+            const uint32_t* rowB = b.data() + static_cast<size_t>(y) * size.width;
+            int first = 0;
+            while (first < size.width && !differs(rowA[first], rowB[first]))
+                ++first;
+            if (first == size.width)
+                continue;
+            int last = size.width - 1;
+            while (!differs(rowA[last], rowB[last]))
+                --last;
+            minX = std::min(minX, first);
+            maxX = std::max(maxX, last);
+            minY = std::min(minY, y);
+            maxY = y;
+        }
+        if (maxX < 0)
+            return {};
+        return { minX, minY, maxX - minX + 1, maxY - minY + 1 };
+    }
+
 } // namespace
+
+GifFramePlanner::GifFramePlanner(IntSize canvasSize)
+    : m_size(canvasSize)
+    , m_canvas(static_cast<size_t>(canvasSize.width) * canvasSize.height, 0u)
+{
+}
+
+GifFramePixels GifFramePlanner::plan(const std::vector<uint32_t>& frame, const std::vector<uint32_t>* next)
+{
+    const int width = m_size.width;
+    GifFramePixels planned;
+    IntRect changed;
+    if (m_first) {
+        changed = { 0, 0, m_size.width, m_size.height };
+        m_first = false;
+    } else {
+        changed = boundsOf(frame, m_canvas, m_size, [](uint32_t a, uint32_t b) { return a != b; });
+    }
+
+    // Pixels that go from drawn to transparent in the next frame cannot be cleared by drawing: this frame is
+    // disposed to the background over a rectangle that holds them.
+    IntRect cleared;
+    if (next)
+        cleared = boundsOf(frame, *next, m_size, [](uint32_t now, uint32_t after) { return now && !after; });
+    IntRect rect = cleared.isEmpty() ? changed : (changed.isEmpty() ? cleared : changed.unionWith(cleared));
+    // A frame that changes nothing still needs one pixel to carry its delay.
+    if (rect.isEmpty())
+        rect = { 0, 0, 1, 1 };
+
+    planned.rect = rect;
+    planned.rgba.resize(static_cast<size_t>(rect.width) * rect.height);
+    for (int y = 0; y < rect.height; ++y) {
+        const uint32_t* source = frame.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
+        const uint32_t* shown = m_canvas.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
+        uint32_t* out = planned.rgba.data() + static_cast<size_t>(y) * rect.width;
+        for (int x = 0; x < rect.width; ++x)
+            out[x] = source[x] != shown[x] ? source[x] : 0u;
+    }
+    m_canvas = frame;
+    if (!cleared.isEmpty()) {
+        planned.disposal = GifDisposal::RestoreToBackground;
+        for (int y = rect.y; y < rect.maxY(); ++y)
+            std::fill_n(m_canvas.data() + static_cast<size_t>(y) * width + rect.x, rect.width, 0u);
+    }
+    return planned;
+}
 
 bool GifFrameEncoder::hasTransparentPixels(const Image& image)
 {
@@ -129,12 +227,40 @@ bool GifFrameEncoder::hasTransparentPixels(const Image& image)
     return false;
 }
 
+bool GifFrameEncoder::hasTransparentPixels(const std::vector<uint32_t>& snapped)
+{
+    return std::find(snapped.begin(), snapped.end(), 0u) != snapped.end();
+}
+
+std::vector<uint32_t> GifFrameEncoder::snappedPixels(const Image& image)
+{
+    std::vector<uint8_t> rgba = image.toRGBA(AlphaFormat::Straight);
+    std::vector<uint32_t> words(rgba.size() / 4);
+    std::memcpy(words.data(), rgba.data(), words.size() * 4);
+    // GIF has one transparent entry and no partial alpha: snap every pixel to one or the other, and give all
+    // transparent pixels the same colour so they share a single palette entry.
+    for (uint32_t& word : words) {
+        uint32_t alpha = word >> 24;
+        word = alpha < alphaThreshold ? 0u : (word | 0xff000000u);
+    }
+    return words;
+}
+
 base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     const Image& image, int delayCentiseconds, GifDisposal disposal, const GifWriter::Options& options)
 {
-    ASSIGN_OR_RETURN(IndexedImage indexed, quantize(image, options));
-    int width = image.pixelWidth();
-    int height = image.pixelHeight();
+    GifFramePixels whole { { 0, 0, image.pixelWidth(), image.pixelHeight() }, snappedPixels(image), disposal };
+    return encode(whole, delayCentiseconds, options);
+}
+
+base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
+    const GifFramePixels& frame, int delayCentiseconds, const GifWriter::Options& options)
+{
+    IntRect rect = frame.rect;
+    if (rect.isEmpty() || frame.rgba.size() != static_cast<size_t>(rect.width) * rect.height)
+        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
+    ASSIGN_OR_RETURN(IndexedImage indexed,
+        quantize(reinterpret_cast<const uint8_t*>(frame.rgba.data()), rect.size(), options));
 
     std::vector<uint8_t> bytes;
     int error = 0;
@@ -149,11 +275,12 @@ base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     };
 
     EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_ERROR)
+    // giflib checks the image against this screen; the file's own screen comes from the writer.
+    if (EGifPutScreenDesc(gif, rect.maxX(), rect.maxY(), 8, 0, nullptr) == GIF_ERROR)
         return fail("screen descriptor");
 
     GraphicsControlBlock control {};
-    control.DisposalMode = static_cast<int>(disposal);
+    control.DisposalMode = static_cast<int>(frame.disposal);
     control.UserInputFlag = false;
     control.DelayTime = delayCentiseconds;
     control.TransparentColor = indexed.transparentIndex;
@@ -165,7 +292,7 @@ base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     ColorMapObject* colorMap = GifMakeMapObject(static_cast<int>(indexed.colors.size()), indexed.colors.data());
     if (!colorMap)
         return fail("colour table");
-    bool described = EGifPutImageDesc(gif, 0, 0, width, height, false, colorMap) != GIF_ERROR;
+    bool described = EGifPutImageDesc(gif, rect.x, rect.y, rect.width, rect.height, false, colorMap) != GIF_ERROR;
     GifFreeMapObject(colorMap);
     if (!described)
         return fail("image descriptor");

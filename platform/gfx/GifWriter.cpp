@@ -81,17 +81,38 @@ base::Expected<std::vector<uint8_t>> GifWriter::encode() const
         return base::makeError(base::ErrorCode::InvalidArgument, "a GIF needs at least one frame");
     size_t count = m_frames.size();
 
-    // Every frame covers the whole canvas. Where the next frame (the first again, when the animation
-    // loops) has transparent pixels, this frame must be cleared away, or it would show through them.
+    // A frame must be disposed to the background where the next one (the first again, when the animation
+    // loops) turns drawn pixels transparent; that needs the next frame's pixels only when it has such pixels.
     std::vector<char> transparent(count);
     forEachFrame(count, [&](size_t i) { transparent[i] = GifFrameEncoder::hasTransparentPixels(*m_frames[i].image); });
 
+    // Frames are planned in order (each draws only what changed on the canvas the ones before left) and
+    // quantised in parallel, a batch at a time, so only a batch of frames' pixels is held at once.
+    const size_t batch = 2 * (base::ThreadPool::shared().threadCount() + 1);
+    std::vector<std::vector<uint32_t>> snapped(count);
     std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(count);
-    forEachFrame(count, [&](size_t i) {
-        GifDisposal disposal
-            = transparent[(i + 1) % count] ? GifDisposal::RestoreToBackground : GifDisposal::DoNotDispose;
-        chunks[i] = GifFrameEncoder::encode(*m_frames[i].image, m_frames[i].delayCentiseconds, disposal, m_options);
-    });
+    GifFramePlanner planner(m_canvasSize);
+    for (size_t begin = 0; begin < count; begin += batch) {
+        size_t end = std::min(count, begin + batch);
+        size_t lookahead = std::min(count, end + 1);
+        forEachFrame(lookahead - begin, [&](size_t k) {
+            size_t i = begin + k;
+            if (snapped[i].empty())
+                snapped[i] = GifFrameEncoder::snappedPixels(*m_frames[i].image);
+        });
+        std::vector<GifFramePixels> planned(end - begin);
+        for (size_t i = begin; i < end; ++i) {
+            size_t following = (i + 1) % count;
+            planned[i - begin] = planner.plan(snapped[i], transparent[following] ? &snapped[following] : nullptr);
+            // The first frame's pixels stay while the last frame may still need them.
+            if (i > 0 || !transparent[0])
+                std::vector<uint32_t>().swap(snapped[i]);
+        }
+        forEachFrame(end - begin, [&](size_t k) {
+            chunks[begin + k] = GifFrameEncoder::encode(planned[k], m_frames[begin + k].delayCentiseconds, m_options);
+            std::vector<uint32_t>().swap(planned[k].rgba);
+        });
+    }
     size_t total = 0;
     for (auto& chunk : chunks) {
         if (!chunk->hasValue())

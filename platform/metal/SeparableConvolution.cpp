@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <cmath>
 
 #include "platform/base/ThreadPool.h"
 #include "platform/metal/Texture.h"
@@ -176,10 +178,203 @@ namespace {
         }
     }
 
+    // The same convolution in 16-bit fixed point, for kernels whose weights all sum to one: texels are held
+    // with 7 fraction bits, weights with 16, and each tap is one 16x16-bit high-half multiply, sixteen lanes to
+    // an AVX2 register where the float form has eight. Tiles whose texels (and the edges they read) are all
+    // opaque filter three channels instead of four. Integer arithmetic gives the same bytes whatever the
+    // processor, and the result stays within one level of the float form.
+    constexpr int kFraction = 7;
+    // Lanes per block: four AVX2 registers summed side by side.
+    constexpr size_t kFixedBlock = 64;
+
+    struct FixedKernel {
+        std::vector<uint16_t> weights;
+        // Each product drops its low bits, half a unit on average: the sum starts that much higher.
+        uint16_t bias { 0 };
+    };
+
+    // Weights in units of 1 / 65536 that sum exactly to one, or nothing when the kernel is not a weighted
+    // average (negative weights, another sum) or its centre needs all of one.
+    std::optional<FixedKernel> fixedKernel(const std::vector<float>& half)
+    {
+        double sum = half[0];
+        for (size_t k = 1; k < half.size(); ++k) {
+            if (!(half[k] >= 0))
+                return std::nullopt;
+            sum += 2.0 * double(half[k]);
+        }
+        if (std::abs(sum - 1.0) > 1e-4)
+            return std::nullopt;
+        FixedKernel kernel;
+        kernel.weights.resize(half.size());
+        long long rest = 65536;
+        for (size_t k = 1; k < half.size(); ++k) {
+            kernel.weights[k] = uint16_t(std::lround(double(half[k]) * 65536.0));
+            rest -= 2LL * kernel.weights[k];
+        }
+        if (rest <= 0 || rest > 65535)
+            return std::nullopt;
+        kernel.weights[0] = uint16_t(rest);
+        kernel.bias = uint16_t(half.size() / 2);
+        return kernel;
+    }
+
+    struct FixedJob {
+        const Texture& source;
+        Texture& destination;
+        const FixedKernel& horizontal;
+        const FixedKernel& vertical;
+        size_t width;
+        size_t height;
+    };
+
+    [[gnu::always_inline]] inline uint16_t highHalf(uint16_t value, uint16_t weight)
+    {
+        return uint16_t((uint32_t(value) * weight) >> 16);
+    }
+
+    // out[j] = bias + w0 centre[j] + sum over k of w[k] (low(k)[j] + high(k)[j]), products rounded down.
+    template<typename Low, typename High>
+    [[gnu::always_inline]] inline void symmetricFixedBlock(
+        uint16_t* __restrict out, const uint16_t* centre, const FixedKernel& kernel, size_t taps, Low low, High high)
+    {
+        uint16_t sums[kFixedBlock];
+        const uint16_t w0 = kernel.weights[0];
+        for (size_t j = 0; j < kFixedBlock; ++j)
+            sums[j] = uint16_t(kernel.bias + highHalf(centre[j], w0));
+        for (size_t k = 1; k <= taps; ++k) {
+            const uint16_t* __restrict a = low(k);
+            const uint16_t* __restrict b = high(k);
+            const uint16_t w = kernel.weights[k];
+            for (size_t j = 0; j < kFixedBlock; ++j)
+                sums[j] = uint16_t(sums[j] + highHalf(uint16_t(a[j] + b[j]), w));
+        }
+        std::memcpy(out, sums, sizeof(sums));
+    }
+
+    // True when every texel the tile reads, edges included, has alpha 255.
+    bool tileIsOpaque(const Texture& source, long long x0, long long x1, long long y0, long long y1)
+    {
+        x0 = std::max<long long>(x0, 0);
+        y0 = std::max<long long>(y0, 0);
+        x1 = std::min<long long>(x1, (long long)source.width());
+        y1 = std::min<long long>(y1, (long long)source.height());
+        for (long long y = y0; y < y1; ++y) {
+            const uint8_t* row = source.row(size_t(y));
+            uint8_t alpha = 0xff;
+            for (long long x = x0; x < x1; ++x)
+                alpha &= row[x * 4 + 3];
+            if (alpha != 0xff)
+                return false;
+        }
+        return true;
+    }
+
+    template<size_t Channels>
+    [[gnu::always_inline]] inline void runFixedTileWith(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    {
+        const size_t rH = job.horizontal.weights.size() - 1;
+        const size_t rV = job.vertical.weights.size() - 1;
+        const size_t stripTexels = x1 - x0;
+        const size_t rowLanes = roundUp(stripTexels * Channels, kFixedBlock);
+        const size_t paddedLanes = rowLanes + Channels * 2 * rH;
+        const size_t ringRows = 2 * rV + 1;
+
+        std::unique_ptr<uint16_t[]> padded(new uint16_t[paddedLanes]());
+        std::unique_ptr<uint16_t[]> ring(new uint16_t[ringRows * rowLanes]());
+        std::unique_ptr<uint16_t[]> sums(new uint16_t[rowLanes]());
+        std::unique_ptr<const uint16_t*[]> window(new const uint16_t*[ringRows]);
+        const long long maxX = (long long)job.width - 1;
+        const long long maxY = (long long)job.height - 1;
+
+        auto ringRow = [&](long long inputRow) __attribute__((always_inline))->uint16_t*
+        {
+            long long slot = inputRow % (long long)ringRows;
+            if (slot < 0)
+                slot += (long long)ringRows;
+            return ring.get() + size_t(slot) * rowLanes;
+        };
+
+        auto filterRow = [&](long long inputRow) __attribute__((always_inline))
+        {
+            const uint8_t* src = job.source.row(size_t(std::clamp<long long>(inputRow, 0, maxY)));
+            uint16_t* p = padded.get();
+            long long first = (long long)x0 - (long long)rH;
+            size_t count = stripTexels + 2 * rH;
+            // Texels inside the picture convert in one run; only the clamped edges look up their texel.
+            size_t insideBegin = size_t(std::clamp<long long>(-first, 0, (long long)count));
+            size_t insideEnd = size_t(std::clamp<long long>(maxX + 1 - first, (long long)insideBegin, (long long)count));
+            for (size_t i = 0; i < count; ++i) {
+                if (i == insideBegin) {
+                    const uint8_t* texel = src + (first + (long long)insideBegin) * 4;
+                    uint16_t* out = p + insideBegin * Channels;
+                    for (size_t n = 0; n < insideEnd - insideBegin; ++n)
+                        for (size_t c = 0; c < Channels; ++c)
+                            out[n * Channels + c] = uint16_t(texel[n * 4 + c] << kFraction);
+                    i = insideEnd;
+                    if (i >= count)
+                        break;
+                }
+                long long x = std::clamp<long long>(first + (long long)i, 0, maxX);
+                const uint8_t* texel = src + x * 4;
+                for (size_t c = 0; c < Channels; ++c)
+                    p[i * Channels + c] = uint16_t(texel[c] << kFraction);
+            }
+            uint16_t* out = ringRow(inputRow);
+            for (size_t c = 0; c < rowLanes; c += kFixedBlock) {
+                const uint16_t* centre = p + Channels * rH + c;
+                symmetricFixedBlock(
+                    out + c, centre, job.horizontal, rH, [centre](size_t k) { return centre - Channels * k; },
+                    [centre](size_t k) { return centre + Channels * k; });
+            }
+        };
+
+        for (long long i = (long long)y0 - (long long)rV; i < (long long)y0 + (long long)rV; ++i)
+            filterRow(i);
+        for (size_t y = y0; y < y1; ++y) {
+            filterRow((long long)y + (long long)rV);
+            for (size_t i = 0; i < ringRows; ++i)
+                window[i] = ringRow((long long)y - (long long)rV + (long long)i);
+            const uint16_t* const* rows = window.get();
+            for (size_t c = 0; c < rowLanes; c += kFixedBlock)
+                symmetricFixedBlock(
+                    sums.get() + c, rows[rV] + c, job.vertical, rV, [rows, rV, c](size_t k) { return rows[rV - k] + c; },
+                    [rows, rV, c](size_t k) { return rows[rV + k] + c; });
+            uint8_t* out = job.destination.row(y) + x0 * 4;
+            const uint16_t* values = sums.get();
+            for (size_t n = 0; n < stripTexels; ++n) {
+                uint8_t texel[4];
+                for (size_t c = 0; c < Channels; ++c) {
+                    unsigned v = (unsigned(values[n * Channels + c]) + (1u << (kFraction - 1))) >> kFraction;
+                    texel[c] = uint8_t(v < 255 ? v : 255);
+                }
+                if constexpr (Channels == 3) {
+                    texel[3] = 255;
+                } else {
+                    // Rounding apart, a colour never exceeds its alpha; keep the texel a valid premultiplied one.
+                    for (size_t c = 0; c < 3; ++c)
+                        texel[c] = texel[c] < texel[3] ? texel[c] : texel[3];
+                }
+                std::memcpy(out + n * 4, texel, 4);
+            }
+        }
+    }
+
+    VANTOR_TILE_CLONES void runFixedTile(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    {
+        long long rH = (long long)job.horizontal.weights.size() - 1;
+        long long rV = (long long)job.vertical.weights.size() - 1;
+        if (tileIsOpaque(job.source, (long long)x0 - rH, (long long)x1 + rH, (long long)y0 - rV, (long long)y1 + rV))
+            runFixedTileWith<3>(job, x0, x1, y0, y1);
+        else
+            runFixedTileWith<4>(job, x0, x1, y0, y1);
+    }
+
 } // namespace
 
 base::Expected<void> convolveSeparable(const Texture& source, Texture& destination,
-    const std::vector<float>& horizontalHalf, const std::vector<float>& verticalHalf, Threading threading)
+    const std::vector<float>& horizontalHalf, const std::vector<float>& verticalHalf, Threading threading,
+    Arithmetic fixedPoint)
 {
     if (source.width() != destination.width() || source.height() != destination.height())
         return base::makeError(base::ErrorCode::InvalidArgument, "source and destination sizes differ");
@@ -201,6 +396,16 @@ base::Expected<void> convolveSeparable(const Texture& source, Texture& destinati
     size_t bandRows = std::max(kMinimumBandRows, 4 * (verticalHalf.size() - 1));
     size_t bands = std::clamp<size_t>(bandsWanted, 1, std::max<size_t>(1, job.height / bandRows));
     size_t bandHeight = (job.height + bands - 1) / bands;
+    std::optional<FixedKernel> horizontalFixed;
+    std::optional<FixedKernel> verticalFixed;
+    if (fixedPoint == Arithmetic::FixedPoint) {
+        horizontalFixed = fixedKernel(horizontalHalf);
+        verticalFixed = fixedKernel(verticalHalf);
+    }
+    bool useFixed = horizontalFixed && verticalFixed;
+    std::optional<FixedJob> fixedJob;
+    if (useFixed)
+        fixedJob.emplace(FixedJob { source, destination, *horizontalFixed, *verticalFixed, job.width, job.height });
     parallelBands(
         strips * bands, 1,
         [&](size_t begin, size_t end) {
@@ -211,7 +416,11 @@ base::Expected<void> convolveSeparable(const Texture& source, Texture& destinati
                 size_t x1 = std::min(job.width, x0 + stripWidth);
                 size_t y0 = band * bandHeight;
                 size_t y1 = std::min(job.height, y0 + bandHeight);
-                if (x0 < x1 && y0 < y1)
+                if (x0 >= x1 || y0 >= y1)
+                    continue;
+                if (fixedJob)
+                    runFixedTile(*fixedJob, x0, x1, y0, y1);
+                else
                     runTile(job, x0, x1, y0, y1);
             }
         },
