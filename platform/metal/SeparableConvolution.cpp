@@ -11,6 +11,9 @@
 #include <memory>
 #include <optional>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/base/ThreadPool.h"
 #include "platform/metal/Texture.h"
@@ -182,10 +185,8 @@ namespace {
     // with 7 fraction bits, weights with 16, and each tap is one 16x16-bit high-half multiply, sixteen lanes to
     // an AVX2 register where the float form has eight. Tiles whose texels (and the edges they read) are all
     // opaque filter three channels instead of four. Integer arithmetic gives the same bytes whatever the
-    // processor, and the result stays within one level of the float form.
+    // threading, and the result stays within one level of the float form. Processors without AVX2 use floats.
     constexpr int kFraction = 7;
-    // Lanes per block: four AVX2 registers summed side by side.
-    constexpr size_t kFixedBlock = 64;
 
     struct FixedKernel {
         std::vector<uint16_t> weights;
@@ -222,35 +223,15 @@ namespace {
     struct FixedJob {
         const Texture& source;
         Texture& destination;
-        const FixedKernel& horizontal;
-        const FixedKernel& vertical;
+        const uint16_t* horizontal;
+        size_t horizontalRadius;
+        uint16_t horizontalBias;
+        const uint16_t* vertical;
+        size_t verticalRadius;
+        uint16_t verticalBias;
         size_t width;
         size_t height;
     };
-
-    [[gnu::always_inline]] inline uint16_t highHalf(uint16_t value, uint16_t weight)
-    {
-        return uint16_t((uint32_t(value) * weight) >> 16);
-    }
-
-    // out[j] = bias + w0 centre[j] + sum over k of w[k] (low(k)[j] + high(k)[j]), products rounded down.
-    template<typename Low, typename High>
-    [[gnu::always_inline]] inline void symmetricFixedBlock(
-        uint16_t* __restrict out, const uint16_t* centre, const FixedKernel& kernel, size_t taps, Low low, High high)
-    {
-        uint16_t sums[kFixedBlock];
-        const uint16_t w0 = kernel.weights[0];
-        for (size_t j = 0; j < kFixedBlock; ++j)
-            sums[j] = uint16_t(kernel.bias + highHalf(centre[j], w0));
-        for (size_t k = 1; k <= taps; ++k) {
-            const uint16_t* __restrict a = low(k);
-            const uint16_t* __restrict b = high(k);
-            const uint16_t w = kernel.weights[k];
-            for (size_t j = 0; j < kFixedBlock; ++j)
-                sums[j] = uint16_t(sums[j] + highHalf(uint16_t(a[j] + b[j]), w));
-        }
-        std::memcpy(out, sums, sizeof(sums));
-    }
 
     // True when every texel the tile reads, edges included, has alpha 255.
     bool tileIsOpaque(const Texture& source, long long x0, long long x1, long long y0, long long y1)
@@ -270,20 +251,74 @@ namespace {
         return true;
     }
 
-    template<size_t Channels>
-    [[gnu::always_inline]] inline void runFixedTileWith(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+#if defined(__x86_64__)
+    constexpr bool kHaveFixedPoint = true;
+    bool processorHasAvx2()
     {
-        const size_t rH = job.horizontal.weights.size() - 1;
-        const size_t rV = job.vertical.weights.size() - 1;
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+// Everything up to pop_options is compiled for AVX2 and only runs where the processor has it. It calls no
+// library templates, so no AVX2 copy of a shared inline function can leak to other code.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+    // Lanes per block: four AVX2 registers summed side by side.
+    constexpr size_t kFixedBlock = 64;
+
+    // out = bias + w0 centre + sum over k of w[k] (low(k) + high(k)), for one block of 64 lanes; every product
+    // is rounded down. Low and high give the lane pointers of tap k.
+    template<typename Low, typename High>
+    [[gnu::always_inline]] inline void symmetricFixedBlock(uint16_t* out, const uint16_t* centre,
+        const uint16_t* weights, size_t taps, uint16_t bias, Low low, High high)
+    {
+        const __m256i w0 = _mm256_set1_epi16(short(weights[0]));
+        const __m256i start = _mm256_set1_epi16(short(bias));
+        auto load = [](const uint16_t* p) __attribute__((always_inline))
+        {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        };
+        __m256i s0 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre), w0));
+        __m256i s1 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre + 16), w0));
+        __m256i s2 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre + 32), w0));
+        __m256i s3 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre + 48), w0));
+        for (size_t k = 1; k <= taps; ++k) {
+            const uint16_t* a = low(k);
+            const uint16_t* b = high(k);
+            const __m256i w = _mm256_set1_epi16(short(weights[k]));
+            s0 = _mm256_add_epi16(s0, _mm256_mulhi_epu16(_mm256_add_epi16(load(a), load(b)), w));
+            s1 = _mm256_add_epi16(s1, _mm256_mulhi_epu16(_mm256_add_epi16(load(a + 16), load(b + 16)), w));
+            s2 = _mm256_add_epi16(s2, _mm256_mulhi_epu16(_mm256_add_epi16(load(a + 32), load(b + 32)), w));
+            s3 = _mm256_add_epi16(s3, _mm256_mulhi_epu16(_mm256_add_epi16(load(a + 48), load(b + 48)), w));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), s1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), s2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 48), s3);
+    }
+
+    inline long long clampTo(long long value, long long low, long long high)
+    {
+        return value < low ? low : (value > high ? high : value);
+    }
+
+    template<size_t Channels> void runFixedTileWith(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    {
+        const size_t rH = job.horizontalRadius;
+        const size_t rV = job.verticalRadius;
         const size_t stripTexels = x1 - x0;
-        const size_t rowLanes = roundUp(stripTexels * Channels, kFixedBlock);
+        const size_t rowLanes = (stripTexels * Channels + kFixedBlock - 1) / kFixedBlock * kFixedBlock;
         const size_t paddedLanes = rowLanes + Channels * 2 * rH;
         const size_t ringRows = 2 * rV + 1;
 
-        std::unique_ptr<uint16_t[]> padded(new uint16_t[paddedLanes]());
-        std::unique_ptr<uint16_t[]> ring(new uint16_t[ringRows * rowLanes]());
-        std::unique_ptr<uint16_t[]> sums(new uint16_t[rowLanes]());
-        std::unique_ptr<const uint16_t*[]> window(new const uint16_t*[ringRows]);
+        // Scratch of this tile only; plain arrays, see above.
+        uint16_t* padded = new uint16_t[paddedLanes]();
+        uint16_t* ring = new uint16_t[ringRows * rowLanes]();
+        uint16_t* sums = new uint16_t[rowLanes]();
+        const uint16_t** window = new const uint16_t*[ringRows];
         const long long maxX = (long long)job.width - 1;
         const long long maxY = (long long)job.height - 1;
 
@@ -292,39 +327,25 @@ namespace {
             long long slot = inputRow % (long long)ringRows;
             if (slot < 0)
                 slot += (long long)ringRows;
-            return ring.get() + size_t(slot) * rowLanes;
+            return ring + size_t(slot) * rowLanes;
         };
 
         auto filterRow = [&](long long inputRow) __attribute__((always_inline))
         {
-            const uint8_t* src = job.source.row(size_t(std::clamp<long long>(inputRow, 0, maxY)));
-            uint16_t* p = padded.get();
+            const uint8_t* src = job.source.row(size_t(clampTo(inputRow, 0, maxY)));
             long long first = (long long)x0 - (long long)rH;
-            size_t count = stripTexels + 2 * rH;
-            // Texels inside the picture convert in one run; only the clamped edges look up their texel.
-            size_t insideBegin = size_t(std::clamp<long long>(-first, 0, (long long)count));
-            size_t insideEnd = size_t(std::clamp<long long>(maxX + 1 - first, (long long)insideBegin, (long long)count));
-            for (size_t i = 0; i < count; ++i) {
-                if (i == insideBegin) {
-                    const uint8_t* texel = src + (first + (long long)insideBegin) * 4;
-                    uint16_t* out = p + insideBegin * Channels;
-                    for (size_t n = 0; n < insideEnd - insideBegin; ++n)
-                        for (size_t c = 0; c < Channels; ++c)
-                            out[n * Channels + c] = uint16_t(texel[n * 4 + c] << kFraction);
-                    i = insideEnd;
-                    if (i >= count)
-                        break;
-                }
-                long long x = std::clamp<long long>(first + (long long)i, 0, maxX);
-                const uint8_t* texel = src + x * 4;
+            long long count = (long long)(stripTexels + 2 * rH);
+            for (long long i = 0; i < count; ++i) {
+                const uint8_t* texel = src + clampTo(first + i, 0, maxX) * 4;
                 for (size_t c = 0; c < Channels; ++c)
-                    p[i * Channels + c] = uint16_t(texel[c] << kFraction);
+                    padded[size_t(i) * Channels + c] = uint16_t(texel[c] << kFraction);
             }
             uint16_t* out = ringRow(inputRow);
             for (size_t c = 0; c < rowLanes; c += kFixedBlock) {
-                const uint16_t* centre = p + Channels * rH + c;
+                const uint16_t* centre = padded + Channels * rH + c;
                 symmetricFixedBlock(
-                    out + c, centre, job.horizontal, rH, [centre](size_t k) { return centre - Channels * k; },
+                    out + c, centre, job.horizontal, rH, job.horizontalBias,
+                    [centre](size_t k) { return centre - Channels * k; },
                     [centre](size_t k) { return centre + Channels * k; });
             }
         };
@@ -335,17 +356,17 @@ namespace {
             filterRow((long long)y + (long long)rV);
             for (size_t i = 0; i < ringRows; ++i)
                 window[i] = ringRow((long long)y - (long long)rV + (long long)i);
-            const uint16_t* const* rows = window.get();
+            const uint16_t* const* rows = window;
             for (size_t c = 0; c < rowLanes; c += kFixedBlock)
                 symmetricFixedBlock(
-                    sums.get() + c, rows[rV] + c, job.vertical, rV, [rows, rV, c](size_t k) { return rows[rV - k] + c; },
+                    sums + c, rows[rV] + c, job.vertical, rV, job.verticalBias,
+                    [rows, rV, c](size_t k) { return rows[rV - k] + c; },
                     [rows, rV, c](size_t k) { return rows[rV + k] + c; });
             uint8_t* out = job.destination.row(y) + x0 * 4;
-            const uint16_t* values = sums.get();
             for (size_t n = 0; n < stripTexels; ++n) {
                 uint8_t texel[4];
                 for (size_t c = 0; c < Channels; ++c) {
-                    unsigned v = (unsigned(values[n * Channels + c]) + (1u << (kFraction - 1))) >> kFraction;
+                    unsigned v = (unsigned(sums[n * Channels + c]) + (1u << (kFraction - 1))) >> kFraction;
                     texel[c] = uint8_t(v < 255 ? v : 255);
                 }
                 if constexpr (Channels == 3) {
@@ -355,20 +376,42 @@ namespace {
                     for (size_t c = 0; c < 3; ++c)
                         texel[c] = texel[c] < texel[3] ? texel[c] : texel[3];
                 }
-                std::memcpy(out + n * 4, texel, 4);
+                __builtin_memcpy(out + n * 4, texel, 4);
             }
         }
+        delete[] window;
+        delete[] sums;
+        delete[] ring;
+        delete[] padded;
     }
 
-    VANTOR_TILE_CLONES void runFixedTile(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    void runFixedTileAvx2(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1, bool opaque)
     {
-        long long rH = (long long)job.horizontal.weights.size() - 1;
-        long long rV = (long long)job.vertical.weights.size() - 1;
-        if (tileIsOpaque(job.source, (long long)x0 - rH, (long long)x1 + rH, (long long)y0 - rV, (long long)y1 + rV))
+        if (opaque)
             runFixedTileWith<3>(job, x0, x1, y0, y1);
         else
             runFixedTileWith<4>(job, x0, x1, y0, y1);
     }
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+    void runFixedTile(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    {
+        long long rH = (long long)job.horizontalRadius;
+        long long rV = (long long)job.verticalRadius;
+        bool opaque
+            = tileIsOpaque(job.source, (long long)x0 - rH, (long long)x1 + rH, (long long)y0 - rV, (long long)y1 + rV);
+        runFixedTileAvx2(job, x0, x1, y0, y1, opaque);
+    }
+#else
+    constexpr bool kHaveFixedPoint = false;
+    bool processorHasAvx2()
+    {
+        return false;
+    }
+    void runFixedTile(const FixedJob&, size_t, size_t, size_t, size_t) { }
+#endif
 
 } // namespace
 
@@ -402,10 +445,11 @@ base::Expected<void> convolveSeparable(const Texture& source, Texture& destinati
         horizontalFixed = fixedKernel(horizontalHalf);
         verticalFixed = fixedKernel(verticalHalf);
     }
-    bool useFixed = horizontalFixed && verticalFixed;
     std::optional<FixedJob> fixedJob;
-    if (useFixed)
-        fixedJob.emplace(FixedJob { source, destination, *horizontalFixed, *verticalFixed, job.width, job.height });
+    if (kHaveFixedPoint && processorHasAvx2() && horizontalFixed && verticalFixed)
+        fixedJob.emplace(FixedJob { source, destination, horizontalFixed->weights.data(),
+            horizontalFixed->weights.size() - 1, horizontalFixed->bias, verticalFixed->weights.data(),
+            verticalFixed->weights.size() - 1, verticalFixed->bias, job.width, job.height });
     parallelBands(
         strips * bands, 1,
         [&](size_t begin, size_t end) {

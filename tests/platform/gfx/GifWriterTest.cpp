@@ -245,7 +245,8 @@ TEST(GifWriterTest, DifferencedFramesDecodeToTheirPictures)
     const int width = 40, height = 30;
     const Pixel clear { 0, 0, 0, 0 };
     const Pixel orange { 255, 128, 0, 255 };
-    auto background = [](int x, int y) { return Pixel { uint8_t(x * 6), uint8_t(y * 8), 90, 255 }; };
+    // Few colours, so every palette holds them exactly and the pictures must come back unchanged.
+    auto background = [](int x, int y) { return Pixel { uint8_t(x / 8 * 50), uint8_t(y / 6 * 60), 90, 255 }; };
     // A 6x6 square at (left, top) over a background.
     auto square = [&](int left, int top, bool opaqueBackground) {
         return makeImage(width, height, [=](int x, int y) {
