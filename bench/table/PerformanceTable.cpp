@@ -7,6 +7,7 @@
 //   bench_table                 the whole table
 //   bench_table --video-to-gif SOURCE DESTINATION FPS   (used by the table itself, in a child process, so that
 //                               its peak memory is the conversion's alone)
+//   bench_table --measure COMMAND...   (runs COMMAND, prints its peak memory and CPU time)
 
 #include <algorithm>
 #include <cairo.h>
@@ -465,10 +466,18 @@ void videoToGifRow(const std::string& self)
         return;
     }
     std::filesystem::path ourGif = workFolder() / "ours-1080p.gif";
-    ChildResult eight = runChild({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=8" });
-    ChildResult two = runChild({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
+    auto measured = [&](std::vector<std::string> command, std::vector<std::string> environment = {}) {
+        command.insert(command.begin(), { self, "--measure" });
+        ChildResult result = runChild(command, environment);
+        result.peakMegabytes = field(result.output, "peak_mb").value_or(0);
+        result.cpuMs = field(result.output, "cpu_ms").value_or(0);
+        return result;
+    };
+    ChildResult eight
+        = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=8" });
+    ChildResult two = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
     std::filesystem::path peerGif = workFolder() / "ffmpeg-1080p.gif";
-    ChildResult peer = runChild({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
+    ChildResult peer = measured({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
         std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0",
         peerGif.string() });
     if (!eight.ok || !two.ok || !peer.ok) {
@@ -596,10 +605,33 @@ void pngRow()
 
 } // namespace
 
+// Runs a command as a child of this small, freshly started process and prints the child's peak memory and
+// CPU time. A child spawned straight from the table would be charged the table's own peak: the kernel keeps
+// the larger of the parent's and the child's high-water mark across the exec.
+int measureMain(char** command)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp(command[0], command);
+        _exit(127);
+    }
+    if (pid < 0)
+        return 1;
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("peak_mb=%.1f cpu_ms=%.1f\n", double(usage.ru_maxrss) / 1024.0, cpu);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--video-to-gif")
         return videoToGifMain(argv[2], argv[3], argv[4]);
+    if (argc >= 3 && std::string(argv[1]) == "--measure")
+        return measureMain(argv + 2);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::printf("Performance table: %zu pool threads (+ the caller); best of several runs each; on a shared "
                 "machine the figures are noisy.\n",

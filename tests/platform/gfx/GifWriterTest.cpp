@@ -304,8 +304,8 @@ TEST(GifWriterTest, DifferencedFramesDecodeToTheirPictures)
     }
 }
 
-// Photo-like frames need more than one palette's colours: differenced frames stay within the quantiser's
-// error of their pictures, as whole frames do.
+// Photo-like frames need more than one palette's colours: differenced frames under the shared palette stay
+// close to the error the quantiser makes on each frame written alone.
 TEST(GifWriterTest, DifferencedPhotoFramesStayWithinTheQuantiserError)
 {
     const int width = 48, height = 40;
@@ -317,6 +317,17 @@ TEST(GifWriterTest, DifferencedPhotoFramesStayWithinTheQuantiserError)
                          : Pixel { uint8_t(x * 5), uint8_t(y * 6), uint8_t((x * y) % 256), 255 };
         }));
     }
+    auto meanError = [&](const Image& decoded, const Image& source) {
+        double total = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                Pixel a = decoded.pixelAt(x, y), b = source.pixelAt(x, y);
+                EXPECT_EQ(a.a, 255);
+                total += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        }
+        return total / (width * height * 3);
+    };
     GifWriter writer;
     for (const auto& frame : frames)
         ASSERT_TRUE(writer.addFrame(frame, 0.1).hasValue());
@@ -324,15 +335,11 @@ TEST(GifWriterTest, DifferencedPhotoFramesStayWithinTheQuantiserError)
     ASSERT_TRUE(bytes.hasValue()) << bytes.error().toString();
     auto reader = GifReader::create(bytes.value()).value();
     for (size_t i = 0; i < frames.size(); ++i) {
-        auto decoded = reader->frameAt(i).value();
-        double totalError = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                Pixel a = decoded->pixelAt(x, y), b = frames[i]->pixelAt(x, y);
-                ASSERT_EQ(a.a, 255);
-                totalError += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-            }
-        }
-        EXPECT_LT(totalError / (width * height * 3), 6.0) << "frame " << i;
+        GifWriter alone;
+        ASSERT_TRUE(alone.addFrame(frames[i], 0.1).hasValue());
+        auto single = GifReader::create(alone.encode().value()).value();
+        double own = meanError(*single->frameAt(0).value(), *frames[i]);
+        double animated = meanError(*reader->frameAt(i).value(), *frames[i]);
+        EXPECT_LE(animated, 1.25 * own + 0.5) << "frame " << i << ", alone " << own;
     }
 }
