@@ -166,20 +166,20 @@ template<typename Shade> bool makeChannelTables(const Shade& shade, ChannelTable
     return true;
 }
 
-// Opaque texels through the tables: three byte look-ups per texel, no conversions, no alpha work.
+// Opaque texels through the tables: three byte look-ups per texel, no conversions, no alpha work. Texels are
+// read and written as whole words.
 [[gnu::always_inline]] inline void mapOpaqueTexels(const uint8_t* __restrict src, uint32_t count, Layout inLayout,
     Layout outLayout, const ChannelTables& tables, uint8_t* __restrict dst)
 {
+    const uint32_t inRed = uint32_t(inLayout.red) * 8, inBlue = uint32_t(inLayout.blue) * 8;
+    const uint32_t outRed = uint32_t(outLayout.red) * 8, outBlue = uint32_t(outLayout.blue) * 8;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* in = src + size_t(i) * 4;
-        uint8_t* out = dst + size_t(i) * 4;
-        uint8_t r = tables.red[in[inLayout.red]];
-        uint8_t g = tables.green[in[1]];
-        uint8_t b = tables.blue[in[inLayout.blue]];
-        out[outLayout.red] = r;
-        out[1] = g;
-        out[outLayout.blue] = b;
-        out[3] = 255;
+        uint32_t texel;
+        std::memcpy(&texel, src + size_t(i) * 4, 4);
+        uint32_t mapped = uint32_t(tables.red[(texel >> inRed) & 0xff]) << outRed
+            | uint32_t(tables.green[(texel >> 8) & 0xff]) << 8 | uint32_t(tables.blue[(texel >> inBlue) & 0xff]) << outBlue
+            | 0xff000000u;
+        std::memcpy(dst + size_t(i) * 4, &mapped, 4);
     }
 }
 

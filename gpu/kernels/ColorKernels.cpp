@@ -101,7 +101,6 @@ namespace {
     // Warms (red up, blue down) by `_temperature` and moves toward magenta (green down, red and blue up) by
     // `_tint`; (0, 0) leaves the picture unchanged.
     struct WhiteBalance {
-        static constexpr bool kPerChannel = true;
         float red;
         float green;
         float blue;
@@ -118,7 +117,6 @@ namespace {
 
     // Multiplies each channel, alpha included; (1, 1, 1, 1) leaves the picture unchanged.
     struct ChannelMultipliers {
-        static constexpr bool kPerChannel = true;
         float red, green, blue, alpha;
         explicit ChannelMultipliers(const KernelArgs& args)
             : red(args.value<float>(0))

@@ -18,7 +18,6 @@ namespace {
 
     // Adds `brightness` to each colour component; 0 leaves the picture unchanged.
     struct Brightness {
-        static constexpr bool kPerChannel = true;
         float amount;
         explicit Brightness(const KernelArgs& args)
             : amount(args.value<float>(0))
@@ -29,7 +28,6 @@ namespace {
 
     // Scales the distance of each component from mid-grey; 1 leaves the picture unchanged.
     struct Contrast {
-        static constexpr bool kPerChannel = true;
         float contrast;
         explicit Contrast(const KernelArgs& args)
             : contrast(args.value<float>(0))
@@ -44,7 +42,6 @@ namespace {
 
     // Multiplies by 2^exposure (stops); 0 leaves the picture unchanged.
     struct Exposure {
-        static constexpr bool kPerChannel = true;
         float gain;
         explicit Exposure(const KernelArgs& args)
             : gain(std::exp2(args.value<float>(0)))
@@ -173,7 +170,6 @@ namespace {
     };
 
     struct ColorInversion {
-        static constexpr bool kPerChannel = true;
         explicit ColorInversion(const KernelArgs&) { }
         Rgba operator()(Rgba c, uint32_t, uint32_t) const { return { 1.f - c.r, 1.f - c.g, 1.f - c.b, c.a }; }
     };
