@@ -216,6 +216,8 @@ template<typename Shade>
         uint8_t* dst = out.row(y);
         for (uint32_t x0 = region.x0; x0 < region.x1; x0 += kChunk) {
             uint32_t count = std::min(kChunk, region.x1 - x0);
+            // The pass streams through memory: asking for texels a few chunks ahead hides most of the wait.
+            __builtin_prefetch(src + size_t(x0) * 4 + 1024);
             if (useTables && allOpaque(src + size_t(x0) * 4, count)) {
                 mapOpaqueTexels(src + size_t(x0) * 4, count, inLayout, outLayout, tables, dst + size_t(x0) * 4);
                 continue;
