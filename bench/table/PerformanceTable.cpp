@@ -4,7 +4,7 @@
 // CLI (its CPU time and peak memory from the kernel's accounting of the child). Figures on a shared machine
 // are noisy; every timing is the best of a few runs.
 //
-//   bench_table                 the whole table
+//   bench_table                 the whole table (VANTOR_TABLE_ROWS=filters,png,gif,h264,video picks rows)
 //   bench_table --video-to-gif SOURCE DESTINATION FPS   (used by the table itself, in a child process, so that
 //                               its peak memory is the conversion's alone)
 //   bench_table --measure COMMAND...   (runs COMMAND, prints its peak memory and CPU time)
@@ -636,15 +636,24 @@ int main(int argc, char** argv)
     std::printf("Performance table: %zu pool threads (+ the caller); best of several runs each; on a shared "
                 "machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount());
+    // VANTOR_TABLE_ROWS picks rows (filters,png,gif,h264,video); all by default.
+    const char* only = std::getenv("VANTOR_TABLE_ROWS");
+    auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
     printHeader();
-    double floorMs = copyFloorMs();
-    printRow("copy floor: one read + write of 12 MP, all threads", format("%.2f ms", floorMs), "", NAN, "", true);
-    filterRows(floorMs);
-    pngRow();
+    if (wanted("filters")) {
+        double floorMs = copyFloorMs();
+        printRow("copy floor: one read + write of 12 MP, all threads", format("%.2f ms", floorMs), "", NAN, "", true);
+        filterRows(floorMs);
+    }
+    if (wanted("png"))
+        pngRow();
     if (haveFfmpeg()) {
-        gifRow();
-        h264Row();
-        videoToGifRow(self);
+        if (wanted("gif"))
+            gifRow();
+        if (wanted("h264"))
+            h264Row();
+        if (wanted("video"))
+            videoToGifRow(self);
     } else {
         std::printf("ffmpeg is not installed: the GIF, video and H.264 rows have no peer\n");
     }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <sched.h>
 #include <string>
@@ -40,7 +43,15 @@ ThreadPool::~ThreadPool()
 ThreadPool& ThreadPool::shared()
 {
     // Never destroyed: tasks may still be running while static destructors run at exit.
-    static ThreadPool* pool = new ThreadPool(defaultThreadCount());
+    static ThreadPool* pool = [] {
+#if defined(__GLIBC__)
+        // Each pool thread gets its own malloc arena, and by default an arena keeps the large blocks freed in it
+        // (frames, bitmaps) for reuse by that thread alone, so the memory held would grow with the number of
+        // threads. Blocks from 2 MB up go straight to the system and back when freed.
+        mallopt(M_MMAP_THRESHOLD, 2 << 20);
+#endif
+        return new ThreadPool(defaultThreadCount());
+    }();
     return *pool;
 }
 
