@@ -597,10 +597,10 @@ void pngRow()
     printRow("PNG encode 3240x3240: wall", format("%.0f ms", ours.wallMs), format("%.0f ms vips", peerWall),
         ours.wallMs / peerWall, "about vips' wall (<= 1.15x)", ours.wallMs <= 1.15 * peerWall);
     printRow("PNG encode 3240x3240: CPU", format("%.0f ms", ours.cpuMs), format("%.0f ms vips", peerCpu),
-        ours.cpuMs / peerCpu, "half of before (7.1 s)", ours.cpuMs <= 3550);
+        ours.cpuMs / peerCpu, "<= 3.55 s (half of 7.1 s before)", ours.cpuMs <= 3550);
     printRow("PNG encode 3240x3240: size", format("%.0f KB", double(ourBytes) / 1024),
-        format("%.0f KB vips c=1", peerBytes / 1024), double(ourBytes) / peerBytes, "no larger than before",
-        true);
+        format("%.0f KB vips c=1", peerBytes / 1024), double(ourBytes) / peerBytes, "no larger than vips'",
+        double(ourBytes) <= peerBytes);
 }
 
 } // namespace
