@@ -47,8 +47,9 @@ ThreadPool& ThreadPool::shared()
 #if defined(__GLIBC__)
         // Each pool thread gets its own malloc arena, and by default an arena keeps the large blocks freed in it
         // (frames, bitmaps) for reuse by that thread alone, so the memory held would grow with the number of
-        // threads. Blocks from 2 MB up go straight to the system and back when freed.
-        mallopt(M_MMAP_THRESHOLD, 2 << 20);
+        // threads. Blocks from 4 MB up (a 1080p frame is 8 MB) go straight to the system and back when freed;
+        // smaller working buffers, reused all the time, stay in the arenas.
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
         return new ThreadPool(defaultThreadCount());
     }();
