@@ -538,3 +538,7 @@ void LMObjectView::didChangeLockStatus()
     base::NotificationCenter::defaultCenter().post(
         shell::didUpdateLockStatusForObjectNotification, std::static_pointer_cast<LMObjectView>(shared_from_this()));
 }
+
+void LMObjectView::setupContentView()
+{
+}
