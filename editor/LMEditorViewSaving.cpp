@@ -1,9 +1,9 @@
 #include "editor/LMEditorView.h"
 
-#include <chrono>
 
 #include "editor/LMProgressHUD.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
@@ -24,8 +24,7 @@ constexpr double kSaveDelaySeconds = 0.3;
 
 std::int64_t millisecondsNow()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return base::Date::now().millisecondsSince1970();
 }
 
 base::Json emptyContainer(const char* knownObject)
