@@ -69,19 +69,20 @@ Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
 LMEditorView::LMEditorView(gfx::Rect frame)
     : ui::View(frame)
     , maxEditorSize(ui::Screen::main().bounds().size)
-    , mMainBackupManager(base::makeRef<LMBackupManager>())
+    , mMainBackupManager(LMBackupManager::create())
     , mVideoExportURL(exportVideoPath())
+    , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
 {
+    mPhotoEffectChain->setHost(this);
 }
 
 LMEditorView::~LMEditorView()
 {
     if (m_graphicObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
+    mPhotoEffectChain->setHost(nullptr);
     clearEffectFilters();
     arrayObjects.clear();
-    if (LMObjectView::currentObject.lock())
-        LMObjectView::currentObject.reset();
 }
 
 // The nib's view tree: the container (with its shadow) holding the video holder, the canvas proper and the

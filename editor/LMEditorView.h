@@ -12,6 +12,8 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
@@ -24,8 +26,6 @@
 
 class LMGpuScreenView;
 class LMImageObjectView;
-class LMGpuBrightnessFilter;
-class LMGpuStaticImageSource;
 class LMRecentSticker;
 
 namespace ui {
@@ -82,7 +82,8 @@ struct LMPopoverOptions {
 class LMEditorView : public ui::View
     , public LMObjectViewDelegate
     , public LMBackupManagerDelegate
-    , public ui::GestureRecognizerDelegate {
+    , public ui::GestureRecognizerDelegate
+    , public LMPhotoEffectChainHost {
 public:
     static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
     explicit LMEditorView(gfx::Rect frame);
@@ -154,12 +155,10 @@ public:
     const std::filesystem::path mVideoExportURL;
     bool mIsEditableVideo { false };
 
-    // Photo effects: the chain of the canvas photo (photo editing tools own its logic).
-    double mEffectStrength { 0 };
+    // Photo effects: the chain of the canvas photo, whose logic belongs to the photo editing tools. It keeps
+    // mAdjustList, mEffectStrength, appliedEffect, effectList and the sources and filters.
     Ref<ui::ImageView> imgEffectBorderLayer;
-    std::optional<base::Json> appliedEffect;
-    Ref<LMGpuStaticImageSource> mStillImageSource;
-    Ref<LMGpuBrightnessFilter> mBlankFilter;
+    const Ref<LMPhotoEffectChain> mPhotoEffectChain;
 
     // Design background.
     bool mAddBackgroundMode { false };
@@ -275,8 +274,8 @@ public:
     void objectViewDidBeginEditing(LMObjectView&) override;
     void objectViewDidEndEditing(LMObjectView&) override;
     void objectViewUpdateAlignmentLines(LMObjectView&, bool isRotation) override;
-    std::optional<bool> objectViewShouldShowPopoverMenu(LMObjectView&) override;
-    std::optional<bool> objectViewShouldSnapRotation(LMObjectView&) override;
+    bool objectViewShouldShowPopoverMenu(LMObjectView&) override;
+    bool objectViewShouldSnapRotation(LMObjectView&) override;
     void objectViewShouldShowLoadingIndicator(LMObjectView&) override;
     void objectViewShouldHideLoadingIndicator(LMObjectView&) override;
     void dismissProgressHUD();
@@ -335,6 +334,13 @@ public:
     base::Json imageSettingsToDictionary(bool isLocal);
     std::optional<base::Json> appliedEffectToDictionary();
     void restoreImageSettings(const base::Json& document);
+    // LMPhotoEffectChainHost.
+    void setEffectBorderImage(Ref<gfx::Image>) override;
+    void setEffectBorderAlpha(double) override;
+    void showLoadingIndicator() override;
+    void hideLoadingIndicator() override;
+    void setPhotoViewAlpha(double) override;
+    void backupAppliedEffect(const base::Json& before, const base::Json& after) override;
 
     // Set by a failed open of a stored project (the document could not be read); the editing screen shows
     // kOpenFailedMessage and leaves.

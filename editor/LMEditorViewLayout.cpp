@@ -246,13 +246,13 @@ bool takesTwoFingerGestures(const LMObjectView& object)
 void LMEditorView::pinchGesture(ui::GestureRecognizer& recognizer)
 {
     if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
-        activeObjectView->pinchGesture(recognizer);
+        activeObjectView->handlePinchGesture(&recognizer);
 }
 
 void LMEditorView::rotationGesture(ui::GestureRecognizer& recognizer)
 {
     if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
-        activeObjectView->rotationGesture(recognizer);
+        activeObjectView->handleRotationGesture(&recognizer);
 }
 
 bool LMEditorView::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&)

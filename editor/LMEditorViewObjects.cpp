@@ -92,7 +92,7 @@ void LMEditorView::objectViewDidDelete(LMObjectView& object)
 {
     Ref<LMObjectView> deleted = std::static_pointer_cast<LMObjectView>(object.shared_from_this());
     std::erase_if(arrayObjects, [&](const Ref<ui::View>& view) { return view.get() == &object; });
-    mMainBackupManager->addBackup(base::makeRef<LMBackupItem>(LMBackupType::delete_object, deleted, deleted));
+    mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_object, deleted, deleted));
     resetObjectEditState();
     mHasEdits = true;
 }
@@ -150,7 +150,12 @@ void LMEditorView::objectViewDidBeginEditing(LMObjectView&)
 
 void LMEditorView::objectViewDidEndEditing(LMObjectView&)
 {
-    AlignmentIndicatorManager::shared().reset();
+    // The guides go, and the manager forgets the views of this move.
+    auto& guides = AlignmentIndicatorManager::shared();
+    guides.removeLines();
+    guides.currentView = ui::View::create();
+    guides.parentView = ui::View::create();
+    guides.otherViews.clear();
 }
 
 void LMEditorView::objectViewUpdateAlignmentLines(LMObjectView& object, bool isRotation)
@@ -158,12 +163,12 @@ void LMEditorView::objectViewUpdateAlignmentLines(LMObjectView& object, bool isR
     updateAlignmentLines(object, isRotation);
 }
 
-std::optional<bool> LMEditorView::objectViewShouldShowPopoverMenu(LMObjectView& object)
+bool LMEditorView::objectViewShouldShowPopoverMenu(LMObjectView& object)
 {
     return showObjectMenu(object);
 }
 
-std::optional<bool> LMEditorView::objectViewShouldSnapRotation(LMObjectView&)
+bool LMEditorView::objectViewShouldSnapRotation(LMObjectView&)
 {
     auto* screen = host();
     return screen && screen->isRotationHintsOn();

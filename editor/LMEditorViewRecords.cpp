@@ -4,6 +4,7 @@
 
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/ViewGeometry.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -159,10 +160,11 @@ void LMEditorView::restorePhoto(const std::string& projectId, const base::Json& 
         imageUrl = value->get<std::string>();
 
     bool downloading = false;
-    if (dataUrl && (dataUrl->starts_with("https://") || dataUrl->starts_with("http://"))) {
+    auto kind = imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt);
+    if (kind == LMImagePathKind::web) {
         imageUrl = dataUrl;
         downloading = true;
-    } else if (dataUrl && dataUrl->starts_with("data/")) {
+    } else if (kind == LMImagePathKind::dataFile) {
         // One file name under "data/", resolved inside the project's folder; anything else names no file.
         if (isProjectDataReference(*dataUrl)) {
             if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))

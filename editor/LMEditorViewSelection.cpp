@@ -248,7 +248,7 @@ void LMEditorView::backupBackgroundImage()
     if (!image)
         return;
     LMBackgroundImageRecord record { image, canvasBackgroundImageUrl };
-    mMainBackupManager->addBackup(base::makeRef<LMBackupItem>(LMBackupType::delete_background_image, record, record));
+    mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
 }
 
 void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::optional<std::string>& url)
