@@ -421,3 +421,4 @@ TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)
 }
 
 } // namespace
+
