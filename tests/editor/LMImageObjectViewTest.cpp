@@ -278,9 +278,15 @@ TEST(LMImageObjectViewTest, OutlineFollowsWidthAndReusesItsBasePicture)
     auto base = object->_lastOutlineBaseImage;
     ASSERT_TRUE(base);
 
+    auto outline = object->outlineImageView->image();
+    object->setNeedsLayout();
+    object->layoutIfNeeded();
+    EXPECT_EQ(object->outlineImageView->image(), outline) << "a layout pass that changes nothing keeps the outline";
+
     object->_outlineWidth = 12;
     object->updateOutline();
     EXPECT_EQ(object->_lastOutlineBaseImage, base) << "same content size: the base picture is reused";
+    EXPECT_NE(object->outlineImageView->image(), outline);
     EXPECT_TRUE(rectsNear(object->outlineImageView->frame(), { -12, -12, 124, 124 }));
 
     object->setBounds({ 0, 0, 200, 200 });
