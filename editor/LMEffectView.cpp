@@ -207,7 +207,6 @@ void LMEffectView::showBlankImage()
     if (imageView) {
         mBlankFilter->addConsumer(imageView->gpuView());
         imageView->gpuView()->drawRect();
-        imageView->layer().setContents(nullptr);
     }
 }
 
