@@ -113,4 +113,23 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
     EXPECT_LT(std::abs(int(centre.g) - int(centre.b)), 60);
 }
 
+TEST(ImageObjectRenderingTest, SelectedObjectShowsItsBorderAndHandles)
+{
+    CanvasScene scene;
+    scene.host->setFrame({ 0, 0, 300, 300 });
+    scene.host->setBackgroundColor(gfx::Color(0.93, 0.93, 0.93));
+    scene.canvas->setFrame({ 0, 0, 300, 300 });
+    scene.container->setFrame({ 0, 0, 300, 300 });
+    auto object = scene.addImageObject({ 70, 90, 160, 120 });
+    object->setImage(discPicture(), std::nullopt, false);
+    object->setTransform(gfx::AffineTransform::makeRotation(0.3));
+    object->showEditingHandles(true);
+    scene.loop.advance(1);
+    object->updateOuterHandlePositions();
+    scene.loop.runUntilIdle();
+    scene.host->layoutIfNeeded();
+    auto picture = render(*scene.host, 2);
+    EXPECT_TRUE(matchesGolden(*picture, "selected_object", 6));
+}
+
 } // namespace
