@@ -121,6 +121,19 @@ void LMObjectView::setFrame(gfx::Rect frame)
     refreshEditingHandles();
 }
 
+void LMObjectView::willMoveToSuperview(ui::View* newSuperview)
+{
+    ui::View::willMoveToSuperview(newSuperview);
+    // The outer handles live in a view of the canvas; an object taken off the canvas takes them along
+    // rather than leaving them floating there.
+    if (!newSuperview) {
+        for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
+            if (*handle)
+                (*handle)->removeFromSuperview();
+        }
+    }
+}
+
 void LMObjectView::didMoveToSuperview()
 {
     ui::View::didMoveToSuperview();

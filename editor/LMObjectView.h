@@ -166,6 +166,7 @@ public:
 
     // ui::View.
     void layoutSubviews() override;
+    void willMoveToSuperview(ui::View* newSuperview) override;
     void didMoveToSuperview() override;
 
 protected:
