@@ -2,6 +2,7 @@
 
 #include <any>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "editor/LMObjectView.h"
 #include "gpu/Forward.h"
 #include "platform/base/Json.h"
+#include "photoedit/Forward.h"
 #include "platform/gfx/Forward.h"
 
 namespace ui {
@@ -115,10 +117,26 @@ public:
     // The rendered picture on screen, for snapshots and tests (none before the first render).
     Ref<gfx::Image> renderedImage() const;
 
+    // Where overlay textures of blend steps come from; the app's shared loader unless set (for hosts and
+    // tests). Must outlive the object.
+    void setTextureLoader(LMEffectTextureLoader*);
+    // Addresses of overlay textures still on their way; their steps join the chain when they arrive.
+    std::vector<std::string> pendingTextures() const;
+
 protected:
     explicit LMEffectView(gfx::Rect frame);
 
 private:
     // mAdjustList becomes a fresh default adjust list.
     void resetAdjustList();
+    LMEffectTextureLoader& textureLoader() const;
+    // The overlay texture of a blend step, or null while it loads (the chain is rebuilt when it arrives) or
+    // when it cannot be had.
+    Ref<gfx::Image> textureForStep(const base::Json& value);
+    void textureDidArrive(const std::string& key, bool arrived);
+
+    LMEffectTextureLoader* m_textureLoader { nullptr };
+    std::set<std::string> m_loadingTextures;
+    std::set<std::string> m_failedTextures;
+    bool m_building { false };
 };

@@ -95,6 +95,8 @@ private:
 
     // The picture the last hue change produced, so setting it does not replace the hue source.
     Ref<gfx::Image> m_lastHueResult;
+    // A record's hue waiting for its downloaded picture.
+    std::optional<double> m_hueFromRecord;
     bool _enableBackground { false };
     std::optional<gfx::Color> _objectBackgroundColor;
     // Shared with the worker so a finished render can clear it after the object is gone.
