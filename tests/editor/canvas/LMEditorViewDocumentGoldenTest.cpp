@@ -42,7 +42,7 @@ const ModeCase kModes[] = {
 
 constexpr const char* kProjectId = "1700000000001";
 // Image objects in every fixture (their records belong to the image object).
-constexpr int kObjectCount = 0;
+constexpr int kObjectCount = 2;
 
 std::filesystem::path fixtureFolder(const char* mode)
 {
@@ -108,7 +108,7 @@ void expectSameDocument(const base::Json& expected, const base::Json& actual, co
         EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6) << path;
         return;
     }
-    if (expected.is_string() && actual.is_string() && expected.get<std::string>().starts_with("data/")
+    if (!expectedFolder.empty() && expected.is_string() && actual.is_string() && expected.get<std::string>().starts_with("data/")
         && expected.get<std::string>().size() > 5) {
         std::string why;
         EXPECT_TRUE(samePixels(expectedFolder / expected.get<std::string>(), actualFolder / actual.get<std::string>(), why))
@@ -160,6 +160,7 @@ protected:
             canvas->imgView->addSubview(object);
             object->setImage(makeImage(80, 60, { 0.9, 0.4 * index, 0.1, 1 }), std::nullopt, false);
             object->setCenter({ 100.0 + 120 * index, 140.0 + 30 * index });
+            object->objectId = "GOLDEN-OBJECT-" + std::to_string(index);
             canvas->arrayObjects.push_back(object);
         }
         return canvas;
@@ -194,7 +195,9 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
         std::filesystem::copy(projectFolder(kProjectId) / "data", target / "project" / "data", std::filesystem::copy_options::recursive);
         if (c.hasWebForm)
             std::filesystem::copy(projectFolder(kProjectId) / "web-project.lumetto", target / "web-project.lumetto");
-        ASSERT_TRUE(canvas->buildDesignPreviewProject());
+        // The preview comes from a canvas that was never saved, as the design screens make it.
+        auto fresh = sourceCanvas(c);
+        ASSERT_TRUE(fresh->buildDesignPreviewProject());
         std::filesystem::create_directories(target / "design-preview");
         std::filesystem::copy(projectFolder("design-preview-project"), target / "design-preview", std::filesystem::copy_options::recursive);
         LMProjectManager::shared().deleteProject(std::string(kProjectId));
@@ -230,7 +233,9 @@ TEST_F(LMEditorViewDocumentGoldenTest, DesignPreviewDocumentsRoundTrip)
         canvas->setupEditor();
         auto copyFolderPath = m_home.path() / "preview-before";
         copyFolder(projectFolder("design-preview-project"), copyFolderPath);
-        ASSERT_TRUE(canvas->buildDesignPreviewProject());
+        // The preview comes from a canvas that was never saved, as the design screens make it.
+        auto fresh = sourceCanvas(c);
+        ASSERT_TRUE(fresh->buildDesignPreviewProject());
         auto written = readJson(projectFolder("design-preview-project") / "project.lumetto");
         ASSERT_TRUE(written);
         expectSameDocument(*expected, *written, copyFolderPath, projectFolder("design-preview-project"));
@@ -259,12 +264,17 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDocumentsAreWrittenFromTheLocalOnes)
     }
 }
 
-// The web form read back (as the catalogue hands a web project to the canvas) writes the same web form,
-// where the document names nothing that would have to be downloaded.
+// The web form read back (as the catalogue hands a web project to the canvas) writes the same web form.
+// Its objects name files of the local project (which a web document never reads) or web addresses (which a
+// test does not fetch), so the objects are left out here; their records have their own tests.
 TEST_F(LMEditorViewDocumentGoldenTest, WebDesignDocumentReadsBackToItself)
 {
     auto expected = readJson(fixtureFolder("design") / "web-project.lumetto");
     ASSERT_TRUE(expected);
+    for (auto& child : (*expected)["stage"]["children"]) {
+        if (child["knownObject"] == "StickerContainer")
+            child["children"] = base::Json::array();
+    }
     auto canvas = makeCanvas();
     canvas->isEditTemplate = true;
     canvas->webProjectInfo = *expected;
