@@ -161,7 +161,7 @@ void LMEditorView::setOuterBorderColor(std::optional<gfx::Color> color)
 {
     _outerBorderColor = color;
     if (imgBorderLayer)
-        imgBorderLayer->layer().setBorderColor(color.value_or(gfx::Color {}));
+        imgBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
 }
 
 void LMEditorView::setInnerBorderWidth(double width)
@@ -175,7 +175,7 @@ void LMEditorView::setInnerBorderColor(std::optional<gfx::Color> color)
 {
     _innerBorderColor = color;
     if (imgInnerBorderLayer)
-        imgInnerBorderLayer->layer().setBorderColor(color.value_or(gfx::Color {}));
+        imgInnerBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
 }
 
 void LMEditorView::setBorderCornerRadius(double radius)
@@ -190,7 +190,7 @@ void LMEditorView::setBorderCornerRadius(double radius)
 void LMEditorView::setupEditor()
 {
     auto& appData = shell::AppData::shared();
-    setBackgroundColor(gfx::Color {});
+    setBackgroundColor(gfx::Color::clear());
     setUserInteractionEnabled(true);
 
     configureAlignmentGuides();
@@ -226,7 +226,7 @@ void LMEditorView::setupEditor()
     igvTransparentBackground->setHidden(true);
     igvTransparentBackground->setClipsToBounds(true);
 
-    viewMainImageContainer->setBackgroundColor(gfx::Color {});
+    viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
     viewMainImageContainer->setUserInteractionEnabled(true);
     auto& containerLayer = viewMainImageContainer->layer();
     containerLayer.setShadowColor(gfx::Color { 0.5, 0.5, 0.5, 1 });
@@ -339,13 +339,13 @@ void LMEditorView::setupNewCanvasContent()
             mCutoutImage = nullptr;
             mIsFirstOnCutoutMode = true;
             enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color {});
+            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }
         if (graphicItem.has_value()) {
             addGraphicItem(graphicItem, true);
             graphicItem.reset();
             enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color {});
+            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }
     }
 }
