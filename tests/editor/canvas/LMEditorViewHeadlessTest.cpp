@@ -132,4 +132,40 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     (void)yellow;
 }
 
+TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsTheObjectBack)
+{
+    auto canvas = makeCanvas({ 390, 600 });
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    canvas->setupEditor();
+    auto back = canvas->addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
+    auto front = canvas->addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
+    back->setCenter({ 120, 150 });
+    front->setCenter({ 260, 150 });
+    canvas->deselectAll();
+    host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
+    host->settle();
+
+    host->tap(host->centerOf(*back));
+    host->longPress(host->centerOf(*back));
+    host->settle();
+    ASSERT_TRUE(canvas->mObjectPopover) << "a long press on the selected object shows the menu";
+    auto* moveFront = host->findView("#viewObjectMoveFront");
+    ASSERT_TRUE(moveFront);
+    EXPECT_TRUE(host->isVisible(*moveFront)) << "the object is not the topmost";
+    shoot("canvas-5-menu.png");
+
+    auto* deleteRow = host->findView("#btnObjectDelete");
+    ASSERT_TRUE(deleteRow);
+    host->tap(host->centerOf(*deleteRow));
+    host->settle();
+    EXPECT_EQ(back->superview(), nullptr);
+    EXPECT_EQ(canvas->arrayObjects.size(), 1u);
+    canvas->mMainBackupManager->undo();
+    host->settle();
+    EXPECT_EQ(back->superview(), canvas->imgView.get());
+    EXPECT_EQ(canvas->topmostObjectView(), front.get()) << "back below the other object, where it was";
+    shoot("canvas-6-undone.png");
+}
+
 } // namespace
