@@ -46,9 +46,14 @@ void LMEffectView::renderOutlineImage()
         }
     }
     if (!_lastOutlineBaseImage) {
+        m_outlineInputs.reset();
         outlineImageView->setImage(nullptr);
         return;
     }
+    OutlineInputs inputs { _lastOutlineBaseImage, *_outlineColor, _outlineWidth };
+    if (m_outlineInputs == inputs && outlineImageView->image())
+        return;
+    m_outlineInputs = inputs;
     int directions = _outlineWidth > 10 ? 30 : 20;
     outlineImageView->setImage(
         photoedit::drawBlended(*_lastOutlineBaseImage, *_outlineColor, true, directions, 1, _outlineWidth));

@@ -132,8 +132,11 @@ void LMEffectView::setupImageView(ui::View* container)
 void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string> webUrl, bool resetFrame)
 {
     // A picture without area cannot be framed (its aspect divides by zero); it counts as none.
-    if (newImage && (newImage->size().width <= 0 || newImage->size().height <= 0))
-        newImage = nullptr;
+    if (newImage) {
+        auto size = newImage->size();
+        if (!(size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height)))
+            newImage = nullptr;
+    }
     if (!newImage) {
         if (!image)
             deleteImage();
@@ -204,7 +207,6 @@ void LMEffectView::showBlankImage()
     if (imageView) {
         mBlankFilter->addConsumer(imageView->gpuView());
         imageView->gpuView()->drawRect();
-        imageView->layer().setContents(nullptr);
     }
 }
 

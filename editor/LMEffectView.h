@@ -135,6 +135,15 @@ private:
     Ref<gfx::Image> textureForStep(const base::Json& value);
     void textureDidArrive(const std::string& key, bool arrived);
 
+    // What the outline picture shown was made from; layout passes that change none of it keep the picture.
+    struct OutlineInputs {
+        Ref<gfx::Image> base;
+        gfx::Color color;
+        double width { 0 };
+        bool operator==(const OutlineInputs&) const = default;
+    };
+    std::optional<OutlineInputs> m_outlineInputs;
+
     LMEffectTextureLoader* m_textureLoader { nullptr };
     std::set<std::string> m_loadingTextures;
     std::set<std::string> m_failedTextures;

@@ -101,3 +101,87 @@ inline double rotationOf(const ui::View& view)
 }
 
 } // namespace editor_testing
+
+#include <map>
+
+#include "editor/LMEffectView.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMEffectTextureLoader.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+
+namespace editor_testing {
+
+// A picture of one colour.
+inline Ref<gfx::Image> solidImage(int width, int height, gfx::Color color, double scale = 1)
+{
+    auto context = gfx::BitmapContext::create({ width / scale, height / scale }, scale).value();
+    context->context().setFillColor(color);
+    context->context().fillRect({ { 0, 0 }, { width / scale, height / scale } });
+    return context->makeImage();
+}
+
+// An effect-bearing object like a collage cell: a plain content view filling the object, a photo (not a
+// sticker), and the base's own flips, quarter turns and frame dictionary of the picture.
+class TestCellView : public LMEffectView {
+public:
+    static Ref<TestCellView> create(gfx::Rect frame, bool setUpPicture = true)
+    {
+        auto view = Ref<TestCellView>(new TestCellView(frame));
+        view->initWithFrame();
+        if (setUpPicture)
+            view->setupImageView(view->contentView.get());
+        return view;
+    }
+
+    void setupContentView() override
+    {
+        auto content = ui::View::create(bounds());
+        content->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+        contentView = content;
+        addSubview(content);
+    }
+
+private:
+    explicit TestCellView(gfx::Rect frame)
+        : LMEffectView(frame)
+    {
+    }
+};
+
+// A texture loader whose fetches the test answers by hand.
+class ManualTextureLoader {
+public:
+    ManualTextureLoader()
+    {
+        LMEffectTextureLoader::Configuration configuration;
+        configuration.baseURL = [] { return base::Url::parse("https://content.example/effects/"); };
+        configuration.fetch = [this](const base::Url& url, LMEffectTextureLoader::Completion completion) {
+            fetches.push_back(url.absoluteString());
+            answers[url.absoluteString()] = std::move(completion);
+        };
+        loader = std::make_unique<LMEffectTextureLoader>(std::move(configuration));
+    }
+
+    void answer(const std::string& name, Ref<gfx::Image> picture)
+    {
+        auto key = "https://content.example/effects/" + name;
+        auto completion = std::move(answers.at(key));
+        answers.erase(key);
+        completion(std::move(picture));
+    }
+
+    std::vector<std::string> fetches;
+    std::map<std::string, LMEffectTextureLoader::Completion> answers;
+    std::unique_ptr<LMEffectTextureLoader> loader;
+};
+
+// What the object's image view shows once the main queue has delivered the last rendered frame.
+inline Ref<gfx::Image> shownPicture(ui::testing::ManualMainLoop& loop, LMEffectView& view)
+{
+    loop.runUntilIdle();
+    return view.renderedImage();
+}
+
+} // namespace editor_testing
