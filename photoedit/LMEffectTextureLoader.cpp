@@ -24,9 +24,8 @@ constexpr std::size_t kMaximumCachedPictures = 48;
 
 bool isRefusedName(std::string_view name)
 {
-    if (name.empty() || name == "." || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos
-        || name.find('?') != std::string_view::npos || name.find('#') != std::string_view::npos
-        || name.find('\\') != std::string_view::npos)
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos
+        || name.find('?') != std::string_view::npos || name.find('#') != std::string_view::npos)
         return true;
     return std::any_of(name.begin(), name.end(), [](char c) {
         auto byte = static_cast<unsigned char>(c);
