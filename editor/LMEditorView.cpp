@@ -6,6 +6,9 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/text/Font.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -127,10 +130,29 @@ void LMEditorView::buildOutlets()
 
     // The menu's content: five rows (delete, duplicate, move front, send back, lock) in one strip.
     viewObjectEditMenu = makeView({ 0, 0, 250, 44 }, "viewObjectEditMenu");
-    viewObjectEditMenu->setBackgroundColor(gfx::Color { 0.1, 0.1, 0.1, 1 });
+    viewObjectEditMenu->layer().setCornerRadius(8);
+    viewObjectEditMenu->setClipsToBounds(true);
     const char* rows[] = { "btnObjectDelete", "btnObjectDuplicate", "viewObjectMoveFront", "viewObjectSendBack", "btnObjectLock" };
+    const char* titles[] = { "Delete", "Copy", "Front", "Back", "Lock" };
+    const std::function<void(LMEditorView&)> actions[] = {
+        [](LMEditorView& canvas) { canvas.onObjectDelete(); },
+        [](LMEditorView& canvas) { canvas.onObjectDuplicate(); },
+        [](LMEditorView& canvas) { canvas.onObjectMoveFront(); },
+        [](LMEditorView& canvas) { canvas.onObjectSendBack(); },
+        [](LMEditorView& canvas) { canvas.onObjectLock(); },
+    };
     for (int index = 0; index < 5; ++index) {
         auto row = makeView({ index * 50.0, 0, 50, 44 }, rows[index]);
+        auto title = ui::Label::create({ 0, 0, 50, 44 });
+        title->setText(titles[index]);
+        title->setFont(text::Font::systemFont(11, text::FontWeight::Semibold));
+        title->setTextColor(ui::DynamicColor::label());
+        title->setTextAlignment(text::TextAlignment::Center);
+        title->setUserInteractionEnabled(false);
+        row->addSubview(title);
+        auto tap = base::makeRef<ui::TapGestureRecognizer>();
+        tap->addTarget(this, [this, action = actions[index]](ui::GestureRecognizer&) { action(*this); });
+        row->addGestureRecognizer(tap);
         viewObjectEditMenu->addSubview(row);
         if (index == 2)
             viewObjectMoveFront = row;
@@ -161,7 +183,7 @@ void LMEditorView::setOuterBorderColor(std::optional<gfx::Color> color)
 {
     _outerBorderColor = color;
     if (imgBorderLayer)
-        imgBorderLayer->layer().setBorderColor(color.value_or(gfx::Color {}));
+        imgBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
 }
 
 void LMEditorView::setInnerBorderWidth(double width)
@@ -175,7 +197,7 @@ void LMEditorView::setInnerBorderColor(std::optional<gfx::Color> color)
 {
     _innerBorderColor = color;
     if (imgInnerBorderLayer)
-        imgInnerBorderLayer->layer().setBorderColor(color.value_or(gfx::Color {}));
+        imgInnerBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
 }
 
 void LMEditorView::setBorderCornerRadius(double radius)
@@ -190,7 +212,7 @@ void LMEditorView::setBorderCornerRadius(double radius)
 void LMEditorView::setupEditor()
 {
     auto& appData = shell::AppData::shared();
-    setBackgroundColor(gfx::Color {});
+    setBackgroundColor(gfx::Color::clear());
     setUserInteractionEnabled(true);
 
     configureAlignmentGuides();
@@ -226,7 +248,7 @@ void LMEditorView::setupEditor()
     igvTransparentBackground->setHidden(true);
     igvTransparentBackground->setClipsToBounds(true);
 
-    viewMainImageContainer->setBackgroundColor(gfx::Color {});
+    viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
     viewMainImageContainer->setUserInteractionEnabled(true);
     auto& containerLayer = viewMainImageContainer->layer();
     containerLayer.setShadowColor(gfx::Color { 0.5, 0.5, 0.5, 1 });
@@ -339,13 +361,13 @@ void LMEditorView::setupNewCanvasContent()
             mCutoutImage = nullptr;
             mIsFirstOnCutoutMode = true;
             enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color {});
+            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }
         if (graphicItem.has_value()) {
             addGraphicItem(graphicItem, true);
             graphicItem.reset();
             enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color {});
+            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }
     }
 }

@@ -110,7 +110,7 @@ void LMEditorView::setupPhotoLayer(double w, double h)
         photoImageView->setAutoresizingMask(kFlexibleSize);
         photoImageView->setClipsToBounds(true);
         photoImageView->setUserInteractionEnabled(true);
-        photoImageView->setBackgroundColor(gfx::Color {});
+        photoImageView->setBackgroundColor(gfx::Color::clear());
         photoImageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
         imgView->insertSubview(photoImageView, 0);
     }
@@ -194,7 +194,7 @@ void LMEditorView::setMainEditingActive(bool active, bool openTool)
         }
     } else {
         layer.setBorderWidth(0);
-        layer.setBorderColor(gfx::Color {});
+        layer.setBorderColor(gfx::Color::clear());
     }
 }
 

@@ -138,6 +138,17 @@ void LMEditorView::updateObjectMenuRows(LMObjectView* object)
     bool topmost = object && topmostObjectView() == object;
     viewObjectSendBack->setHidden(!topmost);
     viewObjectMoveFront->setHidden(topmost);
+    // The shown rows close up, as in a stack.
+    double x = 0;
+    for (const auto& row : viewObjectEditMenu->subviews()) {
+        if (row->isHidden())
+            continue;
+        auto frame = row->frame();
+        row->setFrame({ x, frame.origin.y, frame.size.width, frame.size.height });
+        x += frame.size.width;
+    }
+    auto menu = viewObjectEditMenu->frame();
+    viewObjectEditMenu->setFrame({ menu.origin.x, menu.origin.y, x, menu.size.height });
 }
 
 void LMEditorView::onObjectDelete()
