@@ -95,6 +95,16 @@ void LMObjectView::setBorderColor(std::optional<gfx::Color> color)
         border->setStrokeColor(color);
 }
 
+std::function<void(ui::GestureRecognizer&)> LMObjectView::actionFor(
+    void (LMObjectView::*handler)(ui::GestureRecognizer&))
+{
+    WeakRef<ui::View> weak = weak_from_this();
+    return [weak, handler](ui::GestureRecognizer& recognizer) {
+        if (auto view = weak.lock())
+            (static_cast<LMObjectView&>(*view).*handler)(recognizer);
+    };
+}
+
 void LMObjectView::delegateCall(const std::function<void(LMObjectViewDelegate&)>& call)
 {
     if (auto target = delegate.lock())
