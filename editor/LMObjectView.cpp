@@ -12,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -54,6 +55,17 @@ LMObjectView::LMObjectView(gfx::Rect frame)
 
 LMObjectView::~LMObjectView()
 {
+    // Recognisers may outlive the object while a touch still holds them; they must not ask a delegate
+    // that is gone.
+    auto clearDelegate = [this](const std::vector<Ref<ui::GestureRecognizer>>& recognizers) {
+        for (auto& recognizer : recognizers) {
+            if (recognizer->delegate() == this)
+                recognizer->setDelegate(nullptr);
+        }
+    };
+    clearDelegate(gestureRecognizers());
+    if (contentView)
+        clearDelegate(contentView->gestureRecognizers());
     // The outer handles live in the host view; they go with the object.
     for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
         if (*handle)

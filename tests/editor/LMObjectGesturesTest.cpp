@@ -278,6 +278,21 @@ TEST(LMObjectGesturesTest, CancelledHandleDragEndsLikeAFinishedOne)
     EXPECT_EQ(object->backupManager->pathArray.size(), 2u);
 }
 
+TEST(LMObjectGesturesTest, ObjectReleasedMidGestureLeavesTheTouchHarmless)
+{
+    CanvasScene scene;
+    auto object = selectedObject(scene, { 100, 100, 200, 200 });
+    auto start = windowCentre(*object);
+    scene.driver.drag(start, start + gfx::Point(40, 0), 5, false);
+    WeakRef<ui::View> weak = object;
+    object->removeFromSuperview();
+    object.reset();
+    EXPECT_TRUE(weak.expired());
+    scene.driver.move(1, start + gfx::Point(60, 0));
+    scene.driver.up(1, start + gfx::Point(60, 0));
+    scene.loop.advance(1);
+}
+
 TEST(LMObjectGesturesTest, CancelledMoveAddsNoRecord)
 {
     CanvasScene scene;
