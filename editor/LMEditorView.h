@@ -370,6 +370,8 @@ private:
     void startPhotoDownload(const std::string& address);
 
     Ref<ui::ActivityIndicator> m_photoActivityIndicator;
+    // The stored project's containers were read once; a later pass over the same stage skips them.
+    bool m_stageContainersRead { false };
 
     std::optional<base::ObserverId> m_graphicObserver;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
