@@ -2,7 +2,7 @@
 
 
 #include "editor/LMProgressHUD.h"
-#include "platform/base/Bundle.h"
+#include "photoedit/BundleImages.h"
 #include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
@@ -10,7 +10,6 @@
 #include "platform/base/Uuid.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/RenderSvg.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/window/Screen.h"
 #include "projects/store/LMProjectFolderManager.h"
@@ -38,19 +37,6 @@ base::Json emptyContainer(const char* knownObject)
         { "y", 0 },
         { "children", base::Json::array() },
     };
-}
-
-Ref<gfx::Image> bundleImage(const std::string& name)
-{
-    auto folder = base::Bundle::main().resourcePath() / "images";
-    if (auto svg = base::readFile(folder / (name + ".svg")); svg.hasValue()) {
-        const auto& bytes = svg.value();
-        auto image = gfx::renderSvg({ reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() },
-            { 180, 180 }, 4096 * 4096);
-        if (image.hasValue())
-            return image.value();
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -272,5 +258,5 @@ Ref<gfx::Image> LMEditorView::renderThumbnail()
                 return drawn;
         }
     }
-    return bundleImage("app_icon_lumetto");
+    return photoedit::bundleImageNamed("app_icon_lumetto");
 }

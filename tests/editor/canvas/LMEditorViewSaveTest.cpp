@@ -434,4 +434,47 @@ TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
     EXPECT_FALSE((*web)["stage"]["children"][0].contains("webUrl"));
 }
 
+TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
+{
+    struct Case {
+        const char* imageUrl;
+        bool keptAsAddress;
+    };
+    const Case cases[] = {
+        { "https://orvane.com/photos/beach.jpg", true },
+        { "https://cdn.orvane.com/p/1.png", true },
+        { "https://stock.example.com/orvane.com.jpg", false },
+        { "https://orvane.com.example.net/x.png", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.imageUrl);
+        auto canvas = photoCanvas();
+        canvas->imageUrl = c.imageUrl;
+        canvas->imageLocalUrl = "data/local.png";
+        auto record = canvas->photoToDictionary("", false);
+        ASSERT_TRUE(record);
+        EXPECT_EQ((*record)["dataUrl"], c.keptAsAddress ? std::string(c.imageUrl) : std::string("data/local.png"));
+    }
+}
+
+TEST_F(LMEditorViewSaveTest, ThumbnailOfAnEmptyContainerIsTheAppIcon)
+{
+    auto canvas = makeCanvas({ 390, 600 });
+    canvas->viewMainImageContainer->setFrame({ 0, 0, 0, 0 });
+    auto thumbnail = canvas->renderThumbnail();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_GT(thumbnail->size().width, 0);
+}
+
+TEST_F(LMEditorViewSaveTest, TeardownStopsObservingGraphicPicks)
+{
+    auto canvas = photoCanvas();
+    auto before = base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification");
+    canvas->removeFromSuperview();
+    canvas = nullptr;
+    m_window = nullptr;
+    EXPECT_EQ(base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification"), before - 1);
+    base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(10, 10));
+}
+
 } // namespace
