@@ -11,7 +11,6 @@
 #include "editor/LMBackupManager.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorHost.h"
-#include "editor/LMObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/Json.h"
@@ -25,6 +24,7 @@
 #include "shell/AppEnumerations.h"
 
 class LMGpuScreenView;
+class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
 
@@ -79,11 +79,11 @@ struct LMPopoverOptions {
 // and the project document it writes and reads. Made by loadFromNib() (a code-built view tree standing in
 // for the nib), filled with inputs by its owner and set up once by setupEditor(). The editing screen's view
 // and the process-wide currentEditorView hold it; everything else keeps weak references. Main thread.
-class LMEditorView : public ui::View
-    , public LMObjectViewDelegate
-    , public LMBackupManagerDelegate
-    , public ui::GestureRecognizerDelegate
-    , public LMPhotoEffectChainHost {
+class LMEditorView : public ui::View,
+                     public LMObjectViewDelegate,
+                     public LMBackupManagerDelegate,
+                     public ui::GestureRecognizerDelegate,
+                     public LMPhotoEffectChainHost {
 public:
     static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
     explicit LMEditorView(gfx::Rect frame);

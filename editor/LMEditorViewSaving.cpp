@@ -1,6 +1,6 @@
 #include "editor/LMEditorView.h"
 
-
+#include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/Date.h"
@@ -67,7 +67,8 @@ base::Json LMEditorView::buildProjectDictionary(const std::string& projectId, bo
 
         auto videoName = LMProjectManager::shared().setBaseVideo(projectId, editVideoURL);
         if (!videoName.empty())
-            document[editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"] = base::Json { { "url", videoName } };
+            document[editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"]
+                = base::Json { { "url", videoName } };
         if (image) {
             document["imageSettings"] = imageSettingsToDictionary(true);
             if (auto effect = appliedEffectToDictionary())
@@ -214,7 +215,8 @@ void LMEditorView::buildWebProjectDocument(const std::string& projectId)
 {
     if (shell::AppData::shared().appTarget != shell::LM_APP_TARGET::_LUMETTO)
         return;
-    if (mEditMode == shell::LM_MODE::_MEME || mEditMode == shell::LM_MODE::_COLLAGE || mIsEditableVideo || !webProjectId)
+    if (mEditMode == shell::LM_MODE::_MEME || mEditMode == shell::LM_MODE::_COLLAGE || mIsEditableVideo
+        || !webProjectId)
         return;
     LMProjectManager::shared().saveWebProject(projectId, buildProjectDictionary(projectId, false));
 }

@@ -43,13 +43,15 @@ TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
     canvas->mEditMode = shell::LM_MODE::_PHOTO;
     canvas->image = flatImage(300, 200, { 0.9, 0.1, 0.1, 1 });
     canvas->setupEditor();
-    EXPECT_EQ(canvas->mPhotoEffectChain->outputView().get(), static_cast<LMGpuImageConsumer*>(canvas->photoImageView->gpuView().get()));
+    EXPECT_EQ(canvas->mPhotoEffectChain->outputView().get(),
+        static_cast<LMGpuImageConsumer*>(canvas->photoImageView->gpuView().get()));
     auto plain = shownCentre(*canvas);
     EXPECT_GT(plain.r, 200);
     EXPECT_LT(plain.g, 60);
 
     canvas->mPhotoEffectChain->applyEffect(
-        base::Json { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } }, false, 1);
+        base::Json { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } }, false,
+        1);
     auto grey = shownCentre(*canvas);
     EXPECT_NEAR(int(grey.r), int(grey.g), 3);
     EXPECT_NEAR(int(grey.g), int(grey.b), 3);
@@ -69,7 +71,9 @@ TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
     canvas->mIsLocalProject = true;
     canvas->restoreImageSettings(base::Json {
         { "imageSettings", { { "contrast", 1.25 } } },
-        { "appliedEffect", { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) }, { "zoom", 0.5 } } },
+        { "appliedEffect",
+            { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) },
+                { "zoom", 0.5 } } },
     });
     EXPECT_EQ(canvas->mPhotoEffectChain->mEffectStrength, 0.5);
     EXPECT_EQ(canvas->imageSettingsToDictionary(true), (base::Json { { "contrast", 1.25 } }));

@@ -52,8 +52,10 @@ int largestChannelDifference(const gfx::Image& a, const gfx::Image& b)
         return 255;
     auto first = gfx::BitmapContext::createWithPixels(a.pixelSize());
     auto second = gfx::BitmapContext::createWithPixels(b.pixelSize());
-    first.value()->context().drawImage(a, gfx::Rect { 0, 0, double(a.pixelSize().width), double(a.pixelSize().height) });
-    second.value()->context().drawImage(b, gfx::Rect { 0, 0, double(b.pixelSize().width), double(b.pixelSize().height) });
+    first.value()->context().drawImage(
+        a, gfx::Rect { 0, 0, double(a.pixelSize().width), double(a.pixelSize().height) });
+    second.value()->context().drawImage(
+        b, gfx::Rect { 0, 0, double(b.pixelSize().width), double(b.pixelSize().height) });
     int largest = 0;
     for (int y = 0; y < a.pixelSize().height; y += 2) {
         for (int x = 0; x < a.pixelSize().width; x += 2) {

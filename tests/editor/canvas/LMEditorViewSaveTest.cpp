@@ -282,7 +282,8 @@ TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
 {
     auto folder = projectFolder("1700000000555");
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "project.lumetto") << R"({"mode": "poster", "webId": "W", "title": "T", "isEmojiMode": true})";
+    std::ofstream(folder / "project.lumetto")
+        << R"({"mode": "poster", "webId": "W", "title": "T", "isEmojiMode": true})";
     auto canvas = makeCanvas();
     canvas->webProjectTitle = "kept";
     EXPECT_FALSE(canvas->loadProjectDocument("1700000000555"));
@@ -299,7 +300,8 @@ TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
     ASSERT_TRUE(png.hasValue());
     auto write = [&](const std::filesystem::path& path) {
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.value().data()), png.value().size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.value().data()), png.value().size());
     };
     std::string id = "1700000000777";
     write(projectFolder(id) / "data" / "ok.png");
@@ -321,8 +323,8 @@ TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
         SCOPED_TRACE(c.reference);
         auto canvas = makeCanvas();
         canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->restorePhoto(id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
-                                     { "dataUrl", c.reference } });
+        canvas->restorePhoto(
+            id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", c.reference } });
         EXPECT_EQ(canvas->image != nullptr, c.loads);
     }
 }
@@ -331,12 +333,13 @@ TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
 {
     testing_support::FakeWebService service;
     auto png = gfx::encodePng(*makeImage(20, 10));
-    service.addRoute(testing_support::FakeRoute::bytes("/photo.png",
-        std::string(reinterpret_cast<const char*>(png.value().data()), png.value().size()), "image/png"));
+    service.addRoute(testing_support::FakeRoute::bytes(
+        "/photo.png", std::string(reinterpret_cast<const char*>(png.value().data()), png.value().size()), "image/png"));
     auto canvas = makeCanvas();
     canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->restorePhoto("", base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
-                                 { "dataUrl", service.url("/photo.png") } });
+    canvas->restorePhoto("",
+        base::Json {
+            { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", service.url("/photo.png") } });
     advance(0.1);
     EXPECT_EQ(service.requestCount(), 0u);
     EXPECT_FALSE(canvas->image);
@@ -350,8 +353,9 @@ TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
     auto canvas = makeCanvas();
     canvas->mEditMode = shell::LM_MODE::_PHOTO;
     canvas->projectEditSize = { 0, 0 };
-    canvas->restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 },
-                                 { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
+    canvas->restorePhoto("",
+        base::Json { { "width", 600.0 }, { "height", 400.0 },
+            { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
     EXPECT_EQ(canvas->widthReal, 1200);
     EXPECT_EQ(canvas->heightReal, 800);
     EXPECT_EQ(canvas->projectImportScale, 1.0);
@@ -370,8 +374,8 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
         const char* id;
         std::optional<std::string> webId;
     };
-    const Case cases[] = { { "1700000000444", "1700000000444" }, { "../1700000000444", std::nullopt },
-        { "tpl-7", std::nullopt } };
+    const Case cases[]
+        = { { "1700000000444", "1700000000444" }, { "../1700000000444", std::nullopt }, { "tpl-7", std::nullopt } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto canvas = makeCanvas();
@@ -473,7 +477,8 @@ TEST_F(LMEditorViewSaveTest, TeardownStopsObservingGraphicPicks)
     canvas->removeFromSuperview();
     canvas = nullptr;
     m_window = nullptr;
-    EXPECT_EQ(base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification"), before - 1);
+    EXPECT_EQ(
+        base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification"), before - 1);
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(10, 10));
 }
 
