@@ -321,6 +321,8 @@ public:
     void buildWebProjectDocument(const std::string& projectId);
     std::optional<std::string> buildDesignPreviewProject();
     Ref<gfx::Image> renderThumbnail();
+    // The first frame of a video canvas's clip (preferred transform applied); none on any error.
+    Ref<gfx::Image> videoFirstFrame();
     void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize);
     // The message saveProject reports when the document could not be written.
     static constexpr const char* kSaveFailedMessage = "The project could not be saved.";

@@ -6,6 +6,10 @@
 
 #include "editor/LMProgressHUD.h"
 #include "gpu/LMGpuScreenView.h"
+#include "platform/av/AssetWriter.h"
+#include "platform/av/AssetWriterInput.h"
+#include "platform/av/Time.h"
+#include "platform/av/VideoSettings.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -68,6 +72,9 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
 }
 
 class LMEditorViewSaveTest : public CanvasTest {
+public:
+    static Ref<gfx::Image> flatImage(int width, int height) { return makeImage(width, height, { 0.9, 0.1, 0.1, 1 }); }
+
 protected:
     Ref<LMEditorView> photoCanvas()
     {
@@ -480,6 +487,56 @@ TEST_F(LMEditorViewSaveTest, TeardownStopsObservingGraphicPicks)
     EXPECT_EQ(
         base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification"), before - 1);
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(10, 10));
+}
+
+// A clip of flat red frames.
+base::Expected<void> writeRedClip(const std::filesystem::path& path)
+{
+    ASSIGN_OR_RETURN(Ref<av::AssetWriter> writer, av::AssetWriter::create(path));
+    av::VideoSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.expectedFrameRate = 10;
+    settings.encoderPreset = "ultrafast";
+    ASSIGN_OR_RETURN(Ref<av::AssetWriterInput> video, writer->addVideoInput(settings));
+    RETURN_IF_ERROR(writer->startWriting());
+    writer->startSession(av::Time::zero());
+    auto frame = LMEditorViewSaveTest::flatImage(64, 48);
+    for (int index = 0; index < 3; ++index)
+        RETURN_IF_ERROR(video->appendImage(*frame, av::Time(index, 10)));
+    writer->endSession(av::Time(3, 10));
+    return writer->finishWriting();
+}
+
+TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
+{
+    auto clip = m_home.path() / "clip.mp4";
+    ASSERT_TRUE(writeRedClip(clip).hasValue());
+    auto canvas = makeCanvas();
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    canvas->editVideoURL = clip;
+    canvas->setupEditor();
+    EXPECT_TRUE(canvas->mIsEditableVideo);
+
+    auto thumbnail = canvas->renderThumbnail();
+    ASSERT_TRUE(thumbnail);
+    auto centre = thumbnail->pixelAt(thumbnail->pixelSize().width / 2, thumbnail->pixelSize().height / 2);
+    EXPECT_GT(centre.r, 180);
+    EXPECT_LT(centre.g, 80);
+    EXPECT_EQ(canvas->viewMainImageContainer->subviews().size(), 5u) << "the first frame's view is gone again";
+
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
+    auto result = save(*canvas);
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    ASSERT_TRUE(result.saved);
+    auto id = *canvas->localProjectId;
+    auto document = documentOf(id);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["gif"], (base::Json { { "url", "base_video.mp4" } }));
+    EXPECT_FALSE(document->contains("video"));
+    EXPECT_TRUE(std::filesystem::exists(projectFolder(id) / "base_video.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(projectFolder(id) / "web-project.lumetto")) << "never for a video canvas";
 }
 
 } // namespace
