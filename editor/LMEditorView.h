@@ -74,7 +74,7 @@ struct LMPopoverOptions {
     bool showBlackOverlay { false };
 };
 
-// The canvas of the editing screen (the design's LMEditorView): the canvas photo or design background in a
+// The canvas of the editing screen: the canvas photo or design background in a
 // GPU view inside `imgView`, the object views above it, the frame layers, the undo managers of the canvas
 // and the project document it writes and reads. Made by loadFromNib() (a code-built view tree standing in
 // for the nib), filled with inputs by its owner and set up once by setupEditor(). The editing screen's view

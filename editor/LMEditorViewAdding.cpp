@@ -168,7 +168,7 @@ void LMEditorView::downloadGraphic(const std::optional<std::string>& urlText, bo
     LMProgressHUD::show();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
-    // The download holds the canvas until it has run, as the design has it.
+    // The download keeps the canvas until it has run: a graphic picked just before leaving still lands.
     auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
     std::string text = url->absoluteString();
     net::Session::shared().send(request, [self, text, isBasicShape, isLarge](base::Expected<net::Response> answer) {

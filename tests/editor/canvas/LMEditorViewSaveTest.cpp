@@ -162,6 +162,7 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
         withId += notification.name == "LM_refreshProjectsNotification" && object && *object == id;
     }
     EXPECT_EQ(withId, 1u);
+    EXPECT_EQ(posted.count("LM_refreshRecentProjectsNotification"), 1u);
 }
 
 TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
