@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
@@ -151,6 +152,9 @@ bool LMEditorView::loadProjectDocument(const std::string& projectId)
     restoreImageSettings(document);
     readCollageSettings(projectId, document);
     readSections(projectId, document, false);
+    // A collage whose layout arrives later reads the same document's stage again; its containers were read
+    // here, so the objects must not come twice.
+    m_stageContainersRead = true;
     return true;
 }
 
@@ -161,7 +165,7 @@ void LMEditorView::loadStageChildren(const std::optional<base::Json>& loaded)
     const auto& document = *loaded;
     // Documents that are not local projects (templates, web layouts) read no files of a local folder.
     std::string projectId = mIsLocalProject ? base::stringOr(document, "id", "") : std::string();
-    if (const auto* children = stageChildren(document)) {
+    if (const auto* children = stageChildren(document); children && !m_stageContainersRead) {
         for (const auto& child : *children) {
             if (base::stringOr(child, "type", "") == "Container")
                 readContainer(projectId, child);

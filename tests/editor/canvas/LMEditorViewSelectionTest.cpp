@@ -232,4 +232,41 @@ TEST_F(LMEditorViewSelectionTest, RotationSnapFollowsTheScreensSwitch)
     EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0])) << "no screen, no snap";
 }
 
+TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
+{
+    auto canvas = canvasWithObjects();
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    auto savedSet = hooks.setBackgroundImage;
+    auto savedRemove = hooks.removeBackgroundImage;
+    std::vector<std::string> calls;
+    Ref<gfx::Image> restored;
+    hooks.setBackgroundImage = [&](LMEditorView&, const Ref<gfx::Image>& picture, bool resetPlacement) {
+        restored = picture;
+        calls.push_back(resetPlacement ? "set, placed again" : "set");
+    };
+    hooks.removeBackgroundImage
+        = [&](LMEditorView&, bool recordUndo) { calls.push_back(recordUndo ? "remove, undo" : "remove"); };
+
+    canvas->canvasBackgroundImageUrl = "https://orvane.com/bg.png";
+    canvas->backupBackgroundImage();
+    ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
+    canvas->canvasBackgroundImageUrl = "";
+    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(restored, canvas->image);
+    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://orvane.com/bg.png");
+    canvas->mMainBackupManager->redo();
+    EXPECT_EQ(calls, (std::vector<std::string> { "set", "remove" }));
+
+    auto record = LMBackgroundImageRecord { canvas->image, std::nullopt };
+    canvas->mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
+    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "") << "no address stored gives the empty address";
+
+    auto withoutImage = makeCanvas();
+    withoutImage->backupBackgroundImage();
+    EXPECT_TRUE(withoutImage->mMainBackupManager->pathArray.empty()) << "nothing to record without an image";
+    hooks.setBackgroundImage = savedSet;
+    hooks.removeBackgroundImage = savedRemove;
+}
+
 } // namespace
