@@ -2,6 +2,7 @@
 
 #include "controls/LMAssetSearch.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/screens/EditorScreens.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
 #include "platform/host/PlaceholderAppDelegate.h"
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     // The shell's legacy-token exchange speaks to the web API through its client.
     services::LMAPIHelper::installLegacyTokenSender();
     connectControlsToServices();
+    registerEditorScreens();
     return host::appMain(argc, argv, [] { return base::makeRef<host::PlaceholderAppDelegate>(); });
 }

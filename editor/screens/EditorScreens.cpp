@@ -1,0 +1,61 @@
+#include "editor/screens/EditorScreens.h"
+
+#include "controls/LMPopover.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMProgressHUD.h"
+#include "editor/screens/LMEditCanvasVC.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/LMObjectUnlockVC.h"
+#include "editor/screens/LMSaveVC.h"
+#include "platform/kit/ProgressHud.h"
+
+namespace {
+
+// The object menu in the reusable controls' popover.
+class PopoverObjectMenu final : public LMObjectMenuPopover {
+public:
+    explicit PopoverObjectMenu(Ref<controls::LMPopover> popover)
+        : m_popover(std::move(popover))
+    {
+    }
+    void dismiss() override { m_popover->dismiss(); }
+
+private:
+    Ref<controls::LMPopover> m_popover;
+};
+
+template<typename T> void registerPanel()
+{
+    ui::Storyboard::registerScene(controls::LMToolBaseVC::kStoryboardName, T::kClassName,
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
+}
+
+} // namespace
+
+void registerEditorScreens()
+{
+    LMPhotoEditBaseVC::registerScene<LMEditMainVC>();
+    LMPhotoEditBaseVC::registerScene<LMSaveVC>();
+    registerPanel<LMObjectUnlockVC>();
+    registerPanel<LMEditCanvasVC>();
+    LMProgressHUD::setPresenter({
+        [](const std::optional<std::string>& status) {
+            if (status)
+                kit::ProgressHud::showWithStatus(*status);
+            else
+                kit::ProgressHud::show();
+        },
+        [] { kit::ProgressHud::dismiss(); },
+    });
+    LMEditorView::objectMenuPresenter
+        = [](ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options) {
+              auto popover = controls::LMPopover::create({
+                  { controls::PopoverOption::Kind::type, *controls::popoverTypeFromRawValue(options.type) },
+                  { controls::PopoverOption::Kind::color, options.color },
+                  { controls::PopoverOption::Kind::sideOffset, options.sideOffset },
+                  { controls::PopoverOption::Kind::showBlackOverlay, options.showBlackOverlay },
+              });
+              popover->show(std::static_pointer_cast<ui::View>(content.shared_from_this()), fromView, inView);
+              return Ref<LMObjectMenuPopover>(base::makeRef<PopoverObjectMenu>(popover));
+          };
+}

@@ -1,0 +1,218 @@
+#include "editor/screens/LMEditCanvasVC.h"
+
+#include <cmath>
+
+#include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/AnalyticsEvents.h"
+
+namespace {
+
+const std::string kAddCanvasBackgroundImageNotification = "LM_addCanvasBackgroundImageNotification";
+
+Ref<ui::Button> panelButton(const char* identifier, const char* title, gfx::Rect frame)
+{
+    auto button = ui::Button::create(ui::ButtonType::System, frame);
+    button->setAccessibilityIdentifier(identifier);
+    button->setTitle(std::string(title));
+    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    return button;
+}
+
+} // namespace
+
+bool LMCanvasSizeLimits::isAcceptable(double width, double height)
+{
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return false;
+    if (width < 1 || height < 1)
+        return false;
+    if (width > kMaxCanvasSide || height > kMaxCanvasSide)
+        return false;
+    return width * height <= kMaxCanvasArea;
+}
+
+LMEditCanvasVC::~LMEditCanvasVC()
+{
+    if (m_backgroundObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_backgroundObserver);
+}
+
+void LMEditCanvasVC::loadView()
+{
+    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
+    root->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    auto back = panelButton("btnBack", "‹", { 6, 4, 44, 36 });
+    back->addAction([this](ui::Control&) { closePanel(); }, ui::ControlEvent::TouchUpInside);
+    auto ok = panelButton("btnOK", "✓", { 340, 4, 44, 36 });
+    ok->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    ok->addAction([this](ui::Control&) { finishCanvasSettings(); }, ui::ControlEvent::TouchUpInside);
+    auto title = ui::Label::create({ 60, 4, 270, 36 });
+    title->setText("Background");
+    title->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    title->setTextAlignment(text::TextAlignment::Center);
+    title->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(back);
+    root->addSubview(ok);
+    root->addSubview(title);
+
+    btnAddBg = panelButton("btnAddBg", "Add Image", { 10, 60, 110, 44 });
+    btnAddBg->addAction([this](ui::Control&) { LMEditMainVC::panelNotAvailable("background photo chooser"); },
+        ui::ControlEvent::TouchUpInside);
+    btnDeleteBg = panelButton("btnDeleteBg", "Delete Image", { 10, 60, 110, 44 });
+    btnDeleteBg->addAction([this](ui::Control&) { deleteBackground(); }, ui::ControlEvent::TouchUpInside);
+    btnChangeSize = panelButton("btnChangeSize", "Size", { 120, 60, 70, 44 });
+    btnChangeSize->addAction([](ui::Control&) { LMEditMainVC::panelNotAvailable("canvas size list"); },
+        ui::ControlEvent::TouchUpInside);
+    viewBgColorContainer = ui::View::create({ 195, 50, 190, 70 });
+    viewBgColorContainer->setAccessibilityIdentifier("viewBgColorContainer");
+    btnBgColor = base::makeRef<controls::LMColorButton>(gfx::Rect { 0, 10, 44, 44 });
+    btnBgColor->setAccessibilityIdentifier("btnBgColor");
+    btnBgColor->addAction([this](ui::Control&) { pickBackgroundColor(); }, ui::ControlEvent::TouchUpInside);
+    viewBgColorContainer->addSubview(btnBgColor);
+    auto transparentLabel = ui::Label::create({ 52, 0, 90, 20 });
+    transparentLabel->setText("Transparent");
+    transparentLabel->setFont(text::Font::systemFont(11));
+    transparentLabel->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    viewBgColorContainer->addSubview(transparentLabel);
+    transparentSwitch = ui::Switch::create({ 56, 22 });
+    transparentSwitch->setAccessibilityIdentifier("transparentSwitch");
+    transparentSwitch->addAction([this](ui::Control&) { toggleTransparent(); }, ui::ControlEvent::ValueChanged);
+    viewBgColorContainer->addSubview(transparentSwitch);
+    root->addSubview(btnAddBg);
+    root->addSubview(btnDeleteBg);
+    root->addSubview(btnChangeSize);
+    root->addSubview(viewBgColorContainer);
+    setView(root);
+}
+
+void LMEditCanvasVC::viewDidLoad()
+{
+    controls::LMToolBaseVC::viewDidLoad();
+    setupPanel();
+    m_backgroundObserver = base::NotificationCenter::defaultCenter().addObserver(
+        kAddCanvasBackgroundImageNotification, [this](const base::Notification&) {
+            btnDeleteBg->setHidden(false);
+            btnAddBg->setHidden(true);
+        });
+}
+
+void LMEditCanvasVC::setupPanel()
+{
+    mEditorView = currentEditorView;
+    mainVC.reset();
+    if (auto* navigation = navigationController()) {
+        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
+            mainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
+    }
+    auto canvas = mEditorView.lock();
+    updateBackgroundButtons(canvas && canvas->mHasBackgroundImageOnDesignMode);
+    std::optional<gfx::Color> background;
+    if (canvas && canvas->imgView)
+        background = canvas->imgView->backgroundColor();
+    btnBgColor->setColor(background && background->alpha > 0 ? *background : gfx::Color::white());
+    btnBgColor->updateColorLayer();
+    transparentSwitch->setOn(canvas && canvas->enableTransparentBackground);
+}
+
+void LMEditCanvasVC::updateBackgroundButtons(bool hasBackgroundImage)
+{
+    btnDeleteBg->setHidden(!hasBackgroundImage);
+    btnAddBg->setHidden(hasBackgroundImage);
+}
+
+void LMEditCanvasVC::viewWillAppear(bool animated)
+{
+    controls::LMToolBaseVC::viewWillAppear(animated);
+    shell::logScreenView("LMEditCanvasVC");
+    auto canvas = mEditorView.lock();
+    updateBackgroundButtons(canvas && canvas->mHasBackgroundImageOnDesignMode);
+    if (auto main = mainVC.lock()) {
+        main->updateObjectEditButtons();
+        main->mActiveBackupManager = nullptr;
+        main->refreshUndoRedoMenu();
+    }
+}
+
+void LMEditCanvasVC::closePanel()
+{
+    if (auto canvas = mEditorView.lock())
+        canvas->mIsFirstOnCutoutMode = false;
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMEditCanvasVC::finishCanvasSettings()
+{
+    if (auto canvas = mEditorView.lock()) {
+        if (canvas->mIsFirstOnCutoutMode) {
+            canvas->deselectAll();
+            if (auto main = mainVC.lock())
+                main->resetObjectEditState();
+        }
+        canvas->mIsFirstOnCutoutMode = false;
+        canvas->setMainEditingActive(false, false);
+    }
+    if (auto* navigation = navigationController())
+        navigation->popToRootViewController(false);
+}
+
+void LMEditCanvasVC::deleteBackground()
+{
+    if (auto canvas = mEditorView.lock()) {
+        if (auto& remove = LMDocumentRegistry::shared().stageHooks.removeBackgroundImage)
+            remove(*canvas, true);
+        canvas->mHasEdits = true;
+    }
+    btnDeleteBg->setHidden(true);
+    btnAddBg->setHidden(false);
+}
+
+void LMEditCanvasVC::pickBackgroundColor()
+{
+    auto picker = controls::LMToolBaseVC::instantiate<controls::LMMainColorPicker>("LMMainColorPicker");
+    if (!picker)
+        return;
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditCanvasVC>(shared_from_this()));
+    picker->configure(btnBgColor->color(), shared_from_this(), [weakSelf](gfx::Color color) {
+        if (auto self = weakSelf.lock())
+            self->applyBackgroundColor(color);
+    });
+    if (auto* navigation = picker->mViewController ? picker->mViewController->navigationController() : nullptr)
+        navigation->pushViewController(picker, false);
+}
+
+void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
+{
+    btnBgColor->setColor(color);
+    btnBgColor->updateColorLayer();
+    if (auto canvas = mEditorView.lock()) {
+        canvas->enableTransparentBackground = false;
+        canvas->imgView->setBackgroundColor(color);
+        canvas->mHasEdits = true;
+    }
+    if (transparentSwitch->isOn())
+        transparentSwitch->setOn(false);
+}
+
+void LMEditCanvasVC::toggleTransparent()
+{
+    auto canvas = mEditorView.lock();
+    if (!canvas)
+        return;
+    if (transparentSwitch->isOn()) {
+        canvas->enableTransparentBackground = true;
+        canvas->imgView->setBackgroundColor(gfx::Color::clear());
+    } else {
+        canvas->enableTransparentBackground = false;
+        canvas->imgView->setBackgroundColor(btnBgColor->color().value_or(gfx::Color::white()));
+    }
+    canvas->mHasEdits = true;
+}

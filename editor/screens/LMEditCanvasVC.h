@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+
+#include "controls/LMToolBaseVC.h"
+#include "editor/screens/LMObjectEditorPanel.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/Color.h"
+
+class LMEditMainVC;
+class LMEditorView;
+
+namespace controls {
+class LMColorButton;
+}
+namespace ui {
+class Button;
+class Switch;
+} // namespace ui
+
+// The canvas settings panel: adds or deletes the background image, opens the size list, sets the
+// background colour and switches the background to transparent. A bottom tool panel. Main thread.
+class LMEditCanvasVC : public controls::LMToolBaseVC, public LMCanvasSettingsPanel {
+public:
+    static constexpr const char* kClassName = "LMEditCanvasVC";
+
+    ~LMEditCanvasVC() override;
+
+    Ref<ui::Button> btnAddBg;
+    Ref<ui::Button> btnDeleteBg;
+    Ref<ui::Button> btnChangeSize;
+    Ref<controls::LMColorButton> btnBgColor;
+    Ref<ui::View> viewBgColorContainer;
+    Ref<ui::Switch> transparentSwitch;
+    WeakRef<LMEditorView> mEditorView;
+    WeakRef<LMEditMainVC> mainVC;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void setupPanel();
+    void updateBackgroundButtons(bool hasBackgroundImage);
+    void closePanel();
+    void finishCanvasSettings();
+    void deleteBackground();
+    void pickBackgroundColor();
+    void applyBackgroundColor(gfx::Color);
+    void toggleTransparent();
+
+private:
+    std::optional<base::ObserverId> m_backgroundObserver;
+};
+
+// The custom canvas size dialog's rule for the entered numbers: both sides above 0, each side at most
+// kMaxCanvasSide and the area at most kMaxCanvasArea points; anything else is refused with the "Sorry"
+// alert, as an empty field is.
+struct LMCanvasSizeLimits {
+    static constexpr double kMaxCanvasSide = 8192;
+    static constexpr double kMaxCanvasArea = 36'000'000;
+    static bool isAcceptable(double width, double height);
+    static constexpr const char* kRefusedMessage = "Please enter a canvas size from 1 to 8192 on each side.";
+};

@@ -1,0 +1,643 @@
+#include "editor/screens/LMEditMainVC.h"
+
+#include "editor/LMBackupManager.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
+#include "editor/LMProgressHUD.h"
+#include "editor/ViewGeometry.h"
+#include "editor/screens/BundleImages.h"
+#include "editor/screens/LMEditSubMenuMainVC.h"
+#include "editor/screens/LMSaveVC.h"
+#include "platform/base/Log.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/NotificationNames.h"
+
+namespace {
+
+const gfx::Color kScreenBackground { 22 / 255.0, 23 / 255.0, 25 / 255.0, 1 };
+
+Ref<ui::Button> makeButton(const char* identifier, const char* title, gfx::Rect frame)
+{
+    auto button = ui::Button::create(ui::ButtonType::System, frame);
+    button->setAccessibilityIdentifier(identifier);
+    button->setTitle(std::string(title));
+    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    return button;
+}
+
+Ref<ui::Label> makeLabel(const char* text, gfx::Rect frame, double size = 15)
+{
+    auto label = ui::Label::create(frame);
+    label->setText(text);
+    label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    label->setFont(text::Font::systemFont(size));
+    return label;
+}
+
+bool isEmojiEdition()
+{
+    return shell::rawValue(shell::AppData::shared().appTarget) == "emoji";
+}
+
+void setButtonEnabled(ui::Button& button, bool enabled)
+{
+    button.setEnabled(enabled);
+    button.setAlpha(enabled ? 1.0 : 0.5);
+}
+
+} // namespace
+
+LMEditMainVC::LMEditMainVC() = default;
+
+LMEditMainVC::~LMEditMainVC()
+{
+    if (m_backupObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_backupObserver);
+    // Another editing screen may have published its canvas since; that one stays.
+    if (currentEditorView && currentEditorView.get() == m_ownCanvas) {
+        currentEditorView = nullptr;
+        keptGraphicNavigationVC = nullptr;
+        keptPhotoPickerVC = nullptr;
+        keptFontPickerVC = nullptr;
+    }
+}
+
+LMEditMainVC::Exporter& LMEditMainVC::exporter()
+{
+    // A still image of the canvas container at its on-screen size and the screen's scale.
+    static Exporter s_exporter = [](LMEditorView& canvas, LMEditMainVC& screen) {
+        auto& container = *canvas.viewMainImageContainer;
+        auto size = container.bounds().size;
+        LMEditorResult result;
+        if (size.width > 0 && size.height > 0) {
+            canvas.layoutIfNeeded();
+            auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
+            if (bitmap.hasValue()) {
+                container.layer().renderInContext(bitmap.value()->context());
+                result.image = bitmap.value()->makeImage();
+            }
+        }
+        screen.didFinishExport(result);
+    };
+    return s_exporter;
+}
+
+void LMEditMainVC::loadView()
+{
+    auto bounds = ui::Screen::main().bounds();
+    auto root = ui::View::create(bounds);
+    root->setBackgroundColor(kScreenBackground);
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+
+    viewMainEdit = ui::View::create({ 0, kHeaderHeight, bounds.size.width, bounds.size.height - kHeaderHeight - 120 });
+    viewMainEdit->setAccessibilityIdentifier("viewMainEdit");
+    viewMainEdit->setClipsToBounds(true);
+    root->addSubview(viewMainEdit);
+
+    viewToolsContainer = ui::View::create({ 0, bounds.size.height - 120, bounds.size.width, 120 });
+    viewToolsContainer->setAccessibilityIdentifier("viewToolsContainer");
+    viewToolsContainer->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    root->addSubview(viewToolsContainer);
+
+    buildHeader(*root);
+    buildDropDown(*root);
+
+    viewInstructionPopup = ui::View::create({ 0, 0, 220, 60 });
+    viewInstructionPopup->setAccessibilityIdentifier("viewInstructionPopup");
+    viewInstructionPopup->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
+    viewInstructionPopup->layer().setCornerRadius(8);
+    viewInstructionPopup->addSubview(makeLabel("Tap to add or replace the photo", { 10, 8, 170, 44 }, 13));
+    auto close = makeButton("btnCloseInstructionPopup", "✕", { 180, 10, 36, 40 });
+    close->addAction([this](ui::Control&) { hideInstructionPopup(); }, ui::ControlEvent::TouchUpInside);
+    viewInstructionPopup->addSubview(close);
+    root->addSubview(viewInstructionPopup);
+
+    // Free drawing comes with the drawing tools; its menu is in place and stays hidden until then.
+    viewDrawMenu = ui::View::create({ 0, 0, bounds.size.width, kHeaderHeight });
+    viewDrawMenu->setAccessibilityIdentifier("viewDrawMenu");
+    btnDrawUndo = makeButton("btnDrawUndo", "Undo", { 120, 5, 60, 40 });
+    btnDrawRedo = makeButton("btnDrawRedo", "Redo", { 190, 5, 60, 40 });
+    btnDrawClear = makeButton("btnDrawClear", "Clear", { 260, 5, 60, 40 });
+    viewDrawMenu->addSubview(btnDrawUndo);
+    viewDrawMenu->addSubview(btnDrawRedo);
+    viewDrawMenu->addSubview(btnDrawClear);
+    root->addSubview(viewDrawMenu);
+    setView(root);
+}
+
+void LMEditMainVC::buildHeader(ui::View& root)
+{
+    double width = root.bounds().size.width;
+    viewMainHeader = ui::View::create({ 0, 0, width, kHeaderHeight });
+    viewMainHeader->setAccessibilityIdentifier("viewMainHeader");
+    viewMainHeader->setBackgroundColor(kScreenBackground);
+    viewMainHeader->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+
+    viewTopBar = ui::View::create({ 0, 0, width, kHeaderHeight });
+    viewTopBar->setAccessibilityIdentifier("viewTopBar");
+    viewTopBar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    btnBack = makeButton("btnBack", "‹ Back", { 6, 5, 70, 40 });
+    btnBack->addAction([this](ui::Control&) { goBack(false); }, ui::ControlEvent::TouchUpInside);
+    btnSettings = makeButton("btnSettings", "⚙", { width - 190, 5, 44, 40 });
+    btnSettings->addAction([this](ui::Control&) { onSettings(); }, ui::ControlEvent::TouchUpInside);
+    btnPlayAnimation = makeButton("btnPlayAnimation", "▶", { width - 140, 5, 44, 40 });
+    btnPlayAnimation->addAction([this](ui::Control&) { onPlayAnimations(); }, ui::ControlEvent::TouchUpInside);
+    btnShare = makeButton("btnShare", "Share", { width - 86, 7, 76, 36 });
+    btnShare->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
+    btnShare->layer().setCornerRadius(18);
+    btnShare->addAction([this](ui::Control&) { exportAndShare(); }, ui::ControlEvent::TouchUpInside);
+    for (auto& button : { btnBack, btnSettings, btnPlayAnimation, btnShare })
+        viewTopBar->addSubview(button);
+    viewMainHeader->addSubview(viewTopBar);
+
+    btnEditBack = makeButton("btnEditBack", "‹", { 6, 5, 44, 40 });
+    btnEditBack->addAction([this](ui::Control&) { finishObjectEditing(); }, ui::ControlEvent::TouchUpInside);
+    btnEditDelete = makeButton("btnEditDelete", "🗑", { width - 50, 5, 44, 40 });
+    btnEditDelete->addAction([this](ui::Control&) { deleteActiveObject(); }, ui::ControlEvent::TouchUpInside);
+    viewMainHeader->addSubview(btnEditBack);
+    viewMainHeader->addSubview(btnEditDelete);
+
+    viewMenuUndoRedo = ui::View::create({ width / 2 - 50, 5, 100, 40 });
+    viewMenuUndoRedo->setAccessibilityIdentifier("viewMenuUndoRedo");
+    btnUndo = makeButton("btnUndo", "↶", { 0, 0, 50, 40 });
+    btnUndo->addAction([this](ui::Control&) { undo(); }, ui::ControlEvent::TouchUpInside);
+    btnRedo = makeButton("btnRedo", "↷", { 50, 0, 50, 40 });
+    btnRedo->addAction([this](ui::Control&) { redo(); }, ui::ControlEvent::TouchUpInside);
+    viewMenuUndoRedo->addSubview(btnUndo);
+    viewMenuUndoRedo->addSubview(btnRedo);
+    viewMainHeader->addSubview(viewMenuUndoRedo);
+    root.addSubview(viewMainHeader);
+}
+
+void LMEditMainVC::buildDropDown(ui::View& root)
+{
+    double width = root.bounds().size.width;
+    viewDropDownMenu = ui::View::create({ width - 250, kHeaderHeight, 240, 200 });
+    viewDropDownMenu->setAccessibilityIdentifier("viewDropDownMenu");
+    viewDropDownMenu->setBackgroundColor(gfx::Color { 0.18, 0.185, 0.2, 1 });
+    viewDropDownMenu->layer().setCornerRadius(10);
+    viewDropDownMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    viewDropDownMenu->addSubview(makeLabel("Alignment hints", { 14, 12, 150, 30 }));
+    switchAlignmentHints = ui::Switch::create({ 170, 12 });
+    switchAlignmentHints->setAccessibilityIdentifier("switchAlignmentHints");
+    switchAlignmentHints->addAction([this](ui::Control&) { storeHintSwitch(true); }, ui::ControlEvent::ValueChanged);
+    viewDropDownMenu->addSubview(switchAlignmentHints);
+    viewDropDownMenu->addSubview(makeLabel("Rotation hints", { 14, 54, 150, 30 }));
+    switchRotationHints = ui::Switch::create({ 170, 54 });
+    switchRotationHints->setAccessibilityIdentifier("switchRotationHints");
+    switchRotationHints->addAction([this](ui::Control&) { storeHintSwitch(false); }, ui::ControlEvent::ValueChanged);
+    viewDropDownMenu->addSubview(switchRotationHints);
+
+    viewAppearance = ui::View::create({ 0, 96, 240, 100 });
+    viewAppearance->setAccessibilityIdentifier("viewAppearance");
+    viewAppearance->addSubview(makeLabel("Appearance", { 14, 0, 200, 26 }, 13));
+    struct Choice {
+        const char* identifier;
+        const char* buttonIdentifier;
+        const char* title;
+        shell::LM_INTERFACE_STYLE style;
+        Ref<ui::ImageView>* radio;
+    };
+    Choice choices[] = {
+        { "igvRadioboxAuto", "btnAutoMode", "Automatic", shell::LM_INTERFACE_STYLE::_AUTO, &igvRadioboxAuto },
+        { "igvRadioboxLight", "btnLightMode", "Light", shell::LM_INTERFACE_STYLE::_LIGHT, &igvRadioboxLight },
+        { "igvRadioboxDark", "btnDarkMode", "Dark", shell::LM_INTERFACE_STYLE::_DARK, &igvRadioboxDark },
+    };
+    double x = 8;
+    for (auto& choice : choices) {
+        auto radio = ui::ImageView::create(gfx::Rect { x + 2, 34, 22, 22 });
+        radio->setAccessibilityIdentifier(choice.identifier);
+        *choice.radio = radio;
+        viewAppearance->addSubview(radio);
+        viewAppearance->addSubview(makeLabel(choice.title, { x + 26, 30, 60, 30 }, 12));
+        auto button = ui::Button::create(ui::ButtonType::Custom, { x, 26, 76, 40 });
+        button->setAccessibilityIdentifier(choice.buttonIdentifier);
+        auto style = choice.style;
+        button->addAction([this, style](ui::Control&) { onAppearance(style); }, ui::ControlEvent::TouchUpInside);
+        viewAppearance->addSubview(button);
+        x += 77;
+    }
+    viewDropDownMenu->addSubview(viewAppearance);
+    root.addSubview(viewDropDownMenu);
+}
+
+void LMEditMainVC::layoutScreen()
+{
+    auto bounds = view().bounds();
+    // The window has no safe-area insets on the desktop.
+    auto insets = gfx::EdgeInsets {};
+    double top = insets.top;
+    double bottom = insets.bottom;
+    viewMainHeader->setFrame({ 0, top, bounds.size.width, kHeaderHeight });
+    viewDrawMenu->setFrame({ 0, top, bounds.size.width, kHeaderHeight });
+    double editTop = top + kHeaderHeight;
+    gfx::Rect editFrame { 0, editTop, bounds.size.width,
+        std::max(0.0, bounds.size.height - bottom - layoutMainEditBottom - editTop) };
+    if (viewMainEdit->frame() != editFrame)
+        viewMainEdit->setFrame(editFrame);
+    viewToolsContainer->setFrame({ 0, bounds.size.height - bottom - layoutBottomViewPortraitHeight, bounds.size.width,
+        layoutBottomViewPortraitHeight });
+    if (navBottomTool)
+        navBottomTool->view().setFrame(viewToolsContainer->bounds());
+}
+
+void LMEditMainVC::viewDidLoad()
+{
+    LMPhotoEditBaseVC::viewDidLoad();
+    shell::logScreenView("LMEditMainVC");
+    mActiveBackupManager = nullptr;
+    m_backupObserver = base::NotificationCenter::defaultCenter().addObserver(LMDidUpdateBackupForUndoRedoNotification,
+        [this](const base::Notification& notification) { updateUndoRedoMenu(notification); });
+
+    viewDrawMenu->setHidden(true);
+    viewTopBar->setHidden(false);
+    btnEditBack->setHidden(true);
+    btnEditDelete->setHidden(true);
+    viewInstructionPopup->setHidden(true);
+    mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
+    mActiveEditObject = nullptr;
+    viewMenuUndoRedo->setHidden(true);
+
+    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
+        bottomMainHeight = kDefaultToolAreaHeight;
+    layoutMainEditBottom = bottomMainHeight;
+    layoutBottomViewPortraitHeight = bottomMainHeight;
+    layoutScreen();
+
+    // The window has no safe-area insets on the desktop.
+    auto insets = gfx::EdgeInsets {};
+    auto screen = ui::Screen::main().bounds();
+    if (isEmojiEdition())
+        isEmojiEditMode = true;
+
+    auto canvas = LMEditorView::loadFromNib(viewMainEdit->bounds());
+    canvas->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    canvas->setFrame(viewMainEdit->bounds());
+    canvas->mEditMode = editMode;
+    canvas->maxEditorSize = gfx::Size { screen.size.width,
+        screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
+    canvas->editSourceType = editSourceType;
+    canvas->mCutoutImage = cutoutImage;
+    canvas->isEmojiEditMode = isEmojiEditMode;
+    canvas->isAppIconEditMode = isAppIconEditMode;
+    canvas->graphicItem = graphicItem;
+    canvas->image = image;
+    canvas->imageUrl = imageUrl;
+    canvas->memeImageUrl = memeImageUrl;
+    canvas->memeBaseImage = memeBaseImage;
+    canvas->editVideoURL = editVideoURL;
+    canvas->dicCollageInfo = dicCollageInfo;
+    canvas->designItem = designItem;
+    canvas->canvasSize = canvasSize;
+    canvas->canvasBackgroundImageUrl = canvasBackgroundImageUrl;
+    canvas->localProjectId = localProjectId;
+    canvas->isEditTemplate = isEditTemplate;
+    canvas->webProjectInfo = webProjectInfo;
+    auto self = shared_from_this();
+    canvas->mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
+    setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
+    viewMainEdit->insertSubview(canvas, 0);
+    mEditorView = canvas;
+    m_ownCanvas = canvas.get();
+    currentEditorView = canvas;
+    controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
+
+    // The bottom tool area: a navigation controller whose root is the tool grid.
+    auto grid = base::makeRef<LMEditSubMenuMainVC>();
+    navBottomTool = base::makeRef<ui::NavigationController>(grid);
+    navBottomTool->setNavigationBarHidden(true);
+    addChild(navBottomTool);
+    navBottomTool->view().setFrame(viewToolsContainer->bounds());
+    navBottomTool->view().setAutoresizingMask(
+        ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewToolsContainer->addSubview(navBottomTool->viewRef());
+    navBottomTool->didMoveToParent(this);
+
+    canvas->setupEditor();
+    if (canvas->mOpenFailed)
+        showOpenFailedAlert(LMEditorView::kOpenFailedMessage);
+    // Animated objects come with the animation playback of the canvas; until then there is nothing to play.
+    btnPlayAnimation->setHidden(true);
+    isEmojiEditMode = canvas->isEmojiEditMode;
+    setupSettingsMenu();
+}
+
+void LMEditMainVC::viewWillAppear(bool animated)
+{
+    LMPhotoEditBaseVC::viewWillAppear(animated);
+    view().layoutIfNeeded();
+    if (isUpdatedBottomHeight)
+        resetEditorPosition(true);
+}
+
+void LMEditMainVC::viewDidAppear(bool animated)
+{
+    LMPhotoEditBaseVC::viewDidAppear(animated);
+    if (auto canvas = mEditorView.lock())
+        canvas->applyOrientationScale();
+}
+
+void LMEditMainVC::viewWillDisappear(bool animated)
+{
+    LMPhotoEditBaseVC::viewWillDisappear(animated);
+}
+
+void LMEditMainVC::viewDidLayoutSubviews()
+{
+    LMPhotoEditBaseVC::viewDidLayoutSubviews();
+    layoutScreen();
+    layoutInstructionPopup();
+}
+
+// Settings drop-down.
+
+void LMEditMainVC::setupSettingsMenu()
+{
+    auto& appData = shell::AppData::shared();
+    viewDropDownMenu->setHidden(true);
+    if (isEmojiEditMode) {
+        switchAlignmentHints->setOn(false);
+        switchRotationHints->setOn(false);
+    } else {
+        switchAlignmentHints->setOn(appData._isEnableAlignmentHints);
+        switchRotationHints->setOn(appData._isEnableRotationHints);
+    }
+    if (isEmojiEdition()) {
+        viewAppearance->setHidden(true);
+    } else {
+        viewAppearance->setHidden(false);
+        refreshAppearanceRadios();
+    }
+}
+
+void LMEditMainVC::onSettings()
+{
+    viewDropDownMenu->setHidden(!viewDropDownMenu->isHidden());
+}
+
+void LMEditMainVC::onHideDropDown()
+{
+    viewDropDownMenu->setHidden(true);
+}
+
+void LMEditMainVC::storeHintSwitch(bool alignment)
+{
+    auto& appData = shell::AppData::shared();
+    bool on = alignment ? switchAlignmentHints->isOn() : switchRotationHints->isOn();
+    (alignment ? appData._isEnableAlignmentHints : appData._isEnableRotationHints) = on;
+    if (auto defaults = appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard()) {
+        defaults->set(alignment ? "AppIsAlignmentHints" : "AppIsRotationHints", on);
+        (void)defaults->synchronize();
+    }
+}
+
+void LMEditMainVC::onAppearance(shell::LM_INTERFACE_STYLE style)
+{
+    if (shell::AppData::shared().setInterfaceStyle(style))
+        refreshAppearanceRadios();
+}
+
+void LMEditMainVC::refreshAppearanceRadios()
+{
+    auto off = editorBundleImage("radiobox", 22);
+    auto on = editorBundleImage("radiobox_selected", 22);
+    igvRadioboxAuto->setImage(off);
+    igvRadioboxLight->setImage(off);
+    igvRadioboxDark->setImage(off);
+    switch (shell::AppData::shared().interfaceStyle) {
+    case shell::LM_INTERFACE_STYLE::_AUTO:
+        igvRadioboxAuto->setImage(on);
+        break;
+    case shell::LM_INTERFACE_STYLE::_LIGHT:
+        igvRadioboxLight->setImage(on);
+        break;
+    default:
+        igvRadioboxDark->setImage(on);
+        break;
+    }
+}
+
+bool LMEditMainVC::isAlignmentHintsOn() const
+{
+    return switchAlignmentHints && switchAlignmentHints->isOn();
+}
+
+bool LMEditMainVC::isRotationHintsOn() const
+{
+    return switchRotationHints && switchRotationHints->isOn();
+}
+
+// Undo / redo menu.
+
+void LMEditMainVC::refreshUndoRedoMenu()
+{
+    if (auto source = mUndoRedoDelegate.lock()) {
+        viewMenuUndoRedo->setHidden(false);
+        setButtonEnabled(*btnUndo, source->canUndo());
+        setButtonEnabled(*btnRedo, source->canRedo());
+    } else if (mActiveBackupManager) {
+        viewMenuUndoRedo->setHidden(false);
+        setButtonEnabled(*btnUndo, !mActiveBackupManager->pathArray.empty());
+        setButtonEnabled(*btnRedo, !mActiveBackupManager->bufferArray.empty());
+    } else {
+        viewMenuUndoRedo->setHidden(true);
+    }
+}
+
+void LMEditMainVC::updateUndoRedoMenu(const base::Notification& notification)
+{
+    auto* manager = std::any_cast<Ref<LMBackupManager>>(&notification.object);
+    if (manager && *manager && *manager == mActiveBackupManager)
+        refreshUndoRedoMenu();
+}
+
+void LMEditMainVC::undo()
+{
+    if (auto source = mUndoRedoDelegate.lock()) {
+        source->undo();
+        refreshUndoRedoMenu();
+    } else if (mActiveBackupManager) {
+        mActiveBackupManager->undo();
+    }
+}
+
+void LMEditMainVC::redo()
+{
+    if (auto source = mUndoRedoDelegate.lock()) {
+        source->redo();
+        refreshUndoRedoMenu();
+    } else if (mActiveBackupManager) {
+        mActiveBackupManager->redo();
+    }
+}
+
+// Back, close and share.
+
+void LMEditMainVC::goBack(bool closeWhenUnedited)
+{
+    auto canvas = mEditorView.lock();
+    if (canvas && canvas->mHasEdits) {
+        if (!shell::AppData::shared().enableExportProject) {
+            confirmGoBack();
+            return;
+        }
+        auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+        canvas->saveProject([weakSelf](bool saved, bool goOn, const std::optional<std::string>& message) {
+            LMProgressHUD::dismiss();
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (!saved && !goOn) {
+                // The edits are not stored: the user decides whether to leave without them.
+                self->showSaveFailedAlert(message.value_or(LMEditorView::kSaveFailedMessage));
+                return;
+            }
+            if (goOn)
+                self->closeEditor(true);
+        });
+        return;
+    }
+    if (closeWhenUnedited) {
+        closeEditor(true);
+        return;
+    }
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void LMEditMainVC::showSaveFailedAlert(const std::string& message)
+{
+    auto alert = ui::AlertController::create(std::string(), message, ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+    alert->addAction(ui::AlertAction::create(kLeaveWithoutSavingTitle, ui::AlertActionStyle::Destructive,
+        [weakSelf](ui::AlertAction&) {
+            if (auto self = weakSelf.lock())
+                self->closeEditor(true);
+        }));
+    present(alert, true);
+}
+
+void LMEditMainVC::confirmGoBack()
+{
+    auto alert = ui::AlertController::create(std::string(), std::string(kConfirmBackMessage));
+    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Default));
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+    alert->addAction(ui::AlertAction::create("Yes", ui::AlertActionStyle::Default, [weakSelf](ui::AlertAction&) {
+        if (auto self = weakSelf.lock())
+            self->closeEditor(true);
+    }));
+    present(alert, true);
+}
+
+void LMEditMainVC::closeEditor(bool animated)
+{
+    base::NotificationCenter::defaultCenter().post(shell::scrollToTopNotification);
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    if (navigation->presentingViewController())
+        navigation->dismiss(animated);
+    else
+        navigation->popToRootViewController(animated);
+}
+
+void LMEditMainVC::exportAndShare()
+{
+    viewDropDownMenu->setHidden(true);
+    auto canvas = mEditorView.lock();
+    if (!canvas)
+        return;
+    // Collage cells and object animations come with their own subsystems; a plain canvas goes on directly.
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+    auto weakCanvas = mEditorView;
+    canvas->saveProject([weakSelf, weakCanvas](bool, bool, const std::optional<std::string>&) {
+        // The export goes on whatever the save reported: what the user shares is the canvas.
+        LMProgressHUD::dismiss();
+        auto self = weakSelf.lock();
+        auto canvas = weakCanvas.lock();
+        if (self && canvas)
+            exporter()(*canvas, *self);
+    });
+}
+
+void LMEditMainVC::didFinishExport(const LMEditorResult& result)
+{
+    auto save = LMPhotoEditBaseVC::instantiate<LMSaveVC>();
+    save->editorResult = result;
+    save->mainEditor = std::static_pointer_cast<LMEditMainVC>(shared_from_this());
+    save->setModalPresentationStyle(ui::ModalPresentationStyle::Automatic);
+    present(save, true);
+}
+
+void LMEditMainVC::showExportCover()
+{
+    auto cover = ui::View::create(view().frame());
+    cover->setBackgroundColor(kScreenBackground);
+    cover->setTag(kExportCoverTag);
+    view().addSubview(cover);
+}
+
+void LMEditMainVC::onPlayAnimations()
+{
+    panelNotAvailable("animation playback");
+}
+
+// Instruction popup.
+
+void LMEditMainVC::layoutInstructionPopup()
+{
+    auto base = mBaseViewForPopup.lock();
+    if (viewInstructionPopup->isHidden() || !base)
+        return;
+    auto origin = base->convertPointToView({ 0, 0 }, viewMainEdit.get());
+    viewInstructionPopup->setFrame({ origin, viewInstructionPopup->bounds().size });
+}
+
+void LMEditMainVC::hideInstructionPopup()
+{
+    viewInstructionPopup->setHidden(true);
+}
+
+void LMEditMainVC::showInstructionPopup(const std::any& baseView)
+{
+    if (auto* view = std::any_cast<Ref<ui::View>>(&baseView))
+        mBaseViewForPopup = *view;
+    viewInstructionPopup->setHidden(false);
+    layoutInstructionPopup();
+}
+
+void LMEditMainVC::showOpenFailedAlert(const std::string& message)
+{
+    auto alert = ui::AlertController::create(std::string(), message);
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+    alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default, [weakSelf](ui::AlertAction&) {
+        if (auto self = weakSelf.lock())
+            self->closeEditor(true);
+    }));
+    present(alert, true);
+}
+
+void LMEditMainVC::startEyeDropper(gfx::Color, WeakRef<controls::LMEyeDropperViewDelegate>)
+{
+    panelNotAvailable("eyedropper");
+}
+
+void LMEditMainVC::panelNotAvailable(std::string_view panel)
+{
+    base::log("LMEditMainVC: the ", panel, " is not part of the app yet; nothing was opened");
+}

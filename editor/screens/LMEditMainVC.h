@@ -1,0 +1,211 @@
+#pragma once
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "controls/LMToolPanelHost.h"
+#include "editor/LMEditorHost.h"
+#include "editor/LMEditorResult.h"
+#include "editor/LMPhotoEditBaseVC.h"
+#include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/Size.h"
+#include "shell/AppEnumerations.h"
+
+class LMBackupManager;
+class LMEditorView;
+class LMObjectView;
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class NavigationController;
+class Switch;
+class View;
+} // namespace ui
+
+// An undo source other than an LMBackupManager (the paint and touch-up brush panels); the header's undo /
+// redo menu prefers it while one is installed.
+class LMUndoRedoDelegate {
+public:
+    virtual ~LMUndoRedoDelegate() = default;
+    virtual bool canUndo() const = 0;
+    virtual bool canRedo() const = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+};
+
+// Screens the editor keeps while an editing screen lives (made once, shown again); the editing screen
+// clears them when it goes away.
+inline Ref<ui::ViewController> keptGraphicNavigationVC;
+inline Ref<ui::ViewController> keptPhotoPickerVC;
+inline Ref<ui::ViewController> keptFontPickerVC;
+
+// The editing screen: the canvas with its header (back, settings, share, play, object back and delete,
+// undo / redo), the settings drop-down and the bottom tool area, a navigation controller whose root is the
+// tool grid and onto which every tool panel is pushed. Made by LMPhotoEditBaseVC::instantiate; the caller
+// fills the inputs and pushes it. Implements what the canvas (LMEditorHost), the tool panels
+// (LMToolPanelHost) and the colour controls (LMCurrentCanvas) ask of it. Main thread.
+class LMEditMainVC : public LMPhotoEditBaseVC,
+                     public controls::LMToolPanelHost,
+                     public controls::LMCurrentCanvas,
+                     public LMEditorHost,
+                     public LMEditorViewDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMEditMainVC";
+    static constexpr int kExportCoverTag = 808080;
+    static constexpr double kHeaderHeight = 50;
+    static constexpr double kDefaultToolAreaHeight = 188;
+    static constexpr double kTallToolAreaHeight = 300;
+    static constexpr const char* kConfirmBackMessage
+        = "Do you want to go back to the start? You will lose any unsaved changes.";
+    static constexpr const char* kLeaveWithoutSavingTitle = "Leave without saving";
+
+    LMEditMainVC();
+    ~LMEditMainVC() override;
+
+    // Inputs, set by the caller before the view loads.
+    shell::LM_MODE editMode { shell::LM_MODE::_DESIGN };
+    shell::LM_EDIT_SOURCE_TYPE editSourceType { shell::LM_EDIT_SOURCE_TYPE::_IMAGE };
+    Ref<gfx::Image> cutoutImage;
+    bool isEmojiEditMode { false };
+    bool isAppIconEditMode { false };
+    std::any graphicItem;
+    Ref<gfx::Image> image;
+    std::optional<std::string> imageUrl;
+    Ref<gfx::Image> memeBaseImage;
+    std::optional<std::string> memeImageUrl;
+    std::optional<std::filesystem::path> editVideoURL;
+    std::optional<base::Json> dicCollageInfo;
+    std::optional<base::Json> designItem;
+    gfx::Size canvasSize;
+    std::string canvasBackgroundImageUrl;
+    std::optional<std::string> localProjectId;
+    bool isEditTemplate { false };
+    std::optional<base::Json> webProjectInfo;
+
+    // State.
+    Ref<ui::NavigationController> navBottomTool;
+    Ref<LMBackupManager> mActiveBackupManager;
+    WeakRef<LMUndoRedoDelegate> mUndoRedoDelegate;
+    WeakRef<LMEditorView> mEditorView;
+    bool isUpdatedBottomHeight { false };
+    double bottomMainHeight { 120 };
+    LM_ImageEdit_Mode mActiveImageEditMode { LM_ImageEdit_Mode::_NONE };
+    Ref<LMObjectView> mActiveEditObject;
+
+    // Outlets (accessibility identifiers carry the same names).
+    Ref<ui::View> viewMainHeader;
+    Ref<ui::View> viewTopBar;
+    Ref<ui::Button> btnBack;
+    Ref<ui::Button> btnSettings;
+    Ref<ui::Button> btnShare;
+    Ref<ui::Button> btnPlayAnimation;
+    Ref<ui::View> viewMainEdit;
+    // The constants of the layout: viewMainEdit ends this far above the bottom; the tool area is this tall.
+    double layoutMainEditBottom { 120 };
+    double layoutBottomViewPortraitHeight { 120 };
+    Ref<ui::View> viewToolsContainer;
+    Ref<ui::Button> btnEditBack;
+    Ref<ui::Button> btnEditDelete;
+    Ref<ui::View> viewMenuUndoRedo;
+    Ref<ui::Button> btnUndo;
+    Ref<ui::Button> btnRedo;
+    Ref<ui::View> viewDropDownMenu;
+    Ref<ui::Switch> switchAlignmentHints;
+    Ref<ui::Switch> switchRotationHints;
+    Ref<ui::View> viewAppearance;
+    Ref<ui::ImageView> igvRadioboxAuto;
+    Ref<ui::ImageView> igvRadioboxLight;
+    Ref<ui::ImageView> igvRadioboxDark;
+    Ref<ui::View> viewInstructionPopup;
+    WeakRef<ui::View> mBaseViewForPopup;
+    Ref<ui::View> viewDrawMenu;
+    Ref<ui::Button> btnDrawUndo;
+    Ref<ui::Button> btnDrawRedo;
+    Ref<ui::Button> btnDrawClear;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    // Settings drop-down.
+    void setupSettingsMenu();
+    void onSettings();
+    void onHideDropDown();
+    void storeHintSwitch(bool alignment);
+    void onAppearance(shell::LM_INTERFACE_STYLE);
+    void refreshAppearanceRadios();
+
+    // Undo / redo menu.
+    void refreshUndoRedoMenu();
+    void undo();
+    void redo();
+
+    // Back, close and share.
+    void goBack(bool closeWhenUnedited);
+    void confirmGoBack();
+    void closeEditor(bool animated);
+    void exportAndShare();
+    void didFinishExport(const LMEditorResult&) override;
+    void showExportCover();
+    void onPlayAnimations();
+
+    // Instruction popup.
+    void layoutInstructionPopup();
+
+    // Tool area and panels.
+    void setToolAreaHeight(double);
+    void setDefaultToolAreaHeight() override;
+    void setTallToolAreaHeight() override;
+    void restoreToolAreaHeight();
+    void fitEditorAbovePanel(bool animated, double panelHeight);
+    void resetEditorPosition(bool animated);
+    void updateObjectEditButtons();
+    void finishObjectEditing();
+    void deleteActiveObject();
+    void closeObjectEditors();
+    void closeCanvasPanel();
+    // Tools whose screens are not part of the app yet: opens nothing and says which screen is missing.
+    static void panelNotAvailable(std::string_view panel);
+
+    // The still export after the save, until the canvas exports by itself; tests replace it.
+    using Exporter = std::function<void(LMEditorView&, LMEditMainVC&)>;
+    static Exporter& exporter();
+
+    // controls::LMToolPanelHost.
+    void fitEditorAbovePanel(double panelHeight, bool animated) override { fitEditorAbovePanel(animated, panelHeight); }
+    void restoreEditorPosition(bool animated) override { resetEditorPosition(animated); }
+    ui::ViewController* presentingScreen() override { return this; }
+    // controls::LMCurrentCanvas.
+    controls::LMToolPanelHost* editMainVC() override { return this; }
+    void startEyeDropper(gfx::Color, WeakRef<controls::LMEyeDropperViewDelegate>) override;
+    void stopEyeDropper() override { }
+    // LMEditorHost.
+    void resetObjectEditState() override;
+    void hideInstructionPopup() override;
+    void showInstructionPopup(const std::any& baseView) override;
+    bool isAlignmentHintsOn() const override;
+    bool isRotationHintsOn() const override;
+    void pushToolPanel(const LMToolPanelRequest&) override;
+    void presentPhotoPicker(bool isEnableCropCutout) override;
+    void showOpenFailedAlert(const std::string& message) override;
+
+private:
+    void buildHeader(ui::View& root);
+    void buildDropDown(ui::View& root);
+    void layoutScreen();
+    void showSaveFailedAlert(const std::string& message);
+    void updateUndoRedoMenu(const base::Notification&);
+
+    std::optional<base::ObserverId> m_backupObserver;
+    // The canvas this screen made, to tell it from one another screen published since.
+    const LMEditorView* m_ownCanvas { nullptr };
+};

@@ -1,0 +1,217 @@
+#include "editor/screens/LMEditMainVC.h"
+
+#include <cmath>
+
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMEffectView.h"
+#include "editor/LMObjectView.h"
+#include "editor/screens/LMEditCanvasVC.h"
+#include "editor/screens/LMObjectEditorPanel.h"
+#include "editor/screens/LMObjectUnlockVC.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/NavigationController.h"
+
+namespace {
+
+// Pops the navigation back to just before the first panel that `matches`; nothing when that panel is the
+// root or there is none.
+template<typename Match> void popBeforeFirst(ui::NavigationController* navigation, Match matches)
+{
+    if (!navigation)
+        return;
+    auto stack = navigation->viewControllers();
+    for (size_t i = 0; i < stack.size(); ++i) {
+        if (!matches(*stack[i]))
+            continue;
+        if (i > 0)
+            navigation->popToViewController(*stack[i - 1], false);
+        return;
+    }
+}
+
+} // namespace
+
+void LMEditMainVC::setToolAreaHeight(double height)
+{
+    layoutBottomViewPortraitHeight = height;
+    layoutScreen();
+    view().layoutIfNeeded();
+}
+
+void LMEditMainVC::setDefaultToolAreaHeight()
+{
+    setToolAreaHeight(kDefaultToolAreaHeight);
+}
+
+void LMEditMainVC::setTallToolAreaHeight()
+{
+    setToolAreaHeight(kTallToolAreaHeight);
+}
+
+void LMEditMainVC::restoreToolAreaHeight()
+{
+    setToolAreaHeight(bottomMainHeight);
+}
+
+void LMEditMainVC::fitEditorAbovePanel(bool animated, double panelHeight)
+{
+    auto canvas = mEditorView.lock();
+    if (!canvas || !canvas->viewMainImageContainer)
+        return;
+    double h = canvas->viewMainImageContainer->bounds().size.height;
+    if (h == 0)
+        return;
+    isUpdatedBottomHeight = true;
+    double screenHeight = view().bounds().size.height;
+    // The window has no safe-area insets on the desktop.
+    auto insets = gfx::EdgeInsets {};
+    double room = screenHeight - insets.top - insets.bottom - viewTopBar->bounds().size.height - panelHeight;
+    double editHeight = viewMainEdit->bounds().size.height;
+    if (h < room) {
+        canvas->setTransform(gfx::AffineTransform::makeTranslation(0, -std::max(0.0, (editHeight - room) / 2)));
+        return;
+    }
+    double s = room / h;
+    // The move is in the screen's points: the scaled canvas is shifted by it.
+    auto transform = gfx::AffineTransform::makeScale(s, s).concatenating(
+        gfx::AffineTransform::makeTranslation(0, -(s * editHeight - room) / 2));
+    if (animated)
+        ui::View::animate(0.3, [canvas, transform] { canvas->setTransform(transform); });
+    else
+        canvas->setTransform(transform);
+}
+
+void LMEditMainVC::resetEditorPosition(bool animated)
+{
+    isUpdatedBottomHeight = false;
+    if (auto canvas = mEditorView.lock()) {
+        if (animated)
+            ui::View::animate(0.3, [canvas] { canvas->setTransform(gfx::AffineTransform::identity()); });
+        else
+            canvas->setTransform(gfx::AffineTransform::identity());
+    }
+    ui::View::animate(0.3, [this] { restoreToolAreaHeight(); });
+}
+
+void LMEditMainVC::updateObjectEditButtons()
+{
+    btnEditBack->setHidden(false);
+    bool nothingToDelete = static_cast<int>(mActiveImageEditMode) < static_cast<int>(LM_ImageEdit_Mode::_DESIGN_BG)
+        && !mActiveEditObject;
+    btnEditDelete->setHidden(nothingToDelete);
+}
+
+void LMEditMainVC::finishObjectEditing()
+{
+    if (auto canvas = mEditorView.lock()) {
+        for (auto& view : canvas->arrayObjects) {
+            if (auto object = std::dynamic_pointer_cast<LMObjectView>(view))
+                object->hideEditingHandles(true);
+        }
+        resetObjectEditState();
+        canvas->setMainEditingActive(false, false);
+        auto& hooks = LMDocumentRegistry::shared().stageHooks;
+        if (canvas->collageView && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
+            base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
+        hideInstructionPopup();
+    }
+    if (navBottomTool && navBottomTool->viewControllers().size() > 1)
+        navBottomTool->popViewController(false);
+}
+
+void LMEditMainVC::resetObjectEditState()
+{
+    btnEditBack->setHidden(true);
+    btnEditDelete->setHidden(true);
+    mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
+    mActiveEditObject = nullptr;
+    closeObjectEditors();
+}
+
+void LMEditMainVC::deleteActiveObject()
+{
+    auto canvas = mEditorView.lock();
+    // Any edited object view goes through the one removal path the canvas expects: handles hidden, view
+    // removed, the canvas told (it unlists it, records the deletion and closes the editors).
+    auto removeObject = [](const Ref<LMObjectView>& object) {
+        object->hideEditingHandles(true);
+        object->removeFromSuperview();
+        if (auto delegate = object->delegate.lock())
+            delegate->objectViewDidDelete(*object);
+    };
+    switch (mActiveImageEditMode) {
+    case LM_ImageEdit_Mode::_NONE:
+    case LM_ImageEdit_Mode::_STICKER:
+        if (mActiveEditObject)
+            removeObject(mActiveEditObject);
+        break;
+    case LM_ImageEdit_Mode::_PHOTO:
+        break;
+    case LM_ImageEdit_Mode::_DESIGN_BG:
+        if (canvas) {
+            if (auto& remove = LMDocumentRegistry::shared().stageHooks.removeBackgroundImage)
+                remove(*canvas, true);
+            pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
+        }
+        break;
+    case LM_ImageEdit_Mode::_HOTSPOT:
+    case LM_ImageEdit_Mode::_COLLAGE_MASK:
+        if (auto effect = std::dynamic_pointer_cast<LMEffectView>(mActiveEditObject))
+            effect->deleteImage();
+        break;
+    }
+    if (canvas)
+        canvas->mHasEdits = true;
+}
+
+void LMEditMainVC::closeObjectEditors()
+{
+    popBeforeFirst(navBottomTool.get(),
+        [](ui::ViewController& panel) { return dynamic_cast<LMObjectEditorPanel*>(&panel) != nullptr; });
+}
+
+void LMEditMainVC::closeCanvasPanel()
+{
+    popBeforeFirst(navBottomTool.get(),
+        [](ui::ViewController& panel) { return dynamic_cast<LMCanvasSettingsPanel*>(&panel) != nullptr; });
+}
+
+void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
+{
+    if (!navBottomTool)
+        return;
+    switch (request.kind) {
+    case LMToolPanelRequest::Kind::ObjectUnlock: {
+        auto panel = controls::LMToolBaseVC::instantiate<LMObjectUnlockVC>(LMObjectUnlockVC::kClassName);
+        if (!panel || !request.editObject)
+            return;
+        panel->editObject = std::static_pointer_cast<LMObjectView>(request.editObject->shared_from_this());
+        navBottomTool->pushViewController(panel, false);
+        return;
+    }
+    case LMToolPanelRequest::Kind::CanvasSettings: {
+        // Not twice on top of each other.
+        if (dynamic_cast<LMCanvasSettingsPanel*>(navBottomTool->topViewController()))
+            return;
+        auto panel = controls::LMToolBaseVC::instantiate<LMEditCanvasVC>(LMEditCanvasVC::kClassName);
+        if (panel)
+            navBottomTool->pushViewController(panel, false);
+        return;
+    }
+    case LMToolPanelRequest::Kind::ImageEdit:
+        panelNotAvailable("image edit panel (LMImageEditVC)");
+        return;
+    case LMToolPanelRequest::Kind::GifObjectEdit:
+        panelNotAvailable("GIF object panel (LMGIFObjectEditVC)");
+        return;
+    case LMToolPanelRequest::Kind::TextEdit:
+        panelNotAvailable("text panel (LMEditTextVC)");
+        return;
+    }
+}
+
+void LMEditMainVC::presentPhotoPicker(bool)
+{
+    panelNotAvailable("photo chooser");
+}

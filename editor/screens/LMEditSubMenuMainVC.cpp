@@ -1,0 +1,253 @@
+#include "editor/screens/LMEditSubMenuMainVC.h"
+
+#include "controls/LMToolBaseVC.h"
+#include "editor/LMEditorView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+
+namespace {
+
+constexpr const char* kCellIdentifier = "ItemCell";
+constexpr int kIconTag = 100;
+constexpr int kTitleTag = 101;
+
+// "ItemCell": the icon above its title.
+class LMEditToolCell final : public ui::CollectionViewCell {
+public:
+    explicit LMEditToolCell(gfx::Rect frame = {})
+        : ui::CollectionViewCell(frame)
+    {
+        auto icon = ui::ImageView::create(gfx::Rect { 22, 14, 30, 30 });
+        icon->setTag(kIconTag);
+        icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+        contentView().addSubview(icon);
+        auto title = ui::Label::create({ 0, 50, 75, 18 });
+        title->setTag(kTitleTag);
+        title->setFont(text::Font::systemFont(11));
+        title->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        title->setTextAlignment(text::TextAlignment::Center);
+        contentView().addSubview(title);
+    }
+};
+
+} // namespace
+
+void LMEditSubMenuMainVC::loadView()
+{
+    auto root = ui::View::create({ 0, 0, 390, 120 });
+    root->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    auto layout = base::makeRef<ui::CollectionViewFlowLayout>();
+    layout->setItemSize({ kItemWidth, 80 });
+    layout->setMinimumInteritemSpacing(0);
+    layout->setMinimumLineSpacing(0);
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    layout->setSectionInset({ 0, 10, 0, 10 });
+    toolCollectionView = ui::CollectionView::create({ 0, 30, 390, 84 }, layout);
+    toolCollectionView->setAccessibilityIdentifier("toolCollectionView");
+    toolCollectionView->setBackgroundColor(gfx::Color::clear());
+    toolCollectionView->registerClass<LMEditToolCell>(kCellIdentifier);
+    root->addSubview(toolCollectionView);
+
+    lblTapEditBackgroundImage = ui::Label::create({ 10, 4, 370, 22 });
+    lblTapEditBackgroundImage->setAccessibilityIdentifier("lblTapEditBackgroundImage");
+    lblTapEditBackgroundImage->setText("Tap the background image to edit it");
+    lblTapEditBackgroundImage->setFont(text::Font::systemFont(12));
+    lblTapEditBackgroundImage->setTextColor(ui::DynamicColor(gfx::Color::lightGray()));
+    lblTapEditBackgroundImage->setTextAlignment(text::TextAlignment::Center);
+    root->addSubview(lblTapEditBackgroundImage);
+
+    viewVideoPlayButton = ui::View::create({ 0, 120, 390, 60 });
+    viewVideoPlayButton->setAccessibilityIdentifier("viewVideoPlayButton");
+    btnVideoPlay = ui::Button::create(ui::ButtonType::System, { 170, 8, 50, 44 });
+    btnVideoPlay->setAccessibilityIdentifier("btnVideoPlay");
+    btnVideoPlay->setTitle(std::string("▶"));
+    btnVideoPlay->setTitle(std::string("❚❚"), ui::ControlState::Selected);
+    btnVideoPlay->addAction(
+        [this](ui::Control&) { btnVideoPlay->setSelected(!btnVideoPlay->isSelected()); },
+        ui::ControlEvent::TouchUpInside);
+    viewVideoPlayButton->addSubview(btnVideoPlay);
+    root->addSubview(viewVideoPlayButton);
+    setView(root);
+}
+
+void LMEditSubMenuMainVC::viewDidLoad()
+{
+    ui::ViewController::viewDidLoad();
+    mEditMainVC.reset();
+    if (auto* navigation = navigationController()) {
+        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
+            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
+    }
+    mEditorView = currentEditorView;
+    lmMode = currentEditorView ? currentEditorView->mEditMode : shell::LM_MODE::_DESIGN;
+    buildToolList();
+}
+
+void LMEditSubMenuMainVC::buildToolList()
+{
+    auto canvas = mEditorView.lock();
+    auto main = mEditMainVC.lock();
+    viewVideoPlayButton->setHidden(true);
+    if (main && main->editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
+        viewVideoPlayButton->setHidden(false);
+    auto target = shell::AppData::shared().appTarget;
+    toolList.clear();
+    for (auto type : editToolTypes(lmMode, canvas != nullptr, canvas && canvas->isEmojiEditMode,
+             canvas && canvas->mIsEditableVideo))
+        toolList.push_back(base::makeRef<LMEditToolItem>(type, target));
+    toolCollectionView->setDataSource(this);
+    toolCollectionView->setDelegate(this);
+    toolCollectionView->setPagingEnabled(false);
+    layoutCollectionWidth = kItemWidth * double(toolList.size()) + 30 - 10;
+    toolCollectionView->reloadData();
+    if (canvas && canvas->mIsOpenFromTemplate)
+        return;
+    if (lmMode == shell::LM_MODE::_COLLAGE) {
+        LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
+        return;
+    }
+    if (lmMode == shell::LM_MODE::_TOUCHUP)
+        LMEditMainVC::panelNotAvailable("touch-up panel (LMEditTouchupVC)");
+}
+
+void LMEditSubMenuMainVC::viewDidLayoutSubviews()
+{
+    ui::ViewController::viewDidLayoutSubviews();
+    double width = view().bounds().size.width;
+    double rowWidth = std::min(layoutCollectionWidth, width);
+    toolCollectionView->setFrame({ (width - rowWidth) / 2, 30, rowWidth, 84 });
+    lblTapEditBackgroundImage->setFrame({ 10, 4, width - 20, 22 });
+    viewVideoPlayButton->setFrame({ 0, 120, width, 60 });
+}
+
+void LMEditSubMenuMainVC::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    shell::logScreenView("LMEditSubMenuMainVC");
+    auto main = mEditMainVC.lock();
+    auto canvas = mEditorView.lock();
+    if (main) {
+        main->viewTopBar->setHidden(false);
+        main->btnEditBack->setHidden(true);
+        main->btnEditDelete->setHidden(true);
+    }
+    if (canvas) {
+        canvas->touchupContainerView->setHidden(true);
+        canvas->btnCompare->setHidden(true);
+    }
+    if (mInteractionCount > 1) {
+        lblTapEditBackgroundImage->setHidden(true);
+    } else {
+        ++mInteractionCount;
+        lblTapEditBackgroundImage->setHidden(!(canvas && canvas->editSourceType == shell::LM_EDIT_SOURCE_TYPE::_IMAGE));
+    }
+    if (main) {
+        main->mActiveBackupManager = canvas ? canvas->mMainBackupManager : nullptr;
+        main->refreshUndoRedoMenu();
+        main->resetEditorPosition(true);
+    }
+}
+
+void LMEditSubMenuMainVC::viewWillDisappear(bool animated)
+{
+    ui::ViewController::viewWillDisappear(animated);
+    if (auto main = mEditMainVC.lock()) {
+        main->viewTopBar->setHidden(true);
+        main->mActiveBackupManager = nullptr;
+        main->refreshUndoRedoMenu();
+    }
+}
+
+size_t LMEditSubMenuMainVC::numberOfItems(ui::CollectionView&, size_t)
+{
+    return toolList.size();
+}
+
+Ref<ui::CollectionViewCell> LMEditSubMenuMainVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    auto cell = collection.dequeueReusableCell(kCellIdentifier, path);
+    auto* icon = dynamic_cast<ui::ImageView*>(cell->viewWithTag(kIconTag));
+    auto* title = dynamic_cast<ui::Label*>(cell->viewWithTag(kTitleTag));
+    if (path.item < toolList.size()) {
+        auto& item = *toolList[path.item];
+        if (icon) {
+            icon->setImage(item.icon);
+            icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+        }
+        if (title)
+            title->setText(item.title.value_or(""));
+        cell->setAccessibilityIdentifier("tool_" + std::string(rawValue(item.toolType)));
+        cell->contentView().setHidden(false);
+    } else {
+        if (icon)
+            icon->setImage(nullptr);
+        if (title)
+            title->setText("");
+        cell->contentView().setHidden(true);
+    }
+    return cell;
+}
+
+void LMEditSubMenuMainVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
+{
+    if (path.item < toolList.size())
+        startTool(toolList[path.item]->toolType);
+}
+
+void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
+{
+    auto canvas = mEditorView.lock();
+    using T = LM_EDIT_TOOL_TYPE;
+    switch (type) {
+    case T::_NONE:
+        return;
+    case T::_BACKGROUND:
+        if (canvas) {
+            if (auto main = mEditMainVC.lock())
+                main->pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
+        }
+        return;
+    case T::_IMAGES:
+        if (canvas)
+            canvas->showPhotoPicker(true);
+        return;
+    case T::_TEXT:
+        LMEditMainVC::panelNotAvailable("add-text screen (LMNewAddTextVC)");
+        return;
+    case T::_GRAPHICS:
+        LMEditMainVC::panelNotAvailable("sticker browser (LMGraphicNavigationVC)");
+        return;
+    case T::_BORDER:
+        LMEditMainVC::panelNotAvailable("border picker (LMBordersSubMenuVC)");
+        return;
+    case T::_PAINT:
+        LMEditMainVC::panelNotAvailable("paint panel (LMEditPaintVC)");
+        return;
+    case T::_DRAW:
+        LMEditMainVC::panelNotAvailable("free drawing mode");
+        return;
+    case T::_RESIZE:
+        LMEditMainVC::panelNotAvailable("canvas size list (LMDesignTemplateListVC)");
+        return;
+    case T::_COLLAGE:
+        LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
+        return;
+    case T::_CUTOUT:
+        LMEditMainVC::panelNotAvailable("cut-out screens");
+        return;
+    default:
+        base::log("LMEditSubMenuMainVC: the emoji part list ", int(emojiGraphicMode(type)),
+            " (LMGraphicListVC) is not part of the app yet; nothing was opened");
+        return;
+    }
+}

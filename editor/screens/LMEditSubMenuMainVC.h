@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "editor/screens/LMEditToolItem.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "platform/ui/screens/ViewController.h"
+
+class LMEditMainVC;
+class LMEditorView;
+
+namespace ui {
+class Button;
+class CollectionView;
+class Label;
+} // namespace ui
+
+// The tool grid: the root of the editing screen's bottom tool navigation. A row of tools chosen by the
+// canvas's mode, emoji editing and editable video; a tap starts the tool. While visible it makes the
+// canvas's main undo manager the header's undo source. Main thread.
+class LMEditSubMenuMainVC : public ui::ViewController,
+                            public ui::CollectionViewDataSource,
+                            public ui::CollectionViewDelegate {
+public:
+    static constexpr double kItemWidth = 75;
+
+    shell::LM_MODE lmMode { shell::LM_MODE::_DESIGN };
+    WeakRef<LMEditMainVC> mEditMainVC;
+    WeakRef<LMEditorView> mEditorView;
+    std::vector<Ref<LMEditToolItem>> toolList;
+    int mInteractionCount { 0 };
+
+    Ref<ui::View> viewVideoPlayButton;
+    Ref<ui::Button> btnVideoPlay;
+    Ref<ui::Label> lblTapEditBackgroundImage;
+    Ref<ui::CollectionView> toolCollectionView;
+    double layoutCollectionWidth { 0 };
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    void buildToolList();
+    void startTool(LM_EDIT_TOOL_TYPE);
+
+    size_t numberOfItems(ui::CollectionView&, size_t section) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+};

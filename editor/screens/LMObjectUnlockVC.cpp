@@ -1,0 +1,88 @@
+#include "editor/screens/LMObjectUnlockVC.h"
+
+#include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/AnalyticsEvents.h"
+
+void LMObjectUnlockVC::loadView()
+{
+    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
+    root->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    struct Item {
+        const char* identifier;
+        const char* title;
+        void (LMObjectUnlockVC::*action)();
+        double x;
+    };
+    for (auto item : { Item { "btnUnlock", "Unlock", &LMObjectUnlockVC::onUnlock, 30 },
+             Item { "btnDelete", "Delete", &LMObjectUnlockVC::onDelete, 150 },
+             Item { "btnApply", "Done", &LMObjectUnlockVC::onApply, 270 } }) {
+        auto button = ui::Button::create(ui::ButtonType::System, { item.x, 60, 90, 44 });
+        button->setAccessibilityIdentifier(item.identifier);
+        button->setTitle(std::string(item.title));
+        button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+        auto action = item.action;
+        button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
+        button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+        root->addSubview(button);
+    }
+    setView(root);
+}
+
+void LMObjectUnlockVC::viewDidLoad()
+{
+    controls::LMToolBaseVC::viewDidLoad();
+    if (auto* navigation = navigationController()) {
+        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
+            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
+    }
+    shell::logScreenView("LMObjectUnlockVC");
+}
+
+void LMObjectUnlockVC::viewWillAppear(bool animated)
+{
+    controls::LMToolBaseVC::viewWillAppear(animated);
+    if (auto main = mEditMainVC.lock()) {
+        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
+        main->mActiveEditObject = editObject;
+        main->updateObjectEditButtons();
+    }
+    if (editObject && !editObject->isShowingEditingHandles) {
+        editObject->isShowingEditingHandles = true;
+        editObject->refreshEditingHandles();
+        editObject->playSelectAnimation();
+    }
+}
+
+void LMObjectUnlockVC::onUnlock()
+{
+    if (!editObject)
+        return;
+    editObject->isLocked = false;
+    editObject->didChangeLockStatus();
+}
+
+void LMObjectUnlockVC::onApply()
+{
+    if (editObject)
+        editObject->hideEditingHandles(true);
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMObjectUnlockVC::onDelete()
+{
+    if (editObject) {
+        editObject->hideEditingHandles(true);
+        editObject->removeFromSuperview();
+        if (auto delegate = editObject->delegate.lock())
+            delegate->objectViewDidDelete(*editObject);
+    }
+    if (auto main = mEditMainVC.lock()) {
+        if (auto canvas = main->mEditorView.lock())
+            canvas->mHasEdits = true;
+    }
+}

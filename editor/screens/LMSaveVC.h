@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+
+#include "editor/LMEditorResult.h"
+#include "editor/LMPhotoEditBaseVC.h"
+#include "platform/base/NotificationCenter.h"
+
+class LMEditMainVC;
+
+namespace av {
+class Player;
+}
+namespace kit {
+class AnimatedImageView;
+class PlayerLayer;
+} // namespace kit
+namespace ui {
+class Button;
+class Label;
+} // namespace ui
+
+// The save and share screen: shows one export result and saves it into the photo library as a PNG, a GIF
+// (the GIF itself, or one made from a video of at most 20 seconds) or a video, or shares it. Presented by
+// the editing screen. Main thread.
+class LMSaveVC : public LMPhotoEditBaseVC {
+public:
+    static constexpr std::string_view kClassName = "LMSaveVC";
+    static constexpr double kMaxDurationForConvertingGIF = 20;
+
+    ~LMSaveVC() override;
+
+    WeakRef<LMEditMainVC> mainEditor;
+    std::optional<LMEditorResult> editorResult;
+
+    Ref<kit::AnimatedImageView> igvEditResult;
+    Ref<ui::Button> btnHome;
+    Ref<ui::View> viewSaveImage;
+    Ref<ui::View> viewSaveGIF;
+    Ref<ui::View> viewSaveVideo;
+    Ref<ui::View> viewShare;
+    Ref<ui::Button> btnPlay;
+    Ref<ui::View> viewAlert;
+    Ref<ui::Label> lblAlert;
+    double layoutAlertViewTop { -60 };
+    Ref<kit::PlayerLayer> mVideoPlayerLayer;
+    Ref<av::Player> mVideoPlayer;
+    bool mVideoReachedAtEnd { false };
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    void setupResultView();
+    void updatePlayButton();
+    void togglePlayback();
+    void handleVideoEnd(const base::Notification&);
+    void saveImage();
+    void saveGIF();
+    void saveVideo();
+    void presentShareSheet();
+    void showResultBanner(bool shared);
+    void showOncePopups();
+    void onBack();
+    void onHome();
+
+private:
+    bool isPlaying() const;
+    std::optional<base::ObserverId> m_endObserver;
+};
