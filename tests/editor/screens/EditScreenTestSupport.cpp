@@ -1,0 +1,90 @@
+#include "tests/editor/screens/EditScreenTestSupport.h"
+
+#include <algorithm>
+
+#include "controls/LMMainColorPicker.h"
+#include "editor/LMProgressHUD.h"
+#include "editor/screens/EditorScreens.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
+
+namespace editor_screens_test {
+
+EditScreenTest::EditScreenTest()
+{
+    ui::Storyboard::removeAll();
+    controls::registerControlsScenes();
+    registerEditorScreens();
+    auto& appData = shell::AppData::shared();
+    appData._isEnableAlignmentHints = true;
+    appData._isEnableRotationHints = true;
+    appData.interfaceStyle = shell::LM_INTERFACE_STYLE::_AUTO;
+    start = base::makeRef<ui::ViewController>();
+    navigation = base::makeRef<ui::NavigationController>(start);
+    navigation->setNavigationBarHidden(true);
+    m_window = ui::Window::create();
+    m_window->setRootViewController(navigation);
+    m_window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
+    host->settle();
+}
+
+EditScreenTest::~EditScreenTest()
+{
+    host = nullptr;
+    navigation = nullptr;
+    start = nullptr;
+    m_window = nullptr;
+    LMProgressHUD::setPresenter({});
+    LMEditorView::objectMenuPresenter = nullptr;
+    ui::Storyboard::removeAll();
+}
+
+Ref<LMEditMainVC> EditScreenTest::push(Ref<LMEditMainVC> screen)
+{
+    navigation->pushViewController(screen, false);
+    settle();
+    return screen;
+}
+
+Ref<LMEditMainVC> EditScreenTest::openBlankCanvas(double width, double height)
+{
+    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    screen->editMode = shell::LM_MODE::_DESIGN;
+    screen->designItem = shell::AppData::customCanvasSize(true, width, height);
+    screen->canvasSize = { width, height };
+    return push(screen);
+}
+
+Ref<LMEditMainVC> EditScreenTest::openPhoto(Ref<gfx::Image> image)
+{
+    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    screen->editMode = shell::LM_MODE::_PHOTO;
+    screen->image = std::move(image);
+    return push(screen);
+}
+
+void EditScreenTest::settle(double seconds)
+{
+    host->advance(seconds);
+    host->settle();
+}
+
+std::vector<std::filesystem::path> EditScreenTest::photoFiles() const
+{
+    std::vector<std::filesystem::path> files;
+    for (auto& entry : std::filesystem::directory_iterator(base::Paths::photos()))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+ui::ViewController* EditScreenTest::presented() const
+{
+    return navigation->presentedViewController();
+}
+
+} // namespace editor_screens_test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+namespace editor_screens_test {
+
+// The editing screen as the app opens it: a start screen at the root of a navigation controller in a
+// key window, and the editing screen pushed over it, on a headless host.
+class EditScreenTest : public editor_canvas_test::CanvasTest {
+protected:
+    EditScreenTest();
+    ~EditScreenTest() override;
+
+    // A blank design canvas of the given size (the design item the custom size makes).
+    Ref<LMEditMainVC> openBlankCanvas(double width = 1080, double height = 1080);
+    // A photo canvas.
+    Ref<LMEditMainVC> openPhoto(Ref<gfx::Image>);
+    // Pushes a screen whose inputs the caller set.
+    Ref<LMEditMainVC> push(Ref<LMEditMainVC>);
+    void settle(double seconds = 1.0);
+    std::vector<std::filesystem::path> photoFiles() const;
+    ui::ViewController* presented() const;
+
+    Ref<ui::NavigationController> navigation;
+    Ref<ui::ViewController> start;
+    std::unique_ptr<host::HeadlessHost> host;
+};
+
+} // namespace editor_screens_test
