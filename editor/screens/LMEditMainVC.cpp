@@ -152,7 +152,7 @@ void LMEditMainVC::buildHeader(ui::View& root)
     viewTopBar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     btnBack = makeButton("btnBack", "‹ Back", { 6, 5, 70, 40 });
     btnBack->addAction([this](ui::Control&) { goBack(false); }, ui::ControlEvent::TouchUpInside);
-    btnSettings = makeButton("btnSettings", "⚙", { width - 190, 5, 44, 40 });
+    btnSettings = makeButton("btnSettings", "⚙", { 80, 5, 44, 40 });
     btnSettings->addAction([this](ui::Control&) { onSettings(); }, ui::ControlEvent::TouchUpInside);
     btnPlayAnimation = makeButton("btnPlayAnimation", "▶", { width - 140, 5, 44, 40 });
     btnPlayAnimation->addAction([this](ui::Control&) { onPlayAnimations(); }, ui::ControlEvent::TouchUpInside);

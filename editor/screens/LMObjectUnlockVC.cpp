@@ -67,19 +67,22 @@ void LMObjectUnlockVC::onUnlock()
 
 void LMObjectUnlockVC::onApply()
 {
-    if (editObject)
-        editObject->hideEditingHandles(true);
+    auto keepAlive = shared_from_this();
+    if (auto object = editObject)
+        object->hideEditingHandles(true);
     if (auto* navigation = navigationController())
         navigation->popViewController(false);
 }
 
 void LMObjectUnlockVC::onDelete()
 {
-    if (editObject) {
-        editObject->hideEditingHandles(true);
-        editObject->removeFromSuperview();
-        if (auto delegate = editObject->delegate.lock())
-            delegate->objectViewDidDelete(*editObject);
+    // The canvas closes the object editors, this panel among them, while the object goes.
+    auto keepAlive = shared_from_this();
+    if (auto object = editObject) {
+        object->hideEditingHandles(true);
+        object->removeFromSuperview();
+        if (auto delegate = object->delegate.lock())
+            delegate->objectViewDidDelete(*object);
     }
     if (auto main = mEditMainVC.lock()) {
         if (auto canvas = main->mEditorView.lock())

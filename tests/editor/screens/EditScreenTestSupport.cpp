@@ -22,6 +22,13 @@ EditScreenTest::EditScreenTest()
     appData._isEnableAlignmentHints = true;
     appData._isEnableRotationHints = true;
     appData.interfaceStyle = shell::LM_INTERFACE_STYLE::_AUTO;
+    useScreen(ui::Screen::Configuration::phone());
+}
+
+void EditScreenTest::useScreen(ui::Screen::Configuration configuration)
+{
+    host = nullptr;
+    ui::Screen::main().configure(configuration);
     start = base::makeRef<ui::ViewController>();
     navigation = base::makeRef<ui::NavigationController>(start);
     navigation->setNavigationBarHidden(true);

@@ -8,6 +8,7 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 
 namespace editor_screens_test {
@@ -26,6 +27,8 @@ protected:
     // Pushes a screen whose inputs the caller set.
     Ref<LMEditMainVC> push(Ref<LMEditMainVC>);
     void settle(double seconds = 1.0);
+    // A new window and navigation for the screen configuration.
+    void useScreen(ui::Screen::Configuration);
     std::vector<std::filesystem::path> photoFiles() const;
     ui::ViewController* presented() const;
 
