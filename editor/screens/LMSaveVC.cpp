@@ -204,6 +204,17 @@ void LMSaveVC::viewWillDisappear(bool animated)
 void LMSaveVC::viewDidLayoutSubviews()
 {
     LMPhotoEditBaseVC::viewDidLayoutSubviews();
+    // The offered options fill the rows in order, two to a row, so a hidden one leaves no gap.
+    auto bounds = view().bounds();
+    double optionWidth = (bounds.size.width - 50) / 2;
+    double top = bounds.size.height - 210;
+    int slot = 0;
+    for (auto& option : { viewSaveImage, viewSaveGIF, viewSaveVideo, viewShare }) {
+        if (option->isHidden())
+            continue;
+        option->setFrame({ 20 + (slot % 2) * (optionWidth + 10), top + (slot / 2) * 60, optionWidth, 50 });
+        ++slot;
+    }
     if (mVideoPlayerLayer)
         mVideoPlayerLayer->setFrame(static_cast<ui::View&>(*igvEditResult).frame());
 }
