@@ -3,6 +3,7 @@
 #include "controls/LMPopover.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
@@ -38,6 +39,8 @@ void registerEditorScreens()
     LMPhotoEditBaseVC::registerScene<LMSaveVC>();
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMEditCanvasVC>();
+    ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
     LMProgressHUD::setPresenter({
         [](const std::optional<std::string>& status) {
             if (status)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Size.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/screens/ViewController.h"
+
+namespace ui {
+class Button;
+}
+
+// Told the size the user entered in the custom canvas size dialog.
+class LMCustomeCanvasSizeVCDelegate {
+public:
+    virtual ~LMCustomeCanvasSizeVCDelegate() = default;
+    virtual void didSetCustomCanvasSize(gfx::Size) { }
+};
+
+// The custom canvas size dialog: a width and a height typed as digits. OK with a size the canvas can take
+// reports it to the delegate after the dialog is gone; an empty field, a side of 0 or a size past the
+// limits gets the "Sorry" alert and the dialog stays. Scene "LMCustomCanvasSizeVC" of "Design". Main thread.
+class LMCustomCanvasSizeVC : public ui::ViewController, public ui::TextFieldDelegate {
+public:
+    static constexpr const char* kStoryboardName = "Design";
+    static constexpr const char* kClassName = "LMCustomCanvasSizeVC";
+    static constexpr const char* kEmptyMessage = "Please enter Canvas Size";
+
+    WeakRef<LMCustomeCanvasSizeVCDelegate> delegate;
+    Ref<ui::View> viewContainer;
+    Ref<ui::TextField> txfWidth;
+    Ref<ui::TextField> txfHeight;
+    Ref<ui::Button> btnCancel;
+    Ref<ui::Button> btnOk;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void setupDialog();
+    void onCancel();
+    void confirmSize();
+    void reportSize();
+    static bool isDigitsOnly(std::string_view);
+
+    bool textFieldShouldChangeCharacters(ui::TextField&, text::TextRange, std::string_view replacement) override;
+    bool textFieldShouldReturn(ui::TextField&) override;
+
+private:
+    void showSorry(const char* message);
+};
