@@ -80,7 +80,7 @@ TEST_F(LMCustomCanvasSizeVCTest, OkReportsOnlySizesTheCanvasCanTake)
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->alertTitle(), std::string("Sorry"));
         EXPECT_EQ(alert->message(), std::string(c.message));
-        start->dismiss(false);
+        navigation->dismiss(false);
         settle();
     }
 }
