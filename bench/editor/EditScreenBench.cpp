@@ -1,0 +1,244 @@
+// The editing screen: opening it on a 12 MP photo up to its first drawn frame (against decoding and fitting
+// the same photo alone), and share on a 30-object canvas up to the save screen (against the PNG encodes the
+// project save needs).
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "controls/LMMainColorPicker.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "editor/screens/EditorScreens.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/LMSaveVC.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Gradient.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "shell/AppData.h"
+
+namespace {
+
+constexpr int kObjectCount = 30;
+
+// A temporary home with the stores, a manual-clock main loop, and a window whose root is a navigation
+// controller, on a headless host.
+class ScreenBench {
+public:
+    ScreenBench()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+        setenv("VANTOR_HOME", m_path.c_str(), 1);
+        setenv("VANTOR_PHOTOS", (m_path / "photos").c_str(), 1);
+        resetStores();
+        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
+        LMProjectManager::shared().setup();
+        shell::AppData::shared().enableExportProject = true;
+        ui::Screen::main().configure(ui::Screen::Configuration::phone());
+        ui::Storyboard::removeAll();
+        controls::registerControlsScenes();
+        registerEditorScreens();
+        start = base::makeRef<ui::ViewController>();
+        navigation = base::makeRef<ui::NavigationController>(start);
+        navigation->setNavigationBarHidden(true);
+        window = ui::Window::create();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
+        host->settle();
+    }
+    ~ScreenBench()
+    {
+        host = nullptr;
+        navigation = nullptr;
+        start = nullptr;
+        window = nullptr;
+        ui::Application::shared().reset();
+        m_loop.advance(1);
+        resetStores();
+        ui::Storyboard::removeAll();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+        unsetenv("VANTOR_HOME");
+        unsetenv("VANTOR_PHOTOS");
+    }
+
+    void advance(double seconds)
+    {
+        host->advance(seconds);
+        host->settle();
+    }
+
+    Ref<ui::ViewController> start;
+    Ref<ui::NavigationController> navigation;
+    Ref<ui::Window> window;
+    std::unique_ptr<host::HeadlessHost> host;
+
+private:
+    static void resetStores()
+    {
+        LMProjectFolderManager::resetShared();
+        LMRecentManager::resetShared();
+        LMProjectManager::resetShared();
+    }
+
+    std::filesystem::path m_path;
+    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
+    base::ManualClock m_clock { 100 };
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+};
+
+// A 12 MP camera-like photo as JPEG bytes.
+const std::vector<uint8_t>& twelveMegapixelJpeg()
+{
+    static std::vector<uint8_t> bytes = [] {
+        auto bitmap = gfx::BitmapContext::create({ 4000, 3000 }, 1).valueOrFixme();
+        auto& context = bitmap->context();
+        context.drawLinearGradient(gfx::Gradient({ gfx::Color(0.1, 0.4, 0.8), gfx::Color(0.9, 0.6, 0.2) }), { 0, 0 },
+            { 4000, 3000 });
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int shape = 0; shape < 200; ++shape) {
+            context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.7));
+            context.fillEllipseIn({ unit(random) * 3800, unit(random) * 2800, 40 + unit(random) * 300, 40 + unit(random) * 300 });
+        }
+        return gfx::encodeJpeg(*bitmap->makeImage(), 0.9).valueOrFixme();
+    }();
+    return bytes;
+}
+
+// The photo decoded and drawn once at the size the editor fits it to (the edit area at the screen's scale).
+void BM_DecodeAndFit12MPPhoto(benchmark::State& state)
+{
+    ScreenBench bench;
+    auto& bytes = twelveMegapixelJpeg();
+    double scale = ui::Screen::main().scale();
+    for (auto _ : state) {
+        auto photo = gfx::decodeImage(bytes).valueOrFixme();
+        gfx::Size fitted { 390, 390 * 3000.0 / 4000.0 };
+        auto bitmap = gfx::BitmapContext::create(fitted, scale).valueOrFixme();
+        bitmap->context().drawImage(*photo, { { 0, 0 }, fitted });
+        benchmark::DoNotOptimize(bitmap->makeImage());
+    }
+}
+BENCHMARK(BM_DecodeAndFit12MPPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding the same photo, opening the editing screen on it and drawing its first frame.
+void BM_OpenEditorOn12MPPhotoToFirstFrame(benchmark::State& state)
+{
+    ScreenBench bench;
+    auto& bytes = twelveMegapixelJpeg();
+    for (auto _ : state) {
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        screen->editMode = shell::LM_MODE::_PHOTO;
+        screen->image = gfx::decodeImage(bytes).valueOrFixme();
+        bench.navigation->pushViewController(screen, false);
+        bench.host->settle();
+        benchmark::DoNotOptimize(bench.host->snapshot());
+        state.PauseTiming();
+        bench.navigation->popToRootViewController(false);
+        screen = nullptr;
+        bench.advance(0.5);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenEditorOn12MPPhotoToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<Ref<gfx::Image>> stickerPictures()
+{
+    std::vector<Ref<gfx::Image>> pictures;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int index = 0; index < kObjectCount; ++index) {
+        auto bitmap = gfx::BitmapContext::create({ 240, 240 }, 1).valueOrFixme();
+        auto& context = bitmap->context();
+        for (int shape = 0; shape < 8; ++shape) {
+            context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.9));
+            context.fillEllipseIn(gfx::Rect(unit(random) * 180, unit(random) * 180, 60 + unit(random) * 60, 60));
+        }
+        pictures.push_back(bitmap->makeImage());
+    }
+    return pictures;
+}
+
+Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Ref<gfx::Image>>& pictures)
+{
+    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    screen->editMode = shell::LM_MODE::_DESIGN;
+    screen->designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
+    screen->canvasSize = { 1080, 1080 };
+    bench.navigation->pushViewController(screen, false);
+    bench.advance(0.5);
+    auto canvas = screen->mEditorView.lock();
+    for (size_t index = 0; index < pictures.size(); ++index) {
+        auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
+        object->delegate = canvas;
+        canvas->imgView->addSubview(object);
+        object->setImage(pictures[index], std::nullopt, false);
+        object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
+        canvas->arrayObjects.push_back(object);
+    }
+    bench.advance(0.1);
+    return screen;
+}
+
+// Share: the project saved, the canvas exported and the save screen presented with the result.
+void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
+{
+    ScreenBench bench;
+    auto screen = openCanvasWithObjects(bench, stickerPictures());
+    for (auto _ : state) {
+        screen->exportAndShare();
+        // The save waits 300 ms of the (manual) clock after the HUD shows; nothing else waits.
+        while (!bench.navigation->presentedViewController())
+            bench.advance(0.35);
+        state.PauseTiming();
+        if (!dynamic_cast<LMSaveVC*>(bench.navigation->presentedViewController()))
+            state.SkipWithError("no save screen");
+        bench.navigation->dismiss(false);
+        bench.advance(0.5);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShareCanvasOf30ObjectsToSaveScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PNG encodes that share's project save makes: every object picture, the thumbnail and the sticker
+// picture.
+void BM_PngEncodesOfShareOf30Objects(benchmark::State& state)
+{
+    ScreenBench bench;
+    auto pictures = stickerPictures();
+    auto screen = openCanvasWithObjects(bench, pictures);
+    auto thumbnail = screen->mEditorView.lock()->renderThumbnail();
+    for (auto _ : state) {
+        for (const auto& picture : pictures)
+            benchmark::DoNotOptimize(gfx::encodePng(*picture));
+        benchmark::DoNotOptimize(gfx::encodePng(*thumbnail));
+        auto sticker = LMProjectManager::shared().resizeStickerImage(thumbnail);
+        benchmark::DoNotOptimize(gfx::encodePng(*sticker));
+    }
+}
+BENCHMARK(BM_PngEncodesOfShareOf30Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
