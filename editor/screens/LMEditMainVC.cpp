@@ -186,23 +186,23 @@ void LMEditMainVC::buildHeader(ui::View& root)
 void LMEditMainVC::buildDropDown(ui::View& root)
 {
     double width = root.bounds().size.width;
-    viewDropDownMenu = ui::View::create({ width - 250, kHeaderHeight, 240, 200 });
+    viewDropDownMenu = ui::View::create({ width - 276, kHeaderHeight, 266, 170 });
     viewDropDownMenu->setAccessibilityIdentifier("viewDropDownMenu");
     viewDropDownMenu->setBackgroundColor(gfx::Color { 0.18, 0.185, 0.2, 1 });
     viewDropDownMenu->layer().setCornerRadius(10);
     viewDropDownMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     viewDropDownMenu->addSubview(makeLabel("Alignment hints", { 14, 12, 150, 30 }));
-    switchAlignmentHints = ui::Switch::create({ 170, 12 });
+    switchAlignmentHints = ui::Switch::create({ 196, 12 });
     switchAlignmentHints->setAccessibilityIdentifier("switchAlignmentHints");
     switchAlignmentHints->addAction([this](ui::Control&) { storeHintSwitch(true); }, ui::ControlEvent::ValueChanged);
     viewDropDownMenu->addSubview(switchAlignmentHints);
     viewDropDownMenu->addSubview(makeLabel("Rotation hints", { 14, 54, 150, 30 }));
-    switchRotationHints = ui::Switch::create({ 170, 54 });
+    switchRotationHints = ui::Switch::create({ 196, 54 });
     switchRotationHints->setAccessibilityIdentifier("switchRotationHints");
     switchRotationHints->addAction([this](ui::Control&) { storeHintSwitch(false); }, ui::ControlEvent::ValueChanged);
     viewDropDownMenu->addSubview(switchRotationHints);
 
-    viewAppearance = ui::View::create({ 0, 96, 240, 100 });
+    viewAppearance = ui::View::create({ 0, 96, 266, 70 });
     viewAppearance->setAccessibilityIdentifier("viewAppearance");
     viewAppearance->addSubview(makeLabel("Appearance", { 14, 0, 200, 26 }, 13));
     struct Choice {
@@ -223,13 +223,13 @@ void LMEditMainVC::buildDropDown(ui::View& root)
         radio->setAccessibilityIdentifier(choice.identifier);
         *choice.radio = radio;
         viewAppearance->addSubview(radio);
-        viewAppearance->addSubview(makeLabel(choice.title, { x + 26, 30, 60, 30 }, 12));
-        auto button = ui::Button::create(ui::ButtonType::Custom, { x, 26, 76, 40 });
+        viewAppearance->addSubview(makeLabel(choice.title, { x + 28, 30, 56, 30 }, 12));
+        auto button = ui::Button::create(ui::ButtonType::Custom, { x, 26, 84, 40 });
         button->setAccessibilityIdentifier(choice.buttonIdentifier);
         auto style = choice.style;
         button->addAction([this, style](ui::Control&) { onAppearance(style); }, ui::ControlEvent::TouchUpInside);
         viewAppearance->addSubview(button);
-        x += 77;
+        x += 84;
     }
     viewDropDownMenu->addSubview(viewAppearance);
     root.addSubview(viewDropDownMenu);

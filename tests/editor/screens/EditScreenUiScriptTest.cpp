@@ -3,6 +3,7 @@
 
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMSaveVC.h"
 #include "platform/gfx/Image.h"
@@ -147,6 +148,39 @@ screenshot 12-video-saved
             std::filesystem::copy_file(file, std::filesystem::path(folder) / GetParam() / ("saved" + file.extension().string()),
                 std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+TEST_P(EditScreenUiScriptTest, LockedObjectDeletedFromTheHeaderAndUndone)
+{
+    auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
+    auto canvas = screen->mEditorView.lock();
+    auto object = canvas->addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
+    canvas->deselectAll();
+    object->isLocked = true;
+    settle();
+    run("screenshot 21-photo-with-locked-object\ntap " + at(host->centerOf(*object)) + R"(
+wait 0.5
+expect #btnUnlock
+expect #btnEditDelete
+screenshot 22-locked-object-panel
+tap #btnEditDelete
+wait 0.5
+expect-not #btnUnlock
+screenshot 23-deleted
+tap #btnUndo
+wait 0.5
+screenshot 24-undone
+tap #btnSettings
+wait 0.3
+expect #switchRotationHints
+expect "Appearance"
+screenshot 25-settings
+tap #btnSettings
+wait 0.3
+expect-not #switchRotationHints
+)", "locked");
+    EXPECT_EQ(object->superview(), canvas->imgView.get());
+    EXPECT_TRUE(canvas->mHasEdits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, EditScreenUiScriptTest, ::testing::Values("iphone", "ipad"));
