@@ -6,6 +6,9 @@
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/LMPhotos.h"
 #include "platform/base/Paths.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "shell/AppData.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/VideoToGif.h"
@@ -176,6 +179,55 @@ TEST_F(LMSaveVCTest, RefusedAccessShowsThePermissionAlertAndSavesNothing)
     EXPECT_EQ(alert->message(), LMPhotos::permissionMessage());
     EXPECT_TRUE(photoFiles().empty());
     EXPECT_EQ(save->lblAlert->text(), "");
+}
+
+TEST_F(LMSaveVCTest, SavesFromTheEditorShowTheFirstPopupNotYetShown)
+{
+    // Stand-ins for the pop-up screens, each marking its key as it loads, as the real ones do.
+    class Popup final : public ui::ViewController {
+    public:
+        explicit Popup(std::string key)
+            : m_key(std::move(key))
+        {
+        }
+        void viewDidLoad() override { base::UserDefaults::standard()->set(m_key, true); }
+        std::string m_key;
+    };
+    for (auto [screen, key] : { std::pair { "LMFeedbackVC", "AppIsShowedFeedbackPopup" },
+             std::pair { "LMShareAppPopupVC", "AppIsShowedShareAppPopup" },
+             std::pair { "LMRateAppPopupVC", "AppIsShowedRateAppPopup" } }) {
+        std::string name = key;
+        ui::Storyboard::registerScene("PhotoEdit", screen,
+            [name] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<Popup>(name)); });
+    }
+    auto previousDefaults = shell::AppData::shared().userDefaults;
+    shell::AppData::shared().userDefaults = base::UserDefaults::standard();
+    auto editor = openPhoto(makeImage(100, 100));
+    std::vector<std::string> shown;
+    for (int save = 0; save < 4; ++save) {
+        auto result = LMSaveVC::instantiate<LMSaveVC>();
+        result->editorResult = LMEditorResult { LMEditorResultType::image, makeImage(40, 40), std::nullopt, std::nullopt };
+        result->mainEditor = editor;
+        start->present(result, false);
+        settle();
+        result->saveImage();
+        ASSERT_TRUE(waitForPhotos(size_t(save + 1)));
+        auto* popup = dynamic_cast<Popup*>(result->presentedViewController());
+        shown.push_back(popup ? popup->m_key : "none");
+        navigation->dismiss(false);
+        settle();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> { "AppIsShowedFeedbackPopup", "AppIsShowedShareAppPopup",
+                         "AppIsShowedRateAppPopup", "none" }));
+
+    // A save screen that no editor opened shows none and uses none up.
+    base::UserDefaults::standard()->set("AppIsShowedFeedbackPopup", false);
+    auto alone = present({ LMEditorResultType::image, makeImage(40, 40), std::nullopt, std::nullopt });
+    alone->saveImage();
+    ASSERT_TRUE(waitForPhotos(5));
+    EXPECT_EQ(alone->presentedViewController(), nullptr);
+    EXPECT_FALSE(base::UserDefaults::standard()->boolValue("AppIsShowedFeedbackPopup"));
+    shell::AppData::shared().userDefaults = previousDefaults;
 }
 
 TEST_F(LMSaveVCTest, HomeWithoutAnEditorGoesToTheHomeScreen)
