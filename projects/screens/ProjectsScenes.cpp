@@ -1,0 +1,21 @@
+#include "projects/screens/LMFolderListVC.h"
+#include "projects/screens/LMFolderProjectsVC.h"
+#include "projects/screens/LMProjectListVC.h"
+#include "projects/screens/LMProjectSelectVC.h"
+#include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/screens/LMProjectsContainerVC.h"
+#include "projects/screens/LMRecentProjectListVC.h"
+#include "projects/screens/LMSavePopupVC.h"
+
+void registerProjectsScenes()
+{
+    LMProjectsBaseVC::registerScene<LMProjectsContainerVC>();
+    LMProjectsBaseVC::registerScene<LMProjectListVC>();
+    LMProjectsBaseVC::registerScene<LMFolderListVC>();
+    LMProjectsBaseVC::registerScene<LMFolderProjectsVC>();
+    LMProjectsBaseVC::registerScene<LMProjectSelectVC>();
+    LMProjectsBaseVC::registerScene<LMRecentProjectListVC>();
+    ui::Storyboard::setInitialScene(std::string(LMProjectsBaseVC::kStoryboardName),
+        std::string(LMProjectsContainerVC::kClassName));
+    LMPhotoEditBaseVC::registerScene<LMSavePopupVC>();
+}
