@@ -20,6 +20,7 @@ LMProjectCell::LMProjectCell()
     m_overlay = ui::View::create();
     m_overlay->setBackgroundColor(gfx::Color::black());
     m_overlay->setAlpha(0.2);
+    m_overlay->layer().setCornerRadius(8);
     m_overlay->setHidden(true);
     m_overlay->setUserInteractionEnabled(false);
     m_overlay->setAccessibilityIdentifier("viewSelectOverlay");

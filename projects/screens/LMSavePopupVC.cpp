@@ -21,6 +21,7 @@ void LMSavePopupVC::loadView()
     auto blur = ui::VisualEffectView::create(ui::BlurStyle::Light,
         { (bounds.width() - width) / 2, bounds.height() / 2 - 110, width, 220 });
     blur->setClipsToBounds(true);
+    blur->setBackgroundColor(gfx::Color::white().withAlpha(0.75));
     blur->layer().setCornerRadius(16);
     blur->setAccessibilityIdentifier("viewBlurEffect");
     root->addSubview(blur);
@@ -53,6 +54,18 @@ void LMSavePopupVC::viewDidLoad()
     auto defaults = base::UserDefaults::standard();
     defaults->set(kShowedKey, true);
     (void)defaults->synchronize();
+}
+
+void LMSavePopupVC::viewDidAppear(bool animated)
+{
+    // The dimming fades in once the popup is up.
+    auto background = viewBackground.lock();
+    if (!background)
+        return;
+    if (animated)
+        ui::View::animate(0.25, [background] { background->setAlpha(1.0); });
+    else
+        background->setAlpha(1.0);
 }
 
 void LMSavePopupVC::onClose()
