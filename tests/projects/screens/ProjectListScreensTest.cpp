@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMProgressHUD.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/cloud/Credentials.h"
+#include "services/WebServiceEnvironment.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -269,17 +272,59 @@ namespace {
 
     TEST_F(ProjectListScreenTest, UploadEntryNeedsLegacyTokenAndWebProject)
     {
-        auto id = addProject(60, 90, 0.2);
+        cloud::Credentials credentials(m_home.path() / "test-credentials.json");
+        services::WebServiceEnvironment environment;
+        environment.credentials = &credentials;
+        services::WebServiceEnvironment::install(environment);
+        struct Restore {
+            ~Restore() { services::WebServiceEnvironment::install({}); }
+        } restore;
+        auto withWeb = addProject(60, 90, 0.2);
+        auto withoutWeb = addProject(60, 90, 0.4);
+        LMProjectManager::shared().saveWebProject(withWeb, base::Json { { "id", withWeb } });
         auto container = showContainer();
         auto& list = *container->mProjectsVC;
         auto grid = list.projectsCollectionView.lock();
-        auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
-        ASSERT_NE(cell, nullptr);
-        cell->onMore();
-        settle();
-        EXPECT_EQ(alertActionTitles().size(), 5u);
-        chooseAlertAction("Cancel");
-        EXPECT_FALSE(projectscreens::canUploadProject(id));
+        auto sheetFor = [&](const std::string& id) {
+            for (size_t i = 0; i < list.projectList.size(); ++i) {
+                if (list.projectList[i]->projectId != id)
+                    continue;
+                static_cast<LMProjectCell*>(grid->cellForItem({ 0, i }))->onMore();
+                settle();
+            }
+            auto titles = alertActionTitles();
+            chooseAlertAction("Cancel");
+            return titles;
+        };
+        struct Case {
+            std::optional<std::string> token;
+            std::string project;
+            bool offered;
+        };
+        for (auto& c : std::vector<Case> { { std::nullopt, withWeb, false }, { "", withWeb, false },
+                 { "legacy", withWeb, true }, { "legacy", withoutWeb, false } }) {
+            if (c.token)
+                ASSERT_TRUE(credentials.setToken("userAccessToken", *c.token).hasValue());
+            else
+                (void)credentials.removeToken("userAccessToken");
+            auto titles = sheetFor(c.project);
+            SCOPED_TRACE(c.token.value_or("<none>") + " " + c.project);
+            EXPECT_EQ(titles.size(), c.offered ? 6u : 5u);
+            if (c.offered) {
+                EXPECT_EQ(titles[3].rfind("Upload to ", 0), 0u);
+                EXPECT_EQ(titles[3].substr(titles[3].size() - 8), " Web App");
+            }
+        }
+
+        // The upload reports only to the console and takes the HUD down again.
+        (void)credentials.removeToken("userAccessToken");
+        LMProgressHUD::resetCounts();
+        list.uploadProject(list.projectList[0]);
+        EXPECT_TRUE(LMProgressHUD::isShowing());
+        m_loop.runUntilIdle();
+        EXPECT_FALSE(LMProgressHUD::isShowing());
+        EXPECT_NE(log().find("Uploading local project To Web: false"), std::string::npos) << log();
+        EXPECT_EQ(presentedAlert(), nullptr);
     }
 
     TEST_F(ProjectListScreenTest, AutoSavedPopupShowsOnceOnTheSecondAppearanceWithAProject)
