@@ -127,7 +127,7 @@ Ref<ui::CollectionViewCell> LMRecentImagesCell::cellForItem(ui::CollectionView& 
     auto cell = collectionView.dequeueReusableCell(controls::LMImageItemCell::kReuseIdentifier, path);
     auto item = std::dynamic_pointer_cast<controls::LMImageItemCell>(cell);
     if (!item)
-        return base::makeRef<ui::CollectionViewCell>();
+        return cell;
     if (auto view = item->imageView.lock(); view && path.item < imageList.size()) {
         view->setImage(LMRecentManager::shared().loadImage(imageList[path.item]->fileName, std::nullopt));
         view->setClipsToBounds(true);

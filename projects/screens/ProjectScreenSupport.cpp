@@ -7,6 +7,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Url.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
@@ -117,8 +118,11 @@ bool deleteLocalProject(const std::string& projectId)
 {
     if (!LMProjectFolderManager::shared().deleteProject(projectId))
         return false;
-    if (!LMProjectManager::shared().deleteProject(projectId))
+    if (!LMProjectManager::shared().deleteProject(projectId)) {
+        // The next start's reconciliation gives the folder its row back, so it shows again and can be deleted.
         base::log("Project folder ", projectId, " could not be removed; it is left to the project reconciliation");
+        base::UserDefaults::standard()->set(LMProjectFolderManager::kImportedProjects, false);
+    }
     if (LMRecentManager::shared().deleteRecentProjects(projectId))
         base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
     return true;

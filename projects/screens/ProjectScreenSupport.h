@@ -46,7 +46,7 @@ void uploadProject(const std::string& projectId);
 
 // Deletes a project from a list: the row (false and nothing else when that fails), the folder, the recent
 // rows (posting the recent-projects notification when they went). A folder that stays after its row went
-// is logged; the project database's reconciliation of folders without rows picks it up again.
+// is logged and the project database's reconciliation of folders without rows is asked to run again.
 bool deleteLocalProject(const std::string& projectId);
 
 // Thumbnails of the project grids, decoded once per file version: keyed by path, modification time and size,

@@ -257,6 +257,7 @@ namespace {
     TEST_F(ProjectListScreenTest, FolderThatCannotBeRemovedIsLoggedAndLeftForReconciliation)
     {
         auto id = addProject(60, 90, 0.2);
+        ASSERT_TRUE(base::UserDefaults::standard()->boolValue(LMProjectFolderManager::kImportedProjects));
         // A project folder that is a link is refused by the folder store, so its removal fails.
         auto real = m_home.path() / "elsewhere";
         std::filesystem::rename(projectsFolder() / id, real);
@@ -268,6 +269,7 @@ namespace {
         EXPECT_TRUE(database().getAllProjects().empty());
         EXPECT_NE(log().find("Project folder " + id + " could not be removed"), std::string::npos) << log();
         EXPECT_TRUE(std::filesystem::exists(real / "project.lumetto"));
+        EXPECT_FALSE(base::UserDefaults::standard()->boolValue(LMProjectFolderManager::kImportedProjects));
     }
 
     TEST_F(ProjectListScreenTest, UploadEntryNeedsLegacyTokenAndWebProject)
