@@ -6,6 +6,7 @@
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
 #include "platform/host/PlaceholderAppDelegate.h"
+#include "projects/screens/LMProjectsBaseVC.h"
 #include "services/LMAPIHelper.h"
 
 namespace {
@@ -35,5 +36,6 @@ int main(int argc, char** argv)
     services::LMAPIHelper::installLegacyTokenSender();
     connectControlsToServices();
     registerEditorScreens();
+    registerProjectsScenes();
     return host::appMain(argc, argv, [] { return base::makeRef<host::PlaceholderAppDelegate>(); });
 }
