@@ -137,6 +137,9 @@ public:
     std::vector<Ref<ui::View>> arrayObjects;
     Ref<LMGpuScreenView> photoImageView;
     Ref<ui::View> collageView;
+    // The collage's cell delete button and the layout picture laid over the cells (absent without one).
+    Ref<ui::Button> btnDelete;
+    Ref<ui::ImageView> collageOverlayImageView;
     Ref<LMObjectView> activeObjectView;
     Ref<LMObjectView> mLastAddedTextObject;
     bool isActiveStateMainEditing { false };
