@@ -3,6 +3,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
+#include "editor/collage/LMEditorViewCollage.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ LMDocumentRegistry& LMDocumentRegistry::shared()
 LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
+    LMEditorViewCollage::registerHooks(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

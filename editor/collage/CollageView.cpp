@@ -115,7 +115,11 @@ CollageView::CollageView(gfx::Rect frame)
 {
 }
 
-CollageView::~CollageView() = default;
+CollageView::~CollageView()
+{
+    if (canvasSelectionObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*canvasSelectionObserver);
+}
 
 void CollageView::setup()
 {

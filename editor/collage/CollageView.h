@@ -54,6 +54,8 @@ public:
     std::optional<std::string> svgImageData;
     bool isEditableLayout { false };
     std::vector<CollageImage> mCurrentCollageImages;
+    // The canvas's observer of the cell selection, removed with this view (it lives as long as the canvas).
+    std::optional<std::uint64_t> canvasSelectionObserver;
 
     double spacingValue() const { return m_spacingValue; }
     double cornerValue() const { return m_cornerValue; }
