@@ -52,8 +52,10 @@ std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer
         auto bounds = candidate->bounds();
         if (bounds.width() < CollageView::kMinimumCellSide || bounds.height() < CollageView::kMinimumCellSide)
             continue;
-        if (candidate != containerRef) {
-            auto frameInRoot = container.convertRectToLayer(candidate->frame(), root.get());
+        // Frames go into the root's space, the container's own too when a chain of groups leads to it, so
+        // the cell sits where the shape is drawn.
+        if (auto* parent = candidate->superlayer(); parent && candidate != root) {
+            auto frameInRoot = parent->convertRectToLayer(candidate->frame(), root.get());
             candidate->removeFromSuperlayer();
             candidate->setFrame(frameInRoot);
         }
@@ -234,6 +236,8 @@ void CollageView::layoutCells()
                 cell->imageView->setNeedsLayout();
         } else {
             cell = MaskView::create(frame);
+            // Objects raise small frames to their minimum side; a cell is exactly its shape's frame.
+            cell->setFrame(frame);
             cell->layer().setName(name);
             cell->setTag(static_cast<int>(cellIndex));
             cell->maskViewDelegate = std::static_pointer_cast<MaskViewDelegate>(

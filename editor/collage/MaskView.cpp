@@ -246,3 +246,8 @@ void MaskView::setFrameInfo(const std::any& value)
     if (imageView)
         applyMirroredFrameDictionary(*imageView, value, isFlipHorizontal, isFlipVertical);
 }
+
+bool MaskView::gestureRecognizerShouldBegin(ui::GestureRecognizer&)
+{
+    return true;
+}

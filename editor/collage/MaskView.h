@@ -52,6 +52,8 @@ public:
     void longPressDetected(ui::GestureRecognizer&);
 
     void setupContentView() override;
+    // A cell's gestures start whenever it takes touches; their handlers decide by the active state.
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
     // The photo view's frame with the mirror kept apart from the rotation.
     std::optional<LMAnyDictionary> frameInfo() const override;
     void setFrameInfo(const std::any&) override;
