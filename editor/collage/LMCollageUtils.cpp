@@ -1,6 +1,10 @@
 #include "editor/collage/LMCollageUtils.h"
 
+#include <filesystem>
+
+#include "platform/base/Bundle.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/SvgDocument.h"
 #include "platform/kit/ImageCache.h"
@@ -31,6 +35,21 @@ void LMCollageUtils::storeSVGData(const base::Expected<net::Response>& answer, c
 void LMCollageUtils::loadSVG(const std::string& address, Completion completion)
 {
     auto url = base::Url::parse(address);
+    if (url && url->isFileUrl()) {
+        // The bundle's own layouts are read in place; nothing outside the bundle is.
+        auto bundle = base::Bundle::main().resourcePath();
+        auto path = std::filesystem::path(url->path()).lexically_normal();
+        auto relative = path.lexically_relative(bundle);
+        std::optional<std::string> data;
+        if (!relative.empty() && *relative.begin() != "..") {
+            auto read = base::readFile(path, kMaximumLayoutBytes);
+            if (read.hasValue() && isSvgDocument(read.value()))
+                data = read.value();
+        }
+        bool success = data.has_value();
+        completion(success, std::move(data));
+        return;
+    }
     if (!url || (url->scheme() != "https" && url->scheme() != "http")) {
         completion(false, std::nullopt);
         return;

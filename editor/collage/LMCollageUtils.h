@@ -24,8 +24,8 @@ public:
     // main queue.
     static void storeSVGData(const base::Expected<net::Response>&, const std::string& key, Completion);
 
-    // The layout at the address: the disk store's copy at once when it has one, else a download through
-    // storeSVGData. An address that is not a valid web address completes at once without data.
+    // The layout at the address: a file of the app bundle read in place, the disk store's copy at once when it
+    // has one, else a download through storeSVGData. Any other address completes at once without data.
     static void loadSVG(const std::string& address, Completion);
 
     // True for bytes that hold an SVG document (an <svg> root after an optional XML prologue).
