@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "editor/ViewGeometry.h"
 #include "editor/collage/CollageView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/FileSystem.h"
@@ -7,6 +11,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/SvgDocument.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
@@ -330,4 +335,35 @@ TEST(CollageViewTest, CellRecordsRestoreByTheirHotspotNumber)
     EXPECT_DOUBLE_EQ(collage.arrayMaskViews[2]->imageView->alpha(), 0.5);
     // The untouched cell keeps its own photo view size.
     EXPECT_NE(collage.arrayMaskViews[1]->imageView->bounds().width(), 1);
+}
+
+// A filled collage as it draws: photos inside the shrunk shapes, the collage colour in the gaps, empty cells
+// dark. VANTOR_SCREENSHOT_DIR keeps the picture for a look.
+TEST(CollageViewTest, AFilledCollageDrawsPhotosInsideItsCells)
+{
+    CollageScene scene("three-cells.svg", { 0, 0, 300, 200 });
+    auto& collage = *scene.collage;
+    collage.setBackgroundColor(gfx::Color(1, 0.5, 0, 1));
+    collage.setSpacingValue(0.2);
+    collage.setCornerValue(0.2);
+    collage.layoutIfNeeded();
+    collage.arrayMaskViews[0]->setImage(picture(60, 80, gfx::Color(1, 0, 0, 1)), std::nullopt, true);
+    collage.arrayMaskViews[2]->setImage(picture(80, 40, gfx::Color(0, 0, 1, 1)), std::nullopt, true);
+    scene.loop.advance(0.1);
+    auto image = snapshotImage(collage);
+    ASSERT_TRUE(image);
+    if (const char* folder = std::getenv("VANTOR_SCREENSHOT_DIR")) {
+        auto png = gfx::encodePng(*image);
+        ASSERT_TRUE(png.hasValue());
+        (void)base::writeFile(std::filesystem::path(folder) / "collage-filled.png",
+            std::string_view(reinterpret_cast<const char*>(png.value().data()), png.value().size()));
+    }
+    double scale = image->scale();
+    auto at = [&](double x, double y) { return image->pixelAt(int(x * scale), int(y * scale)); };
+    // Cell 0 is (0, 0, 150, 200); spacing 0.2 leaves a margin of 7.5 x 10 points.
+    EXPECT_EQ(at(75, 100).r, 255);
+    EXPECT_EQ(at(75, 100).b, 0);
+    EXPECT_NEAR(at(3, 100).g, 128, 1) << "the collage colour shows in the gap";
+    EXPECT_EQ(at(225, 50).r, 37) << "an empty cell is dark";
+    EXPECT_EQ(at(225, 150).b, 255);
 }
