@@ -4,6 +4,7 @@
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMEditorViewCollage.h"
+#include "editor/hotspot/LMHotspotView.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
     LMEditorViewCollage::registerHooks(*this);
+    registerHotspotKind(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)
