@@ -494,13 +494,19 @@ void LMHotspotView::setFrameInfo(const std::any& value)
 
 void LMHotspotView::scaleContent(double factor)
 {
-    auto scaleView = [factor](ui::View& view) {
-        auto bounds = view.bounds();
-        view.setBounds({ bounds.minX(), bounds.minY(), bounds.width() * factor, bounds.height() * factor });
-        auto center = view.center();
-        view.setCenter({ center.x * factor, center.y * factor });
+    auto* inner = innerView();
+    // The content's place is taken before the slot grows: the slot's resize also resizes the content view's
+    // subviews, and the content must be scaled once, by the factor, not again on top of that.
+    std::optional<std::pair<gfx::Rect, gfx::Point>> innerPlace;
+    if (inner)
+        innerPlace = { inner->bounds(), inner->center() };
+    auto scaled = [factor](gfx::Rect bounds) {
+        return gfx::Rect { bounds.minX(), bounds.minY(), bounds.width() * factor, bounds.height() * factor };
     };
-    scaleView(*this);
-    if (auto* inner = innerView())
-        scaleView(*inner);
+    setBounds(scaled(bounds()));
+    setCenter({ center().x * factor, center().y * factor });
+    if (inner && innerPlace) {
+        inner->setBounds(scaled(innerPlace->first));
+        inner->setCenter({ innerPlace->second.x * factor, innerPlace->second.y * factor });
+    }
 }
