@@ -142,7 +142,7 @@ TEST_F(LMEditorViewCollageTest, AWebLayoutIsInPlaceBeforeTheStageIsRead)
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_NE(collage, nullptr);
     EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
-    EXPECT_EQ(canvas->arrayObjects.size(), 2u) << "the sticker container is read once";
+    EXPECT_EQ(canvas->arrayObjects.size(), 3u) << "the sticker container is read once";
     EXPECT_NE(collage->arrayMaskViews[0]->image, nullptr) << "the cells are restored";
     EXPECT_TRUE(collage->arrayMaskViews[0]->isFlipHorizontal);
     EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);

@@ -7,6 +7,8 @@
 #include "editor/LMImageObjectView.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/hotspot/LMHotspotView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/base/FileSystem.h"
@@ -178,6 +180,24 @@ protected:
         collage->setCornerValue(0.1);
         collage->setBackgroundColor(gfx::Color(1, 0.5, 0, 1));
         collage->layoutIfNeeded();
+
+        // A template photo slot among the objects: a circular mask and a mirrored, turned GIF.
+        auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
+        ASSERT_NE(kind, nullptr);
+        auto slot = std::static_pointer_cast<LMHotspotView>(kind->make(canvas));
+        slot->maskObjectId = "GOLDEN-MASK";
+        slot->setBounds({ 0, 0, 120, 120 });
+        slot->setCenter({ 200, 300 });
+        slot->setMaskSVG("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                         "<circle cx=\"50\" cy=\"50\" r=\"50\"/></svg>");
+        auto gif = base::readFile(testing_support::bundlePath() / "content/graphics/gifs/featured_gif_019.gif");
+        ASSERT_TRUE(gif.hasValue());
+        slot->didChooseGIF(gif.value(), std::nullopt);
+        slot->deactivate();
+        slot->rotateRight();
+        slot->flipHorizontal();
+        canvas.imgView->addSubview(slot);
+        canvas.arrayObjects.push_back(slot);
     }
 
     // The canvas each fixture was made from: a photo (where the mode has one), a title and a frame.
