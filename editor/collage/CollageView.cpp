@@ -191,8 +191,8 @@ void CollageView::layoutCells()
     if (!(natural.width > 0 && natural.height > 0))
         return;
     auto viewBounds = bounds();
-    double fit = natural.width > natural.height ? viewBounds.width() / natural.width
-                                                : viewBounds.height() / natural.height;
+    double fit
+        = natural.width > natural.height ? viewBounds.width() / natural.width : viewBounds.height() / natural.height;
     if (imageBG)
         imageBG->setFrame(viewBounds);
     if (!(fit > 0))
@@ -240,8 +240,8 @@ void CollageView::layoutCells()
             cell->setFrame(frame);
             cell->layer().setName(name);
             cell->setTag(static_cast<int>(cellIndex));
-            cell->maskViewDelegate = std::static_pointer_cast<MaskViewDelegate>(
-                std::static_pointer_cast<CollageView>(shared_from_this()));
+            cell->maskViewDelegate
+                = std::static_pointer_cast<MaskViewDelegate>(std::static_pointer_cast<CollageView>(shared_from_this()));
             cell->applyShapeMask(shape);
             cell->setUserInteractionEnabled(false);
             arrayMaskViews.push_back(cell);

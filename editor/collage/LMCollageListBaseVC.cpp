@@ -89,7 +89,8 @@ std::optional<base::Url> LMCollageListBaseVC::collageThumbnailURL(
     return baseURL->appendingPathComponent(stringOr(categoryInfo, "Path", "")).appendingPathComponent(name);
 }
 
-base::Json LMCollageListBaseVC::collageInfo(int index, const base::Json* categoryInfo, const LMCollageAddresses& addresses)
+base::Json LMCollageListBaseVC::collageInfo(
+    int index, const base::Json* categoryInfo, const LMCollageAddresses& addresses)
 {
     base::Json information = base::Json::object();
     bool hasBackground = flagOf(categoryInfo, "HasBackground");
@@ -104,7 +105,8 @@ base::Json LMCollageListBaseVC::collageInfo(int index, const base::Json* categor
     return information;
 }
 
-std::optional<base::Url> LMCollageListBaseVC::catalogueBaseURL(const base::Json& assets, const std::string& catalogueKey)
+std::optional<base::Url> LMCollageListBaseVC::catalogueBaseURL(
+    const base::Json& assets, const std::string& catalogueKey)
 {
     auto cdn = stringOr(&assets, "CDNPath", "");
     auto url = base::Url::parse(cdn);
@@ -136,8 +138,8 @@ void LMCollageListBaseVC::openCollage(int index, const base::Json* categoryInfo)
         if (!screen)
             return;
         if (!data) {
-            auto alert = ui::AlertController::create(std::string("Sorry!"),
-                std::string("Cannot load collage layout. Try again later"));
+            auto alert = ui::AlertController::create(
+                std::string("Sorry!"), std::string("Cannot load collage layout. Try again later"));
             alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
             screen->present(alert, true);
             return;

@@ -18,7 +18,8 @@ bool LMCollageUtils::isSvgDocument(std::string_view bytes)
     return gfx::SvgDocument::parse(bytes).hasValue();
 }
 
-void LMCollageUtils::storeSVGData(const base::Expected<net::Response>& answer, const std::string& key, Completion completion)
+void LMCollageUtils::storeSVGData(
+    const base::Expected<net::Response>& answer, const std::string& key, Completion completion)
 {
     std::optional<std::string> data;
     if (answer.hasValue() && answer.value().isSuccess() && !answer.value().body.empty()
@@ -61,7 +62,8 @@ void LMCollageUtils::loadSVG(const std::string& address, Completion completion)
     }
     auto request = net::Request::get(key);
     request.maximumResponseBytes = kMaximumLayoutBytes;
-    net::Session::shared().send(request, [key, completion = std::move(completion)](base::Expected<net::Response> answer) {
-        storeSVGData(answer, key, completion);
-    });
+    net::Session::shared().send(
+        request, [key, completion = std::move(completion)](base::Expected<net::Response> answer) {
+            storeSVGData(answer, key, completion);
+        });
 }

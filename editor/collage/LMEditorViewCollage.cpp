@@ -30,92 +30,92 @@ namespace LMEditorViewCollage {
 
 namespace {
 
-constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
-constexpr const char* kDidUpdateCollageInfoNotification = "LM_didUpdateCollageInfoNotification";
+    constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
+    constexpr const char* kDidUpdateCollageInfoNotification = "LM_didUpdateCollageInfoNotification";
 
-bool boolMember(const base::Json& object, std::string_view key)
-{
-    auto* value = base::member(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-std::optional<std::string> stringMember(const base::Json& object, std::string_view key)
-{
-    auto* value = base::member(object, key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return value->get<std::string>();
-}
-
-double numberMember(const base::Json& object, std::string_view key)
-{
-    return shell::AppUtils::cgFloatValue(base::member(object, key));
-}
-
-void loadPicture(const Ref<ui::ImageView>& imageView, const std::string& address, std::function<void()> done = {})
-{
-    WeakRef<ui::View> weak = imageView;
-    kit::ImageDownloader::shared().loadImage(
-        address, [weak, done = std::move(done)](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
-            if (auto view = weak.lock(); view && picture)
-                static_cast<ui::ImageView&>(*view).setImage(picture);
-            if (done)
-                done();
-        });
-}
-
-void applyLayoutFlags(LMEditorView& canvas, const base::Json& information)
-{
-    auto& appData = shell::AppData::shared();
-    appData.isEditableLayoutCollage = boolMember(information, "SVG_EDIT_LAYOUT");
-    appData.isHasCollageOverlay = boolMember(information, "HasBackground");
-    if (auto* view = collageViewOf(canvas))
-        view->isEditableLayout = appData.isEditableLayoutCollage;
-}
-
-void raiseLoadingCounter(LMEditorView& canvas)
-{
-    if (canvas.mProgressCounter == 0)
-        LMProgressHUD::show();
-    canvas.mProgressCounter += 1;
-}
-
-void lowerLoadingCounter(LMEditorView& canvas)
-{
-    canvas.mProgressCounter = std::max<std::int64_t>(0, canvas.mProgressCounter - 1);
-    if (canvas.mProgressCounter == 0)
-        LMProgressHUD::dismiss();
-}
-
-void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
-{
-    if (auto* cell = std::any_cast<Ref<MaskView>>(&notification.object); cell && *cell) {
-        canvas.activeObjectView = *cell;
-        canvas.openImageEditTool(LM_ImageEdit_Mode::_COLLAGE_MASK, cell->get());
-        return;
+    bool boolMember(const base::Json& object, std::string_view key)
+    {
+        auto* value = base::member(object, key);
+        return value && value->is_boolean() && value->get<bool>();
     }
-    canvas.activeObjectView = nullptr;
-    if (auto host = canvas.mEditMainVC.lock())
-        host->resetObjectEditState();
-}
 
-// The collage entry's settings once the layout is in place: import scale, an immediate layout, spacing,
-// corner and the colour between the cells.
-void applyImportedSettings(LMEditorView& canvas, const base::Json& entry)
-{
-    auto* view = collageViewOf(canvas);
-    double editWidth = canvas.projectEditSize.width;
-    canvas.projectImportScale = editWidth != 0 && canvas.viewMainImageContainer
-        ? canvas.viewMainImageContainer->bounds().width() / editWidth
-        : 1.0;
-    if (!view)
-        return;
-    view->layoutIfNeeded();
-    view->setSpacingValue(numberMember(entry, "spacing"));
-    view->setCornerValue(numberMember(entry, "corner"));
-    if (base::member(entry, "fillColor"))
-        view->setBackgroundColor(shell::colorFromJsonValue(base::member(entry, "fillColor")));
-}
+    std::optional<std::string> stringMember(const base::Json& object, std::string_view key)
+    {
+        auto* value = base::member(object, key);
+        if (!value || !value->is_string())
+            return std::nullopt;
+        return value->get<std::string>();
+    }
+
+    double numberMember(const base::Json& object, std::string_view key)
+    {
+        return shell::AppUtils::cgFloatValue(base::member(object, key));
+    }
+
+    void loadPicture(const Ref<ui::ImageView>& imageView, const std::string& address, std::function<void()> done = {})
+    {
+        WeakRef<ui::View> weak = imageView;
+        kit::ImageDownloader::shared().loadImage(address,
+            [weak, done = std::move(done)](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
+                if (auto view = weak.lock(); view && picture)
+                    static_cast<ui::ImageView&>(*view).setImage(picture);
+                if (done)
+                    done();
+            });
+    }
+
+    void applyLayoutFlags(LMEditorView& canvas, const base::Json& information)
+    {
+        auto& appData = shell::AppData::shared();
+        appData.isEditableLayoutCollage = boolMember(information, "SVG_EDIT_LAYOUT");
+        appData.isHasCollageOverlay = boolMember(information, "HasBackground");
+        if (auto* view = collageViewOf(canvas))
+            view->isEditableLayout = appData.isEditableLayoutCollage;
+    }
+
+    void raiseLoadingCounter(LMEditorView& canvas)
+    {
+        if (canvas.mProgressCounter == 0)
+            LMProgressHUD::show();
+        canvas.mProgressCounter += 1;
+    }
+
+    void lowerLoadingCounter(LMEditorView& canvas)
+    {
+        canvas.mProgressCounter = std::max<std::int64_t>(0, canvas.mProgressCounter - 1);
+        if (canvas.mProgressCounter == 0)
+            LMProgressHUD::dismiss();
+    }
+
+    void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
+    {
+        if (auto* cell = std::any_cast<Ref<MaskView>>(&notification.object); cell && *cell) {
+            canvas.activeObjectView = *cell;
+            canvas.openImageEditTool(LM_ImageEdit_Mode::_COLLAGE_MASK, cell->get());
+            return;
+        }
+        canvas.activeObjectView = nullptr;
+        if (auto host = canvas.mEditMainVC.lock())
+            host->resetObjectEditState();
+    }
+
+    // The collage entry's settings once the layout is in place: import scale, an immediate layout, spacing,
+    // corner and the colour between the cells.
+    void applyImportedSettings(LMEditorView& canvas, const base::Json& entry)
+    {
+        auto* view = collageViewOf(canvas);
+        double editWidth = canvas.projectEditSize.width;
+        canvas.projectImportScale = editWidth != 0 && canvas.viewMainImageContainer
+            ? canvas.viewMainImageContainer->bounds().width() / editWidth
+            : 1.0;
+        if (!view)
+            return;
+        view->layoutIfNeeded();
+        view->setSpacingValue(numberMember(entry, "spacing"));
+        view->setCornerValue(numberMember(entry, "corner"));
+        if (base::member(entry, "fillColor"))
+            view->setBackgroundColor(shell::colorFromJsonValue(base::member(entry, "fillColor")));
+    }
 
 }
 
@@ -356,13 +356,15 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
     if (picture) {
         auto png = gfx::encodePng(*picture);
         if (png.hasValue())
-            path = LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png.value()), "png");
+            path = LMProjectManager::shared().saveAssetData(
+                projectId, std::span<const std::uint8_t>(png.value()), "png");
     }
     canvas.collageBackgroundImageLocalUrl = path;
     return path;
 }
 
-void importCollage(LMEditorView& canvas, const std::string& projectId, const base::Json& entry, const base::Json& document)
+void importCollage(
+    LMEditorView& canvas, const std::string& projectId, const base::Json& entry, const base::Json& document)
 {
     auto* item = base::member(entry, "collageItem");
     if (!item || !item->is_object())
@@ -397,8 +399,8 @@ void importCollage(LMEditorView& canvas, const std::string& projectId, const bas
         canvas.collageReadsStage = true;
         raiseLoadingCounter(canvas);
         WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
-        LMCollageUtils::loadSVG(*source,
-            [weakCanvas, entry, document, fallback](bool, std::optional<std::string> bytes) {
+        LMCollageUtils::loadSVG(
+            *source, [weakCanvas, entry, document, fallback](bool, std::optional<std::string> bytes) {
                 auto strong = weakCanvas.lock();
                 if (!strong)
                     return;
@@ -491,9 +493,8 @@ void registerHooks(LMDocumentRegistry& registry)
     hooks.collageCellsRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& cells) {
         importCollageCells(canvas, projectId, cells);
     };
-    hooks.collageBackgroundValue = [](LMEditorView& canvas, const std::string& projectId) {
-        return exportCollageBackground(canvas, projectId);
-    };
+    hooks.collageBackgroundValue
+        = [](LMEditorView& canvas, const std::string& projectId) { return exportCollageBackground(canvas, projectId); };
     hooks.collageBackgroundRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& document) {
         importCollageBackground(canvas, projectId, document);
     };

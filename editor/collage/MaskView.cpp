@@ -116,8 +116,8 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
         return;
     auto size = shape->frame();
     auto cell = bounds();
-    shape->setFrame({ (cell.width() - size.width()) * 0.5, (cell.height() - size.height()) * 0.5, size.width(),
-        size.height() });
+    shape->setFrame(
+        { (cell.width() - size.width()) * 0.5, (cell.height() - size.height()) * 0.5, size.width(), size.height() });
     contentView->layer().setMask(shape);
     contentView->layer().setMasksToBounds(true);
     if (!dynamic_cast<ui::ShapeLayer*>(shape.get()))

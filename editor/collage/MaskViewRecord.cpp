@@ -72,8 +72,8 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
     record["flipHorizontal"] = isFlipHorizontal;
     record["flipVertical"] = isFlipVertical;
     record["hotspot"] = hotspot;
-    record["textureFrame"] = { { "x", 0 }, { "y", 0 }, { "width", photoSize.width }, { "height", photoSize.height },
-        { "type", 1 } };
+    record["textureFrame"]
+        = { { "x", 0 }, { "y", 0 }, { "width", photoSize.width }, { "height", photoSize.height }, { "type", 1 } };
 
     if (isLocal) {
         std::string path;

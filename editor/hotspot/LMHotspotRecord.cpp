@@ -121,8 +121,8 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     mask["rotation"] = std::atan2(own.b, own.a);
     mask["flipHorizontal"] = false;
     mask["flipVertical"] = false;
-    mask["textureFrame"] = { { "x", 0 }, { "y", 0 }, { "width", maskSVGSize.width }, { "height", maskSVGSize.height },
-        { "type", 1 } };
+    mask["textureFrame"]
+        = { { "x", 0 }, { "y", 0 }, { "width", maskSVGSize.width }, { "height", maskSVGSize.height }, { "type", 1 } };
 
     auto t = inner->transform();
     double sx = std::sqrt(t.a * t.a + t.c * t.c);
@@ -148,8 +148,8 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     content["rotation"] = unmirroredRotation(t, isFlipHorizontal, isFlipVertical);
     content["flipHorizontal"] = isFlipHorizontal;
     content["flipVertical"] = isFlipVertical;
-    content["textureFrame"] = { { "x", 0 }, { "y", 0 }, { "width", contentSize.width },
-        { "height", contentSize.height }, { "type", 1 } };
+    content["textureFrame"]
+        = { { "x", 0 }, { "y", 0 }, { "width", contentSize.width }, { "height", contentSize.height }, { "type", 1 } };
     auto [settings, effect] = exportImageSettings(isLocal);
     content["imageSettings"] = settings;
     if (effect)
@@ -313,10 +313,9 @@ void registerHotspotKind(LMDocumentRegistry& registry)
         slot->hotspotDelegate = forwarder;
         return slot;
     };
-    kind.read = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record,
-                    bool isLocal, double scale) {
-        static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale);
-    };
+    kind.read
+        = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
+              double scale) { static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale); };
     kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
         return static_cast<LMHotspotView&>(view).toDictionary(projectId, isLocal);
     };

@@ -186,16 +186,14 @@ TEST(CollageViewTest, RelayoutKeepsCellsAndTheirPhotos)
         EXPECT_EQ(scene.collage->arrayMaskViews[i], first[i]);
     EXPECT_NE(first[0]->image, nullptr);
     EXPECT_EQ(scene.collage->arrayMaskTouchLayers.size(), 3u);
-    EXPECT_EQ(scene.collage->layer().sublayers().size(),
-        1 /* background */ + 3 /* cells */ + 3 /* touch layers */);
+    EXPECT_EQ(scene.collage->layer().sublayers().size(), 1 /* background */ + 3 /* cells */ + 3 /* touch layers */);
 }
 
 TEST(CollageViewTest, TouchesSelectCellsByHitTestingTheLayerTree)
 {
     CollageScene scene("three-cells.svg");
     std::vector<std::any> posted;
-    auto observer = base::NotificationCenter::defaultCenter().addObserver(
-        "LM_changeSelectedMaskInCollageNotification",
+    auto observer = base::NotificationCenter::defaultCenter().addObserver("LM_changeSelectedMaskInCollageNotification",
         [&](const base::Notification& notification) { posted.push_back(notification.object); });
     auto& collage = *scene.collage;
 

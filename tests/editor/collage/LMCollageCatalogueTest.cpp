@@ -43,8 +43,7 @@ TEST(LMCollageCatalogueTest, AddressesAreBuiltFromTheCategoryRecord)
         // Without its separator the folder joins the name; the thumbnail still gets one.
         { "no separator", { { "PathDigits", 3 }, { "Path", "grid" } }, 7,
             "https://cdn.example.com/collages/gridcollage007.svg",
-            "https://cdn.example.com/collages/gridcollage007.png",
-            "https://cdn.example.com/collages/grid/thumb7.png" },
+            "https://cdn.example.com/collages/gridcollage007.png", "https://cdn.example.com/collages/grid/thumb7.png" },
         { "thumbnail keys",
             { { "Path", "s/" }, { "ThumbnailPrefix", "t_" }, { "ThumbnailDigits", 2 }, { "ThumbnailExt", "jpg" } }, 3,
             "https://cdn.example.com/collages/s/collage3.svg", "https://cdn.example.com/collages/s/collage3.png",
@@ -101,7 +100,8 @@ TEST(LMCollageCatalogueTest, OnlySvgAnswersAreKeptAsLayouts)
     ui::testing::ManualMainLoop loop;
     testing_support::FakeWebService service;
     service.addRoute(testing_support::FakeRoute::bytes("/grid/ok.svg", kLayout, "image/svg+xml"));
-    service.addRoute(testing_support::FakeRoute::bytes("/grid/page.svg", "<html><body>Moved</body></html>", "text/html"));
+    service.addRoute(
+        testing_support::FakeRoute::bytes("/grid/page.svg", "<html><body>Moved</body></html>", "text/html"));
     auto failing = testing_support::FakeRoute::bytes("/grid/error.svg", kLayout, "image/svg+xml");
     failing.status = 503;
     service.addRoute(failing);
@@ -119,8 +119,9 @@ TEST(LMCollageCatalogueTest, OnlySvgAnswersAreKeptAsLayouts)
         ASSERT_TRUE(loop.loop().runUntil([&] { return fetch.done; }, 20));
         EXPECT_EQ(fetch.success, c.kept);
         EXPECT_EQ(fetch.data.has_value(), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(*fetch.data, kLayout);
+        }
     }
     // A kept layout opens again from the disk store, without the network.
     auto before = service.requestCount();

@@ -116,7 +116,8 @@ TEST(MaskViewTest, PanKeepsTheCellCoveredAndRecordsOneUndoStep)
         CellScene scene;
         auto& cell = *scene.cell;
         cell.setImage(picture(int(c.photo.width), int(c.photo.height)), std::nullopt, false);
-        cell.imageView->setFrame({ (100 - c.photo.width) / 2, (80 - c.photo.height) / 2, c.photo.width, c.photo.height });
+        cell.imageView->setFrame(
+            { (100 - c.photo.width) / 2, (80 - c.photo.height) / 2, c.photo.width, c.photo.height });
         cell.setActive(true);
         scene.driver.drag({ 150, 140 }, { 150 + c.drag.x, 140 + c.drag.y });
         scene.loop.advance(0.1);
@@ -182,10 +183,11 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
             EXPECT_EQ(record["hotspot"], 2);
             EXPECT_EQ(record["type"], "Sprite");
             EXPECT_EQ(record.contains("webUrl"), isLocal);
-            if (isLocal)
+            if (isLocal) {
                 EXPECT_TRUE(record["dataUrl"].get<std::string>().starts_with("data/"));
-            else
+            } else {
                 EXPECT_EQ(record["dataUrl"], "https://cdn.orvane.com/p.png");
+            }
 
             auto copy = MaskView::create({ 0, 0, 120, 90 });
             copy->restore("cells", record, isLocal, 1.0);

@@ -323,8 +323,9 @@ TEST(LMHotspotViewTest, RecordsReadBackAsTheyWereSaved)
         // The web form keeps the maker's address and writes no "webUrl".
         auto web = source->toDictionary("slots", false);
         EXPECT_FALSE(web["image"].contains("webUrl"));
-        if (!c.gif)
+        if (!c.gif) {
             EXPECT_EQ(web["image"]["dataUrl"], "https://cdn.orvane.com/p.png");
+        }
     }
 }
 
@@ -332,8 +333,8 @@ TEST(LMHotspotViewTest, RecordsWithoutContentOrMaskKeepTheSlotEmpty)
 {
     ui::testing::ManualMainLoop loop;
     auto slot = LMHotspotView::create({ 0, 0, 300, 300 });
-    slot->restore("p", base::Json { { "mask", { { "width", 120 }, { "height", 90 }, { "dataUrl", "data:nope" } } } },
-        true, 1);
+    slot->restore(
+        "p", base::Json { { "mask", { { "width", 120 }, { "height", 90 }, { "dataUrl", "data:nope" } } } }, true, 1);
     EXPECT_EQ(slot->bounds(), gfx::Rect(0, 0, 120, 90));
     EXPECT_FALSE(slot->maskSVG);
     EXPECT_FALSE(slot->hasImage());
