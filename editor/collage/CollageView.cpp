@@ -23,6 +23,7 @@
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
 
 namespace {
 
@@ -465,6 +466,14 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
         if (auto* host = canvas->mEditMainVC.lock().get())
             host->presentPhotoPicker(false);
     }
+}
+
+int CollageView::multiSelectionCount() const
+{
+    auto empty = std::count_if(
+        arrayMaskViews.begin(), arrayMaskViews.end(), [](const Ref<MaskView>& cell) { return !cell->image; });
+    auto limit = shell::AppData::shared().collageImageSelectionLimit;
+    return static_cast<int>(std::min<std::int64_t>(limit, empty));
 }
 
 void CollageView::didChooseImage(Ref<gfx::Image> picture, std::optional<std::string> url)

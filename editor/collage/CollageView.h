@@ -81,6 +81,9 @@ public:
     // The drop of a drag from cell a to cell b (move or swap); true when photos changed place.
     bool dropPhoto(int from, int to);
 
+    // How many photos the chooser opened for the empty cells may pick: the empty cells, at most the app's
+    // collage selection limit.
+    int multiSelectionCount() const;
     // Photo chooser results.
     void didChooseImage(Ref<gfx::Image>, std::optional<std::string> url);
     void didChooseMultiImages(const std::vector<Ref<gfx::Image>>&);

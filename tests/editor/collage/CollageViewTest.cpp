@@ -15,6 +15,7 @@
 #include "platform/gfx/SvgDocument.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
+#include "shell/AppData.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -296,6 +297,13 @@ TEST(CollageViewTest, ChosenPhotosFillTheTappedCellThenTheEmptyOnes)
 {
     CollageScene scene("three-cells.svg");
     auto& collage = *scene.collage;
+    auto& limit = shell::AppData::shared().collageImageSelectionLimit;
+    auto savedLimit = limit;
+    limit = 8;
+    EXPECT_EQ(collage.multiSelectionCount(), 3);
+    limit = 2;
+    EXPECT_EQ(collage.multiSelectionCount(), 2);
+    limit = savedLimit;
     auto existing = picture(10, 10, gfx::Color::black());
     collage.arrayMaskViews[0]->setImage(existing, std::nullopt, true);
     collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews[2]);
