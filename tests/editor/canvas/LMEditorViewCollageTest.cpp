@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
@@ -6,6 +8,7 @@
 #include "editor/collage/LMEditorViewCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/FileSystem.h"
+#include "platform/host/HeadlessHost.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "projects/store/LMProjectManager.h"
@@ -170,6 +173,47 @@ namespace {
         ASSERT_NE(collage, nullptr);
         EXPECT_EQ(collage->svgImage, nullptr);
         EXPECT_TRUE(collage->arrayMaskViews.empty());
+    }
+
+} // namespace
+} // namespace editor_canvas_test
+
+namespace editor_canvas_test {
+namespace {
+
+    // The collage canvas driven through the window as a finger would: a tap selects the cell under it, a drag
+    // from a filled cell drops its photo on the cell under the finger. VANTOR_EDITOR_SCREENSHOTS keeps the frames.
+    TEST_F(LMEditorViewCollageTest, HeadlessTapsSelectCellsAndDragsMovePhotos)
+    {
+        auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        ASSERT_NE(collage, nullptr);
+        collage->setBackgroundColor(gfx::Color(1, 1, 1, 1));
+        collage->setSpacingValue(0.1);
+        auto photo = makeImage(200, 150, { 0.9, 0.3, 0.2, 1 });
+        collage->arrayMaskViews[0]->setImage(photo, std::nullopt, true);
+        collage->arrayMaskViews[2]->setImage(makeImage(150, 100, { 0.2, 0.4, 0.9, 1 }), std::nullopt, true);
+        host::HeadlessHost host(m_loop, m_clock, *m_window);
+        host.settle();
+        auto shoot = [&](const char* name) {
+            if (const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS")) {
+                std::filesystem::create_directories(folder);
+                ASSERT_TRUE(host.screenshot(std::filesystem::path(folder) / name).hasValue());
+            }
+        };
+        shoot("collage-1-filled.png");
+
+        host.tap(host.centerOf(*collage->arrayMaskViews[1]));
+        host.settle();
+        EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[1]);
+        ASSERT_FALSE(m_host->panels.empty());
+        EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
+
+        host.drag(host.centerOf(*collage->arrayMaskViews[0]), host.centerOf(*collage->arrayMaskViews[1]));
+        host.settle();
+        EXPECT_EQ(collage->arrayMaskViews[1]->image, photo);
+        EXPECT_EQ(collage->arrayMaskViews[0]->image, nullptr);
+        shoot("collage-2-moved.png");
     }
 
 } // namespace
