@@ -3,6 +3,8 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "editor/hotspot/LMHotspotView.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ LMDocumentRegistry& LMDocumentRegistry::shared()
 LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
+    LMEditorViewCollage::registerHooks(*this);
+    registerHotspotKind(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

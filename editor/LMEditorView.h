@@ -137,6 +137,12 @@ public:
     std::vector<Ref<ui::View>> arrayObjects;
     Ref<LMGpuScreenView> photoImageView;
     Ref<ui::View> collageView;
+    // The collage's cell delete button and the layout picture laid over the cells (absent without one).
+    Ref<ui::Button> btnDelete;
+    Ref<ui::ImageView> collageOverlayImageView;
+    // Set by the collage reader when the layout comes later: the stage's containers, background and cells are
+    // then read by the collage once its layout is in place, not by the project reader.
+    bool collageReadsStage { false };
     Ref<LMObjectView> activeObjectView;
     Ref<LMObjectView> mLastAddedTextObject;
     bool isActiveStateMainEditing { false };

@@ -125,6 +125,7 @@ bool LMEditorView::loadProjectDocument(const std::string& projectId)
     } else {
         projectEditSize = {};
     }
+    collageReadsStage = false;
     const auto& hooks = LMDocumentRegistry::shared().stageHooks;
     for (const char* key : { "gif", "video" }) {
         const auto* video = objectMember(document, key);
@@ -144,17 +145,18 @@ bool LMEditorView::loadProjectDocument(const std::string& projectId)
                     hooks.collageRead(*this, projectId, child, document);
                 else if (mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
                     hooks.designBackgroundRead(*this, child);
-            } else if (name == "Container") {
+            } else if (name == "Container" && !collageReadsStage) {
                 readContainer(projectId, child);
             }
         }
     }
     restoreImageSettings(document);
-    readCollageSettings(projectId, document);
+    if (!collageReadsStage)
+        readCollageSettings(projectId, document);
     readSections(projectId, document, false);
     // A collage whose layout arrives later reads the same document's stage again; its containers were read
     // here, so the objects must not come twice.
-    m_stageContainersRead = true;
+    m_stageContainersRead = !collageReadsStage;
     return true;
 }
 
@@ -170,6 +172,7 @@ void LMEditorView::loadStageChildren(const std::optional<base::Json>& loaded)
             if (base::stringOr(child, "type", "") == "Container")
                 readContainer(projectId, child);
         }
+        m_stageContainersRead = true;
     }
     restoreImageSettings(document);
     readCollageSettings(projectId, document);

@@ -129,6 +129,16 @@ base::Json LMEditorView::buildProjectDictionary(const std::string& projectId, bo
                 if (auto cells = hooks.collageCellsWrite(*this, projectId, isLocal))
                     document["hotspots"] = *cells;
             }
+        } else {
+            // The web form names the background by its web address when it has one, and carries the cells too.
+            document["collageBackground"] = collageBackgroundImageWebUrl.starts_with("https://")
+                    || collageBackgroundImageWebUrl.starts_with("http://")
+                ? collageBackgroundImageWebUrl
+                : collageBackgroundImageLocalUrl;
+            if (hooks.collageCellsWrite) {
+                if (auto cells = hooks.collageCellsWrite(*this, projectId, isLocal))
+                    document["hotspots"] = *cells;
+            }
         }
         break;
     default:

@@ -134,6 +134,11 @@ public:
     // Maps this layer's bounds space into the root's.
     gfx::AffineTransform transformToRoot() const;
 
+    // The deepest visible layer of this subtree whose bounds contain the point, given in the superlayer's
+    // coordinates, on the drawn (presentation) values: sublayers are searched front to back, hidden layers
+    // and their subtrees are skipped, and a layer that masks to its bounds hides what lies outside them.
+    Layer* hitTest(gfx::Point pointInSuperlayer);
+
     // Layout and display, done in the host's next frame or at once by the IfNeeded calls.
     void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }

@@ -2,8 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "editor/LMImageObjectView.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/hotspot/LMHotspotView.h"
+#include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
@@ -112,6 +118,13 @@ void expectSameDocument(const base::Json& expected, const base::Json& actual,
     }
     if (!expectedFolder.empty() && expected.is_string() && actual.is_string()
         && expected.get<std::string>().starts_with("data/") && expected.get<std::string>().size() > 5) {
+        if (expected.get<std::string>().ends_with(".svg")) {
+            // Layout documents are stored as they came.
+            auto want = base::readFile(expectedFolder / expected.get<std::string>());
+            auto got = base::readFile(actualFolder / actual.get<std::string>());
+            EXPECT_TRUE(want.hasValue() && got.hasValue() && want.value() == got.value()) << path;
+            return;
+        }
         std::string why;
         EXPECT_TRUE(
             samePixels(expectedFolder / expected.get<std::string>(), actualFolder / actual.get<std::string>(), why))
@@ -136,6 +149,57 @@ void copyFolder(const std::filesystem::path& from, const std::filesystem::path& 
 
 class LMEditorViewDocumentGoldenTest : public CanvasTest {
 protected:
+    // A catalogue layout of three cells, as the collage list hands it to the editor.
+    static base::Json goldenCollageInfo()
+    {
+        auto svg = base::readFile(testing_support::fixturePath("editor/collage/three-cells.svg"));
+        EXPECT_TRUE(svg.hasValue());
+        const std::string address = "https://cdn.orvane.com/collages/grid/collage007.svg";
+        return base::Json { { "SVG_DATA", svg.hasValue() ? svg.value() : std::string() }, { "SVG_EDIT_LAYOUT", true },
+            { "HasBackground", false }, { "icon", address }, { "src", address }, { "key", "7Grid" } };
+    }
+
+    // Photos in two of the three cells, one mirrored and turned, one upside down; spacing, corner and the
+    // colour between the cells set.
+    static void fillGoldenCollage(LMEditorView& canvas)
+    {
+        auto* collage = LMEditorViewCollage::collageViewOf(canvas);
+        ASSERT_NE(collage, nullptr);
+        collage->layoutIfNeeded();
+        ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            collage->arrayMaskViews[i]->objectId = "GOLDEN-CELL-" + std::to_string(i);
+        auto& first = *collage->arrayMaskViews[0];
+        first.setImage(makeImage(150, 200, { 0.1, 0.7, 0.3, 1 }), std::nullopt, true);
+        first.rotateRight();
+        first.flipHorizontal();
+        auto& third = *collage->arrayMaskViews[2];
+        third.setImage(makeImage(60, 80, { 0.8, 0.2, 0.6, 1 }), std::nullopt, true);
+        third.flipVertical();
+        collage->setSpacingValue(0.2);
+        collage->setCornerValue(0.1);
+        collage->setBackgroundColor(gfx::Color(1, 0.5, 0, 1));
+        collage->layoutIfNeeded();
+
+        // A template photo slot among the objects: a circular mask and a mirrored, turned GIF.
+        auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
+        ASSERT_NE(kind, nullptr);
+        auto slot = std::static_pointer_cast<LMHotspotView>(kind->make(canvas));
+        slot->maskObjectId = "GOLDEN-MASK";
+        slot->setBounds({ 0, 0, 120, 120 });
+        slot->setCenter({ 200, 300 });
+        slot->setMaskSVG("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                         "<circle cx=\"50\" cy=\"50\" r=\"50\"/></svg>");
+        auto gif = base::readFile(testing_support::bundlePath() / "content/graphics/gifs/featured_gif_019.gif");
+        ASSERT_TRUE(gif.hasValue());
+        slot->didChooseGIF(gif.value(), std::nullopt);
+        slot->deactivate();
+        slot->rotateRight();
+        slot->flipHorizontal();
+        canvas.imgView->addSubview(slot);
+        canvas.arrayObjects.push_back(slot);
+    }
+
     // The canvas each fixture was made from: a photo (where the mode has one), a title and a frame.
     Ref<LMEditorView> sourceCanvas(const ModeCase& c)
     {
@@ -143,7 +207,11 @@ protected:
         canvas->mEditMode = c.mode;
         if (c.withPhoto)
             canvas->image = makeImage(400, 300);
+        if (c.mode == shell::LM_MODE::_COLLAGE)
+            canvas->dicCollageInfo = goldenCollageInfo();
         canvas->setupEditor();
+        if (c.mode == shell::LM_MODE::_COLLAGE)
+            fillGoldenCollage(*canvas);
         canvas->webProjectTitle = std::string("Golden ") + c.folder;
         canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
         if (c.withPhoto) {
@@ -200,6 +268,11 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
             projectFolder(kProjectId) / "data", target / "project" / "data", std::filesystem::copy_options::recursive);
         if (c.hasWebForm)
             std::filesystem::copy(projectFolder(kProjectId) / "web-project.lumetto", target / "web-project.lumetto");
+        // A collage is never saved in the web form, but its writer has one (sharing, the design preview's
+        // upload); it is kept beside the project.
+        if (c.mode == shell::LM_MODE::_COLLAGE) {
+            std::ofstream(target / "web-form.lumetto") << canvas->buildProjectDictionary(kProjectId, false).dump(4);
+        }
         // The preview comes from a canvas that was never saved, as the design screens make it.
         auto fresh = sourceCanvas(c);
         ASSERT_TRUE(fresh->buildDesignPreviewProject());
@@ -268,6 +341,25 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDocumentsAreWrittenFromTheLocalOnes)
         advance(1);
         LMProjectManager::shared().deleteProject(std::string(kProjectId));
     }
+}
+
+// The collage's cells, layout and background in the web form: web addresses where the maker's service has
+// them, project paths otherwise, written from the local document read back.
+TEST_F(LMEditorViewDocumentGoldenTest, CollageWebFormIsWrittenFromTheLocalOne)
+{
+    const auto& c = kModes[4];
+    ASSERT_EQ(c.mode, shell::LM_MODE::_COLLAGE);
+    auto expected = readJson(fixtureFolder(c.folder) / "web-form.lumetto");
+    ASSERT_TRUE(expected) << "missing fixture";
+    auto canvas = openFixture(c, kProjectId);
+    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_NE(collage, nullptr);
+    EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
+    // The web form names the files of the last local save.
+    canvas->buildProjectDictionary(kProjectId, true);
+    auto written = canvas->buildProjectDictionary(kProjectId, false);
+    expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
+    LMProjectManager::shared().deleteProject(std::string(kProjectId));
 }
 
 // The web form read back (as the catalogue hands a web project to the canvas) writes the same web form.

@@ -1,0 +1,94 @@
+// The collage view as the edit panel's spacing and corner sliders move: one relayout of a 20-cell layout per
+// slider value, on cells that already hold photos. The layout SVG is parsed once; each tick re-frames the
+// cells and replaces their shapes. Compared with the parse of the same SVG alone, which a tick must not pay,
+// and read against one displayed frame (16.7 ms at 60 Hz).
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "editor/collage/CollageView.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/SvgDocument.h"
+
+namespace {
+
+// Five columns and four rows of rectangles in a group, as the catalogue's grid layouts are drawn.
+std::string twentyCellLayout()
+{
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='500' height='400'><g id='cells'>";
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 5; ++column)
+            svg += "<rect x='" + std::to_string(column * 100) + "' y='" + std::to_string(row * 100)
+                + "' width='100' height='100'/>";
+    }
+    return svg + "</g></svg>";
+}
+
+Ref<gfx::Image> photo()
+{
+    auto bitmap = gfx::BitmapContext::create({ 120, 90 }, 1).value();
+    bitmap->context().setFillColor(gfx::Color(0.3, 0.6, 0.9));
+    bitmap->context().fillRect({ 0, 0, 120, 90 });
+    return bitmap->makeImage();
+}
+
+struct CollageScene {
+    base::ManualClock clock { 100 };
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scope { loop };
+    Ref<CollageView> collage = CollageView::create({ 0, 0, 390, 312 });
+
+    CollageScene()
+    {
+        if (!collage->setLayoutData(twentyCellLayout()))
+            std::abort();
+        collage->layoutIfNeeded();
+        if (collage->arrayMaskViews.size() != 20)
+            std::abort();
+        auto picture = photo();
+        for (auto& cell : collage->arrayMaskViews)
+            cell->setImage(picture, std::nullopt, true);
+    }
+};
+
+void BM_CollageRelayoutPerSpacingTick(benchmark::State& state)
+{
+    CollageScene scene;
+    int step = 0;
+    for (auto _ : state) {
+        scene.collage->setSpacingValue((step++ % 100) / 100.0);
+        scene.collage->layoutIfNeeded();
+        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
+    }
+    state.counters["cells"] = double(scene.collage->arrayMaskViews.size());
+}
+BENCHMARK(BM_CollageRelayoutPerSpacingTick)->Unit(benchmark::kMillisecond);
+
+void BM_CollageRelayoutPerCornerTick(benchmark::State& state)
+{
+    CollageScene scene;
+    int step = 0;
+    for (auto _ : state) {
+        scene.collage->setCornerValue((step++ % 100) / 100.0);
+        scene.collage->layoutIfNeeded();
+        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
+    }
+}
+BENCHMARK(BM_CollageRelayoutPerCornerTick)->Unit(benchmark::kMillisecond);
+
+// What a tick would cost on top if it parsed the layout again.
+void BM_CollageLayoutParseAlone(benchmark::State& state)
+{
+    auto svg = twentyCellLayout();
+    for (auto _ : state) {
+        auto document = gfx::SvgDocument::parse(std::string_view(svg));
+        benchmark::DoNotOptimize(document.hasValue());
+    }
+}
+BENCHMARK(BM_CollageLayoutParseAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,583 @@
+#include "editor/collage/CollageView.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMEditorView.h"
+#include "editor/ViewGeometry.h"
+#include "gpu/LMGpuScreenView.h"
+#include "platform/base/Log.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Url.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/SvgDocument.h"
+#include "platform/kit/ImageDownloader.h"
+#include "platform/kit/SvgLayerTree.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+
+namespace {
+
+constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
+
+// The cell container of a layer tree: down from the root while a layer has exactly one sublayer.
+ui::Layer& cellContainer(ui::Layer& root)
+{
+    ui::Layer* layer = &root;
+    while (layer->sublayers().size() == 1)
+        layer = layer->sublayers().front().get();
+    return *layer;
+}
+
+// The cell-level layers at least kMinimumCellSide on both sides, with frames in the root's space.
+std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer>* containerOut)
+{
+    std::vector<Ref<ui::Layer>> kept;
+    auto& container = cellContainer(*root);
+    Ref<ui::Layer> containerRef = container.shared_from_this();
+    if (containerOut)
+        *containerOut = containerRef;
+    std::vector<Ref<ui::Layer>> candidates = container.sublayers();
+    if (candidates.empty())
+        candidates.push_back(containerRef);
+    for (auto& candidate : candidates) {
+        auto bounds = candidate->bounds();
+        if (bounds.width() < CollageView::kMinimumCellSide || bounds.height() < CollageView::kMinimumCellSide)
+            continue;
+        // Frames go into the root's space, the container's own too when a chain of groups leads to it, so
+        // the cell sits where the shape is drawn.
+        if (auto* parent = candidate->superlayer(); parent && candidate != root) {
+            auto frameInRoot = parent->convertRectToLayer(candidate->frame(), root.get());
+            candidate->removeFromSuperlayer();
+            candidate->setFrame(frameInRoot);
+        }
+        kept.push_back(candidate);
+    }
+    return kept;
+}
+
+Ref<ui::ShapeLayer> roundedCellShape(gfx::Rect frame, gfx::Rect bounds, double corner)
+{
+    double radius = corner * std::min(frame.width(), frame.height()) * 0.5;
+    double width = bounds.width(), height = bounds.height();
+    constexpr double pi = std::numbers::pi;
+    gfx::Path path;
+    path.moveTo({ radius, 0 });
+    path.lineTo({ width - radius, 0 });
+    path.addArc({ width - radius, radius }, radius, -pi / 2, 0, gfx::ArcDirection::Clockwise);
+    path.lineTo({ width, height - radius });
+    path.addArc({ width - radius, height - radius }, radius, 0, pi / 2, gfx::ArcDirection::Clockwise);
+    path.lineTo({ radius, height });
+    path.addArc({ radius, height - radius }, radius, pi / 2, pi, gfx::ArcDirection::Clockwise);
+    path.lineTo({ 0, radius });
+    path.addArc({ radius, radius }, radius, pi, 3 * pi / 2, gfx::ArcDirection::Clockwise);
+    auto shape = ui::ShapeLayer::create();
+    shape->setFrame(frame);
+    shape->setPath(path);
+    return shape;
+}
+
+std::optional<int> decimalIndex(const std::string& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    int value = 0;
+    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (error != std::errc() || end != name.data() + name.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+double clampUnit(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+}
+
+Ref<CollageView> CollageView::create(gfx::Rect frame)
+{
+    auto view = Ref<CollageView>(new CollageView(frame));
+    view->setup();
+    return view;
+}
+
+CollageView::CollageView(gfx::Rect frame)
+    : ui::View(frame)
+{
+}
+
+CollageView::~CollageView()
+{
+    if (canvasSelectionObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*canvasSelectionObserver);
+}
+
+void CollageView::setup()
+{
+    setBackgroundColor(gfx::Color::white());
+    setClipsToBounds(true);
+    setAccessibilityIdentifier("collageView");
+    imageBG = ui::ImageView::create(bounds());
+    imageBG->setContentMode(ui::ContentMode::ScaleAspectFill);
+    imageBG->setUserInteractionEnabled(false);
+    insertSubview(imageBG, 0);
+
+    WeakRef<ui::View> weak = weak_from_this();
+    auto pan = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+        if (auto view = weak.lock())
+            static_cast<CollageView&>(*view).pannedSelf(recognizer);
+    });
+    pan->setMinimumNumberOfTouches(1);
+    pan->setMaximumNumberOfTouches(1);
+    addGestureRecognizer(pan);
+    addGestureRecognizer(ui::TapGestureRecognizer::create([](ui::GestureRecognizer&) {}));
+}
+
+void CollageView::setSpacingValue(double value)
+{
+    m_spacingValue = clampUnit(value);
+    setNeedsLayout();
+}
+
+void CollageView::setCornerValue(double value)
+{
+    m_cornerValue = clampUnit(value);
+    setNeedsLayout();
+}
+
+bool CollageView::setLayoutData(const std::string& svgBytes)
+{
+    auto parsed = gfx::SvgDocument::parse(std::string_view(svgBytes));
+    if (!parsed.hasValue()) {
+        svgImage = nullptr;
+        svgImageData.reset();
+        return false;
+    }
+    auto size = parsed.value()->naturalSize();
+    // A side of zero cannot be fitted into the view; such a document is no layout.
+    if (!(size.width > 0 && size.height > 0)) {
+        svgImage = nullptr;
+        svgImageData.reset();
+        return false;
+    }
+    svgImage = parsed.value();
+    svgImageData = svgBytes;
+    setNeedsLayout();
+    return true;
+}
+
+void CollageView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    layoutCells();
+}
+
+void CollageView::layoutCells()
+{
+    if (!svgImage)
+        return;
+    auto natural = svgImage->naturalSize();
+    if (!(natural.width > 0 && natural.height > 0))
+        return;
+    auto viewBounds = bounds();
+    double fit
+        = natural.width > natural.height ? viewBounds.width() / natural.width : viewBounds.height() / natural.height;
+    if (imageBG)
+        imageBG->setFrame(viewBounds);
+    if (!(fit > 0))
+        return;
+    gfx::Size fitted { natural.width * fit, natural.height * fit };
+
+    svgImage->setSize(fitted);
+    auto firstRoot = kit::makeLayerTree(svgImage->layerTree());
+    auto frames = cellLayers(firstRoot, &mainLayer);
+
+    double spacing = 1 - m_spacingValue * 0.5;
+    svgImage->setSize({ fitted.width * spacing, fitted.height * spacing });
+    auto secondRoot = kit::makeLayerTree(svgImage->layerTree());
+    auto shapes = cellLayers(secondRoot, nullptr);
+    svgImage->setSize(fitted);
+
+    for (auto& touchLayer : arrayMaskTouchLayers)
+        touchLayer->removeFromSuperlayer();
+    arrayMaskTouchLayers.clear();
+
+    // Cells are numbered by list position; only shape layers become cells, and a position without a frame
+    // of the first pass (possible only if the passes disagree) makes none.
+    size_t cellIndex = 0;
+    for (size_t i = 0; i < shapes.size() && i < frames.size(); ++i) {
+        auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shapes[i].get());
+        if (!shapeLayer)
+            continue;
+        Ref<ui::Layer> shape = shapes[i];
+        if (m_cornerValue > 0)
+            shape = roundedCellShape(shapes[i]->frame(), shapes[i]->bounds(), m_cornerValue);
+        auto touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(*shape));
+        auto frame = frames[i]->frame();
+        std::string name = std::to_string(cellIndex);
+
+        Ref<MaskView> cell;
+        if (cellIndex < arrayMaskViews.size()) {
+            cell = arrayMaskViews[cellIndex];
+            cell->setFrame(frame);
+            cell->applyShapeMask(shape);
+            if (cell->imageView)
+                cell->imageView->setNeedsLayout();
+        } else {
+            cell = MaskView::create(frame);
+            // Objects raise small frames to their minimum side; a cell is exactly its shape's frame.
+            cell->setFrame(frame);
+            cell->layer().setName(name);
+            cell->setTag(static_cast<int>(cellIndex));
+            cell->maskViewDelegate
+                = std::static_pointer_cast<MaskViewDelegate>(std::static_pointer_cast<CollageView>(shared_from_this()));
+            cell->applyShapeMask(shape);
+            cell->setUserInteractionEnabled(false);
+            arrayMaskViews.push_back(cell);
+            addSubview(cell);
+        }
+        cell->setNeedsDisplay();
+        cell->setClipsToBounds(true);
+
+        if (touchLayer) {
+            auto touchSize = touchLayer->bounds().size;
+            touchLayer->setFrame({ frame.minX() + (frame.width() - touchSize.width) * 0.5,
+                frame.minY() + (frame.height() - touchSize.height) * 0.5, touchSize.width, touchSize.height });
+            touchLayer->setName(name);
+            touchLayer->setFillColor(gfx::Color::clear());
+            touchLayer->setStrokeColor(gfx::Color::clear());
+            touchLayer->setLineWidth(3);
+            touchLayer->setOpacity(0.1);
+            arrayMaskTouchLayers.push_back(touchLayer);
+            layer().addSublayer(touchLayer);
+        }
+        ++cellIndex;
+    }
+}
+
+void CollageView::clearCells()
+{
+    if (_selectedMaskView)
+        deselectCell();
+    for (auto& cell : arrayMaskViews)
+        cell->removeFromSuperview();
+    arrayMaskViews.clear();
+    maskViewForPhoto = nullptr;
+    m_spacingValue = 0;
+    m_cornerValue = 0;
+}
+
+void CollageView::assignImages()
+{
+    for (size_t i = 0; i < mCurrentCollageImages.size() && i < arrayMaskViews.size(); ++i) {
+        auto& entry = mCurrentCollageImages[i];
+        arrayMaskViews[i]->setImage(entry.image, entry.url, true);
+    }
+    mCurrentCollageImages.clear();
+}
+
+MaskView* CollageView::cellAt(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= arrayMaskViews.size())
+        return nullptr;
+    return arrayMaskViews[static_cast<size_t>(index)].get();
+}
+
+Ref<MaskView> CollageView::cellRef(const MaskView& cell) const
+{
+    for (auto& candidate : arrayMaskViews) {
+        if (candidate.get() == &cell)
+            return candidate;
+    }
+    return nullptr;
+}
+
+void CollageView::selectCell(const Ref<MaskView>& cell)
+{
+    auto& center = base::NotificationCenter::defaultCenter();
+    if (_selectedMaskView) {
+        if (_selectedMaskView == cell)
+            return;
+        auto previous = _selectedMaskView;
+        _selectedMaskView = nullptr;
+        previous->setActive(false);
+        center.post(kChangeSelectedMaskNotification);
+        if (!cell)
+            return;
+    }
+    if (!cell)
+        return;
+    if (auto canvas = containerView.lock()) {
+        for (auto& object : canvas->arrayObjects) {
+            if (auto* objectView = dynamic_cast<LMObjectView*>(object.get()))
+                objectView->hideEditingHandles(true);
+        }
+        if (auto* host = canvas->mEditMainVC.lock().get()) {
+            host->resetObjectEditState();
+            host->hideInstructionPopup();
+        }
+        canvas->setMainEditingActive(false, false);
+    }
+    if (!cell->isActiveState)
+        cell->setActive(true);
+    _selectedMaskView = cell;
+    center.post(kChangeSelectedMaskNotification, std::any(cell));
+}
+
+void CollageView::deselectCell()
+{
+    if (!_selectedMaskView)
+        return;
+    auto previous = _selectedMaskView;
+    _selectedMaskView = nullptr;
+    previous->setActive(false);
+    base::NotificationCenter::defaultCenter().post(kChangeSelectedMaskNotification);
+}
+
+int CollageView::cellIndexAtPoint(gfx::Point pointInView)
+{
+    // The view's own layer is the root of the search: the point is in its bounds space, so lift it into the
+    // superlayer's space first.
+    auto& own = layer();
+    gfx::Point pointInSuperlayer = own.presentation().transformToSuperlayer().apply(pointInView);
+    ui::Layer* hit = own.hitTest(pointInSuperlayer);
+    // Layers inside a cell carry no index of their own; the nearest named ancestor up to this view decides.
+    for (ui::Layer* layer = hit; layer && layer != &own; layer = layer->superlayer()) {
+        if (auto index = decimalIndex(layer->name())) {
+            if (cellAt(*index))
+                return *index;
+            return -1;
+        }
+    }
+    return -1;
+}
+
+ui::View* CollageView::hitTest(gfx::Point point, const ui::Event* event)
+{
+    if (isHidden() || !isUserInteractionEnabled() || !pointInside(point, event))
+        return ui::View::hitTest(point, event);
+    int index = cellIndexAtPoint(point);
+    auto* cell = cellAt(index);
+    if (!cell) {
+        deselectCell();
+        return ui::View::hitTest(point, event);
+    }
+    if (_selectedMaskView.get() == cell)
+        return ui::View::hitTest(point, event);
+    selectCell(arrayMaskViews[static_cast<size_t>(index)]);
+    return this;
+}
+
+void CollageView::pannedSelf(ui::GestureRecognizer& recognizer)
+{
+    // The lookup runs in this view's own coordinates, the space the cells and touch layers live in.
+    auto location = recognizer.location(this);
+    switch (recognizer.state()) {
+    case ui::GestureRecognizerState::Began:
+        base::log("PAN GESTURE STARTED");
+        nPanStartMaskIndex = cellIndexAtPoint(location);
+        break;
+    case ui::GestureRecognizerState::Ended: {
+        base::log("PAN GESTURE ENDED");
+        int index = cellIndexAtPoint(location);
+        if (index < 0)
+            return;
+        base::log("PAN GESTURE END INDEX : " + std::to_string(index));
+        nPanEndMaskIndex = index;
+        dropPhoto(nPanStartMaskIndex, nPanEndMaskIndex);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CollageView::dropPhoto(int from, int to)
+{
+    auto* source = cellAt(from);
+    auto* target = cellAt(to);
+    nPanStartMaskIndex = -1;
+    nPanEndMaskIndex = -1;
+    if (!source || !target || from == to || !source->image)
+        return false;
+    if (!target->image) {
+        target->setImage(source->image, source->imageWebUrl, true);
+        source->deleteImage();
+        if (auto cellDelegate = source->maskViewDelegate.lock())
+            cellDelegate->maskViewWillRemoveDeleteButton(*source);
+        return true;
+    }
+    auto sourceImage = source->image;
+    auto sourceUrl = source->imageWebUrl;
+    source->setImage(target->image, target->imageWebUrl, true);
+    target->setImage(sourceImage, sourceUrl, true);
+    return true;
+}
+
+void CollageView::maskViewOutsidePanGestureWithPoint(MaskView& cell, gfx::Point pointInSuperview)
+{
+    nPanStartMaskIndex = cell.tag();
+    // The cells' superview is this view, so the point is already in its coordinates.
+    int index = cellIndexAtPoint(pointInSuperview);
+    if (index < 0)
+        return;
+    base::log("PAN GESTURE END INDEX : " + std::to_string(index));
+    nPanEndMaskIndex = index;
+    if (dropPhoto(nPanStartMaskIndex, index))
+        selectCell(arrayMaskViews[static_cast<size_t>(index)]);
+}
+
+void CollageView::maskViewWillShowDeleteButton(MaskView& cell)
+{
+    auto canvas = containerView.lock();
+    if (!canvas || !canvas->btnDelete)
+        return;
+    auto& button = *canvas->btnDelete;
+    button.setHidden(false);
+    auto frame = cell.frame();
+    gfx::Point top { frame.midX(), frame.midY() - cell.bounds().height() * 0.5 };
+    if (canvas->imgView)
+        top = canvas->imgView->convertPointToView(top, canvas.get());
+    button.setCenter({ top.x, std::max(top.y, button.bounds().height() * 0.5) });
+}
+
+void CollageView::maskViewWillRemoveDeleteButton(MaskView&)
+{
+    if (auto canvas = containerView.lock(); canvas && canvas->btnDelete)
+        canvas->btnDelete->setHidden(true);
+}
+
+void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
+{
+    maskViewForPhoto = cellRef(cell);
+    if (auto canvas = containerView.lock()) {
+        if (auto* host = canvas->mEditMainVC.lock().get())
+            host->presentPhotoPicker(false);
+    }
+}
+
+int CollageView::multiSelectionCount() const
+{
+    auto empty = std::count_if(
+        arrayMaskViews.begin(), arrayMaskViews.end(), [](const Ref<MaskView>& cell) { return !cell->image; });
+    auto limit = shell::AppData::shared().collageImageSelectionLimit;
+    return static_cast<int>(std::min<std::int64_t>(limit, empty));
+}
+
+void CollageView::didChooseImage(Ref<gfx::Image> picture, std::optional<std::string> url)
+{
+    if (!picture)
+        return;
+    auto upright = picture->redrawnUpright();
+    if (!upright)
+        return;
+    if (maskViewForPhoto)
+        maskViewForPhoto->setImage(upright, std::move(url), true);
+    selectCell(maskViewForPhoto);
+    if (auto canvas = containerView.lock())
+        canvas->mHasEdits = true;
+}
+
+void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictures)
+{
+    if (pictures.empty())
+        return;
+    if (!maskViewForPhoto && !arrayMaskViews.empty())
+        maskViewForPhoto = arrayMaskViews.front();
+    if (maskViewForPhoto && pictures.front()) {
+        if (auto upright = pictures.front()->redrawnUpright())
+            maskViewForPhoto->setImage(upright, std::nullopt, true);
+    }
+    size_t next = 0;
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        while (next < arrayMaskViews.size() && arrayMaskViews[next]->image)
+            ++next;
+        if (next >= arrayMaskViews.size())
+            break;
+        if (pictures[i]) {
+            if (auto upright = pictures[i]->redrawnUpright())
+                arrayMaskViews[next]->setImage(upright, std::nullopt, true);
+        }
+        ++next;
+    }
+    selectCell(maskViewForPhoto);
+    if (auto canvas = containerView.lock())
+        canvas->mHasEdits = true;
+}
+
+void CollageView::setBackgroundImage(const std::string& projectId, const std::optional<std::string>& path)
+{
+    if (!path)
+        return;
+    switch (imagePathKind(*path)) {
+    case LMImagePathKind::web: {
+        auto url = base::Url::parse(*path);
+        if (!url)
+            return;
+        if (imageBG) {
+            WeakRef<ui::View> weakImage = imageBG;
+            kit::ImageDownloader::shared().loadImage(url->absoluteString(),
+                [weakImage](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
+                    if (auto view = weakImage.lock(); view && picture)
+                        static_cast<ui::ImageView&>(*view).setImage(picture);
+                });
+        }
+        _hasBackgroundImage = true;
+        return;
+    }
+    case LMImagePathKind::dataFile: {
+        Ref<gfx::Image> picture;
+        if (isProjectDataReference(*path))
+            picture = LMProjectManager::shared().loadAssetImage(projectId, *path);
+        if (imageBG)
+            imageBG->setImage(picture);
+        _hasBackgroundImage = picture != nullptr;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+base::Json CollageView::cellRecords(const std::string& projectId, bool isLocal)
+{
+    base::Json records = base::Json::array();
+    for (size_t i = 0; i < arrayMaskViews.size(); ++i)
+        records.push_back(arrayMaskViews[i]->toDictionary(projectId, static_cast<int>(i) + 1, isLocal));
+    return records;
+}
+
+void CollageView::restoreCells(bool isLocalProject)
+{
+    if (!tempProjectMaskItems || !localProjectId || arrayMaskViews.empty())
+        return;
+    auto items = std::move(*tempProjectMaskItems);
+    auto projectId = std::move(*localProjectId);
+    tempProjectMaskItems.reset();
+    localProjectId.reset();
+    if (!items.is_array())
+        return;
+    for (const auto& item : items) {
+        if (!item.is_object())
+            continue;
+        auto* hotspot = base::member(item, "hotspot");
+        if (!hotspot || !hotspot->is_number_integer())
+            continue;
+        auto* cell = cellAt(static_cast<int>(hotspot->get<std::int64_t>() - 1));
+        if (!cell)
+            continue;
+        cell->restore(projectId, item, isLocalProject, projectImportScale);
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/collage/MaskView.h"
+#include "platform/base/Json.h"
+#include "platform/gfx/Forward.h"
+#include "platform/ui/View.h"
+
+namespace gfx {
+class SvgDocument;
+}
+namespace ui {
+class ImageView;
+class Layer;
+}
+class LMEditorView;
+
+// A photo cell waiting for a cell after a layout change.
+struct CollageImage {
+    Ref<gfx::Image> image;
+    std::string url;
+};
+
+// The collage layer of the canvas: the shapes of a layout SVG as photo cells (MaskView), laid out again on
+// every layout pass with the spacing and corner values, one selected cell, photos moved and swapped by
+// dragging, and an optional background picture behind the cells. Owned by the canvas; holds it weakly.
+// Main thread.
+class CollageView final : public ui::View, public MaskViewDelegate {
+public:
+    static Ref<CollageView> create(gfx::Rect frame);
+    ~CollageView() override;
+
+    // Shapes narrower or lower than this after fitting take no cell.
+    static constexpr double kMinimumCellSide = 15;
+
+    std::vector<Ref<MaskView>> arrayMaskViews;
+    std::vector<Ref<ui::Layer>> arrayMaskTouchLayers;
+    Ref<ui::Layer> mainLayer;
+    Ref<MaskView> maskViewForPhoto;
+    int nPanStartMaskIndex { -1 };
+    int nPanEndMaskIndex { -1 };
+    int mUpdateCounter { 0 };
+    Ref<ui::ImageView> imageBG;
+    bool _hasBackgroundImage { false };
+    Ref<MaskView> _selectedMaskView;
+    std::optional<std::string> localProjectId;
+    std::optional<base::Json> tempProjectMaskItems;
+    double projectImportScale { 1.0 };
+    WeakRef<LMEditorView> containerView;
+    Ref<gfx::SvgDocument> svgImage;
+    std::optional<std::string> svgImageData;
+    bool isEditableLayout { false };
+    std::vector<CollageImage> mCurrentCollageImages;
+    // The canvas's observer of the cell selection, removed with this view (it lives as long as the canvas).
+    std::optional<std::uint64_t> canvasSelectionObserver;
+
+    double spacingValue() const { return m_spacingValue; }
+    double cornerValue() const { return m_cornerValue; }
+    // Both kept within [0, 1]; a layout pass follows.
+    void setSpacingValue(double);
+    void setCornerValue(double);
+
+    // Sets the layout from SVG bytes; false (and no layout) when they do not parse or a side is zero.
+    bool setLayoutData(const std::string& svgBytes);
+
+    void layoutCells();
+    void clearCells();
+    void assignImages();
+    void selectCell(const Ref<MaskView>&);
+    void deselectCell();
+    void setBackgroundImage(const std::string& projectId, const std::optional<std::string>& path);
+    base::Json cellRecords(const std::string& projectId, bool isLocal);
+    void restoreCells(bool isLocalProject);
+
+    // The cell under a point in this view's coordinates (by the names of the hit layers), -1 for none.
+    int cellIndexAtPoint(gfx::Point pointInView);
+    MaskView* cellAt(int index) const;
+    // The drop of a drag from cell a to cell b (move or swap); true when photos changed place.
+    bool dropPhoto(int from, int to);
+
+    // How many photos the chooser opened for the empty cells may pick: the empty cells, at most the app's
+    // collage selection limit.
+    int multiSelectionCount() const;
+    // Photo chooser results.
+    void didChooseImage(Ref<gfx::Image>, std::optional<std::string> url);
+    void didChooseMultiImages(const std::vector<Ref<gfx::Image>>&);
+
+    void pannedSelf(ui::GestureRecognizer&);
+
+    // ui::View.
+    void layoutSubviews() override;
+    ui::View* hitTest(gfx::Point, const ui::Event*) override;
+
+    // MaskViewDelegate.
+    void maskViewDidSelectAddPhoto(MaskView&) override;
+    void maskViewOutsidePanGestureWithPoint(MaskView&, gfx::Point pointInSuperview) override;
+    void maskViewWillShowDeleteButton(MaskView&) override;
+    void maskViewWillRemoveDeleteButton(MaskView&) override;
+
+private:
+    explicit CollageView(gfx::Rect frame);
+    void setup();
+    Ref<MaskView> cellRef(const MaskView&) const;
+
+    double m_spacingValue { 0 };
+    double m_cornerValue { 0 };
+};

@@ -1,0 +1,516 @@
+#include "editor/collage/LMEditorViewCollage.h"
+
+#include <span>
+
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMProgressHUD.h"
+#include "editor/ViewGeometry.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMCollageUtils.h"
+#include "photoedit/BundleImages.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Url.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/SvgDocument.h"
+#include "platform/kit/ImageDownloader.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "shell/AppUtils.h"
+#include "shell/HexColor.h"
+
+using ui::AutoresizingMask;
+
+namespace LMEditorViewCollage {
+
+namespace {
+
+    constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
+    constexpr const char* kDidUpdateCollageInfoNotification = "LM_didUpdateCollageInfoNotification";
+
+    bool boolMember(const base::Json& object, std::string_view key)
+    {
+        auto* value = base::member(object, key);
+        return value && value->is_boolean() && value->get<bool>();
+    }
+
+    std::optional<std::string> stringMember(const base::Json& object, std::string_view key)
+    {
+        auto* value = base::member(object, key);
+        if (!value || !value->is_string())
+            return std::nullopt;
+        return value->get<std::string>();
+    }
+
+    double numberMember(const base::Json& object, std::string_view key)
+    {
+        return shell::AppUtils::cgFloatValue(base::member(object, key));
+    }
+
+    void loadPicture(const Ref<ui::ImageView>& imageView, const std::string& address, std::function<void()> done = {})
+    {
+        WeakRef<ui::View> weak = imageView;
+        kit::ImageDownloader::shared().loadImage(address,
+            [weak, done = std::move(done)](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
+                if (auto view = weak.lock(); view && picture)
+                    static_cast<ui::ImageView&>(*view).setImage(picture);
+                if (done)
+                    done();
+            });
+    }
+
+    void applyLayoutFlags(LMEditorView& canvas, const base::Json& information)
+    {
+        auto& appData = shell::AppData::shared();
+        appData.isEditableLayoutCollage = boolMember(information, "SVG_EDIT_LAYOUT");
+        appData.isHasCollageOverlay = boolMember(information, "HasBackground");
+        if (auto* view = collageViewOf(canvas))
+            view->isEditableLayout = appData.isEditableLayoutCollage;
+    }
+
+    void raiseLoadingCounter(LMEditorView& canvas)
+    {
+        if (canvas.mProgressCounter == 0)
+            LMProgressHUD::show();
+        canvas.mProgressCounter += 1;
+    }
+
+    void lowerLoadingCounter(LMEditorView& canvas)
+    {
+        canvas.mProgressCounter = std::max<std::int64_t>(0, canvas.mProgressCounter - 1);
+        if (canvas.mProgressCounter == 0)
+            LMProgressHUD::dismiss();
+    }
+
+    void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
+    {
+        if (auto* cell = std::any_cast<Ref<MaskView>>(&notification.object); cell && *cell) {
+            canvas.activeObjectView = *cell;
+            canvas.openImageEditTool(LM_ImageEdit_Mode::_COLLAGE_MASK, cell->get());
+            return;
+        }
+        canvas.activeObjectView = nullptr;
+        if (auto host = canvas.mEditMainVC.lock())
+            host->resetObjectEditState();
+    }
+
+    // The collage entry's settings once the layout is in place: import scale, an immediate layout, spacing,
+    // corner and the colour between the cells.
+    void applyImportedSettings(LMEditorView& canvas, const base::Json& entry)
+    {
+        auto* view = collageViewOf(canvas);
+        double editWidth = canvas.projectEditSize.width;
+        canvas.projectImportScale = editWidth != 0 && canvas.viewMainImageContainer
+            ? canvas.viewMainImageContainer->bounds().width() / editWidth
+            : 1.0;
+        if (!view)
+            return;
+        view->layoutIfNeeded();
+        view->setSpacingValue(numberMember(entry, "spacing"));
+        view->setCornerValue(numberMember(entry, "corner"));
+        if (base::member(entry, "fillColor"))
+            view->setBackgroundColor(shell::colorFromJsonValue(base::member(entry, "fillColor")));
+    }
+
+}
+
+CollageView* collageViewOf(const LMEditorView& canvas)
+{
+    return dynamic_cast<CollageView*>(canvas.collageView.get());
+}
+
+void setupCollage(LMEditorView& canvas)
+{
+    std::optional<std::string> bytes;
+    if (canvas.dicCollageInfo)
+        bytes = stringMember(*canvas.dicCollageInfo, "SVG_DATA");
+    gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    buildCollageLayout(canvas, bytes, area);
+
+    if (!canvas.dicCollageInfo)
+        return;
+    auto path = stringMember(*canvas.dicCollageInfo, "SVG_BACKGROUND_PATH");
+    if (!path || !base::Url::parse(*path))
+        return;
+    canvas.collageBackgroundImageWebUrl = *path;
+    auto* view = collageViewOf(canvas);
+    if (!shell::AppData::shared().isHasCollageOverlay) {
+        if (view) {
+            loadPicture(view->imageBG, *path);
+            view->_hasBackgroundImage = true;
+        }
+    } else if (canvas.collageOverlayImageView) {
+        loadPicture(canvas.collageOverlayImageView, *path);
+    }
+}
+
+void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& svgBytes, gfx::Size fallbackSize)
+{
+    canvas.collageModeFlag = true;
+    gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    if (canvas.collageView)
+        canvas.collageView->removeFromSuperview();
+    auto view = CollageView::create({ { 0, 0 }, area });
+    canvas.collageView = view;
+    view->containerView = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+
+    gfx::Size layoutSize = fallbackSize;
+    if (svgBytes && view->setLayoutData(*svgBytes))
+        layoutSize = view->svgImage->naturalSize();
+    applyLayoutFlags(canvas, canvas.dicCollageInfo.value_or(base::Json::object()));
+
+    gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
+    view->setFrame({ { 0, 0 }, shown });
+    view->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    if (canvas.imgView) {
+        canvas.imgView->insertSubview(view, 0);
+        canvas.imgView->setMultipleTouchEnabled(true);
+    }
+    if (shell::AppData::shared().isHasCollageOverlay && canvas.imgView) {
+        auto overlay = ui::ImageView::create({ { 0, 0 }, shown });
+        overlay->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+        overlay->setUserInteractionEnabled(false);
+        canvas.imgView->addSubview(overlay);
+        canvas.collageOverlayImageView = overlay;
+    }
+    addCellDeleteButton(canvas);
+    if (canvas.imgView)
+        canvas.setupCanvasLayers(canvas.imgView->bounds());
+    WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
+    view->canvasSelectionObserver = base::NotificationCenter::defaultCenter().addObserver(
+        kChangeSelectedMaskNotification, [weakCanvas](const base::Notification& notification) {
+            if (auto canvas = weakCanvas.lock())
+                changeSelectedMaskInCollageView(static_cast<LMEditorView&>(*canvas), notification);
+        });
+}
+
+void addCellDeleteButton(LMEditorView& canvas)
+{
+    if (canvas.btnDelete)
+        canvas.btnDelete->removeFromSuperview();
+    auto button = ui::Button::create(ui::ButtonType::Custom, { 0, 0, 80, 35 });
+    button->setImage(photoedit::bundleImageNamed("delete_pop_btn"));
+    button->setAccessibilityIdentifier("btnDelete");
+    WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
+    button->addAction(
+        [weakCanvas](ui::Control&) {
+            if (auto canvas = weakCanvas.lock())
+                deleteSpotMask(static_cast<LMEditorView&>(*canvas));
+        },
+        ui::ControlEvent::TouchUpInside);
+    button->setHidden(true);
+    canvas.addSubview(button);
+    canvas.btnDelete = button;
+}
+
+void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
+{
+    if (!information.is_object() || information.empty())
+        return;
+    auto bytes = stringMember(information, "SVG_DATA");
+    if (!bytes)
+        return;
+    canvas.dicCollageInfo = information;
+    auto* view = collageViewOf(canvas);
+    if (view) {
+        view->mCurrentCollageImages.clear();
+        for (auto& cell : view->arrayMaskViews) {
+            if (cell->image)
+                view->mCurrentCollageImages.push_back({ cell->image, cell->imageWebUrl });
+        }
+        view->clearCells();
+    }
+    applyLayoutFlags(canvas, information);
+    gfx::Size layoutSize = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    if (view && view->setLayoutData(*bytes))
+        layoutSize = view->svgImage->naturalSize();
+    gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
+    if (view)
+        view->setFrame({ { 0, 0 }, shown });
+
+    bool overlay = shell::AppData::shared().isHasCollageOverlay;
+    if (!overlay) {
+        if (canvas.collageOverlayImageView)
+            canvas.collageOverlayImageView->removeFromSuperview();
+        canvas.collageOverlayImageView = nullptr;
+    } else if (!canvas.collageOverlayImageView) {
+        auto overlayView = ui::ImageView::create({ { 0, 0 }, shown });
+        overlayView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+        overlayView->setUserInteractionEnabled(false);
+        if (canvas.imgView) {
+            if (view && view->superview() == canvas.imgView.get())
+                canvas.imgView->insertSubviewAbove(overlayView, *view);
+            else
+                canvas.imgView->addSubview(overlayView);
+        }
+        canvas.collageOverlayImageView = overlayView;
+    } else {
+        canvas.collageOverlayImageView->setFrame({ { 0, 0 }, shown });
+    }
+
+    if (auto path = stringMember(information, "SVG_BACKGROUND_PATH"); path && base::Url::parse(*path)) {
+        canvas.collageBackgroundImageWebUrl = *path;
+        if (!overlay) {
+            if (view) {
+                loadPicture(view->imageBG, *path);
+                view->_hasBackgroundImage = true;
+            }
+        } else {
+            loadPicture(canvas.collageOverlayImageView, *path);
+        }
+    }
+    canvas.layoutIfNeeded();
+    if (view) {
+        view->layoutIfNeeded();
+        view->assignImages();
+    }
+    base::NotificationCenter::defaultCenter().post(kDidUpdateCollageInfoNotification);
+}
+
+void deleteSpotMask(LMEditorView& canvas)
+{
+    auto* view = collageViewOf(canvas);
+    if (!view || !view->_selectedMaskView)
+        return;
+    auto cell = view->_selectedMaskView;
+    cell->deleteImage();
+    if (auto cellDelegate = cell->maskViewDelegate.lock())
+        cellDelegate->maskViewWillRemoveDeleteButton(*cell);
+}
+
+void setCollageBackground(LMEditorView& canvas, Ref<gfx::Image> picture, const std::optional<std::string>& webUrl)
+{
+    canvas.collageBackgroundImageWebUrl = webUrl.value_or("");
+    if (auto* view = collageViewOf(canvas)) {
+        if (view->imageBG)
+            view->imageBG->setImage(picture);
+        view->_hasBackgroundImage = picture != nullptr;
+    }
+}
+
+base::Json exportCollage(LMEditorView& canvas, const std::string& projectId, bool isLocal)
+{
+    auto* view = collageViewOf(canvas);
+    if (!view)
+        return base::Json::object();
+    auto bounds = view->bounds();
+    gfx::Color fill = view->backgroundColor().value_or(gfx::Color::white());
+    base::Json entry = base::Json::object();
+    entry["type"] = "Graphics";
+    entry["width"] = bounds.width();
+    entry["height"] = bounds.height();
+    entry["x"] = 0;
+    entry["y"] = 0;
+    entry["lineColor"] = 0;
+    entry["lineWidth"] = 0;
+    if (isLocal)
+        entry["fillColor"] = shell::hexString(fill);
+    else
+        entry["fillColor"] = shell::rgbIntValue(fill);
+    entry["spacing"] = view->spacingValue();
+    entry["corner"] = view->cornerValue();
+    if (canvas.dicCollageInfo) {
+        const auto& information = *canvas.dicCollageInfo;
+        base::Json item = base::Json::object();
+        for (const char* key : { "HasBackground", "icon", "key" }) {
+            if (auto* value = base::member(information, key))
+                item[key] = *value;
+        }
+        item["isRectangle"] = shell::AppData::shared().isEditableLayoutCollage;
+        auto source = stringMember(information, "src");
+        if (isLocal) {
+            if (view->svgImageData) {
+                const auto& data = *view->svgImageData;
+                item["src"] = LMProjectManager::shared().saveAssetData(projectId,
+                    std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+                    "svg");
+            } else if (source) {
+                item["src"] = *source;
+            }
+            if (source)
+                item["webUrl"] = *source;
+        } else {
+            item["src"] = source && imagePathKind(*source) == LMImagePathKind::web ? *source : std::string();
+        }
+        entry["collageItem"] = item;
+    }
+    return entry;
+}
+
+std::string exportCollageBackground(LMEditorView& canvas, const std::string& projectId)
+{
+    auto* view = collageViewOf(canvas);
+    if (!view)
+        return {};
+    Ref<gfx::Image> picture;
+    if (shell::AppData::shared().isHasCollageOverlay)
+        picture = canvas.collageOverlayImageView ? canvas.collageOverlayImageView->image() : nullptr;
+    else
+        picture = view->imageBG ? view->imageBG->image() : nullptr;
+    std::string path;
+    if (picture) {
+        auto png = gfx::encodePng(*picture);
+        if (png.hasValue())
+            path = LMProjectManager::shared().saveAssetData(
+                projectId, std::span<const std::uint8_t>(png.value()), "png");
+    }
+    canvas.collageBackgroundImageLocalUrl = path;
+    return path;
+}
+
+void importCollage(
+    LMEditorView& canvas, const std::string& projectId, const base::Json& entry, const base::Json& document)
+{
+    auto* item = base::member(entry, "collageItem");
+    if (!item || !item->is_object())
+        return;
+    auto source = stringMember(*item, "src");
+    if (!source)
+        return;
+    base::Json information = base::Json::object();
+    for (const char* key : { "icon", "key" }) {
+        if (auto value = stringMember(*item, key))
+            information[key] = *value;
+    }
+    information["src"] = *source;
+    information["HasBackground"] = boolMember(*item, "HasBackground");
+    if (auto* editable = base::member(entry, "isEditableLayout"); editable && editable->is_boolean())
+        information["SVG_EDIT_LAYOUT"] = editable->get<bool>();
+    else
+        information["SVG_EDIT_LAYOUT"] = boolMember(*item, "isRectangle");
+    auto kind = imagePathKind(*source);
+    if (kind == LMImagePathKind::dataFile) {
+        if (auto webUrl = stringMember(*item, "webUrl"))
+            information["src"] = *webUrl;
+        else
+            information.erase("src");
+    }
+    canvas.dicCollageInfo = information;
+    gfx::Size fallback { numberMember(entry, "width"), numberMember(entry, "height") };
+
+    switch (kind) {
+    case LMImagePathKind::web: {
+        // The stage waits for the layout: its containers, background and cells are read once, after it.
+        canvas.collageReadsStage = true;
+        raiseLoadingCounter(canvas);
+        WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
+        LMCollageUtils::loadSVG(
+            *source, [weakCanvas, entry, document, fallback](bool, std::optional<std::string> bytes) {
+                auto strong = weakCanvas.lock();
+                if (!strong)
+                    return;
+                auto& canvas = static_cast<LMEditorView&>(*strong);
+                buildCollageLayout(canvas, bytes, fallback);
+                applyImportedSettings(canvas, entry);
+                lowerLoadingCounter(canvas);
+                canvas.loadStageChildren(document);
+            });
+        return;
+    }
+    case LMImagePathKind::dataFile: {
+        std::optional<std::string> bytes;
+        // One file of the project's own folder; anything else is not read.
+        if (isProjectDataReference(*source)) {
+            if (auto url = LMProjectManager::shared().assetURL(projectId, *source); url && url->isFileUrl()) {
+                auto read = base::readFile(url->path(), LMCollageUtils::kMaximumLayoutBytes);
+                if (read.hasValue())
+                    bytes = read.value();
+            }
+        }
+        buildCollageLayout(canvas, bytes, fallback);
+        applyImportedSettings(canvas, entry);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void importCollageBackground(LMEditorView& canvas, const std::string& projectId, const base::Json& document)
+{
+    auto path = stringMember(document, "collageBackground");
+    if (!path || path->empty())
+        return;
+    auto kind = imagePathKind(*path);
+    if (kind == LMImagePathKind::web)
+        canvas.collageBackgroundImageWebUrl = *path;
+    else if (kind == LMImagePathKind::dataFile)
+        canvas.collageBackgroundImageWebUrl = stringMember(document, "collageBackgroundWebUrl").value_or("");
+    if (shell::AppData::shared().isHasCollageOverlay) {
+        if (kind == LMImagePathKind::web && base::Url::parse(*path)) {
+            raiseLoadingCounter(canvas);
+            if (canvas.collageOverlayImageView) {
+                WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
+                loadPicture(canvas.collageOverlayImageView, *path, [weakCanvas] {
+                    if (auto strong = weakCanvas.lock())
+                        lowerLoadingCounter(static_cast<LMEditorView&>(*strong));
+                });
+            } else {
+                lowerLoadingCounter(canvas);
+            }
+        } else if (kind == LMImagePathKind::dataFile && canvas.collageOverlayImageView
+            && isProjectDataReference(*path)) {
+            canvas.collageOverlayImageView->setImage(LMProjectManager::shared().loadAssetImage(projectId, *path));
+        }
+        return;
+    }
+    if (auto* view = collageViewOf(canvas))
+        view->setBackgroundImage(projectId, *path);
+}
+
+void importCollageCells(LMEditorView& canvas, const std::string& projectId, const base::Json& cells)
+{
+    auto* view = collageViewOf(canvas);
+    if (!view || !cells.is_array())
+        return;
+    view->tempProjectMaskItems = cells;
+    view->localProjectId = projectId;
+    view->projectImportScale = canvas.projectImportScale;
+    view->restoreCells(canvas.mIsLocalProject);
+}
+
+void registerHooks(LMDocumentRegistry& registry)
+{
+    auto& hooks = registry.stageHooks;
+    hooks.setupCollage = [](LMEditorView& canvas) { setupCollage(canvas); };
+    hooks.collageWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
+        return exportCollage(canvas, projectId, isLocal);
+    };
+    hooks.collageRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& record,
+                            const base::Json& document) { importCollage(canvas, projectId, record, document); };
+    hooks.collageCellsWrite
+        = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
+        auto* view = collageViewOf(canvas);
+        if (!view)
+            return std::nullopt;
+        return view->cellRecords(projectId, isLocal);
+    };
+    hooks.collageCellsRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& cells) {
+        importCollageCells(canvas, projectId, cells);
+    };
+    hooks.collageBackgroundValue
+        = [](LMEditorView& canvas, const std::string& projectId) { return exportCollageBackground(canvas, projectId); };
+    hooks.collageBackgroundRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& document) {
+        importCollageBackground(canvas, projectId, document);
+    };
+    hooks.deselectCollageCell = [](LMEditorView& canvas) {
+        auto* view = collageViewOf(canvas);
+        if (!view || !view->_selectedMaskView)
+            return false;
+        view->deselectCell();
+        return false;
+    };
+    hooks.firstCollageCell = [](LMEditorView& canvas) -> Ref<ui::View> {
+        auto* view = collageViewOf(canvas);
+        if (!view || view->arrayMaskViews.empty())
+            return nullptr;
+        return view->arrayMaskViews.front();
+    };
+}
+
+} // namespace LMEditorViewCollage

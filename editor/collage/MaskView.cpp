@@ -1,0 +1,253 @@
+#include "editor/collage/MaskView.h"
+
+#include <algorithm>
+
+#include "editor/HapticFeedback.h"
+#include "editor/collage/MirroredFrame.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/BundleImages.h"
+#include "platform/kit/SvgLayerTree.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "shell/HexColor.h"
+
+using ui::AutoresizingMask;
+using ui::GestureRecognizerState;
+
+Ref<MaskView> MaskView::create(gfx::Rect frame)
+{
+    auto cell = Ref<MaskView>(new MaskView(frame));
+    cell->initWithFrame();
+    return cell;
+}
+
+MaskView::MaskView(gfx::Rect frame)
+    : LMEffectView(frame)
+    , kColorContentBackground(gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1))
+{
+}
+
+MaskView::~MaskView() = default;
+
+void MaskView::initWithFrame()
+{
+    LMEffectView::initWithFrame();
+    setClipsToBounds(true);
+    objectViewType = LMObjectViewType::mask;
+    hasContentInset = false;
+    isActiveState = false;
+
+    auto button = ui::Button::create(ui::ButtonType::Custom, contentView ? contentView->bounds() : gfx::Rect());
+    button->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    button->setImage(photoedit::bundleImageNamed("tap_hand"));
+    button->setTitle("  Tap to \n  add photo");
+    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    button->titleLabel().setLineBreakMode(text::LineBreakMode::WordWrapping);
+    button->titleLabel().setNumberOfLines(0);
+    button->setTitleLabelFont(text::Font::systemFont(12));
+    WeakRef<ui::View> weak = weak_from_this();
+    button->addAction(
+        [weak](ui::Control&) {
+            if (auto view = weak.lock())
+                static_cast<MaskView&>(*view).clickAddPhotoButton();
+        },
+        ui::ControlEvent::TouchUpInside);
+    button->setAccessibilityIdentifier("btnAddPhoto");
+    if (contentView)
+        contentView->addSubview(button);
+    btnAddPhoto = button;
+
+    setupImageView(contentView.get());
+
+    auto action = [weak](void (MaskView::*handler)(ui::GestureRecognizer&)) {
+        return [weak, handler](ui::GestureRecognizer& recognizer) {
+            if (auto view = weak.lock())
+                (static_cast<MaskView&>(*view).*handler)(recognizer);
+        };
+    };
+    auto pan = ui::PanGestureRecognizer::create(action(&MaskView::panDetected));
+    pan->setMinimumNumberOfTouches(1);
+    pan->setMaximumNumberOfTouches(1);
+    addGestureRecognizer(pan);
+    auto pinch = ui::PinchGestureRecognizer::create(action(&MaskView::pinchDetected));
+    pinch->setDelegate(this);
+    addGestureRecognizer(pinch);
+    auto rotation = ui::RotationGestureRecognizer::create(action(&MaskView::rotationDetected));
+    rotation->setDelegate(this);
+    addGestureRecognizer(rotation);
+    addGestureRecognizer(ui::LongPressGestureRecognizer::create(action(&MaskView::longPressDetected)));
+}
+
+void MaskView::setupContentView()
+{
+    auto content = ui::View::create(bounds());
+    content->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    content->setBackgroundColor(kColorContentBackground);
+    content->setAutoresizesSubviews(true);
+    content->setClipsToBounds(true);
+    content->setAccessibilityIdentifier("contentView");
+    contentView = content;
+    addSubview(content);
+}
+
+void MaskView::reloadImage()
+{
+    if (contentView)
+        contentView->setBackgroundColor(image ? gfx::Color::clear() : kColorContentBackground);
+    LMEffectView::reloadImage();
+}
+
+void MaskView::deleteImage()
+{
+    LMEffectView::deleteImage();
+    if (auto cellDelegate = maskViewDelegate.lock())
+        cellDelegate->maskViewWillRemoveDeleteButton(*this);
+}
+
+void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
+{
+    if (!shape || !contentView)
+        return;
+    auto size = shape->frame();
+    auto cell = bounds();
+    shape->setFrame(
+        { (cell.width() - size.width()) * 0.5, (cell.height() - size.height()) * 0.5, size.width(), size.height() });
+    contentView->layer().setMask(shape);
+    contentView->layer().setMasksToBounds(true);
+    if (!dynamic_cast<ui::ShapeLayer*>(shape.get()))
+        return;
+    if (isActiveState && maskBorderLayer)
+        maskBorderLayer->removeFromSuperlayer();
+    maskBorderLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(*shape));
+    if (isActiveState)
+        drawBorder();
+}
+
+void MaskView::drawBorder()
+{
+    if (!maskBorderLayer || !contentView)
+        return;
+    maskBorderLayer->removeFromSuperlayer();
+    maskBorderLayer->setLineWidth(4.0);
+    maskBorderLayer->setStrokeColor(shell::colorFromHexString("#04D9DE"));
+    maskBorderLayer->setFillColor(gfx::Color::clear());
+    contentView->layer().addSublayer(maskBorderLayer);
+}
+
+void MaskView::setActive(bool active)
+{
+    if (isActiveState == active)
+        return;
+    isActiveState = active;
+    if (active) {
+        setUserInteractionEnabled(true);
+        drawBorder();
+        vibrateDevice();
+        return;
+    }
+    setUserInteractionEnabled(false);
+    if (maskBorderLayer)
+        maskBorderLayer->removeFromSuperlayer();
+    if (auto cellDelegate = maskViewDelegate.lock())
+        cellDelegate->maskViewWillRemoveDeleteButton(*this);
+}
+
+void MaskView::clickAddPhotoButton()
+{
+    if (auto cellDelegate = maskViewDelegate.lock())
+        cellDelegate->maskViewDidSelectAddPhoto(*this);
+}
+
+void MaskView::panDetected(ui::GestureRecognizer& recognizer)
+{
+    if (!isActiveState || !imageView)
+        return;
+    auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
+    if (pan.state() == GestureRecognizerState::Began) {
+        beginningCenter = imageView->center();
+        beginFrame = frameInfo();
+    }
+    auto cell = bounds();
+    auto photo = imageView->frame();
+    double extraWidth = std::max(photo.width() - cell.width(), 0.0);
+    double extraHeight = std::max(photo.height() - cell.height(), 0.0);
+    auto translation = pan.translation(this);
+    gfx::Point center { beginningCenter.x + translation.x, beginningCenter.y + translation.y };
+    imageView->setCenter(center);
+    photo = imageView->frame();
+    double x = photo.minX(), y = photo.minY();
+    x = std::max(x, cell.minX() - extraWidth);
+    y = std::max(y, cell.minY() - extraHeight);
+    if (x + photo.width() > cell.maxX() + extraWidth)
+        x = cell.maxX() + extraWidth - photo.width();
+    if (y + photo.height() > cell.maxY() + extraHeight)
+        y = cell.maxY() + extraHeight - photo.height();
+    imageView->setCenter({ center.x + (x - photo.minX()), center.y + (y - photo.minY()) });
+
+    if (pan.state() == GestureRecognizerState::Ended) {
+        if (auto cellDelegate = maskViewDelegate.lock()) {
+            auto location = pan.location(this);
+            auto inSuperview = superview() ? convertPointToView(location, superview()) : location;
+            cellDelegate->maskViewOutsidePanGestureWithPoint(*this, inSuperview);
+        }
+        backupFrameChange();
+    }
+}
+
+void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
+{
+    if (!isActiveState || !imageView)
+        return;
+    auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
+    if (pinch.state() == GestureRecognizerState::Began)
+        beginFrame = frameInfo();
+    imageView->setTransform(imageView->transform().scaled(pinch.scale(), pinch.scale()));
+    pinch.setScale(1);
+    if (pinch.state() == GestureRecognizerState::Ended)
+        backupFrameChange();
+}
+
+void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
+{
+    if (!isActiveState || !imageView)
+        return;
+    auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
+    if (rotation.state() == GestureRecognizerState::Began)
+        beginFrame = frameInfo();
+    imageView->setTransform(imageView->transform().rotated(rotation.rotation()));
+    rotation.setRotation(0);
+    if (rotation.state() == GestureRecognizerState::Ended)
+        backupFrameChange();
+}
+
+void MaskView::longPressDetected(ui::GestureRecognizer&)
+{
+    if (!isActiveState || !image)
+        return;
+    if (auto cellDelegate = maskViewDelegate.lock())
+        cellDelegate->maskViewWillShowDeleteButton(*this);
+}
+
+std::optional<LMAnyDictionary> MaskView::frameInfo() const
+{
+    if (!imageView)
+        return std::nullopt;
+    return mirroredFrameDictionary(*imageView, isFlipHorizontal, isFlipVertical);
+}
+
+void MaskView::setFrameInfo(const std::any& value)
+{
+    if (imageView)
+        applyMirroredFrameDictionary(*imageView, value, isFlipHorizontal, isFlipVertical);
+}
+
+bool MaskView::gestureRecognizerShouldBegin(ui::GestureRecognizer&)
+{
+    return true;
+}

@@ -1,0 +1,48 @@
+#include "editor/collage/MirroredFrame.h"
+
+#include <cmath>
+
+#include "editor/LMObjectView.h"
+
+gfx::AffineTransform unmirroredTransform(const gfx::AffineTransform& transform, bool flipHorizontal, bool flipVertical)
+{
+    auto result = transform;
+    if (flipHorizontal)
+        result = result.scaled(-1, 1);
+    if (flipVertical)
+        result = result.scaled(1, -1);
+    return result;
+}
+
+double unmirroredRotation(const gfx::AffineTransform& transform, bool flipHorizontal, bool flipVertical)
+{
+    auto t = unmirroredTransform(transform, flipHorizontal, flipVertical);
+    return std::atan2(t.b, t.a);
+}
+
+LMAnyDictionary mirroredFrameDictionary(const ui::View& view, bool flipHorizontal, bool flipVertical)
+{
+    auto dictionary = frameDictionary(view);
+    dictionary["rotation"] = unmirroredRotation(view.transform(), flipHorizontal, flipVertical);
+    dictionary["flipHorizontal"] = flipHorizontal;
+    dictionary["flipVertical"] = flipVertical;
+    return dictionary;
+}
+
+bool applyMirroredFrameDictionary(ui::View& view, const std::any& value, bool& flipHorizontal, bool& flipVertical)
+{
+    if (!applyFrameDictionary(view, value))
+        return false;
+    const auto& dictionary = std::any_cast<const LMAnyDictionary&>(value);
+    bool horizontal = anyValue<bool>(dictionary, "flipHorizontal").value_or(false);
+    bool vertical = anyValue<bool>(dictionary, "flipVertical").value_or(false);
+    auto transform = view.transform();
+    if (vertical)
+        transform = transform.scaled(1, -1);
+    if (horizontal)
+        transform = transform.scaled(-1, 1);
+    view.setTransform(transform);
+    flipHorizontal = horizontal;
+    flipVertical = vertical;
+    return true;
+}

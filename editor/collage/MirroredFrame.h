@@ -1,0 +1,26 @@
+#pragma once
+
+#include <any>
+
+#include "editor/LMAnyDictionary.h"
+#include "platform/gfx/AffineTransform.h"
+
+namespace ui {
+class View;
+}
+
+// Content inside a photo slot or collage cell keeps its mirror in the flip flags and its turn in the
+// transform. These helpers take the mirror out of a transform before its angle is read, so that a stored
+// angle and the flags together give back the same picture (a mirror is applied once, not twice).
+
+// The transform with the flags' mirrors taken off (they are always the first step of the content's transform).
+gfx::AffineTransform unmirroredTransform(const gfx::AffineTransform&, bool flipHorizontal, bool flipVertical);
+// atan2(b, a) of the unmirrored transform.
+double unmirroredRotation(const gfx::AffineTransform&, bool flipHorizontal, bool flipVertical);
+
+// The frame information of the content view with the rotation unmirrored and the flags kept as
+// "flipHorizontal" and "flipVertical" (bool), so undo brings the mirror back with the frame.
+LMAnyDictionary mirroredFrameDictionary(const ui::View&, bool flipHorizontal, bool flipVertical);
+// Applies such a dictionary (or one without the flags, as unmirrored) and sets the flags; false when the
+// value is not a complete frame dictionary, leaving view and flags untouched.
+bool applyMirroredFrameDictionary(ui::View&, const std::any&, bool& flipHorizontal, bool& flipVertical);

@@ -1,0 +1,329 @@
+#include <cmath>
+#include <span>
+
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "editor/ViewGeometry.h"
+#include "editor/collage/MirroredFrame.h"
+#include "editor/hotspot/LMHotspotView.h"
+#include "gpu/LMGpuScreenView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/PercentEncoding.h"
+#include "platform/base/Url.h"
+#include "platform/base/Uuid.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/AnimatedImage.h"
+#include "platform/kit/AnimatedImageView.h"
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
+#include "platform/net/Session.h"
+#include "platform/ui/controls/Button.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppUtils.h"
+
+namespace {
+
+constexpr std::string_view kSvgDataPrefix = "data:image/svg+xml;utf8,";
+// Slot content larger than this is not one the editor wrote; refusing it early keeps a hostile address from
+// filling memory.
+constexpr std::size_t kMaximumContentBytes = 40 * 1024 * 1024;
+
+double number(const base::Json& record, std::string_view key)
+{
+    return shell::AppUtils::cgFloatValue(base::member(record, key));
+}
+
+bool flag(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+std::optional<std::string> optionalString(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& data)
+{
+    return { reinterpret_cast<const std::uint8_t*>(data.data()), data.size() };
+}
+
+std::string removingAll(std::string text, std::string_view part)
+{
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+    return text;
+}
+
+// Forwards the slot's questions to the canvas, which it holds weakly.
+class CanvasHotspotDelegate final : public LMHotspotViewDelegate {
+public:
+    explicit CanvasHotspotDelegate(WeakRef<LMEditorView> canvas)
+        : m_canvas(std::move(canvas))
+    {
+    }
+    void hotspotViewDidSelectAddPhoto(LMHotspotView&) override
+    {
+        if (auto canvas = m_canvas.lock()) {
+            if (auto host = canvas->mEditMainVC.lock())
+                host->presentPhotoPicker(false);
+        }
+    }
+    void hotspotViewDidChangeActiveState(LMHotspotView& slot) override
+    {
+        if (auto canvas = m_canvas.lock())
+            canvas->hotspotViewDidChangeActiveState(slot, slot.isActiveState);
+    }
+    void hotspotViewDidReplaceImage(LMHotspotView& slot) override
+    {
+        if (auto canvas = m_canvas.lock())
+            canvas->hotspotViewDidReplaceImage(slot);
+    }
+
+private:
+    WeakRef<LMEditorView> m_canvas;
+};
+
+}
+
+base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLocal)
+{
+    auto* inner = innerView();
+    if (!inner)
+        return base::Json::object();
+    std::string maskData;
+    if (maskSVG)
+        maskData = std::string(kSvgDataPrefix) + base::percentEncode(*maskSVG, base::UrlAllowed::Path);
+    auto own = transform();
+    auto frame = this->frame();
+    auto slotBounds = bounds();
+    auto slotCenter = center();
+    std::string maskId = maskObjectId ? *maskObjectId : base::Uuid::generate().toString();
+
+    base::Json mask = base::Json::object();
+    mask["id"] = maskId;
+    mask["type"] = "Sprite";
+    mask["width"] = slotBounds.width();
+    mask["height"] = slotBounds.height();
+    mask["x"] = slotCenter.x;
+    mask["y"] = slotCenter.y;
+    mask["alpha"] = 1;
+    mask["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
+    mask["blendMode"] = 0;
+    mask["dataUrl"] = maskData;
+    mask["rotation"] = std::atan2(own.b, own.a);
+    mask["flipHorizontal"] = false;
+    mask["flipVertical"] = false;
+    mask["textureFrame"]
+        = { { "x", 0 }, { "y", 0 }, { "width", maskSVGSize.width }, { "height", maskSVGSize.height }, { "type", 1 } };
+
+    auto t = inner->transform();
+    double sx = std::sqrt(t.a * t.a + t.c * t.c);
+    double sy = std::sqrt(t.b * t.b + t.d * t.d);
+    auto innerBounds = inner->bounds();
+    auto innerCenter = inner->center();
+    gfx::Size contentSize;
+    if (isGIFMode && gifImage)
+        contentSize = gifImage->size();
+    else if (!isGIFMode && image)
+        contentSize = image->size();
+
+    base::Json content = base::Json::object();
+    content["type"] = isGIFMode ? "GIF" : "Sprite";
+    content["width"] = innerBounds.width() * sx;
+    content["height"] = innerBounds.height() * sy;
+    content["x"] = innerCenter.x;
+    content["y"] = innerCenter.y;
+    content["alpha"] = inner->alpha();
+    content["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
+    content["blendMode"] = 0;
+    // The mirror lives in the flags; the angle is that of the unmirrored content, so it is not applied twice.
+    content["rotation"] = unmirroredRotation(t, isFlipHorizontal, isFlipVertical);
+    content["flipHorizontal"] = isFlipHorizontal;
+    content["flipVertical"] = isFlipVertical;
+    content["textureFrame"]
+        = { { "x", 0 }, { "y", 0 }, { "width", contentSize.width }, { "height", contentSize.height }, { "type", 1 } };
+    auto [settings, effect] = exportImageSettings(isLocal);
+    content["imageSettings"] = settings;
+    if (effect)
+        content["appliedEffect"] = *effect;
+    if (!isLocal) {
+        content["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : imageLocalUrl;
+    } else {
+        std::string path;
+        if (isGIFMode && gifImage) {
+            const auto& data = gifImage->data();
+            path = LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(data), "gif");
+        } else if (!isGIFMode && image) {
+            auto png = gfx::encodePng(*image);
+            if (png.hasValue())
+                path = LMProjectManager::shared().saveAssetData(
+                    projectId, std::span<const std::uint8_t>(png.value()), "png");
+        }
+        imageLocalUrl = path;
+        content["dataUrl"] = path;
+        content["webUrl"] = imageWebUrl;
+    }
+
+    base::Json record = base::Json::object();
+    record["type"] = "Hotspot";
+    record["width"] = frame.width();
+    record["height"] = frame.height();
+    record["x"] = frame.minX();
+    record["y"] = frame.minY();
+    record["maskId"] = maskId;
+    record["mask"] = mask;
+    record["image"] = content;
+    return record;
+}
+
+void LMHotspotView::restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
+{
+    if (btnAddPhoto)
+        btnAddPhoto->setHidden(true);
+    if (auto* mask = base::member(record, "mask"); mask && mask->is_object()) {
+        maskObjectId = optionalString(*mask, "id");
+        setBounds({ 0, 0, number(*mask, "width") * scale, number(*mask, "height") * scale });
+        setCenter({ number(*mask, "x") * scale, number(*mask, "y") * scale });
+        setTransform(gfx::AffineTransform::identity().rotated(number(*mask, "rotation")));
+        auto dataUrl = optionalString(*mask, "dataUrl");
+        if (dataUrl && imagePathKind(*dataUrl) == LMImagePathKind::inlineSvg) {
+            if (auto text = base::percentDecode(removingAll(*dataUrl, kSvgDataPrefix)))
+                setMaskSVG(*text);
+        }
+    }
+    auto* content = base::member(record, "image");
+    if (!content || !content->is_object()) {
+        deleteImage();
+        return;
+    }
+    bool gifMode = optionalString(*content, "type") == std::optional<std::string>("GIF");
+    double width = number(*content, "width"), height = number(*content, "height");
+    double x = number(*content, "x"), y = number(*content, "y");
+    double alpha = number(*content, "alpha");
+    auto turn = gfx::AffineTransform::identity().rotated(number(*content, "rotation"));
+    imageWebUrl = optionalString(*content, "webUrl").value_or("");
+    auto dataUrl = optionalString(*content, "dataUrl");
+    // The flags come from the record below; content set in between must not take them as its own.
+    isFlipHorizontal = false;
+    isFlipVertical = false;
+
+    switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
+    case LMImagePathKind::web: {
+        imageWebUrl = *dataUrl;
+        gifMode = imageWebUrl.ends_with(".gif");
+        isGIFMode = gifMode;
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldShowLoadingIndicator(*this); });
+        auto url = base::Url::parse(*dataUrl);
+        if (!url) {
+            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
+            break;
+        }
+        WeakRef<ui::View> weak = weak_from_this();
+        auto request = net::Request::get(url->absoluteString());
+        request.maximumResponseBytes = kMaximumContentBytes;
+        net::Session::shared().send(request, [weak](base::Expected<net::Response> answer) {
+            shell::AppUtils::completeOnMain(answer, [weak](bool success, std::optional<std::string> data) {
+                if (auto view = weak.lock())
+                    static_cast<LMHotspotView&>(*view).applyDownloadedContent(success, data);
+            });
+        });
+        break;
+    }
+    case LMImagePathKind::dataFile: {
+        // One file of the project's data folder; a reference that leads anywhere else names no content.
+        bool inside = isProjectDataReference(*dataUrl);
+        if (gifMode) {
+            Ref<kit::AnimatedImage> gif;
+            if (auto url = inside ? LMProjectManager::shared().assetURL(projectId, *dataUrl) : std::nullopt;
+                url && url->isFileUrl()) {
+                if (auto bytes = base::readFile(url->path(), kMaximumContentBytes); bytes.hasValue()) {
+                    if (auto decoded = kit::AnimatedImage::create(bytesOf(bytes.value())); decoded.hasValue())
+                        gif = decoded.value();
+                }
+            }
+            setGIF(gif, std::nullopt, false);
+        } else {
+            auto picture = inside ? LMProjectManager::shared().loadAssetImage(projectId, *dataUrl) : nullptr;
+            isGIFMode = false;
+            if (picture)
+                setImage(picture, imageWebUrl, false);
+            else
+                deleteImage();
+        }
+        break;
+    }
+    default:
+        deleteImage();
+        break;
+    }
+    if (auto* inner = innerView()) {
+        inner->setBounds({ 0, 0, width * scale, height * scale });
+        inner->setCenter({ x * scale, y * scale });
+        inner->setTransform(turn);
+        inner->setAlpha(alpha);
+        inner->setClipsToBounds(true);
+    }
+    restoreImageSettings(*content, isLocal);
+    if (flag(*content, "flipHorizontal"))
+        flipHorizontal();
+    if (flag(*content, "flipVertical"))
+        flipVertical();
+}
+
+void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string>& data)
+{
+    if (data) {
+        if (!isGIFMode) {
+            auto decoded = gfx::decodeImage(bytesOf(*data));
+            if (decoded.hasValue()) {
+                setImage(shell::AppUtils::limitImageSize(decoded.value()), imageWebUrl, false);
+                if (imageView)
+                    imageView->layoutIfNeeded();
+            }
+        } else {
+            auto gif = kit::AnimatedImage::create(bytesOf(*data));
+            if (gif.hasValue())
+                setGIF(gif.value(), std::nullopt, false);
+            else
+                resetGIFMode();
+        }
+    }
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
+}
+
+void registerHotspotKind(LMDocumentRegistry& registry)
+{
+    LMObjectRecordKind kind;
+    kind.type = "Hotspot";
+    kind.owns = [](const LMObjectView& view) { return dynamic_cast<const LMHotspotView*>(&view) != nullptr; };
+    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
+        auto slot = LMHotspotView::create({ 0, 0, 300, 300 });
+        auto canvasRef = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+        slot->delegate = std::static_pointer_cast<LMObjectViewDelegate>(canvasRef);
+        auto forwarder = std::make_shared<CanvasHotspotDelegate>(canvasRef);
+        slot->keepAlive = forwarder;
+        slot->hotspotDelegate = forwarder;
+        return slot;
+    };
+    kind.read
+        = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
+              double scale) { static_cast<LMHotspotView&>(view).restore(projectId, record, isLocal, scale); };
+    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
+        return static_cast<LMHotspotView&>(view).toDictionary(projectId, isLocal);
+    };
+    registry.registerObjectKind(std::move(kind));
+    auto& hooks = registry.stageHooks;
+    hooks.isHotspot = [](LMObjectView& view) { return dynamic_cast<LMHotspotView*>(&view) != nullptr; };
+    hooks.isActiveHotspot = [](LMObjectView& view) {
+        auto* slot = dynamic_cast<LMHotspotView*>(&view);
+        return slot && slot->isActiveState;
+    };
+}

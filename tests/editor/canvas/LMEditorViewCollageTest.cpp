@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "editor/LMEditorView.h"
+#include "editor/LMProgressHUD.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "gpu/LMGpuScreenView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/support/FakeWebService.h"
+
+namespace editor_canvas_test {
+namespace {
+
+    std::string fixtureSvg(const std::string& name)
+    {
+        auto text = base::readFile(testing_support::fixturePath("editor/collage/" + name));
+        EXPECT_TRUE(text.hasValue()) << name;
+        return text.hasValue() ? text.value() : std::string();
+    }
+
+    base::Json collageInfo(const std::string& svg, bool overlay = false)
+    {
+        return base::Json { { "SVG_DATA", svg }, { "SVG_EDIT_LAYOUT", true }, { "HasBackground", overlay },
+            { "src", "https://cdn.orvane.com/collages/grid/collage001.svg" } };
+    }
+
+    class LMEditorViewCollageTest : public CanvasTest {
+    protected:
+        Ref<LMEditorView> collageCanvas(const base::Json& information)
+        {
+            auto canvas = makeCanvas();
+            canvas->mEditMode = shell::LM_MODE::_COLLAGE;
+            canvas->dicCollageInfo = information;
+            canvas->setupEditor();
+            if (auto* collage = LMEditorViewCollage::collageViewOf(*canvas))
+                collage->layoutIfNeeded();
+            return canvas;
+        }
+    };
+
+    TEST_F(LMEditorViewCollageTest, SetUpPutsTheLayoutBeneathThePhotoArea)
+    {
+        auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        ASSERT_NE(collage, nullptr);
+        EXPECT_TRUE(canvas->collageModeFlag);
+        EXPECT_EQ(canvas->imgView->subviews().front().get(), collage);
+        EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
+        // The canvas takes the layout's aspect (300 x 200).
+        EXPECT_NEAR(collage->bounds().width() / collage->bounds().height(), 1.5, 1e-6);
+        EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage);
+        ASSERT_TRUE(canvas->btnDelete);
+        EXPECT_TRUE(canvas->btnDelete->isHidden());
+        EXPECT_FALSE(canvas->collageOverlayImageView);
+
+        auto overlaid = collageCanvas(collageInfo(fixtureSvg("three-cells.svg"), true));
+        ASSERT_TRUE(overlaid->collageOverlayImageView);
+        auto& subviews = overlaid->imgView->subviews();
+        auto overlayAt = std::find(subviews.begin(), subviews.end(), overlaid->collageOverlayImageView);
+        ASSERT_NE(overlayAt, subviews.end());
+        EXPECT_GT(overlayAt - subviews.begin(), 0) << "the layout picture lies over the cells";
+    }
+
+    TEST_F(LMEditorViewCollageTest, ALayoutChangeKeepsThePhotosInCellOrder)
+    {
+        auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        std::vector<Ref<gfx::Image>> photos;
+        for (int i = 0; i < 3; ++i) {
+            photos.push_back(makeImage(40 + i, 30));
+            collage->arrayMaskViews[i]->setImage(photos.back(), "u" + std::to_string(i), true);
+        }
+        collage->setSpacingValue(0.5);
+        const std::string twoCells
+            = "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'><g>"
+              "<rect width='100' height='100'/><rect x='100' width='100' height='100'/></g></svg>";
+        LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo(twoCells, true));
+        ASSERT_EQ(LMEditorViewCollage::collageViewOf(*canvas), collage) << "the collage view is kept";
+        ASSERT_EQ(collage->arrayMaskViews.size(), 2u);
+        EXPECT_EQ(collage->arrayMaskViews[0]->image, photos[0]);
+        EXPECT_EQ(collage->arrayMaskViews[1]->image, photos[1]);
+        EXPECT_EQ(collage->arrayMaskViews[1]->imageWebUrl, "u1");
+        EXPECT_EQ(collage->spacingValue(), 0);
+        EXPECT_TRUE(canvas->collageOverlayImageView);
+        // Back to a layout without an overlay drops it; information without bytes changes nothing.
+        LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo(twoCells, false));
+        EXPECT_FALSE(canvas->collageOverlayImageView);
+        LMEditorViewCollage::changeCollageLayout(*canvas, base::Json { { "src", "x" } });
+        EXPECT_EQ(collage->arrayMaskViews.size(), 2u);
+    }
+
+    TEST_F(LMEditorViewCollageTest, TheSelectedCellOpensItsPanelAndItsPhotoCanBeDeleted)
+    {
+        auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        auto cell = collage->arrayMaskViews[1];
+        cell->setImage(makeImage(50, 50), std::nullopt, true);
+        collage->selectCell(cell);
+        ASSERT_FALSE(m_host->panels.empty());
+        EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
+        EXPECT_EQ(m_host->panels.back().editObject, cell.get());
+        EXPECT_EQ(canvas->activeObjectView, cell);
+        collage->maskViewWillShowDeleteButton(*cell);
+        EXPECT_FALSE(canvas->btnDelete->isHidden());
+        LMEditorViewCollage::deleteSpotMask(*canvas);
+        EXPECT_EQ(cell->image, nullptr);
+        EXPECT_TRUE(canvas->btnDelete->isHidden());
+        // Deselecting everything on the canvas clears the cell selection too.
+        canvas->deselectAll();
+        EXPECT_EQ(collage->_selectedMaskView, nullptr);
+        EXPECT_EQ(canvas->activeObjectView, nullptr);
+    }
+
+    // A stored collage whose layout is a web address: the stage's objects, background and cells are read once,
+    // after the layout has arrived.
+    TEST_F(LMEditorViewCollageTest, AWebLayoutIsInPlaceBeforeTheStageIsRead)
+    {
+        testing_support::FakeWebService service;
+        service.addRoute(
+            testing_support::FakeRoute::bytes("/layouts/three.svg", fixtureSvg("three-cells.svg"), "image/svg+xml"));
+        auto fixture = testing_support::fixturePath("editor/documents/collage/project");
+        auto document = base::parseJson(base::readFile(fixture / "project.lumetto").value());
+        ASSERT_TRUE(document);
+        auto& item = (*document)["stage"]["children"][0]["collageItem"];
+        item["src"] = service.url("/layouts/three.svg");
+        item.erase("webUrl");
+        const std::string id = "1700000000777";
+        std::filesystem::create_directories(projectFolder(id));
+        std::filesystem::copy(fixture / "data", projectFolder(id) / "data");
+        (*document)["id"] = id;
+        ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
+
+        auto canvas = makeCanvas();
+        canvas->localProjectId = id;
+        canvas->setupEditor();
+        EXPECT_TRUE(LMProgressHUD::isShowing()) << "the layout is on its way";
+        EXPECT_TRUE(canvas->arrayObjects.empty()) << "the stage waits for the layout";
+        ASSERT_TRUE(m_loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 20));
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        ASSERT_NE(collage, nullptr);
+        EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
+        EXPECT_EQ(canvas->arrayObjects.size(), 3u) << "the sticker container is read once";
+        EXPECT_NE(collage->arrayMaskViews[0]->image, nullptr) << "the cells are restored";
+        EXPECT_TRUE(collage->arrayMaskViews[0]->isFlipHorizontal);
+        EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);
+    }
+
+    TEST_F(LMEditorViewCollageTest, ALayoutPathLeavingTheProjectFolderIsNotRead)
+    {
+        auto fixture = testing_support::fixturePath("editor/documents/collage/project");
+        auto document = base::parseJson(base::readFile(fixture / "project.lumetto").value());
+        ASSERT_TRUE(document);
+        const std::string id = "1700000000778";
+        std::filesystem::create_directories(projectFolder(id));
+        std::filesystem::copy(fixture / "data", projectFolder(id) / "data");
+        // A layout one folder up from the project, where a hostile document would point.
+        auto svgName = (*document)["stage"]["children"][0]["collageItem"]["src"].get<std::string>().substr(5);
+        std::filesystem::copy(fixture / "data" / svgName, projectsFolder() / "outside.svg");
+        (*document)["stage"]["children"][0]["collageItem"]["src"] = "data/../../outside.svg";
+        ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
+        auto canvas = makeCanvas();
+        canvas->localProjectId = id;
+        canvas->setupEditor();
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        ASSERT_NE(collage, nullptr);
+        EXPECT_EQ(collage->svgImage, nullptr);
+        EXPECT_TRUE(collage->arrayMaskViews.empty());
+    }
+
+} // namespace
+} // namespace editor_canvas_test
+
+namespace editor_canvas_test {
+namespace {
+
+    // The collage canvas driven through the window as a finger would: a tap selects the cell under it, a drag
+    // from a filled cell drops its photo on the cell under the finger. VANTOR_EDITOR_SCREENSHOTS keeps the frames.
+    TEST_F(LMEditorViewCollageTest, HeadlessTapsSelectCellsAndDragsMovePhotos)
+    {
+        auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        ASSERT_NE(collage, nullptr);
+        collage->setBackgroundColor(gfx::Color(1, 1, 1, 1));
+        collage->setSpacingValue(0.1);
+        auto photo = makeImage(200, 150, { 0.9, 0.3, 0.2, 1 });
+        collage->arrayMaskViews[0]->setImage(photo, std::nullopt, true);
+        collage->arrayMaskViews[2]->setImage(makeImage(150, 100, { 0.2, 0.4, 0.9, 1 }), std::nullopt, true);
+        host::HeadlessHost host(m_loop, m_clock, *m_window);
+        host.settle();
+        auto shoot = [&](const char* name) {
+            if (const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS")) {
+                std::filesystem::create_directories(folder);
+                ASSERT_TRUE(host.screenshot(std::filesystem::path(folder) / name).hasValue());
+            }
+        };
+        shoot("collage-1-filled.png");
+
+        host.tap(host.centerOf(*collage->arrayMaskViews[1]));
+        host.settle();
+        EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[1]);
+        ASSERT_FALSE(m_host->panels.empty());
+        EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
+
+        host.drag(host.centerOf(*collage->arrayMaskViews[0]), host.centerOf(*collage->arrayMaskViews[1]));
+        host.settle();
+        EXPECT_EQ(collage->arrayMaskViews[1]->image, photo);
+        EXPECT_EQ(collage->arrayMaskViews[0]->image, nullptr);
+        shoot("collage-2-moved.png");
+    }
+
+} // namespace
+} // namespace editor_canvas_test
