@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class LMRecentSticker;
 
 namespace ui {
 class ActivityIndicator;
+class KeyframeAnimation;
 class Button;
 class ImageView;
 class PinchGestureRecognizer;
@@ -343,6 +345,10 @@ public:
     void hideLoadingIndicator() override;
     void setPhotoViewAlpha(double) override;
     void backupAppliedEffect(const base::Json& before, const base::Json& after) override;
+
+    // GIF data as a looping "contents" animation of its frames, starting at the export's zero time; null
+    // when the data holds no frame that decodes.
+    static Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData);
 
     // Set by a failed open of a stored project (the document could not be read); the editing screen shows
     // kOpenFailedMessage and leaves.
