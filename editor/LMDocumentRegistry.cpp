@@ -39,6 +39,7 @@ LMDocumentRegistry& LMDocumentRegistry::shared()
 LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
+    registerPaintLayer(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

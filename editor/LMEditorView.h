@@ -350,6 +350,13 @@ public:
     // when the data holds no frame that decodes.
     static Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData);
 
+    // Paint layer: the freehand board over the photo inside imgView and its "paint" record.
+    void setupPaintBoard();
+    void setPaintMode(bool on);
+    base::Json paintToDictionary(const std::string& projectId);
+    void restorePaint(const std::string& projectId, const base::Json& record);
+    std::optional<base::Json> paintImageObjectRecord(const std::string& projectId);
+
     // Set by a failed open of a stored project (the document could not be read); the editing screen shows
     // kOpenFailedMessage and leaves.
     bool mOpenFailed { false };
