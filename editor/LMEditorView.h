@@ -24,7 +24,12 @@
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
 
+class LMEditorResult;
 class LMGpuScreenView;
+
+namespace av {
+class ExportSession;
+}
 class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
@@ -356,6 +361,36 @@ public:
     base::Json paintToDictionary(const std::string& projectId);
     void restorePaint(const std::string& projectId, const base::Json& record);
     std::optional<base::Json> paintImageObjectRecord(const std::string& projectId);
+
+    // Playback of the moving objects (LMAnimatedContent) around the play button, saving and export.
+    bool hasAnimatedObjects() const;
+    double animationDuration() const;
+    void playAnimations();
+    void stopAnimations();
+    void resumeAnimations();
+
+    // Export: Share's save completion leads here; the result or the error goes to the editing screen.
+    void completeSaveForExport(bool saved, bool goOn, const std::optional<std::string>& message);
+    void exportContent();
+    // An object whose content moves makes the export a video.
+    bool hasAnimatedExportContent() const;
+    void renderExportImage(double width);
+    void makeImageResult(const Ref<gfx::Image>&);
+    void finishExport(const std::shared_ptr<LMEditorResult>&);
+    void showExportError(const std::optional<std::string>& message);
+    void exportAnimatedCanvas();
+    void exportVideoCanvas();
+    void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&);
+    void onGIFCreated(const std::optional<std::filesystem::path>& gifUrl);
+    // Builds the video over the canvas's clip (or blank frames) and starts it; the animated export draws
+    // each visible subview of imgView as a layer of its own, the video canvas's export has them in the overlay.
+    void composeExport(const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers);
+    // The running export session (until its completion has run).
+    std::shared_ptr<av::ExportSession> mExportSession;
+    static constexpr const char* kExportImageError = "Can not export image now. Try again with other image!";
+    static constexpr const char* kExportSetupError = "Can not export now. Restart and Try again!";
+    static constexpr const char* kExportFailedError = "Export Failed!";
+    static constexpr const char* kExportGifError = "Sorry! Cannot export GIF for now.";
 
     // Set by a failed open of a stored project (the document could not be read); the editing screen shows
     // kOpenFailedMessage and leaves.
