@@ -40,6 +40,7 @@ LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
     registerPaintLayer(*this);
+    registerVideoBackground(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

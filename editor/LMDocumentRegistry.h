@@ -136,3 +136,5 @@ private:
 
 // The paint layer's record and board hooks (registered by the registry itself).
 void registerPaintLayer(LMDocumentRegistry&);
+// The video background's set-up and project loading.
+void registerVideoBackground(LMDocumentRegistry&);

@@ -1,5 +1,7 @@
 #include "editor/LMEditorView.h"
 
+#include "platform/av/Player.h"
+
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
@@ -83,6 +85,10 @@ LMEditorView::~LMEditorView()
 {
     if (m_graphicObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
+    if (m_becomeActiveObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_becomeActiveObserver);
+    if (mVideoPlayer)
+        mVideoPlayer->pause();
     mPhotoEffectChain->setHost(nullptr);
     clearEffectFilters();
     arrayObjects.clear();

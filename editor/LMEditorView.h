@@ -29,12 +29,15 @@ class LMGpuScreenView;
 
 namespace av {
 class ExportSession;
+class Player;
+class PlayerLooper;
 }
 class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
 
 namespace ui {
+class Layer;
 class ActivityIndicator;
 class KeyframeAnimation;
 class Button;
@@ -392,6 +395,15 @@ public:
     static constexpr const char* kExportFailedError = "Export Failed!";
     static constexpr const char* kExportGifError = "Sorry! Cannot export GIF for now.";
 
+    // Video background: the clip loops in giphyView under the clear imgView.
+    void setupVideoBackground();
+    void loadVideoBackground(const std::string& projectId, const base::Json& entry, shell::LM_EDIT_SOURCE_TYPE);
+    void continuePlay();
+    Ref<av::Player> mVideoPlayer;
+    Ref<av::PlayerLooper> mVideoPlayerLooper;
+    Ref<ui::Layer> mVideoPlayerLayer;
+    bool mVideoIsPlayingMode { false };
+
     // Set by a failed open of a stored project (the document could not be read); the editing screen shows
     // kOpenFailedMessage and leaves.
     bool mOpenFailed { false };
@@ -426,6 +438,7 @@ private:
     std::optional<base::ObserverId> m_graphicObserver;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
+    std::optional<base::ObserverId> m_becomeActiveObserver;
 };
 
 // The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
