@@ -1,8 +1,7 @@
 #include "editor/LMEditorView.h"
 
-#include "platform/av/Player.h"
-
 #include "gpu/LMGpuScreenView.h"
+#include "platform/av/Player.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"

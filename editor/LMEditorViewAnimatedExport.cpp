@@ -280,6 +280,8 @@ void LMEditorView::onVideoExportFinished(const std::shared_ptr<av::ExportSession
     if (mExportSession == session)
         mExportSession = nullptr;
     if (!session || session->status() != av::ExportSession::Status::Completed || session->outputUrl().empty()) {
+        if (session && session->error())
+            base::log("video export failed: " + session->error()->message);
         showExportError(kExportFailedError);
         return;
     }
