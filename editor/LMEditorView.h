@@ -395,6 +395,11 @@ public:
     static constexpr const char* kExportFailedError = "Export Failed!";
     static constexpr const char* kExportGifError = "Sorry! Cannot export GIF for now.";
 
+    // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
+    Ref<ui::View> createDrawingCanvas();
+    void removeDrawingCanvas();
+    void commitDrawing();
+
     // Video background: the clip loops in giphyView under the clear imgView.
     void setupVideoBackground();
     void loadVideoBackground(const std::string& projectId, const base::Json& entry, shell::LM_EDIT_SOURCE_TYPE);
