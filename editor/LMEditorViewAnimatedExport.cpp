@@ -147,6 +147,30 @@ struct FrameCompositor {
     }
 };
 
+// The layer tree drawn once at one pixel per unit of its bounds.
+Ref<gfx::Image> flattened(ui::Layer& layer, gfx::Size size)
+{
+    gfx::IntSize pixels { int(std::ceil(size.width)), int(std::ceil(size.height)) };
+    auto bitmap = gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::No);
+    if (!bitmap.hasValue())
+        return nullptr;
+    ui::LayerRenderer(0).render(layer, bitmap.value()->context());
+    return bitmap.value()->makeImage();
+}
+
+Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
+{
+    if (!image)
+        return nullptr;
+    gfx::IntSize pixels { int(std::ceil(size.width)), int(std::ceil(size.height)) };
+    auto bitmap = gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::No);
+    if (!bitmap.hasValue())
+        return image;
+    bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+    bitmap.value()->context().drawImage(*image, { 0, 0, size.width, size.height });
+    return bitmap.value()->makeImage();
+}
+
 } // namespace
 
 void LMEditorView::exportAnimatedCanvas()
@@ -238,18 +262,47 @@ void LMEditorView::composeExport(const Ref<gfx::Image>& background, const Ref<gf
     compositor.canvasRect = { s * canvasFrame.origin.x, s * canvasFrame.origin.y, s * canvasFrame.size.width,
         s * canvasFrame.size.height };
     if (withObjectLayers) {
+        // Layers are drawn in the canvas layer's own space, placed at the canvas's place by the compositor.
+        gfx::Rect canvasBounds { 0, 0, compositor.canvasRect.size.width, compositor.canvasRect.size.height };
         auto canvasLayer = ui::Layer::create();
-        canvasLayer->setFrame(compositor.canvasRect);
+        canvasLayer->setFrame(canvasBounds);
         canvasLayer->setBackgroundColor(imgView->backgroundColor());
+        // Still layers between moving ones are flattened once into pictures of the video's pixels, so each
+        // frame redraws only the moving layers and a few copies.
+        Ref<ui::Layer> stillGroup;
+        auto flushStillGroup = [&] {
+            if (!stillGroup)
+                return;
+            if (auto flat = flattened(*stillGroup, canvasBounds.size)) {
+                auto layer = ui::Layer::create();
+                layer->setFrame(canvasBounds);
+                layer->setContents(flat);
+                canvasLayer->addSublayer(layer);
+            }
+            stillGroup = nullptr;
+        };
         for (const auto& subview : imgView->subviews()) {
             if (subview->isHidden())
                 continue;
-            canvasLayer->addSublayer(exportLayerFor(*subview, s));
+            auto layer = exportLayerFor(*subview, s);
+            auto* content = dynamic_cast<LMAnimatedContent*>(subview.get());
+            if (content && content->isAnimatedForExport()) {
+                flushStillGroup();
+                canvasLayer->addSublayer(layer);
+                continue;
+            }
+            if (!stillGroup) {
+                stillGroup = ui::Layer::create();
+                stillGroup->setFrame(canvasBounds);
+            }
+            stillGroup->addSublayer(layer);
         }
-        // The canvas layer is drawn in its own bounds space at the canvas's place.
-        canvasLayer->setFrame({ 0, 0, compositor.canvasRect.size.width, compositor.canvasRect.size.height });
+        flushStillGroup();
         compositor.canvasLayer = canvasLayer;
     }
+    // The container's pictures at the video's pixels, drawn once rather than scaled every frame.
+    compositor.background = flattenedImage(compositor.background, renderSize);
+    compositor.overlay = flattenedImage(compositor.overlay, renderSize);
 
     av::VideoComposition videoComposition;
     videoComposition.renderSize = renderSize;
