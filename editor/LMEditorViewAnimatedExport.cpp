@@ -34,8 +34,8 @@ std::filesystem::path uniqueExportURL()
     static std::atomic<uint64_t> counter { 0 };
     static const uint64_t seed = std::random_device {}();
     char name[64];
-    std::snprintf(name, sizeof(name), "export_video-%08llx-%llu.mp4", static_cast<unsigned long long>(seed & 0xffffffff),
-        static_cast<unsigned long long>(counter.fetch_add(1)));
+    std::snprintf(name, sizeof(name), "export_video-%08llx-%llu.mp4",
+        static_cast<unsigned long long>(seed & 0xffffffff), static_cast<unsigned long long>(counter.fetch_add(1)));
     return base::Paths::tmp() / name;
 }
 
@@ -111,7 +111,8 @@ Ref<ui::Layer> exportLayerFor(ui::View& view, double s)
     double sx = std::sqrt(t.a * t.a + t.c * t.c);
     double sy = std::sqrt(t.b * t.b + t.d * t.d);
     double angle = std::atan2(t.b, t.a);
-    layer->setAffineTransform(gfx::AffineTransform::makeScale(sx, sy).concatenating(gfx::AffineTransform::makeRotation(angle)));
+    layer->setAffineTransform(
+        gfx::AffineTransform::makeScale(sx, sy).concatenating(gfx::AffineTransform::makeRotation(angle)));
 
     if (auto* content = dynamic_cast<LMAnimatedContent*>(&view); content && content->isAnimatedForExport()) {
         content->fillExportLayer(*layer, s);
@@ -199,7 +200,8 @@ void LMEditorView::exportVideoCanvas()
     composeExport(captured.background, captured.overlay, false);
 }
 
-void LMEditorView::composeExport(const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers)
+void LMEditorView::composeExport(
+    const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers)
 {
     if (!background) {
         showExportError(kExportSetupError);
@@ -234,7 +236,8 @@ void LMEditorView::composeExport(const Ref<gfx::Image>& background, const Ref<gf
         if (!audioTracks.empty()) {
             auto audio = composition->addMutableTrack(av::MediaType::Audio);
             if (audio)
-                (void)audio->insertTimeRange({ av::Time::zero(), length }, asset, audioTracks.front(), av::Time::zero());
+                (void)audio->insertTimeRange(
+                    { av::Time::zero(), length }, asset, audioTracks.front(), av::Time::zero());
         }
         auto info = videoDisplayInfo(*asset);
         s = canvasFrame.size.width > 0 ? std::max(info.width / canvasFrame.size.width, 1.0) : 1.0;
@@ -243,7 +246,8 @@ void LMEditorView::composeExport(const Ref<gfx::Image>& background, const Ref<gf
         auto transform = videoTrack.preferredTransform.concatenating(
             gfx::AffineTransform::makeScale(rw / info.width, rh / info.height));
         if (info.isPortrait && (info.orientation == 6 || info.orientation == 7))
-            transform = gfx::AffineTransform::makeTranslation(-videoTrack.preferredTransform.ty, 0).concatenating(transform);
+            transform
+                = gfx::AffineTransform::makeTranslation(-videoTrack.preferredTransform.ty, 0).concatenating(transform);
         layerInstruction.setTransform(transform, av::Time::zero());
         layerInstruction.setOpacity(0, length);
         if (videoTrack.minFrameDuration.isValid())
@@ -257,7 +261,8 @@ void LMEditorView::composeExport(const Ref<gfx::Image>& background, const Ref<gf
     gfx::Size renderSize { s * containerBounds.size.width, s * containerBounds.size.height };
     FrameCompositor compositor;
     compositor.background = background->withScaleAndOrientation(background->scale(), gfx::ImageOrientation::Up);
-    compositor.overlay = overlay ? overlay->withScaleAndOrientation(overlay->scale(), gfx::ImageOrientation::Up) : nullptr;
+    compositor.overlay
+        = overlay ? overlay->withScaleAndOrientation(overlay->scale(), gfx::ImageOrientation::Up) : nullptr;
     compositor.renderRect = { 0, 0, renderSize.width, renderSize.height };
     compositor.canvasRect = { s * canvasFrame.origin.x, s * canvasFrame.origin.y, s * canvasFrame.size.width,
         s * canvasFrame.size.height };
@@ -345,9 +350,8 @@ void LMEditorView::onVideoExportFinished(const std::shared_ptr<av::ExportSession
         request.scalePreset = kit::VideoToGif::ScalePreset::Original;
         request.loopCount = 0;
         auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
-        kit::VideoToGif::createGif(request, [self](base::Expected<std::filesystem::path> gif) {
-            self->onGIFCreated(gif.toOptional());
-        });
+        kit::VideoToGif::createGif(
+            request, [self](base::Expected<std::filesystem::path> gif) { self->onGIFCreated(gif.toOptional()); });
         return;
     }
     std::optional<std::vector<std::uint8_t>> data;

@@ -104,7 +104,8 @@ void LMEditorView::exportContent()
         exportVideoCanvas();
         return;
     }
-    double width = mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth : std::min(widthReal, kMaximumExportWidth);
+    double width
+        = mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth : std::min(widthReal, kMaximumExportWidth);
     if (widthReal == 0) {
         showExportError(kExportImageError);
         return;

@@ -40,7 +40,8 @@ void LMEditorView::setupPaintBoard()
         board->setLineColor(former->lineColor());
         board->setTool(former->tool());
         const auto& subviews = imgView->subviews();
-        auto it = std::find_if(subviews.begin(), subviews.end(), [&](const Ref<ui::View>& v) { return v.get() == former; });
+        auto it
+            = std::find_if(subviews.begin(), subviews.end(), [&](const Ref<ui::View>& v) { return v.get() == former; });
         if (it != subviews.end())
             formerIndex = size_t(it - subviews.begin());
         former->removeFromSuperview();

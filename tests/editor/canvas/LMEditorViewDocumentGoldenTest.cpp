@@ -1,4 +1,3 @@
-#include "platform/kit/DrawingView.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "platform/base/Json.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/DrawingView.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"

@@ -6,8 +6,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/GifReader.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
@@ -45,8 +45,8 @@ void keepSample(const std::filesystem::path& file, const std::string& name)
 {
     if (const char* folder = std::getenv("VANTOR_EXPORT_SAMPLES")) {
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(file, std::filesystem::path(folder) / name,
-            std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            file, std::filesystem::path(folder) / name, std::filesystem::copy_options::overwrite_existing);
     }
 }
 
@@ -72,14 +72,17 @@ protected:
         return object;
     }
     // Pictures reach the screen through the GPU chains' frames.
-    void settle() { m_loop.runUntil([] { return false; }, 0.3); }
+    void settle()
+    {
+        m_loop.runUntil([] { return false; }, 0.3);
+    }
     // Runs the export to its end (the result or the alert on the main queue).
     void exportAndWait(LMEditorView& canvas)
     {
         size_t before = m_host->exportResults.size() + m_host->exportAlerts.size();
         canvas.exportContent();
-        ASSERT_TRUE(m_loop.runUntil(
-            [&] { return m_host->exportResults.size() + m_host->exportAlerts.size() > before; }, 120));
+        ASSERT_TRUE(
+            m_loop.runUntil([&] { return m_host->exportResults.size() + m_host->exportAlerts.size() > before; }, 120));
     }
     // The container as the canvas shows it, one pixel per point, over black (as the video is drawn).
     static Ref<gfx::Image> containerAtScaleOne(LMEditorView& canvas, gfx::IntSize size)

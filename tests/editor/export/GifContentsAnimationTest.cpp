@@ -72,7 +72,8 @@ TEST(GifContentsAnimation, PlaysEachFrameForItsDelay)
     auto animation = LMEditorView::gifContentsAnimation(bytes);
     ASSERT_TRUE(animation);
     // Fractions of the 1 s pass: red until 0.1, green until 0.4, then blue.
-    const std::pair<double, int> samples[] = { { 0.0, 0 }, { 0.09, 0 }, { 0.1, 1 }, { 0.39, 1 }, { 0.4, 2 }, { 0.99, 2 } };
+    const std::pair<double, int> samples[]
+        = { { 0.0, 0 }, { 0.09, 0 }, { 0.1, 1 }, { 0.39, 1 }, { 0.4, 2 }, { 0.99, 2 } };
     for (auto [progress, colour] : samples)
         EXPECT_EQ(colourIndexOf(*animation->valueAt(progress)), colour) << progress;
 }

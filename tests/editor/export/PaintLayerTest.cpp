@@ -20,7 +20,10 @@ protected:
         canvas->setupEditor();
         return canvas;
     }
-    static kit::DrawingView& board(LMEditorView& canvas) { return dynamic_cast<kit::DrawingView&>(*canvas.imgPaintBoard); }
+    static kit::DrawingView& board(LMEditorView& canvas)
+    {
+        return dynamic_cast<kit::DrawingView&>(*canvas.imgPaintBoard);
+    }
     static void paintStroke(kit::DrawingView& board)
     {
         board.beginStroke({ 20, 20 });

@@ -3,8 +3,8 @@
 #include "editor/LMProgressHUD.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/ui/window/Screen.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/window/Screen.h"
 #include "tests/editor/export/ExportTestSupport.h"
 
 namespace {
@@ -32,7 +32,10 @@ protected:
         settle();
         return canvas;
     }
-    void settle() { m_loop.runUntil([] { return false; }, 0.3); }
+    void settle()
+    {
+        m_loop.runUntil([] { return false; }, 0.3);
+    }
     Ref<gfx::Image> exportStill(LMEditorView& canvas)
     {
         m_host->exportResults.clear();
