@@ -17,7 +17,11 @@
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "platform/av/Composition.h"
+#include "platform/av/ExportSession.h"
+#include "platform/av/VideoComposition.h"
 #include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
@@ -239,6 +243,31 @@ void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AnimatedExportAndGifAgainstFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The export session alone over the same length and size with a hook that draws nothing: what the
+// animated export costs before any compositing.
+void BM_BlankExportSessionOfTheSameSize(benchmark::State& state)
+{
+    BenchHome home;
+    for (auto _ : state) {
+        auto composition = av::Composition::create();
+        composition->addMutableTrack(av::MediaType::Video)->insertEmptyTimeRange({ av::Time::zero(), av::Time(5, 1) });
+        av::VideoComposition videoComposition;
+        videoComposition.renderSize = { 390, 520 };
+        videoComposition.instructions.push_back({ { av::Time::zero(), av::Time(5, 1) }, {}, gfx::Color::black() });
+        videoComposition.compositingHook = [](gfx::GraphicsContext&, const gfx::Image&, av::Time) {};
+        auto session = av::ExportSession::create(composition, av::ExportSession::Preset::MediumQuality);
+        auto output = home.path() / "blank.mp4";
+        std::filesystem::remove(output);
+        session->setOutputUrl(output);
+        session->setShouldOptimizeForNetworkUse(true);
+        session->setVideoComposition(videoComposition);
+        bool done = false;
+        session->exportAsynchronously([&] { base::DispatchQueue::main().async([&] { done = true; }); });
+        home.runUntil([&] { return done; });
+    }
+}
+BENCHMARK(BM_BlankExportSessionOfTheSameSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // (3) The enlarged still export (a 2000-pixel design) and vips writing the same bitmap as PNG.
 void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
