@@ -2,9 +2,18 @@
 
 #include <optional>
 
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+
+class LMObjectView;
+
 namespace ui {
 class Layer;
 }
+
+// The still picture of an object as the exported video shows it: its view hierarchy at the screen's scale,
+// without the handle margin when it has one. Text animations put it in the layer they animate.
+Ref<gfx::Image> exportStillPicture(LMObjectView&);
 
 // An object on the canvas whose content moves: a GIF object, a photo slot showing a GIF, a text object with
 // an animation. The canvas finds them among its objects through this interface, so each kind joins

@@ -174,6 +174,14 @@ Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
 
 } // namespace
 
+Ref<gfx::Image> exportStillPicture(LMObjectView& object)
+{
+    auto inset = object.bounds();
+    if (object.hasContentInset)
+        inset = inset.insetBy(object.globalInset, object.globalInset);
+    return stillPicture(object, inset);
+}
+
 void LMEditorView::exportAnimatedCanvas()
 {
     auto* screen = host();

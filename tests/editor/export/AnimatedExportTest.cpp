@@ -331,3 +331,26 @@ TEST_F(AnimatedExportTest, ExportThatCannotBeSetUpShowsItsErrorAndDismissesTheHu
 }
 
 } // namespace
+
+namespace {
+
+using namespace editor_canvas_test;
+
+class ExportStillPictureTest : public CanvasTest { };
+
+TEST_F(ExportStillPictureTest, PictureLeavesTheHandleMarginOut)
+{
+    auto object = LMImageObjectView::create({ 0, 0, 130, 100 });
+    object->setImage(makeImage(100, 70, { 0.9, 0.1, 0.1, 1 }), std::nullopt, false);
+    for (bool inset : { true, false }) {
+        SCOPED_TRACE(inset);
+        object->hasContentInset = inset;
+        auto picture = exportStillPicture(*object);
+        ASSERT_TRUE(picture);
+        double margin = inset ? object->globalInset : 0;
+        EXPECT_NEAR(picture->size().width, 130 - 2 * margin, 1e-6);
+        EXPECT_NEAR(picture->size().height, 100 - 2 * margin, 1e-6);
+    }
+}
+
+} // namespace
