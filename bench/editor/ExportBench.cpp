@@ -281,7 +281,7 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
     canvas->mEditMode = shell::LM_MODE::_DESIGN;
     canvas->widthReal = 3000;
     home.settle();
-    double ours = 0, peer = 0;
+    double ours = 0, peer = 0, encode = 0;
     int rounds = 0;
     for (auto _ : state) {
         host->results.clear();
@@ -295,9 +295,11 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
             state.SkipWithError("the export failed");
             break;
         }
-        // The same bitmap handed to vips as raw pixels, so only its PNG write is timed.
+        // The export's PNG of that bitmap, and vips writing the same bitmap (handed over as raw pixels, so
+        // only its PNG write is timed) at the same compression level.
+        std::vector<uint8_t> png;
+        encode += secondsOf([&] { png = gfx::encodePng(*image).valueOrFixme(); });
         auto raw = home.path() / "still.v";
-        auto png = gfx::encodePng(*image).valueOrFixme();
         auto source = home.path() / "still-source.png";
         FILE* file = std::fopen(source.c_str(), "wb");
         std::fwrite(png.data(), 1, png.size(), file);
@@ -310,8 +312,9 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
     }
     if (rounds) {
         state.counters["still_export_s"] = ours / rounds;
+        state.counters["png_encode_s"] = encode / rounds;
         state.counters["vips_pngsave_s"] = peer / rounds;
-        state.counters["still_ratio"] = ours / peer;
+        state.counters["png_ratio"] = encode / peer;
     }
 }
 BENCHMARK(BM_EnlargedStillExportAgainstVips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
