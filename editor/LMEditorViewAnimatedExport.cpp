@@ -122,6 +122,32 @@ Ref<ui::Layer> exportLayerFor(ui::View& view, double s)
     return layer;
 }
 
+// A still subview drawn straight into a picture of the canvas at the video's pixels, where its layer would
+// put it: the same place, turn and margin as exportLayerFor, without a picture at the screen's scale first.
+void drawStillView(gfx::GraphicsContext& context, ui::View& view, double s)
+{
+    view.layoutIfNeeded();
+    auto inset = view.bounds();
+    auto* object = dynamic_cast<LMObjectView*>(&view);
+    if (object && object->hasContentInset)
+        inset = inset.insetBy(object->globalInset, object->globalInset);
+    auto center = view.center();
+    double w = inset.size.width;
+    double h = inset.size.height;
+    auto t = view.transform();
+    double sx = std::sqrt(t.a * t.a + t.c * t.c);
+    double sy = std::sqrt(t.b * t.b + t.d * t.d);
+    double angle = std::atan2(t.b, t.a);
+    gfx::GraphicsStateSaver saver(context);
+    context.translate(s * center.x, s * center.y);
+    context.concatCTM(gfx::AffineTransform::makeScale(sx, sy).concatenating(gfx::AffineTransform::makeRotation(angle)));
+    context.scale(s, s);
+    context.translate(-w / 2, -h / 2);
+    context.clipToRect({ 0, 0, w, h });
+    context.translate(-inset.origin.x, -inset.origin.y);
+    drawWholeHierarchy(view, context);
+}
+
 // Draws one exported frame: the container's background, the video in the canvas area, the canvas's layers
 // as they are at that time, and the rest of the container over them. Runs on the export's thread; the
 // layers belong to this export alone and are only read.
@@ -147,17 +173,6 @@ struct FrameCompositor {
             context.drawImage(*overlay, renderRect);
     }
 };
-
-// The layer tree drawn once at one pixel per unit of its bounds.
-Ref<gfx::Image> flattened(ui::Layer& layer, gfx::Size size)
-{
-    gfx::IntSize pixels { int(std::ceil(size.width)), int(std::ceil(size.height)) };
-    auto bitmap = gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::No);
-    if (!bitmap.hasValue())
-        return nullptr;
-    ui::LayerRenderer(0).render(layer, bitmap.value()->context());
-    return bitmap.value()->makeImage();
-}
 
 Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
 {
@@ -280,35 +295,34 @@ void LMEditorView::composeExport(
         auto canvasLayer = ui::Layer::create();
         canvasLayer->setFrame(canvasBounds);
         canvasLayer->setBackgroundColor(imgView->backgroundColor());
-        // Still layers between moving ones are flattened once into pictures of the video's pixels, so each
+        // Still subviews between moving ones are drawn once into pictures of the video's pixels, so each
         // frame redraws only the moving layers and a few copies.
-        Ref<ui::Layer> stillGroup;
+        std::vector<ui::View*> stillGroup;
         auto flushStillGroup = [&] {
-            if (!stillGroup)
+            if (stillGroup.empty())
                 return;
-            if (auto flat = flattened(*stillGroup, canvasBounds.size)) {
+            gfx::IntSize pixels { int(std::ceil(canvasBounds.size.width)), int(std::ceil(canvasBounds.size.height)) };
+            if (auto bitmap = gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::No); bitmap.hasValue()) {
+                bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+                for (auto* view : stillGroup)
+                    drawStillView(bitmap.value()->context(), *view, s);
                 auto layer = ui::Layer::create();
                 layer->setFrame(canvasBounds);
-                layer->setContents(flat);
+                layer->setContents(bitmap.value()->makeImage());
                 canvasLayer->addSublayer(layer);
             }
-            stillGroup = nullptr;
+            stillGroup.clear();
         };
         for (const auto& subview : imgView->subviews()) {
             if (subview->isHidden())
                 continue;
-            auto layer = exportLayerFor(*subview, s);
             auto* content = dynamic_cast<LMAnimatedContent*>(subview.get());
             if (content && content->isAnimatedForExport()) {
                 flushStillGroup();
-                canvasLayer->addSublayer(layer);
+                canvasLayer->addSublayer(exportLayerFor(*subview, s));
                 continue;
             }
-            if (!stillGroup) {
-                stillGroup = ui::Layer::create();
-                stillGroup->setFrame(canvasBounds);
-            }
-            stillGroup->addSublayer(layer);
+            stillGroup.push_back(subview.get());
         }
         flushStillGroup();
         compositor.canvasLayer = canvasLayer;
