@@ -43,6 +43,8 @@ LMDocumentRegistry::LMDocumentRegistry()
     registerObjectKind(imageObjectKind());
     LMEditorViewCollage::registerHooks(*this);
     registerHotspotKind(*this);
+    registerPaintLayer(*this);
+    registerVideoBackground(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

@@ -133,3 +133,8 @@ private:
     std::vector<LMObjectRecordKind> m_objectKinds;
     std::vector<LMDocumentSection> m_sections;
 };
+
+// The paint layer's record and board hooks (registered by the registry itself).
+void registerPaintLayer(LMDocumentRegistry&);
+// The video background's set-up and project loading.
+void registerVideoBackground(LMDocumentRegistry&);

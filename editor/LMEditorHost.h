@@ -1,9 +1,11 @@
 #pragma once
 
 #include <any>
+#include <memory>
 #include <optional>
 #include <string>
 
+class LMEditorResult;
 class LMObjectView;
 
 // What an object editor opened by the canvas edits (the image edit panel's modes).
@@ -51,4 +53,11 @@ public:
     virtual void presentPhotoPicker(bool /*isEnableCropCutout*/) { }
     // The stored project could not be opened: the screen shows the message and leaves.
     virtual void showOpenFailedAlert(const std::string& /*message*/) { }
+
+    // Exports: the opaque cover (tag 808080) while the canvas is captured, the result for the save screen,
+    // and the alert titled with an export error (one "OK" action).
+    virtual void showExportCover() { }
+    virtual void removeExportCover() { }
+    virtual void didFinishExport(const std::shared_ptr<LMEditorResult>&) { }
+    virtual void presentExportErrorAlert(const std::string& /*message*/) { }
 };

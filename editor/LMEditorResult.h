@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
+#include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
@@ -14,11 +15,28 @@ enum class LMEditorResultType {
     video,
 };
 
-// The result of one export: a still image, GIF bytes or a video file. Handed to the save screen.
+// What one export hands to the save screen: a still image, or the bytes and file of a GIF or video.
 struct LMEditorResult {
+    LMEditorResult() = default;
+    LMEditorResult(LMEditorResultType type, std::optional<std::vector<std::uint8_t>> data,
+        std::optional<std::filesystem::path> contentURL)
+        : type(type)
+        , data(std::move(data))
+        , contentURL(std::move(contentURL))
+    {
+    }
+    LMEditorResult(LMEditorResultType type, Ref<gfx::Image> image, std::optional<std::vector<std::uint8_t>> data,
+        std::optional<std::filesystem::path> contentURL)
+        : type(type)
+        , image(std::move(image))
+        , data(std::move(data))
+        , contentURL(std::move(contentURL))
+    {
+    }
+
     LMEditorResultType type { LMEditorResultType::image };
     Ref<gfx::Image> image;
-    std::optional<std::string> data;
+    std::optional<std::vector<std::uint8_t>> data;
     std::optional<std::filesystem::path> contentURL;
 };
 

@@ -1,6 +1,7 @@
 #include "editor/LMEditorView.h"
 
 #include "gpu/LMGpuScreenView.h"
+#include "platform/av/Player.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
@@ -83,6 +84,10 @@ LMEditorView::~LMEditorView()
 {
     if (m_graphicObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
+    if (m_becomeActiveObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_becomeActiveObserver);
+    if (mVideoPlayer)
+        mVideoPlayer->pause();
     mPhotoEffectChain->setHost(nullptr);
     clearEffectFilters();
     arrayObjects.clear();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,22 @@
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
 
+class LMEditorResult;
 class LMGpuScreenView;
+
+namespace av {
+class ExportSession;
+class Player;
+class PlayerLooper;
+}
 class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
 
 namespace ui {
+class Layer;
 class ActivityIndicator;
+class KeyframeAnimation;
 class Button;
 class ImageView;
 class PinchGestureRecognizer;
@@ -350,6 +360,61 @@ public:
     void setPhotoViewAlpha(double) override;
     void backupAppliedEffect(const base::Json& before, const base::Json& after) override;
 
+    // GIF data as a looping "contents" animation of its frames, starting at the export's zero time; null
+    // when the data holds no frame that decodes.
+    static Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData);
+
+    // Paint layer: the freehand board over the photo inside imgView and its "paint" record.
+    void setupPaintBoard();
+    void setPaintMode(bool on);
+    base::Json paintToDictionary(const std::string& projectId);
+    void restorePaint(const std::string& projectId, const base::Json& record);
+    std::optional<base::Json> paintImageObjectRecord(const std::string& projectId);
+
+    // Playback of the moving objects (LMAnimatedContent) around the play button, saving and export.
+    bool hasAnimatedObjects() const;
+    double animationDuration() const;
+    void playAnimations();
+    void stopAnimations();
+    void resumeAnimations();
+
+    // Export: Share's save completion leads here; the result or the error goes to the editing screen.
+    void completeSaveForExport(bool saved, bool goOn, const std::optional<std::string>& message);
+    void exportContent();
+    // An object whose content moves makes the export a video.
+    bool hasAnimatedExportContent() const;
+    void renderExportImage(double width);
+    void makeImageResult(const Ref<gfx::Image>&);
+    void finishExport(const std::shared_ptr<LMEditorResult>&);
+    void showExportError(const std::optional<std::string>& message);
+    void exportAnimatedCanvas();
+    void exportVideoCanvas();
+    void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&);
+    void onGIFCreated(const std::optional<std::filesystem::path>& gifUrl);
+    // Builds the video over the canvas's clip (or blank frames) and starts it; the animated export draws
+    // each visible subview of imgView as a layer of its own, the video canvas's export has them in the overlay.
+    void composeExport(const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers);
+    // The running export session (until its completion has run).
+    std::shared_ptr<av::ExportSession> mExportSession;
+    static constexpr const char* kExportImageError = "Can not export image now. Try again with other image!";
+    static constexpr const char* kExportSetupError = "Can not export now. Restart and Try again!";
+    static constexpr const char* kExportFailedError = "Export Failed!";
+    static constexpr const char* kExportGifError = "Sorry! Cannot export GIF for now.";
+
+    // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
+    Ref<ui::View> createDrawingCanvas();
+    void removeDrawingCanvas();
+    void commitDrawing();
+
+    // Video background: the clip loops in giphyView under the clear imgView.
+    void setupVideoBackground();
+    void loadVideoBackground(const std::string& projectId, const base::Json& entry, shell::LM_EDIT_SOURCE_TYPE);
+    void continuePlay();
+    Ref<av::Player> mVideoPlayer;
+    Ref<av::PlayerLooper> mVideoPlayerLooper;
+    Ref<ui::Layer> mVideoPlayerLayer;
+    bool mVideoIsPlayingMode { false };
+
     // Set by a failed open of a stored project (the document could not be read); the editing screen shows
     // kOpenFailedMessage and leaves.
     bool mOpenFailed { false };
@@ -384,6 +449,7 @@ private:
     std::optional<base::ObserverId> m_graphicObserver;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
+    std::optional<base::ObserverId> m_becomeActiveObserver;
 };
 
 // The canvas of the open editing screen; tool panels take their weak canvas reference from it. The

@@ -347,7 +347,8 @@ void LMSaveVC::presentShareSheet()
     } else if (result.type == LMEditorResultType::gif && result.data) {
         // The sheet shares files; the GIF bytes go into a temporary file under a GIF name.
         auto path = std::filesystem::temp_directory_path() / "Vantor.gif";
-        std::ofstream(path, std::ios::binary).write(result.data->data(), std::streamsize(result.data->size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(result.data->data()), std::streamsize(result.data->size()));
         items.push_back(ui::ShareItem::fileAt(path));
     } else if (result.type == LMEditorResultType::image && result.image) {
         items.push_back(ui::ShareItem::imageNamed(result.image, "Vantor"));

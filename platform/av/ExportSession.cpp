@@ -140,6 +140,13 @@ base::Expected<void> ExportSession::run()
     if (m_outputUrl.empty())
         return base::makeError(base::ErrorCode::InvalidArgument, "the export has no output file");
     Ref<CompositionTrack> videoTrack = firstTrackWithMedia(*m_composition, MediaType::Video);
+    // A video composition draws empty stretches itself (its background, then its hook), so a track of
+    // blank stretches is a video of its own: blank frames made at the render size.
+    if (!videoTrack && m_videoComposition) {
+        auto tracks = m_composition->tracksWithMediaType(MediaType::Video);
+        if (!tracks.empty() && tracks.front()->duration() > Time::zero())
+            videoTrack = tracks.front();
+    }
     if (!videoTrack)
         return base::makeError(base::ErrorCode::NotFound, "there is no video to export");
     Ref<CompositionTrack> audioTrack = firstTrackWithMedia(*m_composition, MediaType::Audio);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cairo.h>
+#include <cstring>
 #include <thread>
 
 #include "platform/gfx/Image.h"
@@ -113,9 +114,24 @@ base::Expected<void> FrameConverter::prepare(const AVFrame& frame, gfx::IntSize 
 
 void FrameConverter::convert(const AVFrame& frame, uint8_t* destination, int bytesPerRow)
 {
-    uint8_t* planes[4] = { destination, nullptr, nullptr, nullptr };
-    int strides[4] = { bytesPerRow, 0, 0, 0 };
+    // The scaler's vector code writes whole blocks of pixels, past the end of a row whose width is not a
+    // multiple of the block: rows of other widths are converted into padded rows and copied.
+    constexpr int kRowAlignment = 64;
+    int rowBytes = m_outputSize.width * 4;
+    if (rowBytes % kRowAlignment == 0 && bytesPerRow % kRowAlignment == 0) {
+        uint8_t* planes[4] = { destination, nullptr, nullptr, nullptr };
+        int strides[4] = { bytesPerRow, 0, 0, 0 };
+        sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        return;
+    }
+    int paddedStride = (rowBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment + kRowAlignment;
+    m_paddedRows.resize(static_cast<size_t>(paddedStride) * (m_outputSize.height + 1));
+    uint8_t* planes[4] = { m_paddedRows.data(), nullptr, nullptr, nullptr };
+    int strides[4] = { paddedStride, 0, 0, 0 };
     sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    for (int row = 0; row < m_outputSize.height; ++row)
+        std::memcpy(destination + static_cast<size_t>(row) * bytesPerRow,
+            m_paddedRows.data() + static_cast<size_t>(row) * paddedStride, rowBytes);
 }
 
 base::Expected<Ref<gfx::Image>> FrameConverter::toImage(const AVFrame& frame, gfx::IntSize size)

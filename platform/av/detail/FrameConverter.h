@@ -31,6 +31,8 @@ private:
     int m_sourceColorSpace { AVCOL_SPC_UNSPECIFIED };
     int m_sourceRange { AVCOL_RANGE_UNSPECIFIED };
     gfx::IntSize m_outputSize;
+    // Rows padded for the scaler, for widths it would write past.
+    std::vector<uint8_t> m_paddedRows;
     AVPixelFormat m_outputFormat { AV_PIX_FMT_NONE };
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/LMEditorHost.h"
+#include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
@@ -29,6 +30,10 @@ public:
     void pushToolPanel(const LMToolPanelRequest& request) override { panels.push_back(request); }
     void presentPhotoPicker(bool cutout) override { pickerRequests.push_back(cutout); }
     void showOpenFailedAlert(const std::string& message) override { alerts.push_back(message); }
+    void showExportCover() override { ++exportCoverCount; }
+    void removeExportCover() override { ++exportCoverRemovals; }
+    void didFinishExport(const std::shared_ptr<LMEditorResult>& result) override { exportResults.push_back(result); }
+    void presentExportErrorAlert(const std::string& message) override { exportAlerts.push_back(message); }
 
     int resetCount { 0 };
     int hideInstructionCount { 0 };
@@ -38,6 +43,10 @@ public:
     std::vector<LMToolPanelRequest> panels;
     std::vector<bool> pickerRequests;
     std::vector<std::string> alerts;
+    int exportCoverCount { 0 };
+    int exportCoverRemovals { 0 };
+    std::vector<std::shared_ptr<LMEditorResult>> exportResults;
+    std::vector<std::string> exportAlerts;
 };
 
 // Notifications by name, as posted while the recorder lives.

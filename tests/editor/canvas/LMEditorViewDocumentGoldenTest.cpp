@@ -15,6 +15,7 @@
 #include "platform/base/Json.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/DrawingView.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
@@ -147,6 +148,21 @@ void copyFolder(const std::filesystem::path& from, const std::filesystem::path& 
         from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
+// The web form's record of the paint drawing is made afresh by every write, with a new id.
+void dropPaintSpriteIds(base::Json& document)
+{
+    if (!document.contains("stage"))
+        return;
+    for (auto& child : document["stage"]["children"]) {
+        if (child.value("knownObject", "") != "StickerContainer" || !child.contains("children"))
+            continue;
+        for (auto& object : child["children"]) {
+            if (object.is_object() && !object.value("id", "").starts_with("GOLDEN-OBJECT-"))
+                object.erase("id");
+        }
+    }
+}
+
 class LMEditorViewDocumentGoldenTest : public CanvasTest {
 protected:
     // A catalogue layout of three cells, as the collage list hands it to the editor.
@@ -234,6 +250,15 @@ protected:
             object->setCenter({ 100.0 + 120 * index, 140.0 + 30 * index });
             object->objectId = "GOLDEN-OBJECT-" + std::to_string(index);
             canvas->arrayObjects.push_back(object);
+        }
+        // A painted stroke with a brush the panel changed, so the paint record and its picture are written.
+        if (auto* board = dynamic_cast<kit::DrawingView*>(canvas->imgPaintBoard.get())) {
+            board->setLineColor({ 1, 0, 0, 0.5 });
+            board->setLineWidth(8);
+            board->beginStroke({ 40, 60 });
+            board->continueStroke({ 120, 90 });
+            board->continueStroke({ 200, 70 });
+            board->endStroke();
         }
         return canvas;
     }
@@ -337,6 +362,8 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDocumentsAreWrittenFromTheLocalOnes)
         ASSERT_TRUE(saved);
         auto written = readJson(projectFolder(kProjectId) / "web-project.lumetto");
         ASSERT_TRUE(written);
+        dropPaintSpriteIds(*expected);
+        dropPaintSpriteIds(*written);
         expectSameDocument(*expected, *written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
         advance(1);
         LMProjectManager::shared().deleteProject(std::string(kProjectId));

@@ -101,6 +101,31 @@ TEST_F(AssetReaderTest, OddSizesAreWrittenEven)
     EXPECT_EQ(frame->size(), gfx::IntSize(62, 46));
 }
 
+// Rows of these widths end inside the scaler's blocks of pixels; converting them must stay inside each frame.
+TEST_F(AssetReaderTest, NarrowFramesOfAnyWidthConvertInsideTheirRows)
+{
+    for (gfx::IntSize size : { gfx::IntSize { 40, 30 }, gfx::IntSize { 42, 30 }, gfx::IntSize { 18, 10 } }) {
+        SCOPED_TRACE(size.toString());
+        ClipSpec spec;
+        spec.size = size;
+        spec.frameCount = 4;
+        Ref<Asset> asset = writeAndOpen(spec, "narrow-" + std::to_string(size.width) + ".mp4");
+        ASSERT_TRUE(asset);
+        for (auto format : { VideoPixelFormat::BGRA, VideoPixelFormat::RGBA }) {
+            auto reader = AssetReader::create(asset).value();
+            ASSERT_TRUE(reader->addVideoOutput(format).hasValue());
+            ASSERT_TRUE(reader->startReading().hasValue());
+            auto frames = readAllFrames(*reader);
+            ASSERT_EQ(frames.size(), 4u);
+            for (const auto& frame : frames)
+                EXPECT_EQ(frame.size(), size);
+            // The bottom right quarter is the frame's colour, the top left quarter white.
+            auto image = frames.front().image();
+            EXPECT_TRUE(av::testing::isWhiteAt(*image, 1, 1));
+        }
+    }
+}
+
 TEST_F(AssetReaderTest, TimeRangeKeepsTheFramesAndAudioThatOverlapIt)
 {
     ClipSpec spec;

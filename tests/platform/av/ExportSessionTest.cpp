@@ -255,6 +255,36 @@ TEST_F(ExportSessionTest, EmptyStretchesOfACompositionAreBlack)
     EXPECT_EQ(Asset::open(output()).value()->duration(), Time(1, 5));
 }
 
+TEST_F(ExportSessionTest, AVideoCompositionOverBlankStretchesMakesItsOwnFrames)
+{
+    Ref<Composition> composition = Composition::create();
+    Ref<CompositionTrack> video = composition->addMutableTrack(MediaType::Video);
+    video->insertEmptyTimeRange({ Time::zero(), Time(1, 2) });
+    VideoComposition videoComposition;
+    videoComposition.renderSize = { 48, 32 };
+    videoComposition.frameDuration = Time(1, 10);
+    videoComposition.instructions.push_back({ { Time::zero(), Time(1, 2) }, {}, gfx::Color::black() });
+    videoComposition.compositingHook = [](gfx::GraphicsContext& context, const gfx::Image&, Time time) {
+        context.setFillColor(time < Time(1, 4) ? gfx::Color(1, 0, 0, 1) : gfx::Color(0, 0, 1, 1));
+        context.fillRect(gfx::Rect(0, 0, 48, 32));
+    };
+    Ref<ExportSession> session = ExportSession::create(composition, ExportSession::Preset::MediumQuality);
+    session->setOutputUrl(output());
+    session->setVideoComposition(videoComposition);
+    exportAndWait(*session);
+    ASSERT_EQ(session->status(), ExportSession::Status::Completed) << session->error()->toString();
+    std::vector<ReadFrame> frames = readFrames(output());
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_TRUE(av::testing::channelsNear(frames[0].image->pixelAt(24, 16), { 255, 0, 0, 255 }, 40));
+    EXPECT_TRUE(av::testing::channelsNear(frames[4].image->pixelAt(24, 16), { 0, 0, 255, 255 }, 40));
+
+    // Without a video composition there is still nothing to show.
+    Ref<ExportSession> plain = ExportSession::create(composition, ExportSession::Preset::MediumQuality);
+    plain->setOutputUrl(home.path() / "plain.mp4");
+    exportAndWait(*plain);
+    EXPECT_EQ(plain->status(), ExportSession::Status::Failed);
+}
+
 TEST_F(ExportSessionTest, FailuresReachTheCompletionAndLeaveNoFile)
 {
     ClipSpec spec;

@@ -1,0 +1,322 @@
+// The canvas's exports against the tools a user would reach for: (1) the animated export of a 5 s phone-sized
+// canvas with a GIF and still objects against the ffmpeg CLI encoding the same raw frames with the same
+// preset and rate factor; (2) its GIF step against ffmpeg's palettegen/paletteuse on the same video; (3) the
+// enlarged still export's PNG against `vips pngsave` of the same bitmap. The ratio counters are ours over
+// the peer's time, measured in the same run.
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "editor/LMAnimatedContent.h"
+#include "editor/LMEditorHost.h"
+#include "editor/LMEditorResult.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "platform/av/Composition.h"
+#include "platform/av/ExportSession.h"
+#include "platform/av/VideoComposition.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GifWriter.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/VideoToGif.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/animation/KeyframeAnimation.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "shell/AppData.h"
+
+namespace {
+
+class BenchHome {
+public:
+    BenchHome()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+        setenv("VANTOR_HOME", m_path.c_str(), 1);
+        resetStores();
+        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
+        LMProjectManager::shared().setup();
+        ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    }
+    ~BenchHome()
+    {
+        resetStores();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+        unsetenv("VANTOR_HOME");
+    }
+    const std::filesystem::path& path() const { return m_path; }
+    bool runUntil(const std::function<bool()>& done) { return m_loop.runUntil(done, 600); }
+    void settle()
+    {
+        m_loop.runUntil([] { return false; }, 0.3);
+    }
+
+private:
+    static void resetStores()
+    {
+        LMProjectFolderManager::resetShared();
+        LMRecentManager::resetShared();
+        LMProjectManager::resetShared();
+    }
+
+    std::filesystem::path m_path;
+    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
+    base::ManualClock m_clock { 100 };
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+};
+
+class BenchHost final : public LMEditorHost {
+public:
+    void didFinishExport(const std::shared_ptr<LMEditorResult>& result) override { results.push_back(result); }
+    void presentExportErrorAlert(const std::string& message) override { errors.push_back(message); }
+    std::vector<std::shared_ptr<LMEditorResult>> results;
+    std::vector<std::string> errors;
+};
+
+// A GIF photo slot: shows its first frame and plays the GIF in the export.
+class BenchGifObject final : public LMImageObjectView, public LMAnimatedContent {
+public:
+    static Ref<BenchGifObject> make(gfx::Rect frame, std::vector<uint8_t> gif, Ref<gfx::Image> poster)
+    {
+        auto object = Ref<BenchGifObject>(new BenchGifObject(frame));
+        object->initWithFrame();
+        object->m_gif = std::move(gif);
+        object->setImage(poster, std::nullopt, false);
+        return object;
+    }
+    bool isAnimatedForExport() const override { return true; }
+    std::optional<double> exportAnimationLength() const override { return 5.0; }
+    void fillExportLayer(ui::Layer& layer, double) override
+    {
+        if (auto animation = LMEditorView::gifContentsAnimation(m_gif))
+            layer.addAnimation(animation, "contents");
+    }
+
+private:
+    explicit BenchGifObject(gfx::Rect frame)
+        : LMImageObjectView(frame)
+    {
+    }
+    std::vector<uint8_t> m_gif;
+};
+
+Ref<gfx::Image> photo(int width, int height)
+{
+    auto bitmap = gfx::BitmapContext::create({ double(width), double(height) }, 1).valueOrFixme();
+    auto& context = bitmap->context();
+    for (int y = 0; y < height; y += 4) {
+        double t = double(y) / height;
+        context.setFillColor({ 0.2 + 0.6 * t, 0.4, 0.9 - 0.5 * t, 1 });
+        context.fillRect({ 0, double(y), double(width), 4 });
+    }
+    for (int i = 0; i < 40; ++i) {
+        context.setFillColor({ (i * 37 % 100) / 100.0, (i * 53 % 100) / 100.0, (i * 71 % 100) / 100.0, 0.6 });
+        context.fillEllipseIn({ double(i * 97 % width), double(i * 61 % height), 120, 90 });
+    }
+    return bitmap->makeImage();
+}
+
+// 50 frames of 0.1 s: a ball crossing a 200 x 200 square.
+std::pair<std::vector<uint8_t>, Ref<gfx::Image>> movingBallGif()
+{
+    gfx::GifWriter writer;
+    Ref<gfx::Image> poster;
+    for (int i = 0; i < 50; ++i) {
+        auto bitmap = gfx::BitmapContext::create({ 200, 200 }, 1, gfx::Opaque::Yes).valueOrFixme();
+        auto& context = bitmap->context();
+        context.setFillColor({ 1, 0.95, 0.8, 1 });
+        context.fillRect({ 0, 0, 200, 200 });
+        context.setFillColor({ 0.9, 0.2, 0.1, 1 });
+        context.fillEllipseIn({ i * 3.0, 60 + 40 * std::sin(i / 5.0), 50, 50 });
+        auto image = bitmap->makeImage();
+        if (!poster)
+            poster = image;
+        (void)writer.addFrame(image, 0.1);
+    }
+    return { writer.encode().valueOrFixme(), poster };
+}
+
+Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host)
+{
+    auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
+    canvas->maxEditorSize = { 390, 600 };
+    canvas->mEditMainVC = host;
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->image = photo(1080, 1440);
+    canvas->setupEditor();
+    auto [gif, poster] = movingBallGif();
+    auto slot = BenchGifObject::make({ 0, 0, 180, 180 }, gif, poster);
+    slot->setCenter({ 195, 200 });
+    canvas->imgView->addSubview(slot);
+    canvas->arrayObjects.push_back(slot);
+    for (int i = 0; i < 6; ++i) {
+        auto sticker = LMImageObjectView::create({ 0, 0, 110, 90 });
+        sticker->setImage(photo(160, 120), std::nullopt, false);
+        sticker->setCenter({ 60.0 + (i % 3) * 130, 380.0 + (i / 3) * 100 });
+        sticker->setTransform(gfx::AffineTransform::makeRotation(0.1 * i));
+        canvas->imgView->addSubview(sticker);
+        canvas->arrayObjects.push_back(sticker);
+    }
+    return canvas;
+}
+
+double secondsOf(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// (1) and (2): our export and GIF step, and the peers on the same frames, each round.
+void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
+{
+    BenchHome home;
+    auto host = std::make_shared<BenchHost>();
+    auto canvas = animatedCanvas(host);
+    home.settle();
+    double ours = 0, peer = 0, gifOurs = 0, gifPeer = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        host->results.clear();
+        ours += secondsOf([&] {
+            canvas->exportContent();
+            home.runUntil([&] { return !host->results.empty() || !host->errors.empty(); });
+        });
+        if (host->results.empty()) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        auto video = *host->results.front()->contentURL;
+        auto raw = home.path() / "frames.yuv";
+        auto size = canvas->viewMainImageContainer->bounds().size;
+        std::string dims = std::to_string(int(size.width) / 2 * 2) + "x" + std::to_string(int(size.height) / 2 * 2);
+        run("ffmpeg -y -i '" + video.string() + "' -f rawvideo -pix_fmt yuv420p '" + raw.string() + "'");
+        peer += secondsOf([&] {
+            run("ffmpeg -y -f rawvideo -pix_fmt yuv420p -s " + dims + " -r 30 -i '" + raw.string()
+                + "' -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p -movflags +faststart '"
+                + (home.path() / "peer.mp4").string() + "'");
+        });
+        gifOurs += secondsOf([&] {
+            kit::VideoToGif::Request request;
+            request.sourceUrl = video;
+            request.destinationUrl = home.path() / "ours.gif";
+            std::filesystem::remove(*request.destinationUrl);
+            benchmark::DoNotOptimize(kit::VideoToGif::makeGif(request));
+        });
+        gifPeer += secondsOf([&] {
+            run("ffmpeg -y -i '" + video.string()
+                + "' -vf 'fps=30,split[a][b];[a]palettegen[p];[b][p]paletteuse' -loop 0 '"
+                + (home.path() / "peer.gif").string() + "'");
+        });
+        std::filesystem::remove(video);
+        ++rounds;
+    }
+    if (rounds) {
+        state.counters["export_s"] = ours / rounds;
+        state.counters["ffmpeg_encode_s"] = peer / rounds;
+        state.counters["export_ratio"] = ours / peer;
+        state.counters["gif_s"] = gifOurs / rounds;
+        state.counters["ffmpeg_gif_s"] = gifPeer / rounds;
+        state.counters["gif_ratio"] = gifOurs / gifPeer;
+    }
+}
+BENCHMARK(BM_AnimatedExportAndGifAgainstFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The export session alone over the same length and size with a hook that draws nothing: what the
+// animated export costs before any compositing.
+void BM_BlankExportSessionOfTheSameSize(benchmark::State& state)
+{
+    BenchHome home;
+    for (auto _ : state) {
+        auto composition = av::Composition::create();
+        composition->addMutableTrack(av::MediaType::Video)->insertEmptyTimeRange({ av::Time::zero(), av::Time(5, 1) });
+        av::VideoComposition videoComposition;
+        videoComposition.renderSize = { 390, 520 };
+        videoComposition.instructions.push_back({ { av::Time::zero(), av::Time(5, 1) }, {}, gfx::Color::black() });
+        videoComposition.compositingHook = [](gfx::GraphicsContext&, const gfx::Image&, av::Time) {};
+        auto session = av::ExportSession::create(composition, av::ExportSession::Preset::MediumQuality);
+        auto output = home.path() / "blank.mp4";
+        std::filesystem::remove(output);
+        session->setOutputUrl(output);
+        session->setShouldOptimizeForNetworkUse(true);
+        session->setVideoComposition(videoComposition);
+        bool done = false;
+        session->exportAsynchronously([&] { base::DispatchQueue::main().async([&] { done = true; }); });
+        home.runUntil([&] { return done; });
+    }
+}
+BENCHMARK(BM_BlankExportSessionOfTheSameSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// (3) The enlarged still export (a 2000-pixel design) and vips writing the same bitmap as PNG.
+void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
+{
+    BenchHome home;
+    auto host = std::make_shared<BenchHost>();
+    auto canvas = animatedCanvas(host);
+    // The GIF slot stays on the canvas as a still picture.
+    canvas->arrayObjects.erase(canvas->arrayObjects.begin());
+    canvas->designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->widthReal = 3000;
+    home.settle();
+    double ours = 0, peer = 0, encode = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        host->results.clear();
+        Ref<gfx::Image> image;
+        ours += secondsOf([&] {
+            canvas->exportContent();
+            if (!host->results.empty())
+                image = host->results.front()->image;
+        });
+        if (!image) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        // The export's PNG of that bitmap, and vips writing the same bitmap (handed over as raw pixels, so
+        // only its PNG write is timed) at the same compression level.
+        std::vector<uint8_t> png;
+        encode += secondsOf([&] { png = gfx::encodePng(*image).valueOrFixme(); });
+        auto raw = home.path() / "still.v";
+        auto source = home.path() / "still-source.png";
+        FILE* file = std::fopen(source.c_str(), "wb");
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+        run("vips copy '" + source.string() + "' '" + raw.string() + "'");
+        peer += secondsOf([&] {
+            run("vips pngsave '" + raw.string() + "' '" + (home.path() / "vips.png").string() + "' --compression 6");
+        });
+        ++rounds;
+    }
+    if (rounds) {
+        state.counters["still_export_s"] = ours / rounds;
+        state.counters["png_encode_s"] = encode / rounds;
+        state.counters["vips_pngsave_s"] = peer / rounds;
+        state.counters["png_ratio"] = encode / peer;
+    }
+}
+BENCHMARK(BM_EnlargedStillExportAgainstVips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

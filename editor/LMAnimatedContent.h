@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+
+class LMObjectView;
+
+namespace ui {
+class Layer;
+}
+
+// The still picture of an object as the exported video shows it: its view hierarchy at the screen's scale,
+// without the handle margin when it has one. Text animations put it in the layer they animate.
+Ref<gfx::Image> exportStillPicture(LMObjectView&);
+
+// An object on the canvas whose content moves: a GIF object, a photo slot showing a GIF, a text object with
+// an animation. The canvas finds them among its objects through this interface, so each kind joins
+// playback and the animated export by implementing it. Main thread.
+class LMAnimatedContent {
+public:
+    virtual ~LMAnimatedContent() = default;
+
+    // It makes the export animated (a GIF with frames, a slot in GIF mode, a text animation other than none).
+    virtual bool isAnimatedForExport() const = 0;
+    // It shows the play button (text animations only).
+    virtual bool showsPlayButton() const { return false; }
+    // Seconds one pass needs in the exported video, already rounded up as its kind rounds; none when it
+    // has nothing to play.
+    virtual std::optional<double> exportAnimationLength() const = 0;
+
+    virtual void stopAnimating() { }
+    virtual void resumeAnimating() { }
+    // Plays from the start (the play button).
+    virtual void playAnimating() { resumeAnimating(); }
+
+    // Fills the layer that stands for the object in the exported video. The canvas has given it the
+    // object's frame and transform in the video's pixels (y down) and no contents; `exportScale` is the
+    // video's pixels per canvas point. Animations added here begin at the video's zero time.
+    virtual void fillExportLayer(ui::Layer& objectLayer, double exportScale) = 0;
+};

@@ -1,0 +1,398 @@
+#include "editor/LMEditorView.h"
+
+#include <atomic>
+#include <cmath>
+#include <random>
+
+#include "editor/LMAnimatedContent.h"
+#include "editor/LMEditorResult.h"
+#include "editor/LMObjectView.h"
+#include "editor/LMVideoDisplayInfo.h"
+#include "editor/ViewGeometry.h"
+#include "platform/av/Asset.h"
+#include "platform/av/Composition.h"
+#include "platform/av/ExportSession.h"
+#include "platform/av/VideoComposition.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/VideoToGif.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/window/Screen.h"
+
+namespace {
+
+// Every export writes a file of its own, so no export ever replaces a file another one (or the canvas's
+// own clip) still uses.
+std::filesystem::path uniqueExportURL()
+{
+    static std::atomic<uint64_t> counter { 0 };
+    static const uint64_t seed = std::random_device {}();
+    char name[64];
+    std::snprintf(name, sizeof(name), "export_video-%08llx-%llu.mp4",
+        static_cast<unsigned long long>(seed & 0xffffffff), static_cast<unsigned long long>(counter.fetch_add(1)));
+    return base::Paths::tmp() / name;
+}
+
+// What the export captured of the container, drawn under and over the canvas in every frame.
+struct CapturedContainer {
+    Ref<gfx::Image> background;
+    Ref<gfx::Image> overlay;
+};
+
+// The container drawn at the screen's scale; with `hideCanvas` the canvas view is left out as well as the
+// video view.
+CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
+{
+    auto& container = *canvas.viewMainImageContainer;
+    canvas.giphyView->setHidden(true);
+    if (hideCanvas)
+        canvas.imgView->setHidden(true);
+    auto savedTransform = container.transform();
+    container.setTransform(gfx::AffineTransform {});
+    auto size = container.bounds().size;
+    auto colour = container.backgroundColor();
+    double scale = ui::Screen::main().scale();
+
+    CapturedContainer captured;
+    if (auto bitmap = gfx::BitmapContext::create(size, scale, gfx::Opaque::No); bitmap.hasValue()) {
+        if (colour) {
+            bitmap.value()->context().setFillColor(*colour);
+            bitmap.value()->context().fillRect({ 0, 0, size.width, size.height });
+        }
+        captured.background = bitmap.value()->makeImage();
+    }
+    container.setBackgroundColor(std::nullopt);
+    if (auto bitmap = gfx::BitmapContext::create(size, scale, gfx::Opaque::No); bitmap.hasValue()) {
+        bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+        drawWholeHierarchy(container, bitmap.value()->context());
+        captured.overlay = bitmap.value()->makeImage();
+    }
+    container.setBackgroundColor(colour);
+    container.setTransform(savedTransform);
+    canvas.giphyView->setHidden(false);
+    canvas.imgView->setHidden(false);
+    return captured;
+}
+
+// The object's picture without its handle margin, at the screen's scale.
+Ref<gfx::Image> stillPicture(ui::View& view, gfx::Rect inset)
+{
+    view.layoutIfNeeded();
+    auto bitmap = gfx::BitmapContext::create(inset.size, ui::Screen::main().scale(), gfx::Opaque::No);
+    if (!bitmap.hasValue())
+        return nullptr;
+    auto& context = bitmap.value()->context();
+    context.translate(-inset.origin.x, -inset.origin.y);
+    drawWholeHierarchy(view, context);
+    return bitmap.value()->makeImage();
+}
+
+// One subview of the canvas as a layer of the exported video: its place and turn scaled to the video's
+// pixels, its picture (or its moving content) inside.
+Ref<ui::Layer> exportLayerFor(ui::View& view, double s)
+{
+    auto layer = ui::Layer::create();
+    auto bounds = view.bounds();
+    auto inset = bounds;
+    auto* object = dynamic_cast<LMObjectView*>(&view);
+    if (object && object->hasContentInset)
+        inset = bounds.insetBy(object->globalInset, object->globalInset);
+    auto center = view.center();
+    double w = inset.size.width;
+    double h = inset.size.height;
+    layer->setFrame({ s * center.x - s * w / 2, s * center.y - s * h / 2, s * w, s * h });
+    auto t = view.transform();
+    double sx = std::sqrt(t.a * t.a + t.c * t.c);
+    double sy = std::sqrt(t.b * t.b + t.d * t.d);
+    double angle = std::atan2(t.b, t.a);
+    layer->setAffineTransform(
+        gfx::AffineTransform::makeScale(sx, sy).concatenating(gfx::AffineTransform::makeRotation(angle)));
+
+    if (auto* content = dynamic_cast<LMAnimatedContent*>(&view); content && content->isAnimatedForExport()) {
+        content->fillExportLayer(*layer, s);
+        return layer;
+    }
+    layer->setContents(object ? stillPicture(view, inset) : snapshotImage(view));
+    return layer;
+}
+
+// A still subview drawn straight into a picture of the canvas at the video's pixels, where its layer would
+// put it: the same place, turn and margin as exportLayerFor, without a picture at the screen's scale first.
+void drawStillView(gfx::GraphicsContext& context, ui::View& view, double s)
+{
+    view.layoutIfNeeded();
+    auto inset = view.bounds();
+    auto* object = dynamic_cast<LMObjectView*>(&view);
+    if (object && object->hasContentInset)
+        inset = inset.insetBy(object->globalInset, object->globalInset);
+    auto center = view.center();
+    double w = inset.size.width;
+    double h = inset.size.height;
+    auto t = view.transform();
+    double sx = std::sqrt(t.a * t.a + t.c * t.c);
+    double sy = std::sqrt(t.b * t.b + t.d * t.d);
+    double angle = std::atan2(t.b, t.a);
+    gfx::GraphicsStateSaver saver(context);
+    context.translate(s * center.x, s * center.y);
+    context.concatCTM(gfx::AffineTransform::makeScale(sx, sy).concatenating(gfx::AffineTransform::makeRotation(angle)));
+    context.scale(s, s);
+    context.translate(-w / 2, -h / 2);
+    context.clipToRect({ 0, 0, w, h });
+    context.translate(-inset.origin.x, -inset.origin.y);
+    drawWholeHierarchy(view, context);
+}
+
+// Draws one exported frame: the container's background, the video in the canvas area, the canvas's layers
+// as they are at that time, and the rest of the container over them. Runs on the export's thread; the
+// layers belong to this export alone and are only read.
+struct FrameCompositor {
+    Ref<gfx::Image> background;
+    Ref<gfx::Image> overlay;
+    gfx::Rect canvasRect;
+    gfx::Rect renderRect;
+    Ref<ui::Layer> canvasLayer;
+
+    void operator()(gfx::GraphicsContext& context, const gfx::Image& videoFrame, av::Time time) const
+    {
+        if (background)
+            context.drawImage(*background, renderRect);
+        context.drawImage(videoFrame, canvasRect);
+        if (canvasLayer) {
+            context.save();
+            context.translate(canvasRect.origin.x, canvasRect.origin.y);
+            ui::LayerRenderer(time.seconds()).render(*canvasLayer, context);
+            context.restore();
+        }
+        if (overlay)
+            context.drawImage(*overlay, renderRect);
+    }
+};
+
+Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
+{
+    if (!image)
+        return nullptr;
+    gfx::IntSize pixels { int(std::ceil(size.width)), int(std::ceil(size.height)) };
+    auto bitmap = gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::No);
+    if (!bitmap.hasValue())
+        return image;
+    bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+    bitmap.value()->context().drawImage(*image, { 0, 0, size.width, size.height });
+    return bitmap.value()->makeImage();
+}
+
+} // namespace
+
+Ref<gfx::Image> exportStillPicture(LMObjectView& object)
+{
+    auto inset = object.bounds();
+    if (object.hasContentInset)
+        inset = inset.insetBy(object.globalInset, object.globalInset);
+    return stillPicture(object, inset);
+}
+
+void LMEditorView::exportAnimatedCanvas()
+{
+    auto* screen = host();
+    if (screen)
+        screen->showExportCover();
+    auto captured = captureContainer(*this, true);
+    if (screen)
+        screen->removeExportCover();
+    composeExport(captured.background, captured.overlay, true);
+}
+
+void LMEditorView::exportVideoCanvas()
+{
+    auto* screen = host();
+    if (screen)
+        screen->showExportCover();
+    auto captured = captureContainer(*this, false);
+    if (screen)
+        screen->removeExportCover();
+    if (!editVideoURL) {
+        showExportError(kExportSetupError);
+        return;
+    }
+    composeExport(captured.background, captured.overlay, false);
+}
+
+void LMEditorView::composeExport(
+    const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers)
+{
+    if (!background) {
+        showExportError(kExportSetupError);
+        return;
+    }
+    auto composition = av::Composition::create();
+    auto track = composition->addMutableTrack(av::MediaType::Video);
+    if (!track) {
+        showExportError(kExportSetupError);
+        return;
+    }
+    av::VideoCompositionLayerInstruction layerInstruction(track->trackId());
+    av::Time frameDuration { 1, 30 };
+    auto containerBounds = viewMainImageContainer->bounds();
+    auto canvasFrame = imgView->frame();
+    double s = 1;
+    av::Time length;
+
+    if (editVideoURL) {
+        auto opened = av::Asset::open(*editVideoURL);
+        if (!opened.hasValue() || opened.value()->tracksWithMediaType(av::MediaType::Video).empty()) {
+            showExportError(kExportSetupError);
+            return;
+        }
+        auto asset = opened.value();
+        auto videoTrack = asset->tracksWithMediaType(av::MediaType::Video).front();
+        length = asset->duration();
+        auto inserted = track->insertTimeRange({ av::Time::zero(), length }, asset, videoTrack, av::Time::zero());
+        if (!inserted.hasValue())
+            base::log("video export: the clip could not be inserted: " + inserted.error().message);
+        auto audioTracks = asset->tracksWithMediaType(av::MediaType::Audio);
+        if (!audioTracks.empty()) {
+            auto audio = composition->addMutableTrack(av::MediaType::Audio);
+            if (audio)
+                (void)audio->insertTimeRange(
+                    { av::Time::zero(), length }, asset, audioTracks.front(), av::Time::zero());
+        }
+        auto info = videoDisplayInfo(*asset);
+        s = canvasFrame.size.width > 0 ? std::max(info.width / canvasFrame.size.width, 1.0) : 1.0;
+        double rw = s * containerBounds.size.width;
+        double rh = s * containerBounds.size.height;
+        auto transform = videoTrack.preferredTransform.concatenating(
+            gfx::AffineTransform::makeScale(rw / info.width, rh / info.height));
+        if (info.isPortrait && (info.orientation == 6 || info.orientation == 7))
+            transform
+                = gfx::AffineTransform::makeTranslation(-videoTrack.preferredTransform.ty, 0).concatenating(transform);
+        layerInstruction.setTransform(transform, av::Time::zero());
+        layerInstruction.setOpacity(0, length);
+        if (videoTrack.minFrameDuration.isValid())
+            frameDuration = videoTrack.minFrameDuration;
+    } else {
+        // No clip: blank frames at the render size for the animation's length, never under a second.
+        length = av::Time::fromSeconds(std::max(animationDuration(), 1.0), 600);
+        track->insertEmptyTimeRange({ av::Time::zero(), length });
+    }
+
+    gfx::Size renderSize { s * containerBounds.size.width, s * containerBounds.size.height };
+    FrameCompositor compositor;
+    compositor.background = background->withScaleAndOrientation(background->scale(), gfx::ImageOrientation::Up);
+    compositor.overlay
+        = overlay ? overlay->withScaleAndOrientation(overlay->scale(), gfx::ImageOrientation::Up) : nullptr;
+    compositor.renderRect = { 0, 0, renderSize.width, renderSize.height };
+    compositor.canvasRect = { s * canvasFrame.origin.x, s * canvasFrame.origin.y, s * canvasFrame.size.width,
+        s * canvasFrame.size.height };
+    if (withObjectLayers) {
+        // Layers are drawn in the canvas layer's own space, placed at the canvas's place by the compositor.
+        gfx::Rect canvasBounds { 0, 0, compositor.canvasRect.size.width, compositor.canvasRect.size.height };
+        auto canvasLayer = ui::Layer::create();
+        canvasLayer->setFrame(canvasBounds);
+        canvasLayer->setBackgroundColor(imgView->backgroundColor());
+        // Still subviews between moving ones are drawn once into pictures of the video's pixels, so each
+        // frame redraws only the moving layers and a few copies.
+        std::vector<ui::View*> stillGroup;
+        auto flushStillGroup = [&] {
+            if (stillGroup.empty())
+                return;
+            gfx::IntSize pixels { int(std::ceil(canvasBounds.size.width)), int(std::ceil(canvasBounds.size.height)) };
+            if (auto bitmap = gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::No); bitmap.hasValue()) {
+                bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+                for (auto* view : stillGroup)
+                    drawStillView(bitmap.value()->context(), *view, s);
+                auto layer = ui::Layer::create();
+                layer->setFrame(canvasBounds);
+                layer->setContents(bitmap.value()->makeImage());
+                canvasLayer->addSublayer(layer);
+            }
+            stillGroup.clear();
+        };
+        for (const auto& subview : imgView->subviews()) {
+            if (subview->isHidden())
+                continue;
+            auto* content = dynamic_cast<LMAnimatedContent*>(subview.get());
+            if (content && content->isAnimatedForExport()) {
+                flushStillGroup();
+                canvasLayer->addSublayer(exportLayerFor(*subview, s));
+                continue;
+            }
+            stillGroup.push_back(subview.get());
+        }
+        flushStillGroup();
+        compositor.canvasLayer = canvasLayer;
+    }
+    // The container's pictures at the video's pixels, drawn once rather than scaled every frame.
+    compositor.background = flattenedImage(compositor.background, renderSize);
+    compositor.overlay = flattenedImage(compositor.overlay, renderSize);
+
+    av::VideoComposition videoComposition;
+    videoComposition.renderSize = renderSize;
+    videoComposition.frameDuration = frameDuration;
+    av::VideoCompositionInstruction instruction;
+    instruction.timeRange = { av::Time::zero(), length };
+    instruction.layerInstructions = { layerInstruction };
+    videoComposition.instructions = { instruction };
+    videoComposition.compositingHook = compositor;
+
+    auto session = av::ExportSession::create(composition, av::ExportSession::Preset::MediumQuality);
+    if (!session) {
+        showExportError(kExportSetupError);
+        return;
+    }
+    session->setOutputUrl(uniqueExportURL());
+    session->setShouldOptimizeForNetworkUse(true);
+    session->setVideoComposition(std::move(videoComposition));
+    mExportSession = session;
+    auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
+    session->exportAsynchronously([self, session] {
+        base::DispatchQueue::main().async([self, session] { self->onVideoExportFinished(session); });
+    });
+}
+
+void LMEditorView::onVideoExportFinished(const std::shared_ptr<av::ExportSession>& session)
+{
+    if (mExportSession == session)
+        mExportSession = nullptr;
+    if (!session || session->status() != av::ExportSession::Status::Completed || session->outputUrl().empty()) {
+        if (session && session->error())
+            base::log("video export failed: " + session->error()->message);
+        showExportError(kExportFailedError);
+        return;
+    }
+    auto output = session->outputUrl();
+    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF) {
+        kit::VideoToGif::Request request;
+        request.sourceUrl = output;
+        request.scalePreset = kit::VideoToGif::ScalePreset::Original;
+        request.loopCount = 0;
+        auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
+        kit::VideoToGif::createGif(
+            request, [self](base::Expected<std::filesystem::path> gif) { self->onGIFCreated(gif.toOptional()); });
+        return;
+    }
+    std::optional<std::vector<std::uint8_t>> data;
+    if (auto bytes = base::readFile(output); bytes.hasValue())
+        data = std::vector<std::uint8_t>(bytes.value().begin(), bytes.value().end());
+    finishExport(std::make_shared<LMEditorResult>(LMEditorResultType::video, std::move(data), output));
+}
+
+void LMEditorView::onGIFCreated(const std::optional<std::filesystem::path>& gifUrl)
+{
+    if (!gifUrl) {
+        showExportError(kExportGifError);
+        return;
+    }
+    auto bytes = base::readFile(*gifUrl);
+    if (!bytes.hasValue()) {
+        showExportError(kExportGifError);
+        return;
+    }
+    std::vector<std::uint8_t> data(bytes.value().begin(), bytes.value().end());
+    finishExport(std::make_shared<LMEditorResult>(LMEditorResultType::gif, std::move(data), *gifUrl));
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include "editor/LMProgressHUD.h"
+#include "platform/av/Asset.h"
+#include "platform/av/ImageGenerator.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GifReader.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "tests/editor/export/ExportTestSupport.h"
+#include "tests/platform/av/AvTestSupport.h"
+
+namespace {
+
+using namespace editor_canvas_test;
+using namespace editor_export_test;
+
+// Four flat frames of half a second: red, green, blue, white.
+std::vector<uint8_t> fourColourGif()
+{
+    return makeGifBytes({ { 0, 50 }, { 1, 50 }, { 2, 50 }, { 3, 50 } });
+}
+
+// Mean difference per channel (0..255) of two pictures of the same pixel size.
+double meanDifference(const gfx::Image& a, const gfx::Image& b)
+{
+    if (a.pixelSize() != b.pixelSize())
+        return 255;
+    auto pa = a.toRGBA(gfx::AlphaFormat::Premultiplied);
+    auto pb = b.toRGBA(gfx::AlphaFormat::Premultiplied);
+    double total = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < pa.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            total += std::abs(int(pa[i + c]) - int(pb[i + c]));
+        count += 3;
+    }
+    return count ? total / double(count) : 255;
+}
+
+// With VANTOR_EXPORT_SAMPLES set to a folder, the written files are copied there to be looked at.
+void keepSample(const std::filesystem::path& file, const std::string& name)
+{
+    if (const char* folder = std::getenv("VANTOR_EXPORT_SAMPLES")) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(
+            file, std::filesystem::path(folder) / name, std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+class AnimatedExportTest : public CanvasTest {
+protected:
+    AnimatedExportTest() { LMProgressHUD::resetCounts(); }
+
+    Ref<LMEditorView> photoCanvas(gfx::Size photo = { 400, 300 })
+    {
+        auto canvas = makeCanvas();
+        canvas->mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->image = makeImage(int(photo.width), int(photo.height));
+        canvas->setupEditor();
+        settle();
+        return canvas;
+    }
+    Ref<TestGifObject> addGif(LMEditorView& canvas, std::vector<uint8_t> gif, gfx::Point center = { 200, 150 })
+    {
+        auto object = TestGifObject::make({ 0, 0, 130, 130 }, std::move(gif));
+        object->setCenter(center);
+        canvas.imgView->addSubview(object);
+        canvas.arrayObjects.push_back(object);
+        return object;
+    }
+    // Pictures reach the screen through the GPU chains' frames.
+    void settle()
+    {
+        m_loop.runUntil([] { return false; }, 0.3);
+    }
+    // Runs the export to its end (the result or the alert on the main queue).
+    void exportAndWait(LMEditorView& canvas)
+    {
+        size_t before = m_host->exportResults.size() + m_host->exportAlerts.size();
+        canvas.exportContent();
+        ASSERT_TRUE(
+            m_loop.runUntil([&] { return m_host->exportResults.size() + m_host->exportAlerts.size() > before; }, 120));
+    }
+    // The container as the canvas shows it, one pixel per point, over black (as the video is drawn).
+    static Ref<gfx::Image> containerAtScaleOne(LMEditorView& canvas, gfx::IntSize size)
+    {
+        auto bitmap = gfx::BitmapContext::createWithPixels(size, gfx::Opaque::Yes).value();
+        bitmap->context().setFillColor(gfx::Color::black());
+        bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
+        canvas.viewMainImageContainer->layer().renderInContext(bitmap->context());
+        return bitmap->makeImage();
+    }
+    static Ref<gfx::Image> frameAt(av::ImageGenerator& generator, double seconds)
+    {
+        generator.setRequestedTimeToleranceBefore(av::Time::zero());
+        generator.setRequestedTimeToleranceAfter(av::Time::zero());
+        return generator.copyImage(av::Time::fromSeconds(seconds)).value();
+    }
+};
+
+TEST_F(AnimatedExportTest, PlaybackFollowsTheMovingObjects)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> labels; // text animations (seconds); negative: type none
+        std::vector<int> gifCentiseconds; // one GIF per entry, of two frames of that delay
+        bool playButton;
+        double duration;
+    };
+    const Case cases[] = {
+        { "empty canvas", {}, {}, false, 0 },
+        { "a GIF alone shows no play button", {}, { 115 }, false, 3 },
+        { "text of 1 s lasts 2 s", { 1.0 }, {}, true, 2 },
+        { "animation none counts for nothing", { -1 }, {}, false, 0 },
+        { "the longest wins", { 0.4, 1.6 }, { 100 }, true, 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = makeCanvas();
+        for (double seconds : c.labels) {
+            auto label = TestAnimatedLabel::make(std::abs(seconds), seconds >= 0);
+            canvas->imgView->addSubview(label);
+            canvas->arrayObjects.push_back(label);
+        }
+        for (int delay : c.gifCentiseconds)
+            addGif(*canvas, makeGifBytes({ { 0, delay }, { 1, delay } }));
+        EXPECT_EQ(canvas->hasAnimatedObjects(), c.playButton);
+        EXPECT_DOUBLE_EQ(canvas->animationDuration(), c.duration);
+    }
+}
+
+TEST_F(AnimatedExportTest, PlayDeselectsFirstAndStopAndResumeReachEveryMovingObject)
+{
+    auto canvas = photoCanvas();
+    auto gif = addGif(*canvas, fourColourGif());
+    gif->showEditingHandles(true);
+    canvas->stopAnimations();
+    canvas->resumeAnimations();
+    canvas->playAnimations();
+    EXPECT_FALSE(gif->isShowingEditingHandles);
+    EXPECT_EQ(gif->events, (std::vector<std::string> { "stop", "resume", "play" }));
+    // A failed save stops the export, shows its message and resumes the objects.
+    canvas->completeSaveForExport(false, false, std::string("No room left"));
+    EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { "No room left" });
+    EXPECT_EQ(gif->events.back(), "resume");
+}
+
+TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
+{
+    auto canvas = photoCanvas();
+    auto gif = addGif(*canvas, fourColourGif());
+    // A still object above the GIF, turned, stays where it is on the canvas.
+    auto still = LMImageObjectView::create({ 0, 0, 90, 60 });
+    still->setImage(makeImage(60, 30, { 0.1, 0.8, 0.3, 1 }), std::nullopt, false);
+    still->setCenter({ 300, 220 });
+    still->setTransform(gfx::AffineTransform::makeRotation(0.4));
+    canvas->imgView->addSubview(still);
+    canvas->arrayObjects.push_back(still);
+    settle();
+    auto source = canvas->imgView->subviews().size();
+    LMProgressHUD::show();
+
+    exportAndWait(*canvas);
+    ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
+    ASSERT_EQ(m_host->exportResults.size(), 1u);
+    auto result = m_host->exportResults.front();
+    EXPECT_EQ(result->type, LMEditorResultType::video);
+    ASSERT_TRUE(result->contentURL);
+    ASSERT_TRUE(result->data);
+    EXPECT_EQ(result->data->size(), std::filesystem::file_size(*result->contentURL));
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+    EXPECT_EQ(m_host->exportCoverCount, 1);
+    EXPECT_EQ(m_host->exportCoverRemovals, 1);
+    EXPECT_EQ(canvas->imgView->subviews().size(), source);
+    EXPECT_FALSE(canvas->imgView->isHidden());
+    EXPECT_FALSE(std::filesystem::exists(canvas->mVideoExportURL));
+
+    auto asset = av::Asset::open(*result->contentURL).value();
+    auto videoTracks = asset->tracksWithMediaType(av::MediaType::Video);
+    ASSERT_EQ(videoTracks.size(), 1u);
+    EXPECT_TRUE(asset->tracksWithMediaType(av::MediaType::Audio).empty());
+    EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05);
+    EXPECT_NEAR(videoTracks.front().nominalFrameRate, 30, 0.5);
+    auto container = canvas->viewMainImageContainer->bounds().size;
+    gfx::IntSize even { int(container.width) / 2 * 2, int(container.height) / 2 * 2 };
+    EXPECT_EQ(int(videoTracks.front().naturalSize.width), even.width);
+    EXPECT_EQ(int(videoTracks.front().naturalSize.height), even.height);
+
+    auto generator = av::ImageGenerator::create(asset);
+    for (double seconds : { 0.2, 0.7, 1.3, 1.8 }) {
+        SCOPED_TRACE(seconds);
+        auto frame = frameAt(*generator, seconds);
+        gif->showFrameAt(seconds);
+        settle();
+        auto expected = containerAtScaleOne(*canvas, frame->pixelSize());
+        if (const char* folder = std::getenv("VANTOR_EXPORT_SAMPLES"))
+            av::testing::writeBytes(std::string(folder) + "/expected-" + std::to_string(int(seconds * 10)) + ".png",
+                std::string(reinterpret_cast<const char*>(gfx::encodePng(*expected).value().data()),
+                    gfx::encodePng(*expected).value().size()));
+        EXPECT_LT(meanDifference(*frame, *expected), 6.0);
+        auto centre = gif->center();
+        EXPECT_TRUE(av::testing::channelsNear(
+            frame->pixelAt(int(centre.x), int(centre.y)), expected->pixelAt(int(centre.x), int(centre.y)), 24));
+    }
+    keepSample(*result->contentURL, "animated.mp4");
+}
+
+TEST_F(AnimatedExportTest, FramelessGifObjectExportsAStill)
+{
+    auto canvas = photoCanvas();
+    auto object = addGif(*canvas, { 'n', 'o', 'p', 'e' });
+    EXPECT_EQ(canvas->animationDuration(), 0);
+    exportAndWait(*canvas);
+    ASSERT_EQ(m_host->exportResults.size(), 1u);
+    EXPECT_EQ(m_host->exportResults.front()->type, LMEditorResultType::image);
+}
+
+TEST_F(AnimatedExportTest, ShortAnimationLastsOneSecond)
+{
+    auto canvas = photoCanvas();
+    // A GIF of a tenth of a second: the video still lasts a second.
+    addGif(*canvas, makeGifBytes({ { 0, 5 }, { 1, 5 } }));
+    exportAndWait(*canvas);
+    ASSERT_EQ(m_host->exportResults.size(), 1u);
+    auto asset = av::Asset::open(*m_host->exportResults.front()->contentURL).value();
+    EXPECT_NEAR(asset->duration().seconds(), 1.0, 0.05);
+}
+
+TEST_F(AnimatedExportTest, CanvasStartedFromAGifExportsAGif)
+{
+    auto canvas = photoCanvas();
+    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    addGif(*canvas, fourColourGif());
+    exportAndWait(*canvas);
+    ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
+    auto result = m_host->exportResults.front();
+    EXPECT_EQ(result->type, LMEditorResultType::gif);
+    ASSERT_TRUE(result->data && result->contentURL);
+    auto reader = gfx::GifReader::create(*result->data).value();
+    // Two seconds at 30 frames a second, each shown 1/30 s (stored as 3 centiseconds).
+    EXPECT_EQ(reader->frameCount(), 60u);
+    for (size_t i = 0; i < reader->frameCount(); i += 17)
+        EXPECT_NEAR(*reader->unclampedDelayTime(i), 0.03, 1e-9);
+    EXPECT_EQ(reader->loopCount(), 0);
+    auto size = canvas->viewMainImageContainer->bounds().size;
+    EXPECT_EQ(reader->canvasSize().width, int(size.width) / 2 * 2);
+    keepSample(*result->contentURL, "animated.gif");
+}
+
+TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
+{
+    auto clip = m_home.path() / "clip.mp4";
+    av::testing::ClipSpec spec;
+    spec.size = { 320, 240 };
+    spec.frameCount = 30;
+    spec.audioSeconds = 1;
+    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
+    auto original = av::testing::readBytes(clip);
+
+    auto canvas = makeCanvas();
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+    canvas->editVideoURL = clip;
+    canvas->setupEditor();
+    ASSERT_TRUE(canvas->mIsEditableVideo);
+    ASSERT_TRUE(canvas->mVideoPlayer);
+    auto sticker = LMImageObjectView::create({ 0, 0, 100, 100 });
+    sticker->setImage(makeImage(70, 70, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
+    sticker->setCenter({ 100, 100 });
+    canvas->imgView->addSubview(sticker);
+    canvas->arrayObjects.push_back(sticker);
+
+    exportAndWait(*canvas);
+    exportAndWait(*canvas);
+    ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
+    ASSERT_EQ(m_host->exportResults.size(), 2u);
+    auto first = *m_host->exportResults[0]->contentURL;
+    auto second = *m_host->exportResults[1]->contentURL;
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_EQ(av::testing::readBytes(clip), original);
+
+    auto asset = av::Asset::open(second).value();
+    EXPECT_NEAR(asset->duration().seconds(), 1.0, 0.05);
+    EXPECT_EQ(asset->tracksWithMediaType(av::MediaType::Audio).size(), 1u);
+    auto video = asset->tracksWithMediaType(av::MediaType::Video).front();
+    EXPECT_NEAR(video.nominalFrameRate, 30, 0.5);
+    auto imgFrame = canvas->imgView->frame();
+    double s = std::max(320 / imgFrame.size.width, 1.0);
+    auto container = canvas->viewMainImageContainer->bounds().size;
+    EXPECT_EQ(int(video.naturalSize.width), int(s * container.width) / 2 * 2);
+    // The clip's frame 15 shows under the sticker-free part of the canvas; the sticker over it.
+    auto generator = av::ImageGenerator::create(asset);
+    auto frame = frameAt(*generator, 0.5);
+    double kx = frame->pixelWidth() / container.width;
+    double ky = frame->pixelHeight() / container.height;
+    auto clipPoint = gfx::Point { imgFrame.maxX() - 10, imgFrame.maxY() - 10 };
+    EXPECT_EQ(av::testing::frameIndexAt(*frame, int(clipPoint.x * kx), int(clipPoint.y * ky)), 15);
+    auto stickerPixel = frame->pixelAt(int((imgFrame.origin.x + 100) * kx), int((imgFrame.origin.y + 100) * ky));
+    EXPECT_GT(stickerPixel.r, 150);
+    EXPECT_GT(stickerPixel.g, 150);
+    EXPECT_LT(stickerPixel.b, 120);
+    keepSample(second, "video-canvas.mp4");
+}
+
+TEST_F(AnimatedExportTest, ExportThatCannotBeSetUpShowsItsErrorAndDismissesTheHud)
+{
+    auto notVideo = m_home.path() / "not-a-video.mp4";
+    av::testing::writeBytes(notVideo, "plain text");
+    struct Case {
+        const char* name;
+        bool animated;
+    };
+    for (const auto& c : { Case { "video canvas", false }, Case { "animated over a clip", true } }) {
+        SCOPED_TRACE(c.name);
+        auto canvas = photoCanvas();
+        canvas->mIsEditableVideo = true;
+        canvas->editVideoURL = notVideo;
+        if (c.animated)
+            addGif(*canvas, fourColourGif());
+        LMProgressHUD::show();
+        m_host->exportAlerts.clear();
+        canvas->exportContent();
+        EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMEditorView::kExportSetupError });
+        EXPECT_FALSE(LMProgressHUD::isShowing());
+        EXPECT_TRUE(std::filesystem::exists(notVideo));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace editor_canvas_test;
+
+class ExportStillPictureTest : public CanvasTest { };
+
+TEST_F(ExportStillPictureTest, PictureLeavesTheHandleMarginOut)
+{
+    auto object = LMImageObjectView::create({ 0, 0, 130, 100 });
+    object->setImage(makeImage(100, 70, { 0.9, 0.1, 0.1, 1 }), std::nullopt, false);
+    for (bool inset : { true, false }) {
+        SCOPED_TRACE(inset);
+        object->hasContentInset = inset;
+        auto picture = exportStillPicture(*object);
+        ASSERT_TRUE(picture);
+        double margin = inset ? object->globalInset : 0;
+        EXPECT_NEAR(picture->size().width, 130 - 2 * margin, 1e-6);
+        EXPECT_NEAR(picture->size().height, 100 - 2 * margin, 1e-6);
+    }
+}
+
+} // namespace
