@@ -39,6 +39,7 @@ LMDocumentRegistry& LMDocumentRegistry::shared()
 LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
+    installDesignBackgroundHooks(stageHooks);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

@@ -110,7 +110,12 @@ struct LMStageRecordHooks {
     std::function<Ref<LMObjectView>(
         LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
         makeGifObject;
+    // The meme views after the canvas changed size.
+    std::function<void(LMEditorView&)> relayoutMemeViews;
 };
+
+// The design background's hooks (setup, "Graphics" and "BackgroundContainer", background photo).
+void installDesignBackgroundHooks(LMStageRecordHooks&);
 
 class LMDocumentRegistry {
 public:

@@ -51,4 +51,8 @@ public:
     virtual void presentPhotoPicker(bool /*isEnableCropCutout*/) { }
     // The stored project could not be opened: the screen shows the message and leaves.
     virtual void showOpenFailedAlert(const std::string& /*message*/) { }
+    // The bottom tool stack popped (without animation) to just below its first LMEditCanvasVC, if any.
+    virtual void closeCanvasTool() { }
+    // Pushes the design chooser ("LMDesignTemplateListVC" with fromEditMode) onto the screen's navigation.
+    virtual void openCanvasSizeChooser() { }
 };

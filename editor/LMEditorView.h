@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/LMAnyDictionary.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorHost.h"
@@ -27,6 +28,7 @@ class LMGpuScreenView;
 class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
+class LMAdjustItem;
 
 namespace ui {
 class ActivityIndicator;
@@ -347,6 +349,42 @@ public:
     // Set by a failed open of a stored project (the document could not be read); the editing screen shows
     // kOpenFailedMessage and leaves.
     bool mOpenFailed { false };
+
+    // Design background: the photo behind a design canvas in the design view, its gestures, its document
+    // records ("Graphics", "BackgroundContainer") and its undo records on mDesignBackupManager.
+    std::optional<LMAnyDictionary> mDesignBeginFrame;
+    gfx::Size mOrgSize;
+    void setupDesignMode();
+    void setDesignBackgroundImage(const Ref<gfx::Image>&, bool resetFrame);
+    void fitDesignImageView();
+    base::Json designItemDocument(bool full);
+    base::Json backgroundContainerDocument(const std::string& projectId, bool full);
+    void loadDesignItem(const base::Json& graphics);
+    void loadBackgroundContainer(const std::string& projectId, const base::Json& container);
+    void tapDetectedForDesignView(ui::GestureRecognizer&);
+    void panDetectedForDesignView(ui::GestureRecognizer&);
+    void pinchDetectedForDesignView(ui::GestureRecognizer&);
+    void rotationDetectedForDesignView(ui::GestureRecognizer&);
+    void activateDesignBackground();
+    void openCanvasTool();
+    void pickBackgroundImage();
+    void removeBackgroundImage(bool recordUndo);
+    // False (and nothing changes) for a size the canvas refuses (see isAcceptableCanvasSize).
+    bool changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size);
+    void rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight);
+    std::optional<LMAnyDictionary> designFrameInfo() const;
+    void backupDesignFrameChange();
+    void finishCutoutCanvas(bool confirm);
+    void applyDesignBackupItem(LMBackupItem&);
+    void backupEffectStrength(double earlierStrength);
+    void backupAdjustList(const LMAdjustItem& newItem);
+    void backupAdjustValue(const LMAdjustItem& item, double earlierValue);
+    // Canvas sizes in points: both sides positive and finite, each side and the area within the caps.
+    static constexpr double kMaxCanvasSide = 8192;
+    static constexpr double kMaxCanvasArea = 8192.0 * 8192.0;
+    static bool isAcceptableCanvasSize(gfx::Size);
+    // Largest remote background picture fetched for a document.
+    static constexpr std::size_t kMaxBackgroundDownloadBytes = 64 * 1024 * 1024;
 
 protected:
     void rebuildPhotoTapRecognizer();

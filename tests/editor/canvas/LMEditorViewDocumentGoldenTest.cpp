@@ -143,7 +143,23 @@ protected:
         canvas->mEditMode = c.mode;
         if (c.withPhoto)
             canvas->image = makeImage(400, 300);
+        if (c.mode == shell::LM_MODE::_DESIGN)
+        {
+            canvas->designItem = base::Json { { "item", { { "Name", "Golden" }, { "Width", 1080 }, { "Height", 1350 } } } };
+            canvas->canvasSize = { 1080, 1350 };
+        }
         canvas->setupEditor();
+        if (c.mode == shell::LM_MODE::_DESIGN) {
+            // A turned, scaled and mirrored background photo with a web source.
+            canvas->canvasBackgroundImageUrl = "https://cdn.orvane.com/bg/golden.png";
+            canvas->setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
+            auto& design = *canvas->mDesignImgView;
+            design.setTransform(design.transform().scaled(0.8, 0.8).rotated(0.3).scaled(-1, 1));
+            canvas->mIsFlipHorizontalCanvasBackground = true;
+            design.setCenter({ design.center().x + 20, design.center().y - 10 });
+            design.setAlpha(0.9);
+            canvas->canvasBackgroundObjectId = "GOLDEN-BACKGROUND";
+        }
         canvas->webProjectTitle = std::string("Golden ") + c.folder;
         canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
         if (c.withPhoto) {
@@ -278,8 +294,12 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDesignDocumentReadsBackToItself)
     auto expected = readJson(fixtureFolder("design") / "web-project.lumetto");
     ASSERT_TRUE(expected);
     for (auto& child : (*expected)["stage"]["children"]) {
-        if (child["knownObject"] == "StickerContainer")
+        auto known = base::stringOr(child, "knownObject");
+        if (known == "StickerContainer")
             child["children"] = base::Json::array();
+        // The background photo's web address is not fetched here either.
+        if (known == "BackgroundContainer")
+            child["children"][0]["dataUrl"] = "";
     }
     auto canvas = makeCanvas();
     canvas->isEditTemplate = true;
