@@ -381,7 +381,7 @@ public:
     void backupAdjustValue(const LMAdjustItem& item, double earlierValue);
     // Canvas sizes in points: both sides positive and finite, each side and the area within the caps.
     static constexpr double kMaxCanvasSide = 8192;
-    static constexpr double kMaxCanvasArea = 8192.0 * 8192.0;
+    static constexpr double kMaxCanvasArea = 50e6;
     static bool isAcceptableCanvasSize(gfx::Size);
     // Largest remote background picture fetched for a document.
     static constexpr std::size_t kMaxBackgroundDownloadBytes = 64 * 1024 * 1024;
