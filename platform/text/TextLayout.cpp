@@ -353,8 +353,11 @@ void TextLayout::Impl::build()
         // Summed from the runs rather than asked from Pango, which caches widths from before the ellipsis
         // was narrowed.
         double width = 0;
-        for (GSList* item = candidate.placed.line->runs; item; item = item->next)
-            width += fromPango(pango_glyph_string_get_width(static_cast<PangoGlyphItem*>(item->data)->glyphs));
+        for (GSList* item = candidate.placed.line->runs; item; item = item->next) {
+            auto* run = static_cast<PangoGlyphItem*>(item->data);
+            width += detail::glyphStringWidth(
+                run->item->analysis.font, run->glyphs, requestedPointSize(candidate.placed, run));
+        }
         candidate.line.usedRect = { 0, candidate.line.rect.minY(), width, candidate.line.rect.height() };
         widest = std::max(widest, candidate.line.usedRect.width());
     }
@@ -403,7 +406,7 @@ void TextLayout::Impl::forEachRun(const std::function<void(size_t, PangoGlyphIte
         for (GSList* item = placed[i].line->runs; item; item = item->next) {
             auto* run = static_cast<PangoGlyphItem*>(item->data);
             visit(i, run, x);
-            x += fromPango(pango_glyph_string_get_width(run->glyphs));
+            x += detail::glyphStringWidth(run->item->analysis.font, run->glyphs, requestedPointSize(placed[i], run));
         }
     }
 }
