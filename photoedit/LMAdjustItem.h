@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "photoedit/Forward.h"
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+
+// The kinds of adjustment; the raw value is the key of the adjustment in stored image settings.
+enum class LM_ADJUST_TYPE {
+    _BRIGHTNESS,
+    _CONTRAST,
+    _TEMPERATURE,
+    _SOFTEN,
+    _SATURATION,
+    _HUE,
+    _EXPOSURE,
+    _SHADOW,
+    _HIGHLIGHT,
+    _SHARPEN,
+    _OPACITY,
+    _BLUR,
+};
+
+std::string_view rawValue(LM_ADJUST_TYPE);
+// Exact raw values only ("shadows" is no kind: the key is "shadow").
+std::optional<LM_ADJUST_TYPE> adjustTypeFromRawValue(std::string_view);
+
+// One adjustment slider: its kind, look, range and current value, and whether it takes part in the filter
+// chain and in stored settings. Each chain holder keeps its own list (Ref<>s, main thread only).
+class LMAdjustItem {
+public:
+    // No kind, no icon, no title, every number 0, unselected.
+    LMAdjustItem() = default;
+    // The icon is looked up by name among the bundle's images (none when missing); baseValue = value.
+    LMAdjustItem(std::optional<LM_ADJUST_TYPE> type, std::string_view iconName, std::string title, double value,
+        double minValue, double maxValue, double step);
+
+    std::optional<LM_ADJUST_TYPE> type;
+    Ref<gfx::Image> icon;
+    std::optional<std::string> title;
+    double value { 0 };
+    double baseValue { 0 };
+    double minValue { 0 };
+    double maxValue { 0 };
+    double step { 0 };
+    bool selected { false };
+
+    // The eleven panel items in panel order, new items on every call.
+    static std::vector<Ref<LMAdjustItem>> defaultList();
+
+    // A new filter for the kind at its neutral values; none for Opacity and for no kind.
+    Ref<LMGpuBaseFilter> makeFilter() const;
+    // Writes the item's value into a filter this item made (not scaled by any effect strength). A filter of
+    // another class is left alone; Opacity and no kind change nothing.
+    void applyValue(LMGpuBaseFilter&) const;
+};
+
+// The stored value of an adjustment in the web encoding, and back.
+double webEncodedAdjustValue(std::string_view key, double nativeValue);
+double nativeAdjustValue(std::string_view key, double webValue);
+// Every entry of a web-encoded settings dictionary turned native (numbers read as 32-bit floats, 0 when not a
+// number); the result has the same keys. Anything but an object gives an empty object.
+base::Json decodeWebImageSettings(const base::Json& settings);
