@@ -1,0 +1,160 @@
+// The canvas's project document on real folders in a temporary home: saving a canvas of 50 image objects
+// (against the PNG encodes of the same pictures alone, which a save cannot avoid) and opening it again.
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "shell/AppData.h"
+
+namespace {
+
+constexpr int kObjectCount = 50;
+constexpr const char* kProjectId = "1700000000050";
+
+class BenchHome {
+public:
+    BenchHome()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+        setenv("VANTOR_HOME", m_path.c_str(), 1);
+        resetStores();
+        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
+        LMProjectManager::shared().setup();
+        shell::AppData::shared().enableExportProject = true;
+    }
+    ~BenchHome()
+    {
+        m_loop.advance(1);
+        resetStores();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+        unsetenv("VANTOR_HOME");
+    }
+    void drain() { m_loop.advance(1); }
+
+private:
+    static void resetStores()
+    {
+        LMProjectFolderManager::resetShared();
+        LMRecentManager::resetShared();
+        LMProjectManager::resetShared();
+    }
+
+    std::filesystem::path m_path;
+    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
+    base::ManualClock m_clock { 100 };
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+};
+
+// Sticker-like pictures: soft shapes on transparency, each different.
+std::vector<Ref<gfx::Image>> stickerPictures()
+{
+    std::vector<Ref<gfx::Image>> pictures;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int index = 0; index < kObjectCount; ++index) {
+        auto bitmap = gfx::BitmapContext::create({ 240, 240 }, 1).valueOrFixme();
+        auto& context = bitmap->context();
+        for (int shape = 0; shape < 8; ++shape) {
+            context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.9));
+            context.fillEllipseIn(gfx::Rect(unit(random) * 180, unit(random) * 180, 60 + unit(random) * 60, 60));
+        }
+        pictures.push_back(bitmap->makeImage());
+    }
+    return pictures;
+}
+
+Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures)
+{
+    auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
+    canvas->maxEditorSize = { 390, 600 };
+    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setupEditor();
+    for (size_t index = 0; index < pictures.size(); ++index) {
+        auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
+        object->delegate = canvas;
+        canvas->imgView->addSubview(object);
+        object->setImage(pictures[index], std::nullopt, false);
+        object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
+        canvas->arrayObjects.push_back(object);
+    }
+    return canvas;
+}
+
+void BM_SaveProjectOf50ImageObjects(benchmark::State& state)
+{
+    BenchHome home;
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    auto canvas = canvasWithObjects(stickerPictures());
+    LMProjectManager::shared().createProjectFolder(kProjectId);
+    for (auto _ : state) {
+        bool saved = canvas->buildProjectDocument(kProjectId);
+        benchmark::DoNotOptimize(saved);
+        home.drain();
+    }
+}
+BENCHMARK(BM_SaveProjectOf50ImageObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PNG encodes a save of that canvas makes: every object picture, the thumbnail and the sticker picture
+// (encoded, and shrunk and encoded again while it is too large).
+void BM_PngEncodesOf50ImageObjects(benchmark::State& state)
+{
+    BenchHome home;
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    auto pictures = stickerPictures();
+    auto canvas = canvasWithObjects(pictures);
+    auto thumbnail = canvas->renderThumbnail();
+    for (auto _ : state) {
+        for (const auto& picture : pictures)
+            benchmark::DoNotOptimize(gfx::encodePng(*picture));
+        benchmark::DoNotOptimize(gfx::encodePng(*thumbnail));
+        auto sticker = LMProjectManager::shared().resizeStickerImage(thumbnail);
+        benchmark::DoNotOptimize(gfx::encodePng(*sticker));
+    }
+}
+BENCHMARK(BM_PngEncodesOf50ImageObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
+{
+    BenchHome home;
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    {
+        auto canvas = canvasWithObjects(stickerPictures());
+        LMProjectManager::shared().createProjectFolder(kProjectId);
+        canvas->buildProjectDocument(kProjectId);
+        home.drain();
+    }
+    for (auto _ : state) {
+        auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
+        canvas->maxEditorSize = { 390, 600 };
+        canvas->localProjectId = kProjectId;
+        canvas->setupEditor();
+        if (canvas->arrayObjects.size() != size_t(kObjectCount))
+            state.SkipWithError("objects missing after the open");
+        benchmark::DoNotOptimize(canvas);
+    }
+}
+BENCHMARK(BM_OpenProjectOf50ImageObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <any>
+#include <optional>
+#include <string>
+
+class LMObjectView;
+
+// What an object editor opened by the canvas edits (the image edit panel's modes).
+enum class LM_ImageEdit_Mode {
+    _NONE,
+    _PHOTO,
+    _DESIGN_BG,
+    _STICKER,
+    _HOTSPOT,
+    _COLLAGE_MASK,
+};
+
+// A bottom tool panel the canvas asks its editing screen to push (without animation).
+struct LMToolPanelRequest {
+    enum class Kind {
+        ImageEdit, // LMImageEditVC with editMode and editObject
+        ObjectUnlock, // LMObjectUnlockVC for a locked object
+        GifObjectEdit, // LMGIFObjectEditVC
+        TextEdit, // LMEditTextVC or LMEditBubbleTextVC
+        CanvasSettings, // LMEditCanvasVC
+    };
+    Kind kind { Kind::ImageEdit };
+    LM_ImageEdit_Mode editMode { LM_ImageEdit_Mode::_NONE };
+    // The edited object (an object view, or nothing for the canvas photo).
+    LMObjectView* editObject { nullptr };
+};
+
+// The editing screen as the canvas reaches it through its weak `mEditMainVC`: the parts of LMEditMainVC the
+// canvas reads and drives. The editing screen implements it; tests pass a recording one. Every operation
+// has a harmless default so a screen implements only what it shows. Main thread.
+class LMEditorHost {
+public:
+    virtual ~LMEditorHost() = default;
+
+    // btnEditBack and btnEditDelete hidden, mActiveImageEditMode _NONE, mActiveEditObject cleared, then
+    // closeObjectEditors (the bottom panels popped back to before the first object editor).
+    virtual void resetObjectEditState() { }
+    virtual void hideInstructionPopup() { }
+    // Shows viewInstructionPopup pointing at the view (mBaseViewForPopup).
+    virtual void showInstructionPopup(const std::any& /*baseView*/) { }
+    virtual bool isAlignmentHintsOn() const { return true; }
+    virtual bool isRotationHintsOn() const { return true; }
+    virtual void pushToolPanel(const LMToolPanelRequest&) { }
+    // The photo chooser, presented from the editing screen with the canvas as its delegate.
+    virtual void presentPhotoPicker(bool /*isEnableCropCutout*/) { }
+    // The stored project could not be opened: the screen shows the message and leaves.
+    virtual void showOpenFailedAlert(const std::string& /*message*/) { }
+};

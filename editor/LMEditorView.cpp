@@ -1,0 +1,379 @@
+#include "editor/LMEditorView.h"
+
+#include "gpu/LMGpuScreenView.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/text/Font.h"
+#include "platform/text/ParagraphStyle.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/window/Screen.h"
+#include "shell/AppData.h"
+#include "shell/AppUtils.h"
+#include "shell/HexColor.h"
+
+namespace {
+
+constexpr const char* kSelectedGraphicItemNotification = "LM_selectedGraphicItemNotification";
+
+Ref<ui::View> makeView(gfx::Rect frame, std::string identifier)
+{
+    auto view = ui::View::create(frame);
+    view->setAccessibilityIdentifier(std::move(identifier));
+    return view;
+}
+
+std::filesystem::path exportVideoPath()
+{
+    return base::Paths::documents() / "export_video.mp4";
+}
+
+} // namespace
+
+LMEditorView::ObjectMenuPresenter LMEditorView::objectMenuPresenter;
+
+void LMCanvasContentView::willRemoveSubview(ui::View& view)
+{
+    const auto& list = subviews();
+    for (size_t index = 0; index < list.size(); ++index) {
+        if (list[index].get() != &view)
+            continue;
+        std::erase_if(m_removedIndices, [&](const auto& entry) { return entry.first == &view; });
+        m_removedIndices.emplace_back(&view, index);
+        // Moves remove and insert too; only recent removals can still be undone in practice.
+        if (m_removedIndices.size() > 1024)
+            m_removedIndices.erase(m_removedIndices.begin());
+        break;
+    }
+    ui::View::willRemoveSubview(view);
+}
+
+std::optional<size_t> LMCanvasContentView::removedIndexOf(const ui::View& view) const
+{
+    for (const auto& [removed, index] : m_removedIndices) {
+        if (removed == &view)
+            return index;
+    }
+    return std::nullopt;
+}
+
+Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
+{
+    auto canvas = base::makeRef<LMEditorView>(frame);
+    canvas->buildOutlets();
+    return canvas;
+}
+
+LMEditorView::LMEditorView(gfx::Rect frame)
+    : ui::View(frame)
+    , maxEditorSize(ui::Screen::main().bounds().size)
+    , mMainBackupManager(LMBackupManager::create())
+    , mVideoExportURL(exportVideoPath())
+    , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
+{
+    mPhotoEffectChain->setHost(this);
+}
+
+LMEditorView::~LMEditorView()
+{
+    if (m_graphicObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
+    mPhotoEffectChain->setHost(nullptr);
+    clearEffectFilters();
+    arrayObjects.clear();
+}
+
+// The nib's view tree: the container (with its shadow) holding the video holder, the canvas proper and the
+// centre lines, plus the brush preview, the touch-up holder and the object menu's content.
+void LMEditorView::buildOutlets()
+{
+    auto size = bounds().size;
+    viewMainImageContainer = makeView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
+    addSubview(viewMainImageContainer);
+
+    igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
+    igvTransparentBackground->setAccessibilityIdentifier("igvTransparentBackground");
+    igvTransparentBackground->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewMainImageContainer->addSubview(igvTransparentBackground);
+
+    giphyView = makeView({ 0, 0, size.width, size.height }, "giphyView");
+    giphyView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewMainImageContainer->addSubview(giphyView);
+
+    imgView = base::makeRef<LMCanvasContentView>(gfx::Rect { 0, 0, size.width, size.height });
+    imgView->setAccessibilityIdentifier("imgView");
+    imgView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewMainImageContainer->addSubview(imgView);
+
+    horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "horizontalLineView");
+    verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "verticalLineView");
+    viewMainImageContainer->addSubview(horizontalLineView);
+    viewMainImageContainer->addSubview(verticalLineView);
+
+    viewBrushPreview = makeView({ 0, 0, size.width, size.height }, "viewBrushPreview");
+    viewBrushPreview->setUserInteractionEnabled(false);
+    viewBrushSize = makeView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
+    viewBrushSize->setBackgroundColor(gfx::Color { 1, 1, 1, 0.6 });
+    viewBrushPreview->addSubview(viewBrushSize);
+    addSubview(viewBrushPreview);
+
+    touchupContainerView = makeView({ 0, 0, size.width, size.height }, "touchupContainerView");
+    addSubview(touchupContainerView);
+    btnCompare = ui::Button::create(ui::ButtonType::Custom, { size.width - 56, size.height - 56, 44, 44 });
+    btnCompare->setAccessibilityIdentifier("btnCompare");
+    addSubview(btnCompare);
+
+    // The menu's content: five rows (delete, duplicate, move front, send back, lock) in one strip.
+    viewObjectEditMenu = makeView({ 0, 0, 250, 44 }, "viewObjectEditMenu");
+    viewObjectEditMenu->layer().setCornerRadius(8);
+    viewObjectEditMenu->setClipsToBounds(true);
+    const char* rows[] = { "btnObjectDelete", "btnObjectDuplicate", "viewObjectMoveFront", "viewObjectSendBack", "btnObjectLock" };
+    const char* titles[] = { "Delete", "Copy", "Front", "Back", "Lock" };
+    const std::function<void(LMEditorView&)> actions[] = {
+        [](LMEditorView& canvas) { canvas.onObjectDelete(); },
+        [](LMEditorView& canvas) { canvas.onObjectDuplicate(); },
+        [](LMEditorView& canvas) { canvas.onObjectMoveFront(); },
+        [](LMEditorView& canvas) { canvas.onObjectSendBack(); },
+        [](LMEditorView& canvas) { canvas.onObjectLock(); },
+    };
+    for (int index = 0; index < 5; ++index) {
+        auto row = makeView({ index * 50.0, 0, 50, 44 }, rows[index]);
+        auto title = ui::Label::create({ 0, 0, 50, 44 });
+        title->setText(titles[index]);
+        title->setFont(text::Font::systemFont(11, text::FontWeight::Semibold));
+        title->setTextColor(ui::DynamicColor::label());
+        title->setTextAlignment(text::TextAlignment::Center);
+        title->setUserInteractionEnabled(false);
+        row->addSubview(title);
+        auto tap = base::makeRef<ui::TapGestureRecognizer>();
+        tap->addTarget(this, [this, action = actions[index]](ui::GestureRecognizer&) { action(*this); });
+        row->addGestureRecognizer(tap);
+        viewObjectEditMenu->addSubview(row);
+        if (index == 2)
+            viewObjectMoveFront = row;
+        if (index == 3)
+            viewObjectSendBack = row;
+    }
+    addSubview(viewObjectEditMenu);
+}
+
+LMEditorHost* LMEditorView::host() const
+{
+    return mEditMainVC.lock().get();
+}
+
+// Frame properties.
+
+void LMEditorView::setOuterBorderWidth(double width)
+{
+    _outerBorderWidth = width;
+    if (!imgBorderLayer)
+        return;
+    imgBorderLayer->layer().setBorderWidth(width);
+    if (imgInnerBorderLayer)
+        imgInnerBorderLayer->setFrame(imgBorderLayer->bounds().insetBy(width, width));
+}
+
+void LMEditorView::setOuterBorderColor(std::optional<gfx::Color> color)
+{
+    _outerBorderColor = color;
+    if (imgBorderLayer)
+        imgBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
+}
+
+void LMEditorView::setInnerBorderWidth(double width)
+{
+    _innerBorderWidth = width;
+    if (imgInnerBorderLayer)
+        imgInnerBorderLayer->layer().setBorderWidth(width);
+}
+
+void LMEditorView::setInnerBorderColor(std::optional<gfx::Color> color)
+{
+    _innerBorderColor = color;
+    if (imgInnerBorderLayer)
+        imgInnerBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
+}
+
+void LMEditorView::setBorderCornerRadius(double radius)
+{
+    _borderCornerRadius = radius;
+    if (imgView)
+        imgView->layer().setCornerRadius(radius);
+}
+
+// Set-up.
+
+void LMEditorView::setupEditor()
+{
+    auto& appData = shell::AppData::shared();
+    setBackgroundColor(gfx::Color::clear());
+    setUserInteractionEnabled(true);
+
+    configureAlignmentGuides();
+    if (viewObjectEditMenu)
+        viewObjectEditMenu->removeFromSuperview();
+
+    if (!m_graphicObserver) {
+        std::weak_ptr<ui::View> weakSelf = shared_from_this();
+        m_graphicObserver = base::NotificationCenter::defaultCenter().addObserver(
+            kSelectedGraphicItemNotification, [weakSelf](const base::Notification& notification) {
+                if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
+                    self->didSelectGraphicItemNotification(notification);
+            });
+    }
+    mMainBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
+    webProjectId.reset();
+
+    bool hasStoredProject = localProjectId && !localProjectId->empty();
+    if (hasStoredProject)
+        mEditMode = storedProjectMode(*localProjectId);
+
+    mMemeStyle = mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD;
+    appData.tempMemeStyle = shell::MEME_STYLE::_NONE;
+    mTopMemeText.clear();
+    mBottomMemeText.clear();
+
+    portraitSize = bounds().size;
+    landScapeSize = bounds().size;
+    mIsAdjustedImageViewSize = false;
+    mIsKeepCalmDropShadow = false;
+
+    viewBrushPreview->setHidden(true);
+    igvTransparentBackground->setHidden(true);
+    igvTransparentBackground->setClipsToBounds(true);
+
+    viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
+    viewMainImageContainer->setUserInteractionEnabled(true);
+    auto& containerLayer = viewMainImageContainer->layer();
+    containerLayer.setShadowColor(gfx::Color { 0.5, 0.5, 0.5, 1 });
+    containerLayer.setShadowOffset({ 0, 0 });
+    containerLayer.setShadowOpacity(0.3);
+    containerLayer.setShadowRadius(8);
+    viewMainImageContainer->setClipsToBounds(false);
+
+    imgView->setClipsToBounds(true);
+    imgView->setUserInteractionEnabled(true);
+    giphyView->setHidden(true);
+    touchupContainerView->setHidden(true);
+    btnCompare->setHidden(true);
+
+    if (!m_canvasTapGesture) {
+        m_canvasTapGesture = base::makeRef<ui::TapGestureRecognizer>();
+        m_canvasTapGesture->addTarget(this, [this](ui::GestureRecognizer&) { touchOutside(); });
+        addGestureRecognizer(m_canvasTapGesture);
+        mImgPinchGesture = base::makeRef<ui::PinchGestureRecognizer>();
+        mImgPinchGesture->addTarget(this, [this](ui::GestureRecognizer& recognizer) { pinchGesture(recognizer); });
+        mImgPinchGesture->setDelegate(this);
+        imgView->addGestureRecognizer(mImgPinchGesture);
+        mImgRotationGesture = base::makeRef<ui::RotationGestureRecognizer>();
+        mImgRotationGesture->addTarget(this, [this](ui::GestureRecognizer& recognizer) { rotationGesture(recognizer); });
+        mImgRotationGesture->setDelegate(this);
+        imgView->addGestureRecognizer(mImgRotationGesture);
+    }
+
+    horizontalLineView->setHidden(true);
+    verticalLineView->setHidden(true);
+    availableForCustomBorder = false;
+
+    setOuterBorderWidth(0);
+    setOuterBorderColor(gfx::Color { 0, 0, 0, 1 });
+    setInnerBorderWidth(0);
+    setInnerBorderColor(gfx::Color { 1, 1, 1, 1 });
+    setBorderCornerRadius(0);
+
+    arrayObjects.clear();
+    resetAdjustments();
+    collageModeFlag = false;
+    mIsOpenFromTemplate = false;
+
+    if (hasStoredProject) {
+        mIsOpenFromTemplate = true;
+        // A document that cannot be read must not open as an empty canvas that the next save would
+        // write over the project: the open fails and the folder stays as it is.
+        if (!loadProjectDocument(*localProjectId)) {
+            mOpenFailed = true;
+            if (auto* screen = host())
+                screen->showOpenFailedAlert(kOpenFailedMessage);
+        }
+    } else if (isEditTemplate && webProjectInfo && webProjectInfo->is_object() && !webProjectInfo->empty()) {
+        mIsOpenFromTemplate = true;
+        loadTemplateDocument(webProjectInfo);
+    } else {
+        setupNewCanvasContent();
+    }
+    mHasEdits = false;
+}
+
+void LMEditorView::setupNewCanvasContent()
+{
+    applyMemeStyle();
+    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF || editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
+        mIsEditableVideo = true;
+        if (auto& setup = LMDocumentRegistry::shared().stageHooks.setupVideoBackground)
+            setup(*this);
+    } else {
+        mIsEditableVideo = false;
+        auto setupPhoto = [this] {
+            auto limited = shell::AppUtils::limitImageSize(image);
+            if (limited) {
+                image = limited;
+                setupPhotoLayer(limited->size().width, limited->size().height);
+            }
+        };
+        auto& hooks = LMDocumentRegistry::shared().stageHooks;
+        switch (mEditMode) {
+        case shell::LM_MODE::_PHOTO:
+        case shell::LM_MODE::_TOUCHUP:
+            setupPhoto();
+            break;
+        case shell::LM_MODE::_DESIGN:
+            if (hooks.setupDesignMode)
+                hooks.setupDesignMode(*this);
+            break;
+        case shell::LM_MODE::_COLLAGE:
+            if (hooks.setupCollage)
+                hooks.setupCollage(*this);
+            break;
+        case shell::LM_MODE::_MEME:
+            if (dicCollageInfo) {
+                if (hooks.setupCollage)
+                    hooks.setupCollage(*this);
+            } else {
+                setupPhoto();
+            }
+            break;
+        }
+    }
+
+    if (mEditMode == shell::LM_MODE::_MEME && mMemeStyle != shell::MEME_STYLE::_FREE) {
+        if (auto& clicked = LMDocumentRegistry::shared().stageHooks.memeTextClicked)
+            clicked(*this);
+    }
+    if (mEditMode == shell::LM_MODE::_DESIGN) {
+        if (mCutoutImage) {
+            placeCutoutImage(mCutoutImage, true, false);
+            mCutoutImage = nullptr;
+            mIsFirstOnCutoutMode = true;
+            enableTransparentBackground = true;
+            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
+        }
+        if (graphicItem.has_value()) {
+            addGraphicItem(graphicItem, true);
+            graphicItem.reset();
+            enableTransparentBackground = true;
+            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
+        }
+    }
+}
+
+void LMEditorView::applyMemeStyle()
+{
+    if (auto& apply = LMDocumentRegistry::shared().stageHooks.applyMemeStyle)
+        apply(*this);
+}

@@ -1,0 +1,383 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/LMBackupManager.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorHost.h"
+#include "editor/LMObjectView.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Size.h"
+#include "platform/ui/View.h"
+#include "platform/ui/gestures/GestureRecognizerDelegate.h"
+#include "shell/AppEnumerations.h"
+
+class LMGpuScreenView;
+class LMImageObjectView;
+class LMRecentSticker;
+
+namespace ui {
+class ActivityIndicator;
+class Button;
+class ImageView;
+class PinchGestureRecognizer;
+class RotationGestureRecognizer;
+class TapGestureRecognizer;
+} // namespace ui
+
+// The value of a background-image undo record: the image and the background's web URL.
+struct LMBackgroundImageRecord {
+    Ref<gfx::Image> image;
+    std::optional<std::string> imageUrl;
+};
+
+// The canvas proper (`imgView`): remembers where each removed subview stood, so undoing a delete puts the
+// object back at its former place among the layers.
+class LMCanvasContentView final : public ui::View {
+public:
+    explicit LMCanvasContentView(gfx::Rect frame)
+        : ui::View(frame)
+    {
+    }
+    void willRemoveSubview(ui::View&) override;
+    std::optional<size_t> removedIndexOf(const ui::View&) const;
+
+private:
+    std::vector<std::pair<const ui::View*, size_t>> m_removedIndices;
+};
+
+// The popover that shows the object menu (LMPopover of the reusable controls). The canvas makes it through
+// LMEditorView::objectMenuPresenter; without one it uses a plain in-canvas popover of its own.
+class LMObjectMenuPopover {
+public:
+    virtual ~LMObjectMenuPopover() = default;
+    virtual void dismiss() = 0;
+};
+
+// The options the canvas gives the object menu popover, in the order it sets them.
+struct LMPopoverOptions {
+    int type { 4 };
+    gfx::Color color;
+    double sideOffset { 20 };
+    bool showBlackOverlay { false };
+};
+
+// The canvas of the editing screen (the design's LMEditorView): the canvas photo or design background in a
+// GPU view inside `imgView`, the object views above it, the frame layers, the undo managers of the canvas
+// and the project document it writes and reads. Made by loadFromNib() (a code-built view tree standing in
+// for the nib), filled with inputs by its owner and set up once by setupEditor(). The editing screen's view
+// and the process-wide currentEditorView hold it; everything else keeps weak references. Main thread.
+class LMEditorView : public ui::View
+    , public LMObjectViewDelegate
+    , public LMBackupManagerDelegate
+    , public ui::GestureRecognizerDelegate
+    , public LMPhotoEffectChainHost {
+public:
+    static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
+    explicit LMEditorView(gfx::Rect frame);
+    ~LMEditorView() override;
+
+    // Owner and result receiver.
+    WeakRef<LMEditorHost> mEditMainVC;
+
+    // Inputs, filled by the owner before setupEditor.
+    shell::LM_MODE mEditMode { shell::LM_MODE::_DESIGN };
+    shell::LM_EDIT_SOURCE_TYPE editSourceType { shell::LM_EDIT_SOURCE_TYPE::_IMAGE };
+    Ref<gfx::Image> mCutoutImage;
+    bool isEmojiEditMode { false };
+    bool isAppIconEditMode { false };
+    std::any graphicItem;
+    gfx::Size maxEditorSize;
+    Ref<gfx::Image> image;
+    std::optional<std::string> imageUrl;
+    Ref<gfx::Image> memeBaseImage;
+    std::optional<std::string> memeImageUrl;
+    std::optional<std::filesystem::path> editVideoURL;
+    std::optional<base::Json> dicCollageInfo;
+    std::optional<base::Json> designItem;
+    gfx::Size canvasSize;
+    bool collageModeFlag { false };
+    std::optional<std::string> localProjectId;
+    bool isEditTemplate { false };
+    std::optional<base::Json> webProjectInfo;
+
+    // Document state.
+    bool mIsLocalProject { false };
+    double projectImportScale { 1.0 };
+    gfx::Size projectEditSize;
+    bool mIsOpenFromTemplate { false };
+    std::optional<std::string> webProjectId;
+    std::string webProjectTitle;
+    std::string imageLocalUrl;
+    std::string canvasBackgroundImageLocalUrl;
+    std::string canvasBackgroundImageUrl;
+    std::string collageBackgroundImageLocalUrl;
+    std::string collageBackgroundImageWebUrl;
+    std::string borderImageLocalUrl;
+    std::string borderImageWebUrl;
+    std::optional<std::string> borderImageObjectId;
+    std::optional<std::string> canvasBackgroundObjectId;
+    std::string paintImageLocalUrl;
+    bool mHasEdits { false };
+
+    // Undo, objects and layers.
+    const Ref<LMBackupManager> mMainBackupManager;
+    std::vector<Ref<ui::View>> arrayObjects;
+    Ref<LMGpuScreenView> photoImageView;
+    Ref<ui::View> collageView;
+    Ref<LMObjectView> activeObjectView;
+    Ref<LMObjectView> mLastAddedTextObject;
+    bool isActiveStateMainEditing { false };
+    Ref<ui::View> imgPaintBoard;
+    Ref<ui::View> pkCanvasView;
+    Ref<ui::ImageView> imgBorderLayer;
+    Ref<ui::ImageView> imgInnerBorderLayer;
+
+    // Sizes.
+    double widthReal { 0 };
+    double heightReal { 0 };
+    gfx::Size portraitSize;
+    gfx::Size landScapeSize;
+
+    // Video.
+    const std::filesystem::path mVideoExportURL;
+    bool mIsEditableVideo { false };
+
+    // Photo effects: the chain of the canvas photo, whose logic belongs to the photo editing tools. It keeps
+    // mAdjustList, mEffectStrength, appliedEffect, effectList and the sources and filters.
+    Ref<ui::ImageView> imgEffectBorderLayer;
+    const Ref<LMPhotoEffectChain> mPhotoEffectChain;
+
+    // Design background.
+    bool mAddBackgroundMode { false };
+    bool mHasBackgroundImageOnDesignMode { false };
+    Ref<ui::View> mDesignImgView;
+    Ref<ui::TapGestureRecognizer> mDesignImgViewTapGesture;
+    Ref<ui::PinchGestureRecognizer> mImgPinchGesture;
+    Ref<ui::RotationGestureRecognizer> mImgRotationGesture;
+    bool mIsAdjustedImageViewSize { false };
+    bool isSnappedRotation { false };
+    Ref<LMBackupManager> mDesignBackupManager;
+
+    // Meme.
+    bool mIsKeepCalmDropShadow { false };
+    shell::MEME_STYLE mMemeStyle { shell::MEME_STYLE::_STANDARD };
+    std::string mTopMemeText;
+    std::string mBottomMemeText;
+
+    // Nib outlets (made by loadFromNib).
+    Ref<ui::View> viewMainImageContainer;
+    Ref<LMCanvasContentView> imgView;
+    Ref<ui::View> giphyView;
+    Ref<ui::View> horizontalLineView;
+    Ref<ui::View> verticalLineView;
+    Ref<ui::View> viewBrushPreview;
+    Ref<ui::View> viewBrushSize;
+    Ref<ui::View> touchupContainerView;
+    Ref<ui::Button> btnCompare;
+    Ref<ui::ImageView> igvTransparentBackground;
+    Ref<ui::View> viewObjectEditMenu;
+    Ref<ui::View> viewObjectMoveFront;
+    Ref<ui::View> viewObjectSendBack;
+
+    // Remaining fields.
+    Ref<LMObjectMenuPopover> mObjectPopover;
+    bool availableForCustomBorder { false };
+    bool enableTransparentBackground { false };
+    bool mIsFirstOnCutoutMode { false };
+    bool mIsFlipHorizontalCanvasBackground { false };
+    bool mIsFlipVerticalCanvasBackground { false };
+    bool mIsFlipHorizontalPhoto { false };
+    bool mIsFlipVerticalPhoto { false };
+    std::int64_t mProgressCounter { 0 };
+
+    // Frame properties: they store the value and update the frame layers that exist.
+    double outerBorderWidth() const { return _outerBorderWidth; }
+    void setOuterBorderWidth(double);
+    std::optional<gfx::Color> outerBorderColor() const { return _outerBorderColor; }
+    void setOuterBorderColor(std::optional<gfx::Color>);
+    double innerBorderWidth() const { return _innerBorderWidth; }
+    void setInnerBorderWidth(double);
+    std::optional<gfx::Color> innerBorderColor() const { return _innerBorderColor; }
+    void setInnerBorderColor(std::optional<gfx::Color>);
+    double borderCornerRadius() const { return _borderCornerRadius; }
+    void setBorderCornerRadius(double);
+
+    // Set-up by edit mode.
+    virtual void setupEditor();
+    void applyMemeStyle();
+    // Places a cut-out image as a new image object (no image or a zero side does nothing).
+    void placeCutoutImage(const Ref<gfx::Image>&, bool large, bool select);
+
+    // Layout and frame layers.
+    virtual void setupPhotoLayer(double width, double height);
+    virtual void setupCanvasLayers(gfx::Rect rect);
+    virtual gfx::Size updateCanvasLayout(double width, double height);
+    virtual void computeFitSizes(double width, double height);
+    virtual void applyOrientationScale();
+    virtual void setMainEditingActive(bool active, bool openTool);
+    virtual void showBrushSizePreview(bool hideWhenDone, double size);
+    void tapDetectedForPhotoView();
+    void touchOutside();
+    void pinchGesture(ui::GestureRecognizer&);
+    void rotationGesture(ui::GestureRecognizer&);
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override;
+    // Interface orientation of the app: true for landscape left or right.
+    static bool isLandscapeOrientation();
+
+    // Selection, object menu and canvas undo.
+    virtual void deselectAll(const LMObjectView* except = nullptr);
+    virtual void sortObjectsByZOrder();
+    virtual void updateAlignmentLines(LMObjectView&, bool isRotation);
+    bool showObjectMenu(LMObjectView&);
+    void updateObjectMenuRows(LMObjectView*);
+    void onObjectDelete();
+    void onObjectDuplicate();
+    void onObjectMoveFront();
+    void onObjectSendBack();
+    void onObjectLock();
+    void deleteActiveObject();
+    void bringActiveObjectToFront();
+    virtual void applyObjectBackup(LMBackupItem&);
+    virtual void applyBackgroundImageBackup(LMBackupItem&);
+    virtual void backupBackgroundImage();
+    void applyPickedPhoto(const Ref<gfx::Image>&, const std::optional<std::string>& url);
+    void applyBackupItem(LMBackupManager&, LMBackupItem&) override;
+    using ObjectMenuPresenter = std::function<Ref<LMObjectMenuPopover>(
+        ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions&)>;
+    // Installed by the reusable controls (LMPopover); null uses the canvas's own popover.
+    static ObjectMenuPresenter objectMenuPresenter;
+
+    // Object management.
+    void duplicateObject();
+    void sendObjectToBack();
+    void sendObjectBackwardOne();
+    LMObjectView* topmostObjectView() const;
+    void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
+    // LMObjectViewDelegate.
+    void objectViewDidDelete(LMObjectView&) override;
+    void objectViewDidShowEditingHandles(LMObjectView&) override;
+    void objectViewDidHideEditingHandles(LMObjectView&) override;
+    void objectViewDidBeginEditing(LMObjectView&) override;
+    void objectViewDidEndEditing(LMObjectView&) override;
+    void objectViewUpdateAlignmentLines(LMObjectView&, bool isRotation) override;
+    bool objectViewShouldShowPopoverMenu(LMObjectView&) override;
+    bool objectViewShouldSnapRotation(LMObjectView&) override;
+    void objectViewShouldShowLoadingIndicator(LMObjectView&) override;
+    void objectViewShouldHideLoadingIndicator(LMObjectView&) override;
+    void dismissProgressHUD();
+    // LMHotspotViewDelegate (template photo slots).
+    void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
+    void hotspotViewDidReplaceImage(LMObjectView& slot);
+
+    // Adding graphics, stickers, photos and GIFs.
+    void didSelectGraphicItemNotification(const base::Notification&);
+    void addGraphicItem(const std::any& item, bool isLarge);
+    Ref<LMImageObjectView> addGraphicImage(const Ref<gfx::Image>&, bool isLarge, bool isBasicShape,
+        const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement = std::nullopt);
+    void downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge);
+    void addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
+        const std::optional<std::string>& recentUrl);
+    void addSVGData(const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl);
+    void addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge);
+    void showPhotoPicker(bool isEnableCropCutout);
+    void addPhotoObject(const Ref<gfx::Image>&, const std::optional<std::string>& webUrl);
+    // Puts a new object on top of imgView, lists it and selects it.
+    void placeNewObject(const Ref<LMObjectView>&, gfx::Point center);
+
+    // The project document.
+    static shell::LM_MODE storedProjectMode(const std::string& projectId);
+    // False when the document is missing, unreadable or has no valid "mode": the canvas is left unchanged.
+    bool loadProjectDocument(const std::string& projectId);
+    void loadStageChildren(const std::optional<base::Json>& document);
+    void loadTemplateDocument(const std::optional<base::Json>& document);
+    void showInstructionPopupIfNeeded();
+    base::Json exportObjects(const std::string& projectId, bool isLocal);
+    void importObjects(const std::string& projectId, const base::Json& container, bool isLocal, double scale,
+        double dx = 0, double dy = 0);
+    std::optional<base::Json> photoToDictionary(const std::string& projectId, bool isLocal);
+    void restorePhoto(const std::string& projectId, const base::Json& record);
+    void onPhotoDataLoaded(const std::optional<std::string>& data);
+
+    // Saving. The completion gets (saved, goOn, message).
+    using SaveCompletion = std::function<void(bool saved, bool goOn, const std::optional<std::string>& message)>;
+    void saveProject(SaveCompletion = nullptr);
+    // The local document as the canvas would write it now into the project (its images stored as new files).
+    base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
+    bool buildProjectDocument(const std::string& projectId);
+    void buildWebProjectDocument(const std::string& projectId);
+    std::optional<std::string> buildDesignPreviewProject();
+    Ref<gfx::Image> renderThumbnail();
+    void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize);
+    // The message saveProject reports when the document could not be written.
+    static constexpr const char* kSaveFailedMessage = "The project could not be saved.";
+    // The alert shown when a stored project cannot be opened.
+    static constexpr const char* kOpenFailedMessage = "This project could not be opened.";
+
+    // Photo effects (delegated to the chain).
+    void setupPhotoSource();
+    void refreshPhotoFilters();
+    void clearEffectFilters();
+    base::Json imageSettingsToDictionary(bool isLocal);
+    std::optional<base::Json> appliedEffectToDictionary();
+    void restoreImageSettings(const base::Json& document);
+    // LMPhotoEffectChainHost.
+    void setEffectBorderImage(Ref<gfx::Image>) override;
+    void setEffectBorderAlpha(double) override;
+    void showLoadingIndicator() override;
+    void hideLoadingIndicator() override;
+    void setPhotoViewAlpha(double) override;
+    void backupAppliedEffect(const base::Json& before, const base::Json& after) override;
+
+    // Set by a failed open of a stored project (the document could not be read); the editing screen shows
+    // kOpenFailedMessage and leaves.
+    bool mOpenFailed { false };
+
+protected:
+    void rebuildPhotoTapRecognizer();
+    void resetObjectEditState();
+    void makeRoomForNewObject();
+    LMEditorHost* host() const;
+
+    double _outerBorderWidth { 0 };
+    std::optional<gfx::Color> _outerBorderColor;
+    double _innerBorderWidth { 0 };
+    std::optional<gfx::Color> _innerBorderColor;
+    double _borderCornerRadius { 0 };
+
+private:
+    void buildOutlets();
+    void configureAlignmentGuides();
+    void resetAdjustments();
+    void setupNewCanvasContent();
+    void readMemeStyle(const base::Json& document);
+    void readContainer(const std::string& projectId, const base::Json& child);
+    void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
+    void readCollageSettings(const std::string& projectId, const base::Json& document);
+    void startPhotoDownload(const std::string& address);
+
+    Ref<ui::ActivityIndicator> m_photoActivityIndicator;
+    // The stored project's containers were read once; a later pass over the same stage skips them.
+    bool m_stageContainersRead { false };
+
+    std::optional<base::ObserverId> m_graphicObserver;
+    Ref<ui::TapGestureRecognizer> m_photoTapGesture;
+    Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
+};
+
+// The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
+// editing screen sets it before the set-up runs and clears it when it goes away.
+inline Ref<LMEditorView> currentEditorView;

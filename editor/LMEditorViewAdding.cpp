@@ -1,0 +1,285 @@
+#include "editor/LMEditorView.h"
+
+#include <span>
+
+#include "editor/LMImageObjectView.h"
+#include "editor/LMProgressHUD.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Url.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/ImageCache.h"
+#include "platform/net/Session.h"
+#include "projects/store/LMRecentManager.h"
+#include "projects/store/LMRecentSticker.h"
+#include "shell/AppUtils.h"
+
+namespace {
+
+// Every object is this much wider and higher than its image area (twice the objects' inset).
+constexpr double kObjectInsets = 30;
+// Stickers and graphics are small; anything past this is not a sticker and is not decoded.
+constexpr std::size_t kMaximumGraphicBytes = 32 * 1024 * 1024;
+
+std::span<const std::uint8_t> bytesOf(const std::string& data)
+{
+    return { reinterpret_cast<const std::uint8_t*>(data.data()), data.size() };
+}
+
+// Only https is fetched: a sticker address from a document or a catalogue must not reach plain http.
+std::optional<base::Url> fetchableURL(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    auto url = base::Url::parse(*text);
+    if (!url || url->scheme() != "https")
+        return std::nullopt;
+    return url;
+}
+
+Ref<LMImageObjectView> makeImageObject(LMEditorView& canvas, gfx::Rect frame)
+{
+    auto object = LMImageObjectView::create(frame);
+    object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+    object->enableMoveRestriction = false;
+    return object;
+}
+
+gfx::Size graphicArea(gfx::Size imageSize, gfx::Size container, bool isLarge)
+{
+    double k = isLarge ? 0.8 : 0.4;
+    double w = k * container.width;
+    double h = w * imageSize.height / imageSize.width;
+    if (h > container.height) {
+        h = k * container.height;
+        w = h * imageSize.width / imageSize.height;
+    }
+    return { w, h };
+}
+
+} // namespace
+
+void LMEditorView::makeRoomForNewObject()
+{
+    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
+        if (auto* object = dynamic_cast<LMObjectView*>(view.get()))
+            object->hideEditingHandles(true);
+    }
+    resetObjectEditState();
+    setMainEditingActive(false, false);
+    if (auto& deselect = LMDocumentRegistry::shared().stageHooks.deselectCollageCell) {
+        if (deselect(*this))
+            base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
+    }
+    if (auto* screen = host())
+        screen->hideInstructionPopup();
+}
+
+void LMEditorView::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center)
+{
+    imgView->addSubview(object);
+    object->setCenter(center);
+    arrayObjects.push_back(object);
+    object->showEditingHandles(true);
+}
+
+void LMEditorView::didSelectGraphicItemNotification(const base::Notification& notification)
+{
+    if (auto* picked = std::any_cast<Ref<gfx::Image>>(&notification.object)) {
+        addGraphicImage(*picked, false, false, std::nullopt);
+        return;
+    }
+    addGraphicItem(notification.object, false);
+}
+
+void LMEditorView::addGraphicItem(const std::any& item, bool isLarge)
+{
+    if (auto* row = std::any_cast<Ref<LMRecentSticker>>(&item)) {
+        if (!*row)
+            return;
+        auto& recent = LMRecentManager::shared();
+        const auto& sticker = **row;
+        if (sticker.imageType == "svg" && recent.baseURL()) {
+            if (auto bytes = base::readFile(*recent.baseURL() / sticker.fileName); bytes.hasValue()) {
+                addSVGData(bytes.value(), sticker.isBasicShape, false, sticker.url);
+                return;
+            }
+        }
+        if (auto picture = recent.loadImage(sticker.fileName, sticker.imageType))
+            addGraphicImage(picture, false, sticker.isBasicShape, sticker.url);
+        return;
+    }
+    auto* info = std::any_cast<base::Json>(&item);
+    if (!info || !info->is_object())
+        return;
+    std::optional<std::string> urlText;
+    std::optional<base::Url> url;
+    if (const auto* value = base::member(*info, "url"); value && value->is_string()) {
+        url = base::Url::parse(value->get<std::string>());
+        if (url)
+            urlText = url->absoluteString();
+    }
+    if (const auto* gif = base::member(*info, "gifData"); gif && gif->is_string()) {
+        addGIFObject(gif->get<std::string>(), urlText, isLarge);
+        return;
+    }
+    bool isBasicShape = base::boolOr(*info, "isBasicShape", false);
+    // Exactly "svg": other spellings are downloaded as bitmaps.
+    if (url && url->pathExtension() == "svg") {
+        if (!urlText || urlText->empty())
+            return;
+        mHasEdits = true;
+        LMProgressHUD::show();
+        addStickerFromURL(urlText, isBasicShape, isLarge, urlText);
+        return;
+    }
+    downloadGraphic(urlText, isBasicShape, isLarge);
+}
+
+Ref<LMImageObjectView> LMEditorView::addGraphicImage(const Ref<gfx::Image>& picture, bool isLarge, bool isBasicShape,
+    const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement)
+{
+    if (!picture || picture->size().width == 0 || picture->size().height == 0)
+        return nullptr;
+    makeRoomForNewObject();
+    auto container = imgView->bounds().size;
+    gfx::Size area = placement ? placement->size : graphicArea(picture->size(), container, isLarge);
+    auto object = makeImageObject(*this, { 0, 0, area.width + kObjectInsets, area.height + kObjectInsets });
+    object->isBasicShape = isBasicShape;
+    if (isBasicShape)
+        object->setupFillContainer();
+    imgView->addSubview(object);
+    object->setImage(picture, webUrl, false);
+    gfx::Point center = placement ? placement->center()
+                                  : gfx::Point { imgView->frame().size.width / 2, imgView->frame().size.height / 2 };
+    object->setCenter(center);
+    arrayObjects.push_back(object);
+    object->showEditingHandles(true);
+    return object;
+}
+
+void LMEditorView::downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge)
+{
+    auto url = fetchableURL(urlText);
+    if (!url)
+        return;
+    mHasEdits = true;
+    LMProgressHUD::show();
+    auto request = net::Request::get(url->absoluteString());
+    request.maximumResponseBytes = kMaximumGraphicBytes;
+    // The download holds the canvas until it has run, as the design has it.
+    auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
+    std::string text = url->absoluteString();
+    net::Session::shared().send(request, [self, text, isBasicShape, isLarge](base::Expected<net::Response> answer) {
+        shell::AppUtils::completeOnMain(answer, [self, text, isBasicShape, isLarge](bool, std::optional<std::string> data) {
+            LMProgressHUD::dismiss();
+            if (!data)
+                return;
+            auto decoded = gfx::decodeImage(bytesOf(*data));
+            if (!decoded.hasValue())
+                return;
+            self->addGraphicImage(decoded.value(), isLarge, isBasicShape, text);
+            LMRecentManager::shared().addRecentSticker(bytesOf(*data), text, isBasicShape);
+        });
+    });
+}
+
+void LMEditorView::addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
+    const std::optional<std::string>& recentUrl)
+{
+    auto url = fetchableURL(urlText);
+    if (!url) {
+        LMProgressHUD::dismiss();
+        return;
+    }
+    auto key = kit::ImageCache::cacheKey(url->absoluteString());
+    if (auto cached = kit::ImageCache::shared().diskData(key)) {
+        addSVGData(*cached, isBasicShape, isLarge, recentUrl);
+        LMRecentManager::shared().addRecentSticker(bytesOf(*cached), recentUrl, isBasicShape);
+        LMProgressHUD::dismiss();
+        return;
+    }
+    std::weak_ptr<ui::View> weakSelf = shared_from_this();
+    auto request = net::Request::get(url->absoluteString());
+    request.maximumResponseBytes = kMaximumGraphicBytes;
+    net::Session::shared().send(request, [weakSelf, key, recentUrl, isBasicShape, isLarge](base::Expected<net::Response> answer) {
+        shell::AppUtils::completeOnMain(answer, [weakSelf, key, recentUrl, isBasicShape, isLarge](bool, std::optional<std::string> data) {
+            if (data) {
+                (void)kit::ImageCache::shared().storeDataToDisk(*data, key);
+                if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
+                    self->addSVGData(*data, isBasicShape, isLarge, recentUrl);
+                LMRecentManager::shared().addRecentSticker(bytesOf(*data), recentUrl, isBasicShape);
+            }
+            LMProgressHUD::dismiss();
+        });
+    });
+}
+
+void LMEditorView::addSVGData(const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl)
+{
+    if (data.empty())
+        return;
+    auto picture = shell::AppUtils::imageFromSVGData(data);
+    if (!picture)
+        return;
+    mHasEdits = true;
+    // The SVG colour screen recolours the sticker from its source bytes.
+    if (auto added = addGraphicImage(picture, isLarge, isBasicShape, webUrl))
+        added->svgData = data;
+}
+
+void LMEditorView::addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge)
+{
+    auto& makeGif = LMDocumentRegistry::shared().stageHooks.makeGifObject;
+    if (!makeGif)
+        return;
+    auto object = makeGif(*this, data, webUrl, isLarge);
+    if (!object)
+        return;
+    makeRoomForNewObject();
+    placeNewObject(object, { imgView->frame().size.width / 2, imgView->frame().size.height / 2 });
+}
+
+void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
+{
+    mAddBackgroundMode = false;
+    if (auto* screen = host())
+        screen->presentPhotoPicker(isEnableCropCutout);
+}
+
+void LMEditorView::addPhotoObject(const Ref<gfx::Image>& picture, const std::optional<std::string>& webUrl)
+{
+    if (!picture)
+        return;
+    makeRoomForNewObject();
+    double w = imgView->frame().size.width / 2;
+    double ratio = w == 0 ? 0 : picture->size().width / w;
+    if (ratio == 0)
+        return;
+    double h = picture->size().height / ratio;
+    auto object = makeImageObject(*this, { 0, 0, w + kObjectInsets, h + kObjectInsets });
+    object->setImage(picture, webUrl, false);
+    placeNewObject(object, { imgView->frame().size.width / 2, imgView->frame().size.height / 2 });
+}
+
+void LMEditorView::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large, bool select)
+{
+    if (!cutout || cutout->size().width == 0 || cutout->size().height == 0)
+        return;
+    deselectAll();
+    double f = large ? 0.8 : 0.4;
+    auto container = imgView->bounds().size;
+    double width = f * container.width;
+    double height = width * cutout->size().height / cutout->size().width;
+    if (height > container.height) {
+        height = f * container.height;
+        width = height * cutout->size().width / cutout->size().height;
+    }
+    auto object = makeImageObject(*this, { 0, 0, width + kObjectInsets, height + kObjectInsets });
+    object->setImage(cutout, std::nullopt, false);
+    object->setCenter({ container.width / 2, container.height / 2 });
+    imgView->addSubview(object);
+    arrayObjects.push_back(object);
+    if (select)
+        object->showEditingHandles(true);
+}

@@ -1,0 +1,118 @@
+#include "editor/LMEditorView.h"
+
+#include "editor/AlignmentIndicatorManager.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMProgressHUD.h"
+#include "gpu/LMGpuScreenView.h"
+#include "gpu/LMGpuView.h"
+#include "photoedit/LMAdjustItem.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/window/Screen.h"
+#include "shell/HexColor.h"
+
+void LMEditorView::resetAdjustments()
+{
+    mPhotoEffectChain->mAdjustList = LMAdjustItem::defaultList();
+}
+
+void LMEditorView::configureAlignmentGuides()
+{
+    auto& guides = AlignmentIndicatorManager::shared();
+    auto blue = shell::colorFromHexString("#007AFF");
+    guides.lineColor = blue;
+    guides.dotLineColor = blue;
+    guides.lineWidth = 2;
+    guides.dotLineWidth = 2;
+}
+
+// The chain ends in the design view in the design mode and in the photo view otherwise; the display copy
+// is made for the view the photo fills.
+void LMEditorView::setupPhotoSource()
+{
+    auto& chain = *mPhotoEffectChain;
+    chain.setImage(image);
+    Ref<LMGpuImageConsumer> output;
+    gfx::Size container = imgView ? imgView->bounds().size : gfx::Size {};
+    if (mEditMode == shell::LM_MODE::_DESIGN) {
+        if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get())) {
+            output = design->gpuView();
+            container = design->bounds().size;
+        }
+    } else if (photoImageView) {
+        output = photoImageView->gpuView();
+    }
+    chain.setOutputView(output);
+    chain.setDisplayContainer(container, ui::Screen::main().scale());
+    chain.setShowsEffectBorder(mEditMode != shell::LM_MODE::_COLLAGE);
+    chain.setupPhotoSource();
+    if (!image && mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground)
+        igvTransparentBackground->setHidden(false);
+}
+
+void LMEditorView::refreshPhotoFilters()
+{
+    mPhotoEffectChain->refreshPhotoFilters();
+}
+
+void LMEditorView::clearEffectFilters()
+{
+    mPhotoEffectChain->clearEffectFilters();
+}
+
+base::Json LMEditorView::imageSettingsToDictionary(bool isLocal)
+{
+    return mPhotoEffectChain->imageSettingsDictionary(isLocal);
+}
+
+std::optional<base::Json> LMEditorView::appliedEffectToDictionary()
+{
+    return mPhotoEffectChain->appliedEffectRecord();
+}
+
+void LMEditorView::restoreImageSettings(const base::Json& document)
+{
+    mPhotoEffectChain->setImage(image);
+    mPhotoEffectChain->restoreImageSettings(document, mIsLocalProject);
+}
+
+void LMEditorView::setEffectBorderImage(Ref<gfx::Image> picture)
+{
+    if (imgEffectBorderLayer)
+        imgEffectBorderLayer->setImage(std::move(picture));
+}
+
+void LMEditorView::setEffectBorderAlpha(double alpha)
+{
+    if (imgEffectBorderLayer)
+        imgEffectBorderLayer->setAlpha(alpha);
+}
+
+// Effect pictures that load share the canvas's load counter, so one HUD covers them and the downloads.
+void LMEditorView::showLoadingIndicator()
+{
+    if (mProgressCounter == 0)
+        LMProgressHUD::show();
+    mProgressCounter += 1;
+}
+
+void LMEditorView::hideLoadingIndicator()
+{
+    mProgressCounter = std::max<std::int64_t>(0, mProgressCounter - 1);
+    if (mProgressCounter == 0)
+        LMProgressHUD::dismiss();
+}
+
+void LMEditorView::setPhotoViewAlpha(double alpha)
+{
+    if (mEditMode == shell::LM_MODE::_DESIGN && mDesignImgView)
+        mDesignImgView->setAlpha(alpha);
+    else if (photoImageView)
+        photoImageView->setAlpha(alpha);
+}
+
+void LMEditorView::backupAppliedEffect(const base::Json& before, const base::Json& after)
+{
+    if (mDesignBackupManager)
+        mDesignBackupManager->addBackup(LMBackupItem::create(LMBackupType::filters, before, after));
+}

@@ -1,0 +1,272 @@
+#include "editor/LMEditorView.h"
+
+#include "gpu/LMGpuScreenView.h"
+#include "gpu/LMGpuView.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "shell/NamedColors.h"
+
+namespace {
+
+constexpr auto kFlexibleSize = ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight;
+
+gfx::Size fitToAspect(gfx::Size area, double w, double h)
+{
+    double width = 0;
+    double height = 0;
+    if (w > h) {
+        width = area.width;
+        height = area.width * h / w;
+        if (area.height < height) {
+            double factor = area.height / height;
+            width *= factor;
+            height = area.height;
+        }
+    } else {
+        height = area.height;
+        width = area.height * w / h;
+        if (area.width < width) {
+            double factor = area.width / width;
+            height *= factor;
+            width = area.width;
+        }
+    }
+    return { width, height };
+}
+
+} // namespace
+
+bool LMEditorView::isLandscapeOrientation()
+{
+    auto bounds = ui::Screen::main().bounds();
+    return bounds.size.width > bounds.size.height;
+}
+
+void LMEditorView::computeFitSizes(double w, double h)
+{
+    if (w == 0 || h == 0)
+        return;
+    // Meme text areas around the photo are laid out by the meme styles; without them there are none.
+    double sideMargin = 0;
+    double textHeight = 0;
+    bool quote = mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE;
+    if (quote)
+        w *= 2;
+    gfx::Size available = maxEditorSize;
+    if (isLandscapeOrientation())
+        available = { maxEditorSize.height, maxEditorSize.width };
+    gfx::Size portraitArea { available.width - 2 * sideMargin, available.height - textHeight };
+    gfx::Size landscapeArea { available.height - 2 * sideMargin, available.width - textHeight };
+    portraitSize = fitToAspect(portraitArea, w, h);
+    landScapeSize = fitToAspect(landscapeArea, w, h);
+    if (quote) {
+        portraitSize.width /= 2;
+        landScapeSize.width /= 2;
+    }
+    mIsAdjustedImageViewSize = true;
+}
+
+gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
+{
+    widthReal = w;
+    heightReal = h;
+    computeFitSizes(w, h);
+    auto size = isLandscapeOrientation() ? landScapeSize : portraitSize;
+    // The nib's width and height constraints centre the container in the canvas at the display size.
+    auto canvasBounds = bounds();
+    gfx::Rect containerFrame { (canvasBounds.size.width - size.width) / 2, (canvasBounds.size.height - size.height) / 2,
+        size.width, size.height };
+    viewMainImageContainer->setTransform({});
+    viewMainImageContainer->setFrame(containerFrame);
+    imgView->setFrame({ 0, 0, size.width, size.height });
+    layoutIfNeeded();
+    return size;
+}
+
+void LMEditorView::applyOrientationScale()
+{
+    if (!mIsAdjustedImageViewSize)
+        return;
+    viewMainImageContainer->setTransform({});
+    auto size = isLandscapeOrientation() ? landScapeSize : portraitSize;
+    auto frame = imgView->frame();
+    if (frame.size.width == 0 || frame.size.height == 0)
+        return;
+    auto scale = gfx::AffineTransform::makeScale(size.width / frame.size.width, size.height / frame.size.height);
+    viewMainImageContainer->setTransform(scale);
+    igvTransparentBackground->setTransform(scale);
+}
+
+void LMEditorView::setupPhotoLayer(double w, double h)
+{
+    if (!photoImageView) {
+        photoImageView = LMGpuScreenView::create(imgView->bounds());
+        photoImageView->setAccessibilityIdentifier("photoImageView");
+        photoImageView->setAutoresizingMask(kFlexibleSize);
+        photoImageView->setClipsToBounds(true);
+        photoImageView->setUserInteractionEnabled(true);
+        photoImageView->setBackgroundColor(gfx::Color::clear());
+        photoImageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
+        imgView->insertSubview(photoImageView, 0);
+    }
+    photoImageView->setHidden(false);
+    availableForCustomBorder = true;
+    updateCanvasLayout(w, h);
+    setupPhotoSource();
+    setupCanvasLayers(imgView->bounds());
+    rebuildPhotoTapRecognizer();
+}
+
+// One tap recogniser on the photo view, however often the layer is set up again.
+void LMEditorView::rebuildPhotoTapRecognizer()
+{
+    if (m_photoTapGesture && m_photoTapGesture->view() == photoImageView.get())
+        return;
+    m_photoTapGesture = base::makeRef<ui::TapGestureRecognizer>();
+    m_photoTapGesture->addTarget(this, [this](ui::GestureRecognizer&) { tapDetectedForPhotoView(); });
+    photoImageView->addGestureRecognizer(m_photoTapGesture);
+}
+
+void LMEditorView::setupCanvasLayers(gfx::Rect rect)
+{
+    if (auto& setupPaintBoard = LMDocumentRegistry::shared().stageHooks.setupPaintBoard)
+        setupPaintBoard(*this);
+
+    // Layers of an earlier run are replaced, not stacked: only the newest would be referenced and the
+    // others would stay drawn over the photo.
+    if (imgEffectBorderLayer) {
+        imgEffectBorderLayer->removeFromSuperview();
+        imgEffectBorderLayer = nullptr;
+    }
+    if (mEditMode != shell::LM_MODE::_COLLAGE) {
+        imgEffectBorderLayer = ui::ImageView::create(rect);
+        imgEffectBorderLayer->setAccessibilityIdentifier("imgEffectBorderLayer");
+        imgEffectBorderLayer->setUserInteractionEnabled(false);
+        imgView->addSubview(imgEffectBorderLayer);
+    }
+
+    if (imgBorderLayer)
+        imgBorderLayer->removeFromSuperview();
+    imgBorderLayer = ui::ImageView::create(rect);
+    imgBorderLayer->setAccessibilityIdentifier("imgBorderLayer");
+    imgBorderLayer->setAutoresizingMask(kFlexibleSize);
+    imgBorderLayer->setAutoresizesSubviews(true);
+    imgBorderLayer->setUserInteractionEnabled(false);
+    imgInnerBorderLayer = ui::ImageView::create(rect.insetBy(2 * _outerBorderWidth, 2 * _outerBorderWidth));
+    imgInnerBorderLayer->setAccessibilityIdentifier("imgInnerBorderLayer");
+    imgInnerBorderLayer->setAutoresizingMask(kFlexibleSize);
+    imgBorderLayer->addSubview(imgInnerBorderLayer);
+    imgView->addSubview(imgBorderLayer);
+
+    _outerBorderColor = gfx::Color { 0, 0, 0, 1 };
+    imgBorderLayer->layer().setBorderColor(*_outerBorderColor);
+    setOuterBorderWidth(0);
+    _innerBorderColor = gfx::Color { 1, 1, 1, 1 };
+    imgInnerBorderLayer->layer().setBorderColor(*_innerBorderColor);
+    _innerBorderWidth = 0;
+    imgInnerBorderLayer->layer().setBorderWidth(0);
+
+    if (auto& setupMemeViews = LMDocumentRegistry::shared().stageHooks.setupMemeViews)
+        setupMemeViews(*this);
+}
+
+void LMEditorView::setMainEditingActive(bool active, bool openTool)
+{
+    if (isActiveStateMainEditing == active || mIsEditableVideo)
+        return;
+    isActiveStateMainEditing = active;
+    auto& layer = viewMainImageContainer->layer();
+    if (active) {
+        layer.setBorderWidth(1.5);
+        static const std::optional<ui::DynamicColor>& selectedBorder = shell::NamedColors::selected_border();
+        layer.setBorderColor(selectedBorder ? selectedBorder->resolved()
+                                            : gfx::Color { 0, 0.48, 1, 1 });
+        if (openTool) {
+            if (mEditMode == shell::LM_MODE::_PHOTO || mEditMode == shell::LM_MODE::_MEME)
+                openImageEditTool(LM_ImageEdit_Mode::_PHOTO, nullptr);
+            else if (mEditMode == shell::LM_MODE::_DESIGN)
+                openImageEditTool(LM_ImageEdit_Mode::_DESIGN_BG, nullptr);
+        }
+    } else {
+        layer.setBorderWidth(0);
+        layer.setBorderColor(gfx::Color::clear());
+    }
+}
+
+void LMEditorView::showBrushSizePreview(bool hideWhenDone, double size)
+{
+    viewBrushPreview->setHidden(false);
+    viewBrushSize->layer().setCornerRadius(size / 2);
+    auto center = viewBrushPreview->bounds().center();
+    viewBrushSize->setFrame({ center.x - size / 2, center.y - size / 2, size, size });
+    viewBrushPreview->layoutIfNeeded();
+    if (hideWhenDone)
+        viewBrushPreview->setHidden(true);
+}
+
+void LMEditorView::tapDetectedForPhotoView()
+{
+    auto& registry = LMDocumentRegistry::shared();
+    for (const auto& view : arrayObjects) {
+        auto* object = dynamic_cast<LMObjectView*>(view.get());
+        if (!object)
+            continue;
+        bool activeHotspot = registry.stageHooks.isActiveHotspot && registry.stageHooks.isActiveHotspot(*object);
+        if (activeHotspot || object->isSelected) {
+            deselectAll();
+            return;
+        }
+    }
+    setMainEditingActive(true, true);
+}
+
+void LMEditorView::touchOutside()
+{
+    if (!touchupContainerView->isHidden())
+        return;
+    deselectAll();
+}
+
+namespace {
+
+bool takesTwoFingerGestures(const LMObjectView& object)
+{
+    auto type = object.objectViewType;
+    return object.isSelected
+        && (type == LMObjectViewType::image || type == LMObjectViewType::gif || type == LMObjectViewType::text);
+}
+
+} // namespace
+
+void LMEditorView::pinchGesture(ui::GestureRecognizer& recognizer)
+{
+    if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
+        activeObjectView->handlePinchGesture(&recognizer);
+}
+
+void LMEditorView::rotationGesture(ui::GestureRecognizer& recognizer)
+{
+    if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
+        activeObjectView->handleRotationGesture(&recognizer);
+}
+
+bool LMEditorView::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&)
+{
+    return true;
+}
+
+bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
+{
+    if (&recognizer == mImgPinchGesture.get() || &recognizer == mImgRotationGesture.get())
+        return activeObjectView && takesTwoFingerGestures(*activeObjectView);
+    if (recognizer.view() != mDesignImgView.get())
+        return true;
+    if (&recognizer == mDesignImgViewTapGesture.get())
+        return true;
+    return isActiveStateMainEditing;
+}

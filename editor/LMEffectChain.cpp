@@ -1,0 +1,167 @@
+#include "editor/LMEffectView.h"
+
+#include "gpu/LMGpuBaseFilter.h"
+#include "gpu/LMGpuScreenView.h"
+#include "gpu/LMGpuStaticImageSource.h"
+#include "gpu/LMGpuView.h"
+#include "gpu/filters/LMGpuFlipFilter.h"
+#include "photoedit/LMAdjustItem.h"
+#include "photoedit/LMEffectFilter.h"
+#include "photoedit/LMEffectTextureLoader.h"
+
+namespace {
+
+// An "Effect" list must hold dictionaries only to count as an effect.
+bool isStepList(const base::Json& effect)
+{
+    auto* steps = base::member(effect, "Effect");
+    if (!steps || !steps->is_array())
+        return false;
+    for (auto& step : *steps) {
+        if (!step.is_object())
+            return false;
+    }
+    return true;
+}
+
+}
+
+void LMEffectView::resetAdjustList()
+{
+    mAdjustList = LMAdjustItem::defaultList();
+}
+
+void LMEffectView::setTextureLoader(LMEffectTextureLoader* loader)
+{
+    m_textureLoader = loader;
+}
+
+LMEffectTextureLoader& LMEffectView::textureLoader() const
+{
+    return m_textureLoader ? *m_textureLoader : LMEffectTextureLoader::shared();
+}
+
+std::vector<std::string> LMEffectView::pendingTextures() const
+{
+    return { m_loadingTextures.begin(), m_loadingTextures.end() };
+}
+
+void LMEffectView::clearEffectFilters()
+{
+    if (mStillImageSource) {
+        mStillImageSource->removeAllConsumers();
+        mStillImageSource = nullptr;
+    }
+    for (auto& entry : mEffectFilters)
+        entry->tearDown();
+}
+
+void LMEffectView::applyEffect(std::optional<base::Json> effect, bool recordUndo, double strength)
+{
+    if (recordUndo)
+        backupAppliedEffect(effect, strength);
+    if (effect && effect->is_object() && !effect->empty() && isStepList(*effect)) {
+        mEffectStrength = strength;
+        effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
+        appliedEffect = std::move(effect);
+    } else {
+        appliedEffect.reset();
+        effectList.clear();
+        mEffectStrength = 1.0;
+    }
+    // Textures of an effect that was replaced no longer matter.
+    m_loadingTextures.clear();
+    m_failedTextures.clear();
+    buildEffectFilters();
+}
+
+void LMEffectView::buildEffectFilters()
+{
+    for (auto& entry : mEffectFilters)
+        entry->tearDown();
+    mEffectFilters.clear();
+
+    m_building = true;
+    Ref<LMGpuBaseFilter> previous;
+    auto append = [&](Ref<LMEffectFilter> entry) {
+        if (previous)
+            previous->addConsumer(entry->filter);
+        previous = entry->filter;
+        mEffectFilters.push_back(std::move(entry));
+    };
+    auto lookup = [this](const base::Json& value) { return textureForStep(value); };
+    for (auto& step : effectList) {
+        if (auto entry = LMEffectFilter::makeEffectStep(step, lookup))
+            append(std::move(entry));
+    }
+    for (auto& item : mAdjustList) {
+        if (!item->selected)
+            continue;
+        if (auto entry = LMEffectFilter::makeAdjustStep(item))
+            append(std::move(entry));
+    }
+    m_building = false;
+
+    if (mStillImageSource)
+        mStillImageSource->removeAllConsumers();
+    mBlankFilter->removeAllConsumers();
+    mBlankFilter->setRunSynchronously(true);
+    Ref<LMGpuImageConsumer> head = mBlankFilter;
+    if (!mEffectFilters.empty() && mEffectFilters.front()->filter)
+        head = mEffectFilters.front()->filter;
+    if (mStillImageSource)
+        mStillImageSource->addConsumer(head);
+    Ref<LMGpuBaseFilter> tail = mBlankFilter;
+    if (!mEffectFilters.empty() && mEffectFilters.back()->filter)
+        tail = mEffectFilters.back()->filter;
+    if (imageView)
+        tail->addConsumer(imageView->gpuView());
+    renderEffects(true);
+}
+
+void LMEffectView::renderEffects(bool synchronously)
+{
+    if (!mStillImageSource)
+        return;
+    auto strength = static_cast<float>(mEffectStrength);
+    for (auto& entry : mEffectFilters) {
+        entry->render(strength);
+        if (entry->filter)
+            entry->filter->setRunSynchronously(synchronously);
+    }
+    mStillImageSource->transmitTexture();
+}
+
+Ref<gfx::Image> LMEffectView::textureForStep(const base::Json& value)
+{
+    auto& loader = textureLoader();
+    auto url = loader.pictureURL(value);
+    if (!url)
+        return nullptr;
+    if (auto picture = loader.cachedPicture(*url))
+        return picture;
+    auto key = url->absoluteString();
+    if (m_failedTextures.count(key) || m_loadingTextures.count(key))
+        return nullptr;
+    m_loadingTextures.insert(key);
+    WeakRef<ui::View> weak = weak_from_this();
+    loader.load(*url, [weak, key](Ref<gfx::Image> picture) {
+        if (auto view = weak.lock())
+            static_cast<LMEffectView&>(*view).textureDidArrive(key, picture != nullptr);
+    });
+    // A loader that answers at once has the picture now.
+    return loader.cachedPicture(*url);
+}
+
+void LMEffectView::textureDidArrive(const std::string& key, bool arrived)
+{
+    if (!m_loadingTextures.erase(key))
+        return;
+    if (!arrived) {
+        m_failedTextures.insert(key);
+        return;
+    }
+    if (m_building || !mStillImageSource)
+        return;
+    buildEffectFilters();
+}

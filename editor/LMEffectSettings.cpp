@@ -1,0 +1,204 @@
+#include "editor/LMEffectView.h"
+
+#include <charconv>
+
+#include "editor/LMBackupItem.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMAdjustItem.h"
+#include "shell/AppUtils.h"
+
+namespace {
+
+bool isStepList(const base::Json& effect)
+{
+    auto* steps = base::member(effect, "Effect");
+    if (!steps || !steps->is_array())
+        return false;
+    for (auto& step : *steps) {
+        if (!step.is_object())
+            return false;
+    }
+    return true;
+}
+
+// An undo value read as a number the way stored numbers are: through a 32-bit float, 0 when it is none.
+double numberValue(const std::any& value)
+{
+    if (auto* number = std::any_cast<double>(&value))
+        return static_cast<float>(*number);
+    if (auto* number = std::any_cast<float>(&value))
+        return *number;
+    if (auto* number = std::any_cast<int>(&value))
+        return static_cast<float>(*number);
+    if (auto* text = std::any_cast<std::string>(&value)) {
+        base::Json json = *text;
+        return shell::AppUtils::floatValue(&json);
+    }
+    return 0;
+}
+
+std::string keyOf(const LMAdjustItem& item)
+{
+    return item.type ? std::string(rawValue(*item.type)) : std::string();
+}
+
+}
+
+std::pair<base::Json, std::optional<base::Json>> LMEffectView::exportImageSettings(bool isLocalProject) const
+{
+    base::Json settings = base::Json::object();
+    for (auto& item : mAdjustList) {
+        if (!item->selected || !item->type)
+            continue;
+        auto key = keyOf(*item);
+        settings[key] = isLocalProject ? item->value : webEncodedAdjustValue(key, item->value);
+    }
+    std::optional<base::Json> effect;
+    if (appliedEffect) {
+        effect = *appliedEffect;
+        (*effect)["zoom"] = mEffectStrength;
+    }
+    return { settings, effect };
+}
+
+void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalProject)
+{
+    if (auto* stored = base::member(record, "imageSettings"); stored && stored->is_object()) {
+        base::Json settings = isLocalProject ? *stored : decodeWebImageSettings(*stored);
+        for (auto& item : mAdjustList) {
+            if (!item->type)
+                continue;
+            auto* number = base::member(settings, keyOf(*item));
+            if (!number)
+                continue;
+            // Every stored key is selected, even at its base value: the writer stores selected items only,
+            // so a reread document writes and renders the same.
+            item->value = shell::AppUtils::floatValue(number);
+            item->selected = true;
+            if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
+                imageView->setAlpha(item->value);
+        }
+    }
+    if (auto* effect = base::member(record, "appliedEffect"); effect && effect->is_object() && isStepList(*effect)) {
+        appliedEffect = *effect;
+        effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
+        // A record without a strength was applied at full strength, as applying an effect does by default.
+        auto* zoom = base::member(*effect, "zoom");
+        mEffectStrength = zoom && !zoom->is_null() ? shell::AppUtils::cgFloatValue(zoom) : 1.0;
+    }
+}
+
+void LMEffectView::backupAppliedEffect(std::optional<base::Json> effect, double strength)
+{
+    LMAnyDictionary previous { { "filters", appliedEffect ? std::any(*appliedEffect) : std::any() },
+        { "strength", mEffectStrength } };
+    LMAnyDictionary after { { "filters", effect ? std::any(*effect) : std::any() }, { "strength", strength } };
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::filters, previous, after));
+}
+
+void LMEffectView::applyFiltersBackup(const std::any& value)
+{
+    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
+    if (!dictionary)
+        return;
+    auto effect = anyValue<base::Json>(*dictionary, "filters");
+    if (effect && !effect->is_object())
+        effect.reset();
+    double strength = anyValue<double>(*dictionary, "strength").value_or(1.0);
+    applyEffect(effect, false, strength);
+}
+
+void LMEffectView::backupEffectStrength(double earlierStrength)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, mEffectStrength));
+}
+
+void LMEffectView::backupAdjustList(const LMAdjustItem& opened)
+{
+    LMAnyDictionary previous;
+    for (auto& item : mAdjustList) {
+        if (item->selected && item->type)
+            previous[keyOf(*item)] = item->value;
+    }
+    LMAnyDictionary after = previous;
+    if (opened.type)
+        after[keyOf(opened)] = opened.value;
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::adjust, previous, after));
+}
+
+void LMEffectView::applyAdjustListBackup(const std::any& value)
+{
+    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
+    if (!dictionary)
+        return;
+    for (auto& item : mAdjustList) {
+        if (!item->type)
+            continue;
+        auto it = dictionary->find(keyOf(*item));
+        if (it == dictionary->end()) {
+            item->selected = false;
+            continue;
+        }
+        item->value = numberValue(it->second);
+        item->selected = true;
+        if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
+            imageView->setAlpha(item->value);
+    }
+    buildEffectFilters();
+}
+
+void LMEffectView::backupAdjustValue(const LMAdjustItem& item, double earlierValue)
+{
+    if (!item.type)
+        return;
+    auto key = keyOf(item);
+    backupManager->addBackup(LMBackupItem::create(
+        LMBackupType::adjust_strength, LMAnyDictionary { { key, earlierValue } }, LMAnyDictionary { { key, item.value } }));
+}
+
+void LMEffectView::applyAdjustValueBackup(const std::any& value)
+{
+    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
+    if (!dictionary)
+        return;
+    for (auto& item : mAdjustList) {
+        if (!item->type)
+            continue;
+        auto it = dictionary->find(keyOf(*item));
+        if (it == dictionary->end())
+            continue;
+        item->value = numberValue(it->second);
+        if (*item->type == LM_ADJUST_TYPE::_OPACITY && imageView)
+            imageView->setAlpha(item->value);
+    }
+    renderEffects(true);
+}
+
+void LMEffectView::applyGraphicBackupItem(LMBackupItem&)
+{
+}
+
+void LMEffectView::applyKindBackupItem(LMBackupItem& item)
+{
+    const std::any& value = item.value();
+    switch (item.type) {
+    case LMBackupType::filters:
+        applyFiltersBackup(value);
+        break;
+    case LMBackupType::filter_strength:
+        if (auto strength = anyValue<double>(value)) {
+            mEffectStrength = *strength;
+            renderEffects(true);
+        }
+        break;
+    case LMBackupType::adjust:
+        applyAdjustListBackup(value);
+        break;
+    case LMBackupType::adjust_strength:
+        applyAdjustValueBackup(value);
+        break;
+    default:
+        applyGraphicBackupItem(item);
+        break;
+    }
+}

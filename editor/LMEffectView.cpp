@@ -1,0 +1,293 @@
+#include "editor/LMEffectView.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "editor/LMBackupItem.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "gpu/LMGpuScreenView.h"
+#include "gpu/LMGpuStaticImageSource.h"
+#include "gpu/LMGpuView.h"
+#include "gpu/filters/LMGpuFlipFilter.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+
+using ui::AutoresizingMask;
+
+LMEffectView::LMEffectView(gfx::Rect frame)
+    : LMObjectView(frame)
+    , mBlankFilter(std::make_shared<LMGpuFlipFilter>(false, false))
+{
+}
+
+LMEffectView::~LMEffectView()
+{
+    if (mStillImageSource)
+        mStillImageSource->removeAllConsumers();
+    clearEffectFilters();
+    if (mBlankFilter)
+        mBlankFilter->removeAllConsumers();
+}
+
+bool LMEffectView::hasImage() const
+{
+    return image != nullptr;
+}
+
+void LMEffectView::updateFill(gfx::Color color, Ref<gfx::Image> newFillImage, std::optional<std::string> newFillImageUrl)
+{
+    fillColor = color;
+    fillImage = std::move(newFillImage);
+    fillImageUrl = std::move(newFillImageUrl);
+    if (fillContainerView)
+        fillContainerView->setBackgroundColor(fillColor);
+    if (fillImageView)
+        fillImageView->setImage(fillImage);
+}
+
+void LMEffectView::setupFillContainer()
+{
+    if (!isBasicShape || fillContainerView || !contentView || !imageView)
+        return;
+    auto bounds = contentView->bounds();
+    auto container = ui::View::create(bounds);
+    container->setBackgroundColor(fillColor);
+    container->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    auto fillPicture = ui::ImageView::create(bounds);
+    fillPicture->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    fillPicture->setBackgroundColor(gfx::Color::clear());
+    fillPicture->setImage(fillImage);
+    fillPicture->setContentMode(ui::ContentMode::ScaleAspectFill);
+    fillPicture->setClipsToBounds(true);
+    container->addSubview(fillPicture);
+    // The rendered shape becomes the fill's mask, so the fill shows only inside the shape's silhouette.
+    imageView->removeFromSuperview();
+    container->setMask(imageView);
+    if (outlineImageView && outlineImageView->superview() == contentView.get())
+        contentView->insertSubviewAbove(container, *outlineImageView);
+    else
+        contentView->insertSubview(container, 0);
+    fillContainerView = container;
+    fillImageView = fillPicture;
+}
+
+void LMEffectView::setShadowOpacity(double opacity)
+{
+    _shadowOpacity = opacity;
+    if (contentView)
+        contentView->layer().setShadowOpacity(_shadowDistance != 0 ? _shadowOpacity : 0);
+}
+
+void LMEffectView::updateDropShadow()
+{
+    if (!contentView)
+        return;
+    auto& layer = contentView->layer();
+    if (_shadowDistance == 0) {
+        layer.setShadowOffset({ 0, 0 });
+        layer.setShadowOpacity(0);
+        return;
+    }
+    layer.setShadowOffset({ _shadowDistance * std::cos(_shadowAngle), _shadowDistance * std::sin(_shadowAngle) });
+    layer.setShadowOpacity(_shadowOpacity);
+}
+
+void LMEffectView::setupImageView(ui::View* container)
+{
+    auto self = std::static_pointer_cast<LMObjectView>(shared_from_this());
+    backupManager->delegate = WeakRef<LMBackupManagerDelegate>(std::static_pointer_cast<LMBackupManagerDelegate>(self));
+    if (!container)
+        return;
+    if (imageView)
+        imageView->removeFromSuperview();
+    if (outlineImageView)
+        outlineImageView->removeFromSuperview();
+    auto bounds = container->bounds();
+    imageView = LMGpuScreenView::create(bounds);
+    imageView->setBackgroundColor(gfx::Color::clear());
+    if (isSticker) {
+        imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    } else {
+        imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight
+            | AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin
+            | AutoresizingMask::FlexibleTopMargin | AutoresizingMask::FlexibleBottomMargin);
+    }
+    imageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
+    container->insertSubview(imageView, 0);
+    if (isSticker) {
+        outlineImageView = ui::ImageView::create(bounds);
+        outlineImageView->setBackgroundColor(gfx::Color::clear());
+        outlineImageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+        outlineImageView->setContentMode(ui::ContentMode::ScaleToFill);
+        container->insertSubview(outlineImageView, 0);
+        outlineImageView->setHidden(true);
+    }
+    deleteImage();
+    mEffectStrength = 1.0;
+    resetAdjustList();
+}
+
+void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string> webUrl, bool resetFrame)
+{
+    // A picture without area cannot be framed (its aspect divides by zero); it counts as none.
+    if (newImage) {
+        auto size = newImage->size();
+        if (!(size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height)))
+            newImage = nullptr;
+    }
+    if (!newImage) {
+        if (!image)
+            deleteImage();
+        return;
+    }
+    originalImage = newImage;
+    image = newImage;
+    imageWebUrl = webUrl.value_or("");
+    if (imageView) {
+        imageView->setHidden(false);
+        imageView->setUserInteractionEnabled(true);
+    }
+    if (resetFrame) {
+        if (!contentView)
+            return;
+        auto content = contentView->bounds().size;
+        auto picture = image->size();
+        if (!isSticker) {
+            imageView->setTransform(gfx::AffineTransform::identity());
+            isFlipHorizontal = false;
+            isFlipVertical = false;
+            double scale = std::max(content.width / picture.width, content.height / picture.height);
+            double width = picture.width * scale, height = picture.height * scale;
+            auto contentFrame = contentView->frame();
+            imageView->setFrame({ -(width - contentFrame.width()) / 2, -(height - contentFrame.height()) / 2,
+                width, height });
+            imageView->layoutIfNeeded();
+        } else {
+            double width, height;
+            if (content.height < content.width) {
+                width = picture.width * content.height / picture.height;
+                height = content.height;
+            } else {
+                width = content.width;
+                height = picture.height * content.width / picture.width;
+            }
+            setBounds({ 0, 0, width + 30, height + 30 });
+        }
+    }
+    reloadImage();
+    if (isSticker) {
+        if (!isBasicShape && imageView) {
+            auto mask = ui::ImageView::create(imageView->bounds());
+            mask->setImage(image);
+            imageView->setMask(mask);
+        }
+        if (outlineImageView)
+            updateOutline();
+        updateDropShadow();
+    }
+}
+
+void LMEffectView::reloadImage()
+{
+    updateAddPhotoButton();
+    if (!image) {
+        showBlankImage();
+        return;
+    }
+    clearEffectFilters();
+    mStillImageSource = LMGpuStaticImageSource::create(image);
+    buildEffectFilters();
+}
+
+void LMEffectView::showBlankImage()
+{
+    mBlankFilter->removeAllConsumers();
+    if (imageView) {
+        mBlankFilter->addConsumer(imageView->gpuView());
+        imageView->gpuView()->drawRect();
+    }
+}
+
+void LMEffectView::updateAddPhotoButton()
+{
+    if (!btnAddPhoto)
+        return;
+    bool has = hasImage();
+    btnAddPhoto->setHidden(has);
+    btnAddPhoto->setUserInteractionEnabled(!has);
+}
+
+void LMEffectView::deleteImage()
+{
+    image = nullptr;
+    originalImage = nullptr;
+    imageWebUrl.clear();
+    reloadImage();
+    if (outlineImageView)
+        outlineImageView->setHidden(true);
+    if (imageView) {
+        imageView->setUserInteractionEnabled(false);
+        imageView->setHidden(true);
+    }
+}
+
+void LMEffectView::flipHorizontal()
+{
+    if (!imageView)
+        return;
+    imageView->setTransform(imageView->transform().scaled(-1, 1));
+    isFlipHorizontal = !isFlipHorizontal;
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+}
+
+void LMEffectView::flipVertical()
+{
+    if (!imageView)
+        return;
+    imageView->setTransform(imageView->transform().scaled(1, -1));
+    isFlipVertical = !isFlipVertical;
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+}
+
+void LMEffectView::rotateLeft()
+{
+    if (imageView)
+        imageView->setTransform(imageView->transform().rotated(-std::numbers::pi / 2));
+}
+
+void LMEffectView::rotateRight()
+{
+    if (imageView)
+        imageView->setTransform(imageView->transform().rotated(std::numbers::pi / 2));
+}
+
+std::optional<LMAnyDictionary> LMEffectView::frameInfo() const
+{
+    if (!imageView)
+        return std::nullopt;
+    return frameDictionary(*imageView);
+}
+
+void LMEffectView::setFrameInfo(const std::any& value)
+{
+    if (imageView)
+        applyFrameDictionary(*imageView, value);
+}
+
+void LMEffectView::layoutSubviews()
+{
+    LMObjectView::layoutSubviews();
+    if (imageView && imageView->mask())
+        imageView->mask()->setFrame(imageView->bounds());
+    if (fillContainerView && fillContainerView->mask())
+        fillContainerView->mask()->setFrame(fillContainerView->bounds());
+}
+
+Ref<gfx::Image> LMEffectView::renderedImage() const
+{
+    if (!imageView)
+        return nullptr;
+    return imageView->layer().contents();
+}

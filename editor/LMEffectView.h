@@ -1,0 +1,151 @@
+#pragma once
+
+#include <any>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/LMObjectView.h"
+#include "gpu/Forward.h"
+#include "platform/base/Json.h"
+#include "photoedit/Forward.h"
+#include "platform/gfx/Forward.h"
+
+namespace ui {
+class Button;
+}
+class LMGpuFlipFilter;
+class LMGpuScreenView;
+
+// The base of every canvas object that shows a picture (image objects, hotspots, collage cells): the picture
+// and its source address, a GPU view fed by a still-image source through the object's filter chain (an effect
+// with a strength, then the opened adjustments), the fill of basic shapes, the outline of stickers and the
+// drop shadow of the content view. Flips, quarter turns and the frame dictionary act on the picture inside the
+// content view. Owns its source, filters and views. Main thread.
+//
+// Never made by itself: a kind makes its content view, sets isSticker when it applies, calls setupImageView
+// and later setImage.
+class LMEffectView : public LMObjectView {
+public:
+    ~LMEffectView() override;
+
+    // The effect record in use: an object whose "Effect" holds the step list; other keys ride along.
+    std::optional<base::Json> appliedEffect;
+    double mEffectStrength { 0 };
+    std::vector<base::Json> effectList;
+    Ref<LMGpuStaticImageSource> mStillImageSource;
+    std::vector<Ref<LMEffectFilter>> mEffectFilters;
+    Ref<LMGpuFlipFilter> mBlankFilter;
+    std::vector<Ref<LMAdjustItem>> mAdjustList;
+    Ref<LMGpuScreenView> imageView;
+    Ref<ui::Button> btnAddPhoto;
+    Ref<ui::ImageView> outlineImageView;
+    bool isSticker { false };
+    bool isActiveState { false };
+    std::string imageLocalUrl;
+    std::string imageWebUrl;
+    Ref<gfx::Image> image;
+    Ref<gfx::Image> originalImage;
+    bool isBasicShape { false };
+    Ref<ui::View> fillContainerView;
+    Ref<ui::ImageView> fillImageView;
+    gfx::Color fillColor { gfx::Color::fromWhite(1) };
+    Ref<gfx::Image> fillImage;
+    std::optional<std::string> fillImageUrl;
+    double fillImageAngle { 0 };
+    double fillImageScale { 1.0 };
+    double _outlineWidth { 0 };
+    std::optional<gfx::Color> _outlineColor { gfx::Color::fromWhite(1) };
+    Ref<gfx::Image> _lastOutlineBaseImage;
+    gfx::Color _shadowColor { gfx::Color::black() };
+    double _shadowDistance { 0 };
+    double _shadowAngle { 0.7853981633974483 };
+    double _shadowRadius { 3 };
+    double _shadowOpacity { 0.7 };
+
+    virtual bool hasImage() const;
+    virtual void updateFill(gfx::Color, Ref<gfx::Image> fillImage, std::optional<std::string> fillImageUrl);
+    virtual void setupFillContainer();
+    double shadowOpacity() const { return _shadowOpacity; }
+    virtual void setShadowOpacity(double);
+    virtual void updateDropShadow();
+    virtual void setupImageView(ui::View* container);
+    virtual void updateOutline();
+    virtual void renderOutlineImage();
+    virtual void showBlankImage();
+    virtual void reloadImage();
+    virtual void updateAddPhotoButton();
+    virtual void deleteImage();
+    // A zero-sided picture counts as no picture.
+    virtual void setImage(Ref<gfx::Image>, std::optional<std::string> webUrl, bool resetFrame);
+
+    // The effect chain.
+    virtual void clearEffectFilters();
+    virtual void applyEffect(std::optional<base::Json> effect, bool recordUndo, double strength);
+    virtual void renderEffects(bool synchronously);
+    virtual void buildEffectFilters();
+
+    // The document keys: ("imageSettings", "appliedEffect" or none), in the local or the web scale.
+    virtual std::pair<base::Json, std::optional<base::Json>> exportImageSettings(bool isLocalProject) const;
+    // Reads both keys of an object record; rebuilds nothing.
+    virtual void restoreImageSettings(const base::Json& record, bool isLocalProject);
+
+    // Effect undo records.
+    virtual void backupAppliedEffect(std::optional<base::Json> effect, double strength);
+    virtual void applyFiltersBackup(const std::any&);
+    virtual void backupEffectStrength(double earlierStrength);
+    virtual void backupAdjustList(const LMAdjustItem&);
+    virtual void applyAdjustListBackup(const std::any&);
+    virtual void backupAdjustValue(const LMAdjustItem&, double earlierValue);
+    virtual void applyAdjustValueBackup(const std::any&);
+    // The graphic record kinds; nothing here.
+    virtual void applyGraphicBackupItem(LMBackupItem&);
+
+    // LMObjectView: the picture inside the content view.
+    void flipHorizontal() override;
+    void flipVertical() override;
+    void rotateLeft() override;
+    void rotateRight() override;
+    std::optional<LMAnyDictionary> frameInfo() const override;
+    void setFrameInfo(const std::any&) override;
+    void applyKindBackupItem(LMBackupItem&) override;
+
+    void layoutSubviews() override;
+
+    // The rendered picture on screen, for snapshots and tests (none before the first render).
+    Ref<gfx::Image> renderedImage() const;
+
+    // Where overlay textures of blend steps come from; the app's shared loader unless set (for hosts and
+    // tests). Must outlive the object.
+    void setTextureLoader(LMEffectTextureLoader*);
+    // Addresses of overlay textures still on their way; their steps join the chain when they arrive.
+    std::vector<std::string> pendingTextures() const;
+
+protected:
+    explicit LMEffectView(gfx::Rect frame);
+
+private:
+    // mAdjustList becomes a fresh default adjust list.
+    void resetAdjustList();
+    LMEffectTextureLoader& textureLoader() const;
+    // The overlay texture of a blend step, or null while it loads (the chain is rebuilt when it arrives) or
+    // when it cannot be had.
+    Ref<gfx::Image> textureForStep(const base::Json& value);
+    void textureDidArrive(const std::string& key, bool arrived);
+
+    // What the outline picture shown was made from; layout passes that change none of it keep the picture.
+    struct OutlineInputs {
+        Ref<gfx::Image> base;
+        gfx::Color color;
+        double width { 0 };
+        bool operator==(const OutlineInputs&) const = default;
+    };
+    std::optional<OutlineInputs> m_outlineInputs;
+
+    LMEffectTextureLoader* m_textureLoader { nullptr };
+    std::set<std::string> m_loadingTextures;
+    std::set<std::string> m_failedTextures;
+    bool m_building { false };
+};

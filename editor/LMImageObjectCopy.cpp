@@ -1,0 +1,78 @@
+#include "editor/LMImageObjectView.h"
+
+#include "editor/HueRotation.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+
+void LMImageObjectView::changeHue(double angle)
+{
+    if (m_hueInProgress->load())
+        return;
+    mHueValue = angle;
+    if (!mOrgImage)
+        return;
+    m_hueInProgress->store(true);
+    auto flag = m_hueInProgress;
+    auto source = mOrgImage;
+    WeakRef<ui::View> weak = weak_from_this();
+    base::DispatchQueue::global().async([flag, source, angle, weak] {
+        auto rotated = hueRotatedImage(*source, angle);
+        base::DispatchQueue::main().async([weak, rotated] {
+            auto view = weak.lock();
+            if (!view)
+                return;
+            auto& object = static_cast<LMImageObjectView&>(*view);
+            object.m_lastHueResult = rotated;
+            object.setImage(rotated, object.imageWebUrl, false);
+        });
+        flag->store(false);
+    });
+}
+
+Ref<LMImageObjectView> LMImageObjectView::makeCopy()
+{
+    auto copy = LMImageObjectView::create(bounds());
+    copy->delegate = delegate;
+    copy->isFlipHorizontal = isFlipHorizontal;
+    copy->isFlipVertical = isFlipVertical;
+    copy->isLocked = isLocked;
+    copy->isPermLocked = isPermLocked;
+    copy->setUserInteractionEnabled(!isPermLocked);
+    copy->enableMoveRestriction = enableMoveRestriction;
+    if (copy->contentView) {
+        copy->contentView->setAlpha(contentView ? contentView->alpha() : 1.0);
+        // The mirroring lives in the content's transform; copying the flags alone would show the copy
+        // unmirrored while it claims to be mirrored.
+        if (contentView)
+            copy->contentView->setTransform(contentView->transform());
+    }
+    copy->svgData = svgData;
+    copy->isBasicShape = isBasicShape;
+    if (copy->isBasicShape)
+        copy->setupFillContainer();
+    copy->updateFill(fillColor, fillImage, fillImageUrl);
+
+    copy->_outlineWidth = _outlineWidth;
+    if (copy->outlineImageView)
+        copy->updateOutline();
+    copy->_outlineColor = _outlineColor;
+    if (copy->outlineImageView)
+        copy->updateOutline();
+
+    copy->setShadowColor(_shadowColor);
+    copy->_shadowDistance = _shadowDistance;
+    copy->updateDropShadow();
+    copy->_shadowAngle = _shadowAngle;
+    copy->updateDropShadow();
+    copy->setShadowRadius(_shadowRadius);
+    copy->setShadowOpacity(_shadowOpacity);
+
+    copy->setEnableBackground(_enableBackground);
+    copy->setObjectBackgroundColor(_objectBackgroundColor);
+
+    copy->applyEffect(appliedEffect, false, mEffectStrength);
+    copy->setImage(image, imageWebUrl, false);
+    copy->setTransform(transform());
+    return copy;
+}

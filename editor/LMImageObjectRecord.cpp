@@ -1,0 +1,317 @@
+#include "editor/LMImageObjectView.h"
+
+#include <cmath>
+#include <numbers>
+#include <span>
+
+#include "editor/DocumentColors.h"
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "editor/ViewGeometry.h"
+#include "platform/base/PercentEncoding.h"
+#include "platform/base/Url.h"
+#include "platform/base/Uuid.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
+#include "platform/net/Session.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppUtils.h"
+#include "shell/HexColor.h"
+
+namespace {
+
+// A sticker or photo larger than this is not one the editor wrote; refusing it early keeps a hostile
+// address from filling memory.
+constexpr std::size_t kMaximumImageBytes = 40 * 1024 * 1024;
+
+double number(const base::Json& record, std::string_view key)
+{
+    return shell::AppUtils::cgFloatValue(base::member(record, key));
+}
+
+std::optional<double> numberIfNumber(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    return value->get<double>();
+}
+
+std::optional<bool> optionalBool(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    if (!value || !value->is_boolean())
+        return std::nullopt;
+    return value->get<bool>();
+}
+
+std::optional<std::string> optionalString(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::string storePng(const std::string& projectId, const Ref<gfx::Image>& image)
+{
+    if (!image)
+        return {};
+    auto png = gfx::encodePng(*image);
+    if (!png.hasValue())
+        return {};
+    return LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png.value()), "png");
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& data)
+{
+    return { reinterpret_cast<const std::uint8_t*>(data.data()), data.size() };
+}
+
+base::Json colorOrZero(const std::optional<gfx::Color>& color)
+{
+    return color ? base::Json(shell::hexString(*color)) : base::Json(0);
+}
+
+}
+
+std::string LMImageObjectView::makerWebDomain()
+{
+    return std::string(kMakersWebDomain);
+}
+
+base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool isLocal)
+{
+    if (!contentView)
+        return base::Json::object();
+    auto centre = center();
+    auto content = contentView->bounds();
+    auto t = transform();
+    double rotation = std::atan2(t.b, t.a);
+
+    base::Json record = base::Json::object();
+    record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
+    record["type"] = "Sprite";
+    record["width"] = content.width();
+    record["height"] = content.height();
+    record["x"] = centre.x;
+    record["y"] = centre.y;
+    record["alpha"] = contentView->alpha();
+    record["anchor"] = base::Json { { "x", 0.5 }, { "y", 0.5 } };
+    record["blendMode"] = 0;
+    record["rotation"] = rotation;
+    record["flipHorizontal"] = isFlipHorizontal;
+    record["flipVertical"] = isFlipVertical;
+    record["locked"] = isLocked;
+    record["permLocked"] = isPermLocked;
+
+    bool webSource = isMakersWebAddress(imageWebUrl) || imageWebUrl.starts_with("data:image/svg+xml");
+    std::string sourceReference = webSource ? imageWebUrl : imageLocalUrl;
+    if (!isLocal) {
+        record["dataUrl"] = sourceReference;
+        return record;
+    }
+
+    std::string path = storePng(projectId, originalImage);
+    imageLocalUrl = path;
+    record["dataUrl"] = path;
+    record["webUrl"] = sourceReference;
+    auto [settings, effect] = exportImageSettings(true);
+    record["imageSettings"] = settings;
+    if (effect)
+        record["appliedEffect"] = *effect;
+    record["isBasicShape"] = isBasicShape;
+    record["outlineWidth"] = _outlineWidth;
+    record["outlineColor"] = colorOrZero(_outlineColor);
+    record["dropShadowDistance"] = _shadowDistance;
+    // Written so a reread object keeps its shadow offset; a reader without it applies the distance anyway.
+    record["dropShadowEnabled"] = _shadowDistance > 0;
+    record["dropShadowColor"] = shell::hexString(_shadowColor);
+    record["dropShadowAlpha"] = _shadowOpacity;
+    record["dropShadowBlur"] = _shadowRadius;
+    record["dropShadowRotation"] = static_cast<std::int64_t>(std::trunc(_shadowAngle / std::numbers::pi * 180));
+    record["backgroundEnabled"] = _enableBackground;
+    record["backgroundColor"] = colorOrZero(_objectBackgroundColor);
+    if (isBasicShape) {
+        record["fillColor"] = shell::hexString(fillColor);
+        record["fillImage"] = storePng(projectId, fillImage);
+        record["fillImageAngle"] = fillImageAngle;
+        record["fillImageScale"] = fillImageScale;
+    }
+    return record;
+}
+
+void LMImageObjectView::restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
+{
+    objectId = optionalString(record, "id");
+    double x = number(record, "x");
+    double y = number(record, "y");
+    double width = number(record, "width");
+    double height = number(record, "height");
+    double rotation = number(record, "rotation");
+    double alpha = number(record, "alpha");
+    auto flipH = optionalBool(record, "flipHorizontal");
+    auto flipV = optionalBool(record, "flipVertical");
+
+    setFrame({ 0, 0, width * scale + 2 * globalInset, height * scale + 2 * globalInset });
+    setCenter({ x * scale, y * scale });
+
+    restoreImageSettings(record, isLocal);
+
+    isBasicShape = optionalBool(record, "isBasicShape").value_or(false);
+    if (isBasicShape)
+        setupFillContainer();
+
+    if (auto* fill = base::member(record, "fillColor")) {
+        auto color = colorFromDocumentValue(fill);
+        isBasicShape = true;
+        setupFillContainer();
+        Ref<gfx::Image> picture;
+        auto reference = optionalString(record, "fillImage");
+        if (reference && isProjectDataReference(*reference))
+            picture = LMProjectManager::shared().loadAssetImage(projectId, reference);
+        updateFill(color, picture, std::nullopt);
+        auto placeFill = [this] {
+            if (fillImageView)
+                fillImageView->setTransform(
+                    gfx::AffineTransform::makeScale(fillImageScale, fillImageScale).rotated(fillImageAngle));
+        };
+        if (base::member(record, "fillImageAngle")) {
+            fillImageAngle = number(record, "fillImageAngle");
+            placeFill();
+        }
+        if (base::member(record, "fillImageScale")) {
+            fillImageScale = number(record, "fillImageScale");
+            placeFill();
+        }
+    }
+
+    _outlineWidth = number(record, "outlineWidth") * scale;
+    if (outlineImageView)
+        updateOutline();
+    if (auto* outline = base::member(record, "outlineColor")) {
+        _outlineColor = colorFromDocumentValue(outline);
+        if (outlineImageView)
+            updateOutline();
+    }
+
+    auto shadowEnabled = base::member(record, "dropShadowEnabled");
+    bool applyDistance = shadowEnabled ? (shadowEnabled->is_boolean() && shadowEnabled->get<bool>()) : true;
+    _shadowDistance = applyDistance ? number(record, "dropShadowDistance") * scale : 0;
+    updateDropShadow();
+
+    if (auto* shadowColor = base::member(record, "dropShadowColor"))
+        setShadowColor(colorFromDocumentValue(shadowColor));
+    if (auto opacity = numberIfNumber(record, "dropShadowAlpha"))
+        setShadowOpacity(*opacity);
+    if (auto blur = numberIfNumber(record, "dropShadowBlur"))
+        setShadowRadius(*blur);
+    if (auto angle = numberIfNumber(record, "dropShadowRotation")) {
+        _shadowAngle = *angle / 180 * std::numbers::pi;
+        updateDropShadow();
+    }
+
+    setObjectBackgroundColor(colorFromDocumentValue(base::member(record, "backgroundColor")));
+    setEnableBackground(optionalBool(record, "backgroundEnabled").value_or(false));
+
+    imageWebUrl = optionalString(record, "webUrl").value_or("");
+
+    auto dataUrl = optionalString(record, "dataUrl");
+    switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
+    case LMImagePathKind::web: {
+        auto url = base::Url::parse(*dataUrl);
+        if (!url)
+            break;
+        imageWebUrl = *dataUrl;
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldShowLoadingIndicator(*this); });
+        WeakRef<ui::View> weak = weak_from_this();
+        auto address = *dataUrl;
+        // Only https is fetched; plain http completes at once without data.
+        if (url->scheme() != "https") {
+            applyDownloadedImage(std::nullopt, address);
+            break;
+        }
+        auto request = net::Request::get(url->absoluteString());
+        request.maximumResponseBytes = kMaximumImageBytes;
+        net::Session::shared().send(request, [weak, address](base::Expected<net::Response> answer) {
+            shell::AppUtils::completeOnMain(answer, [weak, address](bool, std::optional<std::string> data) {
+                if (auto view = weak.lock())
+                    static_cast<LMImageObjectView&>(*view).applyDownloadedImage(data, address);
+            });
+        });
+        break;
+    }
+    case LMImagePathKind::dataFile:
+        // One file of the project's data folder; a reference that leads anywhere else names no picture.
+        if (isProjectDataReference(*dataUrl))
+            setImage(LMProjectManager::shared().loadAssetImage(projectId, dataUrl), imageWebUrl, false);
+        break;
+    case LMImagePathKind::inlineSvg: {
+        imageWebUrl = *dataUrl;
+        std::string text = *dataUrl;
+        constexpr std::string_view prefix = "data:image/svg+xml;utf8,";
+        for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix))
+            text.erase(at, prefix.size());
+        auto decoded = base::percentDecode(text);
+        if (!decoded)
+            break;
+        // Kept for the SVG colour screen, which edits the source.
+        svgData = *decoded;
+        setImage(shell::AppUtils::imageFromSVGData(decoded), imageWebUrl, false);
+        break;
+    }
+    case LMImagePathKind::none:
+        break;
+    }
+
+    setTransform(gfx::AffineTransform::makeRotation(rotation));
+    contentView->setAlpha(alpha);
+    if (flipH.value_or(false))
+        flipHorizontal();
+    if (flipV.value_or(false))
+        flipVertical();
+
+    if (!isLocal && base::member(record, "hue")) {
+        double angle = number(record, "hue") * std::numbers::pi / 180;
+        if (mOrgImage)
+            changeHue(angle);
+        else
+            m_hueFromRecord = angle;
+    }
+
+    isLocked = optionalBool(record, "locked").value_or(false);
+    isPermLocked = optionalBool(record, "permLocked").value_or(false);
+    setUserInteractionEnabled(!isPermLocked);
+    hideEditingHandles(true);
+}
+
+void LMImageObjectView::applyDownloadedImage(std::optional<std::string> data, const std::string& url)
+{
+    if (data) {
+        auto parsed = base::Url::parse(url);
+        if (parsed && parsed->pathExtension() == "svg") {
+            setImage(shell::AppUtils::imageFromSVGData(data), imageWebUrl, false);
+        } else {
+            // Decoding refuses pictures past the size limit before it allocates them.
+            auto decoded = gfx::decodeImage(bytesOf(*data));
+            if (decoded.hasValue()) {
+                auto& picture = *decoded.value();
+                // Redrawn upright into a bitmap of its own size and scale.
+                setImage(picture.redrawnUpright(), imageWebUrl, false);
+            }
+        }
+        // A hue stored with the record starts once its picture is there.
+        if (m_hueFromRecord && mOrgImage) {
+            auto angle = *m_hueFromRecord;
+            m_hueFromRecord.reset();
+            changeHue(angle);
+        }
+    }
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
+}

@@ -1,0 +1,133 @@
+#include "editor/LMImageObjectView.h"
+
+#include <cmath>
+
+#include "editor/LMBackupItem.h"
+#include "gpu/LMGpuScreenView.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "shell/HexColor.h"
+
+using ui::AutoresizingMask;
+
+Ref<LMImageObjectView> LMImageObjectView::create(gfx::Rect frame)
+{
+    auto object = Ref<LMImageObjectView>(new LMImageObjectView(frame));
+    object->initWithFrame();
+    return object;
+}
+
+LMImageObjectView::LMImageObjectView(gfx::Rect frame)
+    : LMEffectView(frame)
+    , _objectBackgroundColor(shell::colorFromHexString("#53D6FB"))
+{
+}
+
+LMImageObjectView::~LMImageObjectView() = default;
+
+void LMImageObjectView::initWithFrame()
+{
+    LMEffectView::initWithFrame();
+    objectViewType = LMObjectViewType::image;
+    hasContentInset = true;
+    isSticker = true;
+    setupImageView(contentView.get());
+    setupHandlesAndGestures();
+    enableMoveRestriction = false;
+    mHueValue = 0;
+    mOrgImage = nullptr;
+    m_hueInProgress->store(false);
+    hideAllHandleViews();
+}
+
+void LMImageObjectView::setupContentView()
+{
+    auto content = ui::View::create(bounds().insetBy(globalInset, globalInset));
+    content->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    content->setBackgroundColor(gfx::Color::clear());
+    content->setAutoresizesSubviews(true);
+    content->setClipsToBounds(false);
+    content->setAccessibilityIdentifier("contentView");
+    contentView = content;
+    addSubview(content);
+}
+
+void LMImageObjectView::layoutSubviews()
+{
+    LMEffectView::layoutSubviews();
+    if (outlineImageView)
+        updateOutline();
+}
+
+void LMImageObjectView::setEnableBackground(bool enabled)
+{
+    _enableBackground = enabled;
+    if (contentView)
+        contentView->setBackgroundColor(enabled ? _objectBackgroundColor : gfx::Color::clear());
+}
+
+void LMImageObjectView::setObjectBackgroundColor(std::optional<gfx::Color> color)
+{
+    _objectBackgroundColor = color;
+    if (contentView)
+        contentView->setBackgroundColor(_enableBackground ? color : gfx::Color::clear());
+}
+
+void LMImageObjectView::flipHorizontal()
+{
+    LMObjectView::flipHorizontal();
+}
+
+void LMImageObjectView::flipVertical()
+{
+    LMObjectView::flipVertical();
+}
+
+void LMImageObjectView::rotateLeft()
+{
+    LMObjectView::rotateLeft();
+}
+
+void LMImageObjectView::rotateRight()
+{
+    LMObjectView::rotateRight();
+}
+
+std::optional<LMAnyDictionary> LMImageObjectView::frameInfo() const
+{
+    return LMObjectView::frameInfo();
+}
+
+void LMImageObjectView::setFrameInfo(const std::any& value)
+{
+    LMObjectView::setFrameInfo(value);
+}
+
+void LMImageObjectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string> webUrl, bool resetFrame)
+{
+    LMEffectView::setImage(newImage, std::move(webUrl), resetFrame);
+    // The hue change starts from the picture as given, not from an earlier hue result.
+    if (originalImage && originalImage != m_lastHueResult)
+        mOrgImage = originalImage;
+}
+
+void LMImageObjectView::setShadowColor(gfx::Color color)
+{
+    _shadowColor = color;
+    if (contentView)
+        contentView->layer().setShadowColor(color);
+}
+
+void LMImageObjectView::setShadowRadius(double radius)
+{
+    _shadowRadius = radius;
+    if (contentView)
+        contentView->layer().setShadowRadius(radius);
+}
+
+void LMImageObjectView::setOutlineColor(std::optional<gfx::Color> color)
+{
+    _outlineColor = color;
+    updateOutline();
+}

@@ -1,0 +1,405 @@
+#include "editor/LMObjectView.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "editor/LMBackupItem.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "editor/ObjectHandleImages.h"
+#include "editor/ViewGeometry.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "shell/HexColor.h"
+#include "shell/NotificationNames.h"
+
+using ui::AutoresizingMask;
+
+namespace {
+
+gfx::Rect raisedToLeastSide(gfx::Rect frame)
+{
+    frame.size.width = std::max(frame.size.width, LMObjectView::kMinSide);
+    frame.size.height = std::max(frame.size.height, LMObjectView::kMinSide);
+    return frame;
+}
+
+}
+
+Ref<LMObjectView> LMObjectView::create(gfx::Rect frame)
+{
+    auto object = Ref<LMObjectView>(new LMObjectView(frame));
+    object->initWithFrame();
+    return object;
+}
+
+LMObjectView::LMObjectView(gfx::Rect frame)
+    : ui::View(raisedToLeastSide(frame))
+    , minSelfWidth(kMinSide)
+    , minSelfHeight(kMinSide)
+    , minContentSize(30)
+    , midContentSize(60)
+    , globalInset(15)
+    , handleSize(30)
+    , backupManager(LMBackupManager::create())
+{
+    setBackgroundColor(gfx::Color::clear());
+    setMultipleTouchEnabled(true);
+}
+
+LMObjectView::~LMObjectView()
+{
+    // The outer handles live in the host view; they go with the object.
+    for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
+        if (*handle)
+            (*handle)->removeFromSuperview();
+    }
+}
+
+void LMObjectView::initWithFrame()
+{
+    auto self = std::static_pointer_cast<LMObjectView>(shared_from_this());
+    backupManager->delegate = WeakRef<LMBackupManagerDelegate>(std::static_pointer_cast<LMBackupManagerDelegate>(self));
+    setupContentView();
+}
+
+void LMObjectView::setupHandlesAndGestures(bool stretchTopAndBottom)
+{
+    addStretchLeftHandle();
+    addStretchRightHandle();
+    if (stretchTopAndBottom) {
+        addStretchTopHandle();
+        addStretchBottomHandle();
+    }
+    addCornerResizeHandles();
+    addResizeHandles();
+    addRotateHandle();
+    addMoveHandle();
+    addDeleteHandle();
+    addLockHandle();
+    addBorder();
+    addGestures();
+    enableMoveRestriction = false;
+    hideAllHandleViews();
+}
+
+void LMObjectView::setBorderColor(std::optional<gfx::Color> color)
+{
+    _borderColor = color;
+    if (border)
+        border->setStrokeColor(color);
+}
+
+void LMObjectView::delegateCall(const std::function<void(LMObjectViewDelegate&)>& call)
+{
+    if (auto target = delegate.lock())
+        call(*target);
+}
+
+bool LMObjectView::delegateAsk(const std::function<bool(LMObjectViewDelegate&)>& question)
+{
+    if (auto target = delegate.lock())
+        return question(*target);
+    return false;
+}
+
+void LMObjectView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    if (border)
+        border->setPath(gfx::Path::rect(bounds().insetBy(globalInset, globalInset)));
+}
+
+void LMObjectView::setFrame(gfx::Rect frame)
+{
+    ui::View::setFrame(frame);
+    refreshEditingHandles();
+}
+
+void LMObjectView::didMoveToSuperview()
+{
+    ui::View::didMoveToSuperview();
+    refreshEditingHandles();
+}
+
+void LMObjectView::refreshEditingHandles()
+{
+    auto* parent = superview();
+    if (!parent)
+        return;
+    // The inner handles cancel the parent's scale so they keep their size on screen.
+    auto t = parent->transform();
+    double sx = std::sqrt(t.a * t.a + t.c * t.c);
+    double sy = std::sqrt(t.b * t.b + t.d * t.d);
+    if (sx > 0 && sy > 0) {
+        auto inverse = gfx::AffineTransform::makeScale(1 / sx, 1 / sy);
+        for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom,
+                 &igvStretchLeft, &igvStretchRight, &igvStretchTop, &igvStretchBottom }) {
+            if (*handle)
+                (*handle)->setTransform(inverse);
+        }
+    }
+    if (!isShowingEditingHandles) {
+        if (border)
+            border->removeFromSuperlayer();
+        hideAllHandleViews();
+        for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
+            if (*handle)
+                (*handle)->removeFromSuperview();
+        }
+        return;
+    }
+    if (border) {
+        border->removeFromSuperlayer();
+        layer().insertSublayer(border, 1);
+    }
+    layoutEditingHandles();
+}
+
+void LMObjectView::hideAllHandleViews()
+{
+    for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom,
+             &igvStretchLeft, &igvStretchRight, &igvStretchTop, &igvStretchBottom, &igvLock, &igvRotate, &igvMove,
+             &igvDelete }) {
+        if (*handle)
+            (*handle)->setHidden(true);
+    }
+    if (border)
+        border->setHidden(true);
+}
+
+void LMObjectView::layoutEditingHandles()
+{
+    if (border)
+        border->setHidden(false);
+    if (isLocked) {
+        hideAllHandleViews();
+        if (igvLock)
+            igvLock->setHidden(false);
+        return;
+    }
+    gfx::Size content = contentView ? contentView->bounds().size : gfx::Size {};
+    bool small = content.width < minContentSize || content.height < minContentSize;
+    auto show = [](Ref<ui::ImageView>& handle, bool shown) {
+        if (handle)
+            handle->setHidden(!shown);
+    };
+    if (small) {
+        show(igvResizeRightBottom, true);
+        for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvStretchLeft,
+                 &igvStretchRight, &igvStretchTop, &igvStretchBottom })
+            show(*handle, false);
+    } else {
+        for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom })
+            show(*handle, true);
+        if (content.width > midContentSize) {
+            show(igvStretchLeft, true);
+            show(igvStretchRight, true);
+        }
+        if (content.height > midContentSize) {
+            show(igvStretchTop, true);
+            show(igvStretchBottom, true);
+        }
+    }
+    show(igvLock, false);
+    attachOuterHandles();
+}
+
+ui::View* LMObjectView::handleHostView() const
+{
+    auto* parent = superview();
+    if (!parent || !parent->superview())
+        return nullptr;
+    return parent->superview()->superview();
+}
+
+void LMObjectView::attachOuterHandles()
+{
+    auto* parent = superview();
+    if (!parent)
+        return;
+    auto* host = handleHostView();
+    auto [deletePoint, movePoint] = verticalHandleCenters(*this, igvDelete != nullptr);
+    auto rotatePoint = horizontalHandleCenters(*this, false).second;
+    auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
+        if (!handle)
+            return;
+        if (!handle->superview() && host)
+            host->addSubview(handle);
+        handle->setHidden(false);
+        handle->setCenter(host ? parent->convertPointToView(pointInParent, host) : pointInParent);
+    };
+    place(igvDelete, deletePoint);
+    place(igvMove, movePoint);
+    place(igvRotate, rotatePoint);
+}
+
+void LMObjectView::updateOuterHandlePositions()
+{
+    auto* parent = superview();
+    if (!parent)
+        return;
+    auto* host = handleHostView();
+    auto [deletePoint, movePoint] = verticalHandleCenters(*this, igvDelete != nullptr);
+    auto rotatePoint = horizontalHandleCenters(*this, false).second;
+    auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
+        if (handle)
+            handle->setCenter(host ? parent->convertPointToView(pointInParent, host) : pointInParent);
+    };
+    place(igvDelete, deletePoint);
+    place(igvMove, movePoint);
+    place(igvRotate, rotatePoint);
+}
+
+void LMObjectView::playSelectAnimation()
+{
+    if (mIsSelectAnimation)
+        setTransform(mBeginTransform);
+    mIsSelectAnimation = true;
+    mBeginTransform = transform();
+    double width = frame().width();
+    double s = width > 0 ? 1 + 5 / width : 1;
+    unsigned generation = ++m_selectAnimationGeneration;
+    WeakRef<ui::View> weak = weak_from_this();
+    auto begin = mBeginTransform;
+    ui::View::animateWithSpring(
+        0.1, 0, 0.1, 0, [&] { setTransform(begin.concatenating(gfx::AffineTransform::makeScale(s, s))); },
+        [weak, generation](bool) {
+            auto view = std::static_pointer_cast<LMObjectView>(weak.lock());
+            // A pop that hiding cut short, or a newer pop, owns the transform now.
+            if (!view || view->m_selectAnimationGeneration != generation || !view->mIsSelectAnimation)
+                return;
+            auto target = view->mBeginTransform;
+            ui::View::animate(
+                0.1, [&] { view->setTransform(target); },
+                [weak, generation](bool) {
+                    auto later = std::static_pointer_cast<LMObjectView>(weak.lock());
+                    if (later && later->m_selectAnimationGeneration == generation)
+                        later->mIsSelectAnimation = false;
+                });
+        });
+}
+
+void LMObjectView::showEditingHandles(bool select)
+{
+    if (select)
+        isSelected = true;
+    if (isShowingEditingHandles)
+        return;
+    isShowingEditingHandles = true;
+    refreshEditingHandles();
+    playSelectAnimation();
+    if (select)
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidShowEditingHandles(*this); });
+}
+
+void LMObjectView::hideEditingHandles(bool deselect)
+{
+    if (deselect)
+        isSelected = false;
+    if (!isShowingEditingHandles)
+        return;
+    isShowingEditingHandles = false;
+    if (mIsSelectAnimation) {
+        setTransform(mBeginTransform);
+        mIsSelectAnimation = false;
+        ++m_selectAnimationGeneration;
+    }
+    refreshEditingHandles();
+    if (deselect)
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidHideEditingHandles(*this); });
+}
+
+void LMObjectView::flipHorizontal()
+{
+    if (!contentView)
+        return;
+    contentView->setTransform(contentView->transform().scaled(-1, 1));
+    isFlipHorizontal = !isFlipHorizontal;
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+}
+
+void LMObjectView::flipVertical()
+{
+    if (!contentView)
+        return;
+    contentView->setTransform(contentView->transform().scaled(1, -1));
+    isFlipVertical = !isFlipVertical;
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+}
+
+void LMObjectView::rotateLeft()
+{
+    setTransform(transform().rotated(-std::numbers::pi / 2));
+}
+
+void LMObjectView::rotateRight()
+{
+    setTransform(transform().rotated(std::numbers::pi / 2));
+}
+
+void LMObjectView::scaleBounds(double factor)
+{
+    double inset = hasContentInset ? 2 * globalInset : 0;
+    double w = bounds().width() - inset;
+    double h = bounds().height() - inset;
+    setBounds({ 0, 0, w * factor + inset, h * factor + inset });
+}
+
+LMAnyDictionary frameDictionary(const ui::View& view)
+{
+    auto t = view.transform();
+    return LMAnyDictionary {
+        { "size", view.bounds() },
+        { "center", view.center() },
+        { "scale", gfx::Size(std::sqrt(t.a * t.a + t.c * t.c), std::sqrt(t.b * t.b + t.d * t.d)) },
+        { "rotation", std::atan2(t.b, t.a) },
+    };
+}
+
+bool applyFrameDictionary(ui::View& view, const std::any& value)
+{
+    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
+    if (!dictionary)
+        return false;
+    auto size = anyValue<gfx::Rect>(*dictionary, "size");
+    auto center = anyValue<gfx::Point>(*dictionary, "center");
+    auto scale = anyValue<gfx::Size>(*dictionary, "scale");
+    auto rotation = anyValue<double>(*dictionary, "rotation");
+    if (!size || !center || !scale || !rotation)
+        return false;
+    view.setBounds(*size);
+    view.setCenter(*center);
+    view.setTransform(gfx::AffineTransform::makeScale(scale->width, scale->height).rotated(*rotation));
+    return true;
+}
+
+std::optional<LMAnyDictionary> LMObjectView::frameInfo() const
+{
+    return frameDictionary(*this);
+}
+
+void LMObjectView::setFrameInfo(const std::any& value)
+{
+    applyFrameDictionary(*this, value);
+}
+
+void LMObjectView::didChangeLockStatus()
+{
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
+    if (isShowingEditingHandles) {
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidShowEditingHandles(*this); });
+        layoutEditingHandles();
+    }
+    base::NotificationCenter::defaultCenter().post(
+        shell::didUpdateLockStatusForObjectNotification, std::static_pointer_cast<LMObjectView>(shared_from_this()));
+}
+
+void LMObjectView::setupContentView()
+{
+}

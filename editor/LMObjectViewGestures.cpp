@@ -1,0 +1,482 @@
+#include "editor/LMObjectView.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "editor/HapticFeedback.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "editor/ViewGeometry.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+
+using ui::GestureRecognizerState;
+
+namespace {
+
+// 2.5 degrees: how near a 45-degree step a rotation must come to be held there.
+constexpr double kSnapTolerance = 0.04363323129985824;
+constexpr double kSnapStep = std::numbers::pi / 4;
+
+double nearestSnapAngle(double angle)
+{
+    // std::round rounds halves away from zero.
+    return std::round(angle / kSnapStep) * kSnapStep;
+}
+
+template<typename Recognizer>
+Ref<Recognizer> makeObjectRecognizer(LMObjectView& object, void (LMObjectView::*handler)(ui::GestureRecognizer&))
+{
+    WeakRef<ui::View> weak = object.weak_from_this();
+    return Recognizer::create([weak, handler](ui::GestureRecognizer& recognizer) {
+        if (auto view = weak.lock())
+            (static_cast<LMObjectView&>(*view).*handler)(recognizer);
+    });
+}
+
+}
+
+void LMObjectView::addGestures()
+{
+    WeakRef<ui::View> weak = weak_from_this();
+    moveGesture = makeObjectRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleMoveGesture);
+    moveGesture->setMinimumNumberOfTouches(1);
+    moveGesture->setMaximumNumberOfTouches(1);
+    moveGesture->setDelegate(this);
+    if (contentView)
+        contentView->addGestureRecognizer(moveGesture);
+
+    contentTapGesture = makeObjectRecognizer<ui::TapGestureRecognizer>(*this, &LMObjectView::contentTapped);
+    addGestureRecognizer(contentTapGesture);
+
+    pinchGesture = ui::PinchGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+        if (auto view = weak.lock())
+            static_cast<LMObjectView&>(*view).handlePinchGesture(&recognizer);
+    });
+    pinchGesture->setDelegate(this);
+    addGestureRecognizer(pinchGesture);
+
+    auto rotation = ui::RotationGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+        if (auto view = weak.lock())
+            static_cast<LMObjectView&>(*view).handleRotationGesture(&recognizer);
+    });
+    rotation->setDelegate(this);
+    addGestureRecognizer(rotation);
+
+    addGestureRecognizer(makeObjectRecognizer<ui::LongPressGestureRecognizer>(*this, &LMObjectView::didLongPress));
+
+    auto doubleTap = makeObjectRecognizer<ui::TapGestureRecognizer>(*this, &LMObjectView::didDoubleTapped);
+    doubleTap->setNumberOfTapsRequired(2);
+    addGestureRecognizer(doubleTap);
+}
+
+bool LMObjectView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
+{
+    if (&recognizer == contentTapGesture.get())
+        return true;
+    if (objectViewType == LMObjectViewType::hotspot)
+        return true;
+    return isSelected;
+}
+
+bool LMObjectView::gestureRecognizerShouldRecognizeSimultaneously(
+    ui::GestureRecognizer& first, ui::GestureRecognizer& second)
+{
+    if (&first == moveGesture.get() || &second == moveGesture.get())
+        return false;
+    bool firstIsPan = dynamic_cast<ui::PanGestureRecognizer*>(&first) != nullptr;
+    bool firstIsPinch = dynamic_cast<ui::PinchGestureRecognizer*>(&first) != nullptr;
+    bool secondIsPan = dynamic_cast<ui::PanGestureRecognizer*>(&second) != nullptr;
+    bool secondIsPinch = dynamic_cast<ui::PinchGestureRecognizer*>(&second) != nullptr;
+    if (firstIsPinch && secondIsPan)
+        return false;
+    if (!firstIsPan)
+        return true;
+    return !secondIsPinch;
+}
+
+void LMObjectView::commonGestureBegin()
+{
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
+    beginFrame = frameInfo();
+    hideAllHandleViews();
+}
+
+void LMObjectView::commonGestureEnd()
+{
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
+    backupFrameChange();
+    layoutEditingHandles();
+}
+
+void LMObjectView::moveCenterTo(gfx::Point target)
+{
+    auto* parent = superview();
+    if (!parent)
+        return;
+    gfx::Point next = target;
+    if (enableMoveRestriction) {
+        auto box = frame();
+        auto current = center();
+        double halfWidth = box.width() / 2, halfHeight = box.height() / 2;
+        auto limits = parent->bounds().size;
+        if (!(next.x - halfWidth > 0 && next.x + halfWidth < limits.width))
+            next.x = current.x;
+        if (!(next.y - halfHeight > 0 && next.y + halfHeight < limits.height))
+            next.y = current.y;
+    }
+    setCenter(next);
+}
+
+void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
+{
+    if (isLocked || isCornerResizeMode)
+        return;
+    auto* parent = superview();
+    if (!parent)
+        return;
+    switch (recognizer.state()) {
+    case GestureRecognizerState::Began:
+        beginningCenter = center();
+        commonGestureBegin();
+        break;
+    case GestureRecognizerState::Changed: {
+        auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+        if (!pan)
+            return;
+        auto translation = pan->translation(parent);
+        moveCenterTo({ beginningCenter.x + translation.x, beginningCenter.y + translation.y });
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
+        break;
+    }
+    case GestureRecognizerState::Ended:
+        commonGestureEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void LMObjectView::handleMoveGestureOld(ui::GestureRecognizer& recognizer)
+{
+    auto* parent = superview();
+    switch (recognizer.state()) {
+    case GestureRecognizerState::Began:
+        beginningPoint = recognizer.location(parent);
+        beginningCenter = center();
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
+        hideEditingHandles(false);
+        beginFrame = frameInfo();
+        break;
+    case GestureRecognizerState::Changed: {
+        if (!parent)
+            return;
+        auto p = recognizer.location(parent);
+        moveCenterTo({ beginningCenter.x + p.x - beginningPoint.x, beginningCenter.y + p.y - beginningPoint.y });
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
+        break;
+    }
+    case GestureRecognizerState::Ended:
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
+        if (!isShowingEditingHandles) {
+            isShowingEditingHandles = true;
+            refreshEditingHandles();
+            playSelectAnimation();
+        }
+        backupFrameChange();
+        break;
+    default:
+        break;
+    }
+}
+
+void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
+{
+    if (isLocked || isCornerResizeMode || !recognizer)
+        return;
+    switch (recognizer->state()) {
+    case GestureRecognizerState::Began:
+        initialBounds = bounds();
+        commonGestureBegin();
+        break;
+    case GestureRecognizerState::Changed: {
+        if (auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer)) {
+            double s = pinch->scale();
+            gfx::Rect candidate { initialBounds.origin.x * s, initialBounds.origin.y * s,
+                initialBounds.size.width * s, initialBounds.size.height * s };
+            double least = 2 * globalInset + 1;
+            if (candidate.size.width >= least && candidate.size.height >= least)
+                setBounds(candidate);
+        }
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        break;
+    }
+    case GestureRecognizerState::Ended:
+        commonGestureEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+double LMObjectView::snappedAngle(double angle, bool& held)
+{
+    double step = nearestSnapAngle(angle);
+    held = std::fabs(angle - step) < kSnapTolerance;
+    if (!held) {
+        isSnappedRotation = false;
+        return angle;
+    }
+    if (!isSnappedRotation) {
+        isSnappedRotation = true;
+        vibrateDevice();
+    }
+    return step;
+}
+
+void LMObjectView::handleRotationGesture(ui::GestureRecognizer* recognizer)
+{
+    if (isLocked || isCornerResizeMode || !recognizer)
+        return;
+    switch (recognizer->state()) {
+    case GestureRecognizerState::Began:
+        commonGestureBegin();
+        break;
+    case GestureRecognizerState::Changed: {
+        auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(recognizer);
+        if (!rotation)
+            return;
+        auto t = transform().rotated(rotation->rotation());
+        bool held = false;
+        if (delegateAsk([&](LMObjectViewDelegate& d) { return d.objectViewShouldSnapRotation(*this); })) {
+            double angle = std::atan2(t.b, t.a);
+            double shown = snappedAngle(angle, held);
+            if (held) {
+                double sx = std::sqrt(t.a * t.a + t.c * t.c), sy = std::sqrt(t.b * t.b + t.d * t.d);
+                setTransform(gfx::AffineTransform::makeScale(sx, sy).rotated(shown));
+            }
+        }
+        if (!held) {
+            isSnappedRotation = false;
+            setTransform(t);
+            rotation->setRotation(0);
+        }
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        break;
+    }
+    case GestureRecognizerState::Ended:
+        commonGestureEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
+{
+    auto* handle = recognizer.view();
+    if (isLocked || !handle)
+        return;
+    auto state = recognizer.state();
+    if ((state == GestureRecognizerState::Cancelled || state == GestureRecognizerState::Failed)) {
+        // A drag the system took away ends like a finished one, so the object is not left anchored at a
+        // corner with its handles hidden and every other gesture blocked.
+        if (m_handleDragActive)
+            endHandleDrag();
+        return;
+    }
+    auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+    if (!pan)
+        return;
+
+    enum class Side { LeftTop, RightTop, LeftBottom, RightBottom, Left, Right, Top, Bottom, Other };
+    Side side = Side::Other;
+    if (handle == igvResizeLeftTop.get())
+        side = Side::LeftTop;
+    else if (handle == igvResizeRightTop.get())
+        side = Side::RightTop;
+    else if (handle == igvResizeLeftBottom.get())
+        side = Side::LeftBottom;
+    else if (handle == igvResizeRightBottom.get())
+        side = Side::RightBottom;
+    else if (handle == igvStretchLeft.get())
+        side = Side::Left;
+    else if (handle == igvStretchRight.get())
+        side = Side::Right;
+    else if (handle == igvStretchTop.get())
+        side = Side::Top;
+    else if (handle == igvStretchBottom.get())
+        side = Side::Bottom;
+
+    if (state == GestureRecognizerState::Began) {
+        commonGestureBegin();
+        isCornerResizeMode = true;
+        m_handleDragActive = true;
+        gfx::Point anchor { 0.5, 0.5 };
+        switch (side) {
+        case Side::LeftTop: anchor = { 1, 1 }; break;
+        case Side::RightTop: anchor = { 0, 1 }; break;
+        case Side::LeftBottom: anchor = { 1, 0 }; break;
+        case Side::RightBottom: anchor = { 0, 0 }; break;
+        case Side::Left: anchor = { 1, 0.5 }; break;
+        case Side::Right: anchor = { 0, 0.5 }; break;
+        case Side::Top: anchor = { 0.5, 1 }; break;
+        case Side::Bottom: anchor = { 0.5, 0 }; break;
+        case Side::Other: break;
+        }
+        setAnchorPointKeepingPosition(*this, anchor);
+    }
+
+    auto t = pan->translation(this);
+    double w = bounds().width(), h = bounds().height();
+    double width = w, height = h;
+    bool keepsAspect = true;
+    switch (side) {
+    case Side::LeftTop: width = w - t.x; height = h - t.y; break;
+    case Side::RightTop: width = w + t.x; height = h - t.y; break;
+    case Side::LeftBottom: width = w - t.x; height = h + t.y; break;
+    case Side::RightBottom: width = w + t.x; height = h + t.y; break;
+    case Side::Left: width = w - t.x; keepsAspect = false; break;
+    case Side::Right: width = w + t.x; keepsAspect = false; break;
+    case Side::Top: height = h - t.y; keepsAspect = false; break;
+    case Side::Bottom: height = h + t.y; keepsAspect = false; break;
+    case Side::Other: break;
+    }
+    width = std::max(width, minSelfWidth);
+    height = std::max(height, minSelfHeight);
+    if (keepsAspect) {
+        double fx = w != 0 ? width / w : 1;
+        double fy = h != 0 ? height / h : 1;
+        double f = std::min(fx, fy);
+        width = f * w;
+        height = f * h;
+    }
+    width = std::min(width, maxSelfSize);
+    height = std::min(height, maxSelfSize);
+    setBounds({ 0, 0, width, height });
+    pan->setTranslation({ 0, 0 }, this);
+
+    if (state == GestureRecognizerState::Changed)
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+    else if (state == GestureRecognizerState::Ended && m_handleDragActive)
+        endHandleDrag();
+}
+
+void LMObjectView::endHandleDrag()
+{
+    m_handleDragActive = false;
+    setAnchorPointKeepingPosition(*this, { 0.5, 0.5 });
+    commonGestureEnd();
+    isCornerResizeMode = false;
+}
+
+void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
+{
+    if (isLocked || isCornerResizeMode)
+        return;
+    auto state = recognizer.state();
+    auto* parent = superview();
+    auto p = recognizer.location(parent);
+    auto c = center();
+    double fingerAngle = std::atan2(p.y - c.y, p.x - c.x);
+    switch (state) {
+    case GestureRecognizerState::Began: {
+        auto t = transform();
+        deltaAngle = fingerAngle - std::atan2(t.b, t.a);
+        m_rotateHandleDragActive = true;
+        commonGestureBegin();
+        break;
+    }
+    case GestureRecognizerState::Changed: {
+        double alpha = deltaAngle - fingerAngle;
+        if (delegateAsk([&](LMObjectViewDelegate& d) { return d.objectViewShouldSnapRotation(*this); })) {
+            bool held = false;
+            alpha = snappedAngle(alpha, held);
+        } else {
+            isSnappedRotation = false;
+        }
+        setTransform(gfx::AffineTransform::makeRotation(-alpha));
+        setNeedsDisplay();
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        break;
+    }
+    case GestureRecognizerState::Ended:
+        m_rotateHandleDragActive = false;
+        commonGestureEnd();
+        break;
+    case GestureRecognizerState::Cancelled:
+    case GestureRecognizerState::Failed:
+        // As for the resize handles: a taken-away drag still brings the handles back and keeps its step.
+        if (m_rotateHandleDragActive) {
+            m_rotateHandleDragActive = false;
+            commonGestureEnd();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void LMObjectView::contentTapped(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != GestureRecognizerState::Ended)
+        return;
+    if (!isSelected) {
+        showEditingHandles(true);
+        vibrateDevice();
+    } else {
+        hideEditingHandles(true);
+    }
+}
+
+void LMObjectView::didLongPress(ui::GestureRecognizer& recognizer)
+{
+    if (isLocked)
+        return;
+    if (recognizer.state() == GestureRecognizerState::Began)
+        selectAndShowMenu();
+}
+
+void LMObjectView::didDoubleTapped(ui::GestureRecognizer& recognizer)
+{
+    if (isLocked || recognizer.state() != GestureRecognizerState::Ended)
+        return;
+    selectAndShowMenu();
+}
+
+void LMObjectView::selectAndShowMenu()
+{
+    if (!isSelected) {
+        isSelected = true;
+        if (!isShowingEditingHandles) {
+            isShowingEditingHandles = true;
+            refreshEditingHandles();
+            playSelectAnimation();
+            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidShowEditingHandles(*this); });
+        }
+    }
+    if (delegateAsk([&](LMObjectViewDelegate& d) { return d.objectViewShouldShowPopoverMenu(*this); }))
+        hideAllHandleViews();
+}
+
+void LMObjectView::didTapOnLock(ui::GestureRecognizer&)
+{
+    // Unlocking goes through the canvas's unlock panel.
+}
+
+void LMObjectView::didTapOnDelete(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != GestureRecognizerState::Ended)
+        return;
+    auto self = shared_from_this();
+    hideEditingHandles(true);
+    removeFromSuperview();
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidDelete(*this); });
+}

@@ -1,0 +1,73 @@
+#include "editor/LMObjectView.h"
+
+#include "editor/LMBackupItem.h"
+#include "platform/ui/View.h"
+
+void LMObjectView::backupFrameChange()
+{
+    auto now = frameInfo();
+    if (!now || !beginFrame)
+        return;
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::frame, *beginFrame, *now));
+    beginFrame.reset();
+}
+
+void LMObjectView::backupOpacity(double opacity)
+{
+    double previous = contentView ? contentView->alpha() : 1.0;
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_opacity, previous, opacity));
+}
+
+void LMObjectView::backupFlipHorizontal()
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::flip_horizontal, {}, {}));
+}
+
+void LMObjectView::backupFlipVertical()
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::flip_vertical, {}, {}));
+}
+
+void LMObjectView::backupRotateLeft()
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::rotate_left, {}, {}));
+}
+
+void LMObjectView::backupRotateRight()
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::rotate_right, {}, {}));
+}
+
+void LMObjectView::applyBackupItem(LMBackupManager&, LMBackupItem& item)
+{
+    switch (item.type) {
+    case LMBackupType::frame:
+        setFrameInfo(item.value());
+        break;
+    case LMBackupType::flip_horizontal:
+        flipHorizontal();
+        break;
+    case LMBackupType::flip_vertical:
+        flipVertical();
+        break;
+    case LMBackupType::rotate_left:
+        if (item.isUndo)
+            rotateRight();
+        else
+            rotateLeft();
+        break;
+    case LMBackupType::rotate_right:
+        if (item.isUndo)
+            rotateLeft();
+        else
+            rotateRight();
+        break;
+    default:
+        applyKindBackupItem(item);
+        break;
+    }
+}
+
+void LMObjectView::applyKindBackupItem(LMBackupItem&)
+{
+}

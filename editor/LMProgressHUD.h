@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The progress HUD as the canvas uses it: show (with an optional status text) and dismiss; dismissing
+// when none shows does nothing. The HUD itself is a reusable control built elsewhere, which installs
+// itself with setPresenter at launch; until then showing and dismissing only count, so the canvas's load
+// counter and the save flow work and can be tested on their own. Main thread.
+class LMProgressHUD {
+public:
+    struct Presenter {
+        std::function<void(const std::optional<std::string>& status)> show;
+        std::function<void()> dismiss;
+    };
+
+    static void setPresenter(Presenter);
+    static void show(const std::optional<std::string>& status = std::nullopt);
+    static void dismiss();
+
+    // Whether a HUD is up (shown and not dismissed since).
+    static bool isShowing();
+    // How many times show() ran, for tests.
+    static int showCount();
+    static void resetCounts();
+};

@@ -1,0 +1,140 @@
+#include "editor/ViewGeometry.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/window/Screen.h"
+
+namespace {
+
+// How far the handles keep from an edge of the container before they move to the other side.
+constexpr double kEdgeMargin = 50;
+// Distance of a handle centre from the object's edge.
+constexpr double kHandleGap = 20;
+
+struct HandleFrames {
+    gfx::Rect untransformed;
+    gfx::Rect transformed;
+    double rotation;
+    gfx::AffineTransform transform;
+    gfx::Point centre;
+};
+
+HandleFrames handleFrames(const ui::View& constView)
+{
+    // Reading the untransformed frame means putting the identity in place for a moment.
+    auto& view = const_cast<ui::View&>(constView);
+    HandleFrames frames;
+    frames.transform = view.transform();
+    view.setTransform(gfx::AffineTransform::identity());
+    frames.untransformed = view.frame();
+    view.setTransform(frames.transform);
+    frames.transformed = view.frame();
+    frames.rotation = std::fabs(std::atan2(frames.transform.b, frames.transform.a));
+    frames.centre = view.center();
+    return frames;
+}
+
+gfx::Point mapThroughTransform(gfx::Point point, const HandleFrames& frames)
+{
+    gfx::Point relative { point.x - frames.centre.x, point.y - frames.centre.y };
+    gfx::Point mapped = frames.transform.apply(relative);
+    return { mapped.x + frames.centre.x, mapped.y + frames.centre.y };
+}
+
+} // namespace
+
+std::pair<gfx::Point, gfx::Point> verticalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+{
+    auto frames = handleFrames(view);
+    const auto& f = frames.untransformed;
+    const auto& g = frames.transformed;
+    double r = frames.rotation;
+    constexpr double quarter = std::numbers::pi / 2;
+    double limit = view.superview() ? view.superview()->bounds().height() - kEdgeMargin : -kEdgeMargin;
+    double midX = f.origin.x + f.width() * 0.5;
+    gfx::Point first, second;
+    if ((g.minY() < kEdgeMargin && r < quarter) || (g.minY() > kEdgeMargin && r > quarter)) {
+        first = { midX - kHandleGap, f.maxY() + kHandleGap };
+        second = { hasDeleteHandle ? midX + kHandleGap : midX, f.maxY() + kHandleGap };
+    } else if ((g.maxY() > limit && r < quarter) || (g.minY() < limit && r > quarter)) {
+        first = { midX - kHandleGap, f.minY() - kHandleGap };
+        second = { hasDeleteHandle ? midX + kHandleGap : midX, f.minY() - kHandleGap };
+    } else {
+        first = { midX, f.minY() - kHandleGap };
+        second = { midX, f.maxY() + kHandleGap };
+    }
+    return { mapThroughTransform(first, frames), mapThroughTransform(second, frames) };
+}
+
+std::pair<gfx::Point, gfx::Point> horizontalHandleCenters(const ui::View& view, bool hasDeleteHandle)
+{
+    auto frames = handleFrames(view);
+    const auto& f = frames.untransformed;
+    const auto& g = frames.transformed;
+    double r = frames.rotation;
+    constexpr double quarter = std::numbers::pi / 2;
+    double limit = view.superview() ? view.superview()->bounds().width() - kEdgeMargin : -kEdgeMargin;
+    double midY = f.origin.y + f.height() * 0.5;
+    gfx::Point first, second;
+    if ((g.minX() < kEdgeMargin && r < quarter) || (g.minX() > kEdgeMargin && r > quarter)) {
+        first = { f.maxX() + kHandleGap, midY - kHandleGap };
+        second = { f.maxX() + kHandleGap, hasDeleteHandle ? midY + kHandleGap : midY };
+    } else if ((g.maxX() > limit && r < quarter) || (g.minX() < limit && r > quarter)) {
+        first = { f.minX() - kHandleGap, midY - kHandleGap };
+        second = { f.minX() - kHandleGap, hasDeleteHandle ? midY + kHandleGap : midY };
+    } else {
+        first = { f.minX() - kHandleGap, midY };
+        second = { f.maxX() + kHandleGap, midY };
+    }
+    return { mapThroughTransform(first, frames), mapThroughTransform(second, frames) };
+}
+
+void setAnchorPointKeepingPosition(ui::View& view, gfx::Point anchorPoint)
+{
+    view.layer().setAnchorPointKeepingPosition(anchorPoint);
+}
+
+void setAnchorPointKeepingPosition(ui::Layer& layer, gfx::Point anchorPoint)
+{
+    layer.setAnchorPointKeepingPosition(anchorPoint);
+}
+
+Ref<gfx::Image> snapshotImage(ui::View& view)
+{
+    view.layoutIfNeeded();
+    auto size = view.bounds().size;
+    auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale(), gfx::Opaque::No);
+    if (!bitmap.hasValue())
+        return nullptr;
+    drawWholeHierarchy(view, bitmap.value()->context());
+    return bitmap.value()->makeImage();
+}
+
+void drawWholeHierarchy(ui::View& view, gfx::GraphicsContext& context)
+{
+    view.layoutIfNeeded();
+    auto bounds = view.bounds();
+    context.save();
+    context.translate(-bounds.origin.x, -bounds.origin.y);
+    view.layer().renderInContext(context);
+    context.restore();
+}
+
+LMImagePathKind imagePathKind(std::optional<std::string_view> path)
+{
+    if (!path)
+        return LMImagePathKind::none;
+    if (path->starts_with("https://") || path->starts_with("http://"))
+        return LMImagePathKind::web;
+    if (path->starts_with("data:image/svg+xml"))
+        return LMImagePathKind::inlineSvg;
+    if (path->starts_with("data/"))
+        return LMImagePathKind::dataFile;
+    return LMImagePathKind::none;
+}

@@ -1,0 +1,101 @@
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+#include "editor/LMProgressHUD.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TraitCollection.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "shell/AppData.h"
+
+namespace editor_canvas_test {
+
+PostedNames::PostedNames(std::vector<std::string> names)
+{
+    for (auto& name : names) {
+        m_observers.push_back(base::NotificationCenter::defaultCenter().addObserver(
+            name, [this](const base::Notification& notification) { posted.push_back(notification); }));
+    }
+}
+
+PostedNames::~PostedNames()
+{
+    for (auto id : m_observers)
+        base::NotificationCenter::defaultCenter().removeObserver(id);
+}
+
+size_t PostedNames::count(const std::string& name) const
+{
+    return std::count_if(posted.begin(), posted.end(), [&](const auto& n) { return n.name == name; });
+}
+
+CanvasTest::CanvasTest()
+{
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    LMRecentManager::shared();
+    auto& appData = shell::AppData::shared();
+    appData.enableExportProject = true;
+    appData.appTarget = shell::LM_APP_TARGET::_VANTOR;
+    appData.tempMemeStyle = shell::MEME_STYLE::_NONE;
+    appData.me.reset();
+    LMProgressHUD::resetCounts();
+    m_host = base::makeRef<RecordingHost>();
+}
+
+CanvasTest::~CanvasTest()
+{
+    currentEditorView = nullptr;
+    if (m_window)
+        m_window = nullptr;
+    ui::Application::shared().reset();
+    // Pending work of the canvases (queued saves, records) runs before the stores go.
+    m_loop.advance(1.0);
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    LMProgressHUD::resetCounts();
+}
+
+Ref<LMEditorView> CanvasTest::makeCanvas(gfx::Size size)
+{
+    m_window = ui::Window::create();
+    auto canvas = LMEditorView::loadFromNib({ 0, 0, size.width, size.height });
+    canvas->maxEditorSize = size;
+    canvas->mEditMainVC = m_host;
+    m_window->addSubview(canvas);
+    m_window->makeKeyAndVisible();
+    return canvas;
+}
+
+Ref<gfx::Image> CanvasTest::makeImage(int width, int height, gfx::Color tint)
+{
+    auto bitmap = gfx::BitmapContext::create({ double(width), double(height) }, 1);
+    auto& context = bitmap.value()->context();
+    for (int y = 0; y < height; ++y) {
+        double t = height > 1 ? double(y) / (height - 1) : 0;
+        context.setFillColor({ tint.red * (1 - t) + t, tint.green, tint.blue * (1 - t * 0.5), tint.alpha });
+        context.fillRect({ 0, double(y), double(width), 1 });
+    }
+    return bitmap.value()->makeImage();
+}
+
+std::filesystem::path CanvasTest::projectsFolder() const
+{
+    return m_home.path() / "group" / "projects";
+}
+
+void CanvasTest::advance(double seconds)
+{
+    m_loop.advance(seconds);
+}
+
+} // namespace editor_canvas_test

@@ -1,0 +1,168 @@
+#include "editor/LMEditorView.h"
+
+#include "editor/LMImageObjectView.h"
+#include "editor/LMProgressHUD.h"
+#include "platform/kit/ImageCache.h"
+#include "projects/store/LMRecentManager.h"
+#include "projects/store/LMRecentSticker.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/support/FakeWebService.h"
+
+namespace {
+
+using namespace editor_canvas_test;
+
+constexpr const char* kSticker = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect width="200" height="100" fill="#e33"/></svg>)";
+
+class LMEditorViewAddingTest : public CanvasTest {
+protected:
+    // A photo canvas whose object layer is exactly 1000 x 800 points.
+    Ref<LMEditorView> wideCanvas()
+    {
+        auto canvas = makeCanvas({ 1000, 800 });
+        canvas->mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->image = makeImage(500, 400);
+        canvas->setupEditor();
+        EXPECT_EQ(canvas->imgView->bounds().size, (gfx::Size { 1000, 800 }));
+        return canvas;
+    }
+
+    static LMImageObjectView& lastObject(LMEditorView& canvas)
+    {
+        return dynamic_cast<LMImageObjectView&>(*canvas.arrayObjects.back());
+    }
+};
+
+TEST_F(LMEditorViewAddingTest, GraphicsAreSizedFromTheContainerAndCentred)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        bool isLarge;
+        std::optional<gfx::Rect> placement;
+        gfx::Size frame;
+        gfx::Point center;
+    };
+    const Case cases[] = {
+        { "wide, small", 400, 200, false, std::nullopt, { 430, 230 }, { 500, 400 } },
+        { "too high by width: height first", 200, 500, false, std::nullopt, { 158, 350 }, { 500, 400 } },
+        { "exactly the container's height is kept", 200, 400, false, std::nullopt, { 430, 830 }, { 500, 400 } },
+        { "large", 400, 200, true, std::nullopt, { 830, 430 }, { 500, 400 } },
+        { "placed", 400, 200, false, gfx::Rect { 10, 20, 100, 50 }, { 130, 80 }, { 60, 45 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = wideCanvas();
+        auto object = canvas->addGraphicImage(makeImage(c.width, c.height), c.isLarge, false, std::nullopt, c.placement);
+        ASSERT_TRUE(object);
+        EXPECT_NEAR(object->bounds().size.width, c.frame.width, 1e-9);
+        EXPECT_NEAR(object->bounds().size.height, c.frame.height, 1e-9);
+        EXPECT_EQ(object->center(), c.center);
+        EXPECT_EQ(canvas->imgView->subviews().back(), object) << "on top";
+        EXPECT_EQ(canvas->activeObjectView, object) << "selected";
+        EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty()) << "adding records no undo";
+    }
+}
+
+TEST_F(LMEditorViewAddingTest, PickedPhotoTakesHalfTheWidthWhateverItsHeight)
+{
+    auto canvas = wideCanvas();
+    canvas->addPhotoObject(makeImage(300, 600), std::nullopt);
+    auto& object = lastObject(*canvas);
+    EXPECT_EQ(object.bounds().size, (gfx::Size { 530, 1030 }));
+    EXPECT_EQ(object.center(), (gfx::Point { 500, 400 }));
+    canvas->applyPickedPhoto(makeImage(10, 10), std::string("https://example.invalid/p.png"));
+    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_EQ(canvas->arrayObjects.size(), 2u);
+}
+
+TEST_F(LMEditorViewAddingTest, EmptyPicturesAddNothing)
+{
+    auto canvas = wideCanvas();
+    EXPECT_FALSE(canvas->addGraphicImage(nullptr, false, false, std::nullopt));
+    canvas->addPhotoObject(nullptr, std::nullopt);
+    canvas->addSVGData("", false, false, std::nullopt);
+    canvas->addSVGData("not svg", false, false, std::nullopt);
+    EXPECT_TRUE(canvas->arrayObjects.empty());
+}
+
+TEST_F(LMEditorViewAddingTest, PickedGraphicNotificationAddsAnImageAndSelectingDeselectsTheOthers)
+{
+    auto canvas = wideCanvas();
+    base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(100, 100));
+    base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(100, 50));
+    ASSERT_EQ(canvas->arrayObjects.size(), 2u);
+    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[0]).isSelected);
+    EXPECT_TRUE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[1]).isSelected);
+}
+
+TEST_F(LMEditorViewAddingTest, CachedSvgStickerIsAddedWithItsSourceAndRecordedAsRecent)
+{
+    auto canvas = wideCanvas();
+    std::string url = "https://stickers.invalid/cat.svg";
+    ASSERT_TRUE(kit::ImageCache::shared().storeDataToDisk(kSticker, kit::ImageCache::cacheKey(url)).hasValue());
+    canvas->addGraphicItem(base::Json { { "url", url }, { "isBasicShape", false } }, false);
+    ASSERT_EQ(canvas->arrayObjects.size(), 1u);
+    auto& object = lastObject(*canvas);
+    EXPECT_EQ(object.svgData, std::string(kSticker)) << "the SVG colour screen recolours from these bytes";
+    EXPECT_EQ(object.imageWebUrl, url);
+    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+    auto recent = LMRecentManager::shared().getRecentStickers(std::nullopt);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0]->url, url);
+}
+
+// Only https addresses are fetched: plain http and other schemes end quietly without a request.
+TEST_F(LMEditorViewAddingTest, GraphicsAreFetchedOnlyOverHttps)
+{
+    testing_support::FakeWebService service;
+    auto canvas = wideCanvas();
+    for (const char* path : { "/a.png", "/b.svg", "/c.SVG" })
+        canvas->addGraphicItem(base::Json { { "url", service.url(path) } }, false);
+    canvas->downloadGraphic(std::string("file:///etc/passwd"), false, false);
+    advance(0.5);
+    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_TRUE(canvas->arrayObjects.empty());
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+}
+
+TEST_F(LMEditorViewAddingTest, GifDataGoesThroughTheGifKindOnly)
+{
+    auto canvas = wideCanvas();
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    auto saved = hooks.makeGifObject;
+    hooks.makeGifObject = nullptr;
+    canvas->addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
+    EXPECT_TRUE(canvas->arrayObjects.empty()) << "no GIF kind, no object";
+    std::optional<std::string> seenUrl = "unset";
+    hooks.makeGifObject = [&](LMEditorView&, const std::string&, const std::optional<std::string>& webUrl, bool) {
+        seenUrl = webUrl;
+        return LMObjectView::create({ 0, 0, 60, 60 });
+    };
+    canvas->addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
+    hooks.makeGifObject = saved;
+    ASSERT_EQ(canvas->arrayObjects.size(), 1u);
+    EXPECT_EQ(seenUrl, std::nullopt) << "a GIF without a URL has no web address";
+    EXPECT_EQ(canvas->arrayObjects[0]->center(), (gfx::Point { 500, 400 }));
+}
+
+TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
+{
+    auto canvas = wideCanvas();
+    auto original = canvas->addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+    original->setCenter({ 50, 60 });
+    canvas->addGraphicImage(makeImage(100, 50), false, false, std::nullopt);
+    canvas->activeObjectView = original;
+    canvas->duplicateObject();
+    ASSERT_EQ(canvas->arrayObjects.size(), 3u);
+    auto copy = canvas->arrayObjects.back();
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(copy->center(), (gfx::Point { 500, 400 }));
+    EXPECT_EQ(canvas->imgView->subviews().back(), copy);
+    EXPECT_EQ(canvas->activeObjectView, copy);
+    EXPECT_EQ(copy->bounds().size, original->bounds().size);
+    EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty());
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "editor/LMEditorView.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "editor/LMImageObjectView.h"
+#include "photoedit/LMAdjustItem.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Json.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+// Golden project documents, one folder per edit mode under tests/fixtures/editor/documents: the local
+// document with its "data" files, the design preview document and, for the modes the web form covers, the
+// web document. Reading a fixture and writing it again must give the same JSON: the same keys, values and
+// integer or real types; "created" is the time of the save and only its type is compared; "data/" files get
+// new names on every save and are compared by their pixels.
+//
+// VANTOR_WRITE_EDITOR_FIXTURES=1 rebuilds the fixtures from the canvases below (deliberately, then looked at).
+
+namespace {
+
+using namespace editor_canvas_test;
+
+struct ModeCase {
+    const char* folder;
+    shell::LM_MODE mode;
+    bool withPhoto;
+    bool hasWebForm;
+};
+
+const ModeCase kModes[] = {
+    { "edit", shell::LM_MODE::_PHOTO, true, true },
+    { "touchup", shell::LM_MODE::_TOUCHUP, true, true },
+    { "meme", shell::LM_MODE::_MEME, true, false },
+    { "design", shell::LM_MODE::_DESIGN, false, true },
+    { "collage", shell::LM_MODE::_COLLAGE, false, false },
+};
+
+constexpr const char* kProjectId = "1700000000001";
+// Image objects in every fixture (their records belong to the image object).
+constexpr int kObjectCount = 2;
+
+std::filesystem::path fixtureFolder(const char* mode)
+{
+    return testing_support::fixturePath(std::string("editor/documents/") + mode);
+}
+
+Ref<gfx::Image> loadImage(const std::filesystem::path& path)
+{
+    auto image = gfx::decodeImageFile(path);
+    return image.hasValue() ? image.value() : nullptr;
+}
+
+bool samePixels(const std::filesystem::path& a, const std::filesystem::path& b, std::string& why)
+{
+    auto first = loadImage(a);
+    auto second = loadImage(b);
+    if (!first || !second) {
+        why = "unreadable picture " + (first ? b : a).string();
+        return false;
+    }
+    if (first->pixelSize() != second->pixelSize()) {
+        why = "picture sizes differ";
+        return false;
+    }
+    auto one = gfx::encodePng(*first);
+    auto two = gfx::encodePng(*second);
+    if (!one.hasValue() || !two.hasValue() || one.value() != two.value()) {
+        why = "pixels differ";
+        return false;
+    }
+    return true;
+}
+
+// Same keys, values and number kinds; "data/" files by pixels; "created" by type only.
+void expectSameDocument(const base::Json& expected, const base::Json& actual, const std::filesystem::path& expectedFolder,
+    const std::filesystem::path& actualFolder, const std::string& path = "document")
+{
+    if (expected.is_object()) {
+        ASSERT_TRUE(actual.is_object()) << path;
+        for (const auto& [key, value] : expected.items()) {
+            ASSERT_TRUE(actual.contains(key)) << path << "." << key << " is missing";
+            if (key == "created") {
+                EXPECT_EQ(actual[key].is_number_integer(), value.is_number_integer()) << path << ".created";
+                EXPECT_EQ(actual[key].is_string(), value.is_string()) << path << ".created";
+                continue;
+            }
+            expectSameDocument(value, actual[key], expectedFolder, actualFolder, path + "." + key);
+        }
+        for (const auto& [key, value] : actual.items())
+            EXPECT_TRUE(expected.contains(key)) << path << "." << key << " is new";
+        return;
+    }
+    if (expected.is_array()) {
+        ASSERT_TRUE(actual.is_array()) << path;
+        ASSERT_EQ(actual.size(), expected.size()) << path;
+        for (size_t index = 0; index < expected.size(); ++index)
+            expectSameDocument(expected[index], actual[index], expectedFolder, actualFolder, path + "[" + std::to_string(index) + "]");
+        return;
+    }
+    EXPECT_EQ(actual.is_number_integer(), expected.is_number_integer()) << path << ": integer or real";
+    EXPECT_EQ(actual.is_number_float(), expected.is_number_float()) << path << ": integer or real";
+    if (expected.is_number_float() && actual.is_number_float()) {
+        EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6) << path;
+        return;
+    }
+    if (!expectedFolder.empty() && expected.is_string() && actual.is_string() && expected.get<std::string>().starts_with("data/")
+        && expected.get<std::string>().size() > 5) {
+        std::string why;
+        EXPECT_TRUE(samePixels(expectedFolder / expected.get<std::string>(), actualFolder / actual.get<std::string>(), why))
+            << path << ": " << why;
+        return;
+    }
+    EXPECT_EQ(actual, expected) << path;
+}
+
+std::optional<base::Json> readJson(const std::filesystem::path& path)
+{
+    auto text = base::readFile(path);
+    return text.hasValue() ? base::parseJson(text.value()) : std::nullopt;
+}
+
+void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::create_directories(to);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+class LMEditorViewDocumentGoldenTest : public CanvasTest {
+protected:
+    // The canvas each fixture was made from: a photo (where the mode has one), a title and a frame.
+    Ref<LMEditorView> sourceCanvas(const ModeCase& c)
+    {
+        auto canvas = makeCanvas();
+        canvas->mEditMode = c.mode;
+        if (c.withPhoto)
+            canvas->image = makeImage(400, 300);
+        canvas->setupEditor();
+        canvas->webProjectTitle = std::string("Golden ") + c.folder;
+        canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+        if (c.withPhoto) {
+            canvas->mIsFlipVerticalPhoto = true;
+            // Two adjustments and an effect, so the settings keys are written too.
+            auto& adjustments = canvas->mPhotoEffectChain->mAdjustList;
+            adjustments[1]->value = adjustments[1]->baseValue + 0.25;
+            adjustments[1]->selected = true;
+            adjustments[3]->value = adjustments[3]->baseValue + 0.5;
+            adjustments[3]->selected = true;
+            canvas->mPhotoEffectChain->applyEffect(
+                base::Json { { "name", "Golden" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } },
+                false, 0.75);
+        }
+        for (int index = 0; index < kObjectCount; ++index) {
+            auto object = LMImageObjectView::create({ 0, 0, 110, 90 });
+            object->delegate = canvas;
+            canvas->imgView->addSubview(object);
+            object->setImage(makeImage(80, 60, { 0.9, 0.4 * index, 0.1, 1 }), std::nullopt, false);
+            object->setCenter({ 100.0 + 120 * index, 140.0 + 30 * index });
+            object->objectId = "GOLDEN-OBJECT-" + std::to_string(index);
+            canvas->arrayObjects.push_back(object);
+        }
+        return canvas;
+    }
+
+    // Opens the project of a fixture folder copied into the home.
+    Ref<LMEditorView> openFixture(const ModeCase& c, const std::string& id)
+    {
+        copyFolder(fixtureFolder(c.folder) / "project", projectFolder(id));
+        auto canvas = makeCanvas();
+        canvas->localProjectId = id;
+        canvas->setupEditor();
+        EXPECT_FALSE(canvas->mOpenFailed);
+        return canvas;
+    }
+};
+
+TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
+{
+    if (!std::getenv("VANTOR_WRITE_EDITOR_FIXTURES"))
+        GTEST_SKIP() << "set VANTOR_WRITE_EDITOR_FIXTURES=1 to rebuild the golden documents";
+    for (const auto& c : kModes) {
+        auto canvas = sourceCanvas(c);
+        auto target = fixtureFolder(c.folder);
+        std::filesystem::remove_all(target);
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
+        ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(kProjectId));
+        ASSERT_TRUE(canvas->buildProjectDocument(kProjectId));
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        std::filesystem::create_directories(target / "project");
+        std::filesystem::copy(projectFolder(kProjectId) / "project.lumetto", target / "project" / "project.lumetto");
+        std::filesystem::copy(projectFolder(kProjectId) / "data", target / "project" / "data", std::filesystem::copy_options::recursive);
+        if (c.hasWebForm)
+            std::filesystem::copy(projectFolder(kProjectId) / "web-project.lumetto", target / "web-project.lumetto");
+        // The preview comes from a canvas that was never saved, as the design screens make it.
+        auto fresh = sourceCanvas(c);
+        ASSERT_TRUE(fresh->buildDesignPreviewProject());
+        std::filesystem::create_directories(target / "design-preview");
+        std::filesystem::copy(projectFolder("design-preview-project"), target / "design-preview", std::filesystem::copy_options::recursive);
+        LMProjectManager::shared().deleteProject(std::string(kProjectId));
+        advance(1);
+    }
+}
+
+TEST_F(LMEditorViewDocumentGoldenTest, LocalDocumentsRoundTrip)
+{
+    for (const auto& c : kModes) {
+        SCOPED_TRACE(c.folder);
+        auto expected = readJson(fixtureFolder(c.folder) / "project" / "project.lumetto");
+        ASSERT_TRUE(expected) << "missing fixture";
+        auto canvas = openFixture(c, kProjectId);
+        EXPECT_EQ(canvas->mEditMode, c.mode);
+        auto written = canvas->buildProjectDictionary(kProjectId, true);
+        expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
+        LMProjectManager::shared().deleteProject(std::string(kProjectId));
+    }
+}
+
+TEST_F(LMEditorViewDocumentGoldenTest, DesignPreviewDocumentsRoundTrip)
+{
+    for (const auto& c : kModes) {
+        SCOPED_TRACE(c.folder);
+        auto folder = fixtureFolder(c.folder) / "design-preview";
+        auto expected = readJson(folder / "project.lumetto");
+        ASSERT_TRUE(expected) << "missing fixture";
+        copyFolder(folder, projectFolder("design-preview-project"));
+        // The design preview screen opens the preview project in a second canvas and builds it again.
+        auto canvas = makeCanvas();
+        canvas->localProjectId = "design-preview-project";
+        canvas->setupEditor();
+        auto copyFolderPath = m_home.path() / "preview-before";
+        copyFolder(projectFolder("design-preview-project"), copyFolderPath);
+        // The preview comes from a canvas that was never saved, as the design screens make it.
+        auto fresh = sourceCanvas(c);
+        ASSERT_TRUE(fresh->buildDesignPreviewProject());
+        auto written = readJson(projectFolder("design-preview-project") / "project.lumetto");
+        ASSERT_TRUE(written);
+        expectSameDocument(*expected, *written, copyFolderPath, projectFolder("design-preview-project"));
+        LMProjectManager::shared().deleteProject(std::string("design-preview-project"));
+    }
+}
+
+TEST_F(LMEditorViewDocumentGoldenTest, WebDocumentsAreWrittenFromTheLocalOnes)
+{
+    for (const auto& c : kModes) {
+        if (!c.hasWebForm)
+            continue;
+        SCOPED_TRACE(c.folder);
+        auto expected = readJson(fixtureFolder(c.folder) / "web-project.lumetto");
+        ASSERT_TRUE(expected) << "missing fixture";
+        auto canvas = openFixture(c, kProjectId);
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
+        bool saved = canvas->buildProjectDocument(kProjectId);
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        ASSERT_TRUE(saved);
+        auto written = readJson(projectFolder(kProjectId) / "web-project.lumetto");
+        ASSERT_TRUE(written);
+        expectSameDocument(*expected, *written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
+        advance(1);
+        LMProjectManager::shared().deleteProject(std::string(kProjectId));
+    }
+}
+
+// The web form read back (as the catalogue hands a web project to the canvas) writes the same web form.
+// Its objects name files of the local project (which a web document never reads) or web addresses (which a
+// test does not fetch), so the objects are left out here; their records have their own tests.
+TEST_F(LMEditorViewDocumentGoldenTest, WebDesignDocumentReadsBackToItself)
+{
+    auto expected = readJson(fixtureFolder("design") / "web-project.lumetto");
+    ASSERT_TRUE(expected);
+    for (auto& child : (*expected)["stage"]["children"]) {
+        if (child["knownObject"] == "StickerContainer")
+            child["children"] = base::Json::array();
+    }
+    auto canvas = makeCanvas();
+    canvas->isEditTemplate = true;
+    canvas->webProjectInfo = *expected;
+    canvas->webProjectId = (*expected)["id"].get<std::string>();
+    canvas->setupEditor();
+    canvas->webProjectId = (*expected)["id"].get<std::string>();
+    auto written = canvas->buildProjectDictionary(kProjectId, false);
+    expectSameDocument(*expected, written, {}, {});
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "editor/LMEditorView.h"
+
+#include <fstream>
+
+#include "editor/LMImageObjectView.h"
+#include "platform/base/UserDefaults.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+// The document readers' dispatch: which record goes where, in which mode, with which scale, and how kinds
+// of other modules plug in through the registry.
+
+namespace {
+
+using namespace editor_canvas_test;
+
+base::Json sprite(double x, double y)
+{
+    return base::Json { { "type", "Sprite" }, { "width", 40.0 }, { "height", 30.0 }, { "x", x }, { "y", y },
+        { "alpha", 1.0 }, { "rotation", 0.0 } };
+}
+
+base::Json stickers(std::vector<base::Json> children)
+{
+    return base::Json { { "type", "Container" }, { "knownObject", "StickerContainer" }, { "children", children } };
+}
+
+base::Json documentWith(const char* mode, std::vector<base::Json> children)
+{
+    return base::Json { { "mode", mode }, { "id", "1700000000321" },
+        { "renderer", { { "width", 780.0 }, { "height", 600.0 } } },
+        { "stage", { { "type", "Container" }, { "knownObject", "Stage" }, { "children", children } } } };
+}
+
+// Saves hooks and sections of the shared registry and puts them back after the test.
+class LMEditorViewDocumentReadersTest : public CanvasTest {
+protected:
+    LMEditorViewDocumentReadersTest()
+        : m_savedHooks(LMDocumentRegistry::shared().stageHooks)
+    {
+    }
+    ~LMEditorViewDocumentReadersTest() override { LMDocumentRegistry::shared().stageHooks = m_savedHooks; }
+
+    void writeProject(const std::string& id, const base::Json& document)
+    {
+        std::filesystem::create_directories(projectFolder(id) / "data");
+        std::ofstream(projectFolder(id) / "project.lumetto") << base::dumpPretty(document);
+    }
+
+    LMStageRecordHooks m_savedHooks;
+};
+
+TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
+{
+    std::vector<std::string> calls;
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    hooks.designBackgroundRead = [&](LMEditorView&, const base::Json&) { calls.push_back("design background"); };
+    hooks.backgroundContainerRead = [&](LMEditorView&, const std::string& id, const base::Json&) {
+        calls.push_back("background container " + id);
+    };
+    hooks.borderContainerRead = [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); };
+    hooks.collageRead = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) {
+        calls.push_back("collage");
+    };
+    std::vector<base::Json> children {
+        base::Json { { "type", "Graphics" } },
+        base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" } },
+        base::Json { { "type", "Container" }, { "knownObject", "BorderContainer" } },
+        base::Json { { "type", "Container" }, { "knownObject", 7 } },
+        base::Json { { "type", "Text" } },
+        base::Json { { "knownObject", "BorderContainer" } },
+    };
+    struct Case {
+        const char* mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "design", { "design background", "background container 1700000000321", "border" } },
+        { "collage", { "collage", "background container 1700000000321", "border" } },
+        { "edit", { "background container 1700000000321", "border" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        calls.clear();
+        writeProject("1700000000321", documentWith(c.mode, children));
+        auto canvas = makeCanvas();
+        ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+        EXPECT_EQ(calls, c.expected);
+    }
+}
+
+TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBeforeThem)
+{
+    auto canvas = makeCanvas({ 390, 600 });
+    writeProject("1700000000321",
+        documentWith("edit", { sprite(0, 0), stickers({ sprite(100, 80), base::Json { { "type", "Mask" } }, base::Json::object(), 5 }) }));
+    ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+    double scale = canvas->viewMainImageContainer->bounds().size.width / 780.0;
+    EXPECT_DOUBLE_EQ(canvas->projectImportScale, scale);
+    ASSERT_EQ(canvas->arrayObjects.size(), 1u) << "only the Sprite child is an object";
+    EXPECT_NEAR(canvas->arrayObjects[0]->center().x, 100 * scale, 1e-6);
+    EXPECT_NEAR(canvas->arrayObjects[0]->center().y, 80 * scale, 1e-6);
+    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[0]).isSelected);
+    EXPECT_FALSE(canvas->mHasEdits);
+
+    auto second = makeCanvas({ 390, 600 });
+    writeProject("1700000000322", documentWith("edit", { stickers({ sprite(100, 80) }), sprite(0, 0) }));
+    ASSERT_TRUE(second->loadProjectDocument("1700000000322"));
+    EXPECT_NEAR(second->arrayObjects[0]->center().x, 100, 1e-6) << "objects before the photo record keep scale 1";
+}
+
+TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWriteAndARead)
+{
+    auto canvas = makeCanvas();
+    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setupEditor();
+    std::vector<Ref<LMImageObjectView>> objects;
+    for (int index = 0; index < 3; ++index) {
+        auto object = canvas->addGraphicImage(makeImage(30, 30), false, false, std::nullopt);
+        object->objectId = std::string(1, char('A' + index));
+        objects.push_back(object);
+    }
+    canvas->imgView->bringSubviewToFront(*objects[1]);
+    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000400"));
+    auto container = canvas->exportObjects("1700000000400", true);
+    ASSERT_EQ(container["children"].size(), 3u);
+    EXPECT_EQ(container["children"][0]["id"], "A");
+    EXPECT_EQ(container["children"][1]["id"], "C");
+    EXPECT_EQ(container["children"][2]["id"], "B");
+
+    auto reread = makeCanvas();
+    reread->importObjects("1700000000400", container, true, 1, 10, -5);
+    ASSERT_EQ(reread->arrayObjects.size(), 3u);
+    EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->topmostObjectView()).objectId, "B");
+    EXPECT_NEAR(reread->arrayObjects[0]->center().x, objects[0]->center().x + 10, 1e-6) << "moved by the offset";
+    EXPECT_NEAR(reread->arrayObjects[0]->center().y, objects[0]->center().y - 5, 1e-6);
+}
+
+TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTheObjectsTwice)
+{
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    std::optional<base::Json> pending;
+    hooks.collageRead = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json& document) {
+        pending = document;
+    };
+    writeProject("1700000000321",
+        documentWith("collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
+    auto canvas = makeCanvas();
+    ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+    ASSERT_TRUE(pending);
+    canvas->loadStageChildren(pending);
+    EXPECT_EQ(canvas->arrayObjects.size(), 2u);
+}
+
+TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadThroughTheRegistry)
+{
+    std::vector<std::string> read;
+    LMDocumentSection section;
+    section.key = "zz_test_section";
+    section.inWebForm = true;
+    section.readWithStageChildren = true;
+    section.write = [](LMEditorView&, const std::string&, bool isLocal) -> std::optional<base::Json> {
+        return base::Json { { "local", isLocal } };
+    };
+    section.read = [&](LMEditorView&, const std::string&, const base::Json& value, const base::Json&) {
+        read.push_back(value.dump());
+    };
+    LMDocumentRegistry::shared().registerSection(section);
+    auto canvas = makeCanvas();
+    auto local = canvas->buildProjectDictionary("1700000000500", true);
+    auto web = canvas->buildProjectDictionary("1700000000500", false);
+    EXPECT_EQ(local["zz_test_section"]["local"], true);
+    EXPECT_EQ(web["zz_test_section"]["local"], false);
+    canvas->loadStageChildren(local);
+    EXPECT_EQ(read, std::vector<std::string> { R"({"local":true})" });
+    LMDocumentRegistry::shared().registerSection({ "zz_test_section", nullptr, nullptr, false, false });
+}
+
+TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
+{
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    std::vector<LMObjectView*> filled;
+    hooks.isHotspot = [](LMObjectView& view) { return view.objectId == std::optional<std::string>("slot"); };
+    hooks.placeMemePhoto = [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) {
+        filled.push_back(&view);
+    };
+    auto slot = sprite(50, 50);
+    slot["id"] = "slot";
+    auto canvas = makeCanvas();
+    canvas->memeBaseImage = makeImage(20, 20);
+    canvas->memeImageUrl = "https://example.invalid/meme.png";
+    canvas->isEditTemplate = true;
+    canvas->webProjectInfo = documentWith("meme", { stickers({ sprite(10, 10), slot, slot }) });
+    canvas->setupEditor();
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_EQ(filled[0], canvas->arrayObjects[1].get());
+    EXPECT_FALSE(canvas->memeBaseImage);
+    EXPECT_FALSE(canvas->memeImageUrl);
+    EXPECT_EQ(m_host->instructionPopupCount, 1) << "the first slot gets the instruction popup once";
+    EXPECT_TRUE(shell::AppData::shared().userDefaults->boolValue("Instruction_Show_Hotspot"));
+    shell::AppData::shared().userDefaults->set("Instruction_Show_Hotspot", false);
+}
+
+TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
+{
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    int collageReads = 0;
+    hooks.collageRead = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
+    auto canvas = makeCanvas();
+    canvas->isEditTemplate = true;
+    canvas->webProjectInfo = documentWith("collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10) }) });
+    canvas->setupEditor();
+    EXPECT_EQ(collageReads, 1);
+    EXPECT_TRUE(canvas->arrayObjects.empty()) << "the collage reader reads the rest once its layout is in place";
+    EXPECT_EQ(m_host->instructionPopupCount, 0);
+}
+
+} // namespace

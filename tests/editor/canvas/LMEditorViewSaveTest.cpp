@@ -1,0 +1,480 @@
+#include "editor/LMEditorView.h"
+
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+
+#include "editor/LMProgressHUD.h"
+#include "gpu/LMGpuScreenView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Json.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "projects/store/LMLocalProject.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "projects/store/LMRecentProject.h"
+#include "shell/AppData.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/support/FakeWebService.h"
+
+namespace {
+
+using namespace editor_canvas_test;
+
+// File writes past `bytes` fail (EFBIG) while it lives; works for root too, whom permissions do not stop.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) { nullptr };
+};
+
+struct SaveResult {
+    bool called { false };
+    bool saved { false };
+    bool goOn { false };
+    std::optional<std::string> message;
+};
+
+std::string readText(const std::filesystem::path& path)
+{
+    auto text = base::readFile(path);
+    return text.hasValue() ? text.value() : std::string();
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class LMEditorViewSaveTest : public CanvasTest {
+protected:
+    Ref<LMEditorView> photoCanvas()
+    {
+        auto canvas = makeCanvas();
+        canvas->mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->image = makeImage(400, 300);
+        canvas->setupEditor();
+        return canvas;
+    }
+
+    SaveResult save(LMEditorView& canvas)
+    {
+        SaveResult result;
+        canvas.saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+            result = { true, saved, goOn, message };
+        });
+        advance(0.3);
+        return result;
+    }
+
+    std::optional<base::Json> documentOf(const std::string& id)
+    {
+        return base::parseJson(readText(projectFolder(id) / "project.lumetto"));
+    }
+};
+
+TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
+{
+    auto canvas = photoCanvas();
+    canvas->mHasEdits = true;
+    PostedNames posted({ "LM_refreshProjectsNotification", "LM_refreshRecentProjectsNotification" });
+    SaveResult result;
+    canvas->saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+        result = { true, saved, goOn, message };
+    });
+    EXPECT_TRUE(LMProgressHUD::isShowing());
+    advance(0.29);
+    EXPECT_FALSE(result.called) << "the save waits 300 ms after the HUD";
+    advance(0.01);
+    ASSERT_TRUE(result.called);
+    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(result.goOn);
+    EXPECT_FALSE(result.message);
+    EXPECT_TRUE(LMProgressHUD::isShowing()) << "the caller's completion dismisses the HUD";
+    ASSERT_TRUE(canvas->localProjectId);
+    std::string id = *canvas->localProjectId;
+    EXPECT_FALSE(canvas->mHasEdits);
+
+    auto folder = projectFolder(id);
+    EXPECT_TRUE(std::filesystem::exists(folder / "project.lumetto"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "thumbnail.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "sticker.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "web-project.lumetto")) << "not the flagship edition";
+    EXPECT_FALSE(std::filesystem::exists(folder / "base_video.mp4"));
+    EXPECT_EQ(namesIn(folder / "data").size(), 1u);
+
+    auto thumbnail = gfx::decodeImageFile(folder / "thumbnail.png");
+    ASSERT_TRUE(thumbnail.hasValue());
+    auto container = canvas->viewMainImageContainer->bounds().size;
+    EXPECT_EQ(thumbnail.value()->pixelSize().width, int(container.width * 3));
+
+    auto document = documentOf(id);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["version"], "v1");
+    EXPECT_EQ((*document)["mode"], "edit");
+    EXPECT_EQ((*document)["id"], id);
+    EXPECT_TRUE((*document)["created"].is_number_integer());
+    EXPECT_EQ((*document)["created"], 1'700'000'000'000);
+    EXPECT_EQ((*document)["webId"].get<std::string>().size(), 36u);
+    EXPECT_EQ((*document)["stage"]["children"].size(), 3u);
+    EXPECT_EQ((*document)["stage"]["children"][0]["type"], "Sprite");
+
+    bool listed = false;
+    for (const auto& project : LMProjectFolderManager::shared().getAllProjects())
+        listed |= project->projectId == id;
+    EXPECT_TRUE(listed);
+    bool recent = false;
+    for (const auto& project : LMRecentManager::shared().getRecentProjects(std::nullopt))
+        recent |= project->projectId == id;
+    EXPECT_TRUE(recent);
+    // The database's start-up reconciliation may post once without an object; the save posts with its id.
+    size_t withId = 0;
+    for (const auto& notification : posted.posted) {
+        auto* object = std::any_cast<std::string>(&notification.object);
+        withId += notification.name == "LM_refreshProjectsNotification" && object && *object == id;
+    }
+    EXPECT_EQ(withId, 1u);
+}
+
+TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
+{
+    auto canvas = photoCanvas();
+    ASSERT_TRUE(save(*canvas).saved);
+    std::string id = *canvas->localProjectId;
+    auto first = *documentOf(id);
+    base::ScopedFixedNow later { base::Date(1'700'000'100.0) };
+    ASSERT_TRUE(save(*canvas).saved);
+    auto second = *documentOf(id);
+    EXPECT_EQ(*canvas->localProjectId, id);
+    EXPECT_EQ(second["webId"], first["webId"]);
+    EXPECT_EQ(second["created"], 1'700'000'100'000);
+    auto files = namesIn(projectFolder(id) / "data");
+    ASSERT_EQ(files.size(), 1u) << "the first save's photo file is gone";
+    EXPECT_EQ("data/" + files[0], second["stage"]["children"][0]["dataUrl"].get<std::string>());
+}
+
+TEST_F(LMEditorViewSaveTest, DisabledProjectExportCompletesAtOnce)
+{
+    auto canvas = photoCanvas();
+    shell::AppData::shared().enableExportProject = false;
+    SaveResult result;
+    canvas->saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+        result = { true, saved, goOn, message };
+    });
+    shell::AppData::shared().enableExportProject = true;
+    EXPECT_TRUE(result.called);
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.goOn);
+    EXPECT_EQ(LMProgressHUD::showCount(), 0);
+    EXPECT_TRUE(namesIn(projectsFolder()).empty());
+}
+
+// A save that cannot write its document reports it and keeps the former document with all its files.
+TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
+{
+    auto canvas = photoCanvas();
+    ASSERT_TRUE(save(*canvas).saved);
+    std::string id = *canvas->localProjectId;
+    auto formerText = readText(projectFolder(id) / "project.lumetto");
+    auto formerFiles = namesIn(projectFolder(id) / "data");
+    canvas->mHasEdits = true;
+    SaveResult result;
+    {
+        ScopedFileSizeLimit limit(64);
+        result = save(*canvas);
+    }
+    ASSERT_TRUE(result.called);
+    EXPECT_FALSE(result.saved);
+    EXPECT_FALSE(result.goOn);
+    EXPECT_EQ(result.message, std::string(LMEditorView::kSaveFailedMessage));
+    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_EQ(readText(projectFolder(id) / "project.lumetto"), formerText);
+    EXPECT_EQ(namesIn(projectFolder(id) / "data"), formerFiles);
+}
+
+TEST_F(LMEditorViewSaveTest, FailedFirstSaveRemovesTheFolderItMade)
+{
+    auto canvas = photoCanvas();
+    SaveResult result;
+    {
+        ScopedFileSizeLimit limit(64);
+        result = save(*canvas);
+    }
+    EXPECT_FALSE(result.saved);
+    EXPECT_FALSE(canvas->localProjectId);
+    EXPECT_TRUE(namesIn(projectsFolder()).empty());
+    EXPECT_TRUE(LMProjectFolderManager::shared().getAllProjects().empty());
+}
+
+TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
+{
+    auto folder = projectFolder("1700000000123");
+    std::filesystem::create_directories(folder / "data");
+    std::ofstream(folder / "project.lumetto") << "{\"mode\": \"edit\", \"stage\": ";
+    auto canvas = makeCanvas();
+    canvas->localProjectId = "1700000000123";
+    canvas->setupEditor();
+    EXPECT_TRUE(canvas->mOpenFailed);
+    ASSERT_EQ(m_host->alerts.size(), 1u);
+    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_PHOTO);
+    auto result = save(*canvas);
+    EXPECT_FALSE(result.saved);
+    EXPECT_FALSE(result.goOn);
+    EXPECT_EQ(readText(folder / "project.lumetto"), "{\"mode\": \"edit\", \"stage\": ");
+}
+
+TEST_F(LMEditorViewSaveTest, SavedPhotoProjectOpensAgain)
+{
+    auto canvas = photoCanvas();
+    canvas->mIsFlipHorizontalPhoto = true;
+    ASSERT_TRUE(save(*canvas).saved);
+    std::string id = *canvas->localProjectId;
+    auto webId = canvas->webProjectId;
+
+    auto reopened = makeCanvas();
+    reopened->localProjectId = id;
+    reopened->setupEditor();
+    EXPECT_FALSE(reopened->mOpenFailed);
+    EXPECT_TRUE(reopened->mIsLocalProject);
+    EXPECT_TRUE(reopened->mIsOpenFromTemplate);
+    EXPECT_EQ(reopened->mEditMode, shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(reopened->webProjectId, webId);
+    ASSERT_TRUE(reopened->image);
+    EXPECT_EQ(reopened->image->size(), (gfx::Size { 400, 300 }));
+    EXPECT_TRUE(reopened->mIsFlipHorizontalPhoto);
+    EXPECT_EQ(reopened->photoImageView->transform().a, -1);
+    EXPECT_FALSE(reopened->mHasEdits);
+}
+
+TEST_F(LMEditorViewSaveTest, ModeOfAStoredProject)
+{
+    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
+    auto folder = projectFolder("1700000000999");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "project.lumetto") << R"({"mode": "design"})";
+    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_DESIGN);
+    std::ofstream(folder / "project.lumetto") << R"({"mode": "poster"})";
+    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
+}
+
+TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
+{
+    auto folder = projectFolder("1700000000555");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "project.lumetto") << R"({"mode": "poster", "webId": "W", "title": "T", "isEmojiMode": true})";
+    auto canvas = makeCanvas();
+    canvas->webProjectTitle = "kept";
+    EXPECT_FALSE(canvas->loadProjectDocument("1700000000555"));
+    EXPECT_EQ(canvas->webProjectTitle, "kept");
+    EXPECT_FALSE(canvas->isEmojiEditMode);
+    EXPECT_FALSE(canvas->mIsLocalProject);
+}
+
+// References in documents are one file of the project's "data" folder; anything that climbs out of it or
+// into sub-folders names no file, even when such a file exists.
+TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
+{
+    auto png = gfx::encodePng(*makeImage(20, 10));
+    ASSERT_TRUE(png.hasValue());
+    auto write = [&](const std::filesystem::path& path) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.value().data()), png.value().size());
+    };
+    std::string id = "1700000000777";
+    write(projectFolder(id) / "data" / "ok.png");
+    write(projectFolder(id) / "data" / "sub" / "inner.png");
+    write(projectFolder("1700000000778") / "data" / "other.png");
+    struct Case {
+        const char* reference;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "data/ok.png", true },
+        { "data/sub/inner.png", false },
+        { "data/../../1700000000778/data/other.png", false },
+        { "data/..", false },
+        { "data/", false },
+        { "data\\ok.png", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        auto canvas = makeCanvas();
+        canvas->mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->restorePhoto(id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
+                                     { "dataUrl", c.reference } });
+        EXPECT_EQ(canvas->image != nullptr, c.loads);
+    }
+}
+
+TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
+{
+    testing_support::FakeWebService service;
+    auto png = gfx::encodePng(*makeImage(20, 10));
+    service.addRoute(testing_support::FakeRoute::bytes("/photo.png",
+        std::string(reinterpret_cast<const char*>(png.value().data()), png.value().size()), "image/png"));
+    auto canvas = makeCanvas();
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->restorePhoto("", base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
+                                 { "dataUrl", service.url("/photo.png") } });
+    advance(0.1);
+    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_FALSE(canvas->image);
+    EXPECT_EQ(canvas->mProgressCounter, 0);
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+    EXPECT_EQ(canvas->imageUrl, service.url("/photo.png"));
+}
+
+TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
+{
+    auto canvas = makeCanvas();
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->projectEditSize = { 0, 0 };
+    canvas->restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 },
+                                 { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
+    EXPECT_EQ(canvas->widthReal, 1200);
+    EXPECT_EQ(canvas->heightReal, 800);
+    EXPECT_EQ(canvas->projectImportScale, 1.0);
+    canvas->projectEditSize = { canvas->viewMainImageContainer->bounds().size.width * 2, 100 };
+    canvas->restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 } });
+    EXPECT_DOUBLE_EQ(canvas->projectImportScale, 0.5);
+}
+
+TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoLocalFiles)
+{
+    auto png = gfx::encodePng(*makeImage(20, 10));
+    auto path = projectFolder("1700000000444") / "data" / "photo.png";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.value().data()), png.value().size());
+    struct Case {
+        const char* id;
+        std::optional<std::string> webId;
+    };
+    const Case cases[] = { { "1700000000444", "1700000000444" }, { "../1700000000444", std::nullopt },
+        { "tpl-7", std::nullopt } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto canvas = makeCanvas();
+        canvas->isEditTemplate = true;
+        canvas->webProjectInfo = base::Json {
+            { "mode", "edit" },
+            { "id", c.id },
+            { "title", "Holiday" },
+            { "renderer", { { "width", 600.0 }, { "height", 400.0 }, { "devicePixelRatio", 2.0 } } },
+            { "stage",
+                { { "type", "Container" }, { "knownObject", "Stage" },
+                    { "children",
+                        base::Json::array({ { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
+                            { "dataUrl", "data/photo.png" } } }) } } },
+        };
+        canvas->setupEditor();
+        EXPECT_TRUE(canvas->mIsOpenFromTemplate);
+        EXPECT_FALSE(canvas->mIsLocalProject);
+        EXPECT_EQ(canvas->webProjectId, c.webId);
+        EXPECT_EQ(canvas->webProjectTitle, "Holiday");
+        EXPECT_EQ(canvas->projectEditSize, (gfx::Size { 300, 200 }));
+        EXPECT_FALSE(canvas->image) << "a template names no file of a local project";
+        ASSERT_TRUE(canvas->photoImageView) << "the photo layer is laid out all the same";
+    }
+}
+
+TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
+{
+    auto canvas = photoCanvas();
+    ASSERT_EQ(canvas->buildDesignPreviewProject(), std::string("design-preview-project"));
+    ASSERT_EQ(canvas->buildDesignPreviewProject(), std::string("design-preview-project"));
+    EXPECT_EQ(namesIn(projectsFolder()), std::vector<std::string> { "design-preview-project" });
+    auto document = documentOf("design-preview-project");
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["created"], "");
+    EXPECT_EQ((*document)["webId"], "");
+    EXPECT_EQ((*document)["id"], "design-preview-project");
+    EXPECT_FALSE(std::filesystem::exists(projectFolder("design-preview-project") / "thumbnail.png"));
+    EXPECT_FALSE(canvas->localProjectId);
+    EXPECT_FALSE(canvas->webProjectId);
+}
+
+TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
+{
+    auto canvas = photoCanvas();
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
+    ASSERT_TRUE(save(*canvas).saved);
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    auto id = *canvas->localProjectId;
+    auto web = base::parseJson(readText(projectFolder(id) / "web-project.lumetto"));
+    ASSERT_TRUE(web);
+    for (const char* absent : { "version", "webId", "isEmojiMode", "keep_calm", "paint", "gif", "video" })
+        EXPECT_FALSE(web->contains(absent)) << absent;
+    EXPECT_EQ((*web)["id"], *canvas->webProjectId);
+    EXPECT_TRUE((*web)["imageSettings"].is_object());
+    EXPECT_EQ((*web)["appliedEffect"], base::Json::object());
+    auto local = *documentOf(id);
+    EXPECT_EQ((*web)["stage"]["children"][0]["dataUrl"], local["stage"]["children"][0]["dataUrl"])
+        << "a picked photo is referenced by its stored file";
+    EXPECT_FALSE((*web)["stage"]["children"][0].contains("webUrl"));
+}
+
+TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
+{
+    struct Case {
+        const char* imageUrl;
+        bool keptAsAddress;
+    };
+    const Case cases[] = {
+        { "https://orvane.com/photos/beach.jpg", true },
+        { "https://cdn.orvane.com/p/1.png", true },
+        { "https://stock.example.com/orvane.com.jpg", false },
+        { "https://orvane.com.example.net/x.png", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.imageUrl);
+        auto canvas = photoCanvas();
+        canvas->imageUrl = c.imageUrl;
+        canvas->imageLocalUrl = "data/local.png";
+        auto record = canvas->photoToDictionary("", false);
+        ASSERT_TRUE(record);
+        EXPECT_EQ((*record)["dataUrl"], c.keptAsAddress ? std::string(c.imageUrl) : std::string("data/local.png"));
+    }
+}
+
+TEST_F(LMEditorViewSaveTest, ThumbnailOfAnEmptyContainerIsTheAppIcon)
+{
+    auto canvas = makeCanvas({ 390, 600 });
+    canvas->viewMainImageContainer->setFrame({ 0, 0, 0, 0 });
+    auto thumbnail = canvas->renderThumbnail();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_GT(thumbnail->size().width, 0);
+}
+
+TEST_F(LMEditorViewSaveTest, TeardownStopsObservingGraphicPicks)
+{
+    auto canvas = photoCanvas();
+    auto before = base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification");
+    canvas->removeFromSuperview();
+    canvas = nullptr;
+    m_window = nullptr;
+    EXPECT_EQ(base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification"), before - 1);
+    base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(10, 10));
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+#include "editor/LMEditorView.h"
+
+#include "editor/AlignmentIndicatorManager.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMImageObjectView.h"
+#include "editor/LMProgressHUD.h"
+#include "gpu/LMGpuScreenView.h"
+#include "platform/ui/Layer.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+namespace {
+
+using namespace editor_canvas_test;
+
+class LMEditorViewSelectionTest : public CanvasTest {
+protected:
+    // A photo canvas with three image objects A, B, C added in that order at distinct places.
+    Ref<LMEditorView> canvasWithObjects()
+    {
+        auto canvas = makeCanvas();
+        canvas->mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->image = makeImage(400, 300);
+        canvas->setupEditor();
+        for (int index = 0; index < 3; ++index) {
+            auto object = LMImageObjectView::create({ 0, 0, 80, 80 });
+            object->delegate = canvas;
+            object->setImage(makeImage(50, 50, { 0.9, 0.3 * index, 0.2, 1 }), std::nullopt, false);
+            object->setCenter({ 60.0 + index * 90, 100 });
+            canvas->imgView->addSubview(object);
+            canvas->arrayObjects.push_back(object);
+            objects.push_back(object);
+        }
+        return canvas;
+    }
+
+    static size_t indexIn(const ui::View& parent, const ui::View& view)
+    {
+        const auto& subviews = parent.subviews();
+        for (size_t index = 0; index < subviews.size(); ++index) {
+            if (subviews[index].get() == &view)
+                return index;
+        }
+        return size_t(-1);
+    }
+
+    std::vector<Ref<LMImageObjectView>> objects;
+};
+
+TEST_F(LMEditorViewSelectionTest, SortingFollowsTheLayersAndPutsStrangersLast)
+{
+    auto canvas = canvasWithObjects();
+    auto outsider = LMImageObjectView::create({ 0, 0, 40, 40 });
+    canvas->arrayObjects.insert(canvas->arrayObjects.begin(), outsider);
+    canvas->imgView->bringSubviewToFront(*objects[0]);
+    canvas->sortObjectsByZOrder();
+    ASSERT_EQ(canvas->arrayObjects.size(), 4u);
+    EXPECT_EQ(canvas->arrayObjects[0], objects[1]);
+    EXPECT_EQ(canvas->arrayObjects[1], objects[2]);
+    EXPECT_EQ(canvas->arrayObjects[2], objects[0]);
+    EXPECT_EQ(canvas->arrayObjects[3], outsider);
+}
+
+// The photo view and the paint board stay below every object: an object sent under them would vanish.
+TEST_F(LMEditorViewSelectionTest, SendBackwardOneStaysAboveThePhotoAndThePaintBoard)
+{
+    auto canvas = canvasWithObjects();
+    auto paintBoard = ui::View::create(canvas->imgView->bounds());
+    canvas->imgView->insertSubviewAbove(paintBoard, *objects[0]);
+    auto& layer = *canvas->imgView;
+
+    canvas->activeObjectView = objects[0];
+    canvas->sendObjectBackwardOne();
+    EXPECT_GT(indexIn(layer, *objects[0]), indexIn(layer, *canvas->photoImageView)) << "the backmost object stays";
+
+    canvas->activeObjectView = objects[1];
+    canvas->sendObjectBackwardOne();
+    EXPECT_LT(indexIn(layer, *objects[1]), indexIn(layer, *objects[0]));
+    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
+    EXPECT_EQ(canvas->topmostObjectView(), objects[2].get());
+
+    canvas->activeObjectView = objects[1];
+    canvas->sendObjectBackwardOne();
+    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
+    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
+}
+
+TEST_F(LMEditorViewSelectionTest, SendToBackGoesDirectlyBelowTheBackmostObject)
+{
+    auto canvas = canvasWithObjects();
+    auto& layer = *canvas->imgView;
+    canvas->activeObjectView = objects[2];
+    canvas->sendObjectToBack();
+    EXPECT_EQ(indexIn(layer, *objects[2]) + 1, indexIn(layer, *objects[0]));
+    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
+    EXPECT_EQ(canvas->arrayObjects.back(), objects[2]) << "the list is not reordered";
+}
+
+TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEveryEntry)
+{
+    auto canvas = canvasWithObjects();
+    auto& layer = *canvas->imgView;
+    size_t formerIndex = indexIn(layer, *objects[1]);
+    canvas->arrayObjects.push_back(objects[1]);
+    canvas->activeObjectView = objects[1];
+    canvas->deleteActiveObject();
+    EXPECT_EQ(objects[1]->superview(), nullptr);
+    EXPECT_EQ(std::count(canvas->arrayObjects.begin(), canvas->arrayObjects.end(), objects[1]), 0);
+    ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
+    EXPECT_EQ(canvas->mMainBackupManager->pathArray[0]->type, LMBackupType::delete_object);
+    EXPECT_TRUE(canvas->mHasEdits);
+
+    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(objects[1]->superview(), &layer);
+    EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex) << "back between A and C, not on top";
+    EXPECT_EQ(canvas->arrayObjects.back(), objects[1]);
+
+    canvas->arrayObjects.push_back(objects[1]);
+    canvas->mMainBackupManager->redo();
+    EXPECT_EQ(objects[1]->superview(), nullptr);
+    EXPECT_EQ(std::count(canvas->arrayObjects.begin(), canvas->arrayObjects.end(), objects[1]), 0);
+    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex);
+}
+
+TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
+{
+    auto canvas = canvasWithObjects();
+    EXPECT_TRUE(canvas->showObjectMenu(*objects[2]));
+    ASSERT_TRUE(canvas->mObjectPopover);
+    EXPECT_EQ(canvas->viewObjectEditMenu->superview(), canvas->viewMainImageContainer.get());
+    EXPECT_FALSE(canvas->viewObjectSendBack->isHidden());
+    EXPECT_TRUE(canvas->viewObjectMoveFront->isHidden());
+
+    canvas->updateObjectMenuRows(objects[0].get());
+    EXPECT_TRUE(canvas->viewObjectSendBack->isHidden());
+    EXPECT_FALSE(canvas->viewObjectMoveFront->isHidden());
+
+    auto order = canvas->imgView->subviews();
+    canvas->activeObjectView = objects[2];
+    canvas->onObjectMoveFront();
+    EXPECT_EQ(canvas->imgView->subviews(), order) << "the topmost object stays where it is";
+    EXPECT_FALSE(canvas->viewObjectSendBack->isHidden());
+
+    canvas->activeObjectView = objects[0];
+    canvas->onObjectMoveFront();
+    EXPECT_EQ(canvas->topmostObjectView(), objects[0].get());
+
+    canvas->mObjectPopover->dismiss();
+    EXPECT_EQ(canvas->viewObjectEditMenu->superview(), nullptr);
+}
+
+TEST_F(LMEditorViewSelectionTest, LockActionLocksTheActiveObject)
+{
+    auto canvas = canvasWithObjects();
+    canvas->onObjectLock();
+    canvas->activeObjectView = objects[0];
+    canvas->onObjectLock();
+    EXPECT_TRUE(objects[0]->isLocked);
+}
+
+TEST_F(LMEditorViewSelectionTest, SelectingOpensTheKindsEditorAndLockedObjectsTheUnlockPanel)
+{
+    auto canvas = canvasWithObjects();
+    m_host->panels.clear();
+    objects[0]->showEditingHandles(true);
+    EXPECT_EQ(canvas->activeObjectView, objects[0]);
+    ASSERT_FALSE(m_host->panels.empty());
+    EXPECT_EQ(m_host->panels.back().kind, LMToolPanelRequest::Kind::ImageEdit);
+    EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_STICKER);
+
+    objects[1]->isLocked = true;
+    objects[1]->showEditingHandles(true);
+    EXPECT_EQ(m_host->panels.back().kind, LMToolPanelRequest::Kind::ObjectUnlock);
+    EXPECT_FALSE(objects[0]->isSelected) << "selecting one deselects the others";
+}
+
+TEST_F(LMEditorViewSelectionTest, TapOnThePhotoFirstDeselectsThenHighlights)
+{
+    auto canvas = canvasWithObjects();
+    objects[0]->showEditingHandles(true);
+    m_host->panels.clear();
+    canvas->tapDetectedForPhotoView();
+    EXPECT_FALSE(objects[0]->isSelected);
+    EXPECT_FALSE(canvas->isActiveStateMainEditing);
+    EXPECT_TRUE(m_host->panels.empty());
+    canvas->tapDetectedForPhotoView();
+    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    ASSERT_EQ(m_host->panels.size(), 1u);
+    EXPECT_EQ(m_host->panels[0].editMode, LM_ImageEdit_Mode::_PHOTO);
+}
+
+TEST_F(LMEditorViewSelectionTest, OverlappingLoadsShowOneHudUntilTheLastEnds)
+{
+    auto canvas = canvasWithObjects();
+    canvas->objectViewShouldShowLoadingIndicator(*objects[0]);
+    canvas->objectViewShouldShowLoadingIndicator(*objects[1]);
+    EXPECT_EQ(LMProgressHUD::showCount(), 1);
+    EXPECT_EQ(canvas->mProgressCounter, 2);
+    canvas->objectViewShouldHideLoadingIndicator(*objects[0]);
+    EXPECT_TRUE(LMProgressHUD::isShowing());
+    canvas->objectViewShouldHideLoadingIndicator(*objects[1]);
+    EXPECT_FALSE(LMProgressHUD::isShowing());
+    canvas->objectViewShouldHideLoadingIndicator(*objects[1]);
+    EXPECT_EQ(canvas->mProgressCounter, 0) << "never below zero";
+}
+
+TEST_F(LMEditorViewSelectionTest, GuidesFollowTheHintSwitchesAndSkipLockedObjects)
+{
+    auto canvas = canvasWithObjects();
+    auto& guides = AlignmentIndicatorManager::shared();
+    guides.otherViews.clear();
+    m_host->rotationHints = false;
+    canvas->updateAlignmentLines(*objects[0], true);
+    EXPECT_TRUE(guides.otherViews.empty()) << "no guides for a rotation with rotation hints off";
+
+    objects[2]->isLocked = true;
+    canvas->updateAlignmentLines(*objects[0], false);
+    EXPECT_EQ(guides.otherViews.size(), 2u) << "the locked object is left out";
+
+    canvas->objectViewDidEndEditing(*objects[0]);
+    EXPECT_TRUE(guides.otherViews.empty());
+}
+
+TEST_F(LMEditorViewSelectionTest, RotationSnapFollowsTheScreensSwitch)
+{
+    auto canvas = canvasWithObjects();
+    EXPECT_TRUE(canvas->objectViewShouldSnapRotation(*objects[0]));
+    m_host->rotationHints = false;
+    EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0]));
+    canvas->mEditMainVC.reset();
+    m_host->rotationHints = true;
+    EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0])) << "no screen, no snap";
+}
+
+TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
+{
+    auto canvas = canvasWithObjects();
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    auto savedSet = hooks.setBackgroundImage;
+    auto savedRemove = hooks.removeBackgroundImage;
+    std::vector<std::string> calls;
+    Ref<gfx::Image> restored;
+    hooks.setBackgroundImage = [&](LMEditorView&, const Ref<gfx::Image>& picture, bool resetPlacement) {
+        restored = picture;
+        calls.push_back(resetPlacement ? "set, placed again" : "set");
+    };
+    hooks.removeBackgroundImage = [&](LMEditorView&, bool recordUndo) { calls.push_back(recordUndo ? "remove, undo" : "remove"); };
+
+    canvas->canvasBackgroundImageUrl = "https://orvane.com/bg.png";
+    canvas->backupBackgroundImage();
+    ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
+    canvas->canvasBackgroundImageUrl = "";
+    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(restored, canvas->image);
+    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://orvane.com/bg.png");
+    canvas->mMainBackupManager->redo();
+    EXPECT_EQ(calls, (std::vector<std::string> { "set", "remove" }));
+
+    auto record = LMBackgroundImageRecord { canvas->image, std::nullopt };
+    canvas->mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
+    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "") << "no address stored gives the empty address";
+
+    auto withoutImage = makeCanvas();
+    withoutImage->backupBackgroundImage();
+    EXPECT_TRUE(withoutImage->mMainBackupManager->pathArray.empty()) << "nothing to record without an image";
+    hooks.setBackgroundImage = savedSet;
+    hooks.removeBackgroundImage = savedRemove;
+}
+
+} // namespace
