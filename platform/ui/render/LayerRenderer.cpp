@@ -83,6 +83,10 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         if (!child)
             continue;
         child->toParent = child->state->transformToSuperlayer().concatenating(sublayerMatrix);
+        // A layer squashed flat (scaled by 0) covers nothing, and its singular matrix would leave the
+        // context unusable for the rest of the frame.
+        if (!child->toParent.inverted())
+            continue;
         if (!child->extent.isNull() && !child->extent.isEmpty())
             extent = extent.unionWith(child->extent.applying(child->toParent));
         node.children.push_back(std::move(*child));

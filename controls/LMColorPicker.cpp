@@ -1,0 +1,175 @@
+#include "controls/LMColorPicker.h"
+
+#include "controls/LMEnterColorHexVC.h"
+#include "controls/PanelChrome.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/HexColor.h"
+
+namespace controls {
+
+void LMColorPicker::loadView()
+{
+    auto root = makePanelRoot(kPanelHeight);
+    double width = root->bounds().size.width;
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(makePanelButton("Cancel", "btnCancel", { 8, 4, 70, 36 }, [this](ui::Button&) { onCancel(); }));
+    root->addSubview(makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
+    colorPicker = SpectrumColorPicker::create({ 20, 56, 170, 170 });
+    colorPicker->setAccessibilityIdentifier("colorPicker");
+    root->addSubview(colorPicker);
+    brightnessSlider = SpectrumBrightnessSlider::create({ 20, 246, 170, 28 });
+    brightnessSlider->setAccessibilityIdentifier("brightnessSlider");
+    root->addSubview(brightnessSlider);
+    double right = 215;
+    viewCurrentColor = ui::View::create({ right, 60, 60, 60 });
+    viewCurrentColor->setAccessibilityIdentifier("viewCurrentColor");
+    viewCurrentColor->layer().setCornerRadius(8);
+    viewCurrentColor->layer().setBorderWidth(1);
+    viewCurrentColor->layer().setBorderColor(gfx::Color::white().withAlpha(0.5));
+    root->addSubview(viewCurrentColor);
+    btnColorHex = makePanelButton("#FFFFFFFF", "btnColorHex", { right, 130, width - right - 16, 36 },
+        [this](ui::Button&) { onColorHex(); });
+    btnColorHex->setBackgroundColor(gfx::Color::fromWhite(1, 0.12));
+    root->addSubview(btnColorHex);
+    viewChooseColor = ui::View::create({ right + 70, 60, width - right - 86, 60 });
+    viewChooseColor->setAccessibilityIdentifier("viewChooseColor");
+    viewChooseColor->addSubview(makePanelButton("Pick", "btnChooseColorFromImage", viewChooseColor->bounds(),
+        [this](ui::Button&) { onChooseColorFromImage(); }));
+    root->addSubview(viewChooseColor);
+    auto opacityLabel = ui::Label::create({ right, 180, 100, 20 });
+    opacityLabel->setText("Opacity");
+    opacityLabel->setTextColor(gfx::Color::white());
+    opacityLabel->setFont(text::Font::systemFont(13));
+    root->addSubview(opacityLabel);
+    opacitySlider = kit::RangeSlider::create({ right, 200, width - right - 16, 40 });
+    opacitySlider->setAccessibilityIdentifier("opacitySlider");
+    opacitySlider->setLeftHandleHidden(true);
+    root->addSubview(opacitySlider);
+    setView(root);
+}
+
+void LMColorPicker::viewDidLoad()
+{
+    LMToolBaseVC::viewDidLoad();
+    setupColorPicker();
+}
+
+void LMColorPicker::setupColorPicker()
+{
+    mEditMainVC = nullptr;
+    if (auto* navigation = navigationController())
+        mEditMainVC = dynamic_cast<LMToolPanelHost*>(navigation->parent());
+    opacity = orgColor.alpha;
+    btnColorHex->layer().setCornerRadius(3);
+    btnColorHex->setClipsToBounds(true);
+    viewChooseColor->setHidden(!isFromPhotoEditPanel);
+    colorPicker->delegate = std::dynamic_pointer_cast<SpectrumColorPickerDelegate>(shared_from_this());
+    brightnessSlider->setBorderWidth(2.0);
+    colorPicker->connect(*brightnessSlider);
+    colorPicker->addHandle(SpectrumColorHandle::create(orgColor));
+    opacitySlider->setDelegate(this);
+    opacitySlider->setMinValue(0);
+    opacitySlider->setSelectedMinimum(0);
+    opacitySlider->setMaxValue(1);
+    opacitySlider->setSelectedMaximum(opacity);
+    updateColor(orgColor, false);
+}
+
+void LMColorPicker::viewWillAppear(bool animated)
+{
+    LMToolBaseVC::viewWillAppear(animated);
+    shell::logScreenView("LMColorPicker");
+    if (auto* editor = mEditMainVC) {
+        editor->fitEditorAbovePanel(kPanelHeight, true);
+        ui::View::animate(0.3, [editor] { editor->setTallToolAreaHeight(); });
+    }
+}
+
+void LMColorPicker::viewWillDisappear(bool animated)
+{
+    if (auto canvas = LMCurrentCanvas::current())
+        canvas->stopEyeDropper();
+    LMToolBaseVC::viewWillDisappear(animated);
+}
+
+void LMColorPicker::updateColor(gfx::Color color, bool notify)
+{
+    currentColor = color;
+    viewCurrentColor->setBackgroundColor(color);
+    btnColorHex->setTitle(shell::hexString(color));
+    if (notify && colorPickerHandler)
+        colorPickerHandler(color);
+}
+
+void LMColorPicker::colorPickerHandleDidChange(SpectrumColorPicker&, SpectrumColorHandle&, gfx::Color color)
+{
+    updateColor(color.withAlpha(opacity), true);
+}
+
+void LMColorPicker::rangeSliderDidChange(kit::RangeSlider& slider, double, double selectedMaximum)
+{
+    if (&slider != opacitySlider.get())
+        return;
+    opacity = selectedMaximum;
+    updateColor(currentColor.withAlpha(opacity), true);
+}
+
+void LMColorPicker::onChooseColorFromImage()
+{
+    auto canvas = LMCurrentCanvas::current();
+    if (!canvas)
+        return;
+    canvas->startEyeDropper(orgColor, std::dynamic_pointer_cast<LMEyeDropperViewDelegate>(shared_from_this()));
+}
+
+void LMColorPicker::eyeDropperDidPickColor(gfx::Color color)
+{
+    updateColor(color.withAlpha(opacity), true);
+    colorPicker->setCurrentHandleColor(color);
+}
+
+void LMColorPicker::onColorHex()
+{
+    auto* editor = mEditMainVC;
+    auto* presenter = editor ? editor->presentingScreen() : nullptr;
+    if (!presenter)
+        return;
+    auto storyboard = ui::Storyboard::named("PhotoEdit");
+    auto entry = storyboard ? storyboard->instantiate<LMEnterColorHexVC>(LMEnterColorHexVC::kIdentifier) : nullptr;
+    if (!entry)
+        return;
+    entry->orgColor = currentColor;
+    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
+    entry->onSubmit = [weakSelf](gfx::Color color) {
+        if (auto self = std::static_pointer_cast<LMColorPicker>(weakSelf.lock()))
+            self->updateColor(color, true);
+    };
+    entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    presenter->present(entry, true);
+}
+
+void LMColorPicker::popSelf()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMColorPicker::onCancel()
+{
+    if (colorPickerHandler)
+        colorPickerHandler(orgColor);
+    popSelf();
+}
+
+void LMColorPicker::onApply()
+{
+    popSelf();
+    if (didApplyHandler)
+        didApplyHandler(currentColor);
+}
+
+} // namespace controls

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+
+#include "controls/LMToolBaseVC.h"
+#include "controls/LMToolPanelHost.h"
+#include "controls/SpectrumBrightnessSlider.h"
+#include "controls/SpectrumColorPicker.h"
+#include "platform/kit/RangeSlider.h"
+
+namespace ui {
+class Button;
+}
+
+namespace controls {
+
+// The colour wheel panel: one handle on a hue and saturation wheel, a brightness slider, an opacity
+// slider, a swatch, the hex button that opens the hex entry and the canvas eyedropper. Reports each colour
+// through `colorPickerHandler`, the opening colour on Cancel and the chosen one to `didApplyHandler` on
+// Apply. Main thread only.
+class LMColorPicker : public LMToolBaseVC,
+                      public SpectrumColorPickerDelegate,
+                      public LMEyeDropperViewDelegate,
+                      private kit::RangeSliderDelegate {
+public:
+    static constexpr const char* kIdentifier = "LMColorPicker";
+    static constexpr double kPanelHeight = 300;
+
+    LMToolPanelHost* mEditMainVC { nullptr };
+    gfx::Color currentColor { gfx::Color::white() };
+    double opacity { 1.0 };
+    gfx::Color orgColor { gfx::Color::white() };
+    std::function<void(gfx::Color)> colorPickerHandler;
+    std::function<void(gfx::Color)> didApplyHandler;
+    Ref<ui::View> viewChooseColor;
+    Ref<ui::View> viewCurrentColor;
+    Ref<ui::Button> btnColorHex;
+    Ref<SpectrumColorPicker> colorPicker;
+    Ref<SpectrumBrightnessSlider> brightnessSlider;
+    Ref<kit::RangeSlider> opacitySlider;
+    bool isFromPhotoEditPanel { true };
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void updateColor(gfx::Color, bool notify);
+    void onCancel();
+    void onApply();
+    void onChooseColorFromImage();
+    void onColorHex();
+    void colorPickerHandleDidChange(SpectrumColorPicker&, SpectrumColorHandle&, gfx::Color) override;
+    void eyeDropperDidPickColor(gfx::Color) override;
+
+private:
+    void setupColorPicker();
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+    void popSelf();
+};
+
+} // namespace controls

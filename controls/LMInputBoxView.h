@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+#include "platform/ui/controls/VisualEffectView.h"
+#include "platform/ui/window/Screen.h"
+
+namespace ui {
+class TextField;
+class TextView;
+}
+
+namespace controls {
+
+enum class LMInputBoxType {
+    plainTextInput = 0,
+    numberInput = 1,
+    phoneNumberInput = 2,
+    emailInput = 3,
+    secureTextInput = 4,
+    loginAndPasswordInput = 5,
+    plainMultiTextInput = 6,
+};
+
+std::optional<LMInputBoxType> inputBoxTypeFromRawValue(int);
+
+// A modal input box over the app's window: a centred box of a type (text, number, phone, e-mail, secure,
+// login and password, multi-line) whose submit hands the texts to a closure that decides whether it
+// closes. A number field keeps its digits as a fixed-point number. The desktop has no on-screen keyboard
+// and no turning device, so nothing posts the keyboard and orientation events; their handlers are kept for
+// the window host to call. Main thread only.
+class LMInputBoxView : public ui::View {
+public:
+    static Ref<LMInputBoxView> create(LMInputBoxType = LMInputBoxType::plainTextInput);
+    explicit LMInputBoxView(LMInputBoxType);
+
+    std::function<bool(std::optional<std::string>, std::optional<std::string>)> onSubmit;
+    std::function<void()> onCancel;
+    std::function<Ref<ui::TextField>(Ref<ui::TextField>)> customise;
+    std::function<Ref<ui::TextView>(Ref<ui::TextView>)> customiseTextView;
+    std::optional<std::string> title;
+    std::optional<std::string> message;
+    std::optional<std::string> submitButtonText;
+    std::optional<std::string> cancelButtonText;
+    std::optional<LMInputBoxType> boxType;
+    int numberOfDecimals { 0 };
+    std::optional<ui::BlurStyle> blurEffectStyle;
+
+    ui::View* actualBox() const { return m_actualBox.get(); }
+    ui::TextField* textInput() const { return m_textInput.get(); }
+    ui::TextField* secureInput() const { return m_secureInput.get(); }
+    ui::TextView* multiTextInput() const { return m_multiTextInput.get(); }
+
+    // Builds the box's contents for its type and adds it to the window.
+    void show();
+    void hide();
+    void submitButtonTapped();
+    void cancelButtonTapped();
+    void textInputDidChange();
+    void keyboardDidShow();
+    void keyboardDidHide();
+    void deviceOrientationDidChange();
+    void formatNumberInput();
+    static double keyboardOffset(ui::InterfaceOrientation, ui::UserInterfaceIdiom, std::optional<LMInputBoxType>);
+    double keyboardOffset() const;
+    void resetFrame(bool animated);
+
+private:
+    void buildContents();
+    ui::View* firstWindow() const;
+
+    Ref<ui::VisualEffectView> m_visualEffectView;
+    Ref<ui::TextField> m_textInput;
+    Ref<ui::TextField> m_secureInput;
+    Ref<ui::TextView> m_multiTextInput;
+    Ref<ui::View> m_actualBox;
+};
+
+} // namespace controls

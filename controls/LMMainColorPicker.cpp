@@ -1,0 +1,185 @@
+#include "controls/LMMainColorPicker.h"
+
+#include "controls/ColorPresets.h"
+#include "controls/LMColorPicker.h"
+#include "controls/LMEnterColorHexVC.h"
+#include "controls/LMMainCustomColorPicker.h"
+#include "controls/PanelChrome.h"
+#include "platform/kit/ColorDialog.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TraitCollection.h"
+#include "shell/AnalyticsEvents.h"
+
+namespace controls {
+
+void LMMainColorPicker::configure(
+    std::optional<gfx::Color> color, Ref<ui::ViewController> presenting, std::function<void(gfx::Color)> handler)
+{
+    orgColor = color.value_or(gfx::Color::white());
+    currentColor = orgColor;
+    mViewController = std::move(presenting);
+    completion = std::move(handler);
+}
+
+void LMMainColorPicker::loadView()
+{
+    auto root = makePanelRoot(kPanelHeight);
+    double width = root->bounds().size.width;
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(makePanelButton("Cancel", "btnCancel", { 8, 4, 70, 36 }, [this](ui::Button&) { onCancel(); }));
+    root->addSubview(makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
+    auto eyeDropper = makePanelButton("Pick", "btnEyeDropper", { width / 2 - 80, 4, 70, 36 },
+        [this](ui::Button&) { onEyeDropper(); });
+    root->addSubview(eyeDropper);
+    root->addSubview(makePanelButton("More", "btnMoreColors", { width / 2 + 10, 4, 70, 36 },
+        [this](ui::Button& sender) { onMoreColors(sender); }));
+    m_gridScroller = ui::ScrollView::create({ 0, 44, width, 90 });
+    m_gridScroller->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    m_gridScroller->setShowsHorizontalScrollIndicator(false);
+    colorsCollectionView = ColorGrid::make();
+    colorsCollectionView->setAccessibilityIdentifier("colorsCollectionView");
+    m_gridScroller->addSubview(colorsCollectionView);
+    root->addSubview(m_gridScroller);
+    opacitySlider = kit::RangeSlider::create({ 20, 140, width - 40, 40 });
+    opacitySlider->setAccessibilityIdentifier("opacitySlider");
+    opacitySlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    opacitySlider->setLeftHandleHidden(true);
+    root->addSubview(opacitySlider);
+    setView(root);
+}
+
+void LMMainColorPicker::viewDidLoad()
+{
+    LMToolBaseVC::viewDidLoad();
+    setupColorPanel();
+}
+
+void LMMainColorPicker::setupColorPanel()
+{
+    layoutColorCollectionViewWidth = ColorGrid::width(colorItemList().size());
+    auto frame = colorsCollectionView->frame();
+    colorsCollectionView->setFrame({ frame.origin, { layoutColorCollectionViewWidth, frame.size.height } });
+    m_gridScroller->setContentSize({ layoutColorCollectionViewWidth, frame.size.height });
+    colorsCollectionView->setDataSource(this);
+    colorsCollectionView->setDelegate(this);
+    opacitySlider->setDelegate(this);
+    opacitySlider->setMinValue(0);
+    opacitySlider->setSelectedMinimum(0);
+    opacitySlider->setMaxValue(1);
+    refreshOpacitySlider();
+}
+
+void LMMainColorPicker::refreshOpacitySlider()
+{
+    opacitySlider->setSelectedMaximum(currentColor.alpha);
+    // Laid out under the panel's own appearance, so its colours resolve for light or dark.
+    opacitySlider->refresh();
+    opacitySlider->setNeedsLayout();
+    opacitySlider->layoutIfNeeded();
+}
+
+void LMMainColorPicker::viewWillAppear(bool animated)
+{
+    LMToolBaseVC::viewWillAppear(animated);
+    shell::logScreenView("LMMainColorPicker");
+}
+
+void LMMainColorPicker::viewWillDisappear(bool animated)
+{
+    if (auto canvas = LMCurrentCanvas::current())
+        canvas->stopEyeDropper();
+    LMToolBaseVC::viewWillDisappear(animated);
+}
+
+void LMMainColorPicker::report(gfx::Color color)
+{
+    currentColor = color;
+    refreshOpacitySlider();
+    if (completion)
+        completion(color);
+}
+
+void LMMainColorPicker::popSelf()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMMainColorPicker::onCancel()
+{
+    if (completion)
+        completion(orgColor);
+    popSelf();
+}
+
+void LMMainColorPicker::onApply()
+{
+    popSelf();
+}
+
+void LMMainColorPicker::onEyeDropper()
+{
+    auto canvas = LMCurrentCanvas::current();
+    if (!canvas)
+        return;
+    canvas->startEyeDropper(currentColor, std::dynamic_pointer_cast<LMEyeDropperViewDelegate>(shared_from_this()));
+}
+
+void LMMainColorPicker::eyeDropperDidPickColor(gfx::Color color)
+{
+    report(color);
+}
+
+void LMMainColorPicker::onMoreColors(ui::View& sender)
+{
+    if (auto canvas = LMCurrentCanvas::current())
+        canvas->stopEyeDropper();
+    auto dialog = kit::ColorDialog::create(currentColor);
+    dialog->setSupportsAlpha(true);
+    dialog->anchorTo(sender.shared_from_this());
+    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
+    kit::systemColorPickerSubscription() = dialog->observeSelectedColor([weakSelf](gfx::Color color) {
+        if (auto self = std::static_pointer_cast<LMMainColorPicker>(weakSelf.lock()))
+            self->report(color);
+    });
+    present(dialog, true);
+}
+
+void LMMainColorPicker::rangeSliderDidChange(kit::RangeSlider&, double, double selectedMaximum)
+{
+    report(currentColor.withAlpha(selectedMaximum));
+}
+
+size_t LMMainColorPicker::numberOfItems(ui::CollectionView&, size_t)
+{
+    return colorItemList().size();
+}
+
+Ref<ui::CollectionViewCell> LMMainColorPicker::cellForItem(ui::CollectionView& grid, ui::IndexPath path)
+{
+    auto color = presetColor(path.item);
+    return ColorGrid::cell(grid, path, color, color == currentColor);
+}
+
+void LMMainColorPicker::collectionViewDidSelectItem(ui::CollectionView& grid, ui::IndexPath path)
+{
+    report(presetColor(path.item));
+    grid.reloadData();
+}
+
+void registerControlsScenes()
+{
+    ui::Storyboard::registerScene(LMToolBaseVC::kStoryboardName, LMMainColorPicker::kIdentifier,
+        [] { return base::makeRef<LMMainColorPicker>(); });
+    ui::Storyboard::registerScene(LMToolBaseVC::kStoryboardName, LMMainCustomColorPicker::kIdentifier,
+        [] { return base::makeRef<LMMainCustomColorPicker>(); });
+    ui::Storyboard::registerScene(LMToolBaseVC::kStoryboardName, LMColorPicker::kIdentifier,
+        [] { return base::makeRef<LMColorPicker>(); });
+    ui::Storyboard::registerScene("PhotoEdit", LMEnterColorHexVC::kIdentifier,
+        [] { return base::makeRef<LMEnterColorHexVC>(); });
+}
+
+} // namespace controls

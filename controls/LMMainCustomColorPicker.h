@@ -1,0 +1,144 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/LMToolBaseVC.h"
+#include "controls/LMToolPanelHost.h"
+#include "controls/WheelPickerView.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "shell/LMAssetList.h"
+
+namespace gfx {
+class Image;
+}
+namespace ui {
+class Button;
+class CollectionView;
+class ScrollView;
+}
+
+namespace controls {
+
+class LMMainCustomColorPicker;
+
+enum class LM_CustomColor_Type {
+    _none,
+    _color,
+    _gradient,
+    _pattern,
+    _texture,
+    _background,
+    _image,
+};
+
+std::string rawValue(LM_CustomColor_Type);
+std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view);
+
+class LMMainCustomColorPickerDelegate {
+public:
+    virtual ~LMMainCustomColorPickerDelegate() = default;
+    // Either a colour with no image, or the clear colour with an image.
+    virtual void didChangeFill(LMMainCustomColorPicker&, gfx::Color, Ref<gfx::Image>, std::optional<std::string> imageUrl,
+        bool isApplied) = 0;
+    virtual void didChangeFillImageAngle(double radians) = 0;
+    virtual void didChangeFillImageScale(double scale) = 0;
+};
+
+// Photo chooser as the fill picker opens it: a screen to present, which hands back the chosen image and
+// its URL. The photo chooser fills the slot at launch; while it is empty the own-photo button does nothing.
+struct LMPhotoPickerSeam {
+    using DidChoose = std::function<void(Ref<gfx::Image>, std::optional<std::string> url)>;
+    static std::function<Ref<ui::ViewController>(DidChoose)>& factory();
+};
+
+// The fill picker of text and image objects: a colour with opacity, or an image fill from four searched
+// catalogues or the user's photos, with angle and scale. Reports every change at once to its delegate and
+// the final fill (or the starting one, on Cancel) when it closes. Main thread only.
+class LMMainCustomColorPicker : public LMToolBaseVC,
+                                public LMEyeDropperViewDelegate,
+                                private WheelPickerViewDataSource,
+                                private WheelPickerViewDelegate,
+                                private kit::RangeSliderDelegate,
+                                private ui::CollectionViewDataSource,
+                                private ui::CollectionViewDelegate {
+public:
+    static constexpr const char* kIdentifier = "LMMainCustomColorPicker";
+
+    const std::vector<LM_CustomColor_Type> mTools { LM_CustomColor_Type::_color, LM_CustomColor_Type::_gradient,
+        LM_CustomColor_Type::_pattern, LM_CustomColor_Type::_texture, LM_CustomColor_Type::_background,
+        LM_CustomColor_Type::_image };
+    Ref<LMMainCustomColorPickerDelegate> delegate;
+    gfx::Color orgColor { gfx::Color::white() };
+    Ref<gfx::Image> orgImage;
+    std::optional<std::string> orgImageUrl;
+    gfx::Color currentColor { gfx::Color::white() };
+    std::optional<std::string> currentImageUrl;
+    Ref<gfx::Image> currentImage;
+    Ref<ui::ViewController> mViewController;
+    double orgImageAngle { 0 };
+    double orgImageScale { 1 };
+
+    Ref<WheelPickerView> toolPickerView;
+    Ref<ui::View> viewColorList;
+    Ref<ui::CollectionView> colorsCollectionView;
+    Ref<kit::RangeSlider> opacitySlider;
+    Ref<ui::View> viewImageList;
+    Ref<ui::CollectionView> graidentsCollectionView;
+    Ref<ui::CollectionView> patternsCollectionView;
+    Ref<ui::CollectionView> texturesCollectionView;
+    Ref<ui::CollectionView> backgroundsCollectionView;
+    Ref<ui::Button> btnSelectImage;
+    Ref<kit::RangeSlider> angleSlider;
+    Ref<kit::RangeSlider> scaleSlider;
+    double layoutColorCollectionViewWidth { 0 };
+
+    // The search results of the whole run, shared by every picker.
+    static std::map<LM_CustomColor_Type, shell::LMAssetList>& customColorSearchCache();
+    // Angles in [0, 2 pi]; others are taken modulo 2 pi (negative ones too), not-a-number as 0.
+    static double normalizedAngle(double);
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void showTab(LM_CustomColor_Type);
+    LM_CustomColor_Type shownTab() const { return m_shownTab; }
+    ui::CollectionView* collectionFor(LM_CustomColor_Type) const;
+    void applyColor(gfx::Color);
+    void applyImage(Ref<gfx::Image>, std::optional<std::string> url);
+    void onCancel() { finish(false); }
+    void onApply() { finish(true); }
+    void onEyeDropper();
+    void onMoreColors(ui::View& sender);
+    void onSelectImage();
+    void selectPhotoControllerDidChooseImage(Ref<gfx::Image>, std::optional<std::string> url);
+    void eyeDropperDidPickColor(gfx::Color) override;
+
+private:
+    void setupPicker();
+    void hideAllTabViews();
+    void loadImageTab(LM_CustomColor_Type);
+    void storeSearchResult(LM_CustomColor_Type, bool success, const shell::LMAssetList*);
+    const shell::LMAssetList* cachedAssetList(ui::CollectionView&) const;
+    void updateOpacitySlider();
+    void finish(bool applied);
+    Ref<ui::CollectionView> makeImageCollection(const std::string& identifier);
+
+    size_t numberOfItemsInPickerView(WheelPickerView&) override;
+    std::optional<std::string> titleForItem(WheelPickerView&, size_t) override;
+    void pickerViewDidSelectItem(WheelPickerView&, size_t) override;
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+    Ref<ui::ScrollView> m_gridScroller;
+    LM_CustomColor_Type m_shownTab { LM_CustomColor_Type::_none };
+};
+
+} // namespace controls

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "controls/PopoverOutline.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/controls/VisualEffectView.h"
+
+namespace ui {
+class ShapeLayer;
+}
+
+namespace controls {
+
+// One construction option; a later option of the same kind overrides an earlier one.
+struct PopoverOption {
+    enum class Kind {
+        arrowSize,
+        animationIn,
+        animationOut,
+        cornerRadius,
+        sideEdge,
+        blackOverlayColor,
+        overlayBlur,
+        type,
+        color,
+        dismissOnBlackOverlayTap,
+        showBlackOverlay,
+        springDamping,
+        initialSpringVelocity,
+        sideOffset,
+        borderColor,
+    };
+    Kind kind;
+    std::variant<double, bool, gfx::Size, gfx::Color, PopoverType, ui::BlurStyle> value;
+};
+
+std::optional<PopoverType> popoverTypeFromRawValue(int);
+
+// A content view in a rounded bubble with an arrow pointing at a point or a view, over an optional overlay
+// that dims or blurs what lies below and dismisses the popover on a tap. Springs out of the arrow tip and
+// shrinks back into it. Settings take effect at the next show. Main thread only.
+class LMPopover : public ui::View {
+public:
+    using Handler = std::function<void()>;
+
+    static Ref<LMPopover> create(std::vector<PopoverOption> options = {}, Handler showHandler = {},
+        Handler dismissHandler = {});
+    LMPopover(std::vector<PopoverOption> options, Handler showHandler, Handler dismissHandler);
+
+    gfx::Size arrowSize { 16, 10 };
+    double animationIn { 0.6 };
+    double animationOut { 0.3 };
+    double cornerRadius { 6 };
+    double sideEdge { 20 };
+    PopoverType popoverType { PopoverType::down };
+    gfx::Color blackOverlayColor { gfx::Color::fromWhite(0, 0.2) };
+    std::optional<ui::BlurStyle> overlayBlur;
+    gfx::Color popoverColor { gfx::Color::white() };
+    bool dismissOnBlackOverlayTap { true };
+    bool showBlackOverlay { true };
+    bool highlightFromView { false };
+    double highlightCornerRadius { 0 };
+    double springDamping { 0.7 };
+    double initialSpringVelocity { 3 };
+    double sideOffset { 6 };
+    std::optional<gfx::Color> borderColor;
+    Handler willShowHandler;
+    Handler willDismissHandler;
+    Handler didShowHandler;
+    Handler didDismissHandler;
+    Ref<ui::Control> blackOverlay;
+
+    void showAsDialog(Ref<ui::View> contentView);
+    void showAsDialog(Ref<ui::View> contentView, ui::View& inView);
+    void show(Ref<ui::View> contentView, ui::View& fromView);
+    void show(Ref<ui::View> contentView, ui::View& fromView, ui::View& inView);
+    void show(Ref<ui::View> contentView, gfx::Point point);
+    virtual void show(Ref<ui::View> contentView, gfx::Point point, ui::View& inView);
+    // Ignored while a dismissal runs, so each showing ends with one will- and one did-dismiss.
+    void dismiss();
+    bool accessibilityPerformEscape();
+
+    ui::View* containerView() const { return m_containerView.get(); }
+    ui::View* contentView() const { return m_contentView.get(); }
+    std::optional<gfx::Point> arrowShowPoint() const { return m_arrowShowPoint; }
+    bool isDismissing() const { return m_dismissing; }
+
+    // The outline as drawn for the current frame.
+    std::vector<PopoverOutlineSegment> outline() const;
+    void draw(gfx::GraphicsContext&, gfx::Rect dirtyRect) override;
+
+private:
+    void applyOptions(const std::vector<PopoverOption>&);
+    void addHighlightLayer(ui::View& view, ui::View& container);
+    void presentAnimated();
+    void computeFrame();
+    void removeOverlayDecorations();
+
+    Ref<ui::View> m_containerView;
+    Ref<ui::View> m_contentView;
+    std::optional<gfx::Point> m_arrowShowPoint;
+    Ref<ui::VisualEffectView> m_blurView;
+    Ref<ui::ShapeLayer> m_highlightLayer;
+    bool m_dismissing { false };
+    bool m_keepsHighlight { false };
+};
+
+} // namespace controls

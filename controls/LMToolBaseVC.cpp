@@ -1,0 +1,41 @@
+#include "controls/LMToolBaseVC.h"
+
+#include "controls/LMToolPanelHost.h"
+#include "platform/ui/View.h"
+
+namespace controls {
+
+void LMToolBaseVC::viewWillAppear(bool animated)
+{
+    ui::ViewController::viewWillAppear(animated);
+    if (!isAutoUpdateToolViewHeight)
+        return;
+    auto canvas = LMCurrentCanvas::current();
+    auto* editor = canvas ? canvas->editMainVC() : nullptr;
+    if (!editor)
+        return;
+    if (!isMainTool) {
+        editor->fitEditorAbovePanel(kPanelHeight, true);
+        ui::View::animate(0.3, [editor] { editor->setDefaultToolAreaHeight(); });
+        return;
+    }
+    editor->restoreEditorPosition(true);
+}
+
+Ref<LMEditToolCollectionViewFlowLayout> LMEditToolCollectionViewFlowLayout::create()
+{
+    auto layout = base::makeRef<LMEditToolCollectionViewFlowLayout>();
+    layout->awakeFromNib();
+    return layout;
+}
+
+void LMEditToolCollectionViewFlowLayout::awakeFromNib()
+{
+    setItemSize({ 58, 58 });
+    setMinimumInteritemSpacing(5);
+    setMinimumLineSpacing(6);
+    setScrollDirection(ui::ScrollDirection::Horizontal);
+    setSectionInset({ 8, 3, 8, 3 });
+}
+
+} // namespace controls

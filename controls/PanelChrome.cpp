@@ -1,0 +1,29 @@
+#include "controls/PanelChrome.h"
+
+#include "platform/ui/window/Screen.h"
+#include "shell/NamedColors.h"
+
+namespace controls {
+
+Ref<ui::Button> makePanelButton(
+    const std::string& title, const std::string& identifier, gfx::Rect frame, std::function<void(ui::Button&)> action)
+{
+    auto button = ui::Button::create(ui::ButtonType::System, frame);
+    button->setTitle(title);
+    button->setAccessibilityIdentifier(identifier);
+    auto highlight = shell::NamedColors::text_subtool_highlight();
+    button->setTitleColor(highlight.value_or(ui::DynamicColor(gfx::Color::white())));
+    button->addAction([action = std::move(action)](ui::Control& sender) { action(static_cast<ui::Button&>(sender)); },
+        ui::ControlEvent::TouchUpInside);
+    return button;
+}
+
+Ref<ui::View> makePanelRoot(double height)
+{
+    auto root = ui::View::create({ 0, 0, ui::Screen::main().bounds().size.width, height });
+    auto background = shell::NamedColors::mainBackground();
+    root->setBackgroundColor(background ? background->resolved() : gfx::Color::fromWhite(0.1));
+    return root;
+}
+
+} // namespace controls

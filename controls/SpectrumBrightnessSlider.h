@@ -1,0 +1,81 @@
+#pragma once
+
+#include <utility>
+
+#include "controls/SpectrumColorHandle.h"
+#include "platform/ui/Control.h"
+
+namespace ui {
+class GradientLayer;
+}
+
+namespace controls {
+
+class SpectrumColorPicker;
+
+// The rounded gradient track of the brightness slider.
+class SliderTrackView : public ui::View {
+public:
+    static Ref<SliderTrackView> create(gfx::Rect frame = {});
+    explicit SliderTrackView(gfx::Rect frame = {});
+
+    std::pair<gfx::Color, gfx::Color> gradientValues() const { return m_gradientValues; }
+    void setGradientValues(std::pair<gfx::Color, gfx::Color>);
+    ui::GradientLayer& gradient() const { return *m_gradient; }
+    void layoutSubviews() override;
+
+private:
+    std::pair<gfx::Color, gfx::Color> m_gradientValues { gfx::Color::white(), gfx::Color::black() };
+    Ref<ui::GradientLayer> m_gradient;
+};
+
+// The brightness slider of the colour wheel: value 0 is the track colour at full brightness (left), 1 is
+// black (right). Sends touch-down, value-changed on every move and touch-up-inside. Main thread only.
+class SpectrumBrightnessSlider : public ui::Control, public SpectrumControlStylable {
+public:
+    static Ref<SpectrumBrightnessSlider> create(gfx::Rect frame = {});
+    explicit SpectrumBrightnessSlider(gfx::Rect frame = {});
+
+    double currentValue() const { return m_currentValue; }
+    void setCurrentValue(double);
+    gfx::Color trackColor() const { return m_trackColor; }
+    void setTrackColor(gfx::Color);
+    SliderHandleView& handle() const { return *m_handle; }
+    SliderTrackView& sliderTrackView() const { return *m_track; }
+    gfx::Color handleColor() const { return m_handle->handleColor(); }
+    double borderWidth() const override { return m_borderWidth; }
+    void setBorderWidth(double) override;
+    gfx::Color borderColor() const override { return m_borderColor; }
+    void setBorderColor(gfx::Color) override;
+    bool showsShadow() const override { return m_showsShadow; }
+    void setShowsShadow(bool) override;
+
+    void connect(SpectrumColorPicker&);
+    static double value(double brightness);
+    void updateHandle(double value);
+    void updateTrack(gfx::Color);
+    void positionHandle(double value);
+    // The usable track width; at or below 0 the track is too narrow to slide on.
+    double usableWidth() const;
+    gfx::Rect handleHitFrame() const;
+    void updateShadowIfNeeded() override;
+
+    void layoutSubviews() override;
+    bool pointInside(gfx::Point, const ui::Event*) const override;
+    bool beginTracking(const ui::Touch&, const ui::Event&) override;
+    bool continueTracking(const ui::Touch&, const ui::Event&) override;
+
+private:
+    void relayout();
+    void layoutTrack();
+
+    double m_currentValue { 0 };
+    gfx::Color m_trackColor { gfx::Color::white() };
+    Ref<SliderHandleView> m_handle;
+    double m_borderWidth { 4.0 };
+    gfx::Color m_borderColor { gfx::Color::white() };
+    bool m_showsShadow { true };
+    Ref<SliderTrackView> m_track;
+};
+
+} // namespace controls

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/gfx/EdgeInsets.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/View.h"
+
+namespace gfx {
+class Image;
+}
+namespace ui {
+class ShapeLayer;
+}
+
+namespace controls {
+
+// The controls of the colour wheel share a border, a border colour and a soft shadow.
+class SpectrumControlStylable {
+public:
+    virtual ~SpectrumControlStylable() = default;
+    virtual double borderWidth() const = 0;
+    virtual void setBorderWidth(double) = 0;
+    virtual gfx::Color borderColor() const = 0;
+    virtual void setBorderColor(gfx::Color) = 0;
+    virtual bool showsShadow() const = 0;
+    virtual void setShowsShadow(bool) = 0;
+    virtual void updateShadowIfNeeded() = 0;
+};
+
+// The point-down teardrop handle of the colour wheel, filled with its colour and ringed with its border.
+// Every write lays it out again at once. Main thread only.
+class SpectrumColorHandle : public ui::View, public SpectrumControlStylable {
+public:
+    static Ref<SpectrumColorHandle> create(gfx::Rect frame = {});
+    static Ref<SpectrumColorHandle> create(gfx::Color);
+    explicit SpectrumColorHandle(gfx::Rect frame = {});
+
+    gfx::Color color() const { return m_color; }
+    void setColor(gfx::Color);
+    void setAccessoryImage(Ref<gfx::Image>);
+    ui::View* accessoryView() const { return m_accessoryView.get(); }
+    void setAccessoryView(Ref<ui::View>);
+    gfx::EdgeInsets accessoryViewEdgeInsets() const { return m_accessoryInsets; }
+    void setAccessoryViewEdgeInsets(gfx::EdgeInsets);
+    double borderWidth() const override { return m_borderWidth; }
+    void setBorderWidth(double) override;
+    gfx::Color borderColor() const override { return m_borderColor; }
+    void setBorderColor(gfx::Color) override;
+    bool showsShadow() const override { return m_showsShadow; }
+    void setShowsShadow(bool) override;
+    ui::ShapeLayer& handleShape() const { return *m_handleShape; }
+
+    void updateShadowIfNeeded() override;
+    void layoutHandleShape();
+    void layoutAccessoryView();
+    void layoutSubviews() override;
+
+    static gfx::Path makeTeardropPath(gfx::Rect);
+
+private:
+    void relayout();
+
+    gfx::Color m_color { gfx::Color::black() };
+    Ref<ui::View> m_accessoryView;
+    gfx::EdgeInsets m_accessoryInsets;
+    double m_borderWidth { 3.0 };
+    gfx::Color m_borderColor { gfx::Color::white() };
+    bool m_showsShadow { true };
+    Ref<ui::ShapeLayer> m_handleShape;
+};
+
+// The triangular handle of the brightness slider: a rounded triangle pointing up, filled with its colour.
+class SliderHandleView : public ui::View {
+public:
+    static Ref<SliderHandleView> create(gfx::Rect frame = {});
+    explicit SliderHandleView(gfx::Rect frame = {});
+
+    gfx::Color handleColor() const { return m_handleColor; }
+    void setHandleColor(gfx::Color);
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double);
+    gfx::Color borderColor() const { return m_borderColor; }
+    void setBorderColor(gfx::Color);
+    ui::ShapeLayer& handleLayer() const { return *m_handleLayer; }
+
+    void layoutSubviews() override;
+
+private:
+    gfx::Color m_handleColor { gfx::Color::black() };
+    double m_borderWidth { 3.0 };
+    gfx::Color m_borderColor { gfx::Color::white() };
+    Ref<ui::ShapeLayer> m_handleLayer;
+};
+
+} // namespace controls

@@ -1,0 +1,479 @@
+#include "controls/WheelPickerView.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/text/TextLayout.h"
+#include "platform/ui/GradientLayer.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Transaction.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/window/Screen.h"
+
+namespace controls {
+
+namespace {
+
+    constexpr const char* kCellIdentifier = "WheelCollectionViewCell";
+
+    class WheelCollectionViewCell : public ui::CollectionViewCell {
+    public:
+        WheelCollectionViewCell()
+            : ui::CollectionViewCell(gfx::Rect {})
+            , label(ui::Label::create(contentView().bounds()))
+            , imageView(ui::ImageView::create(contentView().bounds()))
+        {
+            layer().setDoubleSided(false);
+            layer().setShouldRasterize(true);
+            layer().setRasterizationScale(ui::Screen::main().scale());
+            label->setBackgroundColor(gfx::Color::clear());
+            label->setTextAlignment(text::TextAlignment::Center);
+            label->setTextColor(gfx::Color::gray());
+            label->setNumberOfLines(1);
+            label->setLineBreakMode(text::LineBreakMode::TruncatingTail);
+            label->setHighlightedTextColor(ui::DynamicColor(gfx::Color::black()));
+            label->setFont(font);
+            label->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin
+                | ui::AutoresizingMask::FlexibleTopMargin | ui::AutoresizingMask::FlexibleBottomMargin);
+            contentView().addSubview(label);
+            imageView->setBackgroundColor(gfx::Color::clear());
+            imageView->setContentMode(ui::ContentMode::Center);
+            imageView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+            contentView().addSubview(imageView);
+        }
+
+        void setWheelSelected(bool selected)
+        {
+            wheelSelected = selected;
+            label->setFont(selected ? highlightedFont : font);
+            label->setHighlighted(selected);
+        }
+
+        Ref<ui::Label> label;
+        Ref<ui::ImageView> imageView;
+        text::Font font { text::Font::systemFont(17) };
+        text::Font highlightedFont { text::Font::systemFont(17) };
+        bool wheelSelected { false };
+    };
+
+    class WheelCollectionViewLayout : public ui::CollectionViewFlowLayout {
+    public:
+        explicit WheelCollectionViewLayout(WheelPickerView* picker)
+            : m_picker(picker)
+        {
+            setSectionInset({});
+            setScrollDirection(ui::ScrollDirection::Horizontal);
+            setMinimumLineSpacing(0);
+        }
+
+        void prepare() override
+        {
+            ui::CollectionViewFlowLayout::prepare();
+            if (auto* view = collectionView()) {
+                gfx::Rect visible { view->contentOffset(), view->bounds().size };
+                m_midX = visible.midX();
+                m_width = visible.size.width / 2;
+            }
+        }
+
+        bool shouldInvalidateLayoutForBoundsChange(gfx::Rect) const override { return true; }
+
+        std::optional<ui::CollectionViewLayoutAttributes> layoutAttributesForItem(ui::IndexPath path) const override
+        {
+            auto attributes = ui::CollectionViewFlowLayout::layoutAttributesForItem(path);
+            if (attributes)
+                turn(*attributes);
+            return attributes;
+        }
+
+        std::vector<ui::CollectionViewLayoutAttributes> layoutAttributesForElements(gfx::Rect rect) const override
+        {
+            auto all = ui::CollectionViewFlowLayout::layoutAttributesForElements(rect);
+            for (auto& attributes : all)
+                turn(attributes);
+            return all;
+        }
+
+    private:
+        void turn(ui::CollectionViewLayoutAttributes& attributes) const
+        {
+            if (!m_picker || m_picker->pickerViewStyle() == WheelPickerViewStyle::flat || m_width <= 0)
+                return;
+            double distance = attributes.frame.midX() - m_midX;
+            double angle = WheelPickerView::wheelAngle(distance, m_width);
+            // The list draws flat items, so the turned geometry is shown through its projection.
+            attributes.transform = WheelPickerView::wheelTransform(distance, m_width).affine();
+            attributes.alpha = std::abs(angle) < std::numbers::pi / 2 ? 1 : 0;
+        }
+
+        // The picker owns the collection view that owns this layout.
+        WheelPickerView* m_picker;
+        double m_midX { 0 };
+        double m_width { 0 };
+    };
+
+    text::AttributedString measured(const std::string& title, const text::Font& font)
+    {
+        text::TextAttributes attributes;
+        attributes.font = font;
+        return text::AttributedString(title, attributes);
+    }
+
+} // namespace
+
+Ref<WheelPickerView> WheelPickerView::create(gfx::Rect frame)
+{
+    return base::makeRef<WheelPickerView>(frame);
+}
+
+WheelPickerView::WheelPickerView(gfx::Rect frame)
+    : ui::View(frame)
+{
+    setUpCollectionView();
+}
+
+WheelPickerView::~WheelPickerView()
+{
+    m_collectionView->setDelegate(nullptr);
+    m_collectionView->setDataSource(nullptr);
+}
+
+void WheelPickerView::setUpCollectionView()
+{
+    if (m_collectionView)
+        m_collectionView->removeFromSuperview();
+    m_collectionView = ui::CollectionView::create(bounds(), base::makeRef<WheelCollectionViewLayout>(this));
+    m_collectionView->setShowsHorizontalScrollIndicator(false);
+    m_collectionView->setBackgroundColor(gfx::Color::clear());
+    m_collectionView->setDecelerationRate(0.99);
+    m_collectionView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    m_collectionView->setDataSource(this);
+    m_collectionView->registerCell(kCellIdentifier, [] { return base::makeRef<WheelCollectionViewCell>(); });
+    m_collectionView->setDelegate(this);
+    addSubview(m_collectionView);
+}
+
+const text::Font& WheelPickerView::font()
+{
+    if (!m_font)
+        m_font = text::Font::systemFont(20);
+    return *m_font;
+}
+
+const text::Font& WheelPickerView::highlightedFont()
+{
+    if (!m_highlightedFont)
+        m_highlightedFont = text::Font::boldSystemFont(20);
+    return *m_highlightedFont;
+}
+
+ui::DynamicColor WheelPickerView::textColor()
+{
+    if (!m_textColor)
+        m_textColor = ui::DynamicColor(gfx::Color::darkGray());
+    return *m_textColor;
+}
+
+ui::DynamicColor WheelPickerView::highlightedTextColor()
+{
+    if (!m_highlightedTextColor)
+        m_highlightedTextColor = ui::DynamicColor(gfx::Color::black());
+    return *m_highlightedTextColor;
+}
+
+void WheelPickerView::setViewDepth(double depth)
+{
+    m_viewDepth = depth;
+    auto transform = gfx::Transform3D::identity();
+    if (depth > 0)
+        transform.m34 = -1 / depth;
+    m_collectionView->layer().setSublayerTransform(transform);
+}
+
+void WheelPickerView::setMaskDisabled(bool disabled)
+{
+    m_maskDisabled = disabled;
+    if (disabled) {
+        m_collectionView->layer().setMask(nullptr);
+        return;
+    }
+    auto mask = ui::GradientLayer::create();
+    mask->setFrame(m_collectionView->bounds());
+    mask->setColors({ gfx::Color::clear(), gfx::Color::black(), gfx::Color::black(), gfx::Color::clear() });
+    mask->setLocations({ 0, 0.33, 0.66, 1.0 });
+    mask->setStartPoint({ 0, 0 });
+    mask->setEndPoint({ 1, 0 });
+    m_collectionView->layer().setMask(mask);
+}
+
+gfx::Point WheelPickerView::contentOffset() const
+{
+    return m_collectionView->contentOffset();
+}
+
+size_t WheelPickerView::itemCount() const
+{
+    return m_dataSource ? m_dataSource->numberOfItemsInPickerView(const_cast<WheelPickerView&>(*this)) : 0;
+}
+
+gfx::Size WheelPickerView::textSize(const std::string& title)
+{
+    auto regular = text::TextLayout::boundingRect(measured(title, font()), { 1e9, 1e9 });
+    auto bold = text::TextLayout::boundingRect(measured(title, highlightedFont()), { 1e9, 1e9 });
+    return { std::ceil(std::max(regular.size.width, bold.size.width)),
+        std::ceil(std::max(regular.size.height, bold.size.height)) };
+}
+
+gfx::Size WheelPickerView::itemSize(size_t item)
+{
+    gfx::Size size { m_interitemSpacing, m_collectionView->bounds().size.height };
+    if (!m_dataSource)
+        return size;
+    if (auto title = m_dataSource->titleForItem(*this, item)) {
+        size.width += textSize(*title).width;
+        if (m_delegate) {
+            if (auto margin = m_delegate->marginForItem(*this, item))
+                size.width += margin->width * 2;
+        }
+    } else if (auto image = m_dataSource->imageForItem(*this, item)) {
+        size.width += image->size().width;
+    }
+    return size;
+}
+
+gfx::EdgeInsets WheelPickerView::sectionInsets()
+{
+    auto count = itemCount();
+    double first = count > 0 ? itemSize(0).width : 0;
+    double last = count > 0 ? itemSize(count - 1).width : 0;
+    double width = m_collectionView->bounds().size.width;
+    return { 0, (width - first) / 2, 0, (width - last) / 2 };
+}
+
+double WheelPickerView::contentOffsetForItem(size_t item)
+{
+    double offset = 0;
+    for (size_t i = 0; i < item; ++i)
+        offset += itemSize(i).width;
+    double first = itemSize(0).width;
+    double own = itemSize(item).width;
+    return offset - (first - own) / 2;
+}
+
+double WheelPickerView::wheelAngle(double distance, double halfWidth)
+{
+    return distance * (std::numbers::pi / 2) / halfWidth / std::numbers::pi * 0.5;
+}
+
+gfx::Transform3D WheelPickerView::wheelTransform(double distance, double halfWidth)
+{
+    return gfx::Transform3D::identity()
+        .translated(-distance, 0, -halfWidth)
+        .rotated(wheelAngle(distance, halfWidth), 0, 1, 0)
+        .translated(0, 0, halfWidth);
+}
+
+gfx::Size WheelPickerView::intrinsicContentSize() const
+{
+    auto* self = const_cast<WheelPickerView*>(this);
+    auto lineHeight = [](const text::Font& font) {
+        return text::TextLayout::boundingRect(measured("Ag", font), { 1e9, 1e9 }).size.height;
+    };
+    return { kNoIntrinsicMetric, std::max(lineHeight(self->font()), lineHeight(self->highlightedFont())) };
+}
+
+void WheelPickerView::reloadData()
+{
+    invalidateIntrinsicContentSize();
+    m_collectionView->collectionViewLayout().invalidateLayout();
+    m_collectionView->reloadData();
+    auto count = itemCount();
+    if (!m_dataSource)
+        return;
+    if (count == 0) {
+        m_selectedItem = 0;
+        return;
+    }
+    // A selection that the new list no longer holds falls back to the last item.
+    m_selectedItem = std::min(m_selectedItem, count - 1);
+    m_collectionView->selectItem(ui::IndexPath(0, m_selectedItem), false, ui::CollectionViewScrollPosition::None);
+    scrollItemToCenter(m_selectedItem, false);
+}
+
+void WheelPickerView::selectItem(size_t item, bool animated, bool notifySelection, bool hapticFeedback)
+{
+    m_collectionView->selectItem(ui::IndexPath(0, item), animated, ui::CollectionViewScrollPosition::None);
+    scrollItemToCenter(item, animated);
+    m_selectedItem = item;
+    for (auto* cell : m_collectionView->visibleCells()) {
+        if (auto path = m_collectionView->indexPathForCell(*cell))
+            static_cast<WheelCollectionViewCell*>(cell)->setWheelSelected(path->item == item);
+    }
+    if (notifySelection && m_delegate)
+        m_delegate->pickerViewDidSelectItem(*this, item);
+    if (hapticFeedback)
+        m_feedbackGenerator.selectionChanged();
+}
+
+void WheelPickerView::scrollItemToCenter(size_t item, bool animated)
+{
+    if (m_style == WheelPickerViewStyle::wheel) {
+        m_collectionView->setContentOffset({ contentOffsetForItem(item), m_collectionView->contentOffset().y }, animated);
+        return;
+    }
+    m_collectionView->layoutIfNeeded();
+    m_collectionView->scrollToItem(ui::IndexPath(0, item), ui::CollectionViewScrollPosition::CenteredHorizontally, animated);
+}
+
+void WheelPickerView::selectCenteredItem()
+{
+    if (m_style == WheelPickerViewStyle::flat) {
+        gfx::Point center { m_collectionView->frame().midX(), m_collectionView->frame().midY() };
+        auto point = convertPointToView(center, m_collectionView.get());
+        if (auto path = m_collectionView->indexPathForItem(point))
+            selectItem(path->item, true, true, true);
+        return;
+    }
+    if (!m_dataSource)
+        return;
+    auto count = itemCount();
+    double offset = m_collectionView->contentOffset().x;
+    for (size_t i = 0; i < count; ++i) {
+        if (offset < contentOffsetForItem(i) + itemSize(i).width / 2) {
+            selectItem(i, true, true, true);
+            return;
+        }
+    }
+}
+
+void WheelPickerView::updateMaskFrame()
+{
+    if (auto& mask = m_collectionView->layer().mask())
+        mask->setFrame(m_collectionView->bounds());
+}
+
+void WheelPickerView::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    auto count = itemCount();
+    if (m_dataSource && count > 0) {
+        m_selectedItem = std::min(m_selectedItem, count - 1);
+        m_collectionView->setCollectionViewLayout(base::makeRef<WheelCollectionViewLayout>(this));
+        scrollItemToCenter(m_selectedItem, false);
+    }
+    updateMaskFrame();
+}
+
+size_t WheelPickerView::numberOfSections(ui::CollectionView&)
+{
+    return itemCount() > 0 ? 1 : 0;
+}
+
+size_t WheelPickerView::numberOfItems(ui::CollectionView&, size_t)
+{
+    return itemCount();
+}
+
+Ref<ui::CollectionViewCell> WheelPickerView::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    auto cell = std::static_pointer_cast<WheelCollectionViewCell>(collection.dequeueReusableCell(kCellIdentifier, path));
+    if (auto title = m_dataSource->titleForItem(*this, path.item)) {
+        cell->label->setText(*title);
+        cell->label->setTextColor(textColor());
+        cell->label->setHighlightedTextColor(highlightedTextColor());
+        cell->label->setFont(font());
+        cell->font = font();
+        cell->highlightedFont = highlightedFont();
+        auto size = textSize(*title);
+        auto center = cell->label->center();
+        cell->label->setBounds({ 0, 0, size.width, size.height });
+        cell->label->setCenter(center);
+        if (m_delegate) {
+            m_delegate->configureLabel(*this, *cell->label, path.item);
+            if (auto margin = m_delegate->marginForItem(*this, path.item)) {
+                auto frame = cell->label->frame();
+                cell->label->setFrame({ frame.origin.x - margin->width, frame.origin.y - margin->height,
+                    frame.size.width + 2 * margin->width, frame.size.height + 2 * margin->height });
+            }
+        }
+    } else if (auto image = m_dataSource->imageForItem(*this, path.item)) {
+        cell->imageView->setImage(image);
+    }
+    cell->setWheelSelected(path.item == m_selectedItem);
+    return cell;
+}
+
+void WheelPickerView::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
+{
+    selectItem(path.item, true, true, false);
+}
+
+std::optional<gfx::Size> WheelPickerView::collectionViewSizeForItem(
+    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    return itemSize(path.item);
+}
+
+std::optional<gfx::EdgeInsets> WheelPickerView::collectionViewInsetForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return sectionInsets();
+}
+
+std::optional<double> WheelPickerView::collectionViewMinimumLineSpacingForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return 0;
+}
+
+std::optional<double> WheelPickerView::collectionViewMinimumInteritemSpacingForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return 0;
+}
+
+void WheelPickerView::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    if (m_delegate)
+        m_delegate->scrollViewDidScroll(scrollView);
+    ui::Transaction::performWithoutActions([this] { updateMaskFrame(); });
+}
+
+void WheelPickerView::scrollViewWillBeginDragging(ui::ScrollView& scrollView)
+{
+    if (m_delegate)
+        m_delegate->scrollViewWillBeginDragging(scrollView);
+}
+
+void WheelPickerView::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate)
+{
+    if (m_delegate)
+        m_delegate->scrollViewDidEndDragging(scrollView, willDecelerate);
+    if (!willDecelerate)
+        selectCenteredItem();
+}
+
+void WheelPickerView::scrollViewWillBeginDecelerating(ui::ScrollView& scrollView)
+{
+    if (m_delegate)
+        m_delegate->scrollViewWillBeginDecelerating(scrollView);
+}
+
+void WheelPickerView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView)
+{
+    if (m_delegate)
+        m_delegate->scrollViewDidEndDecelerating(scrollView);
+    selectCenteredItem();
+}
+
+void WheelPickerView::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView)
+{
+    if (m_delegate)
+        m_delegate->scrollViewDidEndScrollingAnimation(scrollView);
+}
+
+} // namespace controls

@@ -1,0 +1,205 @@
+#include <cmath>
+#include <numbers>
+
+#include "ControlsTestSupport.h"
+#include "controls/ColorUtilities.h"
+#include "controls/ColorWheelView.h"
+#include "controls/SpectrumBrightnessSlider.h"
+#include "controls/SpectrumColorPicker.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+
+namespace controls::testing {
+namespace {
+
+    class RecordingDelegate : public SpectrumColorPickerDelegate {
+    public:
+        void colorPickerHandleDidChange(SpectrumColorPicker&, SpectrumColorHandle&, gfx::Color color) override
+        {
+            colors.push_back(color);
+        }
+        std::vector<gfx::Color> colors;
+    };
+
+    class ColorWheelTest : public ControlsTest {
+    protected:
+        ColorWheelTest()
+        {
+            picker = SpectrumColorPicker::create({ 50, 100, 212, 212 });
+            slider = SpectrumBrightnessSlider::create({ 50, 340, 212, 28 });
+            auto board = ui::View::create({ 0, 0, 390, 600 });
+            board->addSubview(picker);
+            board->addSubview(slider);
+            showView(board);
+            delegate = std::make_shared<RecordingDelegate>();
+            picker->delegate = delegate;
+            picker->addAction([this](ui::Control&) { ++valueChanges; }, ui::ControlEvent::ValueChanged);
+            picker->layoutIfNeeded();
+        }
+
+        // A point of the wheel in window coordinates.
+        gfx::Point onWheel(gfx::Point local) { return picker->colorWheelView().convertPointToView(local, nullptr); }
+
+        Ref<SpectrumColorPicker> picker;
+        Ref<SpectrumBrightnessSlider> slider;
+        std::shared_ptr<RecordingDelegate> delegate;
+        int valueChanges { 0 };
+    };
+
+    TEST(ColorWheelMathTest, PointsAndColours)
+    {
+        auto wheel = ColorWheelView::create({ 0, 0, 200, 100 });
+        EXPECT_DOUBLE_EQ(wheel->wheelRadius(), 100);
+        auto square = ColorWheelView::create({ 0, 0, 200, 200 });
+        square->layoutIfNeeded();
+        struct Case {
+            const char* name;
+            gfx::Color color;
+            gfx::Point point;
+        } cases[] = {
+            { "grey at the centre", gfx::Color(0.4, 0.4, 0.4), { 100, 100 } },
+            { "red to the right", gfx::Color(1, 0, 0), { 200, 100 } },
+            { "green up and left at 120 degrees", gfx::Color(0, 1, 0),
+                { 100 + 100 * std::cos(2 * std::numbers::pi / 3), 100 - 100 * std::sin(2 * std::numbers::pi / 3) } },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto point = square->pointForColor(c.color);
+            EXPECT_NEAR(point.x, c.point.x, 1e-9);
+            EXPECT_NEAR(point.y, c.point.y, 1e-9);
+        }
+        EXPECT_FALSE(square->colorAtPoint({ 200.5, 100 }));
+        EXPECT_FALSE(square->colorAtPoint({ 0, 0 }));
+        auto rim = square->colorAtPoint({ 100, 0 });
+        ASSERT_TRUE(rim);
+        EXPECT_TRUE(colorsNear(*rim, gfx::Color::fromHSB(0.25, 1, 1)));
+        // Inside, the colour is the disc's pixel: half way to the right rim is half-saturated red.
+        auto inside = square->colorAtPoint({ 150, 100 });
+        ASSERT_TRUE(inside);
+        EXPECT_NEAR(inside->hsb().saturation, 0.5, 0.03);
+        EXPECT_NEAR(inside->red, 1, 0.01);
+    }
+
+    TEST(ColorWheelMathTest, DiscIsCachedPerSize)
+    {
+        auto first = colorWheelDisc(60, 2);
+        auto again = colorWheelDisc(60, 2);
+        EXPECT_EQ(first, again);
+        EXPECT_NE(colorWheelDisc(61, 2), first);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->pixelWidth(), 120);
+        EXPECT_EQ(first->pixelAt(0, 0).a, 0);
+        auto centre = first->pixelAt(60, 60);
+        EXPECT_GE(std::min({ centre.r, centre.g, centre.b }), 250);
+        EXPECT_FALSE(makeColorWheelDisc(0, 1));
+    }
+
+    TEST(ColorWheelMathTest, BrightnessIsClamped)
+    {
+        EXPECT_NEAR(colorWithBrightness(gfx::Color(1, 0, 0), 1.7).hsb().brightness, 1, 1e-9);
+        EXPECT_NEAR(colorWithBrightness(gfx::Color(1, 0, 0), -0.2).hsb().brightness, 0, 1e-9);
+        EXPECT_NEAR(colorWithBrightness(gfx::Color(1, 0, 0), std::nan("")).hsb().brightness, 0, 1e-9);
+        EXPECT_DOUBLE_EQ(SpectrumBrightnessSlider::value(1.2), 0);
+        EXPECT_DOUBLE_EQ(SpectrumBrightnessSlider::value(-0.5), 1);
+        EXPECT_DOUBLE_EQ(SpectrumBrightnessSlider::value(0.3), 0.7);
+    }
+
+    TEST_F(ColorWheelTest, NewPickerHasNoHandleAndIgnoresTouches)
+    {
+        EXPECT_DOUBLE_EQ(picker->borderWidth(), 6);
+        EXPECT_EQ(picker->handleSize(), (gfx::Size { 42, 52 }));
+        host->tap(onWheel({ 100, 100 }));
+        EXPECT_EQ(valueChanges, 0);
+        EXPECT_TRUE(delegate->colors.empty());
+    }
+
+    TEST_F(ColorWheelTest, TouchOnTheRimKeepsTheHandlesBrightness)
+    {
+        picker->connect(*slider);
+        auto handle = picker->addHandle(std::nullopt);
+        EXPECT_EQ(handle->color(), gfx::Color::white());
+        EXPECT_DOUBLE_EQ(slider->currentValue(), 0);
+        picker->setCurrentHandleColor(gfx::Color::fromHSB(0.6, 0.5, 0.5));
+        auto radius = picker->colorWheelView().wheelRadius();
+        host->tap(onWheel({ 2 * radius, radius }));
+        ASSERT_EQ(delegate->colors.size(), 1u);
+        auto hsb = delegate->colors[0].hsb();
+        EXPECT_NEAR(hsb.hue, 0, 0.01);
+        EXPECT_NEAR(hsb.saturation, 1, 0.01);
+        EXPECT_NEAR(hsb.brightness, 0.5, 0.01);
+        EXPECT_EQ(valueChanges, 1);
+        EXPECT_NEAR(slider->currentValue(), 0.5, 0.01);
+        EXPECT_NEAR(slider->sliderTrackView().gradientValues().first.red, 1, 0.01);
+    }
+
+    TEST_F(ColorWheelTest, DraggingOutsidePinsTheHandleToTheRim)
+    {
+        picker->addHandle(gfx::Color::fromHSB(0, 0, 0.8));
+        auto radius = picker->colorWheelView().wheelRadius();
+        host->drag(onWheel({ radius, radius }), onWheel({ radius, -200 }));
+        ASSERT_FALSE(delegate->colors.empty());
+        auto hsb = delegate->colors.back().hsb();
+        EXPECT_NEAR(hsb.hue, 0.25, 0.01);
+        EXPECT_NEAR(hsb.saturation, 1, 0.01);
+        EXPECT_NEAR(hsb.brightness, 0.8, 0.01);
+        auto* handle = picker->currentHandle();
+        auto tip = gfx::Point { handle->center().x, handle->center().y + handle->bounds().size.height / 2 };
+        EXPECT_NEAR(tip.x, radius, 1);
+        EXPECT_NEAR(tip.y, 0, 1);
+    }
+
+    TEST_F(ColorWheelTest, SliderChangesBrightnessThroughTheDelegateOnly)
+    {
+        slider->connect(*picker);
+        picker->addHandle(gfx::Color(1, 0, 0));
+        int before = valueChanges;
+        auto track = slider->sliderTrackView().frame();
+        host->drag(slider->convertPointToView({ 4, 14 }, nullptr), slider->convertPointToView({ track.size.width / 2 + 7, 14 }, nullptr));
+        ASSERT_FALSE(delegate->colors.empty());
+        EXPECT_NEAR(delegate->colors.back().hsb().brightness, 1 - slider->currentValue(), 1e-6);
+        EXPECT_GT(slider->currentValue(), 0.3);
+        EXPECT_EQ(valueChanges, before);
+        // A second slider replaces the first.
+        auto other = SpectrumBrightnessSlider::create({ 0, 0, 100, 20 });
+        picker->connect(*other);
+        EXPECT_EQ(picker->brightnessSlider(), other.get());
+    }
+
+    TEST_F(ColorWheelTest, SliderTrackAndHandle)
+    {
+        EXPECT_EQ(slider->sliderTrackView().gradientValues().second, gfx::Color::black());
+        slider->setTrackColor(gfx::Color::fromHSB(0.5, 1, 0.25));
+        EXPECT_DOUBLE_EQ(slider->currentValue(), 0.75);
+        EXPECT_NEAR(slider->handleColor().hsb().brightness, 0.25, 1e-9);
+        EXPECT_NEAR(slider->sliderTrackView().gradientValues().first.hsb().brightness, 1, 1e-9);
+        slider->setCurrentValue(1.4);
+        EXPECT_EQ(slider->handleColor(), gfx::Color::fromHSB(0.5, 1, 0, 1));
+        EXPECT_DOUBLE_EQ(slider->currentValue(), 1.4);
+        EXPECT_NEAR(slider->handle().frame().size.width, 28 * 1.15, 1e-9);
+    }
+
+    TEST_F(ColorWheelTest, TrackTooNarrowGivesValueZero)
+    {
+        auto narrow = SpectrumBrightnessSlider::create({ 10, 400, 8, 28 });
+        window->rootViewController()->view().addSubview(narrow);
+        narrow->layoutIfNeeded();
+        EXPECT_LE(narrow->usableWidth(), 0);
+        host->drag(narrow->convertPointToView({ 6, 14 }, nullptr), narrow->convertPointToView({ 40, 14 }, nullptr));
+        EXPECT_DOUBLE_EQ(narrow->currentValue(), 0);
+        EXPECT_TRUE(std::isfinite(narrow->handle().frame().origin.x));
+    }
+
+    TEST(SpectrumColorHandleTest, TeardropFitsInsideTheBorder)
+    {
+        auto handle = SpectrumColorHandle::create(gfx::Rect { 0, 0, 40, 50 });
+        handle->setColor(gfx::Color(1, 0, 0));
+        EXPECT_EQ(handle->handleShape().frame(), (gfx::Rect { 1.5, 1.5, 37, 47 }));
+        EXPECT_EQ(handle->handleShape().fillColor(), gfx::Color(1, 0, 0));
+        EXPECT_DOUBLE_EQ(handle->layer().shadowOffset().height, 6.25);
+        handle->setShowsShadow(false);
+        EXPECT_DOUBLE_EQ(handle->layer().shadowOpacity(), 0);
+    }
+
+} // namespace
+} // namespace controls::testing

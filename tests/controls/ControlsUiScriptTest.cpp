@@ -1,0 +1,273 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include "ControlsGallery.h"
+#include "ControlsTestSupport.h"
+#include "controls/LMMainColorPicker.h"
+#include "controls/LMMainCustomColorPicker.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Gradient.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/host/UiScriptRunner.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "tests/controls/SearchClient.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/TempHome.h"
+
+namespace controls::testing {
+namespace {
+
+    // Catalogue art for the searched tabs, drawn here so the screenshots show real thumbnails.
+    std::string art(int kind, int index)
+    {
+        auto bitmap = gfx::BitmapContext::create({ 64, 64 }, 1).value();
+        auto& context = bitmap->context();
+        double hue = 0.1 * index + 0.2 * kind;
+        auto a = gfx::Color::fromHSB(hue - std::floor(hue), 0.8, 0.95);
+        auto b = gfx::Color::fromHSB(hue + 0.35 - std::floor(hue + 0.35), 0.7, 0.6);
+        switch (kind) {
+        case 0:
+            context.drawLinearGradient(gfx::Gradient({ a, b }), { 0, 0 }, { 64, 64 });
+            break;
+        case 1:
+            context.setFillColor(a);
+            context.fillRect({ 0, 0, 64, 64 });
+            context.setFillColor(b);
+            for (int y = 0; y < 64; y += 16) {
+                for (int x = (y / 16) % 2 * 8; x < 64; x += 16)
+                    context.fillEllipseIn({ double(x), double(y), 8, 8 });
+            }
+            break;
+        case 2:
+            for (int y = 0; y < 64; y += 4) {
+                context.setFillColor(y % 8 ? a : b.withAlpha(0.8));
+                context.fillRect({ 0, double(y), 64, 4 });
+            }
+            break;
+        default:
+            context.setFillColor(b);
+            context.fillRect({ 0, 0, 64, 64 });
+            context.setFillColor(a);
+            context.fillEllipseIn({ 12, 12, 40, 40 });
+            break;
+        }
+        auto png = gfx::encodePng(*bitmap->makeImage()).value();
+        return std::string(png.begin(), png.end());
+    }
+
+    class ControlsUiScriptTest : public ControlsTest, public ::testing::WithParamInterface<const char*> {
+    protected:
+        ControlsUiScriptTest()
+        {
+            bool pad = std::string(GetParam()) == "ipad";
+            ui::Screen::main().configure(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+            const char* folder = std::getenv("VANTOR_CONTROLS_SCREENSHOTS");
+            shots = std::filesystem::path(folder ? folder : (home.path() / "screens").string()) / GetParam();
+            std::filesystem::create_directories(shots);
+            ui::Storyboard::removeAll();
+            registerControlsScenes();
+            installSearchClient();
+            LMAPIHelperSeam::webServiceBaseUrl() = service.baseUrl();
+            LMMainCustomColorPicker::customColorSearchCache().clear();
+            setenv("VANTOR_NETWORK", "online", 1);
+            const char* keywords[] = { "gradient", "pattern", "texture", "background" };
+            for (int kind = 0; kind < 4; ++kind) {
+                std::string body = "[";
+                for (int index = 0; index < 8; ++index) {
+                    auto path = "/art/" + std::string(keywords[kind]) + std::to_string(index) + ".png";
+                    service.addRoute(testing_support::FakeRoute::bytes(path, art(kind, index), "image/png"));
+                    body += std::string(index ? "," : "") + R"({"thumbnail":")" + service.url(path) + R"(","url":")"
+                        + service.url(path) + R"("})";
+                }
+                service.addRoute(testing_support::FakeRoute::json(
+                    "GET", std::string("/apiv2/lumettoAsset/search/") + keywords[kind], body + "]"));
+            }
+            LMPhotoPickerSeam::factory() = [](LMPhotoPickerSeam::DidChoose choose) {
+                auto chooser = base::makeRef<ui::ViewController>();
+                auto use = ui::Button::create(ui::ButtonType::System, { 100, 300, 190, 44 });
+                use->setTitle(std::string("Use this photo"));
+                use->setAccessibilityIdentifier("usePhoto");
+                auto* screen = chooser.get();
+                use->addAction([screen, choose](ui::Control&) {
+                    auto bitmap = gfx::BitmapContext::create({ 40, 40 }, 1).value();
+                    bitmap->context().setFillColor(gfx::Color(0.2, 0.7, 0.4));
+                    bitmap->context().fillRect({ 0, 0, 40, 40 });
+                    choose(bitmap->makeImage(), "file:///photos/park.png");
+                    screen->dismiss(true);
+                }, ui::ControlEvent::TouchUpInside);
+                chooser->view().setBackgroundColor(gfx::Color::white());
+                chooser->view().addSubview(use);
+                return chooser;
+            };
+            gallery = base::makeRef<ControlsGallery>();
+            showRoot(gallery);
+            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
+        }
+        ~ControlsUiScriptTest() override
+        {
+            LMAPIHelperSeam::searchAssetList() = nullptr;
+            LMPhotoPickerSeam::factory() = nullptr;
+            LMMainCustomColorPicker::customColorSearchCache().clear();
+            unsetenv("VANTOR_NETWORK");
+            ui::Storyboard::removeAll();
+        }
+
+        void run(const std::string& script, const char* name)
+        {
+            auto result = runner->run(script, name);
+            ASSERT_TRUE(result.hasValue()) << result.error().toString();
+        }
+
+        // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
+        void waitForNetwork(size_t requests)
+        {
+            ASSERT_TRUE(service.waitForRequests(requests));
+            m_loop.runUntil([] { return false; }, 0.6);
+            host->advance(0.2);
+        }
+
+        testing_support::TempHome home;
+        testing_support::FakeWebService service;
+        std::filesystem::path shots;
+        Ref<ControlsGallery> gallery;
+        std::unique_ptr<host::UiScriptRunner> runner;
+    };
+
+    TEST_P(ControlsUiScriptTest, GalleryTagLineStripSliderAndDraggable)
+    {
+        run(R"(
+expect #tagLine
+expect "TEXT"
+screenshot 01-gallery
+drag #toolStrip by -160 0 0.4
+wait 1.5
+screenshot 02-strip-dragged
+drag #curveSlider by 40 0
+expect-not "ready"
+drag #draggable by 120 60
+screenshot 03-slider-and-draggable
+)", "gallery");
+        EXPECT_NE(gallery->view().viewWithAccessibilityIdentifier("status"), nullptr);
+    }
+
+    TEST_P(ControlsUiScriptTest, PopoverFromEachSide)
+    {
+        run(R"(
+tap #popoverUp
+wait 0.8
+screenshot 04-popover-up
+# The first tap lands on the overlay and dismisses the popover shown before.
+tap #popoverDown
+wait 0.5
+tap #popoverDown
+wait 0.8
+screenshot 05-popover-down
+tap #popoverLeft
+wait 0.5
+tap #popoverLeft
+wait 0.8
+screenshot 06-popover-left
+tap #popoverRight
+wait 0.5
+tap #popoverRight
+wait 0.8
+screenshot 07-popover-right
+)", "popover");
+    }
+
+    TEST_P(ControlsUiScriptTest, PresetPanelAndColourDialog)
+    {
+        run(R"(
+tap #openPresetPanel
+wait 0.4
+expect #colorsCollectionView
+screenshot 08-preset-panel
+tap #btnMoreColors
+wait 0.6
+screenshot 09-colour-dialog
+)", "preset");
+        auto* presented = gallery->presentedViewController();
+        ASSERT_TRUE(presented);
+        presented->dismiss(false);
+        host->advance(0.5);
+        run(R"(
+tap #btnCancel
+wait 0.3
+expect #openPresetPanel
+)", "preset-cancel");
+    }
+
+    TEST_P(ControlsUiScriptTest, FillPickerThroughEveryTab)
+    {
+        run(R"(
+tap #openFillPicker
+wait 0.4
+expect "COLOR"
+screenshot 10-fill-color
+tap "GRADIENT"
+wait 0.5
+)", "fill-1");
+        waitForNetwork(1);
+        run("wait 0.5\nscreenshot 11-fill-gradient\ntap \"PATTERN\"\nwait 0.5\n", "fill-2");
+        waitForNetwork(10);
+        run("wait 0.5\nscreenshot 12-fill-pattern\ntap \"TEXTURE\"\nwait 0.5\n", "fill-3");
+        waitForNetwork(19);
+        run("wait 0.5\nscreenshot 13-fill-texture\ntap \"BACKGROUND\"\nwait 0.5\n", "fill-4");
+        waitForNetwork(28);
+        run(R"(
+wait 0.5
+screenshot 14-fill-background
+tap "IMAGE"
+wait 0.5
+screenshot 15-fill-image
+tap #btnSelectImage
+wait 0.6
+tap #usePhoto
+wait 0.6
+# Back to the first tab by dragging the tab strip.
+drag #toolPickerView by 330 0 0.4
+wait 2
+expect #viewColorList
+screenshot 16-fill-back-to-color
+tap #btnApply
+wait 0.3
+expect #openFillPicker
+)", "fill-5");
+    }
+
+    TEST_P(ControlsUiScriptTest, ColourWheelInputBoxAndHexEntry)
+    {
+        run(R"(
+tap #openColourWheel
+wait 0.5
+expect #colorPicker
+screenshot 17-colour-wheel
+drag #colorPicker by 40 -30
+wait 0.3
+screenshot 18-colour-wheel-dragged
+tap #btnColorHex
+wait 0.6
+expect #txfColorHex
+screenshot 19-hex-entry
+tap #btnCancel
+wait 0.6
+tap #btnApply
+wait 0.3
+tap #openInputBox
+wait 0.3
+screenshot 20-input-box
+tap #cancelButton
+wait 0.5
+expect #openInputBox
+)", "wheel");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Devices, ControlsUiScriptTest, ::testing::Values("phone", "ipad"),
+        [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace controls::testing

@@ -1,0 +1,518 @@
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "ControlsTestSupport.h"
+#include "controls/ColorPresets.h"
+#include "controls/LMAssetSearch.h"
+#include "controls/LMColorPicker.h"
+#include "controls/LMEnterColorHexVC.h"
+#include "controls/LMMainColorPicker.h"
+#include "controls/LMMainCustomColorPicker.h"
+#include "platform/base/Json.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/ColorDialog.h"
+#include "platform/net/Session.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/controls/Button.h"
+#include "tests/controls/SearchClient.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/TempHome.h"
+
+namespace controls::testing {
+namespace {
+
+    // The screen that opens the panels, as an editing screen's tool panel would.
+    class OpenerPanel : public LMToolBaseVC {
+    };
+
+    // The editing screen: holds the tool navigation controller and answers the panels.
+    class EditorScreen : public ui::ViewController, public LMToolPanelHost {
+    public:
+        void fitEditorAbovePanel(double, bool) override { calls.push_back("fit"); }
+        void setDefaultToolAreaHeight() override { calls.push_back("default"); }
+        void setTallToolAreaHeight() override { calls.push_back("tall"); }
+        void restoreEditorPosition(bool) override { calls.push_back("restore"); }
+        ui::ViewController* presentingScreen() override { return this; }
+        std::vector<std::string> calls;
+    };
+
+    class PanelsTest : public ControlsTest {
+    protected:
+        PanelsTest()
+        {
+            ui::Storyboard::removeAll();
+            registerControlsScenes();
+            editor = base::makeRef<EditorScreen>();
+            opener = base::makeRef<OpenerPanel>();
+            navigation = base::makeRef<ui::NavigationController>(opener);
+            showRoot(editor);
+            editor->addChild(navigation);
+            navigation->view().setFrame({ 0, 500, 390, 344 });
+            editor->view().addSubview(navigation->viewRef());
+            navigation->didMoveToParent(editor.get());
+            host->settle();
+        }
+        ~PanelsTest() override { ui::Storyboard::removeAll(); }
+
+        void push(const Ref<ui::ViewController>& panel)
+        {
+            navigation->pushViewController(panel, false);
+            host->advance(0.1);
+        }
+
+        ui::CollectionViewCell* cell(ui::CollectionView& grid, size_t item)
+        {
+            grid.layoutIfNeeded();
+            return grid.cellForItem(ui::IndexPath(0, item));
+        }
+
+        void tapItem(ui::CollectionView& grid, size_t item)
+        {
+            grid.scrollToItem(ui::IndexPath(0, item), ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+            host->settle();
+            auto* found = cell(grid, item);
+            ASSERT_TRUE(found);
+            host->tap(found->convertPointToView({ found->bounds().midX(), found->bounds().midY() }, nullptr));
+            host->advance(0.1);
+        }
+
+        Ref<EditorScreen> editor;
+        Ref<OpenerPanel> opener;
+        Ref<ui::NavigationController> navigation;
+    };
+
+    // ----- The preset colour panel -----
+
+    TEST_F(PanelsTest, PresetPanelReportsPresetsOpacityAndCancel)
+    {
+        auto panel = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);
+        ASSERT_TRUE(panel);
+        std::vector<gfx::Color> reported;
+        panel->configure(std::nullopt, opener, [&](gfx::Color color) { reported.push_back(color); });
+        push(panel);
+        EXPECT_DOUBLE_EQ(panel->layoutColorCollectionViewWidth, 570);
+        EXPECT_EQ(panel->colorsCollectionView->numberOfItems(0), 60u);
+        tapItem(*panel->colorsCollectionView, 11);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], gfx::Color(0, 0, 0, 1));
+        EXPECT_DOUBLE_EQ(panel->opacitySlider->selectedMaximum(), 1);
+        auto* black = cell(*panel->colorsCollectionView, 11);
+        ASSERT_TRUE(black);
+        EXPECT_DOUBLE_EQ(black->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 1.5);
+        EXPECT_DOUBLE_EQ(cell(*panel->colorsCollectionView, 10)->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
+        // Dragging the opacity handle reports the colour with the new alpha.
+        auto& slider = *panel->opacitySlider;
+        auto from = slider.convertPointToView(slider.upperHandleCenter(), nullptr);
+        host->drag(from, { from.x - (slider.positionForValue(1) - slider.positionForValue(0.4)), from.y });
+        ASSERT_GT(reported.size(), 1u);
+        EXPECT_NEAR(reported.back().alpha, 0.4, 0.02);
+        EXPECT_EQ(reported.back().red, 0);
+        panel->onCancel();
+        host->advance(0.1);
+        EXPECT_EQ(reported.back(), gfx::Color::white());
+        EXPECT_EQ(navigation->topViewController(), opener.get());
+    }
+
+    TEST_F(PanelsTest, PresetPanelOpensWithTheColoursAlpha)
+    {
+        auto panel = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);
+        panel->configure(gfx::Color(0.2, 0.4, 0.6, 0.5), opener, {});
+        push(panel);
+        EXPECT_DOUBLE_EQ(panel->opacitySlider->selectedMaximum(), 0.5);
+        for (size_t i = 0; i < 60; ++i) {
+            if (auto* c = cell(*panel->colorsCollectionView, i)) {
+                EXPECT_DOUBLE_EQ(c->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
+            }
+        }
+        tapItem(*panel->colorsCollectionView, 0);
+        EXPECT_DOUBLE_EQ(panel->opacitySlider->selectedMaximum(), 1);
+        panel->onApply();
+        host->advance(0.1);
+        EXPECT_EQ(navigation->topViewController(), opener.get());
+    }
+
+    TEST_F(PanelsTest, MoreColoursReportsAtOnceAndOneSubscriptionLives)
+    {
+        auto panel = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);
+        std::vector<gfx::Color> reported;
+        panel->configure(gfx::Color(1, 0, 0), opener, [&](gfx::Color color) { reported.push_back(color); });
+        push(panel);
+        auto* more = panel->view().viewWithAccessibilityIdentifier("btnMoreColors");
+        ASSERT_TRUE(more);
+        panel->onMoreColors(*more);
+        host->advance(0.5);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], gfx::Color(1, 0, 0));
+        auto* dialog = dynamic_cast<kit::ColorDialog*>(editor->presentedViewController());
+        ASSERT_TRUE(dialog);
+        dialog->setSelectedColor(gfx::Color(0, 0, 1, 0.5));
+        EXPECT_EQ(reported.back(), gfx::Color(0, 0, 1, 0.5));
+        EXPECT_TRUE(kit::systemColorPickerSubscription().isActive());
+        EXPECT_EQ(dialog->observerCount(), 1u);
+        // The fill picker's opening replaces the subscription.
+        auto fill = LMToolBaseVC::instantiate<LMMainCustomColorPicker>(LMMainCustomColorPicker::kIdentifier);
+        kit::systemColorPickerSubscription() = kit::ColorSubscription([] { });
+        EXPECT_EQ(dialog->observerCount(), 0u);
+        (void)fill;
+    }
+
+    TEST_F(PanelsTest, EyedropperActsOnlyWithACurrentCanvas)
+    {
+        auto panel = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);
+        std::vector<gfx::Color> reported;
+        panel->configure(gfx::Color(1, 0, 0), opener, [&](gfx::Color color) { reported.push_back(color); });
+        push(panel);
+        panel->onEyeDropper();
+        EXPECT_TRUE(reported.empty());
+        auto canvas = std::make_shared<FakeEditor>();
+        LMCurrentCanvas::setCurrent(canvas);
+        panel->onEyeDropper();
+        EXPECT_EQ(canvas->eyeDropperStart, gfx::Color(1, 0, 0));
+        canvas->pick(gfx::Color(0, 1, 0));
+        EXPECT_EQ(reported.back(), gfx::Color(0, 1, 0));
+        panel->onApply();
+        host->advance(0.1);
+        EXPECT_NE(std::find(canvas->calls.begin(), canvas->calls.end(), "stopEyeDropper"), canvas->calls.end());
+    }
+
+    // ----- The tool panel base -----
+
+    TEST_F(PanelsTest, PanelsSizeTheToolAreaThroughTheCurrentCanvas)
+    {
+        struct Case {
+            const char* name;
+            bool autoUpdate;
+            bool mainTool;
+            bool withEditor;
+            std::vector<std::string> calls;
+        } cases[] = {
+            { "standard panel", true, false, true, { "fitEditorAbovePanel 188 animated", "setDefaultToolAreaHeight" } },
+            { "main tool", true, true, true, { "restoreEditorPosition animated" } },
+            { "leaves the layout alone", false, false, true, {} },
+            { "canvas without editing screen", true, false, false, {} },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto canvas = std::make_shared<FakeEditor>();
+            canvas->hasEditor = c.withEditor;
+            LMCurrentCanvas::setCurrent(canvas);
+            auto panel = base::makeRef<OpenerPanel>();
+            panel->isAutoUpdateToolViewHeight = c.autoUpdate;
+            panel->isMainTool = c.mainTool;
+            push(panel);
+            host->advance(0.4);
+            EXPECT_EQ(canvas->calls, c.calls);
+            navigation->popViewController(false);
+            host->advance(0.1);
+        }
+        LMCurrentCanvas::setCurrent({});
+        push(base::makeRef<OpenerPanel>());
+    }
+
+    // ----- The colour wheel panel -----
+
+    TEST_F(PanelsTest, WheelPanelKeepsOpacityAndOpensHexEntryFromTheEditingScreen)
+    {
+        auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
+        ASSERT_TRUE(panel);
+        std::vector<gfx::Color> reported;
+        panel->orgColor = gfx::Color(0, 0, 1, 0.5);
+        panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
+        std::optional<gfx::Color> applied;
+        panel->didApplyHandler = [&](gfx::Color color) { applied = color; };
+        push(panel);
+        EXPECT_EQ(panel->mEditMainVC, editor.get());
+        EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "tall"), editor->calls.end());
+        EXPECT_EQ(panel->btnColorHex->currentTitle(), "#0000FF7F");
+        auto& wheel = panel->colorPicker->colorWheelView();
+        auto radius = wheel.wheelRadius();
+        host->tap(wheel.convertPointToView({ 2 * radius - 0.5, radius }, nullptr));
+        ASSERT_FALSE(reported.empty());
+        EXPECT_DOUBLE_EQ(reported.back().alpha, 0.5);
+        EXPECT_NEAR(reported.back().red, 1, 0.02);
+        panel->onColorHex();
+        host->advance(0.5);
+        auto* entry = dynamic_cast<LMEnterColorHexVC*>(editor->presentedViewController());
+        ASSERT_TRUE(entry);
+        entry->txfColorHex->setText("00FF00");
+        entry->onOk();
+        host->advance(0.5);
+        EXPECT_EQ(reported.back(), gfx::Color(0, 1, 0, 1));
+        panel->onApply();
+        host->advance(0.1);
+        EXPECT_EQ(applied, gfx::Color(0, 1, 0, 1));
+    }
+
+    TEST_F(PanelsTest, WheelPanelWithoutEditingScreenOpensNothing)
+    {
+        auto plainNavigation = base::makeRef<ui::NavigationController>(base::makeRef<OpenerPanel>());
+        showRoot(plainNavigation);
+        auto panel = LMToolBaseVC::instantiate<LMColorPicker>(LMColorPicker::kIdentifier);
+        std::vector<gfx::Color> reported;
+        panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
+        plainNavigation->pushViewController(panel, false);
+        host->advance(0.1);
+        EXPECT_EQ(panel->mEditMainVC, nullptr);
+        panel->onColorHex();
+        host->advance(0.5);
+        EXPECT_EQ(plainNavigation->presentedViewController(), nullptr);
+        panel->onCancel();
+        EXPECT_EQ(reported.back(), gfx::Color::white());
+    }
+
+    // ----- The fill picker -----
+
+    class RecordingFill : public LMMainCustomColorPickerDelegate {
+    public:
+        struct Fill {
+            gfx::Color color;
+            bool hasImage;
+            std::optional<std::string> url;
+            bool applied;
+        };
+        void didChangeFill(LMMainCustomColorPicker&, gfx::Color color, Ref<gfx::Image> image,
+            std::optional<std::string> url, bool applied) override
+        {
+            fills.push_back({ color, bool(image), url, applied });
+        }
+        void didChangeFillImageAngle(double angle) override { angles.push_back(angle); }
+        void didChangeFillImageScale(double scale) override { scales.push_back(scale); }
+        std::vector<Fill> fills;
+        std::vector<double> angles;
+        std::vector<double> scales;
+    };
+
+    class FillPickerTest : public PanelsTest {
+    protected:
+        FillPickerTest()
+        {
+            LMMainCustomColorPicker::customColorSearchCache().clear();
+            installSearchClient();
+            LMAPIHelperSeam::webServiceBaseUrl() = service.baseUrl();
+            setenv("VANTOR_NETWORK", "online", 1);
+            fill = std::make_shared<RecordingFill>();
+        }
+        ~FillPickerTest() override
+        {
+            LMAPIHelperSeam::searchAssetList() = nullptr;
+            LMPhotoPickerSeam::factory() = nullptr;
+            unsetenv("VANTOR_NETWORK");
+            LMMainCustomColorPicker::customColorSearchCache().clear();
+        }
+
+        Ref<LMMainCustomColorPicker> open(gfx::Color color = gfx::Color::white(), double angle = 0, double scale = 1)
+        {
+            auto picker = LMToolBaseVC::instantiate<LMMainCustomColorPicker>(LMMainCustomColorPicker::kIdentifier);
+            picker->orgColor = color;
+            picker->currentColor = color;
+            picker->orgImageAngle = angle;
+            picker->orgImageScale = scale;
+            picker->mViewController = opener;
+            picker->delegate = fill;
+            push(picker);
+            return picker;
+        }
+
+        void showTabAndWait(LMMainCustomColorPicker& picker, LM_CustomColor_Type type, size_t requests)
+        {
+            picker.showTab(type);
+            ASSERT_TRUE(service.waitForRequests(requests));
+            m_loop.runUntil([&] { return false; }, 0.3);
+            host->settle();
+        }
+
+        std::string searchPath(const char* keyword) { return std::string("/apiv2/lumettoAsset/search/") + keyword; }
+
+        testing_support::TempHome home;
+        testing_support::FakeWebService service;
+        std::shared_ptr<RecordingFill> fill;
+    };
+
+    TEST_F(FillPickerTest, OpensOnTheColourTabWithTheSlidersSet)
+    {
+        struct Case {
+            double angle;
+            double scale;
+            double shownAngle;
+            double shownScale;
+        } cases[] = {
+            { 7, 0.5, 7 - 2 * std::numbers::pi, 1 },
+            { -1, 8, 2 * std::numbers::pi - 1, 5 },
+            { 1.5, 2, 1.5, 2 },
+            { std::nan(""), 3, 0, 3 },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.angle);
+            auto picker = open(gfx::Color(0, 0, 0, 0), c.angle, c.scale);
+            EXPECT_EQ(picker->shownTab(), LM_CustomColor_Type::_color);
+            EXPECT_FALSE(picker->viewColorList->isHidden());
+            EXPECT_TRUE(picker->viewImageList->isHidden());
+            EXPECT_NEAR(picker->angleSlider->selectedMaximum(), c.shownAngle, 1e-9);
+            EXPECT_NEAR(picker->scaleSlider->selectedMaximum(), c.shownScale, 1e-9);
+            picker->onCancel();
+            host->advance(0.1);
+        }
+        EXPECT_EQ(fill->fills.back().applied, false);
+    }
+
+    TEST_F(FillPickerTest, ColoursOpacityImageAndCancel)
+    {
+        auto picker = open(gfx::Color(1, 1, 0));
+        auto& slider = *picker->opacitySlider;
+        auto from = slider.convertPointToView(slider.upperHandleCenter(), nullptr);
+        host->drag(from, { from.x - (slider.positionForValue(1) - slider.positionForValue(0.5)), from.y });
+        ASSERT_FALSE(fill->fills.empty());
+        EXPECT_NEAR(fill->fills.back().color.alpha, 0.5, 0.02);
+        tapItem(*picker->colorsCollectionView, 13);
+        EXPECT_TRUE(colorsNear(fill->fills.back().color, presetColor(13).withAlpha(slider.selectedMaximum())));
+        for (size_t i = 0; i < 60; ++i) {
+            if (auto* c = cell(*picker->colorsCollectionView, i)) {
+                EXPECT_DOUBLE_EQ(c->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
+            }
+        }
+        // An image fill, then the opacity slider turns it back into a colour.
+        picker->applyImage(gfx::Image::createTransparent({ 2, 2 }).value(), "https://cdn/img.png");
+        EXPECT_EQ(fill->fills.back().color, gfx::Color::clear());
+        EXPECT_TRUE(fill->fills.back().hasImage);
+        picker->showTab(LM_CustomColor_Type::_color);
+        from = slider.convertPointToView(slider.upperHandleCenter(), nullptr);
+        host->drag(from, { from.x + 30, from.y });
+        EXPECT_FALSE(fill->fills.back().hasImage);
+        EXPECT_EQ(fill->fills.back().color.red, 0);
+        // Cancel reports the starting fill, unapplied, and pops.
+        picker->onCancel();
+        host->advance(0.1);
+        EXPECT_EQ(fill->fills.back().color, gfx::Color(1, 1, 0));
+        EXPECT_FALSE(fill->fills.back().applied);
+        EXPECT_EQ(navigation->topViewController(), opener.get());
+    }
+
+    TEST_F(FillPickerTest, SearchedTabShowsTheAnswerAndCachesIt)
+    {
+        auto body = R"([{"thumbnail":")" + service.url("/t/1.png") + R"(","url":")" + service.url("/f/1.png")
+            + R"("},{"thumbnail":")" + service.url("/t/2.png") + R"(","url":")" + service.url("/f/2.png") + R"("}])";
+        testing_support::FakeRoute route = testing_support::FakeRoute::json("GET", searchPath("gradient"), body);
+        route.query = { { "type", "Background" } };
+        route.requiredHeaders = { { "Authorization", "Bearer test-token" } };
+        service.addRoute(route);
+        auto picker = open();
+        showTabAndWait(*picker, LM_CustomColor_Type::_gradient, 1);
+        EXPECT_FALSE(picker->graidentsCollectionView->isHidden());
+        EXPECT_TRUE(picker->patternsCollectionView->isHidden());
+        EXPECT_EQ(picker->graidentsCollectionView->numberOfItems(0), 2u);
+        picker->showTab(LM_CustomColor_Type::_color);
+        picker->showTab(LM_CustomColor_Type::_gradient);
+        host->settle();
+        EXPECT_EQ(service.requestCount(searchPath("gradient")), 1u);
+        auto other = open();
+        other->showTab(LM_CustomColor_Type::_gradient);
+        host->settle();
+        EXPECT_EQ(other->graidentsCollectionView->numberOfItems(0), 2u);
+        EXPECT_EQ(service.requestCount(searchPath("gradient")), 1u);
+    }
+
+    TEST_F(FillPickerTest, FailedSearchesLeaveTheTabEmptyAndRetry)
+    {
+        struct Case {
+            const char* name;
+            testing_support::FakeRoute route;
+        } cases[] = {
+            { "an error with its text", testing_support::FakeRoute::json("GET", "/apiv2/lumettoAsset/search/pattern",
+                                            R"({"message":"Search is down"})", 500) },
+            { "an HTML page", testing_support::FakeRoute::bytes("/apiv2/lumettoAsset/search/pattern",
+                                  "<html><body>Gateway</body></html>", "text/html") },
+        };
+        size_t requests = 0;
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            service.addRoute(c.route);
+            auto picker = open();
+            showTabAndWait(*picker, LM_CustomColor_Type::_pattern, ++requests);
+            EXPECT_EQ(picker->patternsCollectionView->numberOfItems(0), 0u);
+            EXPECT_FALSE(LMMainCustomColorPicker::customColorSearchCache().contains(LM_CustomColor_Type::_pattern));
+            // Showing the tab again asks again.
+            showTabAndWait(*picker, LM_CustomColor_Type::_pattern, ++requests);
+            picker->onCancel();
+            host->advance(0.1);
+        }
+        auto closing = testing_support::FakeRoute::json("GET", "/apiv2/lumettoAsset/search/texture", "[]");
+        closing.failure = testing_support::FakeRoute::Failure::CloseMidBody;
+        service.addRoute(closing);
+        auto picker = open();
+        showTabAndWait(*picker, LM_CustomColor_Type::_texture, ++requests);
+        EXPECT_EQ(picker->texturesCollectionView->numberOfItems(0), 0u);
+    }
+
+    TEST_F(FillPickerTest, OfflineShowsTheAlertAndSendsNothing)
+    {
+        setenv("VANTOR_NETWORK", "offline", 1);
+        auto picker = open();
+        picker->showTab(LM_CustomColor_Type::_background);
+        host->advance(0.5);
+        auto* alert = dynamic_cast<ui::AlertController*>(editor->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), "Error");
+        EXPECT_EQ(alert->message(), "Oops you appear to be offline, this feature requires an internet connection");
+        EXPECT_EQ(service.requestCount(), 0u);
+        EXPECT_FALSE(picker->backgroundsCollectionView->isHidden());
+        EXPECT_EQ(picker->backgroundsCollectionView->numberOfItems(0), 0u);
+    }
+
+    TEST_F(FillPickerTest, TappingAThumbnailLoadsTheFullImage)
+    {
+        auto png = gfx::encodePng(*gfx::Image::createTransparent({ 3, 3 }).value()).value();
+        std::string bytes(png.begin(), png.end());
+        service.addRoute(testing_support::FakeRoute::bytes("/f/1.png", bytes, "image/png"));
+        service.addRoute(testing_support::FakeRoute::bytes("/t/1.png", bytes, "image/png"));
+        auto body = R"([{"thumbnail":")" + service.url("/t/1.png") + R"(","url":")" + service.url("/f/1.png") + R"("}])";
+        service.addRoute(testing_support::FakeRoute::json("GET", searchPath("texture"), body));
+        auto picker = open();
+        showTabAndWait(*picker, LM_CustomColor_Type::_texture, 1);
+        auto* thumbnail = cell(*picker->texturesCollectionView, 0);
+        ASSERT_TRUE(thumbnail);
+        host->tap(thumbnail->convertPointToView({ 10, 10 }, nullptr));
+        ASSERT_TRUE(m_loop.runUntil([&] { return !fill->fills.empty(); }));
+        EXPECT_TRUE(fill->fills.back().hasImage);
+        EXPECT_EQ(fill->fills.back().url, service.url("/f/1.png"));
+        EXPECT_EQ(fill->fills.back().color, gfx::Color::clear());
+        picker->onApply();
+        host->advance(0.1);
+        EXPECT_TRUE(fill->fills.back().applied);
+        EXPECT_EQ(fill->fills.back().url, service.url("/f/1.png"));
+    }
+
+    TEST_F(FillPickerTest, OwnPhotoAndSliders)
+    {
+        Ref<ui::ViewController> shownPicker;
+        LMPhotoPickerSeam::DidChoose choose;
+        LMPhotoPickerSeam::factory() = [&](LMPhotoPickerSeam::DidChoose didChoose) {
+            choose = std::move(didChoose);
+            shownPicker = base::makeRef<ui::ViewController>();
+            return shownPicker;
+        };
+        auto picker = open();
+        picker->showTab(LM_CustomColor_Type::_image);
+        EXPECT_FALSE(picker->btnSelectImage->isHidden());
+        picker->onSelectImage();
+        host->advance(0.6);
+        EXPECT_EQ(editor->presentedViewController(), shownPicker.get());
+        choose(gfx::Image::createTransparent({ 2, 2 }).value(), "file:///photo.png");
+        EXPECT_TRUE(fill->fills.back().hasImage);
+        EXPECT_EQ(fill->fills.back().url, std::nullopt);
+        editor->dismiss(false);
+        host->advance(0.5);
+        auto& angle = *picker->angleSlider;
+        auto from = angle.convertPointToView(angle.upperHandleCenter(), nullptr);
+        host->drag(from, { from.x + 60, from.y });
+        ASSERT_FALSE(fill->angles.empty());
+        EXPECT_GT(fill->angles.back(), 0);
+        EXPECT_TRUE(fill->scales.empty());
+    }
+
+} // namespace
+} // namespace controls::testing

@@ -1,0 +1,266 @@
+#include <cmath>
+
+#include "ControlsTestSupport.h"
+#include "controls/LMColorButton.h"
+#include "controls/LMDraggableView.h"
+#include "controls/LMEnterColorHexVC.h"
+#include "controls/LMImageItemCell.h"
+#include "controls/LMInputBoxView.h"
+#include "controls/RoundView.h"
+#include "controls/UIViewExtensions.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/screens/ViewController.h"
+#include "shell/HexColor.h"
+
+namespace controls::testing {
+namespace {
+
+    using SmallViewsTest = ControlsTest;
+
+    TEST_F(SmallViewsTest, DraggableViewSnapsToCentreLinesAndHonoursTheRestriction)
+    {
+        auto board = ui::View::create({ 0, 0, 390, 600 });
+        auto box = LMDraggableView::create({ 148, 100, 100, 100 }); // centre 3 points right of the line
+        board->addSubview(box);
+        showView(board);
+        // The recogniser begins after a few points of travel; the move counts from there.
+        host->drag({ 198, 150 }, { 198, 250 });
+        EXPECT_EQ(box->center().x, 195);
+        EXPECT_GT(box->center().y, 220);
+        auto start = box->center();
+        host->drag(start, { start.x + 125, start.y + 50 });
+        EXPECT_GT(box->center().x, 300);
+        // Restricted: steps that would touch the left edge keep the last x while y follows.
+        box->enableMoveRestriction = true;
+        auto before = box->center();
+        host->drag(before, { 20, before.y + 100 });
+        EXPECT_GT(box->center().x - 50, 0);
+        EXPECT_LT(box->center().x, 60);
+        EXPECT_GT(box->center().y, before.y + 80);
+        box->enableMoveRestriction = false;
+        host->drag(box->center(), { -60, box->center().y });
+        EXPECT_LT(box->center().x, 0);
+    }
+
+    TEST_F(SmallViewsTest, DraggableViewPinchScales)
+    {
+        auto board = ui::View::create({ 0, 0, 390, 600 });
+        auto box = LMDraggableView::create({ 45, 100, 300, 300 });
+        board->addSubview(box);
+        showView(board);
+        host->pinch({ 195, 250 }, 2);
+        EXPECT_NEAR(box->transform().a, 2, 0.05);
+        EXPECT_NEAR(box->transform().d, 2, 0.05);
+    }
+
+    TEST_F(SmallViewsTest, ColorButtonGeometryAndStates)
+    {
+        auto button = LMColorButton::create({ 0, 0, 100, 60 });
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->ringLayer()->frame(), (gfx::Rect { 33, 13, 34, 34 }));
+        double side = 34.0 * 276 / 442;
+        EXPECT_NEAR(button->colorLayer()->frame().size.width, side, 1e-9);
+        EXPECT_NEAR(button->colorLayer()->frame().midX(), 50, 1e-9);
+        EXPECT_NEAR(button->colorLayer()->cornerRadius(), side / 2, 1e-9);
+        EXPECT_EQ(button->colorLayer()->backgroundColor(), gfx::Color::white());
+        EXPECT_DOUBLE_EQ(button->colorLayer()->borderWidth(), 2);
+        EXPECT_TRUE(button->ringLayer()->contents());
+        button->setColor(std::nullopt);
+        EXPECT_EQ(button->colorLayer()->backgroundColor(), std::nullopt);
+        auto picture = gfx::Image::createTransparent({ 4, 4 }).value();
+        button->setColorImage(picture);
+        button->setColor(gfx::Color(1, 0, 0));
+        EXPECT_EQ(button->colorLayer()->backgroundColor(), gfx::Color::clear());
+        EXPECT_EQ(button->colorLayer()->contents(), picture);
+        button->setColorImage(nullptr);
+        EXPECT_EQ(button->colorLayer()->backgroundColor(), gfx::Color(1, 0, 0));
+    }
+
+    TEST_F(SmallViewsTest, RoundViewsStartPlainAndApplyAtOnce)
+    {
+        auto view = RoundView::create({ 0, 0, 50, 50 });
+        EXPECT_TRUE(view->clipsToBounds());
+        EXPECT_EQ(view->cornerRadius(), 0);
+        EXPECT_EQ(view->borderColor(), gfx::Color::white());
+        view->setBorderColor(std::nullopt);
+        EXPECT_EQ(view->borderColor(), std::nullopt);
+        auto button = RoundButton::create({ 0, 0, 50, 50 });
+        button->setCornerRadius(12);
+        EXPECT_EQ(button->layer().cornerRadius(), 12);
+        auto cell = base::makeRef<LMImageItemCell>();
+        cell->setImage(std::nullopt);
+        EXPECT_EQ(cell->imageView.lock()->contentMode(), ui::ContentMode::ScaleAspectFit);
+    }
+
+    TEST_F(SmallViewsTest, HexEntryAcceptsOnlyUpToEightHexDigits)
+    {
+        struct Case {
+            const char* name;
+            std::string current;
+            text::TextRange range;
+            std::string replacement;
+            bool allowed;
+        } cases[] = {
+            { "a letter outside hex", "", { 0, 0 }, "g", false },
+            { "a hash sign", "12", { 2, 0 }, "#", false },
+            { "a space", "12", { 2, 0 }, " ", false },
+            { "pasted digits", "", { 0, 0 }, "12ab", true },
+            { "pasted digits and a hyphen", "", { 0, 0 }, "12ab-", false },
+            { "a ninth digit", "12345678", { 8, 0 }, "9", false },
+            { "deleting from eight", "12345678", { 7, 1 }, "", true },
+            { "upper and lower case", "aB", { 2, 0 }, "Cd", true },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(LMEnterColorHexVC::allowsEdit(c.current, c.range, c.replacement), c.allowed);
+        }
+    }
+
+    TEST_F(SmallViewsTest, HexEntryShowsTheColourAndSubmitsWhatIsTyped)
+    {
+        auto root = base::makeRef<ui::ViewController>();
+        showRoot(root);
+        struct Case {
+            std::string digits;
+            gfx::Color expected;
+        } cases[] = {
+            { "00FF00", gfx::Color(0, 1, 0, 1) },
+            { "00FF0080", gfx::Color(0, 1, 0, 128.0 / 255) },
+            { "F00", gfx::Color(1, 0, 0, 1) },
+            { "", gfx::Color(0, 0, 0, 1) },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.digits);
+            auto entry = base::makeRef<LMEnterColorHexVC>();
+            entry->orgColor = gfx::Color(1, 0, 0, 1);
+            std::optional<gfx::Color> submitted;
+            entry->onSubmit = [&](gfx::Color color) { submitted = color; };
+            root->present(entry, false);
+            host->advance(0.1);
+            EXPECT_EQ(entry->txfColorHex->text(), "FF0000FF");
+            entry->txfColorHex->setText(c.digits);
+            entry->onOk();
+            host->advance(1);
+            ASSERT_TRUE(submitted);
+            EXPECT_TRUE(colorsNear(*submitted, c.expected));
+            EXPECT_EQ(root->presentedViewController(), nullptr);
+        }
+    }
+
+    TEST_F(SmallViewsTest, CornerRadiusIsCutToHundredthsAndKeptFinite)
+    {
+        struct Case {
+            double value;
+            double expected;
+        } cases[] = {
+            { 2.345, 2.34 },
+            { -3.999, 3.99 },
+            { 0.004, 0 },
+            { std::nan(""), 0 },
+            { INFINITY, 0 },
+            { -INFINITY, 0 },
+            { 1e300, 1e12 },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.value);
+            auto view = ui::View::create({ 0, 0, 10, 10 });
+            UIViewExtensions::setLayerCornerRadius(*view, c.value);
+            EXPECT_NEAR(view->layer().cornerRadius(), c.expected, 1e-9);
+            EXPECT_TRUE(view->layer().masksToBounds());
+        }
+    }
+
+    TEST_F(SmallViewsTest, ViewExtensionsShadowsFramesAndShake)
+    {
+        auto view = ui::View::create({ 10, 20, 30, 40 });
+        view->setClipsToBounds(true);
+        UIViewExtensions::dropShadow(*view, gfx::Color::black(), 0.3, { 0, 5 }, 4);
+        EXPECT_FALSE(view->clipsToBounds());
+        EXPECT_DOUBLE_EQ(view->layer().shadowOpacity(), 0.3);
+        EXPECT_TRUE(view->layer().shouldRasterize());
+        EXPECT_DOUBLE_EQ(view->layer().rasterizationScale(), 3);
+        UIViewExtensions::setSize(*view, { 50, 60 });
+        EXPECT_EQ(view->frame(), (gfx::Rect { 10, 20, 50, 60 }));
+        UIViewExtensions::setLayerBorderColor(*view, gfx::Color(1, 0, 0));
+        EXPECT_EQ(UIViewExtensions::layerBorderColor(*view), gfx::Color(1, 0, 0));
+        UIViewExtensions::setLayerBorderColor(*view, std::nullopt);
+        EXPECT_EQ(UIViewExtensions::layerBorderColor(*view), std::nullopt);
+        UIViewExtensions::shake(*view, ShakeDirection::vertical, 0.5, ShakeAnimationType::linear);
+        EXPECT_NE(view->layer().animation("shake"), nullptr);
+        EXPECT_EQ(UIViewExtensions::parentViewController(*view), nullptr);
+        bool completed = false;
+        UIViewExtensions::scaleBy(*view, 2, 2, false, 0, [&](bool finished) { completed = finished; });
+        EXPECT_TRUE(completed);
+        view->setHidden(true);
+        UIViewExtensions::fadeOut(*view, 0.2);
+        EXPECT_FALSE(view->isHidden());
+    }
+
+    TEST_F(SmallViewsTest, InputBoxSizesFormatsAndSubmits)
+    {
+        showRoot(base::makeRef<ui::ViewController>());
+        auto box = LMInputBoxView::create(LMInputBoxType::numberInput);
+        EXPECT_DOUBLE_EQ(box->actualBox()->frame().size.width, 325);
+        box->numberOfDecimals = 2;
+        box->show();
+        host->settle();
+        ASSERT_TRUE(box->textInput());
+        box->textInput()->becomeFirstResponder();
+        std::vector<std::string> shown;
+        for (char digit : std::string("123")) {
+            host->type(std::string(1, digit));
+            shown.push_back(box->textInput()->text());
+        }
+        EXPECT_EQ(shown, (std::vector<std::string> { "0.01", "0.12", "1.23" }));
+        int submits = 0;
+        box->onSubmit = [&](std::optional<std::string> first, std::optional<std::string> second) {
+            ++submits;
+            EXPECT_EQ(first, "1.23");
+            EXPECT_EQ(second, std::nullopt);
+            return submits > 1;
+        };
+        box->submitButtonTapped();
+        host->advance(0.5);
+        EXPECT_EQ(box->superview(), window.get());
+        box->submitButtonTapped();
+        host->advance(0.5);
+        EXPECT_EQ(box->superview(), nullptr);
+
+        auto integers = LMInputBoxView::create(LMInputBoxType::numberInput);
+        integers->show();
+        host->settle();
+        integers->textInput()->becomeFirstResponder();
+        host->type("4");
+        host->type("2");
+        EXPECT_EQ(integers->textInput()->text(), "42");
+        integers->textInput()->setText("");
+        integers->formatNumberInput();
+        EXPECT_EQ(integers->textInput()->text(), "0");
+    }
+
+    TEST_F(SmallViewsTest, InputBoxWidthAndKeyboardOffsets)
+    {
+        window = ui::Window::create({ 0, 0, 320, 568 });
+        window->makeKeyAndVisible();
+        EXPECT_DOUBLE_EQ(LMInputBoxView::create()->actualBox()->frame().size.width, 270);
+        using O = ui::InterfaceOrientation;
+        using I = ui::UserInterfaceIdiom;
+        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::LandscapeLeft, I::Phone, LMInputBoxType::loginAndPasswordInput), 105);
+        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::Portrait, I::Phone, LMInputBoxType::loginAndPasswordInput), 115);
+        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::Portrait, I::Pad, LMInputBoxType::plainTextInput), 0);
+        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::LandscapeRight, I::Pad, LMInputBoxType::loginAndPasswordInput), 145);
+        EXPECT_EQ(inputBoxTypeFromRawValue(7), std::nullopt);
+        int cancels = 0;
+        auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);
+        box->onCancel = [&] { ++cancels; };
+        box->show();
+        EXPECT_TRUE(box->textInput());
+        EXPECT_TRUE(box->secureInput());
+        box->cancelButtonTapped();
+        EXPECT_EQ(cancels, 1);
+    }
+
+} // namespace
+} // namespace controls::testing

@@ -1,0 +1,147 @@
+#include "controls/TagLinkLabel.h"
+
+#include "ControlsTestSupport.h"
+#include "platform/text/TextLayout.h"
+
+namespace controls::testing {
+namespace {
+
+    class RecordingLabelDelegate : public TagLinkLabelDelegate {
+    public:
+        void didTapElement(const std::string& text, const TagLinkType& type) override { taps.emplace_back(text, type); }
+        std::vector<std::pair<std::string, TagLinkType>> taps;
+    };
+
+    class TagLinkLabelTest : public ControlsTest {
+    protected:
+        TagLinkLabelTest()
+        {
+            label = TagLinkLabel::create({ 10, 100, 370, 120 });
+            label->setNumberOfLines(0);
+            label->setFont(text::Font::systemFont(20));
+            showView(label);
+        }
+
+        // The window point at the middle of the glyph at a UTF-16 index, from the label's own layout.
+        gfx::Point glyphPoint(size_t index)
+        {
+            text::TextContainer container;
+            container.size = label->bounds().size;
+            text::TextLayout layout(label->textStorage(), container);
+            auto rect = layout.boundingRect({ index, 1 });
+            double correction = std::max(label->heightCorrection(), 0.0);
+            return label->convertPointToView({ rect.midX(), rect.midY() + correction }, nullptr);
+        }
+
+        Ref<TagLinkLabel> label;
+    };
+
+    TEST_F(TagLinkLabelTest, FindsElementsAndStylesThem)
+    {
+        label->setText("Popular: #love #dog @joe www.example.com");
+        EXPECT_EQ(label->activeElements(TagLinkType::hashtag()).size(), 2u);
+        EXPECT_EQ(label->activeElements(TagLinkType::mention()).size(), 1u);
+        EXPECT_EQ(label->activeElements(TagLinkType::url()).size(), 1u);
+        auto love = label->activeElements(TagLinkType::hashtag())[0];
+        EXPECT_EQ(label->textStorage().attributesAt(love.range.location + 1).foregroundColor, label->hashtagColor());
+        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, gfx::Color::black());
+        auto style = label->textStorage().attributesAt(0).paragraphStyle;
+        ASSERT_TRUE(style);
+        EXPECT_NEAR(style->minimumLineHeight, 22.8, 1e-9);
+
+        label->setText("");
+        EXPECT_TRUE(label->textStorage().isEmpty());
+        EXPECT_TRUE(label->activeElements(TagLinkType::hashtag()).empty());
+        // Enabled kinds matter from the next scan on.
+        label->enabledTypes = { TagLinkType::mention() };
+        EXPECT_TRUE(label->activeElements(TagLinkType::mention()).empty());
+        label->setText("#tag @joe");
+        EXPECT_TRUE(label->activeElements(TagLinkType::hashtag()).empty());
+        EXPECT_EQ(label->activeElements(TagLinkType::mention()).size(), 1u);
+    }
+
+    TEST_F(TagLinkLabelTest, ShortenedLinksShowShortAndTapLong)
+    {
+        std::optional<std::string> opened;
+        label->urlMaximumLength = 10;
+        label->handleURLTap([&](const base::Url& url) { opened = url.absoluteString(); });
+        label->setText("go https://example.com/abc");
+        EXPECT_EQ(label->text(), "go https://ex...");
+        host->tap(glyphPoint(5));
+        EXPECT_EQ(opened, "https://example.com/abc");
+    }
+
+    TEST_F(TagLinkLabelTest, HitTestsUseHalfOpenGlyphRanges)
+    {
+        label->setText("#dog #car");
+        auto dog = label->activeElements(TagLinkType::hashtag())[0];
+        auto car = label->activeElements(TagLinkType::hashtag())[1];
+        EXPECT_EQ(dog.range, (base::Utf16Range { 0, 4 }));
+        EXPECT_EQ(car.range, (base::Utf16Range { 4, 5 }));
+        host->settle();
+        auto local = [&](size_t index) { return label->convertPointFromView(glyphPoint(index), nullptr); };
+        struct Case {
+            size_t glyph;
+            std::optional<std::string> word;
+        } cases[] = { { 0, "dog" }, { 3, "dog" }, { 4, "car" }, { 8, "car" } };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.glyph);
+            auto found = label->elementAtPoint(local(c.glyph));
+            ASSERT_EQ(found.has_value(), c.word.has_value());
+            if (found) {
+                EXPECT_EQ(found->element.text, *c.word);
+            }
+        }
+    }
+
+    TEST_F(TagLinkLabelTest, TapsGoToTheKindsHandlerElseToTheDelegate)
+    {
+        auto delegate = std::make_shared<RecordingLabelDelegate>();
+        label->delegate = delegate;
+        std::vector<std::string> hashtags;
+        label->handleHashtagTap([&](const std::string& word) { hashtags.push_back(word); });
+        auto custom = TagLinkType::custom("\\bcode\\d+");
+        label->enabledTypes.push_back(custom);
+        label->setText("#love @joe code42 www.x.io");
+        host->settle();
+        host->tap(glyphPoint(2));
+        EXPECT_EQ(hashtags, (std::vector<std::string> { "love" }));
+        // The tapped element stays highlighted for a quarter second.
+        ASSERT_TRUE(label->selectedElement());
+        host->advance(0.3);
+        EXPECT_FALSE(label->selectedElement());
+        host->tap(glyphPoint(8));
+        host->tap(glyphPoint(13));
+        ASSERT_EQ(delegate->taps.size(), 2u);
+        EXPECT_EQ(delegate->taps[0].first, "joe");
+        EXPECT_EQ(delegate->taps[0].second, TagLinkType::mention());
+        EXPECT_EQ(delegate->taps[1].first, "code42");
+        EXPECT_EQ(delegate->taps[1].second, custom);
+        std::vector<std::string> codes;
+        label->setCustomTapHandler(custom, [&](const std::string& word) { codes.push_back(word); });
+        host->advance(0.3);
+        host->tap(glyphPoint(13));
+        EXPECT_EQ(codes, (std::vector<std::string> { "code42" }));
+        // A link with no URL handler goes to the delegate with its kind.
+        host->advance(0.3);
+        host->tap(glyphPoint(20));
+        EXPECT_EQ(delegate->taps.back().second, TagLinkType::url());
+        EXPECT_EQ(delegate->taps.back().first, "www.x.io");
+    }
+
+    TEST_F(TagLinkLabelTest, MovingOffElementsClearsTheSelection)
+    {
+        label->setHashtagSelectedColor(gfx::Color(1, 0, 0));
+        label->setText("#one and #two");
+        host->settle();
+        label->batchConfigure([](TagLinkLabel& configured) { configured.setHashtagColor(gfx::Color(0, 0, 1)); });
+        auto delegate = std::make_shared<RecordingLabelDelegate>();
+        label->delegate = delegate;
+        host->drag(glyphPoint(1), glyphPoint(6), 0.3);
+        EXPECT_TRUE(delegate->taps.empty());
+        EXPECT_FALSE(label->selectedElement());
+        EXPECT_EQ(label->textStorage().attributesAt(1).foregroundColor, gfx::Color(0, 0, 1));
+    }
+
+} // namespace
+} // namespace controls::testing

@@ -1,0 +1,143 @@
+#include "controls/WheelPickerView.h"
+
+#include <cmath>
+
+#include "ControlsTestSupport.h"
+#include "platform/text/TextLayout.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+
+namespace controls::testing {
+namespace {
+
+    class Titles : public WheelPickerViewDataSource, public WheelPickerViewDelegate {
+    public:
+        size_t numberOfItemsInPickerView(WheelPickerView&) override { return titles.size(); }
+        std::optional<std::string> titleForItem(WheelPickerView&, size_t item) override { return titles.at(item); }
+        void pickerViewDidSelectItem(WheelPickerView&, size_t item) override { selected.push_back(item); }
+        std::optional<gfx::Size> marginForItem(WheelPickerView&, size_t) override { return margin; }
+
+        std::vector<std::string> titles { "COLOR", "GRADIENT", "PATTERN", "TEXTURE", "BACKGROUND", "IMAGE" };
+        std::vector<size_t> selected;
+        std::optional<gfx::Size> margin;
+    };
+
+    class WheelPickerViewTest : public ControlsTest {
+    protected:
+        WheelPickerViewTest()
+        {
+            picker = WheelPickerView::create({ 0, 100, 390, 40 });
+            picker->setDataSource(&titles);
+            picker->setDelegate(&titles);
+            picker->setFont(text::Font::boldSystemFont(13));
+            picker->setHighlightedFont(text::Font::boldSystemFont(13));
+            picker->setInteritemSpacing(25);
+            picker->setPickerViewStyle(WheelPickerViewStyle::flat);
+            picker->setMaskDisabled(false);
+            showView(picker);
+        }
+
+        double titleWidth(const std::string& title)
+        {
+            text::TextAttributes attributes;
+            attributes.font = text::Font::boldSystemFont(13);
+            return std::ceil(text::TextLayout::boundingRect(text::AttributedString(title, attributes), { 1e9, 1e9 }).size.width);
+        }
+
+        Titles titles;
+        Ref<WheelPickerView> picker;
+    };
+
+    TEST_F(WheelPickerViewTest, ItemWidthsInsetsAndOffsets)
+    {
+        double w0 = 25 + titleWidth("COLOR");
+        double w1 = 25 + titleWidth("GRADIENT");
+        double w2 = 25 + titleWidth("PATTERN");
+        double last = 25 + titleWidth("IMAGE");
+        EXPECT_DOUBLE_EQ(picker->itemSize(0).width, w0);
+        EXPECT_DOUBLE_EQ(picker->itemSize(0).height, 40);
+        auto insets = picker->sectionInsets();
+        EXPECT_DOUBLE_EQ(insets.left, (390 - w0) / 2);
+        EXPECT_DOUBLE_EQ(insets.right, (390 - last) / 2);
+        EXPECT_DOUBLE_EQ(picker->contentOffsetForItem(0), 0);
+        EXPECT_DOUBLE_EQ(picker->contentOffsetForItem(2), w0 + w1 - (w0 - w2) / 2);
+        titles.margin = gfx::Size { 4, 2 };
+        EXPECT_DOUBLE_EQ(picker->itemSize(0).width, w0 + 8);
+    }
+
+    TEST_F(WheelPickerViewTest, SelectionNotifiesAndPlaysHapticOnlyWhenAsked)
+    {
+        picker->selectItem(0, false, true, false);
+        picker->reloadData();
+        EXPECT_EQ(titles.selected, (std::vector<size_t> { 0 }));
+        EXPECT_EQ(picker->feedbackGenerator().selectionCount(), 0u);
+        picker->selectItem(3, true, false, true);
+        EXPECT_EQ(titles.selected.size(), 1u);
+        EXPECT_EQ(picker->feedbackGenerator().selectionCount(), 1u);
+        EXPECT_EQ(picker->selectedItem(), 3u);
+        // Selecting the selected item again notifies again.
+        picker->selectItem(3, false);
+        EXPECT_EQ(titles.selected, (std::vector<size_t> { 0, 3 }));
+    }
+
+    TEST_F(WheelPickerViewTest, TapSelectsWithoutHapticAndCentresTheItem)
+    {
+        picker->selectItem(0, false, true, false);
+        picker->reloadData();
+        host->advance(0.1);
+        auto* cell = picker->collectionView().cellForItem(ui::IndexPath(0, 1));
+        ASSERT_TRUE(cell);
+        host->tap(cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr));
+        host->advance(0.5);
+        EXPECT_EQ(titles.selected.back(), 1u);
+        EXPECT_EQ(picker->feedbackGenerator().selectionCount(), 0u);
+        auto* centred = picker->collectionView().cellForItem(ui::IndexPath(0, 1));
+        ASSERT_TRUE(centred);
+        EXPECT_NEAR(centred->convertPointToView({ centred->bounds().midX(), 0 }, picker.get()).x, 195, 1);
+    }
+
+    TEST_F(WheelPickerViewTest, DragSnapsToTheCentredItemWithHaptic)
+    {
+        picker->selectItem(0, false, true, false);
+        picker->reloadData();
+        host->advance(0.1);
+        host->drag({ 300, 120 }, { 150, 120 }, 0.5);
+        host->advance(3);
+        ASSERT_FALSE(titles.selected.empty());
+        EXPECT_GT(titles.selected.back(), 0u);
+        EXPECT_GE(picker->feedbackGenerator().selectionCount(), 1u);
+        auto* cell = picker->collectionView().cellForItem(ui::IndexPath(0, picker->selectedItem()));
+        ASSERT_TRUE(cell);
+        EXPECT_NEAR(cell->convertPointToView({ cell->bounds().midX(), 0 }, picker.get()).x, 195, 1.5);
+    }
+
+    TEST_F(WheelPickerViewTest, ReloadClampsASelectionTheListNoLongerHolds)
+    {
+        picker->selectItem(3, false, false, false);
+        titles.titles = { "ONE", "TWO" };
+        picker->reloadData();
+        EXPECT_EQ(picker->selectedItem(), 1u);
+        titles.titles.clear();
+        picker->reloadData();
+        EXPECT_EQ(picker->selectedItem(), 0u);
+        host->settle();
+        EXPECT_EQ(picker->collectionView().numberOfSections(), 0u);
+    }
+
+    TEST_F(WheelPickerViewTest, WheelGeometryAndMask)
+    {
+        EXPECT_DOUBLE_EQ(WheelPickerView::wheelAngle(0, 195), 0);
+        EXPECT_DOUBLE_EQ(WheelPickerView::wheelAngle(97.5, 195), 0.125);
+        EXPECT_DOUBLE_EQ(WheelPickerView::wheelAngle(195, 195), 0.25);
+        picker->setViewDepth(1000);
+        EXPECT_DOUBLE_EQ(picker->collectionView().layer().sublayerTransform().m34, -0.001);
+        picker->setViewDepth(0);
+        EXPECT_EQ(picker->collectionView().layer().sublayerTransform(), gfx::Transform3D::identity());
+        ASSERT_TRUE(picker->collectionView().layer().mask());
+        picker->setMaskDisabled(true);
+        EXPECT_FALSE(picker->collectionView().layer().mask());
+    }
+
+} // namespace
+} // namespace controls::testing
