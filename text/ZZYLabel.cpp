@@ -86,7 +86,8 @@ void ZZYLabel::drawText(gfx::GraphicsContext& context, gfx::Rect rect)
             context.setShadow({ shadowOffset(), 0, shadowColor()->resolved() });
         context.setLineJoin(gfx::LineJoin::Round);
         context.setLineWidth(outlineWidth);
-        auto strokeText = attributedText();
+        // The stroke takes the very text the fill pass draws (shrunk to fit, if it was).
+        auto strokeText = prepared.layout->attributedString();
         text::TextAttributes color;
         color.foregroundColor = outlineColor.value_or(textColor().resolved());
         strokeText.addAttributes(color, { 0, strokeText.length() });

@@ -223,12 +223,18 @@ void TextLayout::Impl::build()
         pango_layout_set_font_description(layout.get(), detail::fontDescription(defaultFont).get());
         bool wraps
             = style.lineBreakMode == LineBreakMode::WordWrapping || style.lineBreakMode == LineBreakMode::CharWrapping;
-        if (widthLimited && (wraps || ellipsize != PANGO_ELLIPSIZE_NONE))
-            pango_layout_set_width(layout.get(), toPango(container.size.width));
+        bool justified = widthLimited && style.alignment == TextAlignment::Justified;
+        if (widthLimited && (wraps || ellipsize != PANGO_ELLIPSIZE_NONE)) {
+            // Pango breaks lines by its own advances, each rounded to a Pango unit, while widths here are
+            // exact: allow for that rounding, or text measured to fit its width exactly would wrap. Justified
+            // lines are stretched to the width Pango is given, so they get the width itself.
+            int slack = justified ? 0 : static_cast<int>(layoutText.size() / 2) + 1;
+            pango_layout_set_width(layout.get(), toPango(container.size.width) + slack);
+        }
         if (wraps && ellipsize == PANGO_ELLIPSIZE_NONE) {
             pango_layout_set_wrap(layout.get(),
                 style.lineBreakMode == LineBreakMode::CharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_justify(layout.get(), widthLimited && style.alignment == TextAlignment::Justified);
+            pango_layout_set_justify(layout.get(), justified);
         }
         if (widthLimited)
             pango_layout_set_ellipsize(layout.get(), ellipsize);

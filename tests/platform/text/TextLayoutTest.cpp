@@ -115,6 +115,10 @@ namespace {
                 x += glyph.advance;
             }
             EXPECT_NEAR(layout.usedRect().width(), (7 + 6 + 3 + 5) * 2 * size / 10 + 2.5 * size / 10, 1e-6);
+            // Text laid out in exactly its measured width stays on one line.
+            TextContainer exact;
+            exact.size = { layout.usedRect().width(), kUnlimited };
+            EXPECT_EQ(TextLayout(testString("HoIx HoIx", {}, size), exact).lines().size(), 1u);
         }
     }
 
