@@ -48,7 +48,8 @@ LMEnterTextVC::LMEnterTextVC()
 void LMEnterTextVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, 844 });
-    root->setBackgroundColor(gfx::Color(0, 0, 0, 0.85));
+    // The screen's ground follows the interface style, as its text colour "app_white" does.
+    root->setBackgroundColor(namedColor("app_black", gfx::Color::black()).resolved());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     double width = root->bounds().width();
@@ -57,7 +58,7 @@ void LMEnterTextVC::loadView()
                           std::function<void()> action) {
         auto button = ui::Button::create(ui::ButtonType::System, frame);
         button->setTitle(title);
-        button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+        button->setTitleColor(namedColor("app_white", gfx::Color::white()));
         button->setAccessibilityIdentifier(identifier);
         button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
         button->layer().setCornerRadius(6);

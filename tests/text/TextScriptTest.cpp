@@ -18,6 +18,7 @@
 #include "platform/ui/window/Window.h"
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "text/LMEnterTextVC.h"
 #include "text/LMTextObjectView.h"
 
 namespace {
@@ -134,7 +135,31 @@ public:
         return nullptr;
     }
 
-    void textObjectViewDidSelectEdit(LMTextObjectView&) override { ++editRequests; }
+    // As the canvas does: the entry screen edits the text, and its completion restyles the object.
+    void textObjectViewDidSelectEdit(LMTextObjectView& object) override
+    {
+        ++editRequests;
+        LMEnterTextVC::registerScene();
+        auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
+        entry->strOrgText = object.text();
+        entry->textFont = object.font();
+        entry->textAlignment = object.textAlignment;
+        entry->isUnderlineEnabled = object.underlineEnabled;
+        WeakRef<ui::View> weak = object.weak_from_this();
+        entry->onCompletion = [weak](const std::string& text, const std::string& fontName,
+                                  text::TextAlignment alignment, bool underline) {
+            auto view = std::static_pointer_cast<LMTextObjectView>(weak.lock());
+            if (!view)
+                return;
+            view->textAlignment = alignment;
+            view->underlineEnabled = underline;
+            view->setFontName(fontName);
+            view->setText(text);
+        };
+        entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+        entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+        present(entry, true);
+    }
 
 private:
     Ref<LMTextObjectView> add(gfx::Rect frame, const std::string&)
@@ -214,6 +239,16 @@ TEST_F(TextScriptTest, LooksSelectionDuplicateUndoAndRedo)
     ASSERT_TRUE(copy._outlineColor);
     EXPECT_NEAR(copy._outlineColor->red, 0.9, 1e-9);
     EXPECT_EQ(copy._letterSpacing, 0);
+}
+
+TEST_F(TextScriptTest, EntryScreenEditsTheText)
+{
+    auto screen = open();
+    runScript("text-entry.vui");
+    auto& plain = *screen->objects[0];
+    EXPECT_EQ(plain.text(), "OUTLINE &\nSHADOW!");
+    EXPECT_EQ(plain.textAlignment, text::TextAlignment::Left);
+    EXPECT_TRUE(plain.underlineEnabled);
 }
 
 } // namespace
