@@ -18,7 +18,10 @@
 #include "platform/ui/window/Window.h"
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/support/TempHome.h"
+#include "platform/base/NotificationCenter.h"
+#include "shell/NotificationNames.h"
 #include "text/LMEnterTextVC.h"
+#include "text/LMFontPickerVC.h"
 #include "text/LMTextObjectView.h"
 
 namespace {
@@ -116,6 +119,21 @@ public:
                 o->updateOutline();
             }
         }, 770);
+        addButton("font", 270, [this] {
+            if (auto* o = selected())
+                LMFontPickerVC::open(*this, o->font());
+        }, 770);
+        // As the text tool panel does: a picked face goes to the selected text, with one undo record.
+        m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
+            shell::updateTextFontNameNotification, [this](const base::Notification& note) {
+                auto* name = std::any_cast<std::string>(&note.object);
+                auto* object = selected();
+                if (!name || !object)
+                    return;
+                auto before = object->font();
+                object->setFontName(*name);
+                object->backupFont(before);
+            });
         addButton("spacing", 140, [this] {
             if (auto* o = selected()) {
                 double before = o->_letterSpacing;
@@ -136,6 +154,8 @@ public:
     }
 
     // As the canvas does: the entry screen edits the text, and its completion restyles the object.
+    ~TextHostScreen() override { base::NotificationCenter::defaultCenter().removeObserver(m_fontObserver); }
+
     void textObjectViewDidSelectEdit(LMTextObjectView& object) override
     {
         ++editRequests;
@@ -162,6 +182,8 @@ public:
     }
 
 private:
+    base::ObserverId m_fontObserver {};
+
     Ref<LMTextObjectView> add(gfx::Rect frame, const std::string&)
     {
         auto object = LMTextObjectView::create(frame);
@@ -239,6 +261,18 @@ TEST_F(TextScriptTest, LooksSelectionDuplicateUndoAndRedo)
     ASSERT_TRUE(copy._outlineColor);
     EXPECT_NEAR(copy._outlineColor->red, 0.9, 1e-9);
     EXPECT_EQ(copy._letterSpacing, 0);
+}
+
+TEST_F(TextScriptTest, FontPickerRestylesTheSelectedText)
+{
+    auto screen = open();
+    auto before = screen->objects[2]->font();
+    runScript("font-picker.vui");
+    auto& curved = *screen->objects[2];
+    ASSERT_TRUE(curved.font());
+    EXPECT_NE(curved.font()->fontName(), before->fontName());
+    EXPECT_EQ(curved.backupManager->pathArray.size(), 1u);
+    LMFontPickerVC::releaseShared();
 }
 
 TEST_F(TextScriptTest, EntryScreenEditsTheText)
