@@ -20,6 +20,10 @@
 #include "tests/support/TempHome.h"
 #include "platform/base/NotificationCenter.h"
 #include "shell/NotificationNames.h"
+#include "controls/MidpointSlider.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "text/LMEditTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMFontPickerVC.h"
 #include "text/LMTextObjectView.h"
@@ -134,6 +138,7 @@ public:
                 object->setFontName(*name);
                 object->backupFont(before);
             });
+        addButton("panel", 10, [this] { openPanel(); }, 720);
         addButton("spacing", 140, [this] {
             if (auto* o = selected()) {
                 double before = o->_letterSpacing;
@@ -180,6 +185,27 @@ public:
         entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
         present(entry, true);
     }
+
+    // As the canvas does for a selected plain text: the text tool panel at the bottom of the screen.
+    void openPanel()
+    {
+        auto* object = selected();
+        if (!object)
+            return;
+        LMEditTextVC::registerScene();
+        auto panel = controls::LMToolBaseVC::instantiate<LMEditTextVC>(LMEditTextVC::kClassName);
+        panel->textObj = std::static_pointer_cast<LMTextObjectView>(object->shared_from_this());
+        auto navigation = base::makeRef<ui::NavigationController>(panel);
+        navigation->setNavigationBarHidden(true);
+        addChild(navigation);
+        navigation->view().setFrame({ 0, view().bounds().height() - 188, view().bounds().width(), 188 });
+        navigation->view().setAccessibilityIdentifier("navBottomTool");
+        view().addSubview(navigation->viewRef());
+        navigation->didMoveToParent(this);
+        bottomNavigation = navigation;
+    }
+
+    Ref<ui::NavigationController> bottomNavigation;
 
 private:
     base::ObserverId m_fontObserver {};
@@ -273,6 +299,20 @@ TEST_F(TextScriptTest, FontPickerRestylesTheSelectedText)
     EXPECT_NE(curved.font()->fontName(), before->fontName());
     EXPECT_EQ(curved.backupManager->pathArray.size(), 1u);
     LMFontPickerVC::releaseShared();
+}
+
+TEST_F(TextScriptTest, TextPanelToolsChangeTheSelectedText)
+{
+    auto screen = open();
+    runScript("text-panel.vui");
+    auto& plain = *screen->objects[0];
+    auto* panel = dynamic_cast<LMEditTextVC*>(screen->bottomNavigation->topViewController());
+    ASSERT_TRUE(panel);
+    EXPECT_NE(panel->curveSlider->currentValue(), 0) << panel->lblCurveValue->text();
+    EXPECT_NE(plain.curveAngle, 0);
+    EXPECT_TRUE(plain.textAnimation);
+    EXPECT_GT(plain._outlineWidth, 6);
+    EXPECT_TRUE(plain.enableShadow);
 }
 
 TEST_F(TextScriptTest, EntryScreenEditsTheText)
