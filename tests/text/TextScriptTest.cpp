@@ -23,6 +23,7 @@
 #include "controls/MidpointSlider.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "text/LMEditBubbleTextVC.h"
 #include "text/LMEditTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMFontPickerVC.h"
@@ -139,6 +140,7 @@ public:
                 object->backupFont(before);
             });
         addButton("panel", 10, [this] { openPanel(); }, 720);
+        addButton("bubbles", 140, [this] { openBubbles(); }, 720);
         addButton("spacing", 140, [this] {
             if (auto* o = selected()) {
                 double before = o->_letterSpacing;
@@ -207,8 +209,46 @@ public:
 
     Ref<ui::NavigationController> bottomNavigation;
 
-private:
-    base::ObserverId m_fontObserver {};
+    // The bubble picker at the bottom; an entered text becomes a new bubble, selected, with its panel.
+    void openBubbles()
+    {
+        auto self = std::static_pointer_cast<TextHostScreen>(shared_from_this());
+        LMEditTextBubblesVC::canvasHook().presenter = std::static_pointer_cast<ui::ViewController>(self);
+        WeakRef<ui::ViewController> weak = self;
+        LMEditTextBubblesVC::canvasHook().addText = [weak](const std::string& text, const std::string& fontName,
+                                                        text::TextAlignment, bool, LM_BUBBLE_TYPE kind) {
+            auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock());
+            if (!screen)
+                return;
+            auto bubble = screen->add({ 120, 380, 200, 200 }, "");
+            bubble->setAccessibilityIdentifier("newBubble");
+            bubble->bubbleType = kind;
+            bubble->updateBubbleType();
+            bubble->setFontName(fontName);
+            bubble->setText(text);
+            for (auto& other : screen->objects)
+                other->hideEditingHandles(true);
+            bubble->showEditingHandles(true);
+            LMEditBubbleTextVC::registerScene();
+            auto panel = controls::LMToolBaseVC::instantiate<LMEditBubbleTextVC>(LMEditBubbleTextVC::kClassName);
+            panel->textObj = bubble;
+            screen->bottomNavigation->pushViewController(panel, false);
+        };
+        LMEditTextBubblesVC::registerScene();
+        auto picker = controls::LMToolBaseVC::instantiate<LMEditTextBubblesVC>(LMEditTextBubblesVC::kClassName);
+        hostAtBottom(picker);
+    }
+
+    void hostAtBottom(Ref<ui::ViewController> root)
+    {
+        auto navigation = base::makeRef<ui::NavigationController>(root);
+        navigation->setNavigationBarHidden(true);
+        addChild(navigation);
+        navigation->view().setFrame({ 0, view().bounds().height() - 188, view().bounds().width(), 188 });
+        view().addSubview(navigation->viewRef());
+        navigation->didMoveToParent(this);
+        bottomNavigation = navigation;
+    }
 
     Ref<LMTextObjectView> add(gfx::Rect frame, const std::string&)
     {
@@ -220,6 +260,9 @@ private:
         objects.push_back(object);
         return object;
     }
+
+private:
+    base::ObserverId m_fontObserver {};
 
     void duplicateSelected()
     {
@@ -313,6 +356,18 @@ TEST_F(TextScriptTest, TextPanelToolsChangeTheSelectedText)
     EXPECT_TRUE(plain.textAnimation);
     EXPECT_GT(plain._outlineWidth, 6);
     EXPECT_TRUE(plain.enableShadow);
+}
+
+TEST_F(TextScriptTest, BubbleFromThePickerWithItsPanel)
+{
+    auto screen = open();
+    runScript("bubble-picker.vui");
+    ASSERT_EQ(screen->objects.size(), 5u);
+    auto& bubble = *screen->objects[4];
+    EXPECT_EQ(bubble.bubbleType, LM_BUBBLE_TYPE::thought);
+    EXPECT_EQ(bubble.text(), "Think big");
+    EXPECT_TRUE(bubble.isFlipHorizontal);
+    LMEditTextBubblesVC::canvasHook() = {};
 }
 
 TEST_F(TextScriptTest, EntryScreenEditsTheText)
