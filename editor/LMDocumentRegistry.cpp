@@ -40,6 +40,7 @@ LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
     installDesignBackgroundHooks(stageHooks);
+    installMemeHooks(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

@@ -116,6 +116,9 @@ struct LMStageRecordHooks {
 
 // The design background's hooks (setup, "Graphics" and "BackgroundContainer", background photo).
 void installDesignBackgroundHooks(LMStageRecordHooks&);
+// The meme captions' hooks and their "meme" and "keep_calm" sections.
+class LMDocumentRegistry;
+void installMemeHooks(LMDocumentRegistry&);
 
 class LMDocumentRegistry {
 public:

@@ -30,8 +30,12 @@ class LMImageObjectView;
 class LMRecentSticker;
 class LMAdjustItem;
 
+namespace text {
+class Font;
+}
 namespace ui {
 class ActivityIndicator;
+class Label;
 class Button;
 class ImageView;
 class PinchGestureRecognizer;
@@ -385,6 +389,72 @@ public:
     static bool isAcceptableCanvasSize(gfx::Size);
     // Largest remote background picture fetched for a document.
     static constexpr std::size_t kMaxBackgroundDownloadBytes = 64 * 1024 * 1024;
+
+    // Meme captions: views of the canvas itself laid over or around the photo by the meme style (never
+    // objects), the keep-calm block and the black line, and their "meme" and "keep_calm" records.
+    gfx::Point beginningPoint;
+    gfx::Point beginningCenter;
+    Ref<ui::Label> lblTopMeme;
+    Ref<ui::Label> lblBottomMeme;
+    double layoutTopMemeTextHeight { 0 };
+    double layoutBottomMemeTextHeight { 0 };
+    Ref<ui::View> keepCalmView;
+    Ref<ui::ImageView> keepCalmImgView;
+    Ref<ui::Label> lblKeepCalm;
+    Ref<ui::Label> lblMemeBlackLine;
+    double defaultMemeTopTextSize { 0 };
+    double defaultMemeBottomTextSize { 0 };
+    // The meme views around the photo and their layout constants (the nib's constraints).
+    double layoutMainImageViewRight { 0 };
+    bool layoutMainImageViewRightActive { true };
+    Ref<ui::Label> lblMemeWhiteModeTop;
+    double layoutMemeWhiteModeTopTextLeading { 0 };
+    double layoutMemeWhiteModeTopTextHeight { 0 };
+    Ref<ui::View> viewMemeBlackModeText;
+    Ref<ui::Label> lblMemeBlackModeTop;
+    Ref<ui::Label> lblMemeBlackModeBottom;
+    double layoutMemeBlackModeViewHeight { 0 };
+    Ref<ui::View> viewMemeQuote;
+    Ref<ui::Label> lblMemeTextQuoteCaption;
+    Ref<ui::Label> lblMemeTextQuoteAuthor;
+    bool layoutMemeQuoteViewWidthActive { false };
+    Ref<ui::Label> lblMemeTBModeTop;
+    Ref<ui::Label> lblMemeTBModeBottom;
+    double layoutMemeTBModeTopTextHeight { 0 };
+    double layoutMemeTBModeBottomTextHeight { 0 };
+    // The meme text dialog and panel, shown by the text tools (null: nothing is shown).
+    static std::function<void(LMEditorView&)> memeTextDialogPresenter;
+    static std::function<void(LMEditorView&)> keepCalmTextDialogPresenter;
+    static std::function<void(LMEditorView&)> memeTextPanelPresenter;
+
+    void addStandardMemeLabels();
+    void applyMemeStyleLayout();
+    void relayoutMemeViews();
+    void refreshMemeTexts();
+    void setMemeTextSizes(double top, double bottom);
+    void setMemeTextColor(std::optional<gfx::Color> top, std::optional<gfx::Color> bottom);
+    void setMemeTextFont(const std::optional<text::Font>& top, const std::optional<text::Font>& bottom);
+    std::pair<double, double> currentMemeTextSizes() const;
+    std::pair<std::optional<text::Font>, std::optional<text::Font>> currentMemeTextFonts() const;
+    std::pair<gfx::Color, gfx::Color> currentMemeTextColors() const;
+    std::pair<gfx::Rect, gfx::Rect> memeTextFrames() const;
+    void memeTextClicked();
+    void showMemeTextPanel();
+    void applyEnteredMemeTexts(const std::optional<std::string>& top, const std::optional<std::string>& bottom);
+    base::Json memeDocument(bool full);
+    std::optional<base::Json> keepCalmDocument();
+    void loadMemeDocument(const base::Json& meme);
+    void loadKeepCalmDocument(const base::Json& keepCalm);
+    void addKeepCalmView();
+    void layoutKeepCalmView(double topMargin);
+    void setKeepCalmDropShadow(bool on);
+    void selectKeepCalm();
+    void applyEnteredKeepCalmText(const std::optional<std::string>& top, const std::optional<std::string>& bottom);
+    void addBlackLineLabel();
+    void fitBlackLineHeight();
+    void moveBlackLine(ui::GestureRecognizer&);
+    // Places the photo and the meme views inside the container from the layout constants.
+    void layoutMemeViews();
 
 protected:
     void rebuildPhotoTapRecognizer();

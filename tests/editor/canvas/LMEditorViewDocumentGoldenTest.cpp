@@ -107,7 +107,9 @@ void expectSameDocument(const base::Json& expected, const base::Json& actual,
     EXPECT_EQ(actual.is_number_integer(), expected.is_number_integer()) << path << ": integer or real";
     EXPECT_EQ(actual.is_number_float(), expected.is_number_float()) << path << ": integer or real";
     if (expected.is_number_float() && actual.is_number_float()) {
-        EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6) << path;
+        // Documents are read as 32-bit reals: a relative tolerance covers values of any size.
+        EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6 * std::max(1.0, std::abs(expected.get<double>())))
+            << path;
         return;
     }
     if (!expectedFolder.empty() && expected.is_string() && actual.is_string()
@@ -159,6 +161,11 @@ protected:
             design.setCenter({ design.center().x + 20, design.center().y - 10 });
             design.setAlpha(0.9);
             canvas->canvasBackgroundObjectId = "GOLDEN-BACKGROUND";
+            // Standard captions and a turned keep-calm block over the design.
+            canvas->mTopMemeText = "Golden caption";
+            canvas->refreshMemeTexts();
+            canvas->applyEnteredKeepCalmText("Carry on", std::nullopt);
+            canvas->keepCalmView->setTransform(gfx::AffineTransform {}.scaled(0.8, 0.8).rotated(0.2));
         }
         canvas->webProjectTitle = std::string("Golden ") + c.folder;
         canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
