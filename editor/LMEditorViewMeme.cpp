@@ -621,6 +621,10 @@ void LMEditorView::moveBlackLine(ui::GestureRecognizer& recognizer)
     auto* superview = lblMemeBlackLine ? lblMemeBlackLine->superview() : nullptr;
     auto point = recognizer.location(superview);
     if (recognizer.state() == ui::GestureRecognizerState::Began) {
+        // The pan begins some points after the finger went down: count from where it went down, so the line
+        // keeps its offset to the finger.
+        if (auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer))
+            point = point - pan->translation(superview);
         beginningPoint = point;
         beginningCenter = lblMemeBlackLine ? lblMemeBlackLine->center() : gfx::Point {};
         return;
