@@ -88,6 +88,8 @@ void LMEditorView::setupDesignMode()
         design->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
         imgView->insertSubview(design, 0);
         mDesignImgView = design;
+        // The canvas is the picture: a moved or turned background shows only inside it.
+        imgView->setClipsToBounds(true);
 
         auto pan = ui::PanGestureRecognizer::create();
         pan->setMinimumNumberOfTouches(1);
