@@ -455,6 +455,9 @@ public:
     void moveBlackLine(ui::GestureRecognizer&);
     // Places the photo and the meme views inside the container from the layout constants.
     void layoutMemeViews();
+    // A text template's objects fitted into the container; false (nothing added) for a template without a
+    // usable renderer size.
+    bool addTextTemplate(const std::optional<base::Json>& document);
 
 protected:
     void rebuildPhotoTapRecognizer();
