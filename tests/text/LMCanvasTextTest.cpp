@@ -1,0 +1,193 @@
+#include "text/LMCanvasText.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "editor/LMEditorView.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/text/Font.h"
+#include "platform/ui/window/Window.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "tests/support/TempHome.h"
+#include "text/LMTextObjectView.h"
+
+namespace {
+
+class LMCanvasTextTest : public ::testing::Test {
+protected:
+    LMCanvasTextTest()
+    {
+        LMProjectManager::resetShared();
+        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+        LMProjectManager::shared().setup();
+        registerTextDocumentKind();
+        shell::AppData::shared().iphoneFlag = true;
+    }
+    ~LMCanvasTextTest() override
+    {
+        shell::AppData::shared().iphoneFlag = m_phone;
+        m_loop.advance(1);
+        LMProjectManager::resetShared();
+    }
+
+    Ref<LMEditorView> canvas(shell::LM_MODE mode, gfx::Size size = { 300, 400 }, bool photo = true)
+    {
+        m_window = ui::Window::create();
+        auto made = LMEditorView::loadFromNib({ 0, 0, size.width, size.height });
+        made->maxEditorSize = size;
+        m_window->addSubview(made);
+        made->mEditMode = mode;
+        made->canvasSize = size;
+        if (photo) {
+            auto bitmap = gfx::BitmapContext::create(size, 1);
+            made->image = bitmap.value()->makeImage();
+        }
+        made->setupEditor();
+        return made;
+    }
+
+    testing_support::TempHome m_home;
+    base::ManualClock m_clock { 100 };
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+    Ref<ui::Window> m_window;
+    bool m_phone { shell::AppData::shared().iphoneFlag };
+};
+
+TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize)
+{
+    auto board = canvas(shell::LM_MODE::_PHOTO);
+    auto first = LMCanvasText::addText(*board, "first", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->font()->pointSize(), 35);
+    EXPECT_TRUE(first->isSelected);
+    EXPECT_TRUE(board->mHasEdits);
+    first->fillColor = gfx::Color { 1, 0, 0, 1 };
+    first->_outlineWidth = 4;
+    first->_shadowDistance = 3;
+    first->underlineEnabled = true;
+    first->setFontName("Arial-BoldMT");
+
+    // A bubble keeps the default style and does not seed the next text.
+    auto bubble = LMCanvasText::addText(*board, "bubble", std::nullopt, text::TextAlignment::Center, false,
+        LM_BUBBLE_TYPE::comic);
+    EXPECT_NE(bubble->fillColor, first->fillColor);
+    EXPECT_EQ(board->mLastAddedTextObject, first);
+
+    auto heading = LMCanvasText::addFixedText(
+        *board, LMCanvasText::FixedKind::Heading, "heading", text::TextAlignment::Right, false);
+    EXPECT_EQ(heading->fillColor, first->fillColor);
+    EXPECT_EQ(heading->_outlineWidth, 4);
+    EXPECT_EQ(heading->_shadowDistance, 3);
+    EXPECT_TRUE(heading->underlineEnabled);
+    EXPECT_EQ(heading->textAlignment, text::TextAlignment::Left);
+    EXPECT_EQ(heading->font()->fontName(), first->font()->fontName());
+    EXPECT_EQ(heading->font()->pointSize(), 50);
+    EXPECT_EQ(board->mLastAddedTextObject, heading);
+    EXPECT_EQ(board->arrayObjects.size(), 3u);
+}
+
+TEST_F(LMCanvasTextTest, FixedKindsUseTheirFaceAndSizeWithoutAnEarlierText)
+{
+    struct Case {
+        LMCanvasText::FixedKind kind;
+        const char* face;
+        double phone, pad;
+    } cases[] = {
+        { LMCanvasText::FixedKind::Heading, "Arial-BoldMT", 50, 80 },
+        { LMCanvasText::FixedKind::Subheading, "Arial-BoldMT", 30, 50 },
+        { LMCanvasText::FixedKind::SmallText, "Arial", 17, 32 },
+    };
+    for (const auto& c : cases) {
+        for (bool phone : { true, false }) {
+            shell::AppData::shared().iphoneFlag = phone;
+            auto board = canvas(shell::LM_MODE::_PHOTO);
+            auto object = LMCanvasText::addFixedText(*board, c.kind, "words", text::TextAlignment::Center, true);
+            EXPECT_EQ(object->font()->pointSize(), phone ? c.phone : c.pad);
+            EXPECT_EQ(object->font()->fontName(), text::Font::named(c.face, 10)->fontName());
+            EXPECT_TRUE(object->underlineEnabled);
+        }
+    }
+}
+
+// On a design canvas without a photo, a text in the canvas colour turns black or white.
+TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
+{
+    struct Case {
+        gfx::Color background;
+        gfx::Color fill;
+        gfx::Color expected;
+    } cases[] = {
+        { gfx::Color::white(), gfx::Color::white(), gfx::Color::black() },
+        { { 1, 0, 0, 1 }, { 1, 0, 0, 1 }, gfx::Color::white() },
+        { gfx::Color::white(), { 0, 0, 1, 1 }, { 0, 0, 1, 1 } },
+    };
+    for (const auto& c : cases) {
+        auto board = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, false);
+        board->imgView->setBackgroundColor(c.background);
+        auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
+        object->fillColor = c.fill;
+        LMCanvasText::ensureTextContrast(*board, *object);
+        EXPECT_EQ(object->fillColor, c.expected);
+    }
+    // With a photo nothing changes.
+    auto photo = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, true);
+    photo->setDesignBackgroundImage(photo->image, false);
+    photo->imgView->setBackgroundColor(gfx::Color::white());
+    auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
+    object->fillColor = gfx::Color::white();
+    LMCanvasText::ensureTextContrast(*photo, *object);
+    EXPECT_EQ(object->fillColor, gfx::Color::white());
+}
+
+TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
+{
+    auto record = [](double x, double y) {
+        return base::Json { { "type", "Text" }, { "id", "T1" }, { "text", "Template" }, { "x", x }, { "y", y },
+            { "width", 200 }, { "height", 80 }, { "fontFamily", "Arial" }, { "fontSize", 40 } };
+    };
+    auto document = [&](base::Json width, base::Json height, base::Json ratio) {
+        return base::Json { { "id", "template" },
+            { "renderer", { { "width", width }, { "height", height }, { "devicePixelRatio", ratio } } },
+            { "stage",
+                { { "children",
+                    { { { "type", "Container" }, { "knownObject", "StickerContainer" },
+                        { "children", { record(500, 250) } } } } } } } };
+    };
+    auto board = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
+    auto container = board->viewMainImageContainer->bounds().size;
+    ASSERT_EQ(container, (gfx::Size { 300, 400 }));
+    ASSERT_TRUE(board->addTextTemplate(document(1000, 500, 0)));
+    ASSERT_EQ(board->arrayObjects.size(), 1u);
+    // Scaled by 0.3, 125 points down.
+    EXPECT_NEAR(board->arrayObjects[0]->center().x, 150, 1e-3);
+    EXPECT_NEAR(board->arrayObjects[0]->center().y, 200, 1e-3);
+    EXPECT_TRUE(board->mHasEdits);
+
+    struct Bad {
+        const char* name;
+        base::Json width;
+        base::Json height;
+    } bad[] = {
+        { "zero width", 0, 500 },
+        { "negative height", 1000, -500 },
+        { "not finite", "inf", 500 },
+        { "not a number", "wide", 500 },
+    };
+    for (const auto& c : bad) {
+        auto fresh = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
+        EXPECT_FALSE(fresh->addTextTemplate(document(c.width, c.height, 1))) << c.name;
+        EXPECT_TRUE(fresh->arrayObjects.empty()) << c.name;
+        EXPECT_FALSE(fresh->mHasEdits) << c.name;
+    }
+    // A template without its sticker container adds nothing but marks the canvas edited.
+    auto bare = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
+    EXPECT_TRUE(bare->addTextTemplate(base::Json { { "renderer", { { "width", 10 }, { "height", 10 } } } }));
+    EXPECT_TRUE(bare->mHasEdits);
+}
+
+} // namespace
