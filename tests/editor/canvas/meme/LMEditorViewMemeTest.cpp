@@ -94,8 +94,9 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(shell::rawValue(c.style)) + (c.phone ? " phone" : " tablet"));
         auto canvas = memeCanvas(c.style, 700, c.phone);
-        if (c.container)
+        if (c.container) {
             EXPECT_EQ(canvas->viewMainImageContainer->backgroundColor(), c.container);
+        }
         EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextLeading, c.leading);
         EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextHeight, c.whiteHeight);
         EXPECT_EQ(canvas->layoutMemeBlackModeViewHeight, c.blackHeight);
