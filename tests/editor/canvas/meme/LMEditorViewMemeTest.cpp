@@ -6,6 +6,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/touch/TouchDispatcher.h"
+#include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 
@@ -326,6 +327,50 @@ TEST_F(LMEditorViewMemeTest, BlackLineFitsItsTextAndStaysInsideThePhoto)
     send(ui::TouchPhase::Ended, { grab.x, grab.y + 800 });
     EXPECT_LT(line.frame().maxY(), canvas->imgView->bounds().height());
     EXPECT_GE(line.center().y, before);
+}
+
+} // namespace
+
+namespace {
+
+// A saved meme project opens with its style, its captions and its keep-calm block.
+TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
+{
+    struct Case {
+        MEME_STYLE style;
+        const char* top;
+        const char* bottom;
+    } cases[] = {
+        { MEME_STYLE::_WHITE_BORDER, "White top", "" },
+        { MEME_STYLE::_TOP_BOTTOM, "Top", "Bottom" },
+        { MEME_STYLE::_BLACK_LINE, "Line", "" },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(shell::rawValue(c.style)));
+        auto canvas = memeCanvas(c.style);
+        canvas->applyEnteredMemeTexts(c.top, c.bottom);
+        canvas->setMemeTextColor(gfx::Color { 0, 1, 0, 1 }, std::nullopt);
+        if (c.style == MEME_STYLE::_BLACK_LINE)
+            canvas->lblMemeBlackLine->setCenter({ canvas->lblMemeBlackLine->center().x, 100 });
+        std::string id = "17000000000" + std::to_string(10 + index++);
+        ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(id));
+        ASSERT_TRUE(canvas->buildProjectDocument(id));
+
+        shell::AppData::shared().tempMemeStyle = MEME_STYLE::_NONE;
+        auto reopened = makeCanvas({ 700, 700 });
+        reopened->localProjectId = id;
+        reopened->setupEditor();
+        ASSERT_FALSE(reopened->mOpenFailed);
+        EXPECT_EQ(reopened->mMemeStyle, c.style);
+        EXPECT_EQ(reopened->mTopMemeText, c.top);
+        EXPECT_EQ(reopened->mBottomMemeText, c.bottom);
+        EXPECT_EQ(reopened->currentMemeTextColors().first, (gfx::Color { 0, 1, 0, 1 }));
+        EXPECT_EQ(reopened->currentMemeTextSizes(), canvas->currentMemeTextSizes());
+        if (c.style == MEME_STYLE::_BLACK_LINE) {
+            EXPECT_NEAR(reopened->lblMemeBlackLine->frame().origin.y, canvas->lblMemeBlackLine->frame().origin.y, 1e-3);
+        }
+    }
 }
 
 } // namespace
