@@ -3,16 +3,21 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Window.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/support/TempHome.h"
+#include "text/LMEnterMemeTextVC.h"
+#include "text/LMMemeTextPresenters.h"
 #include "text/LMTextObjectView.h"
 
 namespace {
@@ -188,6 +193,57 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
     auto bare = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
     EXPECT_TRUE(bare->addTextTemplate(base::Json { { "renderer", { { "width", 10 }, { "height", 10 } } } }));
     EXPECT_TRUE(bare->mHasEdits);
+}
+
+} // namespace
+
+
+namespace {
+
+// A tap on a caption asks for the style's texts; a tap on the keep-calm block for the block's text. The
+// answers reach the canvas.
+TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
+{
+    struct Host final : LMEditorHost { };
+    auto host = std::make_shared<Host>();
+    auto screen = base::makeRef<ui::ViewController>();
+    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_BLACK_BORDER;
+    auto board = canvas(shell::LM_MODE::_MEME);
+    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
+    board->mEditMainVC = host;
+    m_window->setRootViewController(screen);
+    m_window->makeKeyAndVisible();
+    installMemeTextPresenters(screen);
+    board->mTopMemeText = "before";
+
+    board->memeTextClicked();
+    m_loop.advance(1);
+    auto* dialog = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->memeStyle, shell::MEME_STYLE::_BLACK_BORDER);
+    EXPECT_EQ(dialog->strTop, "before");
+    dialog->onSubmit("New top", std::nullopt);
+    EXPECT_EQ(board->mTopMemeText, "New top");
+    EXPECT_EQ(board->mBottomMemeText, "");
+    EXPECT_EQ(board->lblMemeBlackModeTop->text(), "New top");
+    screen->dismiss(false);
+    m_loop.advance(1);
+
+    auto photo = canvas(shell::LM_MODE::_PHOTO);
+    photo->mEditMainVC = host;
+    m_window->setRootViewController(screen);
+    photo->selectKeepCalm();
+    m_loop.advance(1);
+    auto* keepCalm = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
+    ASSERT_TRUE(keepCalm);
+    EXPECT_EQ(keepCalm->memeStyle, shell::MEME_STYLE::_KEEP_CALM);
+    keepCalm->onSubmit("Carry on", "ignored");
+    EXPECT_FALSE(photo->keepCalmView->isHidden());
+    EXPECT_EQ(photo->lblKeepCalm->text(), "Carry on");
+    EXPECT_TRUE(photo->mHasEdits);
+
+    LMEditorView::memeTextDialogPresenter = nullptr;
+    LMEditorView::keepCalmTextDialogPresenter = nullptr;
 }
 
 } // namespace
