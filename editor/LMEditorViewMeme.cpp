@@ -296,7 +296,16 @@ void LMEditorView::layoutMemeViews()
         double quoteWidth = layoutMemeQuoteViewWidthActive ? W / 2 : 0;
         double top = layoutMemeWhiteModeTopTextHeight + layoutMemeTBModeTopTextHeight;
         double bottom = layoutMemeBlackModeViewHeight + layoutMemeTBModeBottomTextHeight;
-        imgView->setFrame({ side, top, std::max(0.0, W - 2 * side - quoteWidth), std::max(0.0, H - top - bottom) });
+        // The photo keeps its aspect inside what the bands leave; the container's colour fills the rest.
+        gfx::Rect room { side, top, std::max(0.0, W - 2 * side - quoteWidth), std::max(0.0, H - top - bottom) };
+        gfx::Rect photo = room;
+        if (widthReal > 0 && heightReal > 0 && room.width() > 0 && room.height() > 0) {
+            double scale = std::min(room.width() / widthReal, room.height() / heightReal);
+            double w = widthReal * scale;
+            double h = heightReal * scale;
+            photo = { room.origin.x + (room.width() - w) / 2, room.origin.y + (room.height() - h) / 2, w, h };
+        }
+        imgView->setFrame(photo);
         lblMemeWhiteModeTop->setFrame({ layoutMemeWhiteModeTopTextLeading, 0,
             std::max(0.0, W - 2 * layoutMemeWhiteModeTopTextLeading), layoutMemeWhiteModeTopTextHeight });
         double band = layoutMemeBlackModeViewHeight;

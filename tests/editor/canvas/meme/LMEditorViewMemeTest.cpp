@@ -106,9 +106,13 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         auto sizes = canvas->currentMemeTextSizes();
         EXPECT_EQ(sizes.first, c.topSize);
         EXPECT_EQ(sizes.second, c.bottomSize < 0 ? 0 : c.bottomSize);
-        // The photo sits inside the frame the style leaves.
+        // The square photo stays square inside the frame the style leaves.
         auto photo = canvas->imgView->frame();
-        EXPECT_EQ(photo.origin.y, c.whiteHeight + canvas->layoutMemeTBModeTopTextHeight);
+        double height = canvas->viewMainImageContainer->bounds().height();
+        EXPECT_GE(photo.origin.y, c.whiteHeight + canvas->layoutMemeTBModeTopTextHeight - 1e-9);
+        EXPECT_LE(photo.maxY(), height - c.blackHeight - canvas->layoutMemeTBModeBottomTextHeight + 1e-9);
+        EXPECT_GE(photo.origin.x, c.right - 1e-9);
+        EXPECT_NEAR(photo.width(), photo.height(), 1e-9);
     }
     auto white = memeCanvas(MEME_STYLE::_WHITE_BORDER);
     EXPECT_EQ(white->borderCornerRadius(), 6);
