@@ -45,6 +45,8 @@ LMDocumentRegistry::LMDocumentRegistry()
     registerHotspotKind(*this);
     registerPaintLayer(*this);
     registerVideoBackground(*this);
+    installDesignBackgroundHooks(stageHooks);
+    installMemeHooks(*this);
 }
 
 void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)

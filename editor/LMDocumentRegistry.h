@@ -110,7 +110,15 @@ struct LMStageRecordHooks {
     std::function<Ref<LMObjectView>(
         LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
         makeGifObject;
+    // The meme views after the canvas changed size.
+    std::function<void(LMEditorView&)> relayoutMemeViews;
 };
+
+// The design background's hooks (setup, "Graphics" and "BackgroundContainer", background photo).
+void installDesignBackgroundHooks(LMStageRecordHooks&);
+// The meme captions' hooks and their "meme" and "keep_calm" sections.
+class LMDocumentRegistry;
+void installMemeHooks(LMDocumentRegistry&);
 
 class LMDocumentRegistry {
 public:

@@ -60,4 +60,8 @@ public:
     virtual void removeExportCover() { }
     virtual void didFinishExport(const std::shared_ptr<LMEditorResult>&) { }
     virtual void presentExportErrorAlert(const std::string& /*message*/) { }
+    // The bottom tool stack popped (without animation) to just below its first LMEditCanvasVC, if any.
+    virtual void closeCanvasTool() { }
+    // Pushes the design chooser ("LMDesignTemplateListVC" with fromEditMode) onto the screen's navigation.
+    virtual void openCanvasSizeChooser() { }
 };

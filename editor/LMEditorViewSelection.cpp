@@ -215,6 +215,10 @@ void LMEditorView::bringActiveObjectToFront()
 
 void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)
 {
+    if (mDesignBackupManager && &manager == mDesignBackupManager.get()) {
+        applyDesignBackupItem(item);
+        return;
+    }
     if (&manager != mMainBackupManager.get())
         return;
     if (item.type == LMBackupType::delete_background_image)

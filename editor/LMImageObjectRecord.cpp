@@ -81,11 +81,6 @@ base::Json colorOrZero(const std::optional<gfx::Color>& color)
 
 }
 
-std::string LMImageObjectView::makerWebDomain()
-{
-    return std::string(kMakersWebDomain);
-}
-
 base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool isLocal)
 {
     if (!contentView)

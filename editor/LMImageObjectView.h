@@ -70,8 +70,6 @@ public:
     // Sets up a freshly made object from a record before the canvas adds it; a web picture arrives later.
     // `scale` is the document's import scale.
     void restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale);
-    // The maker's web domain: web pictures from it are referenced by address instead of stored.
-    static std::string makerWebDomain();
 
     // LMObjectView: the object itself, not the picture inside it.
     void setupContentView() override;

@@ -223,12 +223,18 @@ void TextLayout::Impl::build()
         pango_layout_set_font_description(layout.get(), detail::fontDescription(defaultFont).get());
         bool wraps
             = style.lineBreakMode == LineBreakMode::WordWrapping || style.lineBreakMode == LineBreakMode::CharWrapping;
-        if (widthLimited && (wraps || ellipsize != PANGO_ELLIPSIZE_NONE))
-            pango_layout_set_width(layout.get(), toPango(container.size.width));
+        bool justified = widthLimited && style.alignment == TextAlignment::Justified;
+        if (widthLimited && (wraps || ellipsize != PANGO_ELLIPSIZE_NONE)) {
+            // Pango breaks lines by its own advances, each rounded to a Pango unit, while widths here are
+            // exact: allow for that rounding, or text measured to fit its width exactly would wrap. Justified
+            // lines are stretched to the width Pango is given, so they get the width itself.
+            int slack = justified ? 0 : static_cast<int>(layoutText.size() / 2) + 1;
+            pango_layout_set_width(layout.get(), toPango(container.size.width) + slack);
+        }
         if (wraps && ellipsize == PANGO_ELLIPSIZE_NONE) {
             pango_layout_set_wrap(layout.get(),
                 style.lineBreakMode == LineBreakMode::CharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_justify(layout.get(), widthLimited && style.alignment == TextAlignment::Justified);
+            pango_layout_set_justify(layout.get(), justified);
         }
         if (widthLimited)
             pango_layout_set_ellipsize(layout.get(), ellipsize);
@@ -353,8 +359,11 @@ void TextLayout::Impl::build()
         // Summed from the runs rather than asked from Pango, which caches widths from before the ellipsis
         // was narrowed.
         double width = 0;
-        for (GSList* item = candidate.placed.line->runs; item; item = item->next)
-            width += fromPango(pango_glyph_string_get_width(static_cast<PangoGlyphItem*>(item->data)->glyphs));
+        for (GSList* item = candidate.placed.line->runs; item; item = item->next) {
+            auto* run = static_cast<PangoGlyphItem*>(item->data);
+            width += detail::glyphStringWidth(
+                run->item->analysis.font, run->glyphs, requestedPointSize(candidate.placed, run));
+        }
         candidate.line.usedRect = { 0, candidate.line.rect.minY(), width, candidate.line.rect.height() };
         widest = std::max(widest, candidate.line.usedRect.width());
     }
@@ -403,7 +412,7 @@ void TextLayout::Impl::forEachRun(const std::function<void(size_t, PangoGlyphIte
         for (GSList* item = placed[i].line->runs; item; item = item->next) {
             auto* run = static_cast<PangoGlyphItem*>(item->data);
             visit(i, run, x);
-            x += fromPango(pango_glyph_string_get_width(run->glyphs));
+            x += detail::glyphStringWidth(run->item->analysis.font, run->glyphs, requestedPointSize(placed[i], run));
         }
     }
 }

@@ -66,11 +66,10 @@ void TextLayout::drawGlyphs(
                 int end = start + 1;
                 while (end < glyphs->num_glyphs && runIndexOf(end) == runIndex)
                     ++end;
-                double stretchX = x;
-                for (int i = 0; i < start; ++i)
-                    stretchX += fromPango(glyphs->glyphs[i].geometry.width);
+                double pointSize = impl.requestedPointSize(placed, item);
+                double stretchX = x + detail::glyphStringWidth(font, glyphs, pointSize, 0, start);
                 PangoGlyphString* stretch = detail::copyGlyphs(glyphs, start, end - start);
-                double stretchWidth = fromPango(pango_glyph_string_get_width(stretch));
+                double stretchWidth = detail::glyphStringWidth(font, stretch, pointSize);
                 const auto& attributes
                     = impl.string.runs().empty() ? TextAttributes {} : impl.string.runs()[runIndex].attributes;
                 auto foreground = attributes.resolvedForegroundColor();

@@ -160,7 +160,7 @@ std::vector<GlyphRun> TextLayout::glyphRuns() const
             Glyph glyph;
             glyph.id = info.glyph;
             glyph.position = { x + fromPango(info.geometry.x_offset), baseline + fromPango(info.geometry.y_offset) };
-            glyph.advance = fromPango(info.geometry.width);
+            glyph.advance = detail::glyphWidth(item->item->analysis.font, info, impl.requestedPointSize(placed, item));
             glyph.characterIndex = impl.utf16At(placed, item->item->offset + item->glyphs->log_clusters[i]);
             first = std::min(first, glyph.characterIndex);
             last = std::max(last, glyph.characterIndex);

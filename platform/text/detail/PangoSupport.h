@@ -51,4 +51,12 @@ inline double fromPango(int units)
     return units / kPangoScale;
 }
 
+// The advance of a shaped glyph in points, without the rounding to 1/PANGO_SCALE that Pango applies to the
+// font's own advance: letter spacing, justification and kerning stay as Pango placed them. Summing these keeps
+// widths linear in the point size. Call with the text lock held.
+// `pointSize` is the size the text asked for, which Pango itself can only hold to 1/PANGO_SCALE.
+double glyphWidth(PangoFont*, const PangoGlyphInfo&, double pointSize);
+// The sum of glyphWidth over a glyph string (or over `count` glyphs from `first`).
+double glyphStringWidth(PangoFont*, const PangoGlyphString*, double pointSize, int first = 0, int count = -1);
+
 } // namespace text::detail

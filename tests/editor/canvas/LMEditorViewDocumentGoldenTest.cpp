@@ -114,7 +114,9 @@ void expectSameDocument(const base::Json& expected, const base::Json& actual,
     EXPECT_EQ(actual.is_number_integer(), expected.is_number_integer()) << path << ": integer or real";
     EXPECT_EQ(actual.is_number_float(), expected.is_number_float()) << path << ": integer or real";
     if (expected.is_number_float() && actual.is_number_float()) {
-        EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6) << path;
+        // Documents are read as 32-bit reals: a relative tolerance covers values of any size.
+        EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6 * std::max(1.0, std::abs(expected.get<double>())))
+            << path;
         return;
     }
     if (!expectedFolder.empty() && expected.is_string() && actual.is_string()
@@ -225,9 +227,29 @@ protected:
             canvas->image = makeImage(400, 300);
         if (c.mode == shell::LM_MODE::_COLLAGE)
             canvas->dicCollageInfo = goldenCollageInfo();
+        if (c.mode == shell::LM_MODE::_DESIGN) {
+            canvas->designItem = base::Json { { "item", { { "Name", "Golden" }, { "Width", 1080 }, { "Height", 1350 } } } };
+            canvas->canvasSize = { 1080, 1350 };
+        }
         canvas->setupEditor();
         if (c.mode == shell::LM_MODE::_COLLAGE)
             fillGoldenCollage(*canvas);
+        if (c.mode == shell::LM_MODE::_DESIGN) {
+            // A turned, scaled and mirrored background photo with a web source.
+            canvas->canvasBackgroundImageUrl = "https://cdn.orvane.com/bg/golden.png";
+            canvas->setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
+            auto& design = *canvas->mDesignImgView;
+            design.setTransform(design.transform().scaled(0.8, 0.8).rotated(0.3).scaled(-1, 1));
+            canvas->mIsFlipHorizontalCanvasBackground = true;
+            design.setCenter({ design.center().x + 20, design.center().y - 10 });
+            design.setAlpha(0.9);
+            canvas->canvasBackgroundObjectId = "GOLDEN-BACKGROUND";
+            // Standard captions and a turned keep-calm block over the design.
+            canvas->mTopMemeText = "Golden caption";
+            canvas->refreshMemeTexts();
+            canvas->applyEnteredKeepCalmText("Carry on", std::nullopt);
+            canvas->keepCalmView->setTransform(gfx::AffineTransform {}.scaled(0.8, 0.8).rotated(0.2));
+        }
         canvas->webProjectTitle = std::string("Golden ") + c.folder;
         canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
         if (c.withPhoto) {
@@ -397,8 +419,12 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDesignDocumentReadsBackToItself)
     auto expected = readJson(fixtureFolder("design") / "web-project.lumetto");
     ASSERT_TRUE(expected);
     for (auto& child : (*expected)["stage"]["children"]) {
-        if (child["knownObject"] == "StickerContainer")
+        auto known = base::stringOr(child, "knownObject");
+        if (known == "StickerContainer")
             child["children"] = base::Json::array();
+        // The background photo's web address is not fetched here either.
+        if (known == "BackgroundContainer")
+            child["children"][0]["dataUrl"] = "";
     }
     auto canvas = makeCanvas();
     canvas->isEditTemplate = true;

@@ -90,12 +90,35 @@ namespace {
             auto unit = measure(10, kUnlimited);
             for (double factor : { 0.5, 3.3, 15.25 }) {
                 auto scaled = measure(10 * factor, kUnlimited);
-                // Glyph advances are kept to 1/1024 pt, so each of the 29 glyphs may be off by half of that.
-                EXPECT_NEAR(scaled.width(), unit.width() * factor, 29 * 0.5 / 1024 * std::max(1.0, factor));
+                // Kerned pairs keep Pango's rounding (half of 1/1024 pt each); plain advances are exact.
+                EXPECT_NEAR(scaled.width(), unit.width() * factor, 1e-6 + 29 * 0.5 / 1024 * std::max(1.0, factor));
                 EXPECT_NEAR(scaled.height(), unit.height() * factor, 1e-9);
                 auto wrapped = measure(10 * factor, unit.width() * factor * 0.6);
                 EXPECT_NEAR(wrapped.height(), unit.height() * factor * 2, 1e-9);
             }
+        }
+    }
+
+    TEST(TextLayoutTest, WidthsAreExactMultiplesOfTheAdvances)
+    {
+        // Widths rounded up to whole points must not gain a point from summed rounding.
+        for (double size : { 1.0, 10.0, 37.0, 41.3, 97.0, 300.0 }) {
+            SCOPED_TRACE(size);
+            auto rect = TextLayout::boundingRect(testString("HHHHHHHHHH", {}, size), { kUnlimited, kUnlimited });
+            EXPECT_NEAR(rect.width(), 7 * size, 1e-6);
+            TextLayout layout(testString("HoIx HoIx", {}, size));
+            auto runs = layout.glyphRuns();
+            ASSERT_FALSE(runs.empty());
+            double x = runs.front().glyphs().front().position.x;
+            for (auto& glyph : runs.front().glyphs()) {
+                EXPECT_NEAR(glyph.position.x, x, 1e-6);
+                x += glyph.advance;
+            }
+            EXPECT_NEAR(layout.usedRect().width(), (7 + 6 + 3 + 5) * 2 * size / 10 + 2.5 * size / 10, 1e-6);
+            // Text laid out in exactly its measured width stays on one line.
+            TextContainer exact;
+            exact.size = { layout.usedRect().width(), kUnlimited };
+            EXPECT_EQ(TextLayout(testString("HoIx HoIx", {}, size), exact).lines().size(), 1u);
         }
     }
 

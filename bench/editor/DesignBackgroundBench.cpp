@@ -1,0 +1,128 @@
+// A gesture step on a design canvas's background photo (a 12 MP picture, cut down to the canvas's photo limit
+// on the way in): the step turns the design view and the compositor draws the next frame. The step must be a
+// transform of the picture already drawn, so it is set against a frame that runs the photo's filter chain
+// again. "filterRuns" counts the design view's new pictures during the measured steps (0 expected).
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "editor/LMEditorView.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+
+namespace {
+
+Ref<gfx::Image> twelveMegapixels()
+{
+    auto bitmap = gfx::BitmapContext::create({ 4000, 3000 }, 1);
+    auto& context = bitmap.value()->context();
+    for (int band = 0; band < 30; ++band) {
+        context.setFillColor({ band / 30.0, 0.4, 1 - band / 30.0, 1 });
+        context.fillRect({ 0, band * 100.0, 4000, 100 });
+    }
+    return bitmap.value()->makeImage();
+}
+
+class DesignScene {
+public:
+    DesignScene()
+    {
+        window = ui::Window::create();
+        canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
+        canvas->maxEditorSize = { 390, 600 };
+        window->addSubview(canvas);
+        window->makeKeyAndVisible();
+        canvas->mEditMode = shell::LM_MODE::_DESIGN;
+        canvas->canvasSize = { 1080, 1080 };
+        canvas->setupEditor();
+        canvas->setDesignBackgroundImage(twelveMegapixels(), true);
+        loop.advance(1);
+        compositor = std::make_unique<ui::Compositor>(
+            loop, std::static_pointer_cast<ui::Layer>(window->layer().shared_from_this()), gfx::Size { 390, 844 },
+            ui::Screen::main().scale());
+        compositor->renderFrame();
+    }
+    ~DesignScene()
+    {
+        compositor.reset();
+        loop.advance(1);
+    }
+
+    base::ManualClock clock { 100 };
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop mainLoop { loop };
+    Ref<ui::Window> window;
+    Ref<LMEditorView> canvas;
+    std::unique_ptr<ui::Compositor> compositor;
+};
+
+void BM_DesignBackgroundTurnStep(benchmark::State& state)
+{
+    DesignScene scene;
+    auto rotation = ui::RotationGestureRecognizer::create();
+    auto& design = *scene.canvas->mDesignImgView;
+    auto contents = design.layer().contents();
+    int filterRuns = 0;
+    double sign = 1;
+    for (auto _ : state) {
+        rotation->setRotation(0.2 * sign);
+        sign = -sign;
+        scene.canvas->rotationDetectedForDesignView(*rotation);
+        scene.compositor->renderFrame();
+        if (design.layer().contents() != contents) {
+            ++filterRuns;
+            contents = design.layer().contents();
+        }
+    }
+    state.counters["filterRuns"] = filterRuns;
+}
+BENCHMARK(BM_DesignBackgroundTurnStep)->Unit(benchmark::kMillisecond);
+
+// The same step without the container's drop shadow, which is blurred again from the turned picture's alpha
+// on every frame: the share of the step that is the picture's own transform.
+void BM_DesignBackgroundTurnStepNoShadow(benchmark::State& state)
+{
+    DesignScene scene;
+    scene.canvas->viewMainImageContainer->layer().setShadowOpacity(0);
+    auto rotation = ui::RotationGestureRecognizer::create();
+    double sign = 1;
+    for (auto _ : state) {
+        rotation->setRotation(0.2 * sign);
+        sign = -sign;
+        scene.canvas->rotationDetectedForDesignView(*rotation);
+        scene.compositor->renderFrame();
+    }
+}
+BENCHMARK(BM_DesignBackgroundTurnStepNoShadow)->Unit(benchmark::kMillisecond);
+
+// The floor: the same window drawn again with nothing changed.
+void BM_DesignBackgroundFrameOnly(benchmark::State& state)
+{
+    DesignScene scene;
+    for (auto _ : state)
+        scene.compositor->renderFrame();
+}
+BENCHMARK(BM_DesignBackgroundFrameOnly)->Unit(benchmark::kMillisecond);
+
+// The reference: the same frame after the filter chain drew the photo again.
+void BM_DesignBackgroundFilterRerun(benchmark::State& state)
+{
+    DesignScene scene;
+    for (auto _ : state) {
+        scene.canvas->refreshPhotoFilters();
+        scene.loop.advance(0);
+        scene.compositor->renderFrame();
+    }
+}
+BENCHMARK(BM_DesignBackgroundFilterRerun)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,390 @@
+#include "editor/LMEditorView.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "editor/HapticFeedback.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMObjectView.h"
+#include "photoedit/LMAdjustItem.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "shell/AppUtils.h"
+
+namespace {
+
+constexpr double kSnapLimit = 0.04363323129985824; // 2.5 degrees
+
+double transformAngle(const gfx::AffineTransform& t)
+{
+    return std::atan2(t.b, t.a);
+}
+
+bool began(const ui::GestureRecognizer& recognizer)
+{
+    return recognizer.state() == ui::GestureRecognizerState::Began;
+}
+
+bool ended(const ui::GestureRecognizer& recognizer)
+{
+    return recognizer.state() == ui::GestureRecognizerState::Ended;
+}
+
+LMAdjustItem* opacityItem(const std::vector<Ref<LMAdjustItem>>& list)
+{
+    for (const auto& item : list) {
+        if (item && item->type == LM_ADJUST_TYPE::_OPACITY)
+            return item.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<LMAnyDictionary> LMEditorView::designFrameInfo() const
+{
+    if (!mDesignImgView)
+        return std::nullopt;
+    auto t = mDesignImgView->transform();
+    // The mirroring travels as two signs; the rotation is the one of the unmirrored transform, so a frame
+    // restored under a flip comes back mirrored as it was.
+    auto unflipped = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+    return LMAnyDictionary {
+        { "size", mDesignImgView->bounds() },
+        { "center", mDesignImgView->center() },
+        { "scale", gfx::Size { std::sqrt(t.a * t.a + t.c * t.c), std::sqrt(t.b * t.b + t.d * t.d) } },
+        { "rotation", transformAngle(unflipped) },
+        { "flipHorizontal", mIsFlipHorizontalCanvasBackground },
+        { "flipVertical", mIsFlipVerticalCanvasBackground },
+    };
+}
+
+void LMEditorView::backupDesignFrameChange()
+{
+    auto after = designFrameInfo();
+    if (!after || !mDesignBeginFrame)
+        return;
+    if (mDesignBackupManager)
+        mDesignBackupManager->addBackup(LMBackupItem::create(LMBackupType::frame, *mDesignBeginFrame, *after));
+    mDesignBeginFrame.reset();
+}
+
+void LMEditorView::tapDetectedForDesignView(ui::GestureRecognizer&)
+{
+    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    for (const auto& view : arrayObjects) {
+        auto* object = dynamic_cast<LMObjectView*>(view.get());
+        if (!object)
+            continue;
+        if ((hooks.isActiveHotspot && hooks.isActiveHotspot(*object)) || object->isSelected) {
+            deselectAll(nullptr);
+            return;
+        }
+    }
+    if (mHasBackgroundImageOnDesignMode)
+        activateDesignBackground();
+    else
+        openCanvasTool();
+    vibrateDevice();
+}
+
+void LMEditorView::activateDesignBackground()
+{
+    if (auto* screen = host())
+        screen->closeCanvasTool();
+    if (isActiveStateMainEditing)
+        return;
+    deselectAll(nullptr);
+    setMainEditingActive(true, true);
+}
+
+void LMEditorView::openCanvasTool()
+{
+    if (auto* screen = host())
+        screen->resetObjectEditState();
+    setMainEditingActive(false, false);
+    if (auto* screen = host()) {
+        LMToolPanelRequest request;
+        request.kind = LMToolPanelRequest::Kind::CanvasSettings;
+        screen->pushToolPanel(request);
+    }
+}
+
+void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
+{
+    if (!isActiveStateMainEditing || !mDesignImgView)
+        return;
+    auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+    if (!pan)
+        return;
+    auto& design = *mDesignImgView;
+    if (began(recognizer))
+        mDesignBeginFrame = designFrameInfo();
+    auto box = imgView->bounds();
+    double ex = std::max(design.frame().width() - box.width(), 0.0);
+    double ey = std::max(design.frame().height() - box.height(), 0.0);
+    // The centre lives in imgView's space, so the step is measured there: it follows the finger however the
+    // picture is turned or scaled.
+    auto step = pan->translation(imgView.get());
+    design.setCenter({ design.center().x + step.x, design.center().y + step.y });
+    pan->setTranslation({ 0, 0 }, imgView.get());
+
+    auto f = design.frame();
+    double x = f.origin.x < box.origin.x - ex ? box.origin.x - ex : f.origin.x;
+    double y = f.origin.y < box.origin.y - ey ? box.origin.y - ey : f.origin.y;
+    if (f.origin.x + f.width() > box.origin.x + box.width() + ex)
+        x = box.origin.x + box.width() + ex - f.width();
+    if (f.origin.y + f.height() > box.origin.y + box.height() + ey)
+        y = box.origin.y + box.height() + ey - f.height();
+    design.setCenter({ design.center().x + (x - f.origin.x), design.center().y + (y - f.origin.y) });
+
+    if (ended(recognizer))
+        backupDesignFrameChange();
+    mHasEdits = true;
+}
+
+void LMEditorView::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
+{
+    if (!isActiveStateMainEditing || !mDesignImgView)
+        return;
+    auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(&recognizer);
+    if (!pinch)
+        return;
+    if (began(recognizer))
+        mDesignBeginFrame = designFrameInfo();
+    double s = pinch->scale();
+    mDesignImgView->setTransform(mDesignImgView->transform().scaled(s, s));
+    pinch->setScale(1);
+    if (ended(recognizer))
+        backupDesignFrameChange();
+    mHasEdits = true;
+}
+
+void LMEditorView::rotationDetectedForDesignView(ui::GestureRecognizer& recognizer)
+{
+    if (!isActiveStateMainEditing || !mDesignImgView)
+        return;
+    auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(&recognizer);
+    if (!rotation)
+        return;
+    if (began(recognizer))
+        mDesignBeginFrame = designFrameInfo();
+    auto t = mDesignImgView->transform();
+    auto turned = t.rotated(rotation->rotation());
+    double a = transformAngle(turned);
+    double s = std::round(a / (std::numbers::pi / 4)) * std::numbers::pi * 0.25;
+    if (std::abs(a - s) < kSnapLimit) {
+        // A mirrored transform measures turns backwards; the correction turns it onto the multiple either way.
+        double direction = turned.determinant() < 0 ? -1 : 1;
+        turned = turned.rotated((s - a) * direction);
+        if (!isSnappedRotation) {
+            isSnappedRotation = true;
+            vibrateDevice();
+        }
+    } else {
+        isSnappedRotation = false;
+        rotation->setRotation(0);
+    }
+    mDesignImgView->setTransform(turned);
+    if (ended(recognizer))
+        backupDesignFrameChange();
+    mHasEdits = true;
+}
+
+bool LMEditorView::changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size)
+{
+    if (!isAcceptableCanvasSize(size))
+        return false;
+    auto old = imgView->bounds().size;
+    canvasSize = size;
+    designItem = item;
+    updateCanvasLayout(size.width, size.height);
+    auto rect = imgView->bounds();
+    if (imgPaintBoard)
+        imgPaintBoard->setFrame(rect);
+    if (imgBorderLayer)
+        imgBorderLayer->setFrame(rect);
+    if (imgEffectBorderLayer)
+        imgEffectBorderLayer->setFrame(rect);
+    rescaleObjects(old.width, old.height, rect.width(), rect.height());
+    if (auto& relayout = LMDocumentRegistry::shared().stageHooks.relayoutMemeViews)
+        relayout(*this);
+    fitDesignImageView();
+    setupPhotoSource();
+    return true;
+}
+
+void LMEditorView::rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight)
+{
+    if (oldWidth <= 0 || oldHeight <= 0)
+        return;
+    double f = std::min(newWidth / oldWidth, newHeight / oldHeight);
+    double ox = (newWidth - f * oldWidth) / 2;
+    double oy = (newHeight - f * oldHeight) / 2;
+    for (const auto& view : arrayObjects) {
+        auto center = view->center();
+        if (auto* object = dynamic_cast<LMObjectView*>(view.get())) {
+            object->scaleBounds(f);
+        } else {
+            auto b = view->bounds();
+            view->setBounds({ b.origin.x, b.origin.y, b.width() * f, b.height() * f });
+        }
+        view->setCenter({ ox + f * center.x, oy + f * center.y });
+    }
+}
+
+void LMEditorView::finishCutoutCanvas(bool confirm)
+{
+    if (confirm && mIsFirstOnCutoutMode)
+        deselectAll(nullptr);
+    mIsFirstOnCutoutMode = false;
+}
+
+// Undo and redo of the design background.
+
+void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
+{
+    const std::any& value = item.isUndo ? item.previous : item.after;
+    auto& chain = *mPhotoEffectChain;
+    auto* design = mDesignImgView.get();
+    switch (item.type) {
+    case LMBackupType::frame: {
+        auto* frame = std::any_cast<LMAnyDictionary>(&value);
+        if (!frame)
+            return;
+        auto size = anyValue<gfx::Rect>(*frame, "size");
+        auto center = anyValue<gfx::Point>(*frame, "center");
+        auto scale = anyValue<gfx::Size>(*frame, "scale");
+        auto rotation = anyValue<double>(*frame, "rotation");
+        if (!size || !center || !scale || !rotation || !design)
+            return;
+        design->setBounds(*size);
+        design->setCenter(*center);
+        auto t = gfx::AffineTransform {}.scaled(scale->width, scale->height).rotated(*rotation);
+        // Records made before the flip signs existed keep the flags as they are.
+        mIsFlipHorizontalCanvasBackground
+            = anyValue<bool>(*frame, "flipHorizontal").value_or(mIsFlipHorizontalCanvasBackground);
+        mIsFlipVerticalCanvasBackground = anyValue<bool>(*frame, "flipVertical").value_or(mIsFlipVerticalCanvasBackground);
+        t = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+        design->setTransform(t);
+        break;
+    }
+    case LMBackupType::filters: {
+        auto* record = std::any_cast<base::Json>(&value);
+        if (!record || !record->is_object())
+            return;
+        std::optional<base::Json> effect;
+        double strength = 1.0;
+        if (const auto* filters = base::member(*record, "filters")) {
+            if (filters->is_object())
+                effect = *filters;
+            if (const auto* s = base::member(*record, "strength"); s && s->is_number())
+                strength = s->get<double>();
+        }
+        chain.applyEffect(effect, false, strength);
+        break;
+    }
+    case LMBackupType::filter_strength:
+        if (auto* strength = std::any_cast<double>(&value)) {
+            chain.mEffectStrength = *strength;
+            refreshPhotoFilters();
+        }
+        break;
+    case LMBackupType::adjust: {
+        auto* record = std::any_cast<base::Json>(&value);
+        if (!record || !record->is_object())
+            return;
+        for (const auto& adjust : chain.mAdjustList) {
+            if (!adjust || !adjust->type)
+                continue;
+            const auto* entry = base::member(*record, rawValue(*adjust->type));
+            if (entry) {
+                adjust->value = shell::AppUtils::floatValue(entry);
+                adjust->selected = true;
+            } else {
+                adjust->selected = false;
+            }
+            if (*adjust->type == LM_ADJUST_TYPE::_OPACITY && design)
+                design->setAlpha(adjust->selected ? adjust->value : 1.0);
+        }
+        if (chain.mStillImageSource)
+            chain.buildEffectFilters();
+        break;
+    }
+    case LMBackupType::adjust_strength: {
+        auto* record = std::any_cast<base::Json>(&value);
+        if (!record || !record->is_object())
+            return;
+        bool opacityChanged = false;
+        for (const auto& adjust : chain.mAdjustList) {
+            if (!adjust || !adjust->type)
+                continue;
+            if (const auto* entry = base::member(*record, rawValue(*adjust->type))) {
+                adjust->value = shell::AppUtils::floatValue(entry);
+                opacityChanged = opacityChanged || *adjust->type == LM_ADJUST_TYPE::_OPACITY;
+            }
+        }
+        if (opacityChanged && design) {
+            auto* opacity = opacityItem(chain.mAdjustList);
+            design->setAlpha(opacity->selected ? opacity->value : 1.0);
+        }
+        refreshPhotoFilters();
+        break;
+    }
+    case LMBackupType::flip_horizontal:
+        if (design) {
+            design->setTransform(design->transform().scaled(-1, 1));
+            mIsFlipHorizontalCanvasBackground = !mIsFlipHorizontalCanvasBackground;
+        }
+        break;
+    case LMBackupType::flip_vertical:
+        if (design) {
+            design->setTransform(design->transform().scaled(1, -1));
+            mIsFlipVerticalCanvasBackground = !mIsFlipVerticalCanvasBackground;
+        }
+        break;
+    case LMBackupType::rotate_left:
+        if (design)
+            design->setTransform(design->transform().rotated(item.isUndo ? std::numbers::pi / 2 : -std::numbers::pi / 2));
+        break;
+    case LMBackupType::rotate_right:
+        if (design)
+            design->setTransform(design->transform().rotated(item.isUndo ? -std::numbers::pi / 2 : std::numbers::pi / 2));
+        break;
+    default:
+        break;
+    }
+}
+
+void LMEditorView::backupEffectStrength(double earlierStrength)
+{
+    if (mDesignBackupManager)
+        mDesignBackupManager->addBackup(
+            LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, mPhotoEffectChain->mEffectStrength));
+}
+
+void LMEditorView::backupAdjustList(const LMAdjustItem& newItem)
+{
+    if (!mDesignBackupManager || !newItem.type)
+        return;
+    auto previous = base::Json::object();
+    for (const auto& adjust : mPhotoEffectChain->mAdjustList) {
+        if (adjust && adjust->type && adjust->selected)
+            previous[std::string(rawValue(*adjust->type))] = adjust->value;
+    }
+    auto after = previous;
+    after[std::string(rawValue(*newItem.type))] = newItem.value;
+    mDesignBackupManager->addBackup(LMBackupItem::create(LMBackupType::adjust, previous, after));
+}
+
+void LMEditorView::backupAdjustValue(const LMAdjustItem& item, double earlierValue)
+{
+    if (!mDesignBackupManager || !item.type)
+        return;
+    std::string key(rawValue(*item.type));
+    mDesignBackupManager->addBackup(LMBackupItem::create(
+        LMBackupType::adjust_strength, base::Json { { key, earlierValue } }, base::Json { { key, item.value } }));
+}

@@ -1,0 +1,200 @@
+#include "editor/LMEditorView.h"
+
+#include <cmath>
+
+#include "editor/DocumentColors.h"
+#include "platform/text/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "shell/AppUtils.h"
+#include "shell/HexColor.h"
+
+namespace {
+
+double numberOf(const base::Json& object, std::string_view key)
+{
+    return shell::AppUtils::cgFloatValue(base::member(object, key));
+}
+
+base::Json colourValue(const gfx::Color& colour, bool full)
+{
+    if (full)
+        return shell::hexString(colour);
+    return shell::rgbIntValue(colour);
+}
+
+struct CaptionRead {
+    double size { 0 };
+    std::optional<gfx::Color> colour;
+    std::optional<text::Font> font;
+};
+
+} // namespace
+
+base::Json LMEditorView::memeDocument(bool full)
+{
+    auto sizes = currentMemeTextSizes();
+    auto frames = memeTextFrames();
+    auto colours = currentMemeTextColors();
+    base::Json top {
+        { "text", mTopMemeText },
+        { "size", sizes.first },
+        { "color", colourValue(colours.first, full) },
+        { "x", frames.first.origin.x },
+        { "y", frames.first.origin.y },
+    };
+    base::Json bottom {
+        { "text", mBottomMemeText },
+        { "size", sizes.second },
+        { "color", colourValue(colours.second, full) },
+        { "x", frames.second.origin.x },
+        { "y", frames.second.origin.y },
+    };
+    base::Json meme = base::Json::object();
+    if (full) {
+        auto fonts = currentMemeTextFonts();
+        top["fontFamily"] = fonts.first ? fonts.first->fontName() : std::string();
+        bottom["fontFamily"] = fonts.second ? fonts.second->fontName() : std::string();
+    }
+    meme["top"] = std::move(top);
+    meme["bottom"] = std::move(bottom);
+    if (full)
+        meme["type"] = std::string(shell::rawValue(mMemeStyle));
+    return meme;
+}
+
+std::optional<base::Json> LMEditorView::keepCalmDocument()
+{
+    if (!keepCalmView || !lblKeepCalm || lblKeepCalm->text().empty() || keepCalmView->isHidden())
+        return std::nullopt;
+    const auto& font = lblKeepCalm->font();
+    auto t = keepCalmView->transform();
+    return base::Json {
+        { "text", lblKeepCalm->text() },
+        { "fontFamily", font.fontName() },
+        { "fontSize", font.pointSize() },
+        { "color", shell::hexString(lblKeepCalm->textColor().resolved()) },
+        { "x", keepCalmView->center().x },
+        { "y", keepCalmView->center().y },
+        { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
+        { "scale", std::sqrt(t.a * t.a + t.c * t.c) },
+        { "rotation", std::atan2(t.b, t.a) },
+    };
+}
+
+void LMEditorView::loadMemeDocument(const base::Json& meme)
+{
+    CaptionRead top { defaultMemeTopTextSize, std::nullopt, std::nullopt };
+    CaptionRead bottom { defaultMemeBottomTextSize, std::nullopt, std::nullopt };
+    auto readCaption = [](const base::Json* caption, std::string& text, CaptionRead& read, double fallbackSize) {
+        if (!caption || !caption->is_object())
+            return;
+        const auto* value = base::member(*caption, "text");
+        if (!value || !value->is_string())
+            return;
+        text = value->get<std::string>();
+        // A caption without a size keeps the style's own size rather than shrinking to nothing.
+        read.size = base::member(*caption, "size") && base::member(*caption, "size")->is_number()
+            ? numberOf(*caption, "size")
+            : fallbackSize;
+        if (const auto* colour = base::member(*caption, "color"))
+            read.colour = colorFromDocumentValue(colour);
+        if (const auto* family = base::member(*caption, "fontFamily"); family && family->is_string())
+            read.font = text::Font::named(family->get<std::string>(), read.size);
+    };
+    readCaption(base::member(meme, "top"), mTopMemeText, top, defaultMemeTopTextSize);
+    readCaption(base::member(meme, "bottom"), mBottomMemeText, bottom, defaultMemeBottomTextSize);
+
+    refreshMemeTexts();
+    setMemeTextSizes(top.size, bottom.size);
+    if (top.colour)
+        setMemeTextColor(top.colour, bottom.colour);
+    if (top.font)
+        setMemeTextFont(top.font, bottom.font);
+    const auto* topCaption = base::member(meme, "top");
+    if (mMemeStyle == shell::MEME_STYLE::_BLACK_LINE && topCaption && topCaption->is_object() && lblMemeBlackLine) {
+        auto frame = lblMemeBlackLine->frame();
+        lblMemeBlackLine->setFrame(
+            { numberOf(*topCaption, "x"), numberOf(*topCaption, "y"), frame.width(), frame.height() });
+    }
+}
+
+void LMEditorView::loadKeepCalmDocument(const base::Json& keepCalm)
+{
+    if (!keepCalm.is_object() || keepCalm.empty())
+        return;
+    addKeepCalmView();
+    if (!keepCalmView || !lblKeepCalm)
+        return;
+    keepCalmView->setHidden(false);
+    const auto* text = base::member(keepCalm, "text");
+    lblKeepCalm->setText(text && text->is_string() ? text->get<std::string>() : std::string());
+    // A record without a size keeps the block's own size, so its text stays readable.
+    double size = base::member(keepCalm, "fontSize") ? numberOf(keepCalm, "fontSize") : lblKeepCalm->font().pointSize();
+    if (const auto* family = base::member(keepCalm, "fontFamily"); family && family->is_string()) {
+        auto named = text::Font::named(family->get<std::string>(), size);
+        lblKeepCalm->setFont(named ? *named : text::Font::defaultFont().withSize(size));
+    } else {
+        lblKeepCalm->setFont(lblKeepCalm->font().withSize(size));
+    }
+    if (const auto* colour = base::member(keepCalm, "color"))
+        lblKeepCalm->setTextColor(ui::DynamicColor(colorFromDocumentValue(colour)));
+    double scale = numberOf(keepCalm, "scale");
+    keepCalmView->setCenter({ numberOf(keepCalm, "x"), numberOf(keepCalm, "y") });
+    keepCalmView->setTransform(gfx::AffineTransform {}.scaled(scale, scale).rotated(numberOf(keepCalm, "rotation")));
+}
+
+void installMemeHooks(LMDocumentRegistry& registry)
+{
+    auto& hooks = registry.stageHooks;
+    hooks.applyMemeStyle = [](LMEditorView& canvas) { canvas.applyMemeStyleLayout(); };
+    hooks.memeTextClicked = [](LMEditorView& canvas) { canvas.memeTextClicked(); };
+    hooks.relayoutMemeViews = [](LMEditorView& canvas) { canvas.relayoutMemeViews(); };
+    hooks.setupMemeViews = [](LMEditorView& canvas) {
+        if (canvas.mEditMode != shell::LM_MODE::_MEME) {
+            canvas.addStandardMemeLabels();
+            if (canvas.lblTopMeme)
+                canvas.lblTopMeme->setHidden(true);
+            if (canvas.lblBottomMeme)
+                canvas.lblBottomMeme->setHidden(true);
+            canvas.addKeepCalmView();
+            return;
+        }
+        switch (canvas.mMemeStyle) {
+        case shell::MEME_STYLE::_STANDARD:
+            canvas.addStandardMemeLabels();
+            break;
+        case shell::MEME_STYLE::_KEEP_CALM:
+            canvas.addKeepCalmView();
+            break;
+        case shell::MEME_STYLE::_BLACK_LINE:
+            if (!canvas.lblMemeBlackLine)
+                canvas.addBlackLineLabel();
+            break;
+        default:
+            break;
+        }
+        canvas.refreshMemeTexts();
+    };
+
+    LMDocumentSection meme;
+    meme.key = "meme";
+    meme.write = [](LMEditorView& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
+        return canvas.memeDocument(isLocal);
+    };
+    meme.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
+        if (value.is_object())
+            canvas.loadMemeDocument(value);
+    };
+    meme.inWebForm = true;
+    meme.readWithStageChildren = true;
+    registry.registerSection(std::move(meme));
+
+    LMDocumentSection keepCalm;
+    keepCalm.key = "keep_calm";
+    keepCalm.write = [](LMEditorView& canvas, const std::string&, bool) { return canvas.keepCalmDocument(); };
+    keepCalm.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
+        if (value.is_object())
+            canvas.loadKeepCalmDocument(value);
+    };
+    registry.registerSection(std::move(keepCalm));
+}

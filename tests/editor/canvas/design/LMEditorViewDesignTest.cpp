@@ -1,0 +1,569 @@
+#include <cmath>
+#include <numbers>
+
+#include "editor/HapticFeedback.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMImageObjectView.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMAdjustItem.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/touch/TouchDispatcher.h"
+#include "projects/store/LMProjectManager.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+namespace {
+
+using namespace editor_canvas_test;
+
+constexpr double kPi = std::numbers::pi;
+
+double degrees(double radians)
+{
+    return radians * 180 / kPi;
+}
+
+double radians(double degrees)
+{
+    return degrees * kPi / 180;
+}
+
+double angleOf(const ui::View& view)
+{
+    auto t = view.transform();
+    return std::atan2(t.b, t.a);
+}
+
+class LMEditorViewDesignTest : public CanvasTest {
+protected:
+    LMEditorViewDesignTest()
+    {
+        setVibrationHandler([this] { ++m_vibrations; });
+    }
+    ~LMEditorViewDesignTest() override { setVibrationHandler(nullptr); }
+
+    // A design canvas whose imgView is `side` points square (the canvas view is made a little larger).
+    Ref<LMEditorView> designCanvas(double side = 300, Ref<gfx::Image> photo = nullptr)
+    {
+        auto canvas = makeCanvas({ side, side });
+        canvas->mEditMode = shell::LM_MODE::_DESIGN;
+        canvas->canvasSize = { side, side };
+        canvas->image = photo;
+        canvas->setupEditor();
+        return canvas;
+    }
+
+    // Touches in the window's space.
+    void send(LMEditorView&, const std::vector<ui::TouchInput>& inputs)
+    {
+        if (!m_dispatcher || m_dispatcherWindow != m_window.get())
+            m_dispatcher = std::make_unique<ui::TouchDispatcher>(*m_window);
+        m_dispatcherWindow = m_window.get();
+        advance(1.0 / 60);
+        m_dispatcher->dispatch(inputs, m_clock.now());
+    }
+    gfx::Point inWindow(LMEditorView& canvas, gfx::Point pointInImgView)
+    {
+        return canvas.imgView->convertPointToView(pointInImgView, nullptr);
+    }
+    void drag(LMEditorView& canvas, gfx::Point fromInImgView, gfx::Point delta)
+    {
+        auto from = inWindow(canvas, fromInImgView);
+        send(canvas, { { 1, ui::TouchPhase::Began, from } });
+        for (int step = 1; step <= 10; ++step)
+            send(canvas, { { 1, ui::TouchPhase::Moved, from + delta * (step / 10.0) } });
+        send(canvas, { { 1, ui::TouchPhase::Ended, from + delta } });
+    }
+
+    int m_vibrations { 0 };
+    std::unique_ptr<ui::TouchDispatcher> m_dispatcher;
+    ui::View* m_dispatcherWindow { nullptr };
+};
+
+TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanvasPanel)
+{
+    auto canvas = designCanvas();
+    ASSERT_TRUE(canvas->mDesignImgView);
+    ASSERT_TRUE(canvas->mDesignBackupManager);
+    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
+    EXPECT_FALSE(canvas->enableTransparentBackground);
+    EXPECT_FALSE(canvas->igvTransparentBackground->isHidden());
+    EXPECT_TRUE(canvas->availableForCustomBorder);
+    ASSERT_EQ(m_host->panels.size(), 1u);
+    EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::CanvasSettings);
+
+    // The document's "Graphics" record sets the canvas up again: still one design view and one manager.
+    auto* manager = canvas->mDesignBackupManager.get();
+    canvas->loadDesignItem(base::Json { { "designItem", { { "item", { { "Width", 200 }, { "Height", 100 } } } } } });
+    size_t designViews = 0;
+    for (const auto& view : canvas->imgView->subviews())
+        designViews += dynamic_cast<LMGpuScreenView*>(view.get()) ? 1 : 0;
+    EXPECT_EQ(designViews, 1u);
+    EXPECT_EQ(canvas->mDesignBackupManager.get(), manager);
+    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 200, 100 }));
+
+    auto emoji = makeCanvas({ 300, 300 });
+    emoji->mEditMode = shell::LM_MODE::_DESIGN;
+    emoji->isEmojiEditMode = true;
+    emoji->setupEditor();
+    EXPECT_TRUE(emoji->enableTransparentBackground);
+    EXPECT_EQ(emoji->imgView->backgroundColor(), gfx::Color::clear());
+}
+
+TEST_F(LMEditorViewDesignTest, PhotoFillsTheCanvasKeepingItsAspect)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        gfx::Rect expected; // in units of the canvas side
+    } cases[] = {
+        { "landscape", 4000, 2000, { -0.5, 0, 2, 1 } },
+        { "portrait", 2000, 4000, { 0, -0.5, 1, 2 } },
+        { "square", 500, 500, { 0, 0, 1, 1 } },
+    };
+    auto canvas = designCanvas();
+    double side = canvas->imgView->bounds().width();
+    ASSERT_EQ(canvas->imgView->bounds().height(), side);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->image = makeImage(c.width / 10, c.height / 10);
+        canvas->fitDesignImageView();
+        auto frame = canvas->mDesignImgView->frame();
+        EXPECT_NEAR(frame.origin.x, c.expected.origin.x * side, 1e-6);
+        EXPECT_NEAR(frame.origin.y, c.expected.origin.y * side, 1e-6);
+        EXPECT_NEAR(frame.width(), c.expected.width() * side, 1e-6);
+        EXPECT_NEAR(frame.height(), c.expected.height() * side, 1e-6);
+    }
+}
+
+TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
+{
+    auto canvas = designCanvas();
+    PostedNames posted({ "LM_addCanvasBackgroundImageNotification" });
+    canvas->canvasBackgroundImageUrl = "https://example.test/a.png";
+    canvas->setDesignBackgroundImage(makeImage(200, 100), true);
+    EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
+    EXPECT_TRUE(canvas->enableTransparentBackground);
+    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(canvas->isActiveStateMainEditing) << "a picked photo selects the background";
+    EXPECT_EQ(posted.count("LM_addCanvasBackgroundImageNotification"), 1u);
+
+    // The canvas was clear under the photo: removing it gives white; undo brings the photo and its address back.
+    canvas->removeBackgroundImage(true);
+    EXPECT_FALSE(canvas->image);
+    EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
+    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
+    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "");
+    canvas->mMainBackupManager->undo();
+    EXPECT_TRUE(canvas->image);
+    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://example.test/a.png");
+    canvas->mMainBackupManager->redo();
+    EXPECT_FALSE(canvas->image);
+
+    // A colour chosen without any photo stays.
+    auto red = gfx::Color { 1, 0, 0, 1 };
+    canvas->imgView->setBackgroundColor(red);
+    canvas->removeBackgroundImage(false);
+    EXPECT_EQ(canvas->imgView->backgroundColor(), red);
+}
+
+TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground)
+{
+    auto canvas = designCanvas();
+    auto object = LMImageObjectView::create({ 0, 0, 60, 60 });
+    object->delegate = canvas;
+    canvas->imgView->addSubview(object);
+    canvas->arrayObjects.push_back(object);
+    object->isSelected = true;
+    m_host->panels.clear();
+    canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
+    EXPECT_FALSE(object->isSelected);
+    EXPECT_TRUE(m_host->panels.empty());
+    EXPECT_EQ(m_vibrations, 0);
+
+    canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
+    ASSERT_EQ(m_host->panels.size(), 1u);
+    EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::CanvasSettings);
+    EXPECT_EQ(m_vibrations, 1);
+
+    canvas->setDesignBackgroundImage(makeImage(100, 100), false);
+    canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_DESIGN_BG);
+    EXPECT_EQ(m_vibrations, 2);
+}
+
+// The photo keeps covering the canvas when it is larger and stays inside it when it is smaller; the drag
+// follows the finger even when the picture is turned.
+TEST_F(LMEditorViewDesignTest, PanIsLimitedToTheCanvas)
+{
+    struct Case {
+        const char* name;
+        double scale; // of the fitted 1.2 x 1 photo
+        double turn;
+        double dx;
+        double expectedX; // frame origin, in units of the canvas side
+    } cases[] = {
+        { "large, to the right", 1, 0, 200, 0 },
+        { "large, to the left", 1, 0, -200, -0.2 },
+        { "small, to the right", 0.5, 0, 300, 0.4 },
+        { "small, to the left", 0.5, 0, -300, 0 },
+        { "turned half way, a short step", 0.5, kPi, 20, 0.2 + 20 / 300.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = designCanvas(300, makeImage(120, 100));
+        double side = canvas->imgView->bounds().width();
+        ASSERT_NEAR(side, 300, 1e-9);
+        auto& design = *canvas->mDesignImgView;
+        design.setTransform(design.transform().scaled(c.scale, c.scale).rotated(c.turn));
+        design.setCenter({ side / 2, side / 2 });
+        int undoBefore = static_cast<int>(canvas->mDesignBackupManager->pathArray.size());
+
+        // Not selected yet: nothing moves.
+        canvas->deselectAll();
+        drag(*canvas, { side / 2, side / 2 }, { c.dx, 0 });
+        EXPECT_NEAR(design.center().x, side / 2, 1e-9);
+
+        canvas->activateDesignBackground();
+        drag(*canvas, { side / 2, side / 2 }, { c.dx, 0 });
+        EXPECT_NEAR(design.frame().origin.x, c.expectedX * side, 0.5);
+        EXPECT_EQ(static_cast<int>(canvas->mDesignBackupManager->pathArray.size()), undoBefore + 1);
+        EXPECT_TRUE(canvas->mHasEdits);
+    }
+}
+
+TEST_F(LMEditorViewDesignTest, PinchEndsInOneFrameRecordThatUndoRestores)
+{
+    auto canvas = designCanvas(300, makeImage(100, 100));
+    canvas->activateDesignBackground();
+    auto& design = *canvas->mDesignImgView;
+    auto before = design.transform();
+    auto centre = inWindow(*canvas, { 150, 150 });
+    auto finger = [&](double distance, double sign) { return centre + gfx::Point(sign * distance / 2, 0); };
+    send(*canvas, { { 1, ui::TouchPhase::Began, finger(60, -1) }, { 2, ui::TouchPhase::Began, finger(60, 1) } });
+    for (int step = 1; step <= 10; ++step) {
+        double d = 60 + 12 * step;
+        send(*canvas, { { 1, ui::TouchPhase::Moved, finger(d, -1) }, { 2, ui::TouchPhase::Moved, finger(d, 1) } });
+    }
+    send(*canvas, { { 1, ui::TouchPhase::Ended, finger(180, -1) }, { 2, ui::TouchPhase::Ended, finger(180, 1) } });
+    EXPECT_NEAR(design.transform().a, 3, 0.05);
+    ASSERT_EQ(canvas->mDesignBackupManager->pathArray.size(), 1u);
+    canvas->mDesignBackupManager->undo();
+    EXPECT_NEAR(design.transform().a, before.a, 1e-9);
+    EXPECT_NEAR(design.center().x, 150, 1e-9);
+    canvas->mDesignBackupManager->redo();
+    EXPECT_NEAR(design.transform().a, 3, 0.05);
+}
+
+// 42.1 degrees and half a degree per event: the view holds at 45 until the gathered turn leaves the
+// 2.5-degree band, vibrating once per entry into the hold; a mirrored photo snaps onto the multiple too.
+TEST_F(LMEditorViewDesignTest, RotationHoldsAtMultiplesOfFortyFiveDegrees)
+{
+    for (bool mirrored : { false, true }) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+        m_vibrations = 0;
+        auto canvas = designCanvas(300, makeImage(100, 100));
+        canvas->activateDesignBackground();
+        auto& design = *canvas->mDesignImgView;
+        design.setTransform(gfx::AffineTransform {}.rotated(radians(42.1)));
+        if (mirrored) {
+            // A vertical mirror keeps atan2(b, a), so the hold is at the same angles.
+            design.setTransform(design.transform().scaled(1, -1));
+            canvas->mIsFlipVerticalCanvasBackground = true;
+        }
+        auto rotation = ui::RotationGestureRecognizer::create();
+        std::vector<double> shown;
+        double gathered = 0;
+        for (int event = 0; event < 5; ++event) {
+            gathered += radians(0.5);
+            rotation->setRotation(mirrored ? -gathered : gathered);
+            canvas->rotationDetectedForDesignView(*rotation);
+            shown.push_back(std::round(degrees(angleOf(design)) * 100) / 100);
+            // After leaving the hold the recogniser starts again from zero.
+            gathered = rotation->rotation() == 0 ? 0 : gathered;
+        }
+        EXPECT_EQ(shown, (std::vector<double> { 45, 45, 45, 45, 47.5 }));
+        EXPECT_FALSE(canvas->isSnappedRotation);
+        EXPECT_EQ(m_vibrations, 1);
+        EXPECT_NEAR(std::abs(design.transform().determinant()), 1, 1e-9);
+    }
+}
+
+TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
+{
+    struct Case {
+        gfx::Size to;
+        double factor;
+        gfx::Point centre; // of an object centred at (side/2, side/2), in units of the new side
+    } cases[] = {
+        { { 300, 150 }, 0.5, { 150, 75 } },
+        { { 300, 300 }, 1, { 150, 150 } },
+    };
+    for (const auto& c : cases) {
+        auto canvas = designCanvas(300);
+        canvas->rescaleObjects(300, 300, 300, 300);
+        auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
+        object->delegate = canvas;
+        canvas->imgView->addSubview(object);
+        canvas->arrayObjects.push_back(object);
+        object->setCenter({ 150, 150 });
+        double inset = object->hasContentInset ? 2 * object->globalInset : 0;
+        canvas->rescaleObjects(300, 300, c.to.width, c.to.height);
+        EXPECT_NEAR(object->bounds().width(), (100 - inset) * c.factor + inset, 1e-9);
+        EXPECT_NEAR(object->center().x, c.centre.x, 1e-9);
+        EXPECT_NEAR(object->center().y, c.centre.y, 1e-9);
+    }
+    // Twice as wide: the factor stays 1 and everything moves right by half the growth (150 points).
+    auto canvas = designCanvas(300);
+    auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
+    canvas->arrayObjects.push_back(object);
+    object->setCenter({ 150, 150 });
+    canvas->rescaleObjects(300, 300, 600, 300);
+    EXPECT_NEAR(object->center().x, 300, 1e-9);
+}
+
+TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
+{
+    auto canvas = designCanvas(300);
+    auto before = canvas->canvasSize;
+    for (gfx::Size size : { gfx::Size { 0, 100 }, gfx::Size { 100, 0 }, gfx::Size { -5, 100 },
+             gfx::Size { std::nan(""), 100 }, gfx::Size { 100000, 100 }, gfx::Size { 8000, 8000 } }) {
+        EXPECT_FALSE(canvas->changeDesignCanvas(std::nullopt, size)) << size.width << " x " << size.height;
+        EXPECT_EQ(canvas->canvasSize, before);
+    }
+    EXPECT_TRUE(canvas->changeDesignCanvas(std::nullopt, { 8192, 4096 }));
+    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 8192, 4096 }));
+    auto photo = canvas->imgView->bounds();
+    EXPECT_NEAR(photo.width() / photo.height(), 2, 1e-6);
+}
+
+// Undo and redo of each design record kind.
+TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
+{
+    auto canvas = designCanvas(300, makeImage(100, 100));
+    auto& chain = *canvas->mPhotoEffectChain;
+    auto& manager = *canvas->mDesignBackupManager;
+    auto& design = *canvas->mDesignImgView;
+    base::Json effect { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } };
+
+    // An effect applied with recording: undo removes it, redo brings it back at its strength.
+    chain.applyEffect(effect, true, 0.6);
+    ASSERT_EQ(manager.pathArray.size(), 1u);
+    manager.undo();
+    EXPECT_FALSE(chain.appliedEffect);
+    manager.redo();
+    ASSERT_TRUE(chain.appliedEffect);
+    EXPECT_NEAR(chain.mEffectStrength, 0.6, 1e-9);
+
+    chain.mEffectStrength = 0.3;
+    canvas->backupEffectStrength(0.6);
+    manager.undo();
+    EXPECT_NEAR(chain.mEffectStrength, 0.6, 1e-9);
+    manager.redo();
+    EXPECT_NEAR(chain.mEffectStrength, 0.3, 1e-9);
+
+    // Brightness and contrast on, sharpen chosen: undo switches sharpen off and keeps all three values.
+    auto item = [&](LM_ADJUST_TYPE type) -> LMAdjustItem& {
+        for (auto& entry : chain.mAdjustList) {
+            if (entry->type == type)
+                return *entry;
+        }
+        throw std::logic_error("no such adjustment");
+    };
+    item(LM_ADJUST_TYPE::_EXPOSURE).selected = true;
+    item(LM_ADJUST_TYPE::_EXPOSURE).value = 0.25;
+    item(LM_ADJUST_TYPE::_CONTRAST).selected = true;
+    item(LM_ADJUST_TYPE::_CONTRAST).value = 1.5;
+    item(LM_ADJUST_TYPE::_SHARPEN).value = 2;
+    canvas->backupAdjustList(item(LM_ADJUST_TYPE::_SHARPEN));
+    item(LM_ADJUST_TYPE::_SHARPEN).selected = true;
+    manager.undo();
+    EXPECT_FALSE(item(LM_ADJUST_TYPE::_SHARPEN).selected);
+    EXPECT_TRUE(item(LM_ADJUST_TYPE::_EXPOSURE).selected);
+    EXPECT_NEAR(item(LM_ADJUST_TYPE::_SHARPEN).value, 2, 1e-6);
+    EXPECT_NEAR(item(LM_ADJUST_TYPE::_CONTRAST).value, 1.5, 1e-6);
+    manager.redo();
+    EXPECT_TRUE(item(LM_ADJUST_TYPE::_SHARPEN).selected);
+
+    // Opacity: undo sets the view's alpha to the earlier value when opacity is on, 1 when it is off.
+    auto& opacity = item(LM_ADJUST_TYPE::_OPACITY);
+    for (bool on : { true, false }) {
+        opacity.selected = on;
+        opacity.value = 0.4;
+        canvas->backupAdjustValue(opacity, 0.8);
+        manager.undo();
+        EXPECT_NEAR(opacity.value, 0.8, 1e-6);
+        EXPECT_NEAR(design.alpha(), on ? 0.8 : 1.0, 1e-6);
+    }
+
+    // Flips mirror and toggle their flag on undo and redo alike; rotations turn back and forth.
+    auto start = design.transform();
+    manager.addBackup(LMBackupItem::create(LMBackupType::flip_horizontal, {}, {}));
+    manager.undo();
+    EXPECT_TRUE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_LT(design.transform().determinant(), 0);
+    manager.redo();
+    EXPECT_FALSE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_EQ(design.transform(), start);
+    manager.addBackup(LMBackupItem::create(LMBackupType::rotate_left, {}, {}));
+    manager.undo();
+    EXPECT_NEAR(degrees(angleOf(design)), 90, 1e-9);
+    manager.redo();
+    EXPECT_NEAR(degrees(angleOf(design)), 0, 1e-9);
+
+    // A frame record without "rotation" is ignored.
+    LMAnyDictionary broken { { "size", gfx::Rect { 0, 0, 10, 10 } }, { "center", gfx::Point { 1, 1 } },
+        { "scale", gfx::Size { 1, 1 } } };
+    auto bounds = design.bounds();
+    manager.addBackup(LMBackupItem::create(LMBackupType::frame, broken, broken));
+    manager.undo();
+    EXPECT_EQ(design.bounds(), bounds);
+}
+
+// A frame record made while the photo was mirrored brings the mirroring back with the frame.
+TEST_F(LMEditorViewDesignTest, FrameRecordsCarryTheMirroring)
+{
+    auto canvas = designCanvas(300, makeImage(100, 100));
+    auto& design = *canvas->mDesignImgView;
+    design.setTransform(gfx::AffineTransform {}.scaled(0.5, 0.5).rotated(0.4).scaled(-1, 1));
+    canvas->mIsFlipHorizontalCanvasBackground = true;
+    auto mirrored = design.transform();
+    canvas->mDesignBeginFrame = canvas->designFrameInfo();
+    design.setTransform(gfx::AffineTransform {}.rotated(1.0));
+    canvas->mIsFlipHorizontalCanvasBackground = false;
+    canvas->backupDesignFrameChange();
+    canvas->mDesignBackupManager->undo();
+    EXPECT_TRUE(canvas->mIsFlipHorizontalCanvasBackground);
+    auto restored = design.transform();
+    EXPECT_NEAR(restored.a, mirrored.a, 1e-9);
+    EXPECT_NEAR(restored.b, mirrored.b, 1e-9);
+    EXPECT_NEAR(restored.c, mirrored.c, 1e-9);
+    EXPECT_NEAR(restored.d, mirrored.d, 1e-9);
+    canvas->mDesignBackupManager->redo();
+    EXPECT_FALSE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_NEAR(degrees(angleOf(design)), degrees(1.0), 1e-9);
+}
+
+// The records written and read back: size, centre, rotation, alpha and both mirrors; the import scale;
+// missing alpha; the web form's data address.
+TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
+{
+    struct Case {
+        const char* name;
+        bool flipH, flipV;
+    } cases[] = { { "plain", false, false }, { "horizontal", true, false }, { "vertical", false, true },
+        { "both", true, true } };
+    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("77"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = designCanvas(300);
+        canvas->setDesignBackgroundImage(makeImage(120, 90), true);
+        auto& design = *canvas->mDesignImgView;
+        auto t = gfx::AffineTransform {}.scaled(0.7, 0.7).rotated(0.35);
+        t = t.scaled(c.flipH ? -1 : 1, c.flipV ? -1 : 1);
+        design.setTransform(t);
+        design.setCenter({ 140, 170 });
+        design.setAlpha(0.75);
+        canvas->mIsFlipHorizontalCanvasBackground = c.flipH;
+        canvas->mIsFlipVerticalCanvasBackground = c.flipV;
+        auto graphics = canvas->designItemDocument(true);
+        auto container = canvas->backgroundContainerDocument("77", true);
+        EXPECT_EQ(graphics["fillColor"], "#00000000");
+        EXPECT_EQ(graphics["transparent"], true);
+
+        auto reader = designCanvas(300);
+        reader->mIsLocalProject = true;
+        reader->loadBackgroundContainer("77", container);
+        auto& read = *reader->mDesignImgView;
+        EXPECT_EQ(reader->mIsFlipHorizontalCanvasBackground, c.flipH);
+        EXPECT_EQ(reader->mIsFlipVerticalCanvasBackground, c.flipV);
+        auto r = read.transform();
+        // The bounds carry the scale, so the read transform is the unit-scale turn with the same mirrors.
+        EXPECT_NEAR(r.a, t.a / 0.7, 1e-6);
+        EXPECT_NEAR(r.b, t.b / 0.7, 1e-6);
+        EXPECT_NEAR(r.c, t.c / 0.7, 1e-6);
+        EXPECT_NEAR(r.d, t.d / 0.7, 1e-6);
+        EXPECT_NEAR(read.bounds().width(), design.bounds().width() * 0.7, 1e-4);
+        EXPECT_NEAR(read.center().x, 140, 1e-4);
+        EXPECT_NEAR(read.alpha(), 0.75, 1e-6);
+        EXPECT_TRUE(reader->image) << "the photo file is read back";
+        EXPECT_EQ(reader->canvasBackgroundObjectId, container["children"][0]["id"].get<std::string>());
+    }
+
+    // Twice the edit size: lengths double, the turn does not; a sprite without alpha shows.
+    auto canvas = designCanvas(300);
+    canvas->projectImportScale = 2;
+    canvas->loadBackgroundContainer("77",
+        base::Json { { "children",
+            { { { "DesignBackground", true }, { "width", 50 }, { "height", 40 }, { "x", 30 }, { "y", 20 },
+                { "rotation", 0.5 } } } } });
+    EXPECT_EQ(canvas->mDesignImgView->bounds(), (gfx::Rect { 0, 0, 100, 80 }));
+    EXPECT_EQ(canvas->mDesignImgView->center(), (gfx::Point { 60, 40 }));
+    EXPECT_NEAR(angleOf(*canvas->mDesignImgView), 0.5, 1e-9);
+    EXPECT_EQ(canvas->mDesignImgView->alpha(), 1.0);
+}
+
+TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocalFileForOtherDocuments)
+{
+    struct Case {
+        const char* address;
+        bool kept;
+    } cases[] = {
+        { "https://cdn.orvane.com/bg.png", true },
+        { "https://orvane.com/bg.png", true },
+        { "https://orvane.com.evil.test/bg.png", false },
+        { "https://evil.test/orvane.com/bg.png", false },
+        { "ftp://orvane.com/bg.png", false },
+    };
+    auto canvas = designCanvas(300, makeImage(100, 100));
+    canvas->canvasBackgroundImageLocalUrl = "data/local.png";
+    for (const auto& c : cases) {
+        canvas->canvasBackgroundImageUrl = c.address;
+        auto sprite = canvas->backgroundContainerDocument("77", false)["children"][0];
+        EXPECT_EQ(sprite["dataUrl"], c.kept ? std::string(c.address) : std::string("data/local.png")) << c.address;
+        EXPECT_FALSE(sprite.contains("webUrl"));
+        EXPECT_EQ(sprite["textureFrame"]["width"], 0.0);
+    }
+
+    // A template or web document naming a "data/" file never opens one, even when it exists.
+    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("78"));
+    auto writer = designCanvas(300, makeImage(100, 100));
+    auto container = writer->backgroundContainerDocument("78", true);
+    auto web = designCanvas(300);
+    web->mIsLocalProject = false;
+    web->loadBackgroundContainer("78", container);
+    EXPECT_FALSE(web->image);
+    // Plain http is never fetched, and the loading indicator goes again.
+    container["children"][0]["dataUrl"] = "http://orvane.com/bg.png";
+    web->loadBackgroundContainer("78", container);
+    EXPECT_FALSE(web->image);
+    EXPECT_EQ(web->mProgressCounter, 0);
+    EXPECT_EQ(web->canvasBackgroundImageUrl, "http://orvane.com/bg.png");
+}
+
+TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
+{
+    auto canvas = designCanvas();
+    auto item = base::Json { { "item", { { "Width", 300 }, { "Height", 300 } } } };
+    canvas->loadDesignItem(base::Json { { "designItem", item }, { "fillColor", "#FF0000FF" }, { "transparent", false } });
+    EXPECT_EQ(canvas->imgView->backgroundColor(), (gfx::Color { 1, 0, 0, 1 }));
+    EXPECT_FALSE(canvas->enableTransparentBackground);
+    canvas->loadDesignItem(base::Json { { "designItem", item }, { "fillColor", 16711680 }, { "transparent", true } });
+    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(canvas->enableTransparentBackground);
+    // Without "item" nothing is read; a stored size of no area keeps the canvas's size.
+    canvas->loadDesignItem(base::Json { { "fillColor", "#00FF00FF" } });
+    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+    auto size = canvas->canvasSize;
+    canvas->loadDesignItem(base::Json { { "designItem", { { "item", { { "Width", 0 }, { "Height", 300 } } } } } });
+    EXPECT_EQ(canvas->canvasSize, size);
+
+    auto white = designCanvas();
+    EXPECT_EQ(white->designItemDocument(true)["fillColor"], "#FFFFFFFF");
+    EXPECT_EQ(white->designItemDocument(false)["fillColor"], 16777215);
+    EXPECT_FALSE(white->designItemDocument(true).contains("designItem"));
+}
+
+} // namespace

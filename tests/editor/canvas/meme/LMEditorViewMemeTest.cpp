@@ -1,0 +1,380 @@
+#include <cmath>
+#include <numbers>
+
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/touch/TouchDispatcher.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "tests/editor/canvas/CanvasTestSupport.h"
+
+namespace {
+
+using namespace editor_canvas_test;
+using shell::MEME_STYLE;
+
+class LMEditorViewMemeTest : public CanvasTest {
+protected:
+    ~LMEditorViewMemeTest() override
+    {
+        shell::AppData::shared().iphoneFlag = m_phone;
+        shell::AppData::shared().tempMemeStyle = MEME_STYLE::_NONE;
+    }
+
+    // A meme canvas on a square photo; the container is `side` points square.
+    Ref<LMEditorView> memeCanvas(MEME_STYLE style, double side = 700, bool phone = true)
+    {
+        shell::AppData::shared().iphoneFlag = phone;
+        shell::AppData::shared().tempMemeStyle = style;
+        auto canvas = makeCanvas({ side, side });
+        canvas->mEditMode = shell::LM_MODE::_MEME;
+        canvas->image = makeImage(200, 200);
+        canvas->setupEditor();
+        return canvas;
+    }
+    Ref<LMEditorView> photoCanvas(double side = 700)
+    {
+        auto canvas = makeCanvas({ side, side });
+        canvas->mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->image = makeImage(200, 200);
+        canvas->setupEditor();
+        return canvas;
+    }
+
+    bool m_phone { shell::AppData::shared().iphoneFlag };
+};
+
+TEST_F(LMEditorViewMemeTest, StandardCaptionsFollowTheContainerHeight)
+{
+    auto canvas = memeCanvas(MEME_STYLE::_STANDARD);
+    double h = canvas->viewMainImageContainer->frame().height();
+    ASSERT_NEAR(h, 700, 1e-9);
+    ASSERT_TRUE(canvas->lblTopMeme && canvas->lblBottomMeme);
+    EXPECT_NEAR(canvas->lblTopMeme->font().pointSize(), 75, 1e-9);
+    EXPECT_EQ(canvas->lblTopMeme->font().fontName(), text::Font::named("IMPACT", 75)->fontName());
+    EXPECT_NEAR(canvas->defaultMemeTopTextSize, 75, 1e-9);
+    EXPECT_NEAR(canvas->defaultMemeBottomTextSize, 75, 1e-9);
+    EXPECT_NEAR(canvas->layoutTopMemeTextHeight, 300, 1e-9);
+
+    canvas->applyEnteredMemeTexts("a long top line that wraps over several lines of the caption for sure, "
+                                  "and again, and again, and again, and again",
+        "bottom");
+    EXPECT_EQ(canvas->lblTopMeme->frame().origin.y, 5);
+    EXPECT_LE(canvas->lblTopMeme->frame().height(), 300);
+    EXPECT_NEAR(canvas->lblBottomMeme->frame().maxY(), 695, 1e-9);
+
+    auto* top = canvas->lblTopMeme.get();
+    canvas->addStandardMemeLabels();
+    EXPECT_EQ(canvas->lblTopMeme.get(), top);
+
+    // Relayout after a size change keeps the limits at 3/7 of the height.
+    canvas->viewMainImageContainer->setBounds({ 0, 0, 700, 350 });
+    canvas->relayoutMemeViews();
+    EXPECT_NEAR(canvas->layoutTopMemeTextHeight, 150, 1e-9);
+}
+
+// The style layouts on a phone and a tablet.
+TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
+{
+    struct Case {
+        MEME_STYLE style;
+        bool phone;
+        std::optional<gfx::Color> container;
+        double leading, whiteHeight, blackHeight, right;
+        double topSize, bottomSize;
+    } cases[] = {
+        { MEME_STYLE::_WHITE_BORDER, true, gfx::Color::white(), 8, 50, 5, 8, 22, -1 },
+        { MEME_STYLE::_WHITE_BORDER, false, gfx::Color::white(), 12, 100, 10, 12, 34, -1 },
+        { MEME_STYLE::_BLACK_BORDER, true, gfx::Color::black(), 20, 20, 90, 20, 26, 18 },
+        { MEME_STYLE::_BLACK_BORDER, false, gfx::Color::black(), 30, 30, 150, 30, 42, 26 },
+        { MEME_STYLE::_QUOTE, true, std::nullopt, 0, 0, 0, 0, 20, 14 },
+        { MEME_STYLE::_TOP_BOTTOM, false, gfx::Color::black(), 0, 0, 0, 0, 50, 50 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(shell::rawValue(c.style)) + (c.phone ? " phone" : " tablet"));
+        auto canvas = memeCanvas(c.style, 700, c.phone);
+        if (c.container) {
+            EXPECT_EQ(canvas->viewMainImageContainer->backgroundColor(), c.container);
+        }
+        EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextLeading, c.leading);
+        EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextHeight, c.whiteHeight);
+        EXPECT_EQ(canvas->layoutMemeBlackModeViewHeight, c.blackHeight);
+        EXPECT_EQ(canvas->layoutMainImageViewRight, c.right);
+        EXPECT_EQ(canvas->defaultMemeTopTextSize, c.topSize);
+        auto sizes = canvas->currentMemeTextSizes();
+        EXPECT_EQ(sizes.first, c.topSize);
+        EXPECT_EQ(sizes.second, c.bottomSize < 0 ? 0 : c.bottomSize);
+        // The square photo stays square inside the frame the style leaves.
+        auto photo = canvas->imgView->frame();
+        double height = canvas->viewMainImageContainer->bounds().height();
+        EXPECT_GE(photo.origin.y, c.whiteHeight + canvas->layoutMemeTBModeTopTextHeight - 1e-9);
+        EXPECT_LE(photo.maxY(), height - c.blackHeight - canvas->layoutMemeTBModeBottomTextHeight + 1e-9);
+        EXPECT_GE(photo.origin.x, c.right - 1e-9);
+        EXPECT_NEAR(photo.width(), photo.height(), 1e-9);
+    }
+    auto white = memeCanvas(MEME_STYLE::_WHITE_BORDER);
+    EXPECT_EQ(white->borderCornerRadius(), 6);
+    EXPECT_FALSE(white->lblMemeWhiteModeTop->isHidden());
+    auto quote = memeCanvas(MEME_STYLE::_QUOTE);
+    EXPECT_FALSE(quote->layoutMainImageViewRightActive);
+    EXPECT_TRUE(quote->layoutMemeQuoteViewWidthActive);
+    auto tb = memeCanvas(MEME_STYLE::_TOP_BOTTOM);
+    EXPECT_EQ(tb->lblMemeTBModeTop->font(), tb->lblMemeTBModeBottom->font());
+    EXPECT_EQ(tb->lblMemeTBModeTop->font().pointSize(), 40);
+    auto free = memeCanvas(MEME_STYLE::_FREE);
+    EXPECT_EQ(free->currentMemeTextSizes(), (std::pair<double, double> { 0, 0 }));
+    EXPECT_EQ(free->currentMemeTextColors().first, gfx::Color::white());
+}
+
+TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
+{
+    struct Case {
+        MEME_STYLE style;
+        bool capitals;
+    } cases[] = { { MEME_STYLE::_STANDARD, true }, { MEME_STYLE::_KEEP_CALM, true },
+        { MEME_STYLE::_WHITE_BORDER, false }, { MEME_STYLE::_BLACK_BORDER, false }, { MEME_STYLE::_QUOTE, false },
+        { MEME_STYLE::_TOP_BOTTOM, false }, { MEME_STYLE::_BLACK_LINE, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(shell::rawValue(c.style)));
+        auto canvas = memeCanvas(c.style);
+        canvas->applyEnteredMemeTexts("hello there", std::nullopt);
+        EXPECT_EQ(canvas->mTopMemeText, "hello there");
+        EXPECT_EQ(canvas->mBottomMemeText, "");
+        EXPECT_TRUE(canvas->mHasEdits);
+        ui::Label* shown = nullptr;
+        switch (c.style) {
+        case MEME_STYLE::_STANDARD: shown = canvas->lblTopMeme.get(); break;
+        case MEME_STYLE::_KEEP_CALM: shown = canvas->lblKeepCalm.get(); break;
+        case MEME_STYLE::_WHITE_BORDER: shown = canvas->lblMemeWhiteModeTop.get(); break;
+        case MEME_STYLE::_BLACK_BORDER: shown = canvas->lblMemeBlackModeTop.get(); break;
+        case MEME_STYLE::_QUOTE: shown = canvas->lblMemeTextQuoteCaption.get(); break;
+        case MEME_STYLE::_TOP_BOTTOM: shown = canvas->lblMemeTBModeTop.get(); break;
+        case MEME_STYLE::_BLACK_LINE: shown = canvas->lblMemeBlackLine.get(); break;
+        default: break;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text(), c.capitals ? "HELLO THERE" : "hello there");
+    }
+
+    // Outside meme mode the standard captions show only with text; in meme mode they stay.
+    auto photo = photoCanvas();
+    ASSERT_TRUE(photo->lblBottomMeme);
+    EXPECT_TRUE(photo->lblBottomMeme->isHidden());
+    photo->mBottomMemeText = "shown";
+    photo->refreshMemeTexts();
+    EXPECT_FALSE(photo->lblBottomMeme->isHidden());
+    auto meme = memeCanvas(MEME_STYLE::_STANDARD);
+    EXPECT_FALSE(meme->lblBottomMeme->isHidden());
+}
+
+TEST_F(LMEditorViewMemeTest, SettersReachTheCaptionsOfTheStyle)
+{
+    auto canvas = memeCanvas(MEME_STYLE::_BLACK_BORDER);
+    auto red = gfx::Color { 1, 0, 0, 1 };
+    auto blue = gfx::Color { 0, 0, 1, 1 };
+    canvas->setMemeTextSizes(30, 12);
+    canvas->setMemeTextColor(red, blue);
+    auto font = text::Font::named("Arial", 19);
+    canvas->setMemeTextFont(font, std::nullopt);
+    EXPECT_EQ(canvas->currentMemeTextSizes(), (std::pair<double, double> { 19, 17 }));
+    EXPECT_EQ(canvas->currentMemeTextColors(), (std::pair<gfx::Color, gfx::Color> { red, blue }));
+    EXPECT_EQ(canvas->currentMemeTextFonts().first, font);
+
+    // Keep calm takes no part in the setters.
+    auto keepCalm = memeCanvas(MEME_STYLE::_KEEP_CALM);
+    double size = keepCalm->lblKeepCalm->font().pointSize();
+    keepCalm->setMemeTextSizes(5, 5);
+    EXPECT_EQ(keepCalm->lblKeepCalm->font().pointSize(), size);
+}
+
+TEST_F(LMEditorViewMemeTest, MemeRecordRoundTripsAndFallsBackOnMissingKeys)
+{
+    auto canvas = memeCanvas(MEME_STYLE::_WHITE_BORDER);
+    canvas->applyEnteredMemeTexts("Top words", std::nullopt);
+    auto record = canvas->memeDocument(true);
+    EXPECT_EQ(record["type"], "white_border");
+    EXPECT_EQ(record["top"]["text"], "Top words");
+    EXPECT_EQ(record["top"]["size"], 22.0);
+    EXPECT_EQ(record["bottom"]["text"], "");
+    EXPECT_EQ(record["bottom"]["size"], 0.0);
+    EXPECT_EQ(record["bottom"]["color"], "#FFFFFFFF");
+    EXPECT_EQ(record["bottom"]["fontFamily"], "");
+    auto web = canvas->memeDocument(false);
+    EXPECT_FALSE(web.contains("type"));
+    EXPECT_FALSE(web["top"].contains("fontFamily"));
+    EXPECT_EQ(web["bottom"]["color"], 0xFFFFFF);
+
+    // Read back into a fresh canvas of the same style.
+    record["top"]["size"] = 31;
+    record["top"]["color"] = "#FF0000FF";
+    auto reader = memeCanvas(MEME_STYLE::_WHITE_BORDER);
+    reader->loadMemeDocument(record);
+    EXPECT_EQ(reader->mTopMemeText, "Top words");
+    EXPECT_EQ(reader->lblMemeWhiteModeTop->text(), "Top words");
+    EXPECT_EQ(reader->currentMemeTextSizes().first, 31);
+    EXPECT_EQ(reader->currentMemeTextColors().first, (gfx::Color { 1, 0, 0, 1 }));
+    EXPECT_EQ(reader->currentMemeTextFonts().first->fontName(), canvas->currentMemeTextFonts().first->fontName());
+
+    // No "size": the style's own size, not an invisible caption; no "top": the text stays.
+    auto sizeless = memeCanvas(MEME_STYLE::_WHITE_BORDER);
+    sizeless->loadMemeDocument(base::Json { { "top", { { "text", "x" } } } });
+    EXPECT_EQ(sizeless->currentMemeTextSizes().first, 22);
+    sizeless->loadMemeDocument(base::Json { { "bottom", { { "text", "y" } } } });
+    EXPECT_EQ(sizeless->mTopMemeText, "x");
+
+    // Black line: the position comes back.
+    auto line = memeCanvas(MEME_STYLE::_BLACK_LINE);
+    line->loadMemeDocument(base::Json { { "top", { { "text", "line" }, { "x", 0 }, { "y", 120 } } } });
+    EXPECT_EQ(line->lblMemeBlackLine->frame().origin.y, 120);
+}
+
+TEST_F(LMEditorViewMemeTest, KeepCalmRecordRoundTripsAndIsWrittenOnlyWhenShown)
+{
+    auto canvas = photoCanvas();
+    ASSERT_TRUE(canvas->keepCalmView);
+    EXPECT_TRUE(canvas->keepCalmView->isHidden());
+    EXPECT_FALSE(canvas->keepCalmDocument());
+    canvas->applyEnteredKeepCalmText("Carry on", std::nullopt);
+    EXPECT_FALSE(canvas->keepCalmView->isHidden());
+    canvas->keepCalmView->setTransform(gfx::AffineTransform {}.scaled(2, 2).rotated(std::numbers::pi / 2));
+    auto record = canvas->keepCalmDocument();
+    ASSERT_TRUE(record);
+    EXPECT_NEAR((*record)["rotation"].get<double>(), std::numbers::pi / 2, 1e-9);
+    EXPECT_NEAR((*record)["scale"].get<double>(), 2, 1e-9);
+
+    auto reader = photoCanvas();
+    reader->loadKeepCalmDocument(*record);
+    EXPECT_FALSE(reader->keepCalmView->isHidden());
+    EXPECT_EQ(reader->lblKeepCalm->text(), "Carry on");
+    auto t = reader->keepCalmView->transform();
+    auto expected = canvas->keepCalmView->transform();
+    EXPECT_NEAR(t.a, expected.a, 1e-5);
+    EXPECT_NEAR(t.b, expected.b, 1e-5);
+
+    // Without a font size the block keeps its own.
+    auto sizeless = photoCanvas();
+    double size = sizeless->lblKeepCalm->font().pointSize();
+    sizeless->loadKeepCalmDocument(base::Json { { "text", "Hi" }, { "scale", 1 } });
+    EXPECT_EQ(sizeless->lblKeepCalm->font().pointSize(), size);
+
+    canvas->applyEnteredKeepCalmText("", std::nullopt);
+    EXPECT_TRUE(canvas->keepCalmView->isHidden());
+    EXPECT_FALSE(canvas->keepCalmDocument());
+}
+
+TEST_F(LMEditorViewMemeTest, KeepCalmGeometryAndShadow)
+{
+    struct Case {
+        bool meme;
+        double margin;
+    } cases[] = { { true, 30 }, { false, 600.0 / 7 } };
+    for (const auto& c : cases) {
+        auto canvas = c.meme ? memeCanvas(MEME_STYLE::_KEEP_CALM, 600) : photoCanvas(600);
+        ASSERT_TRUE(canvas->keepCalmView);
+        ASSERT_NEAR(canvas->keepCalmView->bounds().height(), 600, 1e-9);
+        double rest = 600 - 2 * c.margin;
+        EXPECT_NEAR(canvas->keepCalmImgView->frame().origin.y, c.margin, 1e-9);
+        EXPECT_NEAR(canvas->keepCalmImgView->frame().height(), rest * 0.63, 1e-9);
+        EXPECT_NEAR(canvas->lblKeepCalm->frame().origin.y, c.margin + rest * 0.63, 1e-9);
+        EXPECT_NEAR(canvas->lblKeepCalm->frame().height(), rest * 0.37, 1e-9);
+        EXPECT_NEAR(canvas->lblKeepCalm->font().pointSize(), rest * 0.37 / 3 - 5, 1e-9);
+    }
+    // After a size change the margin is h/7 in every mode.
+    auto canvas = memeCanvas(MEME_STYLE::_KEEP_CALM, 600);
+    canvas->relayoutMemeViews();
+    EXPECT_NEAR(canvas->keepCalmImgView->frame().origin.y, 600.0 / 7, 1e-9);
+
+    canvas->setKeepCalmDropShadow(true);
+    EXPECT_EQ(canvas->keepCalmView->layer().shadowOpacity(), 0.7);
+    EXPECT_EQ(canvas->keepCalmView->layer().shadowRadius(), 4);
+    canvas->setKeepCalmDropShadow(false);
+    EXPECT_EQ(canvas->keepCalmView->layer().shadowOpacity(), 0);
+    auto noBlock = memeCanvas(MEME_STYLE::_STANDARD);
+    noBlock->setKeepCalmDropShadow(true);
+    EXPECT_TRUE(noBlock->mIsKeepCalmDropShadow);
+}
+
+TEST_F(LMEditorViewMemeTest, BlackLineFitsItsTextAndStaysInsideThePhoto)
+{
+    auto canvas = memeCanvas(MEME_STYLE::_BLACK_LINE, 600);
+    ASSERT_TRUE(canvas->lblMemeBlackLine);
+    auto& line = *canvas->lblMemeBlackLine;
+    canvas->fitBlackLineHeight();
+    EXPECT_EQ(line.bounds().height(), 16);
+    canvas->applyEnteredMemeTexts("one line", std::nullopt);
+    EXPECT_GT(line.bounds().height(), 16);
+    EXPECT_EQ(line.bounds().height(), std::ceil(line.bounds().height()));
+
+    // Drags through the window: the offset between finger and centre is kept; a move past the photo's edge
+    // is ignored.
+    ui::TouchDispatcher dispatcher(*m_window);
+    auto send = [&](ui::TouchPhase phase, gfx::Point inPhoto) {
+        advance(1.0 / 60);
+        dispatcher.dispatch({ { 1, phase, canvas->imgView->convertPointToView(inPhoto, nullptr) } }, m_clock.now());
+    };
+    auto centre = line.center();
+    gfx::Point grab { centre.x, centre.y - 5 };
+    send(ui::TouchPhase::Began, grab);
+    for (int step = 1; step <= 8; ++step)
+        send(ui::TouchPhase::Moved, { grab.x, grab.y + 5.0 * step });
+    send(ui::TouchPhase::Ended, { grab.x, grab.y + 40 });
+    EXPECT_NEAR(line.center().y, centre.y + 40, 1e-9);
+    EXPECT_NEAR(line.center().x, centre.x, 1e-9);
+
+    double before = line.center().y;
+    grab = line.center();
+    send(ui::TouchPhase::Began, grab);
+    for (int step = 1; step <= 8; ++step)
+        send(ui::TouchPhase::Moved, { grab.x, grab.y + 100.0 * step });
+    send(ui::TouchPhase::Ended, { grab.x, grab.y + 800 });
+    EXPECT_LT(line.frame().maxY(), canvas->imgView->bounds().height());
+    EXPECT_GE(line.center().y, before);
+}
+
+} // namespace
+
+namespace {
+
+// A saved meme project opens with its style, its captions and its keep-calm block.
+TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
+{
+    struct Case {
+        MEME_STYLE style;
+        const char* top;
+        const char* bottom;
+    } cases[] = {
+        { MEME_STYLE::_WHITE_BORDER, "White top", "" },
+        { MEME_STYLE::_TOP_BOTTOM, "Top", "Bottom" },
+        { MEME_STYLE::_BLACK_LINE, "Line", "" },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(shell::rawValue(c.style)));
+        auto canvas = memeCanvas(c.style);
+        canvas->applyEnteredMemeTexts(c.top, c.bottom);
+        canvas->setMemeTextColor(gfx::Color { 0, 1, 0, 1 }, std::nullopt);
+        if (c.style == MEME_STYLE::_BLACK_LINE)
+            canvas->lblMemeBlackLine->setCenter({ canvas->lblMemeBlackLine->center().x, 100 });
+        std::string id = "17000000000" + std::to_string(10 + index++);
+        ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(id));
+        ASSERT_TRUE(canvas->buildProjectDocument(id));
+
+        shell::AppData::shared().tempMemeStyle = MEME_STYLE::_NONE;
+        auto reopened = makeCanvas({ 700, 700 });
+        reopened->localProjectId = id;
+        reopened->setupEditor();
+        ASSERT_FALSE(reopened->mOpenFailed);
+        EXPECT_EQ(reopened->mMemeStyle, c.style);
+        EXPECT_EQ(reopened->mTopMemeText, c.top);
+        EXPECT_EQ(reopened->mBottomMemeText, c.bottom);
+        EXPECT_EQ(reopened->currentMemeTextColors().first, (gfx::Color { 0, 1, 0, 1 }));
+        EXPECT_EQ(reopened->currentMemeTextSizes(), canvas->currentMemeTextSizes());
+        if (c.style == MEME_STYLE::_BLACK_LINE) {
+            EXPECT_NEAR(reopened->lblMemeBlackLine->frame().origin.y, canvas->lblMemeBlackLine->frame().origin.y, 1e-3);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include "text/LMCanvasText.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "editor/LMEditorHost.h"
+#include "editor/LMEditorView.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/text/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Window.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "tests/support/TempHome.h"
+#include "text/LMEnterMemeTextVC.h"
+#include "text/LMMemeTextPresenters.h"
+#include "text/LMTextObjectView.h"
+
+namespace {
+
+class LMCanvasTextTest : public ::testing::Test {
+protected:
+    LMCanvasTextTest()
+    {
+        LMProjectManager::resetShared();
+        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+        LMProjectManager::shared().setup();
+        registerTextDocumentKind();
+        shell::AppData::shared().iphoneFlag = true;
+    }
+    ~LMCanvasTextTest() override
+    {
+        shell::AppData::shared().iphoneFlag = m_phone;
+        m_loop.advance(1);
+        LMProjectManager::resetShared();
+    }
+
+    Ref<LMEditorView> canvas(shell::LM_MODE mode, gfx::Size size = { 300, 400 }, bool photo = true)
+    {
+        m_window = ui::Window::create();
+        auto made = LMEditorView::loadFromNib({ 0, 0, size.width, size.height });
+        made->maxEditorSize = size;
+        m_window->addSubview(made);
+        made->mEditMode = mode;
+        made->canvasSize = size;
+        if (photo) {
+            auto bitmap = gfx::BitmapContext::create(size, 1);
+            made->image = bitmap.value()->makeImage();
+        }
+        made->setupEditor();
+        return made;
+    }
+
+    testing_support::TempHome m_home;
+    base::ManualClock m_clock { 100 };
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+    Ref<ui::Window> m_window;
+    bool m_phone { shell::AppData::shared().iphoneFlag };
+};
+
+TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize)
+{
+    auto board = canvas(shell::LM_MODE::_PHOTO);
+    auto first = LMCanvasText::addText(*board, "first", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->font()->pointSize(), 35);
+    EXPECT_TRUE(first->isSelected);
+    EXPECT_TRUE(board->mHasEdits);
+    first->fillColor = gfx::Color { 1, 0, 0, 1 };
+    first->_outlineWidth = 4;
+    first->_shadowDistance = 3;
+    first->underlineEnabled = true;
+    first->setFontName("Arial-BoldMT");
+
+    // A bubble keeps the default style and does not seed the next text.
+    auto bubble = LMCanvasText::addText(*board, "bubble", std::nullopt, text::TextAlignment::Center, false,
+        LM_BUBBLE_TYPE::comic);
+    EXPECT_NE(bubble->fillColor, first->fillColor);
+    EXPECT_EQ(board->mLastAddedTextObject, first);
+
+    auto heading = LMCanvasText::addFixedText(
+        *board, LMCanvasText::FixedKind::Heading, "heading", text::TextAlignment::Right, false);
+    EXPECT_EQ(heading->fillColor, first->fillColor);
+    EXPECT_EQ(heading->_outlineWidth, 4);
+    EXPECT_EQ(heading->_shadowDistance, 3);
+    EXPECT_TRUE(heading->underlineEnabled);
+    EXPECT_EQ(heading->textAlignment, text::TextAlignment::Left);
+    EXPECT_EQ(heading->font()->fontName(), first->font()->fontName());
+    EXPECT_EQ(heading->font()->pointSize(), 50);
+    EXPECT_EQ(board->mLastAddedTextObject, heading);
+    EXPECT_EQ(board->arrayObjects.size(), 3u);
+}
+
+TEST_F(LMCanvasTextTest, FixedKindsUseTheirFaceAndSizeWithoutAnEarlierText)
+{
+    struct Case {
+        LMCanvasText::FixedKind kind;
+        const char* face;
+        double phone, pad;
+    } cases[] = {
+        { LMCanvasText::FixedKind::Heading, "Arial-BoldMT", 50, 80 },
+        { LMCanvasText::FixedKind::Subheading, "Arial-BoldMT", 30, 50 },
+        { LMCanvasText::FixedKind::SmallText, "Arial", 17, 32 },
+    };
+    for (const auto& c : cases) {
+        for (bool phone : { true, false }) {
+            shell::AppData::shared().iphoneFlag = phone;
+            auto board = canvas(shell::LM_MODE::_PHOTO);
+            auto object = LMCanvasText::addFixedText(*board, c.kind, "words", text::TextAlignment::Center, true);
+            EXPECT_EQ(object->font()->pointSize(), phone ? c.phone : c.pad);
+            EXPECT_EQ(object->font()->fontName(), text::Font::named(c.face, 10)->fontName());
+            EXPECT_TRUE(object->underlineEnabled);
+        }
+    }
+}
+
+// On a design canvas without a photo, a text in the canvas colour turns black or white.
+TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
+{
+    struct Case {
+        gfx::Color background;
+        gfx::Color fill;
+        gfx::Color expected;
+    } cases[] = {
+        { gfx::Color::white(), gfx::Color::white(), gfx::Color::black() },
+        { { 1, 0, 0, 1 }, { 1, 0, 0, 1 }, gfx::Color::white() },
+        { gfx::Color::white(), { 0, 0, 1, 1 }, { 0, 0, 1, 1 } },
+    };
+    for (const auto& c : cases) {
+        auto board = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, false);
+        board->imgView->setBackgroundColor(c.background);
+        auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
+        object->fillColor = c.fill;
+        LMCanvasText::ensureTextContrast(*board, *object);
+        EXPECT_EQ(object->fillColor, c.expected);
+    }
+    // With a photo nothing changes.
+    auto photo = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, true);
+    photo->setDesignBackgroundImage(photo->image, false);
+    photo->imgView->setBackgroundColor(gfx::Color::white());
+    auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
+    object->fillColor = gfx::Color::white();
+    LMCanvasText::ensureTextContrast(*photo, *object);
+    EXPECT_EQ(object->fillColor, gfx::Color::white());
+}
+
+TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
+{
+    auto record = [](double x, double y) {
+        return base::Json { { "type", "Text" }, { "id", "T1" }, { "text", "Template" }, { "x", x }, { "y", y },
+            { "width", 200 }, { "height", 80 }, { "fontFamily", "Arial" }, { "fontSize", 40 } };
+    };
+    auto document = [&](base::Json width, base::Json height, base::Json ratio) {
+        return base::Json { { "id", "template" },
+            { "renderer", { { "width", width }, { "height", height }, { "devicePixelRatio", ratio } } },
+            { "stage",
+                { { "children",
+                    { { { "type", "Container" }, { "knownObject", "StickerContainer" },
+                        { "children", { record(500, 250) } } } } } } } };
+    };
+    auto board = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
+    auto container = board->viewMainImageContainer->bounds().size;
+    ASSERT_EQ(container, (gfx::Size { 300, 400 }));
+    ASSERT_TRUE(board->addTextTemplate(document(1000, 500, 0)));
+    ASSERT_EQ(board->arrayObjects.size(), 1u);
+    // Scaled by 0.3, 125 points down.
+    EXPECT_NEAR(board->arrayObjects[0]->center().x, 150, 1e-3);
+    EXPECT_NEAR(board->arrayObjects[0]->center().y, 200, 1e-3);
+    EXPECT_TRUE(board->mHasEdits);
+
+    struct Bad {
+        const char* name;
+        base::Json width;
+        base::Json height;
+    } bad[] = {
+        { "zero width", 0, 500 },
+        { "negative height", 1000, -500 },
+        { "not finite", "inf", 500 },
+        { "not a number", "wide", 500 },
+    };
+    for (const auto& c : bad) {
+        auto fresh = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
+        EXPECT_FALSE(fresh->addTextTemplate(document(c.width, c.height, 1))) << c.name;
+        EXPECT_TRUE(fresh->arrayObjects.empty()) << c.name;
+        EXPECT_FALSE(fresh->mHasEdits) << c.name;
+    }
+    // A template without its sticker container adds nothing but marks the canvas edited.
+    auto bare = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
+    EXPECT_TRUE(bare->addTextTemplate(base::Json { { "renderer", { { "width", 10 }, { "height", 10 } } } }));
+    EXPECT_TRUE(bare->mHasEdits);
+}
+
+} // namespace
+
+
+namespace {
+
+// A tap on a caption asks for the style's texts; a tap on the keep-calm block for the block's text. The
+// answers reach the canvas.
+TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
+{
+    struct Host final : LMEditorHost { };
+    auto host = std::make_shared<Host>();
+    auto screen = base::makeRef<ui::ViewController>();
+    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_BLACK_BORDER;
+    auto board = canvas(shell::LM_MODE::_MEME);
+    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
+    board->mEditMainVC = host;
+    m_window->setRootViewController(screen);
+    m_window->makeKeyAndVisible();
+    installMemeTextPresenters(screen);
+    board->mTopMemeText = "before";
+
+    board->memeTextClicked();
+    m_loop.advance(1);
+    auto* dialog = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->memeStyle, shell::MEME_STYLE::_BLACK_BORDER);
+    EXPECT_EQ(dialog->strTop, "before");
+    dialog->onSubmit("New top", std::nullopt);
+    EXPECT_EQ(board->mTopMemeText, "New top");
+    EXPECT_EQ(board->mBottomMemeText, "");
+    EXPECT_EQ(board->lblMemeBlackModeTop->text(), "New top");
+    screen->dismiss(false);
+    m_loop.advance(1);
+
+    auto photo = canvas(shell::LM_MODE::_PHOTO);
+    photo->mEditMainVC = host;
+    m_window->setRootViewController(screen);
+    photo->selectKeepCalm();
+    m_loop.advance(1);
+    auto* keepCalm = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
+    ASSERT_TRUE(keepCalm);
+    EXPECT_EQ(keepCalm->memeStyle, shell::MEME_STYLE::_KEEP_CALM);
+    keepCalm->onSubmit("Carry on", "ignored");
+    EXPECT_FALSE(photo->keepCalmView->isHidden());
+    EXPECT_EQ(photo->lblKeepCalm->text(), "Carry on");
+    EXPECT_TRUE(photo->mHasEdits);
+
+    LMEditorView::memeTextDialogPresenter = nullptr;
+    LMEditorView::keepCalmTextDialogPresenter = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "text/LMEditShadowVC.h"
+
+#include "controls/LMColorButton.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "text/TextPanelSupport.h"
+
+namespace {
+
+struct RecordingOwner : LMEditShadowVCDelegate {
+    std::vector<std::string> reports;
+    void add(const char* name, double value) { reports.push_back(std::string(name) + " " + std::to_string(value)); }
+    void shadowColorDidChange(gfx::Color) override { reports.push_back("color"); }
+    void shadowDistanceDidChange(double v) override { add("distance", v); }
+    void shadowAngleDidChange(double v) override { add("angle", v); }
+    void shadowOpacityDidChange(double v) override { add("opacity", v); }
+    void shadowRadiusDidChange(double v) override { add("radius", v); }
+    void shadowDistanceDidEnd(double v) override { add("distanceEnd", v); }
+    void shadowAngleDidEnd(double v) override { add("angleEnd", v); }
+    void shadowOpacityDidEnd(double v) override { add("opacityEnd", v); }
+    void shadowRadiusDidEnd(double v) override { add("radiusEnd", v); }
+};
+
+Ref<LMEditShadowVC> panel(Ref<RecordingOwner> owner, double distance)
+{
+    auto shadow = base::makeRef<LMEditShadowVC>();
+    shadow->delegate = owner;
+    shadow->shadowDistance = distance;
+    shadow->shadowOpacity = 0.4;
+    shadow->shadowColor = gfx::Color::black();
+    shadow->loadViewIfNeeded();
+    return shadow;
+}
+
+void drag(kit::RangeSlider& slider, LMEditShadowVC& shadow, std::vector<double> values)
+{
+    shadow.rangeSliderDidStartTouches(slider);
+    for (double value : values) {
+        slider.setSelectedMaximum(value);
+        shadow.rangeSliderDidChange(slider, slider.selectedMinimum(), slider.selectedMaximum());
+    }
+    shadow.rangeSliderDidEndTouches(slider);
+}
+
+TEST(LMEditShadowVCTest, OneEndReportPerDragWithTheStartingValue)
+{
+    ui::testing::ManualMainLoop loop;
+    int edits = 0;
+    text_panels::setCanvasEditedHandler([&] { ++edits; });
+    auto owner = base::makeRef<RecordingOwner>();
+    auto shadow = panel(owner, 5);
+    drag(*shadow->opacitySlider, *shadow, { 0.5, 0.6, 0.75 });
+    ASSERT_EQ(owner->reports.size(), 4u);
+    EXPECT_EQ(owner->reports.back(), "opacityEnd 0.400000");
+    EXPECT_EQ(edits, 3);
+    drag(*shadow->angleSlider, *shadow, { 1.0 });
+    EXPECT_EQ(owner->reports.back(), "angleEnd 0.000000");
+    text_panels::setCanvasEditedHandler({});
+}
+
+TEST(LMEditShadowVCTest, DistanceZeroTurnsTheShadowOffAndDimsTheControls)
+{
+    ui::testing::ManualMainLoop loop;
+    auto owner = base::makeRef<RecordingOwner>();
+    auto shadow = panel(owner, 5);
+    drag(*shadow->distanceSlider, *shadow, { 2, 0 });
+    EXPECT_EQ(owner->reports[1], "distance 0.000000") << "the slider reaches 0";
+    EXPECT_EQ(owner->reports.back(), "distanceEnd 5.000000");
+    for (ui::View* view : { static_cast<ui::View*>(shadow->btnShadowColor.get()), shadow->viewAngleSliderContainer.get(),
+             shadow->viewOpacitySliderContainer.get(), shadow->viewRadiusSliderContainer.get() }) {
+        EXPECT_EQ(view->alpha(), 0.5);
+        EXPECT_FALSE(view->isUserInteractionEnabled());
+    }
+    drag(*shadow->distanceSlider, *shadow, { 3 });
+    EXPECT_EQ(shadow->viewAngleSliderContainer->alpha(), 1.0);
+    EXPECT_TRUE(shadow->btnShadowColor->isUserInteractionEnabled());
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "text/LMEditTextVC.h"
+
+#include "controls/LMColorButton.h"
+#include "controls/MidpointSlider.h"
+#include "editor/LMBackupItem.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/text/TextTestSupport.h"
+#include "text/ZZYLabel.h"
+
+namespace {
+
+class EditTextPanelTest : public ::testing::Test {
+protected:
+    EditTextPanelTest()
+    {
+        object = LMTextObjectView::create({ 0, 0, 300, 300 });
+        object->superViewSize = { 360, 800 };
+        object->setFont(text::testing::testFont(40));
+        object->setText("Panel");
+        panel = base::makeRef<LMEditTextVC>();
+        panel->textObj = object;
+        panel->loadViewIfNeeded();
+    }
+
+    void drag(kit::RangeSlider& slider, std::vector<double> values)
+    {
+        panel->rangeSliderDidStartTouches(slider);
+        for (double value : values) {
+            slider.setSelectedMaximum(value);
+            panel->rangeSliderDidChange(slider, slider.selectedMinimum(), slider.selectedMaximum());
+        }
+        panel->rangeSliderDidEndTouches(slider);
+    }
+
+    ui::testing::ManualMainLoop loop;
+    Ref<LMTextObjectView> object;
+    Ref<LMEditTextVC> panel;
+};
+
+TEST_F(EditTextPanelTest, OpensOnBasicWithTheTextsValues)
+{
+    EXPECT_FALSE(panel->viewBasic->isHidden());
+    EXPECT_TRUE(panel->viewStyle->isHidden());
+    EXPECT_EQ(panel->lblFontSize->text(), "40");
+    EXPECT_EQ(panel->lblOpacityValue->text(), "1.00");
+    EXPECT_EQ(panel->sizeSlider->maxValue(), 120);
+    EXPECT_EQ(panel->btnOutlineColor->alpha(), 0.5) << "no outline: its colour is inert";
+    EXPECT_EQ(panel->btnBGColor->alpha(), 0.5);
+    EXPECT_EQ(rawValue(panel->mTools[2]), "BASIC");
+    EXPECT_EQ(textEditToolFromRawValue("EDIT TEXT"), LM_TextEdit_Tool_Type::_EDIT_TEXT);
+    EXPECT_EQ(textEditToolFromRawValue("Basic"), std::nullopt);
+}
+
+TEST_F(EditTextPanelTest, OneRecordPerDragAndUndoRefreshesTheControls)
+{
+    auto& manager = *object->backupManager;
+    drag(*panel->sizeSlider, { 45, 52, 60 });
+    ASSERT_EQ(manager.pathArray.size(), 1u);
+    EXPECT_EQ(std::any_cast<text::Font>(manager.pathArray[0]->previous).pointSize(), 40);
+    EXPECT_EQ(panel->lblFontSize2->text(), "60");
+    drag(*panel->outlineSlider, { 1, 2.5 });
+    EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
+    drag(*panel->spacingSlider, { 3 });
+    drag(*panel->bgCornerRadiusSlider, { 12 });
+    panel->changeBackground(true);
+    panel->setAlignment(text::TextAlignment::Right);
+    ASSERT_EQ(manager.pathArray.size(), 6u);
+
+    struct Refresh {
+        const char* name;
+        std::function<bool()> restored;
+    };
+    const Refresh refreshes[] = {
+        { "alignment", [&] { return object->textAlignment == text::TextAlignment::Center; } },
+        { "background switch", [&] { return !panel->bgColorSwitch->isOn() && panel->btnBGColor->alpha() == 0.5; } },
+        { "corner radius", [&] { return panel->bgCornerRadiusSlider->selectedMaximum() == 0; } },
+        { "spacing", [&] { return panel->spacingSlider->selectedMaximum() == 0 && object->_letterSpacing == 0; } },
+        { "outline", [&] { return panel->outlineSlider->selectedMaximum() == 0 && panel->btnOutlineColor->alpha() == 0.5; } },
+        { "font size", [&] { return panel->lblFontSize->text() == "40" && panel->lblFontSize2->text() == "40"; } },
+    };
+    for (auto& refresh : refreshes) {
+        manager.undo();
+        EXPECT_TRUE(refresh.restored()) << refresh.name;
+    }
+}
+
+TEST_F(EditTextPanelTest, CurveSnapsToItsMiddleAndDimsSpacing)
+{
+    struct Case {
+        double slider;
+        const char* label;
+        double angle;
+    };
+    const Case cases[] = { { 50, "50", 90 }, { 1.7, "0", 0 }, { 2.0, "2", 3.6 }, { 37.6, "37", 67.68 }, { -100, "-100", -180 } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.slider);
+        panel->curveSlider->setCurrentValue(c.slider);
+        panel->changeCurve();
+        EXPECT_EQ(panel->lblCurveValue->text(), c.label);
+        EXPECT_NEAR(object->curveAngle, c.angle, 1e-9);
+        EXPECT_EQ(panel->viewSpacing->alpha(), c.angle == 0 ? 1.0 : 0.5);
+    }
+}
+
+TEST_F(EditTextPanelTest, AnimationDurationNeverReachesZero)
+{
+    panel->selectAnimationEffect(1);
+    ASSERT_TRUE(object->textAnimation);
+    EXPECT_EQ(object->textAnimation->type, LM_Text_EFFECT_Type::_opacity);
+    EXPECT_EQ(object->textAnimation->duration, 1.0);
+    EXPECT_FALSE(panel->viewAnimateDuration->isHidden());
+    drag(*panel->animationDurationSlider, { 5.0 });
+    EXPECT_EQ(object->textAnimation->duration, 0.05) << "the slider's end gives the shortest animation, not none";
+    drag(*panel->animationDurationSlider, { 0 });
+    EXPECT_EQ(object->textAnimation->duration, 5.0);
+    panel->selectAnimationEffect(0);
+    EXPECT_FALSE(object->textAnimation);
+    EXPECT_TRUE(panel->viewAnimateDuration->isHidden());
+    panel->selectAnimationEffect(99);
+}
+
+TEST_F(EditTextPanelTest, ShadowPanelReportsBecomeRecordsAndRefreshBothPanels)
+{
+    panel->shadowDistanceDidChange(6);
+    panel->shadowDistanceDidEnd(0);
+    EXPECT_TRUE(object->enableShadow);
+    EXPECT_EQ(panel->btnShadowColor->alpha(), 1.0);
+    object->backupManager->undo();
+    EXPECT_FALSE(object->enableShadow);
+    EXPECT_EQ(panel->shadowSlider->selectedMaximum(), 0);
+    EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5);
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+#include "text/LMTextObjectView.h"
+
+#include <cmath>
+
+#include "editor/LMBackupItem.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/text/TextTestSupport.h"
+#include "text/ArcTextView.h"
+#include "text/ZZYLabel.h"
+
+namespace {
+
+using ui::testing::rectsNear;
+
+Ref<LMTextObjectView> textObject(gfx::Rect frame = { 0, 0, 300, 300 })
+{
+    auto object = LMTextObjectView::create(frame);
+    object->superViewSize = { 360, 800 };
+    return object;
+}
+
+TEST(LMTextObjectViewTest, NewObjectIsPlainBlackCentredArial)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject();
+    EXPECT_EQ(object->text(), "");
+    EXPECT_EQ(object->fillColor, gfx::Color::black());
+    EXPECT_EQ(object->_outlineColor, gfx::Color::black());
+    EXPECT_EQ(object->_outlineWidth, 0);
+    EXPECT_FALSE(object->_enableBackground);
+    EXPECT_FALSE(object->enableShadow);
+    EXPECT_EQ(object->textAlignment, text::TextAlignment::Center);
+    EXPECT_EQ(object->_bubbleColor, gfx::Color::white());
+    ASSERT_TRUE(object->font());
+    EXPECT_EQ(object->font()->pointSize(), 35);
+    EXPECT_EQ(object->font(), text::Font::named("Arial", 35));
+    EXPECT_TRUE(object->isTextOrBubble);
+    EXPECT_FALSE(object->bubbleImageView);
+    EXPECT_EQ(object->lblMaskText->adjustMinimumFontSize, 5);
+}
+
+TEST(LMTextObjectViewTest, FirstTextFitsTheFrameOnceThenOnlyTheHeightFollows)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject({ 100, 100, 300, 300 });
+    object->setFont(text::testing::testFont(20));
+    object->setText("HHHH");
+    // Four H at 20 pt: 56 wide, one 20 pt line; plus the margins.
+    EXPECT_TRUE(rectsNear(object->frame(), { 250 - 43, 250 - 25, 86, 50 }, 1e-6)) << object->frame().toString();
+    EXPECT_FALSE(object->isInitial);
+    object->setText("HHHH\nHH\nH");
+    EXPECT_NEAR(object->bounds().width(), 86, 1e-9);
+    // Measured with the font's leading: three lines of 20 + 2.
+    EXPECT_NEAR(object->bounds().height(), 66 + 30, 1e-9);
+
+    // Letter spacing and underline only reach the text when set.
+    auto attributes = object->lblOutlineText->attributedText().attributesAt(0);
+    EXPECT_FALSE(attributes.kern);
+    EXPECT_NE(attributes.underlineStyle, text::UnderlineStyle::Single);
+    object->_letterSpacing = 4;
+    object->underlineEnabled = true;
+    object->updateText(true);
+    attributes = object->lblOutlineText->attributedText().attributesAt(0);
+    EXPECT_EQ(attributes.kern, 4);
+    EXPECT_EQ(attributes.underlineStyle, text::UnderlineStyle::Single);
+    EXPECT_EQ(object->lblMaskText->attributedText().attributesAt(0).foregroundColor, gfx::Color::black());
+}
+
+TEST(LMTextObjectViewTest, ShadowFollowsTheDistanceAndBubblesFallAt45Degrees)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject();
+    object->setText("Hi");
+    object->_shadowDistance = 10;
+    object->_shadowAngle = 0;
+    object->updateShadow();
+    auto& layer = object->contentView->layer();
+    EXPECT_TRUE(object->enableShadow);
+    EXPECT_EQ(layer.shadowOffset(), (gfx::Size { 10, 0 }));
+    EXPECT_NEAR(layer.shadowOpacity(), 0.7, 1e-9);
+    object->_shadowDistance = 0;
+    object->updateShadow();
+    EXPECT_FALSE(object->enableShadow);
+    EXPECT_EQ(layer.shadowOpacity(), 0);
+    object->setShadowOpacity(0.4);
+    EXPECT_EQ(layer.shadowOpacity(), 0);
+
+    auto bubble = textObject({ 0, 0, 300, 300 });
+    bubble->bubbleType = LM_BUBBLE_TYPE::talk;
+    bubble->updateBubbleType();
+    bubble->_shadowDistance = 10;
+    bubble->_shadowAngle = 0;
+    bubble->_shadowOpacity = 0.2;
+    bubble->updateShadow();
+    auto offset = bubble->bubbleImageView->layer().shadowOffset();
+    EXPECT_NEAR(offset.width, 7.0710678, 1e-6);
+    EXPECT_NEAR(offset.height, 7.0710678, 1e-6);
+    EXPECT_NEAR(bubble->bubbleImageView->layer().shadowOpacity(), 0.7, 1e-9);
+}
+
+TEST(LMTextObjectViewTest, BubbleFrameTakesThePictureAspectAndTheInnerBox)
+{
+    ui::testing::ManualMainLoop loop;
+    // The talk template is 300 x 240: a 300 wide object becomes 330 x (300 * 0.8 + 30).
+    auto object = textObject({ 0, 0, 300, 300 });
+    object->fillImage = gfx::Image::createTransparent({ 4, 4 }).value();
+    object->bubbleType = LM_BUBBLE_TYPE::talk;
+    object->updateBubbleType();
+    EXPECT_FALSE(object->isTextOrBubble);
+    EXPECT_NEAR(object->frame().width(), 330, 1e-9);
+    EXPECT_NEAR(object->frame().height(), 270, 1e-9);
+    EXPECT_EQ(object->fillColor, gfx::Color::black());
+    EXPECT_FALSE(object->fillImage);
+    ASSERT_TRUE(object->bubbleImageView);
+    EXPECT_EQ(object->subviews().front(), object->bubbleImageView);
+
+    // The square kind's text area: 88 % of the content width, 72 % of its height, 8 % above the centre.
+    auto square = textObject({ 0, 0, 230, 130 });
+    square->insetsForBubble = std::vector<float> { 0.06f, 0.06f, 0.22f, 0.06f };
+    square->layoutTextContent();
+    auto content = square->contentView->frame();
+    EXPECT_NEAR(content.width(), 200 * 0.88, 1e-4);
+    EXPECT_NEAR(content.height(), 100 * 0.72, 1e-4);
+    EXPECT_NEAR(content.midY(), 65 - 100 * 0.08, 1e-4);
+    EXPECT_NEAR(content.midX(), 115, 1e-4);
+
+    // A second call widens the frame again; a duplicate keeps the size and the bubble colour.
+    object->_bubbleColor = gfx::Color { 1, 0, 0, 1 };
+    object->updateBubbleImage();
+    object->setText("Hello there");
+    auto copy = object->makeCopy();
+    EXPECT_NEAR(copy->bounds().width(), object->bounds().width(), 1e-9);
+    EXPECT_NEAR(copy->bounds().height(), object->bounds().height(), 1e-9);
+    EXPECT_EQ(copy->_bubbleColor, object->_bubbleColor);
+    auto picture = copy->bubbleImageView->image();
+    ASSERT_TRUE(picture);
+    auto middle = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+    EXPECT_EQ(middle, (gfx::Pixel { 255, 0, 0, 255 })) << "the duplicate's bubble is red, not white";
+    EXPECT_FALSE(copy->textAnimation);
+}
+
+TEST(LMTextObjectViewTest, FillImageShowsOnlyInsideTheLetters)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject({ 0, 0, 200, 80 });
+    object->setFont(text::testing::testFont(40));
+    object->setText("I");
+    object->setFrame({ 0, 0, 200, 80 });
+    object->layoutTextContent();
+    auto red = gfx::Image::createTransparent({ 8, 8 }).value();
+    {
+        auto bitmap = gfx::BitmapContext::create({ 8, 8 }, 1).value();
+        bitmap->context().setFillColor({ 1, 0, 0, 1 });
+        bitmap->context().fillRect({ 0, 0, 8, 8 });
+        red = bitmap->makeImage();
+    }
+    object->fillImage = red;
+    object->updateFill();
+    EXPECT_FALSE(object->fillColor);
+    EXPECT_EQ(object->fillContainerView->mask(), object->lblMaskText);
+    auto image = text_testing::renderView(*object);
+    int redInside = 0;
+    int redOutside = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            auto p = image->pixelAt(x, y);
+            bool isRed = p.a > 200 && p.r > 200 && p.g < 50;
+            if (!isRed)
+                continue;
+            // The "I" is a bar about 12 pt wide in the middle of the object.
+            (std::abs(x - 100) < 8 ? redInside : redOutside)++;
+        }
+    }
+    EXPECT_GT(redInside, 100);
+    EXPECT_EQ(redOutside, 0);
+}
+
+TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightened)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject();
+    object->setFont(text::testing::testFont(20));
+    object->setText("HI\nHI");
+    object->setCurveAngle(120);
+    EXPECT_TRUE(object->isCurveMode);
+    EXPECT_TRUE(object->lblOutlineText->isHidden());
+    EXPECT_FALSE(object->curveOutlineTextView->isHidden());
+    EXPECT_EQ(object->curveOutlineTextView->text, "HIHI");
+    // Arc of 120 degrees over 40 pt of text: r = 360/120 * 20 / pi / 2, frame from chord and sag.
+    double tw = 40, th = 20;
+    double r = 360.0 / 120 * tw / M_PI * 0.5;
+    double half = 120 * M_PI / 180 / 2;
+    double chord = 2 * (th + r) * std::sin(half);
+    double sag = th + (1 - std::cos(half)) * r;
+    EXPECT_NEAR(object->curveOutlineTextView->radius, r, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView->bounds().width(), chord + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView->bounds().height(), sag + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView->arcCenter.y, sag + 8 - (th + r) + 4, 1e-9);
+    EXPECT_NEAR(object->bounds().width(), chord + 8 + 30, 1e-9);
+
+    object->setCurveAngle(-120);
+    EXPECT_NEAR(object->curveOutlineTextView->radius, -(th + r), 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView->arcCenter.y, th + r + 8, 1e-9);
+    auto curvedSize = object->bounds().size;
+    object->setCurveAngle(0);
+    EXPECT_FALSE(object->isCurveMode);
+    EXPECT_FALSE(object->lblOutlineText->isHidden());
+    EXPECT_EQ(object->bounds().size, curvedSize);
+}
+
+TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject();
+    object->setText("Undo");
+    auto& manager = *object->backupManager;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::function<std::string()> state;
+    };
+    auto colorText = [](const std::optional<gfx::Color>& c) { return c ? c->toString() : std::string("none"); };
+    std::vector<Step> steps = {
+        { "outline colour (before)", [&] { object->backupOutlineColor(gfx::Color { 0, 0, 1, 1 }); object->_outlineColor = gfx::Color { 0, 0, 1, 1 }; object->updateOutline(); },
+            [&] { return colorText(object->_outlineColor); } },
+        { "outline width (after)", [&] { double before = object->_outlineWidth; object->_outlineWidth = 6; object->updateOutline(); object->backupOutlineWidth(before); },
+            [&] { return std::to_string(object->lblOutlineText->outlineWidth); } },
+        { "letter spacing (after)", [&] { double before = object->_letterSpacing; object->_letterSpacing = 4; object->updateText(true); object->backupLetterSpacing(before); },
+            [&] { return std::to_string(object->_letterSpacing) + (object->lblOutlineText->attributedText().attributesAt(0).kern ? "k" : ""); } },
+        { "line height", [&] { double before = object->_lineHeightScale; object->_lineHeightScale = 1.5; object->updateText(true); object->backupLineHeight(before); },
+            [&] { return std::to_string(object->_lineHeightScale); } },
+        { "alignment (before)", [&] { object->backupAlignment(text::TextAlignment::Right); object->textAlignment = text::TextAlignment::Right; object->updateText(false); },
+            [&] { return std::to_string(static_cast<int>(object->textAlignment)); } },
+        { "fill (before)", [&] { auto image = gfx::Image::createTransparent({ 2, 2 }).value(); object->backupFill(std::nullopt, image, "u"); object->fillImage = image; object->fillImageUrl = "u"; object->updateFill(); },
+            [&] { return colorText(object->fillColor) + (object->fillImage ? " image" : "") + object->fillImageUrl.value_or(""); } },
+        { "opacity (after)", [&] { object->setOpacity(0.5); object->backupOpacity(1.0); },
+            [&] { return std::to_string(object->opacity()); } },
+        { "shadow colour", [&] { object->backupShadowColor({ 1, 0, 0, 1 }); object->setShadowColor({ 1, 0, 0, 1 }); },
+            [&] { return object->_shadowColor.toString(); } },
+        { "shadow distance", [&] { object->_shadowDistance = 5; object->updateShadow(); object->backupShadowDistance(0); },
+            [&] { return std::to_string(object->enableShadow) + std::to_string(object->contentView->layer().shadowOpacity()); } },
+        { "shadow angle", [&] { double before = object->_shadowAngle; object->_shadowAngle = 2; object->updateShadow(); object->backupShadowAngle(before); },
+            [&] { return object->contentView->layer().shadowOffset().toString(); } },
+        { "shadow opacity", [&] { double before = object->_shadowOpacity; object->setShadowOpacity(0.3); object->backupShadowOpacity(before); },
+            [&] { return std::to_string(object->contentView->layer().shadowOpacity()); } },
+        { "shadow radius", [&] { double before = object->_shadowRadius; object->setShadowRadius(9); object->backupShadowRadius(before); },
+            [&] { return std::to_string(object->contentView->layer().shadowRadius()); } },
+        { "background on", [&] { object->backupEnableBackground(true); object->setEnableBackground(true); },
+            [&] { return colorText(object->backgroundView->backgroundColor()); } },
+        { "background colour", [&] { object->backupBackgroundColor(gfx::Color { 0, 1, 0, 1 }); object->setTextBackgroundColor(gfx::Color { 0, 1, 0, 1 }); },
+            [&] { return colorText(object->backgroundView->backgroundColor()); } },
+        { "font (after)", [&] { auto before = object->font(); object->setFont(text::testing::testFont(50)); object->updateText(true); object->backupFont(before); },
+            [&] { return object->font()->toString(); } },
+        { "bubble colour", [&] { object->backupBubbleColor(gfx::Color { 0, 0, 1, 1 }); object->_bubbleColor = gfx::Color { 0, 0, 1, 1 }; object->updateBubbleImage(); },
+            [&] { return colorText(object->_bubbleColor); } },
+    };
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    for (auto& step : steps) {
+        before.push_back(step.state());
+        step.change();
+        after.push_back(step.state());
+        EXPECT_NE(before.back(), after.back()) << step.name;
+    }
+    ASSERT_EQ(manager.pathArray.size(), steps.size());
+    for (size_t i = steps.size(); i-- > 0;) {
+        manager.undo();
+        EXPECT_EQ(steps[i].state(), before[i]) << "undo " << steps[i].name;
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        manager.redo();
+        EXPECT_EQ(steps[i].state(), after[i]) << "redo " << steps[i].name;
+    }
+    // A radius record made elsewhere is applied too.
+    manager.addBackup(LMBackupItem::create(LMBackupType::text_background_radius, 0.0, 12.0));
+    manager.undo();
+    manager.redo();
+    EXPECT_EQ(object->_textBackgroundCornerRadius, 12);
+}
+
+TEST(LMTextObjectViewTest, DuplicateCopiesTheLookButNotTheAnimation)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject({ 10, 10, 300, 300 });
+    object->setText("Copy me");
+    object->_outlineWidth = 4;
+    object->updateOutline();
+    object->setEnableBackground(true);
+    object->_shadowDistance = 3;
+    object->updateShadow();
+    object->fillImageAngle = 0.5;
+    object->fillImageScale = 2;
+    object->setCurveAngle(90);
+    object->setTextAnimation(LM_Text_EFFECT_Type::_slide, 1);
+    object->setTransform(gfx::AffineTransform::makeRotation(0.3));
+    auto copy = object->makeCopy();
+    EXPECT_EQ(copy->text(), "Copy me");
+    EXPECT_EQ(copy->_outlineWidth, 4);
+    EXPECT_TRUE(copy->_enableBackground);
+    EXPECT_TRUE(copy->enableShadow);
+    EXPECT_TRUE(copy->isCurveMode);
+    EXPECT_EQ(copy->curveAngle, 90);
+    EXPECT_EQ(copy->fillImageAngle, 0.5);
+    EXPECT_EQ(copy->fillImageScale, 2);
+    EXPECT_FALSE(copy->textAnimation);
+    EXPECT_EQ(copy->transform(), object->transform());
+    EXPECT_TRUE(copy->backupManager->pathArray.empty());
+}
+
+} // namespace

@@ -1,0 +1,455 @@
+#include "text/LMEditBubbleTextVC.h"
+
+#include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/NotificationNames.h"
+#include "shell/UIKitExtensions.h"
+#include "text/BubbleImage.h"
+#include "text/LMEnterTextVC.h"
+#include "text/LMFontPickerVC.h"
+#include "text/TextPanelSupport.h"
+
+namespace {
+
+void show(controls::LMColorButton& button, std::optional<gfx::Color> color)
+{
+    button.setColor(color);
+    button.updateColorLayer();
+}
+
+Ref<ui::Button> addButton(ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
+    std::function<void()> action)
+{
+    auto button = ui::Button::create(ui::ButtonType::System, frame);
+    button->setTitle(std::string(title));
+    button->setAccessibilityIdentifier(identifier);
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    parent.addSubview(button);
+    return button;
+}
+
+Ref<ui::View> panelRoot(ui::ViewController& screen)
+{
+    auto root = ui::View::create({ 0, 0, 390, controls::LMToolBaseVC::kPanelHeight });
+    root->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    screen.setView(root);
+    return root;
+}
+
+} // namespace
+
+void LMEditTextBubblesVC::registerScene()
+{
+    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditTextBubblesVC>()); });
+}
+
+LMBubbleCanvasHook& LMEditTextBubblesVC::canvasHook()
+{
+    static LMBubbleCanvasHook hook;
+    return hook;
+}
+
+void LMEditTextBubblesVC::loadView()
+{
+    auto root = panelRoot(*this);
+    addButton(*root, "btnBack", "Back", { 8, 8, 60, 36 }, [this] { onBack(); });
+    const std::pair<LM_BUBBLE_TYPE, const char*> kinds[] = { { LM_BUBBLE_TYPE::square, "btnBubbleSquare" },
+        { LM_BUBBLE_TYPE::talk, "btnBubbleTalk" }, { LM_BUBBLE_TYPE::thought, "btnBubbleThought" },
+        { LM_BUBBLE_TYPE::comic, "btnBubbleComic" } };
+    double x = 20;
+    for (auto& [kind, identifier] : kinds) {
+        auto button = ui::Button::create(ui::ButtonType::Custom, { x, 60, 76, 76 });
+        button->setAccessibilityIdentifier(identifier);
+        button->setImage(bubble_image::makeBubbleImage(kind, gfx::Color::white(), gfx::Color::black(), 4, 2));
+        LM_BUBBLE_TYPE picked = kind;
+        button->addAction([this, picked](ui::Control&) { onBubble(picked); }, ui::ControlEvent::TouchUpInside);
+        root->addSubview(button);
+        x += 90;
+    }
+}
+
+void LMEditTextBubblesVC::viewWillAppear(bool animated)
+{
+    controls::LMToolBaseVC::viewWillAppear(animated);
+    shell::logScreenView("LMEditTextBubblesVC");
+}
+
+void LMEditTextBubblesVC::onBubble(LM_BUBBLE_TYPE kind)
+{
+    auto& hook = canvasHook();
+    auto presenter = hook.presenter.lock();
+    if (!presenter || !hook.addText)
+        return;
+    LMEnterTextVC::registerScene();
+    auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
+    entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    presenter->present(entry, true);
+    auto addText = hook.addText;
+    entry->onCompletion = [addText, kind](const std::string& text, const std::string& fontName,
+                              text::TextAlignment alignment, bool underline) {
+        addText(text, fontName, alignment, underline, kind);
+    };
+}
+
+void LMEditTextBubblesVC::onBack()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMEditBubbleTextVC::registerScene()
+{
+    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditBubbleTextVC>()); });
+}
+
+LMEditBubbleTextVC::~LMEditBubbleTextVC()
+{
+    if (textObj)
+        textObj->backupManager->notifyDelegate.reset();
+    base::NotificationCenter::defaultCenter().removeObserver(m_fontObserver);
+}
+
+void LMEditBubbleTextVC::loadView()
+{
+    auto root = panelRoot(*this);
+    double width = root->bounds().width();
+    addButton(*root, "btnFont", "Font", { 8, 4, 50, 32 }, [this] { onFontSelection(); });
+    lblFont = ui::Label::create({ 60, 4, 150, 32 });
+    lblFont->setAccessibilityIdentifier("lblFont");
+    lblFont->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    lblFont->setFont(text::Font::systemFont(12));
+    root->addSubview(lblFont);
+    addButton(*root, "btnFlipHorizontal", "\xE2\x87\x86", { 210, 4, 40, 32 }, [this] { onFlipHorizontal(); });
+    addButton(*root, "btnFlipVertical", "\xE2\x87\x85", { 250, 4, 40, 32 }, [this] { onFlipVertical(); });
+    addButton(*root, "btnEditText", "Edit", { 290, 4, 45, 32 }, [this] { onEditText(); });
+    addButton(*root, "btnDone", "Done", { 335, 4, 50, 32 }, [this] { onDone(); });
+
+    auto colorButton = [&](const char* identifier, gfx::Rect frame, std::function<void()> action) {
+        auto button = controls::LMColorButton::create(frame);
+        button->setAccessibilityIdentifier(identifier);
+        button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+        root->addSubview(button);
+        return button;
+    };
+    btnTextColor = colorButton("btnTextColor", { 12, 48, 34, 34 }, [this] { onTextColor(); });
+    btnBubbleColor = colorButton("btnBubbleColor", { 60, 48, 34, 34 }, [this] { openColorPanel(1); });
+    addButton(*root, "btnDelete", "Delete", { width - 80, 48, 70, 34 }, [this] { onDelete(); });
+    btnOutlineColor = colorButton("btnOutlineColor", { 12, 96, 34, 34 }, [this] { openColorPanel(2); });
+    outlineSlider = kit::RangeSlider::create({ 56, 96, width - 70, 34 });
+    outlineSlider->setAccessibilityIdentifier("outlineSlider");
+    root->addSubview(outlineSlider);
+    btnShadowColor = colorButton("btnShadowColor", { 12, 140, 34, 34 }, [this] { openColorPanel(3); });
+    shadowSlider = kit::RangeSlider::create({ 56, 140, width - 70, 34 });
+    shadowSlider->setAccessibilityIdentifier("shadowSlider");
+    root->addSubview(shadowSlider);
+}
+
+void LMEditBubbleTextVC::viewDidLoad()
+{
+    controls::LMToolBaseVC::viewDidLoad();
+    setupControls();
+    if (textObj) {
+        textObj->backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
+            std::static_pointer_cast<LMEditBubbleTextVC>(shared_from_this()));
+    }
+    WeakRef<ui::ViewController> weak = weak_from_this();
+    m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
+        shell::updateTextFontNameNotification, [weak](const base::Notification& note) {
+            auto panel = std::static_pointer_cast<LMEditBubbleTextVC>(weak.lock());
+            auto* name = std::any_cast<std::string>(&note.object);
+            if (panel && name)
+                panel->updateEditTextFontName(*name);
+        });
+}
+
+void LMEditBubbleTextVC::viewWillAppear(bool animated)
+{
+    controls::LMToolBaseVC::viewWillAppear(animated);
+    shell::logScreenView("LMEditBubbleTextVC");
+}
+
+void LMEditBubbleTextVC::setupControls()
+{
+    auto font = textObj ? textObj->font() : std::nullopt;
+    lblFont->setText(font ? font->fontName() : std::string());
+    show(*btnTextColor, textObj ? textObj->fillColor : std::nullopt);
+    btnTextColor->setColorImage(textObj ? textObj->fillImage : nullptr);
+    btnTextColor->updateColorLayer();
+    show(*btnBubbleColor, textObj && textObj->_bubbleColor ? textObj->_bubbleColor : gfx::Color::white());
+    show(*btnOutlineColor, textObj ? textObj->_outlineColor : std::nullopt);
+    text_panels::configureValueSlider(*outlineSlider, 0, 10, textObj ? textObj->_outlineWidth : 0, true, 0.1);
+    outlineSlider->setDelegate(this);
+    updateSliderGroup(true, false);
+    show(*btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
+    text_panels::configureValueSlider(*shadowSlider, 0, 30, textObj ? textObj->_shadowDistance : 0, true, 0.1);
+    shadowSlider->setDelegate(this);
+    updateSliderGroup(false, false);
+}
+
+void LMEditBubbleTextVC::updateSliderGroup(bool outline, bool moveSlider)
+{
+    double value = !textObj ? 0 : outline ? textObj->_outlineWidth : textObj->_shadowDistance;
+    auto& slider = outline ? *outlineSlider : *shadowSlider;
+    auto& button = outline ? *btnOutlineColor : *btnShadowColor;
+    if (moveSlider)
+        slider.setSelectedMaximum(value);
+    button.setAlpha(value != 0 ? 1.0 : 0.5);
+    button.setUserInteractionEnabled(value != 0);
+}
+
+void LMEditBubbleTextVC::onFontSelection()
+{
+    ui::ViewController* presenter = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
+    while (presenter->parent())
+        presenter = presenter->parent();
+    LMFontPickerVC::open(*presenter, textObj ? textObj->font() : std::nullopt);
+}
+
+void LMEditBubbleTextVC::updateEditTextFontName(const std::string& name)
+{
+    lblFont->setText(name);
+    if (textObj) {
+        auto old = textObj->font();
+        textObj->setFont(text::Font::named(name, old ? old->pointSize() : 0));
+        textObj->updateText(true);
+        textObj->backupFont(old);
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditBubbleTextVC::onTextColor()
+{
+    if (!textObj)
+        return;
+    auto picker = instantiate<controls::LMMainCustomColorPicker>(controls::LMMainCustomColorPicker::kIdentifier);
+    if (!picker)
+        return;
+    auto self = std::static_pointer_cast<LMEditBubbleTextVC>(shared_from_this());
+    picker->orgColor = textObj->fillColor.value_or(gfx::Color::white());
+    picker->orgImage = textObj->fillImage;
+    picker->orgImageUrl = textObj->fillImageUrl;
+    picker->mViewController = self;
+    picker->delegate = std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self);
+    picker->orgImageAngle = textObj->fillImageAngle;
+    picker->orgImageScale = textObj->fillImageScale;
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(picker, false);
+}
+
+void LMEditBubbleTextVC::didChangeFill(
+    controls::LMMainCustomColorPicker&, gfx::Color color, Ref<gfx::Image> image, std::optional<std::string> url, bool)
+{
+    std::optional<gfx::Color> fill = image ? std::nullopt : std::optional<gfx::Color>(color);
+    btnTextColor->setColor(fill);
+    btnTextColor->setColorImage(image);
+    btnTextColor->updateColorLayer();
+    if (textObj) {
+        textObj->backupFill(fill, image, url);
+        textObj->fillColor = fill;
+        textObj->fillImage = image;
+        textObj->fillImageUrl = url;
+        textObj->updateFill();
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditBubbleTextVC::didChangeFillImageAngle(double angle)
+{
+    if (!textObj)
+        return;
+    textObj->fillImageAngle = angle;
+    if (textObj->fillImageView)
+        textObj->fillImageView->setTransform(
+            gfx::AffineTransform::makeScale(textObj->fillImageScale, textObj->fillImageScale).rotated(angle));
+}
+
+void LMEditBubbleTextVC::didChangeFillImageScale(double scale)
+{
+    if (!textObj)
+        return;
+    textObj->fillImageScale = scale;
+    if (textObj->fillImageView)
+        textObj->fillImageView->setTransform(gfx::AffineTransform::makeScale(scale, scale).rotated(textObj->fillImageAngle));
+}
+
+void LMEditBubbleTextVC::openColorPanel(int mode)
+{
+    mColorPickerMode = mode;
+    auto& source = mode == 1 ? *btnBubbleColor : mode == 2 ? *btnOutlineColor : *btnShadowColor;
+    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
+    if (!picker)
+        return;
+    WeakRef<ui::ViewController> weak = weak_from_this();
+    picker->configure(source.color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
+        [weak](gfx::Color color) {
+            if (auto panel = std::static_pointer_cast<LMEditBubbleTextVC>(weak.lock()))
+                panel->applyColor(color);
+        });
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(picker, false);
+}
+
+void LMEditBubbleTextVC::applyColor(gfx::Color color)
+{
+    switch (mColorPickerMode) {
+    case 1:
+        show(*btnBubbleColor, color);
+        if (textObj) {
+            textObj->backupBubbleColor(color);
+            textObj->_bubbleColor = color;
+            textObj->updateBubbleImage();
+        }
+        break;
+    case 2:
+        show(*btnOutlineColor, color);
+        if (textObj) {
+            textObj->backupOutlineColor(color);
+            textObj->_outlineColor = color;
+            textObj->updateOutline();
+        }
+        break;
+    case 3:
+        show(*btnShadowColor, color);
+        if (textObj) {
+            textObj->backupShadowColor(color);
+            textObj->setShadowColor(color);
+        }
+        break;
+    default:
+        break;
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditBubbleTextVC::onFlipHorizontal()
+{
+    if (textObj) {
+        textObj->backupFlipHorizontal();
+        if (textObj->bubbleImageView) {
+            textObj->bubbleImageView->setTransform(textObj->bubbleImageView->transform().scaled(-1, 1));
+            textObj->isFlipHorizontal = !textObj->isFlipHorizontal;
+        }
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditBubbleTextVC::onFlipVertical()
+{
+    if (textObj) {
+        textObj->backupFlipVertical();
+        if (textObj->bubbleImageView) {
+            textObj->bubbleImageView->setTransform(textObj->bubbleImageView->transform().scaled(1, -1));
+            textObj->isFlipVertical = !textObj->isFlipVertical;
+        }
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditBubbleTextVC::onEditText()
+{
+    if (!textObj)
+        return;
+    if (auto target = textObj->textDelegate.lock())
+        target->textObjectViewDidSelectEdit(*textObj);
+}
+
+void LMEditBubbleTextVC::onDelete()
+{
+    if (textObj) {
+        textObj->textDelegate.reset();
+        textObj->hideEditingHandles(true);
+        textObj->removeFromSuperview();
+        if (auto canvas = textObj->delegate.lock())
+            canvas->objectViewDidDelete(*textObj);
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditBubbleTextVC::onDone()
+{
+    if (!textObj)
+        return;
+    textObj->textDelegate.reset();
+    textObj->hideEditingHandles(true);
+}
+
+void LMEditBubbleTextVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
+{
+    beginValue = slider.selectedMaximum();
+}
+
+void LMEditBubbleTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double value)
+{
+    if (&slider == outlineSlider.get()) {
+        if (textObj) {
+            textObj->_outlineWidth = value;
+            textObj->updateOutline();
+        }
+        updateSliderGroup(true, false);
+    } else if (&slider == shadowSlider.get()) {
+        if (textObj) {
+            textObj->_shadowDistance = value;
+            textObj->updateShadow();
+        }
+        updateSliderGroup(false, false);
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditBubbleTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
+{
+    if (!textObj)
+        return;
+    if (&slider == outlineSlider.get())
+        textObj->backupOutlineWidth(beginValue);
+    else if (&slider == shadowSlider.get())
+        textObj->backupShadowDistance(beginValue);
+}
+
+void LMEditBubbleTextVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item)
+{
+    if (!textObj)
+        return;
+    switch (item.type) {
+    case LMBackupType::frame:
+    case LMBackupType::text_font: {
+        auto font = textObj->font();
+        lblFont->setText(font ? font->fontName() : std::string());
+        break;
+    }
+    case LMBackupType::text_fill:
+        btnTextColor->setColor(textObj->fillColor);
+        btnTextColor->setColorImage(textObj->fillImage);
+        btnTextColor->updateColorLayer();
+        break;
+    case LMBackupType::text_outline_color:
+        show(*btnOutlineColor, textObj->_outlineColor);
+        break;
+    case LMBackupType::text_outline_width:
+        updateSliderGroup(true, true);
+        break;
+    case LMBackupType::text_shadow_color:
+        show(*btnShadowColor, textObj->_shadowColor);
+        break;
+    case LMBackupType::text_shadow_width:
+        updateSliderGroup(false, true);
+        break;
+    case LMBackupType::bubble_color:
+        show(*btnBubbleColor, textObj->_bubbleColor);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+
+#include "controls/LMMainCustomColorPicker.h"
+#include "controls/LMToolBaseVC.h"
+#include "editor/LMBackupManager.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/text/ParagraphStyle.h"
+#include "text/LMBubbleType.h"
+#include "text/LMTextObjectView.h"
+
+namespace controls {
+class LMColorButton;
+}
+namespace ui {
+class Label;
+}
+
+// The current canvas as the bubble picker reaches it: who presents the text entry, and how an entered text
+// becomes a new bubble. The editing screen fills it while it lives; empty, the bubble buttons do nothing.
+struct LMBubbleCanvasHook {
+    WeakRef<ui::ViewController> presenter;
+    std::function<void(const std::string& text, const std::string& fontName, text::TextAlignment, bool underline,
+        LM_BUBBLE_TYPE)>
+        addText;
+};
+
+// The bubble picker: four bubble kinds; a pick asks for the text and adds it as a new bubble. Main thread.
+class LMEditTextBubblesVC : public controls::LMToolBaseVC {
+public:
+    static constexpr std::string_view kClassName = "LMEditTextBubblesVC";
+    static void registerScene();
+    static LMBubbleCanvasHook& canvasHook();
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void onBubble(LM_BUBBLE_TYPE);
+    void onBack();
+};
+
+// The tool panel of a selected speech bubble: font, text fill, bubble colour, outline and shadow with their
+// sliders, flips, edit, delete and done. One undo record per change or drag; undo refreshes the controls.
+// Main thread.
+class LMEditBubbleTextVC : public controls::LMToolBaseVC,
+                           public LMBackupManagerNotifyDelegate,
+                           public controls::LMMainCustomColorPickerDelegate,
+                           public kit::RangeSliderDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMEditBubbleTextVC";
+    static void registerScene();
+    ~LMEditBubbleTextVC() override;
+
+    int mColorPickerMode { 0 };
+    Ref<LMTextObjectView> textObj;
+    Ref<ui::Label> lblFont;
+    Ref<controls::LMColorButton> btnTextColor, btnBubbleColor, btnOutlineColor, btnShadowColor;
+    Ref<kit::RangeSlider> outlineSlider, shadowSlider;
+    double beginValue { 0 };
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void setupControls();
+    void updateSliderGroup(bool outline, bool moveSlider);
+    void onFontSelection();
+    void onTextColor();
+    void openColorPanel(int mode);
+    void applyColor(gfx::Color);
+    void onFlipHorizontal();
+    void onFlipVertical();
+    void onEditText();
+    void onDelete();
+    void onDone();
+    void updateEditTextFontName(const std::string&);
+
+    void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override;
+    void didChangeFill(controls::LMMainCustomColorPicker&, gfx::Color, Ref<gfx::Image>, std::optional<std::string>,
+        bool isApplied) override;
+    void didChangeFillImageAngle(double) override;
+    void didChangeFillImageScale(double) override;
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+    void rangeSliderDidStartTouches(kit::RangeSlider&) override;
+    void rangeSliderDidEndTouches(kit::RangeSlider&) override;
+
+private:
+    base::ObserverId m_fontObserver { 0 };
+};

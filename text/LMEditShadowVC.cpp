@@ -1,0 +1,155 @@
+#include "text/LMEditShadowVC.h"
+
+#include <cmath>
+
+#include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "text/TextPanelSupport.h"
+
+void LMEditShadowVC::registerScene()
+{
+    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditShadowVC>()); });
+}
+
+void LMEditShadowVC::loadView()
+{
+    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
+    root->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    setView(root);
+    double width = root->bounds().width();
+
+    btnShadowColor = controls::LMColorButton::create({ 12, 8, 36, 36 });
+    btnShadowColor->setAccessibilityIdentifier("btnShadowColor");
+    btnShadowColor->addAction([this](ui::Control&) { onShadowColor(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(btnShadowColor);
+    auto done = ui::Button::create(ui::ButtonType::System, { width - 80, 8, 70, 36 });
+    done->setTitle(std::string("Done"));
+    done->setAccessibilityIdentifier("btnDone");
+    done->addAction([this](ui::Control&) { onDone(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(done);
+
+    auto row = [&](const char* identifier, const char* title, double y, Ref<kit::RangeSlider>& slider) {
+        auto container = ui::View::create({ 0, y, width, 34 });
+        container->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+        auto label = ui::Label::create({ 12, 0, 80, 34 });
+        label->setText(title);
+        label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        label->setFont(text::Font::systemFont(13));
+        container->addSubview(label);
+        slider = kit::RangeSlider::create({ 90, 0, width - 105, 34 });
+        slider->setAccessibilityIdentifier(identifier);
+        slider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+        container->addSubview(slider);
+        root->addSubview(container);
+        return container;
+    };
+    row("distanceSlider", "Distance", 50, distanceSlider);
+    viewAngleSliderContainer = row("angleSlider", "Angle", 84, angleSlider);
+    viewOpacitySliderContainer = row("opacitySlider", "Opacity", 118, opacitySlider);
+    viewRadiusSliderContainer = row("radiusSlider", "Blur", 152, radiusSlider);
+}
+
+void LMEditShadowVC::viewDidLoad()
+{
+    controls::LMToolBaseVC::viewDidLoad();
+    btnShadowColor->setColor(shadowColor);
+    btnShadowColor->updateColorLayer();
+    // A distance of 0 must be reachable: it is how the shadow is switched off.
+    text_panels::configureValueSlider(*distanceSlider, 0, 30, shadowDistance, true, 0.1);
+    text_panels::configureValueSlider(*angleSlider, 0, 2 * M_PI, shadowAngle, true, 0.1);
+    text_panels::configureValueSlider(*opacitySlider, 0, 1, shadowOpacity, true, 0.01);
+    text_panels::configureValueSlider(*radiusSlider, 0, 30, shadowRadius, true, 0.1);
+    for (auto* slider : { distanceSlider.get(), angleSlider.get(), opacitySlider.get(), radiusSlider.get() })
+        slider->setDelegate(this);
+}
+
+void LMEditShadowVC::onDone()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMEditShadowVC::onShadowColor()
+{
+    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
+    if (!picker)
+        return;
+    WeakRef<ui::ViewController> weak = weak_from_this();
+    picker->configure(btnShadowColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
+        [weak](gfx::Color color) {
+            if (auto panel = std::static_pointer_cast<LMEditShadowVC>(weak.lock()))
+                panel->pickedColor(color);
+        });
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(picker, false);
+}
+
+void LMEditShadowVC::pickedColor(gfx::Color color)
+{
+    btnShadowColor->setColor(color);
+    btnShadowColor->updateColorLayer();
+    if (delegate)
+        delegate->shadowColorDidChange(color);
+    text_panels::markCanvasEdited();
+}
+
+void LMEditShadowVC::updateControlsEnabled()
+{
+    double distance = distanceSlider->selectedMaximum();
+    bool on = btnShadowColor->isUserInteractionEnabled();
+    auto set = [&](bool enabled) {
+        for (ui::View* view : { static_cast<ui::View*>(btnShadowColor.get()), viewRadiusSliderContainer.get(),
+                 viewAngleSliderContainer.get(), viewOpacitySliderContainer.get() }) {
+            view->setUserInteractionEnabled(enabled);
+            view->setAlpha(enabled ? 1.0 : 0.5);
+        }
+    };
+    if (distance != 0 && !on)
+        set(true);
+    else if (distance == 0 && on)
+        set(false);
+}
+
+void LMEditShadowVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double value)
+{
+    if (&slider == distanceSlider.get()) {
+        if (delegate)
+            delegate->shadowDistanceDidChange(value);
+        updateControlsEnabled();
+    } else if (&slider == angleSlider.get()) {
+        if (delegate)
+            delegate->shadowAngleDidChange(value);
+    } else if (&slider == opacitySlider.get()) {
+        if (delegate)
+            delegate->shadowOpacityDidChange(value);
+    } else if (&slider == radiusSlider.get()) {
+        if (delegate)
+            delegate->shadowRadiusDidChange(value);
+    }
+    text_panels::markCanvasEdited();
+}
+
+void LMEditShadowVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
+{
+    beginValue = slider.selectedMaximum();
+}
+
+void LMEditShadowVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
+{
+    if (!delegate)
+        return;
+    if (&slider == distanceSlider.get())
+        delegate->shadowDistanceDidEnd(beginValue);
+    else if (&slider == angleSlider.get())
+        delegate->shadowAngleDidEnd(beginValue);
+    else if (&slider == opacitySlider.get())
+        delegate->shadowOpacityDidEnd(beginValue);
+    else if (&slider == radiusSlider.get())
+        delegate->shadowRadiusDidEnd(beginValue);
+}

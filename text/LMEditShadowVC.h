@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+
+#include "controls/LMToolBaseVC.h"
+#include "platform/gfx/Color.h"
+#include "platform/kit/RangeSlider.h"
+
+namespace controls {
+class LMColorButton;
+}
+
+class LMEditShadowVCDelegate {
+public:
+    virtual ~LMEditShadowVCDelegate() = default;
+    virtual void shadowColorDidChange(gfx::Color) = 0;
+    virtual void shadowDistanceDidChange(double) = 0;
+    virtual void shadowAngleDidChange(double) = 0;
+    virtual void shadowOpacityDidChange(double) = 0;
+    virtual void shadowRadiusDidChange(double) = 0;
+    // Each carries the slider's value when its drag began.
+    virtual void shadowDistanceDidEnd(double) = 0;
+    virtual void shadowAngleDidEnd(double) = 0;
+    virtual void shadowOpacityDidEnd(double) = 0;
+    virtual void shadowRadiusDidEnd(double) = 0;
+};
+
+// The drop-shadow panel of one canvas object: colour, distance, angle, opacity and blur radius. It starts from
+// the five values its owner copies in, reports every change live to the delegate and, at the end of each
+// drag, the value the slider had when the drag began. A distance of 0 dims and disables the other controls.
+// Main thread.
+class LMEditShadowVC : public controls::LMToolBaseVC, public kit::RangeSliderDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMEditShadowVC";
+    static void registerScene();
+
+    Ref<LMEditShadowVCDelegate> delegate;
+    std::optional<gfx::Color> shadowColor;
+    double shadowDistance { 0 };
+    double shadowAngle { 0 };
+    double shadowOpacity { 0 };
+    double shadowRadius { 0 };
+    double beginValue { 0 };
+
+    Ref<controls::LMColorButton> btnShadowColor;
+    Ref<kit::RangeSlider> distanceSlider;
+    Ref<kit::RangeSlider> radiusSlider;
+    Ref<kit::RangeSlider> angleSlider;
+    Ref<kit::RangeSlider> opacitySlider;
+    Ref<ui::View> viewRadiusSliderContainer;
+    Ref<ui::View> viewAngleSliderContainer;
+    Ref<ui::View> viewOpacitySliderContainer;
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void onShadowColor();
+    void onDone();
+    void updateControlsEnabled();
+    void pickedColor(gfx::Color);
+
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+    void rangeSliderDidStartTouches(kit::RangeSlider&) override;
+    void rangeSliderDidEndTouches(kit::RangeSlider&) override;
+};

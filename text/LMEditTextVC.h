@@ -1,0 +1,192 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/LMMainCustomColorPicker.h"
+#include "controls/LMToolBaseVC.h"
+#include "controls/WheelPickerView.h"
+#include "editor/LMBackupManager.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "text/LMEditShadowVC.h"
+#include "text/LMTextAnimation.h"
+#include "text/LMTextObjectView.h"
+
+namespace controls {
+class LMColorButton;
+class MidpointSlider;
+}
+namespace ui {
+class Button;
+class CollectionView;
+class ImageView;
+class Label;
+class Switch;
+}
+
+// The tools of the text tool panel; the raw value is the title in the picker.
+enum class LM_TextEdit_Tool_Type {
+    _NONE,
+    _EDIT_TEXT,
+    _NUDGE,
+    _DUPLICATE,
+    _BASIC,
+    _STYLE,
+    _BACKGROUND,
+    _LAYER,
+    _SPACING,
+    _CURVE,
+    _ANIMATE,
+};
+std::string_view rawValue(LM_TextEdit_Tool_Type);
+std::optional<LM_TextEdit_Tool_Type> textEditToolFromRawValue(std::string_view);
+
+// What the panel asks of the canvas for the tools that act on it rather than on the text (duplicate, layer
+// order); the canvas wires it. Absent operations do nothing.
+struct LMEditTextCanvasActions {
+    std::function<void()> duplicateActiveObject;
+    std::function<void()> bringToFront;
+    std::function<void()> bringForward;
+    std::function<void()> sendToBack;
+    std::function<void()> sendBackward;
+};
+
+// The bottom tool panel of a selected plain text: a tool picker and one tool view at a time (nudge, duplicate,
+// basic, style, background, curve, animate, layer, spacing). Changes the text at once, records one undo
+// record per finished gesture on the text's own stacks and refreshes its controls when they are undone or
+// redone. Main thread.
+class LMEditTextVC : public controls::LMToolBaseVC,
+                     public controls::WheelPickerViewDataSource,
+                     public controls::WheelPickerViewDelegate,
+                     public kit::RangeSliderDelegate,
+                     public LMTextObjectViewFontDelegate,
+                     public LMBackupManagerNotifyDelegate,
+                     public LMEditShadowVCDelegate,
+                     public controls::LMMainCustomColorPickerDelegate,
+                     public ui::CollectionViewDataSource,
+                     public ui::CollectionViewDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMEditTextVC";
+    static void registerScene();
+
+    LMEditTextVC();
+    ~LMEditTextVC() override;
+
+    Ref<LMTextObjectView> textObj;
+    int mColorPickerMode { 0 };
+    std::vector<LM_TextEdit_Tool_Type> mTools;
+    double maxCurveScale { 100 };
+    double beginValue { 0 };
+    std::vector<Ref<LMTextEffectItem>> mTextEffects;
+    double mTextEffectMaxDuration { 5.0 };
+    WeakRef<LMEditShadowVC> mEditShadowVC;
+    LMEditTextCanvasActions canvasActions;
+    // The device is a phone (the size slider's maximum is 120, else 160).
+    bool iphoneFlag { true };
+
+    Ref<controls::WheelPickerView> toolPickerView;
+    Ref<ui::View> viewBasic, viewStyle, viewBackground, viewSpacing, viewCurve;
+    Ref<ui::Label> lblFont;
+    Ref<controls::LMColorButton> btnTextColor;
+    Ref<kit::RangeSlider> sizeSlider, opacitySlider;
+    Ref<ui::Label> lblFontSize, lblOpacityValue;
+    Ref<ui::View> viewAlignment;
+    Ref<ui::Button> btnAlignLeft, btnAlignMiddle, btnAlignRight;
+    Ref<controls::LMColorButton> btnOutlineColor;
+    Ref<kit::RangeSlider> outlineSlider;
+    Ref<controls::LMColorButton> btnShadowColor;
+    Ref<kit::RangeSlider> shadowSlider;
+    Ref<ui::View> viewEditShadow;
+    Ref<ui::Switch> bgColorSwitch;
+    Ref<controls::LMColorButton> btnBGColor;
+    Ref<kit::RangeSlider> bgCornerRadiusSlider;
+    Ref<kit::RangeSlider> spacingSlider, lineHeightSlider;
+    Ref<controls::MidpointSlider> curveSlider;
+    Ref<ui::Label> lblCurveValue;
+    Ref<kit::RangeSlider> sizeSlider2;
+    Ref<ui::Label> lblFontSize2;
+    Ref<ui::View> viewLayerControls, viewNudgeContainer, viewDuplicateContainer;
+    Ref<ui::View> viewAnimateTool;
+    Ref<ui::CollectionView> animateCollectionView;
+    Ref<ui::View> viewAnimateDuration;
+    Ref<kit::RangeSlider> animationDurationSlider;
+    Ref<ui::Button> btnPlayAnimation;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // Actions.
+    void onEditText();
+    void onDone();
+    void onDelete();
+    void nudge(int direction);
+    void onFontSelection();
+    void openColorPicker(int role);
+    void setAlignment(text::TextAlignment);
+    void changeBackground(bool on);
+    void openShadowPanel();
+    void changeCurve();
+    void selectAnimationEffect(size_t index);
+    void playAnimation();
+
+    void showTool(LM_TextEdit_Tool_Type);
+    void applyFontName(const std::string&);
+    void applyFill(std::optional<gfx::Color>, Ref<gfx::Image>, std::optional<std::string> url);
+    void applyPickedColor(gfx::Color);
+    void refreshControls(const LMBackupItem&);
+    void showFontSize(double);
+    void showFontSize2(double);
+    void showOpacity(double);
+    void updateAlignmentButtons();
+    void updateOutlineControls(bool updateSlider);
+    void updateShadowControls(bool updateSlider);
+    void updateBackgroundControls(bool updateSwitch);
+    void updateAnimationDurationControls();
+    void updateSpacingEnabled();
+
+    // Wheel picker.
+    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
+    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t) override;
+    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t) override;
+    // Sliders.
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+    void rangeSliderDidStartTouches(kit::RangeSlider&) override;
+    void rangeSliderDidEndTouches(kit::RangeSlider&) override;
+    // Text object and undo.
+    void textObjectViewDidChangeFontSize(LMTextObjectView&, double) override;
+    void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override;
+    // Shadow panel.
+    void shadowColorDidChange(gfx::Color) override;
+    void shadowDistanceDidChange(double) override;
+    void shadowAngleDidChange(double) override;
+    void shadowOpacityDidChange(double) override;
+    void shadowRadiusDidChange(double) override;
+    void shadowDistanceDidEnd(double) override;
+    void shadowAngleDidEnd(double) override;
+    void shadowOpacityDidEnd(double) override;
+    void shadowRadiusDidEnd(double) override;
+    // Fill picker.
+    void didChangeFill(controls::LMMainCustomColorPicker&, gfx::Color, Ref<gfx::Image>, std::optional<std::string>,
+        bool isApplied) override;
+    void didChangeFillImageAngle(double) override;
+    void didChangeFillImageScale(double) override;
+    // Animation list.
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    void hideAllToolViews();
+    void setupBasicTool();
+    void setupStyleTool();
+    void setupBackgroundTool();
+    void setupSpacingTool();
+    void setupCurveTool();
+    void setupAnimateTool();
+    void setFontSize(double);
+    base::ObserverId m_fontObserver { 0 };
+};

@@ -1,0 +1,138 @@
+#include "text/LMEnterMemeTextVC.h"
+
+#include "platform/kit/PlaceholderTextView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/window/ColorCatalog.h"
+
+void LMEnterMemeTextVC::registerScene()
+{
+    LMPhotoEditBaseVC::registerScene<LMEnterMemeTextVC>();
+}
+
+void LMEnterMemeTextVC::loadView()
+{
+    auto root = ui::View::create({ 0, 0, 390, 844 });
+    root->setBackgroundColor(ui::ColorCatalog::shared().color("app_black", ui::DynamicColor(gfx::Color::black())).resolved());
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    setView(root);
+    double width = root->bounds().width();
+    auto textColor = ui::ColorCatalog::shared().color("app_white", ui::DynamicColor(gfx::Color::white()));
+
+    auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
+                      std::function<void()> action) {
+        auto made = ui::Button::create(ui::ButtonType::System, frame);
+        made->setTitle(std::string(title));
+        made->setAccessibilityIdentifier(identifier);
+        made->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+        parent.addSubview(made);
+    };
+    button(*root, "btnCancel", "Cancel", { 12, 50, 80, 36 }, [this] { onCancel(); });
+    button(*root, "btnOk", "OK", { width - 92, 50, 80, 36 }, [this] { onOk(); });
+
+    lblTitle = ui::Label::create({ 16, 100, width - 32, 30 });
+    lblTitle->setAccessibilityIdentifier("lblTitle");
+    lblTitle->setTextAlignment(text::TextAlignment::Center);
+    lblTitle->setFont(text::Font::boldSystemFont(20));
+    lblTitle->setTextColor(textColor);
+    root->addSubview(lblTitle);
+
+    auto field = [&](double y, const char* identifier, Ref<kit::PlaceholderTextView>& textView, const char* clearId,
+                     std::function<void()> clear) {
+        auto group = ui::View::create({ 16, y, width - 32, 120 });
+        group->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+        textView = kit::PlaceholderTextView::create({ 0, 0, width - 80, 120 });
+        textView->setAccessibilityIdentifier(identifier);
+        textView->setBackgroundColor(gfx::Color(0.5, 0.5, 0.5, 0.15));
+        textView->setTextColor(textColor);
+        textView->setFont(text::Font::boldSystemFont(24));
+        group->addSubview(textView);
+        button(*group, clearId, "\xE2\x9C\x95", { width - 72, 0, 40, 40 }, std::move(clear));
+        root->addSubview(group);
+        return group;
+    };
+    viewTop = field(140, "topTextView", topTextView, "btnClearTop", [this] { onClearTopText(); });
+    viewBottom = field(280, "bottomTextView", bottomTextView, "btnClearBottom", [this] { onClearBottomText(); });
+}
+
+void LMEnterMemeTextVC::viewDidLoad()
+{
+    LMPhotoEditBaseVC::viewDidLoad();
+    using shell::MEME_STYLE;
+    lblTitle->setHidden(true);
+    std::string topPlaceholder = "Top text";
+    std::string bottomPlaceholder = "Bottom text";
+    bool bottomShown = false;
+    bool capitals = false;
+    switch (memeStyle) {
+    case MEME_STYLE::_STANDARD:
+    case MEME_STYLE::_TOP_BOTTOM:
+        bottomShown = true;
+        capitals = true;
+        break;
+    case MEME_STYLE::_KEEP_CALM:
+        lblTitle->setHidden(false);
+        lblTitle->setText("KEEP CALM AND");
+        topPlaceholder = "Your text";
+        capitals = true;
+        break;
+    case MEME_STYLE::_BLACK_BORDER:
+        bottomShown = true;
+        break;
+    case MEME_STYLE::_QUOTE:
+        topPlaceholder = "Quote";
+        bottomPlaceholder = "Author";
+        bottomShown = true;
+        break;
+    default:
+        break;
+    }
+    auto setUp = [&](kit::PlaceholderTextView& field, const std::optional<std::string>& value, const std::string& placeholder) {
+        field.setTextAlignment(text::TextAlignment::Center);
+        // This platform's keyboard has no correction to offer.
+        field.traits().autocorrection = ui::TextAutocorrection::No;
+        field.traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
+        field.traits().autocapitalization
+            = capitals ? ui::TextAutocapitalization::AllCharacters : ui::TextAutocapitalization::None;
+        field.setText(value.value_or(""));
+        field.setPlaceholder(placeholder);
+    };
+    setUp(*topTextView, strTop, topPlaceholder);
+    setUp(*bottomTextView, strBottom, bottomPlaceholder);
+    viewBottom->setHidden(!bottomShown);
+}
+
+void LMEnterMemeTextVC::viewWillAppear(bool animated)
+{
+    LMPhotoEditBaseVC::viewWillAppear(animated);
+    topTextView->becomeFirstResponder();
+}
+
+void LMEnterMemeTextVC::viewWillDisappear(bool animated)
+{
+    LMPhotoEditBaseVC::viewWillDisappear(animated);
+    topTextView->resignFirstResponder();
+    bottomTextView->resignFirstResponder();
+}
+
+void LMEnterMemeTextVC::onOk()
+{
+    if (onSubmit)
+        onSubmit(topTextView->text(), bottomTextView->text());
+    dismiss(true);
+}
+
+void LMEnterMemeTextVC::onCancel()
+{
+    dismiss(true);
+}
+
+void LMEnterMemeTextVC::onClearTopText()
+{
+    topTextView->setText("");
+}
+
+void LMEnterMemeTextVC::onClearBottomText()
+{
+    bottomTextView->setText("");
+}

@@ -1,0 +1,441 @@
+#include "text/LMTextObjectView.h"
+
+#include <cmath>
+#include <span>
+
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "platform/base/Uuid.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppUtils.h"
+#include "shell/HexColor.h"
+#include "text/FontHelper.h"
+#include "text/ZZYLabel.h"
+
+namespace {
+
+double number(const base::Json& record, std::string_view key)
+{
+    return shell::AppUtils::cgFloatValue(base::member(record, key));
+}
+
+std::optional<double> numberIfNumber(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    return value->get<double>();
+}
+
+bool flag(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+std::optional<std::string> optionalString(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+// Whole numbers outside 0..0xFFFFFF would print more than six digits and read as another colour: keep the
+// low 24 bits, and read negative numbers as black.
+gfx::Color documentColor(const base::Json& record, std::string_view key)
+{
+    auto* value = base::member(record, key);
+    if (value && value->is_number_integer()) {
+        long long raw = value->is_number_unsigned() ? static_cast<long long>(value->get<unsigned long long>() & 0xFFFFFF)
+                                                    : value->get<long long>();
+        base::Json masked = raw < 0 ? 0 : (raw & 0xFFFFFF);
+        return shell::colorFromJsonValue(&masked);
+    }
+    return shell::colorFromJsonValue(value);
+}
+
+base::Json colorValue(const std::optional<gfx::Color>& color, bool isLocal)
+{
+    if (!color)
+        return 0;
+    if (isLocal)
+        return shell::hexString(*color);
+    return shell::rgbIntValue(*color);
+}
+
+const char* alignmentName(text::TextAlignment alignment)
+{
+    switch (alignment) {
+    case text::TextAlignment::Left:
+        return "left";
+    case text::TextAlignment::Center:
+        return "center";
+    case text::TextAlignment::Right:
+        return "right";
+    case text::TextAlignment::Justified:
+        return "justify";
+    default:
+        return "";
+    }
+}
+
+double defaultFontSize()
+{
+    return ui::Screen::main().idiom() == ui::UserInterfaceIdiom::Pad ? 75 : 35;
+}
+
+// A project folder name: no separators, no parent steps.
+bool isPlainFolderName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+        && name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+// "data/<name>" with a name that stays in the data folder.
+bool isDataFileReference(std::string_view reference)
+{
+    constexpr std::string_view kPrefix = "data/";
+    if (!reference.starts_with(kPrefix))
+        return false;
+    return isPlainFolderName(reference.substr(kPrefix.size()));
+}
+
+std::optional<std::string> weightText(const base::Json& style)
+{
+    auto* value = base::member(style, "_fontWeight");
+    if (!value)
+        return std::nullopt;
+    if (value->is_string())
+        return value->get<std::string>();
+    if (value->is_number_integer())
+        return std::to_string(value->get<long long>());
+    if (value->is_number())
+        return std::to_string(static_cast<long long>(value->get<double>()));
+    return std::nullopt;
+}
+
+} // namespace
+
+base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isLocal)
+{
+    if (!contentView)
+        return base::Json::object();
+    gfx::Size size = contentView->bounds().size;
+    if (!isTextOrBubble && bubbleImageView)
+        size = bubbleImageView->bounds().size;
+    auto position = center();
+    auto t = transform();
+    auto labelFont = font();
+
+    base::Json record = base::Json::object();
+    record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
+    record["type"] = "Text";
+    record["width"] = size.width;
+    record["height"] = size.height;
+    record["x"] = position.x;
+    record["y"] = position.y;
+    record["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
+    record["rotation"] = std::atan2(t.b, t.a);
+    record["alpha"] = contentView->alpha();
+    record["text"] = text();
+    record["fontSize"] = labelFont ? labelFont->pointSize() : 0.0;
+    if (isLocal) {
+        record["isBubble"] = !isTextOrBubble;
+        record["bubbleType"] = std::string(rawValue(bubbleType));
+        record["curveAngle"] = curveAngle;
+        if (textAnimation) {
+            record["animation"] = { { "type", std::string(rawValue(textAnimation->type)) },
+                { "duration", textAnimation->duration }, { "repeat", textAnimation->isLoop } };
+        }
+    } else {
+        record["curveTextAngle"] = curveAngle;
+    }
+
+    base::Json style = base::Json::object();
+    style["_align"] = alignmentName(textAlignment);
+    style["_letterSpacing"] = _letterSpacing;
+    style["_lineHeight"] = labelFont ? labelFont->lineHeight() * _lineHeightScale : 0.0;
+    style["_fontFamily"] = labelFont ? labelFont->familyName() : std::string();
+    style["_fontSize"] = labelFont ? labelFont->pointSize() : 0.0;
+    style["_stroke"] = colorValue(_outlineColor, isLocal);
+    if (isTextOrBubble)
+        style["_strokeThickness"] = _outlineWidth;
+    else
+        style["_strokeThickness"] = 0;
+    if (fillColor)
+        style["_fill"] = colorValue(fillColor, isLocal);
+    if (isLocal) {
+        style["_fontName"] = labelFont ? labelFont->fontName() : std::string();
+        std::string reference;
+        if (fillImage) {
+            if (storedFillImage == fillImage && storedFillImagePath && !storedFillImagePath->empty()) {
+                reference = *storedFillImagePath;
+            } else if (auto png = gfx::encodePng(*fillImage); png.hasValue()) {
+                reference = LMProjectManager::shared().saveAssetData(
+                    projectId, std::span<const std::uint8_t>(png.value()), "png");
+                if (!reference.empty()) {
+                    storedFillImage = fillImage;
+                    storedFillImagePath = reference;
+                }
+            }
+        }
+        style["_fillImage"] = reference;
+        style["_fillImageAngle"] = fillImageAngle;
+        style["_fillImageScale"] = fillImageScale;
+    } else {
+        auto styleAndWeight = FontHelper::styleAndWeight(labelFont);
+        style["_fontStyle"] = styleAndWeight.style;
+        if (auto* weight = std::get_if<int>(&styleAndWeight.weight))
+            style["_fontWeight"] = *weight;
+        else
+            style["_fontWeight"] = std::get<std::string>(styleAndWeight.weight);
+    }
+    record["style"] = std::move(style);
+    record["locked"] = isLocked;
+    record["permLocked"] = isPermLocked;
+    record["dropShadowEnabled"] = enableShadow;
+    record["dropShadowColor"] = colorValue(_shadowColor, isLocal);
+    record["dropShadowDistance"] = _shadowDistance;
+    record["outlineColor"] = colorValue(_outlineColor, isLocal);
+    record["outlineWidth"] = _outlineWidth;
+    if (isTextOrBubble) {
+        record["dropShadowAlpha"] = _shadowOpacity;
+        record["dropShadowBlur"] = _shadowRadius;
+        double degrees = _shadowAngle * 180 / M_PI;
+        record["dropShadowRotation"] = std::isfinite(degrees) ? static_cast<long long>(std::trunc(degrees)) : 0;
+        record["backgroundEnabled"] = _enableBackground;
+        record["backgroundColor"] = colorValue(_textBackgroundColor, isLocal);
+        record["backgroundCornerRadius"] = _textBackgroundCornerRadius;
+        record["underlineEnabled"] = underlineEnabled;
+    } else {
+        if (insetsForBubble && insetsForBubble->size() == 4) {
+            auto& insets = *insetsForBubble;
+            record["insetsForBubble"]
+                = { { "top", insets[0] }, { "left", insets[1] }, { "bottom", insets[2] }, { "right", insets[3] } };
+        }
+        record["bubbleColor"] = colorValue(_bubbleColor, isLocal);
+        record["flipHorizontal"] = isFlipHorizontal;
+        record["flipVertical"] = isFlipVertical;
+    }
+    return record;
+}
+
+void LMTextObjectView::load(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
+{
+    double g = globalInset;
+    objectId = optionalString(record, "id");
+    double x = number(record, "x");
+    double y = number(record, "y");
+    double width = number(record, "width");
+    double height = number(record, "height");
+    double rotation = number(record, "rotation");
+    // A document without "alpha" means an opaque text, not an invisible one.
+    double alpha = base::member(record, "alpha") ? number(record, "alpha") : 1.0;
+    bool isBubble = flag(record, "isBubble");
+    auto textValue = optionalString(record, "text");
+
+    if (auto kind = optionalString(record, "bubbleType"); kind && bubbleTypeFromRawValue(*kind)) {
+        bubbleType = *bubbleTypeFromRawValue(*kind);
+        updateBubbleType();
+    } else if (auto image = optionalString(record, "bubbleImage"); image && !image->empty()) {
+        bubbleType = LM_BUBBLE_TYPE::talk;
+        updateBubbleType();
+    }
+    isTextOrBubble = !isBubble;
+    setText(textValue);
+    double curve = number(record, isLocal ? "curveAngle" : "curveTextAngle");
+    setCurveAngle(curve);
+
+    auto* shadowSwitch = base::member(record, "dropShadowEnabled");
+    if (shadowSwitch && shadowSwitch->is_boolean()) {
+        enableShadow = shadowSwitch->get<bool>();
+        _shadowDistance = enableShadow ? number(record, "dropShadowDistance") * scale : 0;
+    } else {
+        enableShadow = false;
+        _shadowDistance = 0;
+    }
+    updateShadow();
+    setShadowColor(documentColor(record, "dropShadowColor"));
+    _outlineColor = documentColor(record, "outlineColor");
+    updateOutline();
+    if (flag(record, "outlineEnabled")) {
+        _outlineWidth = 3;
+        updateOutline();
+    }
+    _outlineWidth = number(record, "outlineWidth") * scale;
+    updateOutline();
+
+    x *= scale;
+    y *= scale;
+    width *= scale;
+    height *= scale;
+
+    auto* style = base::member(record, "style");
+    bool hasStyle = style && style->is_object();
+    auto readFill = [&](const base::Json& fillStyle) {
+        fillColor = documentColor(fillStyle, "_fill");
+        fillImage = nullptr;
+        // Only the app's own projects name files; other documents never reach the disk.
+        if (auto reference = optionalString(fillStyle, "_fillImage");
+            isLocal && reference && isPlainFolderName(projectId) && isDataFileReference(*reference)) {
+            fillImage = LMProjectManager::shared().loadAssetImage(projectId, reference);
+            if (fillImage) {
+                storedFillImage = fillImage;
+                storedFillImagePath = *reference;
+            }
+        }
+        fillImageUrl.reset();
+        updateFill();
+        auto applyFillTransform = [&] {
+            if (fillImageView)
+                fillImageView->setTransform(
+                    gfx::AffineTransform::makeScale(fillImageScale, fillImageScale).rotated(fillImageAngle));
+        };
+        if (base::member(fillStyle, "_fillImageAngle")) {
+            fillImageAngle = number(fillStyle, "_fillImageAngle");
+            applyFillTransform();
+        }
+        if (base::member(fillStyle, "_fillImageScale")) {
+            fillImageScale = number(fillStyle, "_fillImageScale");
+            applyFillTransform();
+        }
+    };
+    // The face name is the local form's own; the family with style and weight is the web form's.
+    auto readFont = [&](const base::Json& fontStyle, double size) {
+        auto* sizeValue = base::member(fontStyle, "_fontSize");
+        if (!sizeValue)
+            size = defaultFontSize();
+        if (auto face = optionalString(fontStyle, "_fontName")) {
+            setFont(text::Font::named(*face, size));
+            updateText(true);
+        } else if (auto family = optionalString(fontStyle, "_fontFamily")) {
+            setFont(FontHelper::font(*family, optionalString(fontStyle, "_fontStyle"), weightText(fontStyle), size));
+            updateText(true);
+        }
+    };
+
+    if (isBubble) {
+        if (auto* insets = base::member(record, "insetsForBubble"); insets && insets->is_object()) {
+            insetsForBubble = std::vector<float> { shell::AppUtils::floatValue(base::member(*insets, "top")),
+                shell::AppUtils::floatValue(base::member(*insets, "left")),
+                shell::AppUtils::floatValue(base::member(*insets, "bottom")),
+                shell::AppUtils::floatValue(base::member(*insets, "right")) };
+        }
+        _bubbleColor = documentColor(record, "bubbleColor");
+        updateBubbleImage();
+        if (hasStyle) {
+            readFont(*style, number(*style, "_fontSize"));
+            readFill(*style);
+        }
+        setTransform({});
+        setFrame({ 0, 0, width + 2 * g, height + 2 * g });
+        setCenter({ x, y });
+        setTransform(gfx::AffineTransform::makeRotation(rotation));
+        setOpacity(alpha);
+        if (bubbleImageView && flag(record, "flipHorizontal")) {
+            bubbleImageView->setTransform(bubbleImageView->transform().scaled(-1, 1));
+            isFlipHorizontal = !isFlipHorizontal;
+        }
+        if (bubbleImageView && flag(record, "flipVertical")) {
+            bubbleImageView->setTransform(bubbleImageView->transform().scaled(1, -1));
+            isFlipVertical = !isFlipVertical;
+        }
+    } else {
+        bubbleType = LM_BUBBLE_TYPE::none;
+        updateBubbleType();
+        if (auto value = numberIfNumber(record, "dropShadowAlpha"))
+            setShadowOpacity(*value);
+        if (auto value = numberIfNumber(record, "dropShadowBlur"))
+            setShadowRadius(*value);
+        if (auto value = numberIfNumber(record, "dropShadowRotation")) {
+            _shadowAngle = *value / 180 * M_PI;
+            updateShadow();
+        }
+        setTextBackgroundColor(documentColor(record, "backgroundColor"));
+        setBackgroundCornerRadius(number(record, "backgroundCornerRadius"));
+        setEnableBackground(flag(record, "backgroundEnabled"));
+        underlineEnabled = flag(record, "underlineEnabled");
+        updateText(false);
+        if (hasStyle) {
+            if (!isLocal) {
+                // Documents without a wrap width keep the width they were written with.
+                width = base::member(*style, "_wordWrapWidth") ? number(*style, "_wordWrapWidth") * scale : width;
+            }
+            if (base::member(*style, "_strokeThickness")) {
+                _outlineWidth = number(*style, "_strokeThickness") * scale;
+                updateOutline();
+            }
+            if (auto name = optionalString(*style, "_align")) {
+                textAlignment = *name == "justify" ? text::TextAlignment::Justified : textAlignmentFromName(*name);
+                updateText(false);
+            }
+            readFont(*style, number(*style, "_fontSize") * scale);
+            _letterSpacing = number(*style, "_letterSpacing") * scale;
+            double lineHeight = number(*style, "_lineHeight") * scale;
+            if (auto current = font(); lineHeight > 0 && current && current->lineHeight() != 0)
+                _lineHeightScale = lineHeight / current->lineHeight();
+            readFill(*style);
+        }
+        setTransform({});
+        setFrame({ 0, 0, std::max(width + 2 * g, minSelfWidth), std::max(height + 2 * g, minSelfHeight) });
+        setCenter({ x, y });
+        setTransform(gfx::AffineTransform::makeRotation(rotation));
+        setOpacity(alpha);
+        if (!isLocal && minSelfHeight < frame().height() && (_lineHeightScale == 0 || _lineHeightScale == 1)) {
+            layoutTextContent();
+            refitFonts();
+        }
+    }
+    layoutTextContent();
+    if (isBubble)
+        refitFonts();
+    updateText(false);
+    isLocked = flag(record, "locked");
+    isPermLocked = flag(record, "permLocked");
+    setUserInteractionEnabled(!isPermLocked);
+    setCurveAngle(curve);
+    if (auto* animation = base::member(record, "animation"); animation && animation->is_object()) {
+        auto type = optionalString(*animation, "type");
+        auto duration = numberIfNumber(*animation, "duration");
+        if (type && duration && textEffectTypeFromRawValue(*type))
+            setTextAnimation(*textEffectTypeFromRawValue(*type), *duration);
+    }
+    hideEditingHandles(true);
+}
+
+void registerTextDocumentKind()
+{
+    LMObjectRecordKind kind;
+    kind.type = "Text";
+    kind.owns = [](const LMObjectView& view) { return dynamic_cast<const LMTextObjectView*>(&view) != nullptr; };
+    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
+        auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
+        auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+        object->delegate = std::static_pointer_cast<LMObjectViewDelegate>(self);
+        if (auto textDelegate = std::dynamic_pointer_cast<LMTextObjectViewDelegate>(self))
+            object->textDelegate = textDelegate;
+        return object;
+    };
+    kind.read = [](LMObjectView& view, LMEditorView& canvas, const std::string& projectId, const base::Json& record,
+                    bool isLocal, double scale) {
+        auto& object = static_cast<LMTextObjectView&>(view);
+        if (auto& container = canvas.imgView) {
+            object.superViewSize = { container->bounds().width() - 2 * object.globalInset,
+                container->bounds().height() - 2 * object.globalInset };
+        }
+        object.load(projectId, record, isLocal, scale);
+    };
+    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
+        return static_cast<LMTextObjectView&>(view).toDictionary(projectId, isLocal);
+    };
+    kind.makeCopy = [](LMObjectView& view) -> Ref<LMObjectView> {
+        return static_cast<LMTextObjectView&>(view).makeCopy();
+    };
+    LMDocumentRegistry::shared().registerObjectKind(std::move(kind));
+}

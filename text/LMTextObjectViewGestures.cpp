@@ -1,0 +1,285 @@
+#include "text/LMTextObjectView.h"
+
+#include <cmath>
+#include <limits>
+
+#include "controls/UIViewExtensions.h"
+#include "editor/HapticFeedback.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "editor/ViewGeometry.h"
+#include "platform/text/TextLayout.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
+#include "text/ArcTextView.h"
+#include "text/ZZYLabel.h"
+
+using ui::GestureRecognizerState;
+
+namespace {
+
+// The largest side a handle drag can give a text object.
+constexpr double kMaximumSide = 100000;
+
+} // namespace
+
+void LMTextObjectView::tellFontSizeChanged()
+{
+    double size = lblOutlineText ? lblOutlineText->font().pointSize() : 0;
+    if (auto target = textFontDelegate.lock())
+        target->textObjectViewDidChangeFontSize(*this, size);
+}
+
+void LMTextObjectView::contentTappedOnText(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != GestureRecognizerState::Ended)
+        return;
+    if (!isSelected) {
+        showEditingHandles(true);
+        vibrateDevice();
+    } else if (!isLocked) {
+        if (auto target = textDelegate.lock())
+            target->textObjectViewDidSelectEdit(*this);
+    }
+}
+
+void LMTextObjectView::contentDoubleTapped(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != GestureRecognizerState::Ended)
+        return;
+    if (!isSelected)
+        showEditingHandles(true);
+    if (auto target = textDelegate.lock())
+        target->textObjectViewDidSelectEdit(*this);
+}
+
+void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
+{
+    if (!recognizer || isLocked || isCornerResizeMode || isCurveMode)
+        return;
+    auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer);
+    switch (recognizer->state()) {
+    case GestureRecognizerState::Began:
+        initialBounds = bounds();
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
+        beginFrame = frameInfo();
+        hideAllHandleViews();
+        break;
+    case GestureRecognizerState::Changed: {
+        double s = pinch ? pinch->scale() : 1;
+        setBounds({ initialBounds.minX() * s, initialBounds.minY() * s,
+            std::max(initialBounds.width() * s, minSelfWidth), std::max(initialBounds.height() * s, minSelfHeight) });
+        layoutTextContent();
+        refitFonts();
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        tellFontSizeChanged();
+        break;
+    }
+    case GestureRecognizerState::Ended:
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
+        backupFrameChange();
+        layoutEditingHandles();
+        break;
+    default:
+        break;
+    }
+}
+
+void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
+{
+    if (isLocked || isCurveMode || !recognizer.view())
+        return;
+    auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+    gfx::Point t = pan ? pan->translation(this) : gfx::Point {};
+    ui::View* handle = recognizer.view();
+    struct Rule {
+        ui::View* handle;
+        gfx::Point anchor;
+        int dx;
+        int dy;
+        bool stretch;
+    };
+    const Rule rules[] = {
+        { igvResizeLeftTop.get(), { 1, 1 }, -1, -1, false },
+        { igvResizeRightTop.get(), { 0, 1 }, 1, -1, false },
+        { igvResizeLeftBottom.get(), { 1, 0 }, -1, 1, false },
+        { igvResizeRightBottom.get(), { 0, 0 }, 1, 1, false },
+        { igvStretchLeft.get(), { 1, 0.5 }, -1, 0, true },
+        { igvStretchRight.get(), { 0, 0.5 }, 1, 0, true },
+    };
+    const Rule* rule = nullptr;
+    for (auto& candidate : rules) {
+        if (candidate.handle == handle)
+            rule = &candidate;
+    }
+    if (recognizer.state() == GestureRecognizerState::Began) {
+        isCornerResizeMode = true;
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
+        beginFrame = frameInfo();
+        hideAllHandleViews();
+        if (rule)
+            setAnchorPointKeepingPosition(*this, rule->anchor);
+    }
+    double w = bounds().width();
+    double h = bounds().height();
+    bool stretch = rule && rule->stretch;
+    if (rule) {
+        w += rule->dx * t.x;
+        h += rule->dy * t.y;
+    }
+    w = std::max(w, minSelfWidth);
+    h = std::max(h, minSelfHeight);
+    if (!isTextOrBubble && !stretch) {
+        double sx = bounds().width() == 0 ? 1 : w / bounds().width();
+        double sy = bounds().height() == 0 ? 1 : h / bounds().height();
+        double s = std::min(sx, sy);
+        w = s * bounds().width();
+        h = s * bounds().height();
+    }
+    if (stretch) {
+        h = 2 * globalInset;
+        if (lblOutlineText && lblOutlineText->attributedText().length() > 0) {
+            auto measured = text::TextLayout::boundingRect(lblOutlineText->attributedText(),
+                { w - 2 * globalInset, std::numeric_limits<double>::max() });
+            h += std::ceil(measured.height());
+        }
+    }
+    setBounds({ 0, 0, std::min(w, kMaximumSide), std::min(h, kMaximumSide) });
+    layoutTextContent();
+    if (!stretch)
+        refitFonts();
+    if (pan)
+        pan->setTranslation({ 0, 0 }, this);
+    if (recognizer.state() == GestureRecognizerState::Changed) {
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
+        tellFontSizeChanged();
+    } else if (recognizer.state() == GestureRecognizerState::Ended) {
+        setAnchorPointKeepingPosition(*this, { 0.5, 0.5 });
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
+        backupFrameChange();
+        layoutEditingHandles();
+        isCornerResizeMode = false;
+    }
+}
+
+void LMTextObjectView::layoutEditingHandles()
+{
+    LMObjectView::layoutEditingHandles();
+    if (!isLocked && isCurveMode) {
+        hideAllHandleViews();
+        if (border)
+            border->setHidden(false);
+        attachOuterHandles();
+    }
+}
+
+void LMTextObjectView::flipHorizontal()
+{
+    if (bubbleImageView) {
+        bubbleImageView->setTransform(bubbleImageView->transform().scaled(-1, 1));
+        isFlipHorizontal = !isFlipHorizontal;
+    }
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+}
+
+void LMTextObjectView::flipVertical()
+{
+    if (bubbleImageView) {
+        bubbleImageView->setTransform(bubbleImageView->transform().scaled(1, -1));
+        isFlipVertical = !isFlipVertical;
+    }
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
+}
+
+void LMTextObjectView::scaleBounds(double factor)
+{
+    if (isCurveMode || !contentView)
+        return;
+    auto content = contentView->bounds().size;
+    setBounds({ 0, 0, content.width * factor + 2 * globalInset, content.height * factor + 2 * globalInset });
+    layoutTextContent();
+    refitFonts();
+}
+
+std::optional<LMAnyDictionary> LMTextObjectView::frameInfo() const
+{
+    auto info = LMObjectView::frameInfo();
+    if (info && lblOutlineText)
+        (*info)["font"] = lblOutlineText->font();
+    return info;
+}
+
+void LMTextObjectView::setFrameInfo(const std::any& value)
+{
+    LMObjectView::setFrameInfo(value);
+    auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
+    if (!dictionary || !lblOutlineText)
+        return;
+    auto it = dictionary->find("font");
+    auto* font = it == dictionary->end() ? nullptr : std::any_cast<text::Font>(&it->second);
+    lblOutlineText->setFont(font ? std::optional<text::Font>(*font) : std::nullopt);
+    updateText(true);
+}
+
+Ref<LMTextObjectView> LMTextObjectView::makeCopy()
+{
+    auto copy = LMTextObjectView::create({ 0, 0, bounds().width(), bounds().height() });
+    copy->delegate = delegate;
+    copy->textDelegate = textDelegate;
+    copy->bubbleType = bubbleType;
+    copy->updateBubbleType();
+    // The bubble set-up widens the frame; the duplicate keeps the source's size.
+    if (bubbleType != LM_BUBBLE_TYPE::none)
+        copy->setBounds({ 0, 0, bounds().width(), bounds().height() });
+    copy->isFlipHorizontal = isFlipHorizontal;
+    copy->isFlipVertical = isFlipVertical;
+    copy->isLocked = isLocked;
+    copy->isPermLocked = isPermLocked;
+    copy->setUserInteractionEnabled(!isPermLocked);
+    if (copy->bubbleImageView && bubbleImageView)
+        copy->bubbleImageView->setTransform(bubbleImageView->transform());
+    copy->insetsForBubble = insetsForBubble;
+    copy->superViewSize = superViewSize;
+    copy->enableMoveRestriction = enableMoveRestriction;
+    copy->textAlignment = textAlignment;
+    copy->updateText(false);
+    copy->underlineEnabled = underlineEnabled;
+    copy->updateText(false);
+    copy->setFont(font());
+    copy->updateText(true);
+    copy->fillColor = fillColor;
+    copy->fillImage = fillImage;
+    copy->fillImageUrl = fillImageUrl;
+    copy->storedFillImagePath = storedFillImagePath;
+    copy->fillImageAngle = fillImageAngle;
+    copy->fillImageScale = fillImageScale;
+    copy->updateFill();
+    if (copy->fillImageView && fillImageView)
+        copy->fillImageView->setTransform(fillImageView->transform());
+    copy->setOpacity(contentView ? contentView->alpha() : 1.0);
+    copy->_bubbleColor = _bubbleColor;
+    copy->_outlineColor = _outlineColor;
+    copy->updateOutline();
+    copy->_outlineWidth = _outlineWidth;
+    copy->updateOutline();
+    copy->setEnableBackground(_enableBackground);
+    copy->setTextBackgroundColor(_textBackgroundColor);
+    copy->setBackgroundCornerRadius(_textBackgroundCornerRadius);
+    copy->setShadowColor(_shadowColor);
+    copy->_shadowDistance = _shadowDistance;
+    copy->updateShadow();
+    copy->_shadowAngle = _shadowAngle;
+    copy->updateShadow();
+    copy->setShadowRadius(_shadowRadius);
+    copy->setShadowOpacity(_shadowOpacity);
+    copy->_letterSpacing = _letterSpacing;
+    copy->updateText(true);
+    copy->_lineHeightScale = _lineHeightScale;
+    copy->updateText(true);
+    copy->setText(_text);
+    copy->setCurveAngle(curveAngle);
+    copy->setTransform(transform());
+    return copy;
+}

@@ -1,0 +1,227 @@
+#include "text/LMTextObjectView.h"
+
+#include <map>
+
+#include "editor/LMBackupItem.h"
+#include "platform/gfx/Image.h"
+#include "text/ZZYLabel.h"
+
+namespace {
+
+using FillDictionary = std::map<std::string, std::any>;
+
+FillDictionary fillDictionary(std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
+{
+    FillDictionary dictionary;
+    dictionary["color"] = color ? std::any(*color) : std::any();
+    dictionary["fillImage"] = image ? std::any(image) : std::any();
+    dictionary["fillImageUrl"] = url ? std::any(*url) : std::any();
+    return dictionary;
+}
+
+std::any optionalColor(const std::optional<gfx::Color>& color)
+{
+    return color ? std::any(*color) : std::any();
+}
+
+template<typename T> const T* valueOf(const std::any& value)
+{
+    return std::any_cast<T>(&value);
+}
+
+std::optional<gfx::Color> colorOrNone(const std::any& value)
+{
+    if (auto* color = valueOf<gfx::Color>(value))
+        return *color;
+    return std::nullopt;
+}
+
+} // namespace
+
+void LMTextObjectView::backupFont(std::optional<text::Font> previous)
+{
+    auto current = font();
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_font,
+        previous ? std::any(*previous) : std::any(), current ? std::any(*current) : std::any()));
+}
+
+void LMTextObjectView::backupFill(std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_fill,
+        fillDictionary(fillColor, fillImage, fillImageUrl), fillDictionary(color, std::move(image), std::move(url))));
+}
+
+void LMTextObjectView::backupAlignment(text::TextAlignment alignment)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_alignment, textAlignment, alignment));
+}
+
+void LMTextObjectView::backupOpacity(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_opacity, previous, opacity()));
+}
+
+void LMTextObjectView::backupOutlineColor(std::optional<gfx::Color> color)
+{
+    backupManager->addBackup(
+        LMBackupItem::create(LMBackupType::text_outline_color, optionalColor(_outlineColor), optionalColor(color)));
+}
+
+void LMTextObjectView::backupOutlineWidth(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_outline_width, previous, _outlineWidth));
+}
+
+void LMTextObjectView::backupShadowColor(gfx::Color color)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_color, _shadowColor, color));
+}
+
+void LMTextObjectView::backupShadowDistance(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_width, previous, _shadowDistance));
+}
+
+void LMTextObjectView::backupShadowAngle(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_angle, previous, _shadowAngle));
+}
+
+void LMTextObjectView::backupShadowOpacity(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_opacity, previous, _shadowOpacity));
+}
+
+void LMTextObjectView::backupShadowRadius(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_shadow_radius, previous, _shadowRadius));
+}
+
+void LMTextObjectView::backupEnableBackground(bool enabled)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_enable_background, _enableBackground, enabled));
+}
+
+void LMTextObjectView::backupBackgroundColor(std::optional<gfx::Color> color)
+{
+    backupManager->addBackup(LMBackupItem::create(
+        LMBackupType::text_background_color, optionalColor(_textBackgroundColor), optionalColor(color)));
+}
+
+void LMTextObjectView::backupLetterSpacing(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_letter_spacing, previous, _letterSpacing));
+}
+
+void LMTextObjectView::backupLineHeight(double previous)
+{
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_line_height, previous, _lineHeightScale));
+}
+
+void LMTextObjectView::backupBubbleColor(std::optional<gfx::Color> color)
+{
+    backupManager->addBackup(
+        LMBackupItem::create(LMBackupType::bubble_color, optionalColor(_bubbleColor), optionalColor(color)));
+}
+
+void LMTextObjectView::applyKindBackupItem(LMBackupItem& item)
+{
+    const std::any& value = item.value();
+    auto real = valueOf<double>(value);
+    switch (item.type) {
+    case LMBackupType::text_font:
+        if (auto* font = valueOf<text::Font>(value)) {
+            setFont(*font);
+            updateText(true);
+        }
+        break;
+    case LMBackupType::text_fill:
+        if (auto* dictionary = valueOf<FillDictionary>(value)) {
+            auto field = [&](const char* key) -> const std::any& {
+                static const std::any kNone;
+                auto it = dictionary->find(key);
+                return it == dictionary->end() ? kNone : it->second;
+            };
+            fillColor = colorOrNone(field("color"));
+            auto* image = valueOf<Ref<gfx::Image>>(field("fillImage"));
+            fillImage = image ? *image : nullptr;
+            auto* url = valueOf<std::string>(field("fillImageUrl"));
+            fillImageUrl = url ? std::optional<std::string>(*url) : std::nullopt;
+            updateFill();
+        }
+        break;
+    case LMBackupType::text_alignment:
+        if (auto* alignment = valueOf<text::TextAlignment>(value)) {
+            textAlignment = *alignment;
+            updateText(false);
+        }
+        break;
+    case LMBackupType::text_opacity:
+        if (real)
+            setOpacity(*real);
+        break;
+    case LMBackupType::text_outline_color:
+        _outlineColor = colorOrNone(value);
+        updateOutline();
+        break;
+    case LMBackupType::text_outline_width:
+        if (real) {
+            _outlineWidth = *real;
+            updateOutline();
+        }
+        break;
+    case LMBackupType::text_shadow_color:
+        if (auto* color = valueOf<gfx::Color>(value))
+            setShadowColor(*color);
+        break;
+    case LMBackupType::text_shadow_width:
+        if (real) {
+            _shadowDistance = *real;
+            updateShadow();
+        }
+        break;
+    case LMBackupType::text_shadow_angle:
+        if (real) {
+            _shadowAngle = *real;
+            updateShadow();
+        }
+        break;
+    case LMBackupType::text_shadow_opacity:
+        if (real)
+            setShadowOpacity(*real);
+        break;
+    case LMBackupType::text_shadow_radius:
+        if (real)
+            setShadowRadius(*real);
+        break;
+    case LMBackupType::text_enable_background:
+        if (auto* enabled = valueOf<bool>(value))
+            setEnableBackground(*enabled);
+        break;
+    case LMBackupType::text_background_color:
+        setTextBackgroundColor(colorOrNone(value));
+        break;
+    case LMBackupType::text_background_radius:
+        if (real)
+            setBackgroundCornerRadius(*real);
+        break;
+    case LMBackupType::text_letter_spacing:
+        if (real) {
+            _letterSpacing = *real;
+            updateText(true);
+        }
+        break;
+    case LMBackupType::text_line_height:
+        if (real) {
+            _lineHeightScale = *real;
+            updateText(true);
+        }
+        break;
+    case LMBackupType::bubble_color:
+        _bubbleColor = colorOrNone(value);
+        updateBubbleImage();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,40 @@
+#include "text/TextPanelSupport.h"
+
+#include "platform/kit/RangeSlider.h"
+
+namespace text_panels {
+
+namespace {
+
+    std::function<void()>& handler()
+    {
+        static std::function<void()> edited;
+        return edited;
+    }
+
+} // namespace
+
+void setCanvasEditedHandler(std::function<void()> edited)
+{
+    handler() = std::move(edited);
+}
+
+void markCanvasEdited()
+{
+    if (handler())
+        handler()();
+}
+
+void configureValueSlider(kit::RangeSlider& slider, double minimum, double maximum, double value, bool stepped, double step)
+{
+    slider.setMinValue(minimum);
+    slider.setSelectedMinimum(minimum);
+    slider.setMaxValue(maximum);
+    slider.setSelectedMaximum(value);
+    slider.setEnableStep(stepped);
+    if (stepped)
+        slider.setStep(step);
+    slider.setLeftHandleHidden(true);
+}
+
+} // namespace text_panels

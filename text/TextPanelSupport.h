@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kit {
+class RangeSlider;
+}
+namespace ui {
+class ViewController;
+}
+
+// What the text panels reach on the editing screen that the screen wires when it opens: marking its canvas
+// as edited. Without a handler nothing is marked.
+namespace text_panels {
+
+void setCanvasEditedHandler(std::function<void()>);
+void markCanvasEdited();
+
+// A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
+// value the one shown.
+void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double value, bool stepped, double step);
+
+} // namespace text_panels
