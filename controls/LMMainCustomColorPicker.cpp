@@ -31,14 +31,11 @@ namespace {
     constexpr double kTwoPi = 2 * std::numbers::pi;
     constexpr const char* kImageCellIdentifier = "imageItem";
 
-    std::optional<std::string> assetText(const base::Json& asset, const char* key)
+    std::optional<std::string> assetAddress(const base::Url& address)
     {
-        if (!asset.is_object())
+        if (address.absoluteString().empty())
             return std::nullopt;
-        auto found = asset.find(key);
-        if (found == asset.end() || !found->is_string())
-            return std::nullopt;
-        return found->get<std::string>();
+        return address.absoluteString();
     }
 
     class ImageItemCell : public ui::CollectionViewCell {
@@ -431,8 +428,8 @@ Ref<ui::CollectionViewCell> LMMainCustomColorPicker::cellForItem(ui::CollectionV
     }
     cell->setHidden(false);
     auto& asset = list->assets[path.item];
-    cell->load(assetText(asset, "thumbnail"));
-    bool selected = currentImageUrl && currentImageUrl == assetText(asset, "url");
+    cell->load(asset ? assetAddress(asset->thumbnail) : std::nullopt);
+    bool selected = currentImageUrl && asset && currentImageUrl == assetAddress(asset->url);
     cell->layer().setBorderWidth(selected ? 1.5 : 0);
     cell->layer().setBorderColor(ColorGrid::selectionColor());
     return cell;
@@ -447,7 +444,10 @@ void LMMainCustomColorPicker::collectionViewDidSelectItem(ui::CollectionView& co
     auto* list = cachedAssetList(collection);
     if (!list || path.item >= list->assets.size())
         return;
-    auto url = assetText(list->assets[path.item], "url");
+    auto& asset = list->assets[path.item];
+    if (!asset)
+        return;
+    auto url = assetAddress(asset->url);
     kit::ProgressHud::show();
     std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
     kit::ImageDownloader::shared().loadImage(

@@ -201,6 +201,7 @@ void LMPopover::show(Ref<ui::View> contentView, gfx::Point point, ui::View& inVi
     if (dismissOnBlackOverlayTap || showBlackOverlay) {
         blackOverlay->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
         blackOverlay->setFrame(inView.bounds());
+        blackOverlay->setBackgroundColor(gfx::Color::clear());
         inView.addSubview(blackOverlay);
         if (showBlackOverlay) {
             if (overlayBlur) {

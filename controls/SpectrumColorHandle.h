@@ -68,6 +68,12 @@ private:
     Ref<ui::ShapeLayer> m_handleShape;
 };
 
+// A second handle class with the same fields, drawing and behaviour; nothing in the app makes one.
+class LMColorHandle : public SpectrumColorHandle {
+public:
+    using SpectrumColorHandle::SpectrumColorHandle;
+};
+
 // The triangular handle of the brightness slider: a rounded triangle pointing up, filled with its colour.
 class SliderHandleView : public ui::View {
 public:

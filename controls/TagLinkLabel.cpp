@@ -49,6 +49,12 @@ void TagLinkLabel::setText(std::string value)
     rebuildTextStorage(true);
 }
 
+void TagLinkLabel::setAttributedText(text::AttributedString value)
+{
+    ui::Label::setAttributedText(std::move(value));
+    rebuildTextStorage(true);
+}
+
 void TagLinkLabel::setFont(std::optional<text::Font> font)
 {
     ui::Label::setFont(std::move(font));

@@ -43,6 +43,7 @@ public:
 
     // The base label's text and style; each change rebuilds the styled text (text with a new scan).
     void setText(std::string);
+    void setAttributedText(text::AttributedString);
     void setFont(std::optional<text::Font>);
     void setTextColor(ui::DynamicColor);
     void setTextAlignment(text::TextAlignment);

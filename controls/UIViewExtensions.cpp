@@ -51,6 +51,17 @@ double layerCornerRadius(const ui::View& view)
     return view.layer().cornerRadius();
 }
 
+std::optional<gfx::Color> layerShadowColor(const ui::View& view) { return view.layer().shadowColor(); }
+void setLayerShadowColor(ui::View& view, std::optional<gfx::Color> color) { view.layer().setShadowColor(color); }
+gfx::Size layerShadowOffset(const ui::View& view) { return view.layer().shadowOffset(); }
+void setLayerShadowOffset(ui::View& view, gfx::Size offset) { view.layer().setShadowOffset(offset); }
+double layerShadowOpacity(const ui::View& view) { return view.layer().shadowOpacity(); }
+void setLayerShadowOpacity(ui::View& view, double opacity) { view.layer().setShadowOpacity(opacity); }
+double layerShadowRadius(const ui::View& view) { return view.layer().shadowRadius(); }
+void setLayerShadowRadius(ui::View& view, double radius) { view.layer().setShadowRadius(radius); }
+bool masksToBounds(const ui::View& view) { return view.layer().masksToBounds(); }
+void setMasksToBounds(ui::View& view, bool masks) { view.layer().setMasksToBounds(masks); }
+
 double x(const ui::View& view) { return view.frame().origin.x; }
 double y(const ui::View& view) { return view.frame().origin.y; }
 double width(const ui::View& view) { return view.frame().size.width; }
@@ -167,6 +178,12 @@ void addGestureRecognizers(ui::View& view, const std::vector<Ref<ui::GestureReco
 {
     for (auto& recognizer : recognizers)
         view.addGestureRecognizer(recognizer);
+}
+
+void removeGestureRecognizers(ui::View& view, const std::vector<Ref<ui::GestureRecognizer>>& recognizers)
+{
+    for (auto& recognizer : recognizers)
+        view.removeGestureRecognizer(*recognizer);
 }
 
 void removeAllGestureRecognizers(ui::View& view)

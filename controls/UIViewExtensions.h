@@ -47,6 +47,17 @@ namespace UIViewExtensions {
     double layerCornerRadius(const ui::View&);
     double cornerRadiusValue(double);
 
+    std::optional<gfx::Color> layerShadowColor(const ui::View&);
+    void setLayerShadowColor(ui::View&, std::optional<gfx::Color>);
+    gfx::Size layerShadowOffset(const ui::View&);
+    void setLayerShadowOffset(ui::View&, gfx::Size);
+    double layerShadowOpacity(const ui::View&);
+    void setLayerShadowOpacity(ui::View&, double);
+    double layerShadowRadius(const ui::View&);
+    void setLayerShadowRadius(ui::View&, double);
+    bool masksToBounds(const ui::View&);
+    void setMasksToBounds(ui::View&, bool);
+
     double x(const ui::View&);
     void setX(ui::View&, double);
     double y(const ui::View&);
@@ -66,6 +77,7 @@ namespace UIViewExtensions {
     void addSubviews(ui::View&, const std::vector<Ref<ui::View>>&);
     void removeAllSubviews(ui::View&);
     void addGestureRecognizers(ui::View&, const std::vector<Ref<ui::GestureRecognizer>>&);
+    void removeGestureRecognizers(ui::View&, const std::vector<Ref<ui::GestureRecognizer>>&);
     void removeAllGestureRecognizers(ui::View&);
     void fadeIn(ui::View&, double duration, std::function<void(bool)> completion = {});
     void fadeOut(ui::View&, double duration, std::function<void(bool)> completion = {});
@@ -76,6 +88,12 @@ namespace UIViewExtensions {
     void scaleBy(ui::View&, double x, double y, bool animated, double duration, std::function<void(bool)> completion = {});
     void shake(ui::View&, ShakeDirection, double duration, ShakeAnimationType, std::function<void()> completion = {});
     ui::View* ancestorView(const ui::View&, const std::function<bool(const ui::View*)>& test);
+    template<typename T> T* ancestorViewOfType(const ui::View& view)
+    {
+        return dynamic_cast<T*>(ancestorView(view, [](const ui::View* candidate) {
+            return dynamic_cast<const T*>(candidate) != nullptr;
+        }));
+    }
 
 } // namespace UIViewExtensions
 

@@ -2,6 +2,7 @@
 
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectView.h"
 
 namespace {
 
@@ -16,16 +17,14 @@ LMObjectRecordKind imageObjectKind()
         object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         return object;
     };
-    kind.read = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record,
-                    bool isLocal, double scale) {
-        static_cast<LMImageObjectView&>(view).restore(projectId, record, isLocal, scale);
-    };
+    kind.read
+        = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool isLocal,
+              double scale) { static_cast<LMImageObjectView&>(view).restore(projectId, record, isLocal, scale); };
     kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
         return static_cast<LMImageObjectView&>(view).toDictionary(projectId, isLocal);
     };
-    kind.makeCopy = [](LMObjectView& view) -> Ref<LMObjectView> {
-        return static_cast<LMImageObjectView&>(view).makeCopy();
-    };
+    kind.makeCopy
+        = [](LMObjectView& view) -> Ref<LMObjectView> { return static_cast<LMImageObjectView&>(view).makeCopy(); };
     return kind;
 }
 

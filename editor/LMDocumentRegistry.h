@@ -47,7 +47,8 @@ struct LMDocumentSection {
     std::function<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)> write;
     // Called with the key's value when it is an object (or any value for keys that are not objects) and
     // the whole document.
-    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& value, const base::Json& document)>
+    std::function<void(
+        LMEditorView&, const std::string& projectId, const base::Json& value, const base::Json& document)>
         read;
     bool inWebForm { false };
     // Read by the stage-children reader (templates, collage layouts) as well as the project reader.
@@ -61,15 +62,18 @@ struct LMStageRecordHooks {
     std::function<base::Json(LMEditorView&, bool isLocal)> designBackgroundWrite;
     std::function<void(LMEditorView&, const base::Json& record)> designBackgroundRead;
     std::function<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> backgroundContainerWrite;
-    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& container)> backgroundContainerRead;
+    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& container)>
+        backgroundContainerRead;
     std::function<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> borderContainerWrite;
     std::function<void(LMEditorView&, const std::string& projectId, const base::Json& container)> borderContainerRead;
     // Collage: the layout record and its reader (which runs loadStageChildren once a web layout arrives).
     std::function<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> collageWrite;
-    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& record, const base::Json& document)>
+    std::function<void(
+        LMEditorView&, const std::string& projectId, const base::Json& record, const base::Json& document)>
         collageRead;
     // Collage mode only: "hotspots" (absent without a collage view), "collageBackground" and its reader.
-    std::function<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)> collageCellsWrite;
+    std::function<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)>
+        collageCellsWrite;
     std::function<void(LMEditorView&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
     std::function<std::string(LMEditorView&, const std::string& projectId)> collageBackgroundValue;
     std::function<void(LMEditorView&, const std::string& projectId, const base::Json& document)> collageBackgroundRead;
@@ -103,8 +107,8 @@ struct LMStageRecordHooks {
     // The collage's first cell when the canvas has a collage with cells (the instruction popup points at it).
     std::function<Ref<ui::View>(LMEditorView&)> firstCollageCell;
     // GIF objects: made from GIF bytes (null when they cannot be read).
-    std::function<Ref<LMObjectView>(LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl,
-        bool isLarge)>
+    std::function<Ref<LMObjectView>(
+        LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
         makeGifObject;
 };
 

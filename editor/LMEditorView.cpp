@@ -3,12 +3,12 @@
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
+#include "platform/text/Font.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/text/Font.h"
-#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -98,7 +98,8 @@ void LMEditorView::buildOutlets()
 
     igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
     igvTransparentBackground->setAccessibilityIdentifier("igvTransparentBackground");
-    igvTransparentBackground->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    igvTransparentBackground->setAutoresizingMask(
+        ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     viewMainImageContainer->addSubview(igvTransparentBackground);
 
     giphyView = makeView({ 0, 0, size.width, size.height }, "giphyView");
@@ -132,7 +133,8 @@ void LMEditorView::buildOutlets()
     viewObjectEditMenu = makeView({ 0, 0, 250, 44 }, "viewObjectEditMenu");
     viewObjectEditMenu->layer().setCornerRadius(8);
     viewObjectEditMenu->setClipsToBounds(true);
-    const char* rows[] = { "btnObjectDelete", "btnObjectDuplicate", "viewObjectMoveFront", "viewObjectSendBack", "btnObjectLock" };
+    const char* rows[]
+        = { "btnObjectDelete", "btnObjectDuplicate", "viewObjectMoveFront", "viewObjectSendBack", "btnObjectLock" };
     const char* titles[] = { "Delete", "Copy", "Front", "Back", "Lock" };
     const std::function<void(LMEditorView&)> actions[] = {
         [](LMEditorView& canvas) { canvas.onObjectDelete(); },
@@ -272,7 +274,8 @@ void LMEditorView::setupEditor()
         mImgPinchGesture->setDelegate(this);
         imgView->addGestureRecognizer(mImgPinchGesture);
         mImgRotationGesture = base::makeRef<ui::RotationGestureRecognizer>();
-        mImgRotationGesture->addTarget(this, [this](ui::GestureRecognizer& recognizer) { rotationGesture(recognizer); });
+        mImgRotationGesture->addTarget(
+            this, [this](ui::GestureRecognizer& recognizer) { rotationGesture(recognizer); });
         mImgRotationGesture->setDelegate(this);
         imgView->addGestureRecognizer(mImgRotationGesture);
     }

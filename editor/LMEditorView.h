@@ -11,7 +11,6 @@
 #include "editor/LMBackupManager.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorHost.h"
-#include "editor/LMObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/Json.h"
@@ -25,6 +24,7 @@
 #include "shell/AppEnumerations.h"
 
 class LMGpuScreenView;
+class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
 
@@ -74,16 +74,16 @@ struct LMPopoverOptions {
     bool showBlackOverlay { false };
 };
 
-// The canvas of the editing screen (the design's LMEditorView): the canvas photo or design background in a
+// The canvas of the editing screen: the canvas photo or design background in a
 // GPU view inside `imgView`, the object views above it, the frame layers, the undo managers of the canvas
 // and the project document it writes and reads. Made by loadFromNib() (a code-built view tree standing in
 // for the nib), filled with inputs by its owner and set up once by setupEditor(). The editing screen's view
 // and the process-wide currentEditorView hold it; everything else keeps weak references. Main thread.
-class LMEditorView : public ui::View
-    , public LMObjectViewDelegate
-    , public LMBackupManagerDelegate
-    , public ui::GestureRecognizerDelegate
-    , public LMPhotoEffectChainHost {
+class LMEditorView : public ui::View,
+                     public LMObjectViewDelegate,
+                     public LMBackupManagerDelegate,
+                     public ui::GestureRecognizerDelegate,
+                     public LMPhotoEffectChainHost {
 public:
     static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
     explicit LMEditorView(gfx::Rect frame);
@@ -321,6 +321,8 @@ public:
     void buildWebProjectDocument(const std::string& projectId);
     std::optional<std::string> buildDesignPreviewProject();
     Ref<gfx::Image> renderThumbnail();
+    // The first frame of a video canvas's clip (preferred transform applied); none on any error.
+    Ref<gfx::Image> videoFirstFrame();
     void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize);
     // The message saveProject reports when the document could not be written.
     static constexpr const char* kSaveFailedMessage = "The project could not be saved.";

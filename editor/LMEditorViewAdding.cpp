@@ -3,6 +3,7 @@
 #include <span>
 
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
@@ -167,20 +168,21 @@ void LMEditorView::downloadGraphic(const std::optional<std::string>& urlText, bo
     LMProgressHUD::show();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
-    // The download holds the canvas until it has run, as the design has it.
+    // The download keeps the canvas until it has run: a graphic picked just before leaving still lands.
     auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
     std::string text = url->absoluteString();
     net::Session::shared().send(request, [self, text, isBasicShape, isLarge](base::Expected<net::Response> answer) {
-        shell::AppUtils::completeOnMain(answer, [self, text, isBasicShape, isLarge](bool, std::optional<std::string> data) {
-            LMProgressHUD::dismiss();
-            if (!data)
-                return;
-            auto decoded = gfx::decodeImage(bytesOf(*data));
-            if (!decoded.hasValue())
-                return;
-            self->addGraphicImage(decoded.value(), isLarge, isBasicShape, text);
-            LMRecentManager::shared().addRecentSticker(bytesOf(*data), text, isBasicShape);
-        });
+        shell::AppUtils::completeOnMain(
+            answer, [self, text, isBasicShape, isLarge](bool, std::optional<std::string> data) {
+                LMProgressHUD::dismiss();
+                if (!data)
+                    return;
+                auto decoded = gfx::decodeImage(bytesOf(*data));
+                if (!decoded.hasValue())
+                    return;
+                self->addGraphicImage(decoded.value(), isLarge, isBasicShape, text);
+                LMRecentManager::shared().addRecentSticker(bytesOf(*data), text, isBasicShape);
+            });
     });
 }
 
@@ -202,20 +204,23 @@ void LMEditorView::addStickerFromURL(const std::optional<std::string>& urlText, 
     std::weak_ptr<ui::View> weakSelf = shared_from_this();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
-    net::Session::shared().send(request, [weakSelf, key, recentUrl, isBasicShape, isLarge](base::Expected<net::Response> answer) {
-        shell::AppUtils::completeOnMain(answer, [weakSelf, key, recentUrl, isBasicShape, isLarge](bool, std::optional<std::string> data) {
-            if (data) {
-                (void)kit::ImageCache::shared().storeDataToDisk(*data, key);
-                if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
-                    self->addSVGData(*data, isBasicShape, isLarge, recentUrl);
-                LMRecentManager::shared().addRecentSticker(bytesOf(*data), recentUrl, isBasicShape);
-            }
-            LMProgressHUD::dismiss();
+    net::Session::shared().send(
+        request, [weakSelf, key, recentUrl, isBasicShape, isLarge](base::Expected<net::Response> answer) {
+            shell::AppUtils::completeOnMain(
+                answer, [weakSelf, key, recentUrl, isBasicShape, isLarge](bool, std::optional<std::string> data) {
+                    if (data) {
+                        (void)kit::ImageCache::shared().storeDataToDisk(*data, key);
+                        if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
+                            self->addSVGData(*data, isBasicShape, isLarge, recentUrl);
+                        LMRecentManager::shared().addRecentSticker(bytesOf(*data), recentUrl, isBasicShape);
+                    }
+                    LMProgressHUD::dismiss();
+                });
         });
-    });
 }
 
-void LMEditorView::addSVGData(const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl)
+void LMEditorView::addSVGData(
+    const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl)
 {
     if (data.empty())
         return;

@@ -1,5 +1,6 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMObjectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "platform/ui/Layer.h"
@@ -184,8 +185,7 @@ void LMEditorView::setMainEditingActive(bool active, bool openTool)
     if (active) {
         layer.setBorderWidth(1.5);
         static const std::optional<ui::DynamicColor>& selectedBorder = shell::NamedColors::selected_border();
-        layer.setBorderColor(selectedBorder ? selectedBorder->resolved()
-                                            : gfx::Color { 0, 0.48, 1, 1 });
+        layer.setBorderColor(selectedBorder ? selectedBorder->resolved() : gfx::Color { 0, 0.48, 1, 1 });
         if (openTool) {
             if (mEditMode == shell::LM_MODE::_PHOTO || mEditMode == shell::LM_MODE::_MEME)
                 openImageEditTool(LM_ImageEdit_Mode::_PHOTO, nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"

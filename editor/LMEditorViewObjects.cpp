@@ -2,6 +2,7 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 
 namespace {

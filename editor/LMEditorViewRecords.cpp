@@ -3,6 +3,7 @@
 #include <span>
 
 #include "editor/LMDocumentPaths.h"
+#include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/ViewGeometry.h"
 #include "gpu/LMGpuScreenView.h"

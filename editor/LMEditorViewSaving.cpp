@@ -1,8 +1,11 @@
 #include "editor/LMEditorView.h"
 
-
+#include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "photoedit/BundleImages.h"
+#include "platform/av/Asset.h"
+#include "platform/av/ImageGenerator.h"
+#include "platform/av/Time.h"
 #include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
@@ -11,6 +14,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
@@ -67,7 +71,8 @@ base::Json LMEditorView::buildProjectDictionary(const std::string& projectId, bo
 
         auto videoName = LMProjectManager::shared().setBaseVideo(projectId, editVideoURL);
         if (!videoName.empty())
-            document[editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"] = base::Json { { "url", videoName } };
+            document[editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"]
+                = base::Json { { "url", videoName } };
         if (image) {
             document["imageSettings"] = imageSettingsToDictionary(true);
             if (auto effect = appliedEffectToDictionary())
@@ -214,7 +219,8 @@ void LMEditorView::buildWebProjectDocument(const std::string& projectId)
 {
     if (shell::AppData::shared().appTarget != shell::LM_APP_TARGET::_LUMETTO)
         return;
-    if (mEditMode == shell::LM_MODE::_MEME || mEditMode == shell::LM_MODE::_COLLAGE || mIsEditableVideo || !webProjectId)
+    if (mEditMode == shell::LM_MODE::_MEME || mEditMode == shell::LM_MODE::_COLLAGE || mIsEditableVideo
+        || !webProjectId)
         return;
     LMProjectManager::shared().saveWebProject(projectId, buildProjectDictionary(projectId, false));
 }
@@ -247,6 +253,16 @@ Ref<gfx::Image> LMEditorView::renderThumbnail()
     if (auto* screen = host())
         screen->hideInstructionPopup();
 
+    // A video canvas shows its first frame in the thumbnail, over the video holder.
+    Ref<ui::ImageView> firstFrameView;
+    if (mIsEditableVideo) {
+        if (auto frame = videoFirstFrame()) {
+            firstFrameView = ui::ImageView::create(giphyView->frame());
+            firstFrameView->setImage(frame);
+            viewMainImageContainer->insertSubviewAbove(firstFrameView, *giphyView);
+        }
+    }
+    Ref<gfx::Image> drawn;
     auto size = viewMainImageContainer->bounds().size;
     if (size.width > 0 && size.height > 0) {
         layoutIfNeeded();
@@ -254,9 +270,25 @@ Ref<gfx::Image> LMEditorView::renderThumbnail()
         if (bitmap.hasValue()) {
             auto& context = *bitmap.value();
             viewMainImageContainer->layer().renderInContext(context.context());
-            if (auto drawn = context.makeImage())
-                return drawn;
+            drawn = context.makeImage();
         }
     }
-    return photoedit::bundleImageNamed("app_icon_lumetto");
+    if (firstFrameView)
+        firstFrameView->removeFromSuperview();
+    return drawn ? drawn : photoedit::bundleImageNamed("app_icon_lumetto");
+}
+
+Ref<gfx::Image> LMEditorView::videoFirstFrame()
+{
+    if (!mIsEditableVideo || !editVideoURL)
+        return nullptr;
+    auto asset = av::Asset::open(*editVideoURL);
+    if (!asset.hasValue())
+        return nullptr;
+    auto generator = av::ImageGenerator::create(asset.value());
+    generator->setAppliesPreferredTrackTransform(true);
+    generator->setRequestedTimeToleranceBefore(av::Time::zero());
+    generator->setRequestedTimeToleranceAfter(av::Time::zero());
+    auto frame = generator->copyImage(av::Time::zero());
+    return frame.hasValue() ? frame.value() : nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMObjectView.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "shell/NamedColors.h"
@@ -32,7 +33,8 @@ public:
     {
         auto anchor = fromView.convertRectToView(fromView.bounds(), &inView);
         auto size = content.bounds().size;
-        double x = std::clamp(anchor.midX() - size.width / 2, 0.0, std::max(0.0, inView.bounds().size.width - size.width));
+        double x
+            = std::clamp(anchor.midX() - size.width / 2, 0.0, std::max(0.0, inView.bounds().size.width - size.width));
         double y = anchor.origin.y - size.height - options.sideOffset / 2;
         if (y < 0)
             y = anchor.origin.y + anchor.size.height + options.sideOffset / 2;
@@ -110,7 +112,8 @@ void LMEditorView::updateAlignmentLines(LMObjectView& object, bool isRotation)
     }
     if (!target)
         return;
-    AlignmentIndicatorManager::shared().showIndicators(target, std::static_pointer_cast<ui::View>(superview->shared_from_this()), views);
+    AlignmentIndicatorManager::shared().showIndicators(
+        target, std::static_pointer_cast<ui::View>(superview->shared_from_this()), views);
     object.setCenter(target->frame().center());
 }
 
@@ -129,7 +132,8 @@ bool LMEditorView::showObjectMenu(LMObjectView& object)
     if (objectMenuPresenter)
         mObjectPopover = objectMenuPresenter(*viewObjectEditMenu, object, *viewMainImageContainer, options);
     else
-        mObjectPopover = base::makeRef<CanvasMenuPopover>(*viewObjectEditMenu, object, *viewMainImageContainer, options);
+        mObjectPopover
+            = base::makeRef<CanvasMenuPopover>(*viewObjectEditMenu, object, *viewMainImageContainer, options);
     return true;
 }
 

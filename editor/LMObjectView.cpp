@@ -12,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -54,6 +55,17 @@ LMObjectView::LMObjectView(gfx::Rect frame)
 
 LMObjectView::~LMObjectView()
 {
+    // Recognisers may outlive the object while a touch still holds them; they must not ask a delegate
+    // that is gone.
+    auto clearDelegate = [this](const std::vector<Ref<ui::GestureRecognizer>>& recognizers) {
+        for (auto& recognizer : recognizers) {
+            if (recognizer->delegate() == this)
+                recognizer->setDelegate(nullptr);
+        }
+    };
+    clearDelegate(gestureRecognizers());
+    if (contentView)
+        clearDelegate(contentView->gestureRecognizers());
     // The outer handles live in the host view; they go with the object.
     for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
         if (*handle)
@@ -95,6 +107,16 @@ void LMObjectView::setBorderColor(std::optional<gfx::Color> color)
         border->setStrokeColor(color);
 }
 
+std::function<void(ui::GestureRecognizer&)> LMObjectView::actionFor(
+    void (LMObjectView::*handler)(ui::GestureRecognizer&))
+{
+    WeakRef<ui::View> weak = weak_from_this();
+    return [weak, handler](ui::GestureRecognizer& recognizer) {
+        if (auto view = weak.lock())
+            (static_cast<LMObjectView&>(*view).*handler)(recognizer);
+    };
+}
+
 void LMObjectView::delegateCall(const std::function<void(LMObjectViewDelegate&)>& call)
 {
     if (auto target = delegate.lock())
@@ -119,6 +141,19 @@ void LMObjectView::setFrame(gfx::Rect frame)
 {
     ui::View::setFrame(frame);
     refreshEditingHandles();
+}
+
+void LMObjectView::willMoveToSuperview(ui::View* newSuperview)
+{
+    ui::View::willMoveToSuperview(newSuperview);
+    // The outer handles live in a view of the canvas; an object taken off the canvas takes them along
+    // rather than leaving them floating there.
+    if (!newSuperview) {
+        for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
+            if (*handle)
+                (*handle)->removeFromSuperview();
+        }
+    }
 }
 
 void LMObjectView::didMoveToSuperview()

@@ -166,6 +166,7 @@ public:
 
     // ui::View.
     void layoutSubviews() override;
+    void willMoveToSuperview(ui::View* newSuperview) override;
     void didMoveToSuperview() override;
 
 protected:
@@ -175,6 +176,8 @@ protected:
     // A kind's handles and recognisers in their fixed order, ending with every handle hidden.
     void setupHandlesAndGestures(bool stretchTopAndBottom = true);
     Ref<ui::ImageView> makeHandle(const char* imageName, gfx::Rect frame, ui::AutoresizingMask);
+    // A recogniser action that calls the handler on this object while it lives.
+    std::function<void(ui::GestureRecognizer&)> actionFor(void (LMObjectView::*handler)(ui::GestureRecognizer&));
     void delegateCall(const std::function<void(LMObjectViewDelegate&)>&);
     bool delegateAsk(const std::function<bool(LMObjectViewDelegate&)>&);
     // The move with the restriction to the parent applied per axis.

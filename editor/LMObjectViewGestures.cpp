@@ -29,29 +29,19 @@ double nearestSnapAngle(double angle)
     return std::round(angle / kSnapStep) * kSnapStep;
 }
 
-template<typename Recognizer>
-Ref<Recognizer> makeObjectRecognizer(LMObjectView& object, void (LMObjectView::*handler)(ui::GestureRecognizer&))
-{
-    WeakRef<ui::View> weak = object.weak_from_this();
-    return Recognizer::create([weak, handler](ui::GestureRecognizer& recognizer) {
-        if (auto view = weak.lock())
-            (static_cast<LMObjectView&>(*view).*handler)(recognizer);
-    });
-}
-
 }
 
 void LMObjectView::addGestures()
 {
     WeakRef<ui::View> weak = weak_from_this();
-    moveGesture = makeObjectRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleMoveGesture);
+    moveGesture = ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleMoveGesture));
     moveGesture->setMinimumNumberOfTouches(1);
     moveGesture->setMaximumNumberOfTouches(1);
     moveGesture->setDelegate(this);
     if (contentView)
         contentView->addGestureRecognizer(moveGesture);
 
-    contentTapGesture = makeObjectRecognizer<ui::TapGestureRecognizer>(*this, &LMObjectView::contentTapped);
+    contentTapGesture = ui::TapGestureRecognizer::create(actionFor(&LMObjectView::contentTapped));
     addGestureRecognizer(contentTapGesture);
 
     pinchGesture = ui::PinchGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
@@ -68,9 +58,9 @@ void LMObjectView::addGestures()
     rotation->setDelegate(this);
     addGestureRecognizer(rotation);
 
-    addGestureRecognizer(makeObjectRecognizer<ui::LongPressGestureRecognizer>(*this, &LMObjectView::didLongPress));
+    addGestureRecognizer(ui::LongPressGestureRecognizer::create(actionFor(&LMObjectView::didLongPress)));
 
-    auto doubleTap = makeObjectRecognizer<ui::TapGestureRecognizer>(*this, &LMObjectView::didDoubleTapped);
+    auto doubleTap = ui::TapGestureRecognizer::create(actionFor(&LMObjectView::didDoubleTapped));
     doubleTap->setNumberOfTapsRequired(2);
     addGestureRecognizer(doubleTap);
 }

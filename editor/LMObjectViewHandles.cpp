@@ -21,27 +21,13 @@ Ref<ui::ImageView> LMObjectView::makeHandle(const char* imageName, gfx::Rect fra
     return handle;
 }
 
-namespace {
-
-template<typename Recognizer>
-Ref<Recognizer> makeRecognizer(LMObjectView& object, void (LMObjectView::*handler)(ui::GestureRecognizer&))
-{
-    WeakRef<ui::View> weak = object.weak_from_this();
-    return Recognizer::create([weak, handler](ui::GestureRecognizer& recognizer) {
-        if (auto view = weak.lock())
-            (static_cast<LMObjectView&>(*view).*handler)(recognizer);
-    });
-}
-
-}
-
 void LMObjectView::addResizeHandles()
 {
     double w = bounds().width(), h = bounds().height(), hs = handleSize;
     igvResizeRightBottom = makeHandle("object_resize", { w - hs, h - hs, hs, hs },
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleTopMargin);
     igvResizeRightBottom->addGestureRecognizer(
-        makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleResizeGesture));
+        ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
     addSubview(igvResizeRightBottom);
 }
 
@@ -64,7 +50,7 @@ void LMObjectView::addCornerResizeHandles()
     for (auto& corner : corners) {
         *corner.handle = makeHandle("object_resize", corner.frame, corner.mask);
         (*corner.handle)->addGestureRecognizer(
-            makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleResizeGesture));
+            ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
         addSubview(*corner.handle);
     }
 }
@@ -76,7 +62,7 @@ void LMObjectView::addStretchLeftHandle()
         AutoresizingMask::FlexibleRightMargin | AutoresizingMask::FlexibleTopMargin
             | AutoresizingMask::FlexibleBottomMargin);
     igvStretchLeft->addGestureRecognizer(
-        makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleResizeGesture));
+        ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
     addSubview(igvStretchLeft);
 }
 
@@ -87,7 +73,7 @@ void LMObjectView::addStretchRightHandle()
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleTopMargin
             | AutoresizingMask::FlexibleBottomMargin);
     igvStretchRight->addGestureRecognizer(
-        makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleResizeGesture));
+        ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
     addSubview(igvStretchRight);
 }
 
@@ -98,7 +84,7 @@ void LMObjectView::addStretchTopHandle()
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin
             | AutoresizingMask::FlexibleBottomMargin);
     igvStretchTop->addGestureRecognizer(
-        makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleResizeGesture));
+        ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
     addSubview(igvStretchTop);
 }
 
@@ -109,7 +95,7 @@ void LMObjectView::addStretchBottomHandle()
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin
             | AutoresizingMask::FlexibleTopMargin);
     igvStretchBottom->addGestureRecognizer(
-        makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleResizeGesture));
+        ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
     addSubview(igvStretchBottom);
 }
 
@@ -117,19 +103,19 @@ void LMObjectView::addRotateHandle()
 {
     igvRotate = makeHandle("object_rotate", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
     igvRotate->addGestureRecognizer(
-        makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleRotateViewPanGesture));
+        ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleRotateViewPanGesture)));
 }
 
 void LMObjectView::addDeleteHandle()
 {
     igvDelete = makeHandle("object_delete_circle", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
-    igvDelete->addGestureRecognizer(makeRecognizer<ui::TapGestureRecognizer>(*this, &LMObjectView::didTapOnDelete));
+    igvDelete->addGestureRecognizer(ui::TapGestureRecognizer::create(actionFor(&LMObjectView::didTapOnDelete)));
 }
 
 void LMObjectView::addMoveHandle()
 {
     igvMove = makeHandle("object_move", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
-    igvMove->addGestureRecognizer(makeRecognizer<ui::PanGestureRecognizer>(*this, &LMObjectView::handleMoveGesture));
+    igvMove->addGestureRecognizer(ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleMoveGesture)));
 }
 
 void LMObjectView::addLockHandle()
@@ -137,7 +123,7 @@ void LMObjectView::addLockHandle()
     double w = bounds().width(), h = bounds().height(), hs = handleSize;
     igvLock = makeHandle("object_lock_circle", { w - hs, h - hs, hs, hs },
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleTopMargin);
-    igvLock->addGestureRecognizer(makeRecognizer<ui::TapGestureRecognizer>(*this, &LMObjectView::didTapOnLock));
+    igvLock->addGestureRecognizer(ui::TapGestureRecognizer::create(actionFor(&LMObjectView::didTapOnLock)));
     addSubview(igvLock);
 }
 

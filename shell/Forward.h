@@ -16,10 +16,12 @@ class LaunchServices;
 class MNAppData;
 class MiniAppDelegate;
 
+class LMAsset;
 struct LMAssetCategory;
 struct LMAssetList;
 struct LMGifAsset;
 struct LMTemplate;
+struct LMTemplateCategory;
 struct LMTemplateList;
 
 enum class LM_APP_TARGET;

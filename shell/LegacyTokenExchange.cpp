@@ -1,14 +1,28 @@
 #include "shell/LegacyTokenExchange.h"
 
-#include "platform/base/DispatchQueue.h"
-#include "platform/base/Json.h"
 #include "platform/base/Log.h"
-#include "platform/cloud/Credentials.h"
-#include "platform/cloud/RemoteConfig.h"
-#include "platform/net/Session.h"
-#include "shell/AccessTokenKeys.h"
 
 namespace shell {
+
+namespace {
+
+    LegacyTokenExchange::Sender& installedSender()
+    {
+        static LegacyTokenExchange::Sender sender;
+        return sender;
+    }
+
+} // namespace
+
+void LegacyTokenExchange::setSender(Sender sender)
+{
+    installedSender() = std::move(sender);
+}
+
+bool LegacyTokenExchange::hasSender()
+{
+    return static_cast<bool>(installedSender());
+}
 
 void LegacyTokenExchange::exchangeLegacyToken(const std::string& legacyToken, std::function<void(bool)> completion)
 {
@@ -18,52 +32,14 @@ void LegacyTokenExchange::exchangeLegacyToken(const std::string& legacyToken, st
 void LegacyTokenExchange::exchangeLegacyToken(
     const std::string& legacyToken, std::function<void(bool)> completion, Configuration configuration)
 {
-    auto finish = [completion](bool success) {
+    auto& sender = installedSender();
+    if (!sender) {
+        base::log("The legacy token exchange is not available");
         if (completion)
-            completion(success);
-    };
-    if (legacyToken.empty()) {
-        finish(false);
+            completion(false);
         return;
     }
-    auto& remoteConfig = configuration.remoteConfig ? *configuration.remoteConfig : cloud::RemoteConfig::shared();
-    auto baseUrl = remoteConfig.stringValue(kApiBaseUrlKey);
-    if (baseUrl.empty()) {
-        finish(false);
-        return;
-    }
-    while (!baseUrl.empty() && baseUrl.back() == '/')
-        baseUrl.pop_back();
-
-    auto request = net::Request::post(
-        baseUrl + kPath, base::dumpCompact(base::Json { { "legacyToken", legacyToken } }), "application/json");
-    request.timeoutSeconds = kTimeoutSeconds;
-    auto* credentials = configuration.credentials ? configuration.credentials : &cloud::Credentials::shared();
-    auto& session = configuration.session ? *configuration.session : net::Session::shared();
-    session.send(std::move(request), [credentials, finish](base::Expected<net::Response> answer) {
-        if (!answer.hasValue()) {
-            base::log("LMAPI Request Failed: ", answer.error().toString());
-            finish(false);
-            return;
-        }
-        if (!answer.value().isSuccess()) {
-            finish(false);
-            return;
-        }
-        auto json = base::parseJson(answer.value().body);
-        auto* token = json ? base::member(*json, "access_token") : nullptr;
-        if (!token || !token->is_string()) {
-            finish(false);
-            return;
-        }
-        auto stored = credentials->setToken(kAccessTokenKey, token->get_ref<const std::string&>());
-        if (!stored.hasValue()) {
-            base::log("Could not store the access token: ", stored.error().toString());
-            finish(false);
-            return;
-        }
-        finish(true);
-    });
+    sender(legacyToken, std::move(completion), configuration);
 }
 
 } // namespace shell

@@ -8,12 +8,10 @@
 
 namespace shell {
 
-// Trades the token of an older sign-in for a bearer token of the web API: POST
-// "<api_base_url>/apiv2/auth/legacytoken" with {"legacyToken": token}. A 2xx answer whose JSON object
-// carries an "access_token" text stores that text as the bearer token (in the credentials store) and
-// completes with true; every other outcome completes with false. Without a configured "api_base_url" the
-// exchange is off and completes with false at once, as an empty token does. Completions run on the main
-// queue. Tokens never reach the console. Main thread.
+// Trades the token of an older sign-in for a bearer token of the web API. The request itself belongs to
+// the web API client, which installs itself here at launch (the shell cannot reach it: the client is built
+// on the shell), so one piece of code speaks to that endpoint. Until a sender is installed the exchange is
+// off and completes with false at once. Completions run on the main queue. Main thread.
 class LegacyTokenExchange {
 public:
     struct Configuration {
@@ -23,9 +21,12 @@ public:
         net::Session* session { nullptr };
     };
 
-    static constexpr const char* kPath = "/apiv2/auth/legacytoken";
-    static constexpr const char* kApiBaseUrlKey = "api_base_url";
-    static constexpr double kTimeoutSeconds = 30;
+    using Sender = std::function<void(
+        const std::string& legacyToken, std::function<void(bool)> completion, const Configuration&)>;
+
+    // Null uninstalls.
+    static void setSender(Sender);
+    static bool hasSender();
 
     static void exchangeLegacyToken(const std::string& legacyToken, std::function<void(bool)> completion);
     static void exchangeLegacyToken(

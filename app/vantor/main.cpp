@@ -1,10 +1,37 @@
 // The vantor program: the photo, meme, sticker and collage editor.
 
+#include "controls/LMAssetSearch.h"
+#include "controls/LMMainColorPicker.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
 #include "platform/host/PlaceholderAppDelegate.h"
+#include "services/LMAPIHelper.h"
+
+namespace {
+
+// The controls reach the web API through slots, so that they do not depend on its client.
+void connectControlsToServices()
+{
+    controls::LMAPIHelperSeam::searchAssetList() = [](const std::string& url, const std::string& method,
+                                                       bool withToken, controls::LMAPIHelperSeam::Completion done) {
+        services::LMAPIHelper::searchAssetList(url, method, std::nullopt, withToken,
+            services::LMParameterEncoding::URL, [done](bool success, const std::optional<shell::LMAssetList>& list) {
+                if (list)
+                    done(success, *list);
+                else
+                    done(success, std::string());
+            });
+    };
+    controls::LMAPIHelperSeam::webServiceBaseUrl() = services::LMAPIHelper::apiURL("");
+    controls::registerControlsScenes();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // The shell's legacy-token exchange speaks to the web API through its client.
+    services::LMAPIHelper::installLegacyTokenSender();
+    connectControlsToServices();
     return host::appMain(argc, argv, [] { return base::makeRef<host::PlaceholderAppDelegate>(); });
 }

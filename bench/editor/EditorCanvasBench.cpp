@@ -157,4 +157,3 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
 BENCHMARK(BM_OpenProjectOf50ImageObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-

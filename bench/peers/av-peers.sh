@@ -64,7 +64,7 @@ echo "== Video to animated GIF, 60 frames of 480x480, loop for ever =="
 if [ -x "$bench" ]; then
     "$bench" --benchmark_filter='BM_VideoToGif480' --benchmark_format=csv 2>/dev/null |
         awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
-            /BM_/ { printf "%-52s %8.3f s %12d bytes\n", "vantor VideoToGif (per-frame palettes)",
+            /BM_/ { printf "%-52s %8.3f s %12d bytes\n", "vantor VideoToGif (per-frame palettes, changed rectangles)",
                 $column["real_time"] / 1000,
                 $column["\"output_bytes\""] ? $column["\"output_bytes\""] : $column["output_bytes"] }'
 fi

@@ -40,7 +40,7 @@ fi
 if [ -x "$bench" ]; then
     "$bench" --benchmark_filter=BM_GifWriterEncode --benchmark_format=csv 2>/dev/null |
         awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
-            /BM_GifWriterEncode/ { printf "%-40s %8.3f s %10d bytes\n", "vantor GifWriter (per-frame palettes)",
+            /BM_GifWriterEncode/ { printf "%-40s %8.3f s %10d bytes\n", "vantor GifWriter (one palette, changed rectangles)",
                 $column["real_time"] / 1000, $column["\"output_bytes\""] ? $column["\"output_bytes\""] : $column["output_bytes"] }'
 else
     echo "vantor GifWriter: $bench not found (run make bench first)"

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Runs the filter-pipeline benchmarks (bench_gpu) and the same operations done by libvips (vips) and
-# ImageMagick on the same machine, and prints megapixels per second side by side with the memory-bandwidth
-# floor (one read and one write of the picture's bytes: memcpy on one thread) and a copy spread over the
-# thread pool (the pass-through kernel).
+# Runs the filter-pipeline benchmarks (bench_gpu) and the same operations done by libvips and ImageMagick
+# on the same machine, and prints megapixels per second side by side with the floor: one read and one write
+# of the picture's bytes spread over the thread pool (the pass-through kernel), and on one thread (memcpy).
 #
 #   bench/peers/gpu-peers.sh [path/to/bench_gpu]
 #
-# The picture is 4032 x 3024 RGBA. Peers read and write their own uncompressed formats (.v for vips,
-# .mpc for ImageMagick) in a temporary folder, in memory when /dev/shm exists; their times are whole commands
-# (process start included), the best of three runs. Operations:
+# The picture is 4032 x 3024 RGBA. libvips runs in-process (vips_peer, built next to bench_gpu from
+# bench/peers/vips-peer.c): memory in, memory out, best of three. ImageMagick runs whole commands on its
+# .mpc format in a temporary folder (in memory when /dev/shm exists), process start included. Operations:
 #   colour chain  brightness +0.1, contrast 1.2, saturation 1.3 (vips: linear, linear, recomb + cast;
 #                 ImageMagick: -evaluate add, -function polynomial, -modulate in one command)
 #   gaussian      sigma 10 (vips gaussblur; ImageMagick -blur 0x10, its separable Gaussian)
@@ -79,35 +78,14 @@ else
 fi
 
 declare -A vips_ms im_ms
-if have vips; then
-    vips black "$work/black.v" $width $height --bands 1
-    vips xyz "$work/xy.v" $width $height
-    # A photo-like RGBA picture: gradients from the coordinates, noise, opaque alpha.
-    vips extract_band "$work/xy.v" "$work/x.v" 0
-    vips extract_band "$work/xy.v" "$work/y.v" 1
-    vips linear "$work/x.v" "$work/r.v" 0.0632 0 --uchar
-    vips linear "$work/y.v" "$work/g.v" 0.0843 0 --uchar
-    vips gaussnoise "$work/noise.v" $width $height --mean 128 --sigma 30
-    vips cast "$work/noise.v" "$work/b.v" uchar
-    vips linear "$work/black.v" "$work/a.v" 1 255 --uchar
-    vips bandjoin "$work/r.v $work/g.v $work/b.v $work/a.v" "$work/in.v"
-    # Saturation 1.3: out = 1.3 c - 0.3 luminance, alpha kept.
-    awk 'BEGIN {
-        s = 1.3; lr = 0.2125; lg = 0.7154; lb = 0.0721
-        print "4 4"
-        printf "%f %f %f 0\n", s + (1 - s) * lr, (1 - s) * lg, (1 - s) * lb
-        printf "%f %f %f 0\n", (1 - s) * lr, s + (1 - s) * lg, (1 - s) * lb
-        printf "%f %f %f 0\n", (1 - s) * lr, (1 - s) * lg, s + (1 - s) * lb
-        print "0 0 0 1"
-    }' >"$work/saturation.mat"
-    vips_ms[ColourChain]=$(best_of_three "vips linear $work/in.v $work/t1.v '1 1 1 1' '25.5 25.5 25.5 0' --uchar && \
-        vips linear $work/t1.v $work/t2.v '1.2 1.2 1.2 1' '-25.6 -25.6 -25.6 0' --uchar && \
-        vips recomb $work/t2.v $work/t3.v $work/saturation.mat && vips cast $work/t3.v $work/t4.v uchar")
-    vips_ms[GaussianBlurSigma10]=$(best_of_three "vips gaussblur $work/in.v $work/blur.v 10")
-    vips_ms[ResizeTo1080Wide]=$(best_of_three "vips resize $work/in.v $work/small.v $(awk "BEGIN { print 1080 / $width }")")
-    if [ -n "$im" ]; then
-        vips copy "$work/in.v" "$work/in.png[compression=1]"
-    fi
+# libvips in-process (process start and files excluded), as bench_table measures it.
+peer="$(dirname "$bench")/vips_peer"
+if [ -x "$peer" ]; then
+    for op in chain:ColourChain gauss:GaussianBlurSigma10 resize:ResizeTo1080Wide; do
+        vips_ms[${op#*:}]=$("$peer" "${op%%:*}" 3 | sed -n 's/.*wall_ms=\([0-9.]*\).*/\1/p')
+    done
+else
+    echo "no vips_peer next to $bench (needs libvips-dev; built with the bench targets)" >&2
 fi
 
 if [ -n "$im" ]; then
@@ -122,16 +100,16 @@ if [ -n "$im" ]; then
     im_ms[ResizeTo1080Wide]=$(best_of_three "$im $work/in.mpc -resize 1080x $work/small.mpc")
 fi
 
-echo "4032 x 3024 RGBA, megapixels per second (higher is faster); peers include process start and file I/O"
+echo "4032 x 3024 RGBA, megapixels per second (higher is faster); vips in-process, ImageMagick whole commands"
 row "operation" "vantor" "vips" "imagemagick"
 for op in ColourChain GaussianBlurSigma10 ResizeTo1080Wide BeautyGroup; do
     v=${vips_ms[$op]:-}
     m=${im_ms[$op]:-}
     row "$op" "${ours[$op]:--}" "$([ -n "$v" ] && rate "$v" || echo -)" "$([ -n "$m" ] && rate "$m" || echo -)"
 done
-row "bandwidth floor" "${ours[MemoryBandwidthFloor]:--}" "" ""
-row "parallel copy" "${ours[PassThroughCopy]:--}" "" ""
-if [ -n "${ours[ColourChain]:-}" ] && [ -n "${ours[MemoryBandwidthFloor]:-}" ]; then
-    awk "BEGIN { printf \"colour chain takes %.1fx the time of one read+write pass\n\", \
-        ${ours[MemoryBandwidthFloor]} / ${ours[ColourChain]} }"
+row "copy, one thread" "${ours[MemoryBandwidthFloor]:--}" "" ""
+row "copy floor (all threads)" "${ours[PassThroughCopy]:--}" "" ""
+if [ -n "${ours[ColourChain]:-}" ] && [ -n "${ours[PassThroughCopy]:-}" ]; then
+    awk "BEGIN { printf \"colour chain: %.1fx the time of one all-threads read+write pass, per pass\n\", \
+        ${ours[PassThroughCopy]} / ${ours[ColourChain]} / 3 }"
 fi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 
@@ -123,6 +124,74 @@ struct Chunk {
         std::memcpy(texels, words, size_t(count) * 4);
 }
 
+// A shade that maps each colour component on its own, the same way wherever the texel is, and keeps alpha:
+// it says so with `static constexpr bool kPerChannel = true`.
+template<typename Shade>
+concept PerChannelShade = requires {
+    {
+        Shade::kPerChannel
+    } -> std::convertible_to<bool>;
+} && Shade::kPerChannel;
+
+// What each byte of an opaque texel's channels becomes under a per-channel shade.
+struct ChannelTables {
+    uint8_t red[256];
+    uint8_t green[256];
+    uint8_t blue[256];
+};
+
+// The byte storeChunk writes for a component of an opaque texel.
+[[gnu::always_inline]] inline uint8_t opaqueByte(float unit)
+{
+    float v = unit * 255.f;
+    v = v > 0.f ? v : 0.f;
+    v = v < 255.f ? v : 255.f;
+    return uint8_t(int(v + 0.5f));
+}
+
+// Fills the tables through the shade itself, with loadChunk's arithmetic for opaque texels, so an opaque
+// texel looked up gets the bytes the float path would give it. False when the shade changes alpha.
+template<typename Shade> bool makeChannelTables(const Shade& shade, ChannelTables& tables)
+{
+    constexpr float inverse = 1.f / 255.f;
+    for (int v = 0; v < 256; ++v) {
+        float unit = float(v) * inverse;
+        Rgba c = shade(Rgba { unit, unit, unit, 1.f }, 0, 0);
+        if (c.a != 1.f)
+            return false;
+        tables.red[v] = opaqueByte(c.r);
+        tables.green[v] = opaqueByte(c.g);
+        tables.blue[v] = opaqueByte(c.b);
+    }
+    return true;
+}
+
+// Opaque texels through the tables: three byte look-ups per texel, no conversions, no alpha work. Texels are
+// read and written as whole words.
+[[gnu::always_inline]] inline void mapOpaqueTexels(const uint8_t* __restrict src, uint32_t count, Layout inLayout,
+    Layout outLayout, const ChannelTables& tables, uint8_t* __restrict dst)
+{
+    const uint32_t inRed = uint32_t(inLayout.red) * 8, inBlue = uint32_t(inLayout.blue) * 8;
+    const uint32_t outRed = uint32_t(outLayout.red) * 8, outBlue = uint32_t(outLayout.blue) * 8;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t texel;
+        std::memcpy(&texel, src + size_t(i) * 4, 4);
+        uint32_t mapped = uint32_t(tables.red[(texel >> inRed) & 0xff]) << outRed
+            | uint32_t(tables.green[(texel >> 8) & 0xff]) << 8 | uint32_t(tables.blue[(texel >> inBlue) & 0xff]) << outBlue
+            | 0xff000000u;
+        std::memcpy(dst + size_t(i) * 4, &mapped, 4);
+    }
+}
+
+// True when the `count` texels all have alpha 255.
+[[gnu::always_inline]] inline bool allOpaque(const uint8_t* texels, uint32_t count)
+{
+    uint8_t alpha = 0xff;
+    for (uint32_t i = 0; i < count; ++i)
+        alpha &= texels[size_t(i) * 4 + 3];
+    return alpha == 0xff;
+}
+
 // The optimised form of runPointwiseReference: the same arithmetic, sixteen texels at a time in planes.
 // Within one texel of the reference (the two forms unpremultiply in a different order).
 template<typename Shade>
@@ -137,12 +206,22 @@ template<typename Shade>
     }
     Layout inLayout = layoutOf(in);
     Layout outLayout = layoutOf(out);
+    ChannelTables tables;
+    bool useTables = false;
+    if constexpr (PerChannelShade<Shade>)
+        useTables = makeChannelTables(shade, tables);
     Chunk chunk;
     for (uint32_t y = region.y0; y < region.y1; ++y) {
         const uint8_t* src = in.row(y);
         uint8_t* dst = out.row(y);
         for (uint32_t x0 = region.x0; x0 < region.x1; x0 += kChunk) {
             uint32_t count = std::min(kChunk, region.x1 - x0);
+            // The pass streams through memory: asking for texels a few chunks ahead hides most of the wait.
+            __builtin_prefetch(src + size_t(x0) * 4 + 1024);
+            if (useTables && allOpaque(src + size_t(x0) * 4, count)) {
+                mapOpaqueTexels(src + size_t(x0) * 4, count, inLayout, outLayout, tables, dst + size_t(x0) * 4);
+                continue;
+            }
             loadChunk(src + size_t(x0) * 4, count, inLayout, chunk);
             for (uint32_t i = 0; i < kChunk; ++i) {
                 Rgba c = shade(Rgba { chunk.r[i], chunk.g[i], chunk.b[i], chunk.a[i] }, x0 + i, y);

@@ -140,8 +140,10 @@ namespace {
         }
     };
 
-    // out = mix(c, M c, intensity) with M a 4x4 matrix given as four columns and c = (r, g, b, a); intensity 0 or
-    // the identity matrix leaves the picture unchanged.
+    // out = mix(c, c M, intensity): the colour (r, g, b, a) as a row vector times M, a 4x4 matrix given as four
+    // columns, so output channel i is the dot product of the colour with column i (as shader code writes
+    // `colour * matrix`; the sepia preset's columns are its output channels). Intensity 0 or the identity matrix
+    // leaves the picture unchanged.
     struct ColorMatrix {
         float intensity;
         Matrix4x4 matrix;
@@ -153,10 +155,10 @@ namespace {
         Rgba operator()(Rgba c, uint32_t, uint32_t) const
         {
             const Float4* m = matrix.columns;
-            Rgba t { m[0].x * c.r + m[1].x * c.g + m[2].x * c.b + m[3].x * c.a,
-                m[0].y * c.r + m[1].y * c.g + m[2].y * c.b + m[3].y * c.a,
-                m[0].z * c.r + m[1].z * c.g + m[2].z * c.b + m[3].z * c.a,
-                m[0].w * c.r + m[1].w * c.g + m[2].w * c.b + m[3].w * c.a };
+            Rgba t { m[0].x * c.r + m[0].y * c.g + m[0].z * c.b + m[0].w * c.a,
+                m[1].x * c.r + m[1].y * c.g + m[1].z * c.b + m[1].w * c.a,
+                m[2].x * c.r + m[2].y * c.g + m[2].z * c.b + m[2].w * c.a,
+                m[3].x * c.r + m[3].y * c.g + m[3].z * c.b + m[3].w * c.a };
             return mix(c, t, intensity);
         }
     };

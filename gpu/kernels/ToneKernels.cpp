@@ -52,6 +52,7 @@ namespace {
 
     // Raises each component to the power `gamma`; 1 leaves the picture unchanged.
     struct Gamma {
+        static constexpr bool kPerChannel = true;
         float gamma;
         explicit Gamma(const KernelArgs& args)
             : gamma(args.value<float>(0))
@@ -69,6 +70,7 @@ namespace {
     // Per channel: maps [minimum, maximum] onto [minOutput, maxOutput] with a midtone exponent 1 / middle.
     // (0, 1, 1, 0, 1) leaves the picture unchanged.
     struct Levels {
+        static constexpr bool kPerChannel = true;
         float minimum[3], middle[3], maximum[3], minOutput[3], maxOutput[3];
         explicit Levels(const KernelArgs& args)
         {
@@ -140,6 +142,7 @@ namespace {
 
     // Rounds each component to `colorLevels` steps.
     struct Posterize {
+        static constexpr bool kPerChannel = true;
         float levels;
         explicit Posterize(const KernelArgs& args)
             : levels(std::max(args.value<float>(0), 1.f))

@@ -36,6 +36,10 @@ namespace {
 
 Expected<Json> parseJsonWithError(std::string_view text)
 {
+    // The parser takes a NUL byte for the end of the input and would return what came before it as the whole
+    // document. JSON text never holds a raw NUL (not even inside a string), so one means damage.
+    if (size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return makeError(ErrorCode::Parse, "JSON holds a NUL byte at offset " + std::to_string(nul));
     if (nestsTooDeeply(text))
         return makeError(ErrorCode::Parse, "JSON nests deeper than " + std::to_string(kMaximumJsonDepth) + " levels");
     try {

@@ -10,6 +10,10 @@
 #include "platform/base/Expected.h"
 #include "platform/base/FileSystem.h"
 
+// One instantiation of the JSON value type for the whole program (JsonInstantiation.cpp) instead of one in
+// every file that reads or writes documents.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace base {
 
 // JSON values keep the order keys were inserted in, so written documents read in the order they were built.

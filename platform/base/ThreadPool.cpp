@@ -2,7 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
+#include <sched.h>
+#include <string>
 
 namespace base {
 
@@ -34,7 +43,16 @@ ThreadPool::~ThreadPool()
 ThreadPool& ThreadPool::shared()
 {
     // Never destroyed: tasks may still be running while static destructors run at exit.
-    static ThreadPool* pool = new ThreadPool(std::max(2u, std::thread::hardware_concurrency()));
+    static ThreadPool* pool = [] {
+#if defined(__GLIBC__)
+        // Each pool thread gets its own malloc arena, and by default an arena keeps the large blocks freed in it
+        // (frames, bitmaps) for reuse by that thread alone, so the memory held would grow with the number of
+        // threads. Blocks from 4 MB up (a 1080p frame is 8 MB) go straight to the system and back when freed;
+        // smaller working buffers, reused all the time, stay in the arenas.
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+        return new ThreadPool(defaultThreadCount());
+    }();
     return *pool;
 }
 
@@ -69,6 +87,70 @@ void ThreadPool::workerLoop()
         }
         task();
     }
+}
+
+namespace {
+
+    // The CPU share the cgroup grants this process (2.5 = two and a half CPUs), when it sets one: cgroup v2
+    // writes "quota period" (or "max") into cpu.max, v1 the two numbers into separate files.
+    std::optional<double> cgroupCpuQuota()
+    {
+        auto ratio = [](double quota, double period) -> std::optional<double> {
+            if (quota > 0 && period > 0)
+                return quota / period;
+            return std::nullopt;
+        };
+        if (std::ifstream v2("/sys/fs/cgroup/cpu.max"); v2) {
+            std::string quota;
+            double period = 0;
+            if (v2 >> quota >> period && quota != "max")
+                return ratio(std::atof(quota.c_str()), period);
+            return std::nullopt;
+        }
+        std::ifstream quotaFile("/sys/fs/cgroup/cpu/cpu.cfs_quota_us");
+        std::ifstream periodFile("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
+        double quota = 0;
+        double period = 0;
+        if (quotaFile >> quota && periodFile >> period)
+            return ratio(quota, period);
+        return std::nullopt;
+    }
+
+    size_t affinityCpuCount()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+            int count = CPU_COUNT(&set);
+            if (count > 0)
+                return size_t(count);
+        }
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+
+} // namespace
+
+size_t threadCountFor(std::optional<std::string_view> setting, size_t allowedCpus, std::optional<double> cpuQuota)
+{
+    if (setting) {
+        size_t wanted = 0;
+        auto [end, error] = std::from_chars(setting->data(), setting->data() + setting->size(), wanted);
+        if (error == std::errc() && end == setting->data() + setting->size() && wanted > 0)
+            return wanted;
+    }
+    size_t cpus = std::max<size_t>(allowedCpus, 1);
+    if (cpuQuota && *cpuQuota > 0)
+        cpus = std::min(cpus, size_t(std::ceil(*cpuQuota)));
+    // Two at least, so that one long task never holds up the rest of the queue on a one-CPU machine.
+    return std::max<size_t>(cpus, 2);
+}
+
+size_t defaultThreadCount()
+{
+    std::optional<std::string_view> setting;
+    if (const char* value = std::getenv("VANTOR_THREADS"))
+        setting = value;
+    return threadCountFor(setting, affinityCpuCount(), cgroupCpuQuota());
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,14 @@ private:
     bool m_shuttingDown { false };
     std::vector<std::thread> m_threads;
 };
+
+// Workers the shared pool starts with: `setting` (the VANTOR_THREADS environment value) when it is a positive
+// whole number, else the CPUs the process may use: those of its affinity mask, fewer when a CPU quota
+// (quota / period of the cgroup, rounded up) allows less, and at least two. Pure, so the rule is testable.
+size_t threadCountFor(std::optional<std::string_view> setting, size_t allowedCpus, std::optional<double> cpuQuota);
+
+// The same rule read from this process: VANTOR_THREADS, sched_getaffinity and the cgroup CPU quota.
+size_t defaultThreadCount();
 
 // Splits [0, count) into bands of at least minimumGrain items and runs body(begin, end) on each, on the
 // shared pool and the calling thread, returning when all bands are done. Small ranges run inline. Safe to

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/base/Date.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 
@@ -15,12 +16,36 @@ UserDefaults::UserDefaults(std::filesystem::path filePath, PassKey<UserDefaults>
     auto stored = readJsonFile(m_filePath);
     if (stored.hasValue() && stored.value().is_object()) {
         m_values = std::move(stored).value();
-    } else if (!stored.hasValue() && stored.error().code != ErrorCode::NotFound) {
-        // An unreadable file starts empty; it is only replaced once something new is set.
-        log("UserDefaults: ignoring ", stored.error().toString());
+    } else if (std::error_code ignored; !stored.hasValue() && std::filesystem::is_regular_file(m_filePath, ignored)) {
+        // An unreadable file starts empty; it is set aside, not overwritten, once something new is set.
+        m_damage = stored.error().toString();
     } else if (stored.hasValue()) {
-        log("UserDefaults: ignoring ", m_filePath.string(), ": not a JSON object");
+        m_damage = m_filePath.string() + ": not a JSON object";
     }
+}
+
+Expected<void> UserDefaults::keepDamagedFileLocked()
+{
+    // "<name>.damaged-<seconds since 1970>", with a counter should a file of that second already be there.
+    std::string stem
+        = m_filePath.filename().string() + ".damaged-" + std::to_string(Date::now().wholeSecondsSince1970());
+    auto taken = [](const std::filesystem::path& path) {
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    };
+    std::filesystem::path aside = m_filePath.parent_path() / stem;
+    for (int attempt = 2; taken(aside); ++attempt)
+        aside = m_filePath.parent_path() / (stem + "-" + std::to_string(attempt));
+    std::error_code error;
+    std::filesystem::rename(m_filePath, aside, error);
+    if (error && taken(m_filePath))
+        return makeError(ErrorCode::Io,
+            "cannot move the damaged settings aside, so they are not overwritten: " + error.message(),
+            m_filePath.string());
+    if (!error)
+        log("UserDefaults: damaged settings (", *m_damage, ") kept as ", aside.string());
+    m_damage.reset();
+    return {};
 }
 
 Ref<UserDefaults> UserDefaults::forFile(const std::filesystem::path& path)
@@ -187,6 +212,8 @@ Expected<void> UserDefaults::writeLocked()
 {
     std::error_code ignored;
     std::filesystem::create_directories(m_filePath.parent_path(), ignored);
+    if (m_damage)
+        RETURN_IF_ERROR(keepDamagedFileLocked());
     auto written = writeJsonFileAtomically(m_filePath, m_values);
     if (written.hasValue())
         m_dirty = false;

@@ -19,6 +19,10 @@ namespace base {
 // switches $VANTOR_HOME gets fresh stores. Values set here are written through at once; registered defaults
 // only answer reads and are never written. Thread-safe.
 //
+// A file that cannot be read as a JSON object reads as empty and is left alone until the first write, which
+// moves it to "<name>.damaged-<seconds since 1970>" beside it (logged once) and then writes the new settings;
+// when it cannot be moved, nothing is written over it.
+//
 // Typed reads never fail: an absent value, or one of another type, reads as nullopt, false or 0. Booleans
 // and numbers are one family: bool reads a number as "not zero", integer and real read true as 1.
 class UserDefaults {
@@ -53,12 +57,16 @@ private:
     static Ref<UserDefaults> forFile(const std::filesystem::path&);
     std::optional<Json> lookUp(std::string_view key) const;
     Expected<void> writeLocked();
+    // Moves a file that could not be read out of the way before the first write replaces it.
+    Expected<void> keepDamagedFileLocked();
 
     std::filesystem::path m_filePath;
     mutable std::mutex m_mutex;
     Json m_values;
     Json m_registered;
     bool m_dirty { false };
+    // The file on disk could not be read as settings; it is kept aside before anything overwrites it.
+    std::optional<std::string> m_damage;
 };
 
 } // namespace base

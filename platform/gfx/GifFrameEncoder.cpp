@@ -10,8 +10,14 @@
 #include <libimagequant.h>
 
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/Quantiser.h"
 
 namespace gfx {
+
+using detail::LiqAttrDeleter;
+using detail::LiqImageDeleter;
+using detail::LiqResultDeleter;
+using detail::useOneOpenMpThreadHere;
 
 namespace {
 
@@ -25,51 +31,53 @@ namespace {
         return length;
     }
 
-    struct LiqAttrDeleter {
-        void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
-    };
-    struct LiqImageDeleter {
-        void operator()(liq_image* image) const { liq_image_destroy(image); }
-    };
-    struct LiqResultDeleter {
-        void operator()(liq_result* result) const { liq_result_destroy(result); }
-    };
-
     struct IndexedImage {
         std::vector<uint8_t> indices;
         std::vector<GifColorType> colors;
         int transparentIndex { NO_TRANSPARENT_COLOR };
     };
 
-    base::Expected<IndexedImage> quantize(const Image& image, const GifWriter::Options& options)
+    // The quantiser settings of one thread, made again only when the options change.
+    liq_attr* attributesFor(const GifWriter::Options& options)
     {
-        int width = image.pixelWidth();
-        int height = image.pixelHeight();
-        std::vector<uint8_t> rgba = image.toRGBA(AlphaFormat::Straight);
-        // GIF has one transparent entry and no partial alpha: snap every pixel to one or the other, and give
-        // all transparent pixels the same colour so they share a single palette entry.
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            if (rgba[i + 3] < GifFrameEncoder::alphaThreshold)
-                std::memset(&rgba[i], 0, 4);
-            else
-                rgba[i + 3] = 255;
-        }
+        struct Cached {
+            std::unique_ptr<liq_attr, LiqAttrDeleter> attr;
+            int speed { -1 };
+            int minimum { -1 };
+            int maximum { -1 };
+        };
+        thread_local Cached cached;
+        int speed = std::clamp(options.speed, 1, 10);
+        int maximum = std::clamp(options.maximumQuality, 0, 100);
+        int minimum = std::clamp(options.minimumQuality, 0, maximum);
+        if (cached.attr && cached.speed == speed && cached.minimum == minimum && cached.maximum == maximum)
+            return cached.attr.get();
+        cached.attr.reset(liq_attr_create());
+        if (!cached.attr)
+            return nullptr;
+        liq_set_max_colors(cached.attr.get(), 256);
+        liq_set_speed(cached.attr.get(), speed);
+        liq_set_quality(cached.attr.get(), minimum, maximum);
+        cached.speed = speed;
+        cached.minimum = minimum;
+        cached.maximum = maximum;
+        return cached.attr.get();
+    }
 
-        std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
+    // `rgba`: straight, snapped pixels (transparent ones all zero).
+    base::Expected<IndexedImage> quantize(const uint8_t* rgba, IntSize size, const GifWriter::Options& options)
+    {
+        useOneOpenMpThreadHere();
+        liq_attr* attr = attributesFor(options);
         if (!attr)
             return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
-        liq_set_max_colors(attr.get(), 256);
-        liq_set_speed(attr.get(), std::clamp(options.speed, 1, 10));
-        int maximum = std::clamp(options.maximumQuality, 0, 100);
-        liq_set_quality(attr.get(), std::clamp(options.minimumQuality, 0, maximum), maximum);
-
         std::unique_ptr<liq_image, LiqImageDeleter> liqImage(
-            liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+            liq_image_create_rgba(attr, rgba, size.width, size.height, 0));
         if (!liqImage)
             return base::makeError(
-                base::ErrorCode::Encode, "palette quantiser refused a " + image.pixelSize().toString() + " frame");
+                base::ErrorCode::Encode, "palette quantiser refused a " + size.toString() + " frame");
         liq_result* rawResult = nullptr;
-        liq_error status = liq_image_quantize(liqImage.get(), attr.get(), &rawResult);
+        liq_error status = liq_image_quantize(liqImage.get(), attr, &rawResult);
         std::unique_ptr<liq_result, LiqResultDeleter> result(rawResult);
         if (status == LIQ_QUALITY_TOO_LOW)
             return base::makeError(
@@ -80,7 +88,7 @@ namespace {
         liq_set_dithering_level(result.get(), static_cast<float>(std::clamp(options.dithering, 0.0, 1.0)));
 
         IndexedImage indexed;
-        indexed.indices.resize(static_cast<size_t>(width) * height);
+        indexed.indices.resize(static_cast<size_t>(size.width) * size.height);
         if (liq_write_remapped_image(result.get(), liqImage.get(), indexed.indices.data(), indexed.indices.size())
             != LIQ_OK)
             return base::makeError(base::ErrorCode::Encode, "palette remapping failed");
@@ -129,54 +137,126 @@ bool GifFrameEncoder::hasTransparentPixels(const Image& image)
     return false;
 }
 
+bool GifFrameEncoder::hasTransparentPixels(const std::vector<uint32_t>& snapped)
+{
+    return std::find(snapped.begin(), snapped.end(), 0u) != snapped.end();
+}
+
+std::vector<uint32_t> GifFrameEncoder::snappedPixels(const Image& image)
+{
+    std::vector<uint8_t> rgba = image.toRGBA(AlphaFormat::Straight);
+    std::vector<uint32_t> words(rgba.size() / 4);
+    std::memcpy(words.data(), rgba.data(), words.size() * 4);
+    // GIF has one transparent entry and no partial alpha: snap every pixel to one or the other, and give all
+    // transparent pixels the same colour so they share a single palette entry.
+    for (uint32_t& word : words) {
+        uint32_t alpha = word >> 24;
+        word = alpha < alphaThreshold ? 0u : (word | 0xff000000u);
+    }
+    return words;
+}
+
 base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
     const Image& image, int delayCentiseconds, GifDisposal disposal, const GifWriter::Options& options)
 {
-    ASSIGN_OR_RETURN(IndexedImage indexed, quantize(image, options));
-    int width = image.pixelWidth();
-    int height = image.pixelHeight();
+    GifFramePixels whole { { 0, 0, image.pixelWidth(), image.pixelHeight() }, snappedPixels(image), disposal };
+    return encode(whole, delayCentiseconds, options);
+}
 
-    std::vector<uint8_t> bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, appendToVector, &error);
-    if (!gif)
-        return base::makeError(base::ErrorCode::Encode, "GIF encoder: " + std::string(GifErrorString(error)));
-    auto fail = [&](const char* step) {
-        std::string message = std::string("GIF ") + step + ": " + GifErrorString(gif->Error);
-        int ignored = 0;
-        EGifCloseFile(gif, &ignored);
-        return base::makeError(base::ErrorCode::Encode, message);
-    };
+namespace {
 
-    EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_ERROR)
-        return fail("screen descriptor");
+    // The bytes of one frame: control extension, image descriptor (with a colour table when one is given) and
+    // the compressed indices.
+    base::Expected<std::vector<uint8_t>> writeFrame(IntRect rect, const std::vector<uint8_t>& indices,
+        const std::vector<GifColorType>* colors, int transparentIndex, GifDisposal disposal, int delayCentiseconds)
+    {
+        std::vector<uint8_t> bytes;
+        int error = 0;
+        GifFileType* gif = EGifOpen(&bytes, appendToVector, &error);
+        if (!gif)
+            return base::makeError(base::ErrorCode::Encode, "GIF encoder: " + std::string(GifErrorString(error)));
+        auto fail = [&](const char* step) {
+            std::string message = std::string("GIF ") + step + ": " + GifErrorString(gif->Error);
+            int ignored = 0;
+            EGifCloseFile(gif, &ignored);
+            return base::makeError(base::ErrorCode::Encode, message);
+        };
 
-    GraphicsControlBlock control {};
-    control.DisposalMode = static_cast<int>(disposal);
-    control.UserInputFlag = false;
-    control.DelayTime = delayCentiseconds;
-    control.TransparentColor = indexed.transparentIndex;
-    GifByteType extension[4];
-    size_t extensionLength = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength), extension) == GIF_ERROR)
-        return fail("control extension");
+        EGifSetGifVersion(gif, true);
+        // giflib checks the image against this screen and wants a colour table somewhere; the file's own
+        // screen (with the shared table) comes from the writer, so a frame without a table of its own gets a
+        // stand-in one here, cut away below with the screen. It has 256 entries, as giflib keeps only the
+        // index bits the table's size needs.
+        GifColorType standIn[256] = {};
+        ColorMapObject* screenMap = colors ? nullptr : GifMakeMapObject(256, standIn);
+        size_t screenLength = kHeaderLength + (screenMap ? sizeof(standIn) : 0);
+        bool screen = EGifPutScreenDesc(gif, rect.maxX(), rect.maxY(), 8, 0, screenMap) != GIF_ERROR;
+        if (screenMap)
+            GifFreeMapObject(screenMap);
+        if (!screen)
+            return fail("screen descriptor");
 
-    ColorMapObject* colorMap = GifMakeMapObject(static_cast<int>(indexed.colors.size()), indexed.colors.data());
-    if (!colorMap)
-        return fail("colour table");
-    bool described = EGifPutImageDesc(gif, 0, 0, width, height, false, colorMap) != GIF_ERROR;
-    GifFreeMapObject(colorMap);
-    if (!described)
-        return fail("image descriptor");
-    if (EGifPutLine(gif, indexed.indices.data(), static_cast<int>(indexed.indices.size())) == GIF_ERROR)
-        return fail("image data");
-    if (EGifCloseFile(gif, &error) == GIF_ERROR)
-        return base::makeError(base::ErrorCode::Encode, "GIF frame end: " + std::string(GifErrorString(error)));
+        GraphicsControlBlock control {};
+        control.DisposalMode = static_cast<int>(disposal);
+        control.UserInputFlag = false;
+        control.DelayTime = delayCentiseconds;
+        control.TransparentColor = transparentIndex;
+        GifByteType extension[4];
+        size_t extensionLength = EGifGCBToExtension(&control, extension);
+        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength), extension) == GIF_ERROR)
+            return fail("control extension");
 
-    if (bytes.size() <= kHeaderLength + 1 || std::memcmp(bytes.data(), "GIF8", 4) != 0 || bytes.back() != ';')
-        return base::makeError(base::ErrorCode::Encode, "GIF encoder wrote an unexpected layout");
-    return std::vector<uint8_t>(bytes.begin() + kHeaderLength, bytes.end() - 1);
+        ColorMapObject* colorMap = nullptr;
+        if (colors) {
+            colorMap = GifMakeMapObject(static_cast<int>(colors->size()), colors->data());
+            if (!colorMap)
+                return fail("colour table");
+        }
+        bool described = EGifPutImageDesc(gif, rect.x, rect.y, rect.width, rect.height, false, colorMap) != GIF_ERROR;
+        if (colorMap)
+            GifFreeMapObject(colorMap);
+        if (!described)
+            return fail("image descriptor");
+        if (EGifPutLine(gif, const_cast<uint8_t*>(indices.data()), static_cast<int>(indices.size())) == GIF_ERROR)
+            return fail("image data");
+        if (EGifCloseFile(gif, &error) == GIF_ERROR)
+            return base::makeError(base::ErrorCode::Encode, "GIF frame end: " + std::string(GifErrorString(error)));
+
+        if (bytes.size() <= screenLength + 1 || std::memcmp(bytes.data(), "GIF8", 4) != 0 || bytes.back() != ';')
+            return base::makeError(base::ErrorCode::Encode, "GIF encoder wrote an unexpected layout");
+        return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(screenLength), bytes.end() - 1);
+    }
+
+    bool fillsRect(const GifFramePixels& frame)
+    {
+        return !frame.rect.isEmpty() && frame.rgba.size() == static_cast<size_t>(frame.rect.width) * frame.rect.height;
+    }
+
+    base::Expected<void> notFilling()
+    {
+        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
+    }
+
+} // namespace
+
+base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
+    const GifFramePixels& frame, int delayCentiseconds, const GifWriter::Options& options)
+{
+    if (!fillsRect(frame))
+        return notFilling().error();
+    ASSIGN_OR_RETURN(IndexedImage indexed,
+        quantize(reinterpret_cast<const uint8_t*>(frame.rgba.data()), frame.rect.size(), options));
+    return writeFrame(
+        frame.rect, indexed.indices, &indexed.colors, indexed.transparentIndex, frame.disposal, delayCentiseconds);
+}
+
+base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
+    const GifIndexedPixels& frame, int delayCentiseconds, int transparentIndex)
+{
+    if (frame.rect.isEmpty() || frame.indices.size() != static_cast<size_t>(frame.rect.width) * frame.rect.height)
+        return notFilling().error();
+    return writeFrame(frame.rect, frame.indices, nullptr, transparentIndex < 0 ? NO_TRANSPARENT_COLOR : transparentIndex,
+        frame.disposal, delayCentiseconds);
 }
 
 } // namespace gfx

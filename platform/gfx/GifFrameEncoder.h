@@ -7,20 +7,35 @@
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/GifStream.h"
 #include "platform/gfx/GifWriter.h"
+#include "platform/gfx/GifFramePlanner.h"
+#include "platform/gfx/GifSharedPalette.h"
+#include "platform/gfx/IntRect.h"
 
 namespace gfx {
 
-// Turns one upright frame into the bytes of a GIF frame (control extension, image descriptor with its own
-// palette, compressed indices), ready to be placed in a GIF after its header. Stateless; frames can be
-// encoded on several threads at once.
+// Turns one frame into the bytes of a GIF frame (control extension, image descriptor with its own palette,
+// compressed indices), ready to be placed in a GIF after its header. Stateless; frames can be encoded on
+// several threads at once.
 class GifFrameEncoder {
 public:
     // Alpha below this becomes the transparent palette entry; the rest is drawn opaque.
     static constexpr uint8_t alphaThreshold = 128;
 
     static bool hasTransparentPixels(const Image&);
+    // Straight RGBA words (red in the low byte) of an upright frame with alpha snapped to 0 or 255; every
+    // transparent pixel is 0, so equal words mean equal looks.
+    static std::vector<uint32_t> snappedPixels(const Image&);
+    static bool hasTransparentPixels(const std::vector<uint32_t>& snapped);
+
+    // The whole frame, disposed as given.
     static base::Expected<std::vector<uint8_t>> encode(
         const Image&, int delayCentiseconds, GifDisposal, const GifWriter::Options&);
+    // A planned frame, with its own palette.
+    static base::Expected<std::vector<uint8_t>> encode(
+        const GifFramePixels&, int delayCentiseconds, const GifWriter::Options&);
+    // A frame of the file's shared palette (`transparentIndex` -1 for none), without a colour table of its own.
+    static base::Expected<std::vector<uint8_t>> encode(
+        const GifIndexedPixels&, int delayCentiseconds, int transparentIndex);
 };
 
 } // namespace gfx

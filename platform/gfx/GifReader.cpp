@@ -68,6 +68,13 @@ double GifReader::frameDurationForDelay(std::optional<int> delayCentiseconds)
     return *delayCentiseconds / 100.0;
 }
 
+GifReader::~GifReader()
+{
+    m_cachedFrame = nullptr;
+    if (m_canvas)
+        cairo_surface_destroy(m_canvas);
+}
+
 base::Expected<Ref<Image>> GifReader::frameAt(size_t index)
 {
     if (index >= frameCount())
@@ -79,92 +86,133 @@ base::Expected<Ref<Image>> GifReader::frameAt(size_t index)
         return m_cachedFrame;
 
     // Each frame draws on what the frames before it left, so going back means starting over.
-    if (m_canvas.empty() || index < m_nextFrame)
-        resetCanvas();
+    if (!m_canvas || index < m_nextFrame)
+        RETURN_IF_ERROR(resetCanvas());
+    else
+        RETURN_IF_ERROR(makeCanvasWritable());
 
-    IntRect canvasRect { 0, 0, canvasSize().width, canvasSize().height };
-    std::optional<base::Expected<Ref<Image>>> result;
-    std::vector<uint32_t> saved;
+    std::optional<base::Error> failure;
     for (size_t k = m_nextFrame; k <= index; ++k) {
+        applyPendingDisposal();
         const GifFrameRecord& record = m_structure.frames[k];
-        IntRect area = record.rect.intersection(canvasRect);
         auto decoded = GifStream::decodeFrame(m_bytes, record, canvasSize());
-
+        if (!decoded.hasValue()) {
+            // A damaged frame leaves the canvas as it was, and so does its disposal.
+            if (k == index)
+                failure = decoded.error();
+            continue;
+        }
+        IntRect area = record.rect.intersection({ 0, 0, canvasSize().width, canvasSize().height });
         if (record.disposal == GifDisposal::RestoreToPrevious && !area.isEmpty()) {
-            saved.resize(static_cast<size_t>(area.width) * area.height);
+            m_saved.resize(static_cast<size_t>(area.width) * area.height);
             for (int y = 0; y < area.height; ++y)
-                std::memcpy(saved.data() + static_cast<size_t>(y) * area.width,
-                    m_canvas.data() + static_cast<size_t>(area.y + y) * canvasRect.width + area.x,
+                std::memcpy(m_saved.data() + static_cast<size_t>(y) * area.width, canvasRow(area.y + y) + area.x,
                     area.width * sizeof(uint32_t));
         }
-        if (decoded.hasValue())
-            drawFrame(decoded.value());
-
-        if (k == index) {
-            if (decoded.hasValue())
-                result = snapshot();
-            else
-                result = decoded.error();
-        }
-
-        if (area.isEmpty())
-            continue;
-        if (record.disposal == GifDisposal::RestoreToBackground) {
-            // The background shows through as transparency, as browsers and the platform draw it.
-            for (int y = area.y; y < area.maxY(); ++y)
-                std::fill_n(m_canvas.data() + static_cast<size_t>(y) * canvasRect.width + area.x, area.width, 0u);
-        } else if (record.disposal == GifDisposal::RestoreToPrevious) {
-            for (int y = 0; y < area.height; ++y)
-                std::memcpy(m_canvas.data() + static_cast<size_t>(area.y + y) * canvasRect.width + area.x,
-                    saved.data() + static_cast<size_t>(y) * area.width, area.width * sizeof(uint32_t));
-        }
+        drawFrame(decoded.value());
+        // Its disposal waits until the next frame: the canvas is this frame's image until then.
+        m_pendingDisposal = k;
     }
     m_nextFrame = index + 1;
+    cairo_surface_mark_dirty(m_canvas);
 
-    if (result->hasValue()) {
-        m_cachedIndex = index;
-        m_cachedFrame = result->value();
-    }
-    return std::move(*result);
+    if (failure)
+        return *failure;
+    // The image takes a reference of its own to the canvas; nothing draws into it while that is held.
+    m_cachedFrame = Image::adoptSurface(cairo_surface_reference(m_canvas));
+    m_cachedIndex = index;
+    return m_cachedFrame;
 }
 
-void GifReader::resetCanvas()
+base::Expected<void> GifReader::makeCanvasWritable()
 {
-    // The size was checked against the image limits when the file was scanned.
-    m_canvas.assign(static_cast<size_t>(canvasSize().width) * canvasSize().height, 0u);
+    m_cachedFrame = nullptr;
+    m_cachedIndex.reset();
+    if (cairo_surface_get_reference_count(m_canvas) > 1) {
+        // Someone still holds the last frame's image, whose pixels must not change: go on with a copy.
+        IntSize size = canvasSize();
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(copy);
+            return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF canvas of " + size.toString());
+        }
+        cairo_surface_flush(copy);
+        size_t rowBytes = static_cast<size_t>(size.width) * sizeof(uint32_t);
+        for (int y = 0; y < size.height; ++y) {
+            std::memcpy(
+                cairo_image_surface_get_data(copy) + static_cast<size_t>(y) * cairo_image_surface_get_stride(copy),
+                canvasRow(y), rowBytes);
+        }
+        cairo_surface_destroy(m_canvas);
+        m_canvas = copy;
+    }
+    cairo_surface_flush(m_canvas);
+    return {};
+}
+
+base::Expected<void> GifReader::resetCanvas()
+{
+    m_cachedFrame = nullptr;
+    m_cachedIndex.reset();
     m_nextFrame = 0;
+    m_pendingDisposal.reset();
+    IntSize size = canvasSize();
+    if (m_canvas && cairo_surface_get_reference_count(m_canvas) == 1) {
+        cairo_surface_flush(m_canvas);
+        for (int y = 0; y < size.height; ++y)
+            std::fill_n(canvasRow(y), size.width, 0u);
+        return {};
+    }
+    if (m_canvas)
+        cairo_surface_destroy(m_canvas);
+    // The size was checked against the image limits when the file was scanned; a new surface is clear.
+    m_canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    if (cairo_surface_status(m_canvas) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(m_canvas);
+        m_canvas = nullptr;
+        return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF canvas of " + size.toString());
+    }
+    cairo_surface_flush(m_canvas);
+    return {};
+}
+
+uint32_t* GifReader::canvasRow(int y) const
+{
+    return reinterpret_cast<uint32_t*>(
+        cairo_image_surface_get_data(m_canvas) + static_cast<size_t>(y) * cairo_image_surface_get_stride(m_canvas));
+}
+
+void GifReader::applyPendingDisposal()
+{
+    if (!m_pendingDisposal)
+        return;
+    const GifFrameRecord& record = m_structure.frames[*m_pendingDisposal];
+    m_pendingDisposal.reset();
+    IntRect area = record.rect.intersection({ 0, 0, canvasSize().width, canvasSize().height });
+    if (area.isEmpty())
+        return;
+    if (record.disposal == GifDisposal::RestoreToBackground) {
+        // The background shows through as transparency, as browsers and the platform draw it.
+        for (int y = area.y; y < area.maxY(); ++y)
+            std::fill_n(canvasRow(y) + area.x, area.width, 0u);
+    } else if (record.disposal == GifDisposal::RestoreToPrevious) {
+        for (int y = 0; y < area.height; ++y)
+            std::memcpy(canvasRow(area.y + y) + area.x, m_saved.data() + static_cast<size_t>(y) * area.width,
+                area.width * sizeof(uint32_t));
+    }
 }
 
 void GifReader::drawFrame(const GifIndexedFrame& frame)
 {
-    int canvasWidth = canvasSize().width;
     for (int y = 0; y < frame.rect.height; ++y) {
         const uint8_t* source = frame.indices.data() + static_cast<size_t>(y) * frame.rect.width;
-        uint32_t* destination = m_canvas.data() + static_cast<size_t>(frame.rect.y + y) * canvasWidth + frame.rect.x;
+        uint32_t* destination = canvasRow(frame.rect.y + y) + frame.rect.x;
         for (int x = 0; x < frame.rect.width; ++x) {
             uint8_t index = source[x];
             if (frame.opaque[index])
                 destination[x] = frame.palette[index];
         }
     }
-}
-
-base::Expected<Ref<Image>> GifReader::snapshot() const
-{
-    IntSize size = canvasSize();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return base::makeError(base::ErrorCode::TooLarge, "no memory for a GIF frame of " + size.toString());
-    }
-    cairo_surface_flush(surface);
-    unsigned char* pixels = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < size.height; ++y)
-        std::memcpy(pixels + static_cast<size_t>(y) * stride, m_canvas.data() + static_cast<size_t>(y) * size.width,
-            static_cast<size_t>(size.width) * sizeof(uint32_t));
-    cairo_surface_mark_dirty(surface);
-    return Image::adoptSurface(surface);
 }
 
 } // namespace gfx

@@ -16,12 +16,14 @@ namespace gfx {
 
 // The platform's image source over GIF data: frame count, frames composited as they are shown (disposal,
 // transparency, interlacing), per-frame delays and the loop count. It keeps the bytes and decodes frames
-// on demand, holding only the canvas of the last frame, so a long animation never has all frames in
-// memory. Shared by its users; any thread may call it and calls are serialised inside.
+// on demand onto one canvas, touching only each frame's rectangle, so a long animation never has all frames
+// in memory. The image of the last frame shares the canvas's pixels; once its users let it go, the next
+// frame is drawn on the same pixels, and only a frame image still held elsewhere costs a copy. Shared by its
+// users; any thread may call it and calls are serialised inside.
 class GifReader {
 public:
-    // Fails for data that is not a GIF, a canvas that is empty or over the image limits, and files without
-    // one complete frame. A file cut short keeps the frames that arrived whole.
+    // Fails for data that is not a GIF, a canvas that is empty, over the image limits or out of proportion to
+    // the data, and files without one complete frame. A file cut short keeps the frames that arrived whole.
     static base::Expected<Ref<GifReader>> create(std::vector<uint8_t> bytes);
     static base::Expected<Ref<GifReader>> create(std::span<const uint8_t> bytes);
 
@@ -41,7 +43,7 @@ public:
     }
 
     // Frame `index` drawn over the frames before it on a canvas of canvasSize() pixels at scale 1. A frame
-    // whose data is damaged is an error and draws nothing into the frames after it.
+    // whose data is damaged is an error and draws nothing into the frames after it (nor disposes anything).
     base::Expected<Ref<Image>> frameAt(size_t index);
 
     // The delay the frame states in seconds; none when it has no graphic control extension.
@@ -54,18 +56,29 @@ public:
     double frameDuration(size_t index) const;
     static double frameDurationForDelay(std::optional<int> delayCentiseconds);
 
+    ~GifReader();
+    GifReader(const GifReader&) = delete;
+    GifReader& operator=(const GifReader&) = delete;
+
 private:
-    void resetCanvas();
+    base::Expected<void> makeCanvasWritable();
+    base::Expected<void> resetCanvas();
+    uint32_t* canvasRow(int y) const;
+    void applyPendingDisposal();
     void drawFrame(const GifIndexedFrame&);
-    base::Expected<Ref<Image>> snapshot() const;
 
     std::vector<uint8_t> m_bytes;
     GifStructure m_structure;
 
     std::mutex m_mutex;
-    // Premultiplied ARGB32 canvas, ready for frame m_nextFrame (earlier frames drawn and disposed).
-    std::vector<uint32_t> m_canvas;
+    // Premultiplied ARGB32 canvas, ready for frame m_nextFrame (earlier frames drawn and disposed). One
+    // reference is ours; the last frame's image holds another while anyone uses it.
+    cairo_surface_t* m_canvas { nullptr };
     size_t m_nextFrame { 0 };
+    // The last frame drawn, shown until the next one: its disposal applies just before that one is drawn.
+    std::optional<size_t> m_pendingDisposal;
+    // What that frame covered before it was drawn, when it is to be restored.
+    std::vector<uint32_t> m_saved;
     std::optional<size_t> m_cachedIndex;
     Ref<Image> m_cachedFrame;
 };

@@ -8,6 +8,7 @@
 #include <gif_lib.h>
 
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/Codecs.h"
 
 namespace gfx {
 
@@ -62,6 +63,10 @@ namespace {
         gif->ImageCount = 0;
     }
 
+    // An LZW code stands for at most 4096 pixels (the dictionary's size) and takes at least one bit (giflib
+    // takes code sizes below the two that GIF allows), so no byte of data gives more than 4096 * 8 pixels.
+    constexpr uint64_t kMostLzwPixelsPerByte = 4096 * 8;
+
     bool withinLimits(int64_t width, int64_t height)
     {
         return width <= kMaxImageDimension && height <= kMaxImageDimension && width * height <= kMaxImagePixels;
@@ -106,6 +111,7 @@ base::Expected<GifStructure> GifStream::scan(std::span<const uint8_t> bytes)
     if (!withinLimits(gif->SWidth, gif->SHeight))
         return base::makeError(
             base::ErrorCode::TooLarge, "GIF canvas " + structure.canvasSize.toString() + " is too large");
+    RETURN_IF_ERROR(detail::checkAnimationCanvas("GIF", structure.canvasSize, bytes.size()));
 
     GifFrameRecord pending;
     bool done = false;
@@ -137,6 +143,7 @@ base::Expected<GifStructure> GifStream::scan(std::span<const uint8_t> bytes)
             }
             bool complete = true;
             while (block) {
+                record.dataBytes += block[0];
                 if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) {
                     complete = false;
                     break;
@@ -227,6 +234,14 @@ base::Expected<GifIndexedFrame> GifStream::decodeFrame(
         frame.rect = {};
         return frame;
     }
+    // Rows above the canvas are decoded too before the first one that shows.
+    int64_t decodedPixels = int64_t(record.rect.width) * (frame.rect.maxY() - record.rect.y);
+    if (record.interlaced)
+        decodedPixels = int64_t(record.rect.width) * record.rect.height;
+    if (uint64_t(decodedPixels) > uint64_t(record.dataBytes) * kMostLzwPixelsPerByte)
+        return base::makeError(base::ErrorCode::Decode,
+            "GIF frame " + record.rect.size().toString() + " is larger than its " + std::to_string(record.dataBytes)
+                + " bytes of data can fill");
     frame.indices.assign(static_cast<size_t>(frame.rect.width) * frame.rect.height, 0);
 
     // Interlaced frames arrive in four passes; stop as soon as every row inside the canvas has arrived.

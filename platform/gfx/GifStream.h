@@ -26,6 +26,7 @@ struct GifFrameRecord {
     int delayCentiseconds { 0 };
     GifDisposal disposal { GifDisposal::Unspecified };
     std::optional<uint8_t> transparentIndex;
+    size_t dataBytes { 0 }; // of compressed pixel data, sub-block lengths left out
 };
 
 struct GifStructure {
@@ -48,10 +49,12 @@ public:
     static bool hasGifSignature(std::span<const uint8_t>);
 
     // Walks the records of the file. Frames whose data ends early are left out; a file with no complete
-    // frame is an error, and so is a canvas over the image limits (refused before any pixel is allocated).
+    // frame is an error, and so is a canvas over the image limits or out of proportion to the file's size
+    // (refused before any pixel is allocated).
     static base::Expected<GifStructure> scan(std::span<const uint8_t>);
 
-    // Decodes the pixels of one frame found by scan().
+    // Decodes the pixels of one frame found by scan(). A frame larger than its data could ever fill is
+    // refused before its pixels are allocated.
     static base::Expected<GifIndexedFrame> decodeFrame(
         std::span<const uint8_t>, const GifFrameRecord&, IntSize canvasSize);
 };

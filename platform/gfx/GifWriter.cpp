@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <gif_lib.h>
@@ -81,17 +83,60 @@ base::Expected<std::vector<uint8_t>> GifWriter::encode() const
         return base::makeError(base::ErrorCode::InvalidArgument, "a GIF needs at least one frame");
     size_t count = m_frames.size();
 
-    // Every frame covers the whole canvas. Where the next frame (the first again, when the animation
-    // loops) has transparent pixels, this frame must be cleared away, or it would show through them.
+    // A frame must be disposed to the background where the next one (the first again, when the animation
+    // loops) turns drawn pixels transparent; that needs the next frame's pixels only when it has such pixels.
     std::vector<char> transparent(count);
     forEachFrame(count, [&](size_t i) { transparent[i] = GifFrameEncoder::hasTransparentPixels(*m_frames[i].image); });
 
+    // Frames are planned in order: each draws only what changed on the canvas the ones before left. Planning
+    // is cheap and deterministic, so it runs twice, a batch of frames at a time, and only a batch of frames'
+    // pixels is held at once: first to count the colours the frames draw, for one palette, then to remap the
+    // frames to it and compress them, in parallel.
+    const size_t batch = 2 * (base::ThreadPool::shared().threadCount() + 1);
+    auto planFrames = [&](const std::function<base::Expected<void>(size_t first, std::vector<GifFramePixels>&)>& use)
+        -> base::Expected<void> {
+        std::vector<std::vector<uint32_t>> snapped(count);
+        GifFramePlanner planner(m_canvasSize);
+        for (size_t begin = 0; begin < count; begin += batch) {
+            size_t end = std::min(count, begin + batch);
+            size_t lookahead = std::min(count, end + 1);
+            forEachFrame(lookahead - begin, [&](size_t k) {
+                size_t i = begin + k;
+                if (snapped[i].empty())
+                    snapped[i] = GifFrameEncoder::snappedPixels(*m_frames[i].image);
+            });
+            std::vector<GifFramePixels> planned(end - begin);
+            for (size_t i = begin; i < end; ++i) {
+                size_t following = (i + 1) % count;
+                planned[i - begin] = planner.plan(snapped[i], transparent[following] ? &snapped[following] : nullptr);
+                // The first frame's pixels stay while the last frame may still need them.
+                if (i > 0 || !transparent[0])
+                    std::vector<uint32_t>().swap(snapped[i]);
+            }
+            RETURN_IF_ERROR(use(begin, planned));
+        }
+        return {};
+    };
+
+    ASSIGN_OR_RETURN(std::unique_ptr<GifSharedPalette> palette, GifSharedPalette::create(m_options));
+    RETURN_IF_ERROR(planFrames(
+        [&](size_t, std::vector<GifFramePixels>& planned) -> base::Expected<void> { return palette->addColors(planned); }));
+    RETURN_IF_ERROR(palette->makePalette());
+
     std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(count);
-    forEachFrame(count, [&](size_t i) {
-        GifDisposal disposal
-            = transparent[(i + 1) % count] ? GifDisposal::RestoreToBackground : GifDisposal::DoNotDispose;
-        chunks[i] = GifFrameEncoder::encode(*m_frames[i].image, m_frames[i].delayCentiseconds, disposal, m_options);
-    });
+    RETURN_IF_ERROR(planFrames([&](size_t first, std::vector<GifFramePixels>& planned) -> base::Expected<void> {
+        forEachFrame(planned.size(), [&](size_t k) {
+            auto indexed = palette->remap(planned[k]);
+            std::vector<uint32_t>().swap(planned[k].rgba);
+            if (!indexed.hasValue()) {
+                chunks[first + k] = indexed.error();
+                return;
+            }
+            chunks[first + k] = GifFrameEncoder::encode(
+                indexed.value(), m_frames[first + k].delayCentiseconds, palette->transparentIndex());
+        });
+        return {};
+    }));
     size_t total = 0;
     for (auto& chunk : chunks) {
         if (!chunk->hasValue())
@@ -106,7 +151,18 @@ base::Expected<std::vector<uint8_t>> GifWriter::encode() const
     if (!gif)
         return base::makeError(base::ErrorCode::Encode, "GIF encoder: " + std::string(GifErrorString(error)));
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, m_canvasSize.width, m_canvasSize.height, 8, 0, nullptr) != GIF_ERROR;
+    // A GIF colour table holds a power of two entries.
+    const std::vector<uint8_t>& table = palette->colorTable();
+    size_t entries = 2;
+    while (entries < table.size() / 4)
+        entries *= 2;
+    std::vector<GifColorType> colors(entries, GifColorType { 0, 0, 0 });
+    for (size_t i = 0; i < table.size() / 4; ++i)
+        colors[i] = { table[i * 4], table[i * 4 + 1], table[i * 4 + 2] };
+    ColorMapObject* colorMap = GifMakeMapObject(static_cast<int>(colors.size()), colors.data());
+    bool ok = colorMap && EGifPutScreenDesc(gif, m_canvasSize.width, m_canvasSize.height, 8, 0, colorMap) != GIF_ERROR;
+    if (colorMap)
+        GifFreeMapObject(colorMap);
     const GifByteType loopBlock[]
         = { 1, static_cast<GifByteType>(m_loopCount & 0xFF), static_cast<GifByteType>(m_loopCount >> 8) };
     ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR

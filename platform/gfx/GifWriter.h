@@ -12,9 +12,11 @@
 namespace gfx {
 
 // Stands for the platform's GIF image destination: collects frames with their delays and writes an
-// animated GIF with its own 256-colour palette per frame. Partly transparent pixels become fully
-// transparent (below half alpha) or opaque, as GIF has one transparent palette entry. Encoding quantises
-// the frames in parallel and writes them in order. One owner; not for use from two threads at once.
+// animated GIF with one 256-colour palette made from all the frames' colours. After the first, a frame
+// holds only the rectangle that changed, its unchanged pixels left transparent over what the frames
+// before drew.
+// Partly transparent pixels become fully transparent (below half alpha) or opaque, as GIF has one
+// transparent palette entry. Encoding quantises the frames in parallel and writes them in order. One owner; not for use from two threads at once.
 class GifWriter {
 public:
     struct Options {

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/IntSize.h"
 #include "platform/gfx/detail/Codecs.h"
 
 namespace gfx {
@@ -41,6 +43,30 @@ namespace {
     }
 
 } // namespace
+
+namespace detail {
+
+    base::Expected<void> checkDeclaredPixels(const char* format, IntSize size, size_t dataBytes)
+    {
+        RETURN_IF_ERROR(Image::checkSize(size));
+        int64_t pixels = int64_t(size.width) * size.height;
+        if (pixels > kPixelsFreeOfProportion && uint64_t(pixels) / kMostPixelsPerDataByte > dataBytes)
+            return base::makeError(base::ErrorCode::TooLarge,
+                std::string(format) + ": " + size.toString() + " pixels declared by only " + std::to_string(dataBytes)
+                    + " bytes of data");
+        return {};
+    }
+
+    base::Expected<void> checkAnimationCanvas(const char* format, IntSize size, size_t dataBytes)
+    {
+        RETURN_IF_ERROR(checkDeclaredPixels(format, size, dataBytes));
+        if (int64_t(size.width) * size.height > kMaxAnimationCanvasPixels)
+            return base::makeError(base::ErrorCode::TooLarge,
+                std::string(format) + ": animation canvas " + size.toString() + " is larger than any screen can show");
+        return {};
+    }
+
+} // namespace detail
 
 ImageFormat sniffImageFormat(std::span<const uint8_t> bytes)
 {

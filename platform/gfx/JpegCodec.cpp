@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <cairo.h>
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h, whose configuration decides which messages jerror.h declares.
+#include <jerror.h>
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -24,13 +26,37 @@ static_assert(std::endian::native == std::endian::little, "pixel byte orders ass
 
 namespace {
 
+    // Progressive files show a handful of scans (ten for the usual script, a few dozen at most from encoders
+    // that tune them); each scan is another pass over every coefficient, so a file of thousands is refused.
+    constexpr int kMaxScans = 100;
+
     struct JpegErrorManager {
         jpeg_error_mgr manager;
         jmp_buf jump;
         char message[JMSG_LENGTH_MAX] {};
-        // A file cut short makes libjpeg invent an end and only warn; we refuse it instead.
-        bool truncated { false };
+        // Damaged or cut-short scan data only makes libjpeg warn and fill the rest with grey; we refuse it.
+        bool damaged { false };
+        // Bytes between the last scan and the end marker harm no pixel; before that they are damage.
+        bool allRowsRead { false };
     };
+
+    bool isDamageWarning(int code, bool allRowsRead)
+    {
+        switch (code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+#if JPEG_LIB_VERSION >= 70 || defined(C_ARITH_CODING_SUPPORTED) || defined(D_ARITH_CODING_SUPPORTED)
+        case JWRN_ARITH_BAD_CODE:
+#endif
+        case JWRN_MUST_RESYNC:
+            return true;
+        case JWRN_EXTRANEOUS_DATA:
+            return !allRowsRead;
+        default:
+            return false;
+        }
+    }
 
     void errorExit(j_common_ptr info)
     {
@@ -42,9 +68,19 @@ namespace {
     void emitMessage(j_common_ptr info, int level)
     {
         auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
-        if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
-            errors->truncated = true;
+        if (level < 0 && !errors->damaged && isDamageWarning(info->err->msg_code, errors->allRowsRead)) {
+            errors->damaged = true;
             (*info->err->format_message)(info, errors->message);
+        }
+    }
+
+    void checkScanCount(j_common_ptr info)
+    {
+        auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+        if (decompress->input_scan_number > kMaxScans) {
+            auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
+            std::snprintf(errors->message, sizeof(errors->message), "more than %d scans", kMaxScans);
+            std::longjmp(errors->jump, 1);
         }
     }
 
@@ -56,6 +92,9 @@ namespace {
         std::span<const uint8_t> bytes;
         jpeg_decompress_struct info {};
         JpegErrorManager errors;
+        jpeg_progress_mgr progress {};
+        // A size refused before decoding, with its own message.
+        std::optional<base::Error> refusal;
         bool tooLarge { false };
         bool cmyk { false };
         int orientation { 1 };
@@ -79,6 +118,16 @@ namespace {
         }
     }
 
+    // libjpeg caps each side at 65500, so the declared size always fits an IntSize.
+    bool admitDeclaredSize(JpegReadJob* job)
+    {
+        IntSize declared { int(job->info.image_width), int(job->info.image_height) };
+        auto check = detail::checkDeclaredPixels("JPEG", declared, job->bytes.size());
+        if (!check.hasValue())
+            job->refusal = check.error();
+        return check.hasValue();
+    }
+
     bool runJpegRead(JpegReadJob* job)
     {
         jpeg_decompress_struct* info = &job->info;
@@ -87,13 +136,12 @@ namespace {
         jpeg_create_decompress(info);
         jpeg_mem_src(info, job->bytes.data(), static_cast<unsigned long>(job->bytes.size()));
         jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
-        if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK || job->errors.truncated)
+        job->progress.progress_monitor = checkScanCount;
+        info->progress = &job->progress;
+        if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK || job->errors.damaged)
             return false;
-        if (!Image::checkSize({ int(info->image_width), int(info->image_height) }).hasValue()) {
-            job->tooLarge = true;
-            std::snprintf(job->errors.message, sizeof(job->errors.message), "the image is larger than the limits");
+        if (!admitDeclaredSize(job))
             return false;
-        }
         for (jpeg_saved_marker_ptr marker = info->marker_list; marker; marker = marker->next) {
             if (marker->marker == JPEG_APP0 + 1 && marker->data_length > 6
                 && std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
@@ -104,6 +152,9 @@ namespace {
         job->cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
         info->out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGRA;
         jpeg_start_decompress(info);
+        // Multi-scan files read all their scans here, so damage in any of them shows before a row is out.
+        if (job->errors.damaged)
+            return false;
         int width = int(info->output_width), height = int(info->output_height);
         job->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) {
@@ -125,11 +176,12 @@ namespace {
             if (job->cmyk)
                 convertCmykRow(job->scratch, reinterpret_cast<uint32_t*>(data + size_t(y) * stride), width,
                     info->saw_Adobe_marker);
-            if (job->errors.truncated)
+            if (job->errors.damaged)
                 return false;
         }
+        job->errors.allRowsRead = true;
         jpeg_finish_decompress(info);
-        return !job->errors.truncated;
+        return !job->errors.damaged;
     }
 
     struct JpegWriteJob {
@@ -242,6 +294,8 @@ namespace detail {
         if (!decoded) {
             if (job.surface)
                 cairo_surface_destroy(job.surface);
+            if (job.refusal)
+                return *job.refusal;
             return base::makeError(job.tooLarge ? base::ErrorCode::TooLarge : base::ErrorCode::Decode,
                 std::string("JPEG: ") + (job.errors.message[0] ? job.errors.message : "damaged data"));
         }

@@ -24,6 +24,11 @@ namespace {
     constexpr size_t kDictionaryBytes = 32 * 1024;
     constexpr size_t kMaximumChunkBytes = 1024 * 1024;
     constexpr int kCompressionLevel = 6;
+    // Mean magnitude per byte of the filtered rows above which a band is treated as photographic. Grain and
+    // sensor noise leave few long repeats: there zlib's long match searches cost about half the CPU and find
+    // nothing (the files came out the same size or smaller with short ones). Flat drawings, far below this,
+    // keep the full search, which shrinks them by a quarter or more.
+    constexpr double kPhotographicResidual = 1.5;
 
     enum Filter : uint8_t {
         None = 0,
@@ -44,8 +49,8 @@ namespace {
     }
 
     // Writes the filter byte and the filtered row, choosing the filter whose output has the smallest sum of
-    // magnitudes (as signed bytes), the usual heuristic for deflate.
-    void filterRow(const uint8_t* row, const uint8_t* above, size_t length, int bytesPerPixel, uint8_t* out)
+    // magnitudes (as signed bytes), the usual heuristic for deflate. Returns that sum.
+    unsigned filterRow(const uint8_t* row, const uint8_t* above, size_t length, int bytesPerPixel, uint8_t* out)
     {
         unsigned sums[5] = {};
         for (size_t i = 0; i < length; ++i) {
@@ -85,6 +90,7 @@ namespace {
                 filtered[i] = uint8_t(x - paeth(left, up, upperLeft));
             }
         }
+        return sums[best];
     }
 
     // Straight RGBA (or RGB) bytes of one row of premultiplied ARGB32.
@@ -112,6 +118,8 @@ namespace {
         std::vector<uint8_t> filtered;
         std::vector<uint8_t> compressed;
         uLong adler { 0 };
+        // Sum of the filtered rows' magnitudes, to tell photographic bands from drawn ones.
+        double residual { 0 };
         bool failed { false };
     };
 
@@ -136,6 +144,9 @@ namespace {
         z_stream stream {};
         if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
             return false;
+        // Photographic bands: level 6's lazy matching with a search of 16 candidates, stopping at 64 bytes.
+        if (band.residual > kPhotographicResidual * double(band.filtered.size()))
+            deflateTune(&stream, 8, 16, 64, 16);
         if (dictionaryLength && deflateSetDictionary(&stream, dictionary, uInt(dictionaryLength)) != Z_OK) {
             deflateEnd(&stream);
             return false;
@@ -190,7 +201,7 @@ base::Expected<std::vector<uint8_t>> encodePng(const Image& source)
             for (int y = band.firstRow; y < band.endRow; ++y) {
                 straightRow(
                     reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride), width, withAlpha, current.data());
-                filterRow(current.data(), above.data(), rowBytes, bytesPerPixel,
+                band.residual += filterRow(current.data(), above.data(), rowBytes, bytesPerPixel,
                     band.filtered.data() + size_t(y - band.firstRow) * (rowBytes + 1));
                 std::swap(above, current);
             }

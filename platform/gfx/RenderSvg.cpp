@@ -4,11 +4,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/XmlEntities.h"
 
 namespace gfx {
 
@@ -61,6 +63,10 @@ base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size target
             base::ErrorCode::InvalidArgument, "SVG target size " + targetSize.toString() + " is not finite");
     if (bytes.empty())
         return base::makeError(base::ErrorCode::Parse, "no SVG data");
+    if (auto refused
+        = detail::refuseEntityDeclarations(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        !refused.hasValue())
+        return base::makeError(refused.error().code, "SVG refused: " + refused.error().message);
 
     GError* rawError = nullptr;
     std::unique_ptr<RsvgHandle, HandleDeleter> handle(rsvg_handle_new_from_data(bytes.data(), bytes.size(), &rawError));

@@ -9,6 +9,7 @@
 #include "platform/gfx/SvgNodeBuilder.h"
 #include "platform/gfx/SvgStyleSheet.h"
 #include "platform/gfx/SvgViewBox.h"
+#include "platform/gfx/detail/XmlEntities.h"
 
 namespace gfx {
 
@@ -111,6 +112,9 @@ base::Expected<Ref<SvgDocument>> SvgDocument::parse(std::span<const uint8_t> utf
 
 base::Expected<Ref<SvgDocument>> SvgDocument::parse(std::string_view text)
 {
+    // Refused here as in rendering, so a document either works on both paths or on neither.
+    if (auto refused = detail::refuseEntityDeclarations(text); !refused.hasValue())
+        return base::makeError(refused.error().code, "SVG refused: " + refused.error().message);
     pugi::xml_document xml;
     pugi::xml_parse_result parsed = xml.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsed)

@@ -72,11 +72,14 @@ base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t> bytes, double sca
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
         return webpError("damaged header");
-    // The canvas is checked before either decoder allocates it.
-    if (auto check = Image::checkSize({ features.width, features.height }); !check.hasValue())
-        return check.error();
-    if (features.has_animation)
+    // The canvas is checked before either decoder allocates it; an animation's canvas is allocated twice over
+    // (the frame shown and the one being built), so it has a tighter limit.
+    IntSize declared { features.width, features.height };
+    if (features.has_animation) {
+        RETURN_IF_ERROR(checkAnimationCanvas("WebP", declared, bytes.size()));
         return decodeAnimatedFirstFrame(bytes, scale);
+    }
+    RETURN_IF_ERROR(checkDeclaredPixels("WebP", declared, bytes.size()));
 
     ASSIGN_OR_RETURN(cairo_surface_t * surface, makeSurface(features.width, features.height));
     WebPDecoderConfig config;

@@ -198,7 +198,8 @@ bool HeadlessHost::key(ui::Key key, ui::KeyModifiers modifiers, char32_t charact
 Ref<gfx::Image> HeadlessHost::snapshot()
 {
     settle();
-    m_compositor->renderFrame();
+    // The compositor draws only when a frame is still owed (a change not yet shown, an animation running);
+    // a frame settle() already drew is the picture.
     return m_compositor->snapshot();
 }
 

@@ -24,6 +24,12 @@ namespace kit {
 
 namespace {
 
+    // What the frames being quantised together may take, whatever the number of cores.
+    constexpr size_t kFramesInFlightBudgetBytes = 128u << 20;
+    // Bytes per pixel of a frame in flight: the rendered picture and its snapped copy (4 each), the changed
+    // part (up to 4), the quantiser's floating-point copy (16) and the palette indices (1).
+    constexpr size_t kBytesPerFrameInFlight = 29;
+
     std::string uniqueSuffix()
     {
         static std::atomic<uint64_t> counter { 0 };
@@ -177,19 +183,39 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     RETURN_IF_ERROR(file.open());
     RETURN_IF_ERROR(file.write(gifHeader(gifSize, request.loopCount)));
 
-    // Frames are taken in batches: decoding stays in order on this thread, quantising runs in parallel.
-    const size_t batchSize = std::max<size_t>(4, 2 * base::ThreadPool::shared().threadCount());
+    // Frames are taken in batches: decoding and planning stay in order on this thread, quantising runs in
+    // parallel. A batch holds as many frames as a fixed memory budget allows (each frame in flight costs its
+    // picture, its snapped pixels, the changed part and the quantiser's working copy), never more than the
+    // pool can quantise at once, so the peak does not grow with the number of cores.
+    const size_t bytesPerFrame = static_cast<size_t>(gifSize.width) * gifSize.height * kBytesPerFrameInFlight;
+    const size_t batchSize = std::clamp<size_t>(
+        kFramesInFlightBudgetBytes / std::max<size_t>(bytesPerFrame, 1), 1, base::ThreadPool::shared().threadCount() + 1);
     std::optional<av::VideoFrame> current = reader->copyNextVideoFrame();
     std::optional<av::VideoFrame> following = reader->copyNextVideoFrame();
     if (!current)
         return reader->error().value_or(base::makeError(base::ErrorCode::Decode, "the video has no frames"));
+    // Rendered frames are opaque, so no frame ever has to clear pixels for the next one.
+    gfx::GifFramePlanner planner(gifSize);
     std::vector<Ref<gfx::Image>> batch;
     auto flush = [&]() -> base::Expected<void> {
+        std::vector<std::vector<uint32_t>> snapped(batch.size());
+        base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                snapped[i] = gfx::GifFrameEncoder::snappedPixels(*batch[i]);
+                batch[i] = nullptr;
+            }
+        });
+        std::vector<gfx::GifFramePixels> planned(batch.size());
+        for (size_t i = 0; i < batch.size(); ++i) {
+            planned[i] = planner.plan(snapped[i], nullptr);
+            std::vector<uint32_t>().swap(snapped[i]);
+        }
         std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(batch.size());
         base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i)
-                chunks[i]
-                    = gfx::GifFrameEncoder::encode(*batch[i], delay, gfx::GifDisposal::DoNotDispose, request.quality);
+            for (size_t i = begin; i < end; ++i) {
+                chunks[i] = gfx::GifFrameEncoder::encode(planned[i], delay, request.quality);
+                std::vector<uint32_t>().swap(planned[i].rgba);
+            }
         });
         for (auto& chunk : chunks) {
             if (!chunk->hasValue())

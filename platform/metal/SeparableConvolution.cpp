@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/base/ThreadPool.h"
 #include "platform/metal/Texture.h"
@@ -176,10 +181,243 @@ namespace {
         }
     }
 
+    // The same convolution in 16-bit fixed point, for kernels whose weights all sum to one: texels are held
+    // with 7 fraction bits, weights with 16, and each tap is one 16x16-bit high-half multiply, sixteen lanes to
+    // an AVX2 register where the float form has eight. Tiles whose texels (and the edges they read) are all
+    // opaque filter three channels instead of four. Integer arithmetic gives the same bytes whatever the
+    // threading, and the result stays within one level of the float form. Processors without AVX2 use floats.
+    constexpr int kFraction = 7;
+
+    struct FixedKernel {
+        std::vector<uint16_t> weights;
+        // Each product drops its low bits, half a unit on average: the sum starts that much higher.
+        uint16_t bias { 0 };
+    };
+
+    // Weights in units of 1 / 65536 that sum exactly to one, or nothing when the kernel is not a weighted
+    // average (negative weights, another sum) or its centre needs all of one.
+    std::optional<FixedKernel> fixedKernel(const std::vector<float>& half)
+    {
+        double sum = half[0];
+        for (size_t k = 1; k < half.size(); ++k) {
+            if (!(half[k] >= 0))
+                return std::nullopt;
+            sum += 2.0 * double(half[k]);
+        }
+        if (std::abs(sum - 1.0) > 1e-4)
+            return std::nullopt;
+        FixedKernel kernel;
+        kernel.weights.resize(half.size());
+        long long rest = 65536;
+        for (size_t k = 1; k < half.size(); ++k) {
+            kernel.weights[k] = uint16_t(std::lround(double(half[k]) * 65536.0));
+            rest -= 2LL * kernel.weights[k];
+        }
+        if (rest <= 0 || rest > 65535)
+            return std::nullopt;
+        kernel.weights[0] = uint16_t(rest);
+        kernel.bias = uint16_t(half.size() / 2);
+        return kernel;
+    }
+
+    struct FixedJob {
+        const Texture& source;
+        Texture& destination;
+        const uint16_t* horizontal;
+        size_t horizontalRadius;
+        uint16_t horizontalBias;
+        const uint16_t* vertical;
+        size_t verticalRadius;
+        uint16_t verticalBias;
+        size_t width;
+        size_t height;
+    };
+
+    // True when every texel the tile reads, edges included, has alpha 255.
+    bool tileIsOpaque(const Texture& source, long long x0, long long x1, long long y0, long long y1)
+    {
+        x0 = std::max<long long>(x0, 0);
+        y0 = std::max<long long>(y0, 0);
+        x1 = std::min<long long>(x1, (long long)source.width());
+        y1 = std::min<long long>(y1, (long long)source.height());
+        for (long long y = y0; y < y1; ++y) {
+            const uint8_t* row = source.row(size_t(y));
+            uint8_t alpha = 0xff;
+            for (long long x = x0; x < x1; ++x)
+                alpha &= row[x * 4 + 3];
+            if (alpha != 0xff)
+                return false;
+        }
+        return true;
+    }
+
+#if defined(__x86_64__)
+    constexpr bool kHaveFixedPoint = true;
+    bool processorHasAvx2()
+    {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+// Everything up to pop_options is compiled for AVX2 and only runs where the processor has it. It calls no
+// library templates, so no AVX2 copy of a shared inline function can leak to other code.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+    // Lanes per block: four AVX2 registers summed side by side.
+    constexpr size_t kFixedBlock = 64;
+
+    // out = bias + w0 centre + sum over k of w[k] (low(k) + high(k)), for one block of 64 lanes; every product
+    // is rounded down. Low and high give the lane pointers of tap k.
+    template<typename Low, typename High>
+    [[gnu::always_inline]] inline void symmetricFixedBlock(uint16_t* out, const uint16_t* centre,
+        const uint16_t* weights, size_t taps, uint16_t bias, Low low, High high)
+    {
+        const __m256i w0 = _mm256_set1_epi16(short(weights[0]));
+        const __m256i start = _mm256_set1_epi16(short(bias));
+        auto load = [](const uint16_t* p) __attribute__((always_inline))
+        {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        };
+        __m256i s0 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre), w0));
+        __m256i s1 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre + 16), w0));
+        __m256i s2 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre + 32), w0));
+        __m256i s3 = _mm256_add_epi16(start, _mm256_mulhi_epu16(load(centre + 48), w0));
+        for (size_t k = 1; k <= taps; ++k) {
+            const uint16_t* a = low(k);
+            const uint16_t* b = high(k);
+            const __m256i w = _mm256_set1_epi16(short(weights[k]));
+            s0 = _mm256_add_epi16(s0, _mm256_mulhi_epu16(_mm256_add_epi16(load(a), load(b)), w));
+            s1 = _mm256_add_epi16(s1, _mm256_mulhi_epu16(_mm256_add_epi16(load(a + 16), load(b + 16)), w));
+            s2 = _mm256_add_epi16(s2, _mm256_mulhi_epu16(_mm256_add_epi16(load(a + 32), load(b + 32)), w));
+            s3 = _mm256_add_epi16(s3, _mm256_mulhi_epu16(_mm256_add_epi16(load(a + 48), load(b + 48)), w));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), s1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), s2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 48), s3);
+    }
+
+    inline long long clampTo(long long value, long long low, long long high)
+    {
+        return value < low ? low : (value > high ? high : value);
+    }
+
+    template<size_t Channels> void runFixedTileWith(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    {
+        const size_t rH = job.horizontalRadius;
+        const size_t rV = job.verticalRadius;
+        const size_t stripTexels = x1 - x0;
+        const size_t rowLanes = (stripTexels * Channels + kFixedBlock - 1) / kFixedBlock * kFixedBlock;
+        const size_t paddedLanes = rowLanes + Channels * 2 * rH;
+        const size_t ringRows = 2 * rV + 1;
+
+        // Scratch of this tile only; plain arrays, see above.
+        uint16_t* padded = new uint16_t[paddedLanes]();
+        uint16_t* ring = new uint16_t[ringRows * rowLanes]();
+        uint16_t* sums = new uint16_t[rowLanes]();
+        const uint16_t** window = new const uint16_t*[ringRows];
+        const long long maxX = (long long)job.width - 1;
+        const long long maxY = (long long)job.height - 1;
+
+        auto ringRow = [&](long long inputRow) __attribute__((always_inline))->uint16_t*
+        {
+            long long slot = inputRow % (long long)ringRows;
+            if (slot < 0)
+                slot += (long long)ringRows;
+            return ring + size_t(slot) * rowLanes;
+        };
+
+        auto filterRow = [&](long long inputRow) __attribute__((always_inline))
+        {
+            const uint8_t* src = job.source.row(size_t(clampTo(inputRow, 0, maxY)));
+            long long first = (long long)x0 - (long long)rH;
+            long long count = (long long)(stripTexels + 2 * rH);
+            for (long long i = 0; i < count; ++i) {
+                const uint8_t* texel = src + clampTo(first + i, 0, maxX) * 4;
+                for (size_t c = 0; c < Channels; ++c)
+                    padded[size_t(i) * Channels + c] = uint16_t(texel[c] << kFraction);
+            }
+            uint16_t* out = ringRow(inputRow);
+            for (size_t c = 0; c < rowLanes; c += kFixedBlock) {
+                const uint16_t* centre = padded + Channels * rH + c;
+                symmetricFixedBlock(
+                    out + c, centre, job.horizontal, rH, job.horizontalBias,
+                    [centre](size_t k) { return centre - Channels * k; },
+                    [centre](size_t k) { return centre + Channels * k; });
+            }
+        };
+
+        for (long long i = (long long)y0 - (long long)rV; i < (long long)y0 + (long long)rV; ++i)
+            filterRow(i);
+        for (size_t y = y0; y < y1; ++y) {
+            filterRow((long long)y + (long long)rV);
+            for (size_t i = 0; i < ringRows; ++i)
+                window[i] = ringRow((long long)y - (long long)rV + (long long)i);
+            const uint16_t* const* rows = window;
+            for (size_t c = 0; c < rowLanes; c += kFixedBlock)
+                symmetricFixedBlock(
+                    sums + c, rows[rV] + c, job.vertical, rV, job.verticalBias,
+                    [rows, rV, c](size_t k) { return rows[rV - k] + c; },
+                    [rows, rV, c](size_t k) { return rows[rV + k] + c; });
+            uint8_t* out = job.destination.row(y) + x0 * 4;
+            for (size_t n = 0; n < stripTexels; ++n) {
+                uint8_t texel[4];
+                for (size_t c = 0; c < Channels; ++c) {
+                    unsigned v = (unsigned(sums[n * Channels + c]) + (1u << (kFraction - 1))) >> kFraction;
+                    texel[c] = uint8_t(v < 255 ? v : 255);
+                }
+                if constexpr (Channels == 3) {
+                    texel[3] = 255;
+                } else {
+                    // Rounding apart, a colour never exceeds its alpha; keep the texel a valid premultiplied one.
+                    for (size_t c = 0; c < 3; ++c)
+                        texel[c] = texel[c] < texel[3] ? texel[c] : texel[3];
+                }
+                __builtin_memcpy(out + n * 4, texel, 4);
+            }
+        }
+        delete[] window;
+        delete[] sums;
+        delete[] ring;
+        delete[] padded;
+    }
+
+    void runFixedTileAvx2(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1, bool opaque)
+    {
+        if (opaque)
+            runFixedTileWith<3>(job, x0, x1, y0, y1);
+        else
+            runFixedTileWith<4>(job, x0, x1, y0, y1);
+    }
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+    void runFixedTile(const FixedJob& job, size_t x0, size_t x1, size_t y0, size_t y1)
+    {
+        long long rH = (long long)job.horizontalRadius;
+        long long rV = (long long)job.verticalRadius;
+        bool opaque
+            = tileIsOpaque(job.source, (long long)x0 - rH, (long long)x1 + rH, (long long)y0 - rV, (long long)y1 + rV);
+        runFixedTileAvx2(job, x0, x1, y0, y1, opaque);
+    }
+#else
+    constexpr bool kHaveFixedPoint = false;
+    bool processorHasAvx2()
+    {
+        return false;
+    }
+    void runFixedTile(const FixedJob&, size_t, size_t, size_t, size_t) { }
+#endif
+
 } // namespace
 
 base::Expected<void> convolveSeparable(const Texture& source, Texture& destination,
-    const std::vector<float>& horizontalHalf, const std::vector<float>& verticalHalf, Threading threading)
+    const std::vector<float>& horizontalHalf, const std::vector<float>& verticalHalf, Threading threading,
+    Arithmetic fixedPoint)
 {
     if (source.width() != destination.width() || source.height() != destination.height())
         return base::makeError(base::ErrorCode::InvalidArgument, "source and destination sizes differ");
@@ -201,6 +439,17 @@ base::Expected<void> convolveSeparable(const Texture& source, Texture& destinati
     size_t bandRows = std::max(kMinimumBandRows, 4 * (verticalHalf.size() - 1));
     size_t bands = std::clamp<size_t>(bandsWanted, 1, std::max<size_t>(1, job.height / bandRows));
     size_t bandHeight = (job.height + bands - 1) / bands;
+    std::optional<FixedKernel> horizontalFixed;
+    std::optional<FixedKernel> verticalFixed;
+    if (fixedPoint == Arithmetic::FixedPoint) {
+        horizontalFixed = fixedKernel(horizontalHalf);
+        verticalFixed = fixedKernel(verticalHalf);
+    }
+    std::optional<FixedJob> fixedJob;
+    if (kHaveFixedPoint && processorHasAvx2() && horizontalFixed && verticalFixed)
+        fixedJob.emplace(FixedJob { source, destination, horizontalFixed->weights.data(),
+            horizontalFixed->weights.size() - 1, horizontalFixed->bias, verticalFixed->weights.data(),
+            verticalFixed->weights.size() - 1, verticalFixed->bias, job.width, job.height });
     parallelBands(
         strips * bands, 1,
         [&](size_t begin, size_t end) {
@@ -211,7 +460,11 @@ base::Expected<void> convolveSeparable(const Texture& source, Texture& destinati
                 size_t x1 = std::min(job.width, x0 + stripWidth);
                 size_t y0 = band * bandHeight;
                 size_t y1 = std::min(job.height, y0 + bandHeight);
-                if (x0 < x1 && y0 < y1)
+                if (x0 >= x1 || y0 >= y1)
+                    continue;
+                if (fixedJob)
+                    runFixedTile(*fixedJob, x0, x1, y0, y1);
+                else
                     runTile(job, x0, x1, y0, y1);
             }
         },

@@ -12,8 +12,15 @@ namespace metal {
 // kernel, each given as its half from the centre outwards (weights[0] is the centre tap). Edges are clamped:
 // texels beyond the border repeat the border texel. Works on the stored premultiplied values, so colours of
 // transparent texels never bleed. The result does not depend on threading.
+//
+// Kernels whose weights sum to one (blurs) run in 16-bit fixed point by default, within one level of the
+// float arithmetic and about twice as fast; other kernels, and Arithmetic::Float, use floats.
+enum class Arithmetic {
+    FixedPoint,
+    Float,
+};
 base::Expected<void> convolveSeparable(const Texture& source, Texture& destination,
     const std::vector<float>& horizontalHalf, const std::vector<float>& verticalHalf,
-    Threading threading = Threading::Parallel);
+    Threading threading = Threading::Parallel, Arithmetic = Arithmetic::FixedPoint);
 
 } // namespace metal

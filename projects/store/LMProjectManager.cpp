@@ -1,6 +1,7 @@
 #include "projects/store/LMProjectManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -33,6 +34,75 @@ base::Expected<void> writeDocument(const std::filesystem::path& file, const base
     if (!document.is_object())
         return base::makeError(base::ErrorCode::InvalidArgument, "a project document must be a JSON object");
     return base::writeJsonFileAtomically(file, document);
+}
+
+bool isLink(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored));
+}
+
+// The files the store replaces atomically; each write goes through ".<name>.XXXXXX" beside its target.
+constexpr std::string_view kAtomicallyWrittenFiles[] = { LMProjectManager::kProjectFile,
+    LMProjectManager::kWebProjectFile, LMProjectManager::kThumbnailFile, LMProjectManager::kStickerFile };
+
+// A temporary file of an atomic write of ours, left behind when the write was interrupted: a dot, one of our
+// file names, a dot and mkstemp's six letters or digits.
+bool isTemporaryFileName(std::string_view name)
+{
+    constexpr size_t kRandomLength = 6;
+    for (std::string_view file : kAtomicallyWrittenFiles) {
+        if (name.size() != file.size() + 2 + kRandomLength || name[0] != '.' || name.substr(1, file.size()) != file
+            || name[1 + file.size()] != '.')
+            continue;
+        std::string_view random = name.substr(name.size() - kRandomLength);
+        return std::all_of(
+            random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    }
+    return false;
+}
+
+// Saves run synchronously on the one thread that also opens projects, so when a folder is opened no write
+// of ours is under way there and every temporary file is stale.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder)
+{
+    auto names = base::listDirectory(folder);
+    if (!names.hasValue())
+        return;
+    for (const std::string& name : names.value()) {
+        if (!isTemporaryFileName(name))
+            continue;
+        std::error_code error;
+        std::filesystem::remove(folder / name, error);
+        if (error)
+            base::log("cannot remove ", (folder / name).string(), ": ", error.message());
+    }
+}
+
+// Copies the folder's tree without following links (a link is copied as a link) and without temporary files.
+void copyProjectTree(
+    const std::filesystem::path& source, const std::filesystem::path& destination, std::error_code& error)
+{
+    std::filesystem::directory_iterator entries(source, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& from = entries->path();
+        std::filesystem::path to = destination / from.filename();
+        if (isTemporaryFileName(from.filename().string()))
+            continue;
+        std::filesystem::file_status status = entries->symlink_status(error);
+        if (error)
+            return;
+        if (std::filesystem::is_symlink(status)) {
+            std::filesystem::copy_symlink(from, to, error);
+        } else if (std::filesystem::is_directory(status)) {
+            if (std::filesystem::create_directory(to, error); !error)
+                copyProjectTree(from, to, error);
+        } else if (std::filesystem::is_regular_file(status)) {
+            std::filesystem::copy_file(from, to, error);
+        }
+        if (error)
+            return;
+    }
 }
 
 } // namespace
@@ -80,7 +150,12 @@ std::optional<std::filesystem::path> LMProjectManager::projectFolder(std::string
 {
     if (!m_baseURL || !isUsableProjectId(projectId))
         return std::nullopt;
-    return *m_baseURL / projectId;
+    // A folder or document that is a link could lead anywhere: reads, saves and removals would act outside
+    // the container. Such a name is not a project.
+    std::filesystem::path folder = *m_baseURL / projectId;
+    if (isLink(folder) || isLink(folder / kProjectFile))
+        return std::nullopt;
+    return folder;
 }
 
 std::optional<std::string> LMProjectManager::createProjectFolder(const std::string& projectId)
@@ -89,9 +164,19 @@ std::optional<std::string> LMProjectManager::createProjectFolder(const std::stri
     if (!folder)
         return std::nullopt;
     std::error_code error;
-    if (!std::filesystem::exists(*folder, error)) {
-        std::filesystem::create_directories(*folder, error);
-        std::filesystem::create_directories(*folder / kDataFolder, error);
+    if (std::filesystem::exists(std::filesystem::symlink_status(*folder, error)))
+        return std::filesystem::is_directory(std::filesystem::symlink_status(*folder, error)) ? std::optional(projectId)
+                                                                                              : std::nullopt;
+    std::filesystem::create_directories(*folder, error);
+    if (error || !std::filesystem::is_directory(*folder)) {
+        base::log("cannot make the project folder ", folder->string(), ": ", error.message());
+        return std::nullopt;
+    }
+    if (!std::filesystem::create_directory(*folder / kDataFolder, error) || error) {
+        base::log("cannot make the data folder of ", folder->string(), ": ", error.message());
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder, ignored);
+        return std::nullopt;
     }
     return projectId;
 }
@@ -115,15 +200,19 @@ std::optional<std::string> LMProjectManager::createNewProjectFolder()
     auto projectId = makeFolderAtFreeTimestamp();
     if (!projectId)
         return std::nullopt;
-    std::error_code ignored;
-    std::filesystem::create_directory(*m_baseURL / *projectId / kDataFolder, ignored);
+    std::error_code error;
+    if (!std::filesystem::create_directory(*m_baseURL / *projectId / kDataFolder, error) || error) {
+        base::log("cannot make the data folder of project ", *projectId, ": ", error.message());
+        std::filesystem::remove_all(*m_baseURL / *projectId, error);
+        return std::nullopt;
+    }
     return projectId;
 }
 
 std::optional<std::filesystem::path> LMProjectManager::dataFolderURL(const std::string& projectId) const
 {
     auto folder = projectFolder(projectId);
-    if (!folder)
+    if (!folder || isLink(*folder / kDataFolder))
         return std::nullopt;
     return *folder / kDataFolder;
 }
@@ -159,8 +248,9 @@ bool LMProjectManager::writeJSON(const std::string& projectId, const base::Json&
 std::optional<base::Json> LMProjectManager::loadJSON(const std::string& projectId, std::string_view fileName) const
 {
     auto folder = projectFolder(projectId);
-    if (!folder || (fileName != kProjectFile && fileName != kWebProjectFile))
+    if (!folder || (fileName != kProjectFile && fileName != kWebProjectFile) || isLink(*folder / fileName))
         return std::nullopt;
+    removeStaleTemporaryFiles(*folder);
     auto json = base::readJsonFile(*folder / fileName);
     if (!json.hasValue() || !json.value().is_object())
         return std::nullopt;
@@ -239,6 +329,8 @@ std::optional<std::vector<std::string>> LMProjectManager::listProjects() const
         return std::nullopt;
     std::vector<std::string> projectIds = std::move(names).value();
     std::erase(projectIds, kDesignPreviewProjectId);
+    std::erase_if(projectIds,
+        [&](const std::string& name) { return isLink(*m_baseURL / name) || isLink(*m_baseURL / name / kProjectFile); });
     std::sort(projectIds.begin(), projectIds.end(), std::greater<> {});
     return projectIds;
 }
@@ -251,20 +343,28 @@ std::optional<std::string> LMProjectManager::duplicateProject(const std::string&
     std::error_code error;
     if (!std::filesystem::is_directory(*source, error))
         return std::nullopt;
+    removeStaleTemporaryFiles(*source);
     auto newId = makeFolderAtFreeTimestamp();
     if (!newId)
         return std::nullopt;
-    std::filesystem::copy(*source, *m_baseURL / *newId,
-        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, error);
-    if (error)
+    std::filesystem::path copy = *m_baseURL / *newId;
+    // A copy that fails halfway would otherwise stay and list as a project of its own.
+    auto discard = [&](const std::string& reason) -> std::optional<std::string> {
+        base::log("cannot duplicate project ", projectId, ": ", reason);
+        std::error_code ignored;
+        std::filesystem::remove_all(copy, ignored);
         return std::nullopt;
+    };
+    copyProjectTree(*source, copy, error);
+    if (error)
+        return discard(error.message());
     auto document = loadJSON(*newId, kProjectFile);
     if (!document)
-        return std::nullopt;
+        return discard("its document cannot be read");
     (*document)["created"] = base::Date::now().millisecondsSince1970();
     (*document)["id"] = *newId;
     if (!writeJSON(*newId, *document))
-        return std::nullopt;
+        return discard("the copy's document cannot be written");
     return newId;
 }
 

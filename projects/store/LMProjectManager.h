@@ -25,7 +25,10 @@ class UserDefaults;
 // only through their result.
 //
 // Project ids name folders, so ids that are empty, ".", "..", or hold "/" or NUL are refused everywhere:
-// such an id would name the "projects" folder itself or a place outside it.
+// such an id would name the "projects" folder itself or a place outside it. A project folder, document or
+// "data" folder that is a symbolic link could lead anywhere, so such a project is not listed and every
+// operation refuses it. Temporary files that an interrupted save left (".<file>.XXXXXX") are removed when a
+// project is opened or duplicated.
 class LMProjectManager {
 public:
     static LMProjectManager& shared();
@@ -59,7 +62,8 @@ public:
     // The decimal milliseconds since 1970, now.
     static std::string timestamp();
     // Makes the folder and its "data" folder unless the folder exists, which is then used as it is.
-    // Answers the id, or nothing without a container or for a refused id.
+    // Answers the id, or nothing without a container, for a refused id, when something else has the name
+    // or when the folders cannot be made (a half-made folder is removed again).
     std::optional<std::string> createProjectFolder(const std::string& projectId);
     // A new project's folder (with "data") named by the current millisecond, or by the next free one when
     // that name is taken; nothing without a container or when no folder can be made.
@@ -87,10 +91,11 @@ public:
     Ref<gfx::Image> thumbnailImage(const std::string& projectId) const;
     std::optional<gfx::Size> thumbnailSize(const std::string& projectId) const;
 
-    // Names in "projects" but the design preview's, newest id first (descending text order); nothing when
-    // the folder cannot be read.
+    // Names in "projects" but the design preview's and links, newest id first (descending text order);
+    // nothing when the folder cannot be read.
     std::optional<std::vector<std::string>> listProjects() const;
-    // Copies the whole folder under a new id and rewrites the copy's "id" and "created".
+    // Copies the whole folder (links as links, without temporary files) under a new id and rewrites the
+    // copy's "id" and "created". When the copy or its document fails, nothing of the copy stays.
     std::optional<std::string> duplicateProject(const std::string& projectId);
     // True when the folder is gone afterwards.
     bool deleteProject(const std::optional<std::string>& projectId);

@@ -39,18 +39,17 @@ std::string LMProjectManager::saveAssetData(
 {
     if (!data)
         return {};
-    std::string reference
-        = std::string(kDataReferencePrefix) + base::Uuid::generate().toString() + "." + std::string(pathExtension);
-    auto folder = projectFolder(projectId);
+    std::string name = base::Uuid::generate().toString() + "." + std::string(pathExtension);
+    auto folder = dataFolderURL(projectId);
     if (!folder)
         return {};
-    auto written = base::writeFile(
-        *folder / reference, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    auto written
+        = base::writeFile(*folder / name, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     if (!written.hasValue()) {
         base::log(written.error().toString());
         return {};
     }
-    return reference;
+    return std::string(kDataReferencePrefix) + name;
 }
 
 std::optional<base::Url> LMProjectManager::assetURL(

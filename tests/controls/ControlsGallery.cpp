@@ -4,6 +4,9 @@
 #include "controls/LMColorPicker.h"
 #include "controls/LMDraggableView.h"
 #include "controls/LMEnterColorHexVC.h"
+#include "controls/LMImageItemCell.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "controls/LMInputBoxView.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMMainCustomColorPicker.h"
@@ -161,6 +164,15 @@ void ControlsGallery::loadView()
     draggable->setBackgroundColor(gfx::Color(0.98, 0.75, 0.2));
     draggable->layer().setCornerRadius(6);
     board->addSubview(draggable);
+    auto cellLayout = ui::CollectionViewFlowLayout::create();
+    cellLayout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    cellLayout->setItemSize({ 44, 44 });
+    cellLayout->setMinimumLineSpacing(6);
+    auto images = ui::CollectionView::create({ boardSize.width - 200, 12, 190, 44 }, cellLayout);
+    images->setAccessibilityIdentifier("imageCells");
+    images->registerCell(LMImageItemCell::kReuseIdentifier, [] { return base::makeRef<LMImageItemCell>(); });
+    images->setDataSource(this);
+    board->addSubview(images);
     m_popoverTarget = ui::View::create({ boardSize.width / 2 - 30, boardSize.height / 2 - 20, 60, 40 });
     m_popoverTarget->setAccessibilityIdentifier("popoverTarget");
     m_popoverTarget->setBackgroundColor(gfx::Color(0.3, 0.5, 0.9));
@@ -226,6 +238,19 @@ size_t ControlsGallery::numberOfItemsInPickerView(WheelPickerView&)
 std::optional<std::string> ControlsGallery::titleForItem(WheelPickerView&, size_t item)
 {
     return kStripTitles.at(item);
+}
+
+size_t ControlsGallery::numberOfItems(ui::CollectionView&, size_t)
+{
+    return imageUrls.size();
+}
+
+Ref<ui::CollectionViewCell> ControlsGallery::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    auto cell = std::static_pointer_cast<LMImageItemCell>(
+        collection.dequeueReusableCell(LMImageItemCell::kReuseIdentifier, path));
+    cell->setImage(imageUrls.at(path.item));
+    return cell;
 }
 
 void ControlsGallery::pickerViewDidSelectItem(WheelPickerView&, size_t item)

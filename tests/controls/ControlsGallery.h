@@ -4,6 +4,7 @@
 #include "controls/LMToolBaseVC.h"
 #include "controls/LMToolPanelHost.h"
 #include "controls/WheelPickerView.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/NavigationController.h"
 
 namespace controls::testing {
@@ -14,7 +15,8 @@ namespace controls::testing {
 class ControlsGallery : public ui::ViewController,
                         public LMToolPanelHost,
                         private WheelPickerViewDataSource,
-                        private WheelPickerViewDelegate {
+                        private WheelPickerViewDelegate,
+                        private ui::CollectionViewDataSource {
 public:
     ControlsGallery();
 
@@ -28,6 +30,8 @@ public:
 
     ui::NavigationController& tools() const { return *m_tools; }
     std::string lastEvent;
+    // Pictures for the row of image item cells, loaded from the web when the gallery loads.
+    std::vector<std::string> imageUrls;
 
 private:
     void setToolAreaHeight(double);
@@ -35,6 +39,8 @@ private:
     size_t numberOfItemsInPickerView(WheelPickerView&) override;
     std::optional<std::string> titleForItem(WheelPickerView&, size_t) override;
     void pickerViewDidSelectItem(WheelPickerView&, size_t) override;
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
 
     Ref<ui::NavigationController> m_tools;
     Ref<ui::View> m_popoverTarget;

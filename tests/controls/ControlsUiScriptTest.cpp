@@ -14,6 +14,7 @@
 #include "platform/host/UiScriptRunner.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "controls/TagLinkLabel.h"
 #include "tests/controls/SearchClient.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
@@ -104,6 +105,8 @@ namespace {
                 return chooser;
             };
             gallery = base::makeRef<ControlsGallery>();
+            for (int index = 0; index < 4; ++index)
+                gallery->imageUrls.push_back(service.url("/art/background" + std::to_string(index) + ".png"));
             showRoot(gallery);
             runner = std::make_unique<host::UiScriptRunner>(*host, shots);
         }
@@ -139,6 +142,24 @@ namespace {
 
     TEST_P(ControlsUiScriptTest, GalleryTagLineStripSliderAndDraggable)
     {
+        // The image cells load their pictures from the web.
+        waitForNetwork(4);
+        // A hashtag of the tag line, found through the label's own hit test.
+        auto* tags = dynamic_cast<TagLinkLabel*>(gallery->view().viewWithAccessibilityIdentifier("tagLine"));
+        ASSERT_TRUE(tags);
+        std::optional<gfx::Point> love;
+        for (double x = 0; x < tags->bounds().size.width && !love; x += 2) {
+            auto element = tags->elementAtPoint({ x, tags->bounds().midY() - 8 });
+            if (element && element->element.text == "love")
+                love = tags->convertPointToView({ x + 6, tags->bounds().midY() - 8 }, nullptr);
+        }
+        ASSERT_TRUE(love);
+        host->tap(*love);
+        run(R"(
+expect "hashtag love"
+screenshot 00-hashtag-tapped
+wait 0.3
+)", "tag");
         run(R"(
 expect #tagLine
 expect "TEXT"

@@ -36,10 +36,12 @@ inline void installSearchClient()
                 completion(false, std::string("LMAPIHelper: invalid answer"));
                 return;
             }
-            shell::LMAssetList list;
-            for (auto& asset : *json)
-                list.assets.push_back(asset);
-            completion(true, list);
+            auto list = shell::LMAssetList::initWithJSON(&*json);
+            if (!list) {
+                completion(false, std::string("LMAPIHelper: invalid answer"));
+                return;
+            }
+            completion(true, *list);
         });
     };
 }

@@ -33,6 +33,8 @@ public:
         return showMenu;
     }
     bool objectViewShouldSnapRotation(LMObjectView&) override { return snapRotation; }
+    void objectViewShouldShowLoadingIndicator(LMObjectView&) override { events.push_back("loading"); }
+    void objectViewShouldHideLoadingIndicator(LMObjectView&) override { events.push_back("loaded"); }
 
     int changes { 0 };
     int alignmentUpdates { 0 };

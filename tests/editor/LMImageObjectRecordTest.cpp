@@ -258,6 +258,10 @@ TEST_F(ImageObjectRecordTest, PictureSourcesAreCheckedBeforeTheyAreRead)
         auto object = reread({ { "type", "Sprite" }, { "alpha", 1.0 }, { "dataUrl", c.dataUrl } }, true);
         scene.loop.runUntilIdle();
         EXPECT_FALSE(object->hasImage());
+        if (c.dataUrl.starts_with("http:")) {
+            EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "loading", "loaded" }))
+                << "the indicator a web picture shows is hidden again";
+        }
     }
 
     auto stored = LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png), "png");

@@ -63,6 +63,23 @@ TEST(LMObjectGesturesTest, MoveRecordsOneFrameStepThatUndoAndRedoApply)
     EXPECT_TRUE(pointsNear(object->center(), { 300, 160 }));
 }
 
+TEST(LMObjectGesturesTest, MoveBackToTheStartStillRecordsOneStep)
+{
+    CanvasScene scene;
+    auto object = selectedObject(scene, { 100, 100, 200, 200 });
+    auto start = windowCentre(*object);
+    scene.driver.down(1, start);
+    for (int i = 1; i <= 5; ++i)
+        scene.driver.move(1, start + gfx::Point(8.0 * i, 0));
+    for (int i = 4; i >= 0; --i)
+        scene.driver.move(1, start + gfx::Point(8.0 * i, 0));
+    scene.driver.up(1, start);
+    ASSERT_EQ(object->backupManager->pathArray.size(), 1u);
+    auto& record = *object->backupManager->pathArray[0];
+    EXPECT_EQ(anyValue<gfx::Point>(frameRecordValue(record.previous), "center"),
+        anyValue<gfx::Point>(frameRecordValue(record.after), "center"));
+}
+
 TEST(LMObjectGesturesTest, RestrictedMoveStopsAtTheParentEdgePerAxis)
 {
     CanvasScene scene;
@@ -259,6 +276,21 @@ TEST(LMObjectGesturesTest, CancelledHandleDragEndsLikeAFinishedOne)
     auto start = windowCentre(*object);
     scene.driver.drag(start, start + gfx::Point(0, 50));
     EXPECT_EQ(object->backupManager->pathArray.size(), 2u);
+}
+
+TEST(LMObjectGesturesTest, ObjectReleasedMidGestureLeavesTheTouchHarmless)
+{
+    CanvasScene scene;
+    auto object = selectedObject(scene, { 100, 100, 200, 200 });
+    auto start = windowCentre(*object);
+    scene.driver.drag(start, start + gfx::Point(40, 0), 5, false);
+    WeakRef<ui::View> weak = object;
+    object->removeFromSuperview();
+    object.reset();
+    EXPECT_TRUE(weak.expired());
+    scene.driver.move(1, start + gfx::Point(60, 0));
+    scene.driver.up(1, start + gfx::Point(60, 0));
+    scene.loop.advance(1);
 }
 
 TEST(LMObjectGesturesTest, CancelledMoveAddsNoRecord)

@@ -81,6 +81,13 @@ TEST(LMObjectViewTest, OuterHandlesSitAroundAnUprightObjectInTheHost)
 
     object->hideEditingHandles(true);
     EXPECT_EQ(object->igvDelete->superview(), nullptr) << "hiding takes the outer handles out of the host";
+
+    object->showEditingHandles(true);
+    ASSERT_EQ(object->igvRotate->superview(), scene.host.get());
+    object->removeFromSuperview();
+    EXPECT_EQ(object->igvRotate->superview(), nullptr) << "an object taken off the canvas takes its handles along";
+    scene.container->addSubview(object);
+    EXPECT_EQ(object->igvRotate->superview(), scene.host.get()) << "and brings them back with it";
 }
 
 TEST(LMObjectViewTest, LockedObjectShowsOnlyItsLockBadge)

@@ -20,8 +20,14 @@ protected:
 
 TEST_F(AnalyticsEventsTest, EventsAndTheirParameters)
 {
-    LMTemplate tagged { "t-7", "https://x/t.json", "Cats", { "funny", "cat" }, false, false };
-    LMTemplate untagged { "t-8", "", "Plain", {}, false, false };
+    LMTemplate tagged;
+    tagged.templateID = "t-7";
+    tagged.src = "https://x/t.json";
+    tagged.caption = "Cats";
+    tagged.tags = { "funny", "cat" };
+    LMTemplate untagged;
+    untagged.templateID = "t-8";
+    untagged.caption = "Plain";
     struct Case {
         const char* name;
         std::function<void()> log;

@@ -2,99 +2,52 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
-#include "platform/base/Clock.h"
-#include "platform/base/Log.h"
-#include "platform/base/RunLoop.h"
 #include "platform/cloud/Credentials.h"
-#include "platform/cloud/RemoteConfig.h"
-#include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
 using shell::LegacyTokenExchange;
-using testing_support::FakeRoute;
 
 class LegacyTokenExchangeTest : public testing::Test {
 protected:
-    LegacyTokenExchange::Configuration configurationFor(const std::string& apiBaseUrl)
-    {
-        shell_testing::writeJson(home.path() / "remote-config-defaults.json", { { "api_base_url", apiBaseUrl } });
-        remoteConfig = std::make_unique<cloud::RemoteConfig>(cloud::RemoteConfig::Configuration {
-            home.path() / "remote-config-defaults.json", home.path() / "remote-config.json" });
-        LegacyTokenExchange::Configuration configuration;
-        configuration.remoteConfig = remoteConfig.get();
-        configuration.credentials = &credentials;
-        return configuration;
-    }
-
-    std::optional<bool> exchange(const std::string& token, const LegacyTokenExchange::Configuration& configuration)
-    {
-        std::optional<bool> result;
-        LegacyTokenExchange::exchangeLegacyToken(
-            token, [&](bool success) { result = success; }, configuration);
-        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }));
-        return result;
-    }
-
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
-    testing_support::FakeWebService service;
+    ~LegacyTokenExchangeTest() override { LegacyTokenExchange::setSender(nullptr); }
 };
 
-TEST_F(LegacyTokenExchangeTest, StoresTheBearerTokenWithoutPrintingIt)
+TEST_F(LegacyTokenExchangeTest, WithoutAnInstalledSenderTheExchangeIsOff)
 {
-    service.addRoute(shell_testing::closing(
-        FakeRoute::json("POST", "/apiv2/auth/legacytoken", R"({"access_token": "fresh-secret"})")));
-    std::vector<std::string> lines;
-    base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
-
-    EXPECT_EQ(true, exchange("legacy-secret", configurationFor(service.baseUrl() + "/")));
-    EXPECT_EQ("fresh-secret", credentials.token("userNewAccessToken"));
-    auto requests = service.requests();
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ("legacy-secret", base::parseJson(requests[0].body).value()["legacyToken"]);
-    EXPECT_EQ("application/json", requests[0].header("Content-Type"));
-    EXPECT_FALSE(requests[0].header("Authorization"));
-    for (auto& line : lines) {
-        EXPECT_EQ(std::string::npos, line.find("secret")) << line;
-    }
+    LegacyTokenExchange::setSender(nullptr);
+    std::optional<bool> result;
+    LegacyTokenExchange::exchangeLegacyToken("legacy", [&](bool success) { result = success; });
+    EXPECT_EQ(false, result);
+    // No completion is fine too.
+    LegacyTokenExchange::exchangeLegacyToken("legacy", nullptr);
 }
 
-TEST_F(LegacyTokenExchangeTest, FailuresStoreNothing)
+TEST_F(LegacyTokenExchangeTest, HandsTokenConfigurationAndCompletionToTheSender)
 {
-    struct Case {
-        const char* name;
-        int status;
-        const char* body;
-    };
-    const Case cases[] = {
-        { "error answer", 200, R"({"Error": "unknown token"})" },
-        { "token of another type", 200, R"({"access_token": 5})" },
-        { "no JSON", 200, "access_token" },
-        { "server error carrying a token", 500, R"({"access_token": "x"})" },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        service.addRoute(shell_testing::closing(FakeRoute::json("POST", "/apiv2/auth/legacytoken", c.body, c.status)));
-        EXPECT_EQ(false, exchange("legacy", configurationFor(service.baseUrl())));
-        EXPECT_FALSE(credentials.token("userNewAccessToken"));
-    }
-}
+    testing_support::TempHome home;
+    cloud::Credentials credentials { home.path() / "credentials.json" };
+    std::string sentToken;
+    const LegacyTokenExchange::Configuration* seen = nullptr;
+    cloud::Credentials* seenCredentials = nullptr;
+    LegacyTokenExchange::setSender(
+        [&](const std::string& token, std::function<void(bool)> completion, const LegacyTokenExchange::Configuration& c) {
+            sentToken = token;
+            seen = &c;
+            seenCredentials = c.credentials;
+            completion(true);
+        });
+    ASSERT_TRUE(LegacyTokenExchange::hasSender());
 
-TEST_F(LegacyTokenExchangeTest, OffWithoutAServiceAddressOrToken)
-{
-    EXPECT_EQ(false, exchange("legacy", configurationFor("")));
-    EXPECT_EQ(false, exchange("", configurationFor(service.baseUrl())));
-    EXPECT_EQ(0u, service.requestCount());
-
-    testing_support::ClosedLoopbackPort closed;
-    EXPECT_EQ(false, exchange("legacy", configurationFor(closed.url(""))));
+    std::optional<bool> result;
+    LegacyTokenExchange::Configuration configuration;
+    configuration.credentials = &credentials;
+    LegacyTokenExchange::exchangeLegacyToken("old-token", [&](bool success) { result = success; }, configuration);
+    EXPECT_EQ("old-token", sentToken);
+    EXPECT_NE(nullptr, seen);
+    EXPECT_EQ(&credentials, seenCredentials);
+    EXPECT_EQ(true, result);
 }
 
 } // namespace

@@ -38,8 +38,10 @@ namespace {
         RecordedRequest recorded;
         recorded.method = request.method;
         recorded.path = request.path;
+        recorded.target = request.target;
+        // A query string that itself begins with "?" (as in "path??tagOnly=1") names its first item plainly.
         for (const auto& [name, value] : request.params)
-            recorded.query.emplace_back(name, value);
+            recorded.query.emplace_back(name.starts_with("?") ? name.substr(1) : name, value);
         for (const auto& [name, value] : request.headers)
             recorded.headers.emplace_back(name, value);
         recorded.body = request.body;
@@ -156,6 +158,12 @@ std::vector<RecordedRequest> FakeWebService::requests() const
     return m_requests;
 }
 
+void FakeWebService::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
 std::size_t FakeWebService::requestCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -197,7 +205,8 @@ std::optional<FakeRoute> FakeWebService::matchingRoute(const RecordedRequest& re
 {
     std::lock_guard lock(m_mutex);
     for (auto route = m_routes.rbegin(); route != m_routes.rend(); ++route) {
-        if (route->path != request.path)
+        bool pathMatches = route->matchPrefix ? request.path.starts_with(route->path) : route->path == request.path;
+        if (!pathMatches)
             continue;
         // HEAD is answered like GET, without the body.
         bool methodMatches = route->method == request.method || (route->method == "GET" && request.method == "HEAD");

@@ -37,6 +37,8 @@ struct FakeRoute {
 
     std::string method { "GET" };
     std::string path;
+    // Matches every path that begins with `path` (variable segments such as search words and ids).
+    bool matchPrefix { false };
     HeaderList query;
     // Headers the request must carry with exactly these values, such as "Authorization: Bearer t"; a
     // request without them gets 401.
@@ -65,16 +67,68 @@ struct RecordedRequest {
     };
 
     std::string method;
+    // Percent-decoded.
     std::string path;
+    // The request line's target as sent: the encoded path and the query string.
+    std::string target;
     HeaderList query;
     HeaderList headers;
     std::string body;
-    // Multipart fields and files, in arrival order.
+    // Multipart fields and files, by name.
     std::vector<Part> parts;
 
     std::optional<std::string> header(std::string_view name) const;
     std::optional<std::string> queryItem(std::string_view name) const;
     const Part* part(std::string_view name) const;
+};
+
+// Ways an endpoint of the ready web API can fail (FakeWebService::injectFailure).
+struct WebFailure {
+    enum class Kind {
+        // A JSON object with an "Error" text.
+        ErrorText,
+        // An HTML error page with status 500.
+        HtmlBody,
+        // The usual body with another status.
+        Status,
+        // Half the body, then the connection closes.
+        ClosedConnection,
+        // Answers after `delay`, beyond a short client time-out.
+        Delay,
+        // A storage policy answer without `member`.
+        PolicyMissingMember,
+        // Keeps the request until releaseHeldRequests().
+        Hold,
+    };
+    Kind kind { Kind::ErrorText };
+    int status { 500 };
+    std::chrono::milliseconds delay { 2000 };
+    std::string member;
+
+    static WebFailure of(Kind kind)
+    {
+        WebFailure failure;
+        failure.kind = kind;
+        return failure;
+    }
+    static WebFailure withStatus(int status)
+    {
+        WebFailure failure = of(Kind::Status);
+        failure.status = status;
+        return failure;
+    }
+    static WebFailure missingMember(std::string member)
+    {
+        WebFailure failure = of(Kind::PolicyMissingMember);
+        failure.member = std::move(member);
+        return failure;
+    }
+};
+
+// Names the ready web API uses; every host of the services is the fake's own address.
+struct WebApiNames {
+    std::string imagesBucket { "images-bucket" };
+    std::string thumbnailsBucket { "thumbnails-bucket" };
 };
 
 // A web service on 127.0.0.1 with an ephemeral port, started by the constructor and stopped by the
@@ -95,7 +149,23 @@ public:
 
     void addRoute(FakeRoute);
 
+    // Answers every endpoint the web clients use with realistic fixtures: the maker's catalogue, search,
+    // suggestion, AI, tag, other-apps, policy, asset registration, project post, project thumbnail,
+    // legacy-token, Apple sign-in and stock proxy paths; both storage buckets (200 and 201); the two GIF
+    // services' search and trending; the image search; the stock-photo search and download ping; and the
+    // plain downloads under "/downloads/" (template.json, thumb.png, anim.gif, clip.mp4, ai-result.png).
+    void installWebApi(WebApiNames = {});
+    // Makes the endpoint (newest route first) fail that way from now on.
+    void injectFailure(const std::string& method, const std::string& path, WebFailure, bool matchPrefix = false);
+    // The route the ready web API installed for the endpoint, for tests that vary its body.
+    std::optional<FakeRoute> installedRoute(const std::string& method, const std::string& path) const;
+    // Requests whose method and decoded path are these (prefix: paths beginning with it).
+    std::vector<RecordedRequest> requestsTo(
+        const std::string& method, const std::string& path, bool matchPrefix = false) const;
+
     std::vector<RecordedRequest> requests() const;
+    // Forgets the recorded requests (long benchmarks would keep every body).
+    void clearRequests();
     std::size_t requestCount() const;
     std::size_t requestCount(std::string_view path) const;
     // Blocks until at least count requests have arrived; false when timeoutSeconds of real time pass first.

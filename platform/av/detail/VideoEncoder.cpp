@@ -90,9 +90,23 @@ base::Expected<void> VideoEncoder::encode(const uint8_t* pixels, size_t bytesPer
     int result = av_frame_get_buffer(frame.get(), 0);
     if (result < 0)
         return ffmpegError(base::ErrorCode::Encode, result, "cannot allocate a video frame");
-    const uint8_t* sourcePlanes[4] = { pixels, nullptr, nullptr, nullptr };
-    int sourceStrides[4] = { static_cast<int>(bytesPerRow), 0, 0, 0 };
-    sws_scale(m_scaler.get(), sourcePlanes, sourceStrides, 0, size.height, frame->data, frame->linesize);
+    // The frame API converts in slices on the scaler's threads (the older call runs on this thread alone). The
+    // caller's pixels are lent to it without a copy: the buffer's free function does nothing, and the frame
+    // lets go of them before this returns.
+    FramePtr source = makeFrame();
+    source->width = size.width;
+    source->height = size.height;
+    source->format = format;
+    source->data[0] = const_cast<uint8_t*>(pixels);
+    source->linesize[0] = static_cast<int>(bytesPerRow);
+    source->buf[0] = av_buffer_create(
+        source->data[0], bytesPerRow * static_cast<size_t>(size.height), [](void*, uint8_t*) {}, nullptr,
+        AV_BUFFER_FLAG_READONLY);
+    if (!source->buf[0])
+        return base::makeError(base::ErrorCode::Encode, "cannot wrap a video frame");
+    result = sws_scale_frame(m_scaler.get(), frame.get(), source.get());
+    if (result < 0)
+        return ffmpegError(base::ErrorCode::Encode, result, "cannot convert a video frame");
     frame->pts = timestamp;
     m_held = std::move(frame);
     return {};

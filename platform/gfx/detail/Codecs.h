@@ -14,6 +14,23 @@ base::Expected<Ref<Image>> decodePng(std::span<const uint8_t>, double scale);
 base::Expected<Ref<Image>> decodeJpeg(std::span<const uint8_t>, double scale);
 base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t>, double scale);
 
+// A few bytes can declare a canvas of hundreds of megapixels. Up to kPixelsFreeOfProportion (a 4096-pixel
+// square, the largest image the app itself works with) any size within the image limits is taken; beyond it
+// every kMostPixelsPerDataByte pixels must be paid for by one byte of the file. Natural content never
+// compresses that far in the formats this applies to: a baseline JPEG needs at least two bits per 8x8 block
+// (256 pixels a byte), lossy WebP some three bits per 16x16 macroblock for its modes (about 700 pixels a
+// byte), and GIF's LZW passes 1,024 only for large areas of one colour.
+constexpr int64_t kPixelsFreeOfProportion = 4096 * 4096;
+constexpr int64_t kMostPixelsPerDataByte = 1024;
+// Animation canvases are composited and kept whole in memory for every frame shown; no screen of the app
+// shows more than an 8192-pixel square (four times its largest working image), however large the file.
+constexpr int64_t kMaxAnimationCanvasPixels = 8192 * 8192;
+
+// Refuses, with a TooLarge error naming the format, a declared size out of proportion to `dataBytes`.
+base::Expected<void> checkDeclaredPixels(const char* format, IntSize, size_t dataBytes);
+// The same for animation canvases, with kMaxAnimationCanvasPixels as the absolute limit.
+base::Expected<void> checkAnimationCanvas(const char* format, IntSize, size_t dataBytes);
+
 // Reads the orientation tag of an EXIF block (the APP1 payload after "Exif\0\0"); 1 when absent or damaged.
 int exifOrientation(std::span<const uint8_t> tiff);
 

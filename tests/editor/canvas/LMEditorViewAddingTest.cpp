@@ -1,4 +1,5 @@
 #include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
 
 #include "editor/LMImageObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -12,7 +13,8 @@ namespace {
 
 using namespace editor_canvas_test;
 
-constexpr const char* kSticker = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect width="200" height="100" fill="#e33"/></svg>)";
+constexpr const char* kSticker
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect width="200" height="100" fill="#e33"/></svg>)";
 
 class LMEditorViewAddingTest : public CanvasTest {
 protected:
@@ -53,7 +55,8 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreSizedFromTheContainerAndCentred)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = wideCanvas();
-        auto object = canvas->addGraphicImage(makeImage(c.width, c.height), c.isLarge, false, std::nullopt, c.placement);
+        auto object
+            = canvas->addGraphicImage(makeImage(c.width, c.height), c.isLarge, false, std::nullopt, c.placement);
         ASSERT_TRUE(object);
         EXPECT_NEAR(object->bounds().size.width, c.frame.width, 1e-9);
         EXPECT_NEAR(object->bounds().size.height, c.frame.height, 1e-9);

@@ -77,8 +77,9 @@ bool samePixels(const std::filesystem::path& a, const std::filesystem::path& b, 
 }
 
 // Same keys, values and number kinds; "data/" files by pixels; "created" by type only.
-void expectSameDocument(const base::Json& expected, const base::Json& actual, const std::filesystem::path& expectedFolder,
-    const std::filesystem::path& actualFolder, const std::string& path = "document")
+void expectSameDocument(const base::Json& expected, const base::Json& actual,
+    const std::filesystem::path& expectedFolder, const std::filesystem::path& actualFolder,
+    const std::string& path = "document")
 {
     if (expected.is_object()) {
         ASSERT_TRUE(actual.is_object()) << path;
@@ -99,7 +100,8 @@ void expectSameDocument(const base::Json& expected, const base::Json& actual, co
         ASSERT_TRUE(actual.is_array()) << path;
         ASSERT_EQ(actual.size(), expected.size()) << path;
         for (size_t index = 0; index < expected.size(); ++index)
-            expectSameDocument(expected[index], actual[index], expectedFolder, actualFolder, path + "[" + std::to_string(index) + "]");
+            expectSameDocument(
+                expected[index], actual[index], expectedFolder, actualFolder, path + "[" + std::to_string(index) + "]");
         return;
     }
     EXPECT_EQ(actual.is_number_integer(), expected.is_number_integer()) << path << ": integer or real";
@@ -108,10 +110,11 @@ void expectSameDocument(const base::Json& expected, const base::Json& actual, co
         EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6) << path;
         return;
     }
-    if (!expectedFolder.empty() && expected.is_string() && actual.is_string() && expected.get<std::string>().starts_with("data/")
-        && expected.get<std::string>().size() > 5) {
+    if (!expectedFolder.empty() && expected.is_string() && actual.is_string()
+        && expected.get<std::string>().starts_with("data/") && expected.get<std::string>().size() > 5) {
         std::string why;
-        EXPECT_TRUE(samePixels(expectedFolder / expected.get<std::string>(), actualFolder / actual.get<std::string>(), why))
+        EXPECT_TRUE(
+            samePixels(expectedFolder / expected.get<std::string>(), actualFolder / actual.get<std::string>(), why))
             << path << ": " << why;
         return;
     }
@@ -127,7 +130,8 @@ std::optional<base::Json> readJson(const std::filesystem::path& path)
 void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::filesystem::create_directories(to);
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 class LMEditorViewDocumentGoldenTest : public CanvasTest {
@@ -192,14 +196,16 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
         std::filesystem::create_directories(target / "project");
         std::filesystem::copy(projectFolder(kProjectId) / "project.lumetto", target / "project" / "project.lumetto");
-        std::filesystem::copy(projectFolder(kProjectId) / "data", target / "project" / "data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            projectFolder(kProjectId) / "data", target / "project" / "data", std::filesystem::copy_options::recursive);
         if (c.hasWebForm)
             std::filesystem::copy(projectFolder(kProjectId) / "web-project.lumetto", target / "web-project.lumetto");
         // The preview comes from a canvas that was never saved, as the design screens make it.
         auto fresh = sourceCanvas(c);
         ASSERT_TRUE(fresh->buildDesignPreviewProject());
         std::filesystem::create_directories(target / "design-preview");
-        std::filesystem::copy(projectFolder("design-preview-project"), target / "design-preview", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(projectFolder("design-preview-project"), target / "design-preview",
+            std::filesystem::copy_options::recursive);
         LMProjectManager::shared().deleteProject(std::string(kProjectId));
         advance(1);
     }

@@ -1,4 +1,5 @@
 #include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
 
 #include <fstream>
 
@@ -59,10 +60,10 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
     hooks.backgroundContainerRead = [&](LMEditorView&, const std::string& id, const base::Json&) {
         calls.push_back("background container " + id);
     };
-    hooks.borderContainerRead = [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); };
-    hooks.collageRead = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) {
-        calls.push_back("collage");
-    };
+    hooks.borderContainerRead
+        = [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); };
+    hooks.collageRead
+        = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { calls.push_back("collage"); };
     std::vector<base::Json> children {
         base::Json { { "type", "Graphics" } },
         base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" } },
@@ -94,7 +95,9 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBefor
 {
     auto canvas = makeCanvas({ 390, 600 });
     writeProject("1700000000321",
-        documentWith("edit", { sprite(0, 0), stickers({ sprite(100, 80), base::Json { { "type", "Mask" } }, base::Json::object(), 5 }) }));
+        documentWith("edit",
+            { sprite(0, 0),
+                stickers({ sprite(100, 80), base::Json { { "type", "Mask" } }, base::Json::object(), 5 }) }));
     ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
     double scale = canvas->viewMainImageContainer->bounds().size.width / 780.0;
     EXPECT_DOUBLE_EQ(canvas->projectImportScale, scale);
@@ -141,11 +144,11 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
 {
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
     std::optional<base::Json> pending;
-    hooks.collageRead = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json& document) {
-        pending = document;
-    };
+    hooks.collageRead
+        = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json& document) { pending = document; };
     writeProject("1700000000321",
-        documentWith("collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
+        documentWith(
+            "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
     auto canvas = makeCanvas();
     ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
     ASSERT_TRUE(pending);
@@ -182,9 +185,8 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
     std::vector<LMObjectView*> filled;
     hooks.isHotspot = [](LMObjectView& view) { return view.objectId == std::optional<std::string>("slot"); };
-    hooks.placeMemePhoto = [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) {
-        filled.push_back(&view);
-    };
+    hooks.placeMemePhoto
+        = [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) { filled.push_back(&view); };
     auto slot = sprite(50, 50);
     slot["id"] = "slot";
     auto canvas = makeCanvas();
@@ -206,10 +208,12 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
 {
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
     int collageReads = 0;
-    hooks.collageRead = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
+    hooks.collageRead
+        = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
     auto canvas = makeCanvas();
     canvas->isEditTemplate = true;
-    canvas->webProjectInfo = documentWith("collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10) }) });
+    canvas->webProjectInfo
+        = documentWith("collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10) }) });
     canvas->setupEditor();
     EXPECT_EQ(collageReads, 1);
     EXPECT_TRUE(canvas->arrayObjects.empty()) << "the collage reader reads the rest once its layout is in place";

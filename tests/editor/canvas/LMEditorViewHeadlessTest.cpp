@@ -52,8 +52,10 @@ int largestChannelDifference(const gfx::Image& a, const gfx::Image& b)
         return 255;
     auto first = gfx::BitmapContext::createWithPixels(a.pixelSize());
     auto second = gfx::BitmapContext::createWithPixels(b.pixelSize());
-    first.value()->context().drawImage(a, gfx::Rect { 0, 0, double(a.pixelSize().width), double(a.pixelSize().height) });
-    second.value()->context().drawImage(b, gfx::Rect { 0, 0, double(b.pixelSize().width), double(b.pixelSize().height) });
+    first.value()->context().drawImage(
+        a, gfx::Rect { 0, 0, double(a.pixelSize().width), double(a.pixelSize().height) });
+    second.value()->context().drawImage(
+        b, gfx::Rect { 0, 0, double(b.pixelSize().width), double(b.pixelSize().height) });
     int largest = 0;
     for (int y = 0; y < a.pixelSize().height; y += 2) {
         for (int x = 0; x < a.pixelSize().width; x += 2) {
@@ -109,11 +111,21 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     EXPECT_NEAR(std::atan2(transform.b, transform.a), M_PI / 6, 0.15);
     shoot("canvas-3-pinched-rotated.png");
 
-    // A tap outside the objects deselects.
+    // A tap outside the objects deselects; a tap on the bare photo then puts the photo in main editing.
     host->tap({ 20, 580 });
     host->settle();
     EXPECT_FALSE(green->isSelected);
     EXPECT_FALSE(canvas->activeObjectView);
+    m_host->panels.clear();
+    auto photoFrame = canvas->photoImageView->convertRectToView(canvas->photoImageView->bounds(), nullptr);
+    host->tap({ photoFrame.origin.x + 10, photoFrame.origin.y + photoFrame.size.height - 10 });
+    host->settle();
+    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    ASSERT_EQ(m_host->panels.size(), 1u);
+    EXPECT_EQ(m_host->panels[0].editMode, LM_ImageEdit_Mode::_PHOTO);
+    host->tap({ 20, 580 });
+    host->settle();
+    EXPECT_FALSE(canvas->isActiveStateMainEditing);
     shoot("canvas-4-deselected.png");
 
     auto frame = host->snapshot();

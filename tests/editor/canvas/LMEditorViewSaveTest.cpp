@@ -6,6 +6,10 @@
 
 #include "editor/LMProgressHUD.h"
 #include "gpu/LMGpuScreenView.h"
+#include "platform/av/AssetWriter.h"
+#include "platform/av/AssetWriterInput.h"
+#include "platform/av/Time.h"
+#include "platform/av/VideoSettings.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -68,6 +72,9 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
 }
 
 class LMEditorViewSaveTest : public CanvasTest {
+public:
+    static Ref<gfx::Image> flatImage(int width, int height) { return makeImage(width, height, { 0.9, 0.1, 0.1, 1 }); }
+
 protected:
     Ref<LMEditorView> photoCanvas()
     {
@@ -155,6 +162,7 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
         withId += notification.name == "LM_refreshProjectsNotification" && object && *object == id;
     }
     EXPECT_EQ(withId, 1u);
+    EXPECT_EQ(posted.count("LM_refreshRecentProjectsNotification"), 1u);
 }
 
 TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
@@ -282,7 +290,8 @@ TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
 {
     auto folder = projectFolder("1700000000555");
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "project.lumetto") << R"({"mode": "poster", "webId": "W", "title": "T", "isEmojiMode": true})";
+    std::ofstream(folder / "project.lumetto")
+        << R"({"mode": "poster", "webId": "W", "title": "T", "isEmojiMode": true})";
     auto canvas = makeCanvas();
     canvas->webProjectTitle = "kept";
     EXPECT_FALSE(canvas->loadProjectDocument("1700000000555"));
@@ -299,7 +308,8 @@ TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
     ASSERT_TRUE(png.hasValue());
     auto write = [&](const std::filesystem::path& path) {
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.value().data()), png.value().size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.value().data()), png.value().size());
     };
     std::string id = "1700000000777";
     write(projectFolder(id) / "data" / "ok.png");
@@ -321,8 +331,8 @@ TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
         SCOPED_TRACE(c.reference);
         auto canvas = makeCanvas();
         canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->restorePhoto(id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
-                                     { "dataUrl", c.reference } });
+        canvas->restorePhoto(
+            id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", c.reference } });
         EXPECT_EQ(canvas->image != nullptr, c.loads);
     }
 }
@@ -331,12 +341,13 @@ TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
 {
     testing_support::FakeWebService service;
     auto png = gfx::encodePng(*makeImage(20, 10));
-    service.addRoute(testing_support::FakeRoute::bytes("/photo.png",
-        std::string(reinterpret_cast<const char*>(png.value().data()), png.value().size()), "image/png"));
+    service.addRoute(testing_support::FakeRoute::bytes(
+        "/photo.png", std::string(reinterpret_cast<const char*>(png.value().data()), png.value().size()), "image/png"));
     auto canvas = makeCanvas();
     canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->restorePhoto("", base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
-                                 { "dataUrl", service.url("/photo.png") } });
+    canvas->restorePhoto("",
+        base::Json {
+            { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", service.url("/photo.png") } });
     advance(0.1);
     EXPECT_EQ(service.requestCount(), 0u);
     EXPECT_FALSE(canvas->image);
@@ -350,8 +361,9 @@ TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
     auto canvas = makeCanvas();
     canvas->mEditMode = shell::LM_MODE::_PHOTO;
     canvas->projectEditSize = { 0, 0 };
-    canvas->restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 },
-                                 { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
+    canvas->restorePhoto("",
+        base::Json { { "width", 600.0 }, { "height", 400.0 },
+            { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
     EXPECT_EQ(canvas->widthReal, 1200);
     EXPECT_EQ(canvas->heightReal, 800);
     EXPECT_EQ(canvas->projectImportScale, 1.0);
@@ -370,8 +382,8 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
         const char* id;
         std::optional<std::string> webId;
     };
-    const Case cases[] = { { "1700000000444", "1700000000444" }, { "../1700000000444", std::nullopt },
-        { "tpl-7", std::nullopt } };
+    const Case cases[]
+        = { { "1700000000444", "1700000000444" }, { "../1700000000444", std::nullopt }, { "tpl-7", std::nullopt } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto canvas = makeCanvas();
@@ -473,8 +485,59 @@ TEST_F(LMEditorViewSaveTest, TeardownStopsObservingGraphicPicks)
     canvas->removeFromSuperview();
     canvas = nullptr;
     m_window = nullptr;
-    EXPECT_EQ(base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification"), before - 1);
+    EXPECT_EQ(
+        base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification"), before - 1);
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(10, 10));
+}
+
+// A clip of flat red frames.
+base::Expected<void> writeRedClip(const std::filesystem::path& path)
+{
+    ASSIGN_OR_RETURN(Ref<av::AssetWriter> writer, av::AssetWriter::create(path));
+    av::VideoSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.expectedFrameRate = 10;
+    settings.encoderPreset = "ultrafast";
+    ASSIGN_OR_RETURN(Ref<av::AssetWriterInput> video, writer->addVideoInput(settings));
+    RETURN_IF_ERROR(writer->startWriting());
+    writer->startSession(av::Time::zero());
+    auto frame = LMEditorViewSaveTest::flatImage(64, 48);
+    for (int index = 0; index < 3; ++index)
+        RETURN_IF_ERROR(video->appendImage(*frame, av::Time(index, 10)));
+    writer->endSession(av::Time(3, 10));
+    return writer->finishWriting();
+}
+
+TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
+{
+    auto clip = m_home.path() / "clip.mp4";
+    ASSERT_TRUE(writeRedClip(clip).hasValue());
+    auto canvas = makeCanvas();
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    canvas->editVideoURL = clip;
+    canvas->setupEditor();
+    EXPECT_TRUE(canvas->mIsEditableVideo);
+
+    auto thumbnail = canvas->renderThumbnail();
+    ASSERT_TRUE(thumbnail);
+    auto centre = thumbnail->pixelAt(thumbnail->pixelSize().width / 2, thumbnail->pixelSize().height / 2);
+    EXPECT_GT(centre.r, 180);
+    EXPECT_LT(centre.g, 80);
+    EXPECT_EQ(canvas->viewMainImageContainer->subviews().size(), 5u) << "the first frame's view is gone again";
+
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
+    auto result = save(*canvas);
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    ASSERT_TRUE(result.saved);
+    auto id = *canvas->localProjectId;
+    auto document = documentOf(id);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)["gif"], (base::Json { { "url", "base_video.mp4" } }));
+    EXPECT_FALSE(document->contains("video"));
+    EXPECT_TRUE(std::filesystem::exists(projectFolder(id) / "base_video.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(projectFolder(id) / "web-project.lumetto")) << "never for a video canvas";
 }
 
 } // namespace

@@ -244,7 +244,8 @@ TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
         restored = picture;
         calls.push_back(resetPlacement ? "set, placed again" : "set");
     };
-    hooks.removeBackgroundImage = [&](LMEditorView&, bool recordUndo) { calls.push_back(recordUndo ? "remove, undo" : "remove"); };
+    hooks.removeBackgroundImage
+        = [&](LMEditorView&, bool recordUndo) { calls.push_back(recordUndo ? "remove, undo" : "remove"); };
 
     canvas->canvasBackgroundImageUrl = "https://orvane.com/bg.png";
     canvas->backupBackgroundImage();

@@ -31,6 +31,13 @@ TEST(JsonTest, BrokenInputsGiveNone)
         { "unclosed nesting", std::string(100, '[') },
         { "nesting beyond the limit", std::string(100000, '[') + std::string(100000, ']') },
         { "NUL inside", std::string("{\"a\":\0 1}", 9) },
+        // The parser's own reading takes a NUL for the end of input; what follows must still count.
+        { "NUL after the document", std::string("{\"a\":1}\0{\"b\":", 13) },
+        { "NUL alone after the document", std::string("{\"a\":1}\0", 8) },
+        { "NUL inside a string", std::string("[\"a\0b\"]", 7) },
+        { "NUL before the document", std::string("\0{}", 3) },
+        { "garbage after the document", "{\"a\":1}x" },
+        { "second value after white space", "[1] \n 2" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +52,7 @@ TEST(JsonTest, ParsesDocumentsAndTopLevelScalars)
     EXPECT_EQ(base::parseJson("\"text\""), base::Json("text"));
     EXPECT_EQ(base::parseJson(" true "), base::Json(true));
     EXPECT_EQ(base::parseJson("null"), base::Json(nullptr));
+    EXPECT_EQ(base::parseJson("{\"a\":1} \r\n\t"), base::parseJson("{\"a\":1}"));
     // Deep but within the limit, and brackets inside strings do not count as nesting.
     std::string deep = std::string(base::kMaximumJsonDepth, '[') + std::string(base::kMaximumJsonDepth, ']');
     EXPECT_TRUE(base::parseJson(deep).has_value());

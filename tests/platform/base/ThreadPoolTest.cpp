@@ -80,3 +80,31 @@ TEST(ThreadPoolTest, DestructionFinishesQueuedTasks)
 }
 
 } // namespace
+
+TEST(ThreadPoolTest, ThreadCountFollowsSettingAffinityAndQuota)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string_view> setting;
+        size_t allowedCpus;
+        std::optional<double> quota;
+        size_t expected;
+    };
+    const Case cases[] = {
+        { "all CPUs", std::nullopt, 8, std::nullopt, 8 },
+        { "affinity of two", std::nullopt, 2, std::nullopt, 2 },
+        { "quota below the mask, rounded up", std::nullopt, 8, 2.5, 3 },
+        { "quota above the mask", std::nullopt, 4, 16.0, 4 },
+        { "one CPU still gets two workers", std::nullopt, 1, 0.5, 2 },
+        { "setting wins", "3", 8, 2.0, 3 },
+        { "setting of one is honoured", "1", 8, std::nullopt, 1 },
+        { "zero setting ignored", "0", 6, std::nullopt, 6 },
+        { "malformed setting ignored", "4x", 6, std::nullopt, 6 },
+        { "negative setting ignored", "-2", 6, std::nullopt, 6 },
+        { "empty setting ignored", "", 5, std::nullopt, 5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base::threadCountFor(c.setting, c.allowedCpus, c.quota), c.expected);
+    }
+}

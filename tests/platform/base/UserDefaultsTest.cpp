@@ -1,7 +1,10 @@
 #include "platform/base/UserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
+#include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "tests/support/TempHome.h"
@@ -117,20 +120,64 @@ TEST(UserDefaultsTest, ASwitchedHomeStartsWithFreshValues)
     EXPECT_FALSE(base::UserDefaults::standard()->string("AppLastBuildVersion"));
 }
 
-TEST(UserDefaultsTest, ACorruptFileReadsAsEmptyAndIsReplacedOnWrite)
+TEST(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAsideBeforeTheFirstWrite)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* suite; // nullptr for the standard settings
+        const char* file; // below the home folder
+    };
+    const Case cases[] = {
+        { "cut short", "{\"a\": tru", nullptr, "defaults.json" },
+        { "array", "[1, 2]", nullptr, "defaults.json" },
+        { "string", "\"text\"", nullptr, "defaults.json" },
+        { "empty", "", nullptr, "defaults.json" },
+        { "NUL then more", std::string("{\"b\":1}\0{\"c\":", 13), nullptr, "defaults.json" },
+        { "group settings cut short", "{\"AppGroupKey\": [", "group.com.orvane.vantor", "group/group-defaults.json" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome home;
+        std::filesystem::path file = home.path() / c.file;
+        std::filesystem::create_directories(file.parent_path());
+        ASSERT_TRUE(base::writeFile(file, c.content).hasValue());
+        std::vector<std::string> logged;
+        base::ScopedLogCapture capture([&](std::string_view line) { logged.emplace_back(line); });
+
+        auto defaults = c.suite ? base::UserDefaults::suite(c.suite) : base::UserDefaults::standard();
+        ASSERT_EQ(defaults->filePath(), file);
+        EXPECT_FALSE(defaults->object("a"));
+        EXPECT_FALSE(defaults->object("b"));
+        // Reading alone changes nothing on disk.
+        EXPECT_EQ(base::readFile(file).value(), c.content);
+
+        defaults->set("a", 1);
+        defaults->set("d", 2);
+        EXPECT_EQ(base::readJsonFile(file).value(), (base::Json { { "a", 1 }, { "d", 2 } }));
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with(file.filename().string() + ".damaged-"))
+                kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(base::readFile(kept.front()).value(), c.content);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged.front().find(kept.front().filename().string()), std::string::npos) << logged.front();
+    }
+}
+
+TEST(UserDefaultsTest, AnEarlierDamagedCopyIsNeverOverwritten)
 {
     testing_support::TempHome home;
-    for (const char* content : { "{\"a\": tru", "[1, 2]", "\"text\"" }) {
-        SCOPED_TRACE(content);
-        testing_support::TempHome fresh;
-        ASSERT_TRUE(base::writeFile(fresh.path() / "defaults.json", content).hasValue());
-        base::ScopedLogCapture quiet([](std::string_view) {});
-        auto defaults = base::UserDefaults::standard();
-        EXPECT_FALSE(defaults->object("a"));
-        EXPECT_EQ(base::readFile(defaults->filePath()).value(), content);
-        defaults->set("a", 1);
-        EXPECT_EQ(base::readJsonFile(defaults->filePath()).value(), (base::Json { { "a", 1 } }));
-    }
+    base::ScopedFixedNow now(base::Date(1'800'000'000));
+    std::filesystem::path earlier = home.path() / "defaults.json.damaged-1800000000";
+    ASSERT_TRUE(base::writeFile(earlier, "first").hasValue());
+    ASSERT_TRUE(base::writeFile(home.path() / "defaults.json", "second").hasValue());
+    base::ScopedLogCapture quiet([](std::string_view) {});
+    base::UserDefaults::standard()->set("a", 1);
+    EXPECT_EQ(base::readFile(earlier).value(), "first");
+    EXPECT_EQ(base::readFile(home.path() / "defaults.json.damaged-1800000000-2").value(), "second");
 }
 
 TEST(UserDefaultsTest, AFailedWriteIsReportedBySynchronize)

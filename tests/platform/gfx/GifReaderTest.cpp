@@ -1,5 +1,6 @@
 #include "platform/gfx/GifReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -408,4 +409,135 @@ TEST(GifReaderTest, FrameWithoutAnyColourTableFails)
     EXPECT_EQ(first.error().code, base::ErrorCode::Decode);
     EXPECT_EQ(pixelOfFrame(*reader, 1, 1, 1), kGreen);
     EXPECT_EQ(pixelOfFrame(*reader, 1, 3, 3), kClear);
+}
+
+namespace {
+
+std::vector<uint8_t> withCanvasSize(std::vector<uint8_t> bytes, int width, int height)
+{
+    bytes[6] = width & 0xFF;
+    bytes[7] = (width >> 8) & 0xFF;
+    bytes[8] = height & 0xFF;
+    bytes[9] = (height >> 8) & 0xFF;
+    return bytes;
+}
+
+// A comment extension of `length` bytes before the first frame, so the file is as large as a canvas needs.
+std::vector<uint8_t> withComment(std::vector<uint8_t> bytes, size_t length)
+{
+    size_t colorTable = (bytes[10] & 0x80) ? 3u << ((bytes[10] & 7) + 1) : 0;
+    std::vector<uint8_t> comment = { 0x21, 0xFE };
+    while (length > 0) {
+        size_t block = std::min<size_t>(length, 255);
+        comment.push_back(static_cast<uint8_t>(block));
+        comment.insert(comment.end(), block, 'c');
+        length -= block;
+    }
+    comment.push_back(0);
+    bytes.insert(bytes.begin() + 13 + static_cast<std::ptrdiff_t>(colorTable), comment.begin(), comment.end());
+    return bytes;
+}
+
+} // namespace
+
+TEST(GifReaderTest, CanvasesOutOfProportionToTheFileAreRefused)
+{
+    TestGif one;
+    one.frames.push_back(solidFrame({ 0, 0, 1, 1 }, 1));
+    const std::vector<uint8_t> tiny = encodeTestGif(one);
+    TestGif many;
+    for (int i = 0; i < 200; ++i)
+        many.frames.push_back(solidFrame({ 0, 0, 1, 1 }, static_cast<uint8_t>(1 + i % 3)));
+    const std::vector<uint8_t> tinyFrames = encodeTestGif(many);
+    ASSERT_LT(tiny.size(), 100u);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a few dozen bytes declaring 14142 square", withCanvasSize(tiny, 14142, 14142), "bytes of data" },
+        { "200 frames declaring 14142 square", withCanvasSize(tinyFrames, 14142, 14142), "bytes of data" },
+        { "a few dozen bytes declaring 5000 square", withCanvasSize(tiny, 5000, 5000), "bytes of data" },
+        // Enough bytes to pay for it, yet larger than any screen shows.
+        { "a canvas past what any screen shows", withComment(withCanvasSize(tiny, 9000, 9000), 80 * 1024),
+            "animation canvas" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reader = GifReader::create(c.bytes);
+        ASSERT_FALSE(reader.hasValue());
+        EXPECT_EQ(reader.error().code, base::ErrorCode::TooLarge) << reader.error().toString();
+        EXPECT_NE(reader.error().message.find(c.message), std::string::npos) << reader.error().message;
+        EXPECT_TRUE(reader.error().message.starts_with("GIF: ")) << reader.error().message;
+    }
+
+    // Up to a 4096 square any canvas is taken; the frame lands in its corner.
+    auto roomy = open(withCanvasSize(tiny, 4000, 3000));
+    ASSERT_TRUE(roomy);
+    EXPECT_EQ(pixelOfFrame(*roomy, 0, 0, 0), kRed);
+    EXPECT_EQ(pixelOfFrame(*roomy, 0, 3999, 2999), kClear);
+}
+
+TEST(GifReaderTest, FramesLargerThanTheirDataCanFillAreDamaged)
+{
+    // A 4000-square frame whose data is a few bytes: no LZW stream that short can fill it.
+    TestGif gif;
+    gif.canvas = { 4000, 4000 };
+    gif.frames.push_back(solidFrame({ 0, 0, 2, 2 }, 1));
+    TestFrame huge = solidFrame({ 0, 0, 2, 2 }, 3);
+    huge.disposal = GifDisposal::RestoreToBackground;
+    gif.frames.push_back(huge);
+    gif.frames.push_back(solidFrame({ 2, 2, 1, 1 }, 2));
+    std::vector<uint8_t> bytes = encodeTestGif(gif);
+    auto reader = open(bytes);
+    ASSERT_TRUE(reader);
+    size_t descriptor = reader->frameRecord(1).offset;
+    ASSERT_EQ(bytes[descriptor], ',');
+    bytes[descriptor + 5] = 4000 & 0xFF;
+    bytes[descriptor + 6] = 4000 >> 8;
+    bytes[descriptor + 7] = 4000 & 0xFF;
+    bytes[descriptor + 8] = 4000 >> 8;
+    reader = open(bytes);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->frameCount(), 3u);
+
+    auto damaged = reader->frameAt(1);
+    ASSERT_FALSE(damaged.hasValue());
+    EXPECT_EQ(damaged.error().code, base::ErrorCode::Decode);
+    EXPECT_NE(damaged.error().message.find("can fill"), std::string::npos) << damaged.error().message;
+    // The damaged frame draws and disposes nothing: the first frame's pixels are still there.
+    EXPECT_EQ(pixelOfFrame(*reader, 2, 0, 0), kRed);
+    EXPECT_EQ(pixelOfFrame(*reader, 2, 2, 2), kGreen);
+}
+
+TEST(GifReaderTest, FramesShareOneCanvasUnlessAnEarlierFrameIsStillHeld)
+{
+    TestGif gif;
+    gif.frames = { solidFrame({ 0, 0, 4, 4 }, 1), solidFrame({ 0, 0, 2, 2 }, 3), solidFrame({ 2, 2, 2, 2 }, 2) };
+    auto reader = open(encodeTestGif(gif));
+    ASSERT_TRUE(reader);
+
+    // A frame kept by its user never changes, whatever is drawn after it.
+    Ref<Image> first = reader->frameAt(0).valueOrFixme();
+    Ref<Image> second = reader->frameAt(1).valueOrFixme();
+    EXPECT_EQ(first->pixelAt(0, 0), kRed);
+    EXPECT_EQ(second->pixelAt(0, 0), kBlue);
+    EXPECT_EQ(second->pixelAt(3, 3), kRed);
+    EXPECT_NE(first->cairoSurface(), second->cairoSurface());
+
+    // Once let go, a frame's pixels become the next frame's: one canvas however long the animation.
+    const cairo_surface_t* secondPixels = second->cairoSurface();
+    second = nullptr;
+    Ref<Image> third = reader->frameAt(2).valueOrFixme();
+    EXPECT_EQ(third->cairoSurface(), secondPixels);
+    EXPECT_EQ(third->pixelAt(0, 0), kBlue);
+    EXPECT_EQ(third->pixelAt(3, 3), kGreen);
+    EXPECT_EQ(first->pixelAt(3, 3), kRed);
+
+    // Going back starts over on the same canvas, and gives the same pixels as the first time.
+    third = nullptr;
+    EXPECT_EQ(pixelOfFrame(*reader, 0, 0, 0), kRed);
+    EXPECT_EQ(pixelOfFrame(*reader, 1, 0, 0), kBlue);
 }

@@ -1,5 +1,6 @@
 #include "platform/gfx/GifWriter.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <random>
 
 #include "platform/gfx/GifReader.h"
+#include "platform/gfx/GifStream.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/TempHome.h"
 
@@ -193,4 +195,151 @@ TEST(GifWriterTest, FramesAreWrittenAsShown)
     auto upright = stored->withScaleAndOrientation(1, ImageOrientation::Right)->redrawnUpright();
     for (int y = 0; y < 3; ++y)
         EXPECT_EQ(frame->pixelAt(0, y), upright->pixelAt(0, y)) << y;
+}
+
+namespace {
+
+// Plays a GIF the way a player that never clears its canvas does, also when it loops: every frame draws its
+// opaque pixels over what the disposals before it left. Returns each shown picture as ARGB32 words.
+std::vector<std::vector<uint32_t>> playWithoutClearing(const std::vector<uint8_t>& bytes, int loops)
+{
+    auto structure = GifStream::scan(bytes).value();
+    IntSize size = structure.canvasSize;
+    std::vector<uint32_t> canvas(static_cast<size_t>(size.width) * size.height, 0u);
+    std::vector<std::vector<uint32_t>> shown;
+    for (int loop = 0; loop < loops; ++loop) {
+        for (const GifFrameRecord& record : structure.frames) {
+            GifIndexedFrame frame = GifStream::decodeFrame(bytes, record, size).value();
+            for (int y = 0; y < frame.rect.height; ++y) {
+                for (int x = 0; x < frame.rect.width; ++x) {
+                    uint8_t index = frame.indices[static_cast<size_t>(y) * frame.rect.width + x];
+                    if (frame.opaque[index])
+                        canvas[static_cast<size_t>(frame.rect.y + y) * size.width + frame.rect.x + x]
+                            = frame.palette[index];
+                }
+            }
+            shown.push_back(canvas);
+            EXPECT_NE(record.disposal, GifDisposal::RestoreToPrevious);
+            if (record.disposal == GifDisposal::RestoreToBackground) {
+                for (int y = frame.rect.y; y < frame.rect.maxY(); ++y)
+                    std::fill_n(canvas.data() + static_cast<size_t>(y) * size.width + frame.rect.x, frame.rect.width,
+                        0u);
+            }
+        }
+    }
+    return shown;
+}
+
+uint32_t argb(Pixel p)
+{
+    return p.a < 128 ? 0u : (0xff000000u | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+}
+
+} // namespace
+
+// Later frames hold only what changed, unchanged pixels transparent over the canvas, and disposal clears
+// what must turn transparent: every shown picture still decodes to its frame, whether the player clears on
+// looping (the reader) or not.
+TEST(GifWriterTest, DifferencedFramesDecodeToTheirPictures)
+{
+    const int width = 40, height = 30;
+    const Pixel clear { 0, 0, 0, 0 };
+    const Pixel orange { 255, 128, 0, 255 };
+    // Few colours, so every palette holds them exactly and the pictures must come back unchanged.
+    auto background = [](int x, int y) { return Pixel { uint8_t(x / 8 * 50), uint8_t(y / 6 * 60), 90, 255 }; };
+    // A 6x6 square at (left, top) over a background.
+    auto square = [&](int left, int top, bool opaqueBackground) {
+        return makeImage(width, height, [=](int x, int y) {
+            if (x >= left && x < left + 6 && y >= top && y < top + 6)
+                return orange;
+            return opaqueBackground ? background(x, y) : clear;
+        });
+    };
+    struct Case {
+        const char* name;
+        std::vector<Ref<Image>> frames;
+        // Whether the frames after the first must be smaller than the canvas.
+        bool cropped;
+    };
+    const Case cases[] = {
+        { "square moving over a picture", { square(2, 2, true), square(5, 3, true), square(9, 8, true) }, true },
+        { "square moving over transparency", { square(2, 2, false), square(5, 3, false), square(20, 20, false) },
+            true },
+        { "nothing changes", { square(4, 4, true), square(4, 4, true), square(4, 4, true) }, true },
+        { "opaque last frame before a transparent first", { square(2, 2, false), square(2, 2, true) }, false },
+        { "one frame", { square(3, 3, false) }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifWriter writer;
+        for (const auto& frame : c.frames)
+            ASSERT_TRUE(writer.addFrame(frame, 0.1).hasValue());
+        auto bytes = writer.encode();
+        ASSERT_TRUE(bytes.hasValue()) << bytes.error().toString();
+
+        auto structure = GifStream::scan(bytes.value()).value();
+        ASSERT_EQ(structure.frames.size(), c.frames.size());
+        EXPECT_EQ(structure.frames[0].rect, (IntRect { 0, 0, width, height })) << "the first frame covers the canvas";
+        if (c.cropped) {
+            for (size_t i = 1; i < structure.frames.size(); ++i)
+                EXPECT_LT(structure.frames[i].rect.width * structure.frames[i].rect.height, width * height)
+                    << "frame " << i << " " << structure.frames[i].rect.toString();
+        }
+
+        auto reader = GifReader::create(bytes.value());
+        ASSERT_TRUE(reader.hasValue());
+        auto played = playWithoutClearing(bytes.value(), 2);
+        for (size_t i = 0; i < played.size(); ++i) {
+            const Image& expected = *c.frames[i % c.frames.size()];
+            auto decoded = reader.value()->frameAt(i % c.frames.size()).value();
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    std::string where = "shown frame " + std::to_string(i) + " at " + std::to_string(x) + ","
+                        + std::to_string(y);
+                    ASSERT_EQ(played[i][static_cast<size_t>(y) * width + x], argb(expected.pixelAt(x, y))) << where;
+                    ASSERT_EQ(argb(decoded->pixelAt(x, y)), argb(expected.pixelAt(x, y))) << where;
+                }
+            }
+        }
+    }
+}
+
+// Photo-like frames need more than one palette's colours: differenced frames under the shared palette stay
+// close to the error the quantiser makes on each frame written alone.
+TEST(GifWriterTest, DifferencedPhotoFramesStayWithinTheQuantiserError)
+{
+    const int width = 48, height = 40;
+    std::vector<Ref<Image>> frames;
+    for (int t = 0; t < 4; ++t) {
+        frames.push_back(makeImage(width, height, [t](int x, int y) {
+            bool inBar = x >= 8 * t && x < 8 * t + 10;
+            return inBar ? Pixel { 250, uint8_t(y * 6), 20, 255 }
+                         : Pixel { uint8_t(x * 5), uint8_t(y * 6), uint8_t((x * y) % 256), 255 };
+        }));
+    }
+    auto meanError = [&](const Image& decoded, const Image& source) {
+        double total = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                Pixel a = decoded.pixelAt(x, y), b = source.pixelAt(x, y);
+                EXPECT_EQ(a.a, 255);
+                total += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        }
+        return total / (width * height * 3);
+    };
+    GifWriter writer;
+    for (const auto& frame : frames)
+        ASSERT_TRUE(writer.addFrame(frame, 0.1).hasValue());
+    auto bytes = writer.encode();
+    ASSERT_TRUE(bytes.hasValue()) << bytes.error().toString();
+    auto reader = GifReader::create(bytes.value()).value();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        GifWriter alone;
+        ASSERT_TRUE(alone.addFrame(frames[i], 0.1).hasValue());
+        auto single = GifReader::create(alone.encode().value()).value();
+        double own = meanError(*single->frameAt(0).value(), *frames[i]);
+        double animated = meanError(*reader->frameAt(i).value(), *frames[i]);
+        EXPECT_LE(animated, 1.25 * own + 0.5) << "frame " << i << ", alone " << own;
+    }
 }

@@ -127,3 +127,61 @@ TEST(RenderSvgTest, BrokenInputsAreRefused)
     ASSERT_TRUE(sized.hasValue());
     EXPECT_EQ(sized.value()->pixelSize(), (IntSize { 8, 6 }));
 }
+
+namespace {
+
+// The text as UTF-16LE with a byte-order mark, as some editors save SVG.
+std::string utf16le(const std::string& ascii)
+{
+    std::string result = "\xFF\xFE";
+    for (char c : ascii) {
+        result += c;
+        result += '\0';
+    }
+    return result;
+}
+
+// A document whose type declares entities; the renderer's XML parser leaks for each declaration.
+std::string documentWithEntities(const std::string& prolog = "")
+{
+    return prolog
+        + "<!DOCTYPE svg [\n  <!ENTITY fill \"red\">\n  <!ENTITY % parameter \"x\">\n]>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\" "
+          "fill=\"&fill;\"/></svg>";
+}
+
+} // namespace
+
+TEST(RenderSvgTest, DocumentsDeclaringEntitiesNeverReachTheRenderer)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "internal entity", documentWithEntities() },
+        { "after an XML declaration", documentWithEntities("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") },
+        { "after a UTF-8 byte-order mark", documentWithEntities("\xEF\xBB\xBF") },
+        { "in UTF-16", utf16le(documentWithEntities("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")) },
+        { "in UTF-7, where markup can hide",
+            "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + redDocument(R"(width="4" height="4")") },
+        { "in EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x40", 6) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = renderSvg(bytesOf(c.bytes), {}, kNoLimit);
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, base::ErrorCode::Unsupported) << image.error().toString();
+        EXPECT_TRUE(image.error().message.starts_with("SVG refused: ")) << image.error().message;
+    }
+
+    // A document type without declarations, and the words in a comment, are harmless.
+    for (const std::string& sound : { "<!DOCTYPE svg>" + redDocument(R"(width="4" height="4")"),
+             "<!-- <!ENTITY x \"y\"> -->" + redDocument(R"(width="4" height="4")"),
+             "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>" + redDocument(R"(width="4" height="4")") }) {
+        SCOPED_TRACE(sound);
+        auto image = renderSvg(bytesOf(sound), {}, kNoLimit);
+        ASSERT_TRUE(image.hasValue()) << image.error().toString();
+        EXPECT_EQ(image.value()->pixelAt(2, 2), (Pixel { 255, 0, 0, 255 }));
+    }
+}

@@ -92,6 +92,9 @@ TEST(SvgDocumentTest, BrokenDocumentsAreRefused)
         { "huge width", "<svg width=\"1e7\" height=\"10\"/>", base::ErrorCode::TooLarge },
         { "nested too deep", deep, base::ErrorCode::TooLarge },
         { "root hidden", "<svg width=\"10\" height=\"10\" display=\"none\"/>", base::ErrorCode::Parse },
+        // Refused as the renderer refuses them, so a document works on both paths or on neither.
+        { "entity declarations", "<!DOCTYPE svg [<!ENTITY a \"b\">]><svg width=\"10\" height=\"10\"/>",
+            base::ErrorCode::Unsupported },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

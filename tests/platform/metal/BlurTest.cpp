@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -9,6 +10,7 @@
 #include "platform/metal/CommandQueue.h"
 #include "platform/metal/Device.h"
 #include "platform/metal/GaussianBlur.h"
+#include "platform/metal/SeparableConvolution.h"
 
 namespace {
 
@@ -142,6 +144,52 @@ TEST(GaussianBlurTest, ThreadedAndSerialRunsAreIdentical)
     ASSERT_TRUE(blur.apply(*input, *serial, metal::Threading::Serial).hasValue());
     ASSERT_TRUE(blur.apply(*input, *parallel, metal::Threading::Parallel).hasValue());
     EXPECT_EQ(metal_test::maxDifference(*serial, *parallel), 0);
+}
+
+// Blurs run in 16-bit fixed point where the processor allows; the float arithmetic is the reference, and
+// the two stay within one level, on opaque pictures (three channels) and translucent ones (four) alike.
+TEST(GaussianBlurTest, FixedPointStaysWithinOneLevelOfFloat)
+{
+    auto translucent = metal_test::patternTexture(700, 90, 3);
+    auto opaque = metal_test::patternTexture(700, 90, 4);
+    for (size_t y = 0; y < 90; ++y) {
+        for (size_t x = 0; x < 700; ++x) {
+            auto t = opaque->texel(x, y);
+            opaque->setTexel(x, y, { t.r, t.g, t.b, 255 });
+        }
+    }
+    // Opaque but for one texel: the tiles that reach it take four channels.
+    auto nearlyOpaque = metal_test::makeTexture(700, 90);
+    for (size_t y = 0; y < 90; ++y) {
+        for (size_t x = 0; x < 700; ++x)
+            nearlyOpaque->setTexel(x, y, opaque->texel(x, y));
+    }
+    nearlyOpaque->setTexel(600, 45, { 10, 20, 30, 40 });
+    struct Case {
+        const char* name;
+        const metal::Texture& input;
+    };
+    const Case cases[] = { { "translucent", *translucent }, { "opaque", *opaque }, { "one translucent texel", *nearlyOpaque } };
+    auto device = metal::Device::systemDefault();
+    for (const Case& c : cases) {
+        for (float sigma : { 1.5f, 10.f }) {
+            SCOPED_TRACE(testing::Message() << c.name << ", sigma " << sigma);
+            metal::GaussianBlur blur(device, sigma);
+            auto fixed = metal_test::makeTexture(700, 90);
+            auto floats = metal_test::makeTexture(700, 90);
+            ASSERT_TRUE(metal::convolveSeparable(c.input, *fixed, blur.weights(), blur.weights()).hasValue());
+            ASSERT_TRUE(metal::convolveSeparable(c.input, *floats, blur.weights(), blur.weights(),
+                metal::Threading::Parallel, metal::Arithmetic::Float)
+                            .hasValue());
+            EXPECT_LE(metal_test::maxDifference(*fixed, *floats), 1);
+            for (size_t y = 0; y < 90; ++y) {
+                for (size_t x = 0; x < 700; ++x) {
+                    auto t = fixed->texel(x, y);
+                    ASSERT_LE(std::max({ t.r, t.g, t.b }), t.a) << "premultiplied at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(GaussianBlurTest, EncodedBlurRunsAtCommitAndRefusesMismatchedTextures)

@@ -1,0 +1,82 @@
+#include "platform/gfx/GifFramePlanner.h"
+
+#include <algorithm>
+
+namespace gfx {
+
+namespace {
+
+    IntRect boundsOf(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, IntSize size,
+        bool (*differs)(uint32_t, uint32_t))
+    {
+        int minX = size.width, minY = size.height, maxX = -1, maxY = -1;
+        for (int y = 0; y < size.height; ++y) {
+            const uint32_t* rowA = a.data() + static_cast<size_t>(y) * size.width;
+            const uint32_t* rowB = b.data() + static_cast<size_t>(y) * size.width;
+            int first = 0;
+            while (first < size.width && !differs(rowA[first], rowB[first]))
+                ++first;
+            if (first == size.width)
+                continue;
+            int last = size.width - 1;
+            while (!differs(rowA[last], rowB[last]))
+                --last;
+            minX = std::min(minX, first);
+            maxX = std::max(maxX, last);
+            minY = std::min(minY, y);
+            maxY = y;
+        }
+        if (maxX < 0)
+            return {};
+        return { minX, minY, maxX - minX + 1, maxY - minY + 1 };
+    }
+
+} // namespace
+
+GifFramePlanner::GifFramePlanner(IntSize canvasSize)
+    : m_size(canvasSize)
+    , m_canvas(static_cast<size_t>(canvasSize.width) * canvasSize.height, 0u)
+{
+}
+
+GifFramePixels GifFramePlanner::plan(const std::vector<uint32_t>& frame, const std::vector<uint32_t>* next)
+{
+    const int width = m_size.width;
+    GifFramePixels planned;
+    IntRect changed;
+    if (m_first) {
+        changed = { 0, 0, m_size.width, m_size.height };
+        m_first = false;
+    } else {
+        changed = boundsOf(frame, m_canvas, m_size, [](uint32_t a, uint32_t b) { return a != b; });
+    }
+
+    // Pixels that go from drawn to transparent in the next frame cannot be cleared by drawing: this frame is
+    // disposed to the background over a rectangle that holds them.
+    IntRect cleared;
+    if (next)
+        cleared = boundsOf(frame, *next, m_size, [](uint32_t now, uint32_t after) { return now && !after; });
+    IntRect rect = cleared.isEmpty() ? changed : (changed.isEmpty() ? cleared : changed.unionWith(cleared));
+    // A frame that changes nothing still needs one pixel to carry its delay.
+    if (rect.isEmpty())
+        rect = { 0, 0, 1, 1 };
+
+    planned.rect = rect;
+    planned.rgba.resize(static_cast<size_t>(rect.width) * rect.height);
+    for (int y = 0; y < rect.height; ++y) {
+        const uint32_t* source = frame.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
+        const uint32_t* shown = m_canvas.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
+        uint32_t* out = planned.rgba.data() + static_cast<size_t>(y) * rect.width;
+        for (int x = 0; x < rect.width; ++x)
+            out[x] = source[x] != shown[x] ? source[x] : 0u;
+    }
+    m_canvas = frame;
+    if (!cleared.isEmpty()) {
+        planned.disposal = GifDisposal::RestoreToBackground;
+        for (int y = rect.y; y < rect.maxY(); ++y)
+            std::fill_n(m_canvas.data() + static_cast<size_t>(y) * width + rect.x, rect.width, 0u);
+    }
+    return planned;
+}
+
+} // namespace gfx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/GifStream.h"
+#include "platform/gfx/IntRect.h"
+
+namespace gfx {
+
+// What one GIF frame draws: straight RGBA words (alpha 0 or 255) of its rectangle on the canvas, where alpha 0
+// leaves the canvas as it is, and how the frame is disposed of before the next one.
+struct GifFramePixels {
+    IntRect rect;
+    std::vector<uint32_t> rgba;
+    GifDisposal disposal { GifDisposal::DoNotDispose };
+};
+
+// Turns whole frames into the smallest pieces a GIF player needs: each frame draws only the rectangle
+// that changed, and leaves its unchanged pixels transparent there so the canvas shows through. Where a pixel
+// must become transparent again, the frame before is disposed to the background over a rectangle that
+// covers it. The first frame always covers the whole canvas, so a player that loops (with or without clearing
+// first) starts from the same picture. Frames go in in display order; one thread at a time.
+class GifFramePlanner {
+public:
+    explicit GifFramePlanner(IntSize canvasSize);
+
+    // `frame` and `next` are snapped canvas pixels (GifFrameEncoder::snappedPixels); `next` is the frame shown
+    // after this one (the first again after the last), or null when it has no transparent pixel.
+    GifFramePixels plan(const std::vector<uint32_t>& frame, const std::vector<uint32_t>* next);
+
+private:
+    IntSize m_size;
+    // The source colour each canvas pixel shows before the next frame (0 where transparent).
+    std::vector<uint32_t> m_canvas;
+    bool m_first { true };
+};
+
+} // namespace gfx

@@ -1,0 +1,236 @@
+#include "platform/gfx/GifSharedPalette.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/base/ThreadPool.h"
+#include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/detail/Quantiser.h"
+
+namespace gfx {
+
+using detail::LiqAttrDeleter;
+using detail::LiqImageDeleter;
+using detail::LiqResultDeleter;
+using detail::useOneOpenMpThreadHere;
+
+namespace {
+
+    bool fillsRect(const GifFramePixels& frame)
+    {
+        return !frame.rect.isEmpty() && frame.rgba.size() == static_cast<size_t>(frame.rect.width) * frame.rect.height;
+    }
+
+    base::Expected<void> notFilling()
+    {
+        return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
+    }
+
+} // namespace
+
+struct GifSharedPalette::Quantiser {
+    std::unique_ptr<liq_attr, LiqAttrDeleter> attr;
+    // Colour words (straight RGBA, transparent ones 0) and how often the frames draw them, sorted by colour.
+    std::vector<std::pair<uint32_t, uint32_t>> counts;
+    // Remapping keeps state in its result, so each thread that remaps takes a result of its own; all hold
+    // the same fixed colours.
+    std::mutex mutex;
+    std::vector<std::unique_ptr<liq_result, LiqResultDeleter>> idle;
+    std::unique_ptr<liq_attr, LiqAttrDeleter> exact;
+    std::vector<liq_color> colors;
+
+    base::Expected<std::unique_ptr<liq_result, LiqResultDeleter>> makeExactResult(float dithering)
+    {
+        liq_histogram* fixedColors = liq_histogram_create(exact.get());
+        if (!fixedColors)
+            return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
+        for (const liq_color& color : colors)
+            liq_histogram_add_fixed_color(fixedColors, color, 0);
+        // The quantiser wants one counted colour besides the fixed ones: one of them.
+        liq_histogram_entry counted { colors[0], 1 };
+        liq_histogram_add_colors(fixedColors, exact.get(), &counted, 1, 0);
+        liq_result* raw = nullptr;
+        liq_error status = liq_histogram_quantize(fixedColors, exact.get(), &raw);
+        liq_histogram_destroy(fixedColors);
+        std::unique_ptr<liq_result, LiqResultDeleter> result(raw);
+        if (status != LIQ_OK || !result)
+            return base::makeError(
+                base::ErrorCode::Encode, "palette quantisation failed (" + std::to_string(status) + ")");
+        liq_set_dithering_level(result.get(), dithering);
+        return result;
+    }
+};
+
+
+base::Expected<std::unique_ptr<GifSharedPalette>> GifSharedPalette::create(const GifWriter::Options& options)
+{
+    auto quantiser = std::make_unique<Quantiser>();
+    quantiser->attr.reset(liq_attr_create());
+    if (!quantiser->attr)
+        return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
+    int maximum = std::clamp(options.maximumQuality, 0, 100);
+    liq_set_max_colors(quantiser->attr.get(), 256);
+    liq_set_speed(quantiser->attr.get(), std::clamp(options.speed, 1, 10));
+    liq_set_quality(quantiser->attr.get(), std::clamp(options.minimumQuality, 0, maximum), maximum);
+    return std::unique_ptr<GifSharedPalette>(new GifSharedPalette(std::move(quantiser), options));
+}
+
+GifSharedPalette::GifSharedPalette(std::unique_ptr<Quantiser> quantiser, const GifWriter::Options& options)
+    : m_quantiser(std::move(quantiser))
+    , m_options(options)
+{
+}
+
+GifSharedPalette::~GifSharedPalette() = default;
+
+base::Expected<void> GifSharedPalette::addColors(const std::vector<GifFramePixels>& frames)
+{
+    for (const GifFramePixels& frame : frames) {
+        if (!fillsRect(frame))
+            return notFilling();
+    }
+    // Each frame's colours sorted and counted on its own thread, then merged into the running counts.
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> perFrame(frames.size());
+    base::parallelFor(frames.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            std::vector<uint32_t> words(frames[i].rgba);
+            std::sort(words.begin(), words.end());
+            auto& counts = perFrame[i];
+            for (size_t j = 0; j < words.size();) {
+                size_t k = j + 1;
+                while (k < words.size() && words[k] == words[j])
+                    ++k;
+                counts.emplace_back(words[j], static_cast<uint32_t>(k - j));
+                j = k;
+            }
+        }
+    });
+    for (auto& counts : perFrame) {
+        std::vector<std::pair<uint32_t, uint32_t>> merged;
+        merged.reserve(m_quantiser->counts.size() + counts.size());
+        auto a = m_quantiser->counts.begin(), aEnd = m_quantiser->counts.end();
+        auto b = counts.begin(), bEnd = counts.end();
+        while (a != aEnd || b != bEnd) {
+            if (b == bEnd || (a != aEnd && a->first < b->first)) {
+                merged.push_back(*a++);
+            } else if (a == aEnd || b->first < a->first) {
+                merged.push_back(*b++);
+            } else {
+                merged.emplace_back(a->first, a->second + b->second);
+                ++a;
+                ++b;
+            }
+        }
+        m_quantiser->counts = std::move(merged);
+    }
+    return {};
+}
+
+base::Expected<void> GifSharedPalette::makePalette()
+{
+    useOneOpenMpThreadHere();
+    if (m_quantiser->counts.empty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "a shared GIF palette needs colours");
+    liq_histogram* histogram = liq_histogram_create(m_quantiser->attr.get());
+    if (!histogram)
+        return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
+    std::vector<liq_histogram_entry> entries;
+    entries.reserve(m_quantiser->counts.size());
+    for (auto [word, count] : m_quantiser->counts) {
+        liq_color color { static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+            static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24) };
+        entries.push_back({ color, count });
+    }
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(m_quantiser->counts);
+    liq_error status = liq_histogram_add_colors(
+        histogram, m_quantiser->attr.get(), entries.data(), static_cast<int>(entries.size()), 0);
+    liq_result* rawResult = nullptr;
+    if (status == LIQ_OK)
+        status = liq_histogram_quantize(histogram, m_quantiser->attr.get(), &rawResult);
+    liq_histogram_destroy(histogram);
+    std::unique_ptr<liq_result, LiqResultDeleter> found(rawResult);
+    if (status == LIQ_QUALITY_TOO_LOW)
+        return base::makeError(
+            base::ErrorCode::Encode, "frames cannot reach quality " + std::to_string(m_options.minimumQuality));
+    if (status != LIQ_OK || !found)
+        return base::makeError(base::ErrorCode::Encode, "palette quantisation failed (" + std::to_string(status) + ")");
+
+    // Remapping refines a palette for the image it maps, which would give every frame different colours under
+    // one table. A palette of fixed colours never moves: the results that remap hold exactly the colours just
+    // found, all fixed.
+    const liq_palette* foundPalette = liq_get_palette(found.get());
+    m_quantiser->colors.assign(foundPalette->entries, foundPalette->entries + foundPalette->count);
+    m_quantiser->exact.reset(liq_attr_copy(m_quantiser->attr.get()));
+    if (!m_quantiser->exact)
+        return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
+    liq_set_max_colors(m_quantiser->exact.get(), static_cast<int>(std::max(foundPalette->count, 2u)));
+    float dithering = static_cast<float>(std::clamp(m_options.dithering, 0.0, 1.0));
+    ASSIGN_OR_RETURN(auto first, m_quantiser->makeExactResult(dithering));
+
+    const liq_palette* palette = liq_get_palette(first.get());
+    m_indexMap.resize(256);
+    for (unsigned i = 0; i < 256; ++i)
+        m_indexMap[i] = static_cast<uint8_t>(i);
+    for (unsigned i = 0; i < palette->count; ++i) {
+        const liq_color& c = palette->entries[i];
+        m_colorTable.insert(m_colorTable.end(), { c.r, c.g, c.b, c.a });
+        // Every entry below the threshold shows nothing: they all become the one transparent entry.
+        if (c.a < GifFrameEncoder::alphaThreshold) {
+            if (m_transparentIndex < 0)
+                m_transparentIndex = static_cast<int>(i);
+            m_indexMap[i] = static_cast<uint8_t>(m_transparentIndex);
+        }
+    }
+    m_quantiser->idle.push_back(std::move(first));
+    return {};
+}
+
+base::Expected<GifIndexedPixels> GifSharedPalette::remap(const GifFramePixels& frame)
+{
+    if (!fillsRect(frame))
+        return notFilling().error();
+    if (m_colorTable.empty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "the shared GIF palette is not made yet");
+    useOneOpenMpThreadHere();
+    std::unique_ptr<liq_result, LiqResultDeleter> result;
+    {
+        std::lock_guard lock(m_quantiser->mutex);
+        if (!m_quantiser->idle.empty()) {
+            result = std::move(m_quantiser->idle.back());
+            m_quantiser->idle.pop_back();
+        }
+    }
+    if (!result) {
+        ASSIGN_OR_RETURN(result,
+            m_quantiser->makeExactResult(static_cast<float>(std::clamp(m_options.dithering, 0.0, 1.0))));
+        // The same fixed colours give the same palette; another order would scramble the frame.
+        const liq_palette* palette = liq_get_palette(result.get());
+        bool same = palette->count * 4 == m_colorTable.size();
+        for (unsigned i = 0; same && i < palette->count; ++i)
+            same = std::memcmp(&palette->entries[i], &m_colorTable[i * 4], 4) == 0;
+        if (!same)
+            return base::makeError(base::ErrorCode::Encode, "the shared GIF palette could not be repeated");
+    }
+    std::unique_ptr<liq_image, LiqImageDeleter> image(liq_image_create_rgba(
+        m_quantiser->attr.get(), frame.rgba.data(), frame.rect.width, frame.rect.height, 0));
+    GifIndexedPixels indexed { frame.rect, std::vector<uint8_t>(frame.rgba.size()), frame.disposal };
+    bool remapped = image
+        && liq_write_remapped_image(result.get(), image.get(), indexed.indices.data(), indexed.indices.size())
+            == LIQ_OK;
+    {
+        std::lock_guard lock(m_quantiser->mutex);
+        m_quantiser->idle.push_back(std::move(result));
+    }
+    if (!remapped)
+        return base::makeError(base::ErrorCode::Encode, "palette remapping failed");
+    if (m_transparentIndex >= 0) {
+        for (uint8_t& index : indexed.indices)
+            index = m_indexMap[index];
+    }
+    return indexed;
+}
+
+} // namespace gfx

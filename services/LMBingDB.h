@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace store {
+class Database;
+}
+
+namespace services {
+
+// The web image search's answer cache: the first page answered for a search, kept 30 days in
+// "bing_images.sqlite" in the documents folder; expired rows are purged when it opens. Inert (saves false,
+// reads nothing) when the file cannot be opened. Main thread.
+class LMBingDB {
+public:
+    // Opens the file in the environment's documents folder at first use.
+    static LMBingDB& shared();
+    // Drops the shared instance so the next shared() opens again (tests switch homes).
+    static void resetShared();
+
+    explicit LMBingDB(const std::filesystem::path& documentsFolder);
+    ~LMBingDB();
+
+    const std::string kDatabaseFile { "bing_images.sqlite" };
+    static constexpr std::int64_t kLifetimeSeconds = 2'592'000;
+
+    bool isOpen() const { return static_cast<bool>(dbConnection); }
+    // True when a row was inserted; an existing row of the word is kept as it was.
+    bool saveResponse(const std::string& searchWord, const std::string& response);
+    std::optional<std::string> getResponse(const std::string& searchWord);
+
+private:
+    std::unique_ptr<store::Database> dbConnection;
+};
+
+} // namespace services

@@ -1,0 +1,183 @@
+#include "services/LMTenorEngine.h"
+
+#include "platform/base/Strings.h"
+#include "services/ServiceRequest.h"
+#include "services/WebServiceEnvironment.h"
+
+namespace services {
+
+namespace {
+
+    const base::Json* objectMember(const base::Json* object, std::string_view key)
+    {
+        auto* value = object ? base::member(*object, key) : nullptr;
+        return value && value->is_object() ? value : nullptr;
+    }
+
+    std::optional<base::Url> urlMember(const base::Json* format)
+    {
+        auto* value = format ? base::member(*format, "url") : nullptr;
+        if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
+            return std::nullopt;
+        return base::Url::parse(value->get_ref<const std::string&>());
+    }
+
+} // namespace
+
+Ref<LMTenorObject> LMTenorObject::initWithJSON(const base::Json& result)
+{
+    auto* media = base::member(result, "media");
+    const base::Json* mediaObject = nullptr;
+    if (media && media->is_object())
+        mediaObject = media;
+    else if (media && media->is_array() && !media->empty() && (*media)[0].is_object())
+        mediaObject = &(*media)[0];
+    if (!mediaObject)
+        return nullptr;
+    auto* tinygif = objectMember(mediaObject, "tinygif");
+    auto* mp4 = objectMember(mediaObject, "mp4");
+    if (!tinygif || !mp4)
+        return nullptr;
+    auto object = base::makeRef<LMTenorObject>();
+    object->gifUrl = urlMember(objectMember(mediaObject, "mediumgif"));
+    object->thumbGIFUrl = urlMember(tinygif);
+    object->mp4Url = urlMember(mp4);
+    if (auto* dims = base::member(*tinygif, "dims"); dims && dims->is_array() && dims->size() >= 2) {
+        object->width = cgFloatValue(&(*dims)[0]);
+        object->height = cgFloatValue(&(*dims)[1]);
+    }
+    return object;
+}
+
+LMTenorEngine& LMTenorEngine::shared()
+{
+    static LMTenorEngine* engine = new LMTenorEngine();
+    return *engine;
+}
+
+std::string LMTenorEngine::endpoint(std::string_view path) const
+{
+    auto host = WebServiceEnvironment::current().configuredHost(config::kTenorApiHost);
+    return host ? *host + std::string(path) : std::string();
+}
+
+std::string LMTenorEngine::TENOR_API_Anonymous_ID_URL() const
+{
+    return endpoint("/v1/anonid");
+}
+
+std::string LMTenorEngine::TENOR_API_SEARCH_URL() const
+{
+    return endpoint("/v1/search");
+}
+
+std::string LMTenorEngine::TENOR_API_TRENDING_URL() const
+{
+    return endpoint("/v1/trending");
+}
+
+std::string LMTenorEngine::apiKey() const
+{
+    return WebServiceEnvironment::current().configString(config::kTenorApiKey);
+}
+
+void LMTenorEngine::request(const std::string& url, const base::Json& parameters, Completion completion)
+{
+    auto key = apiKey();
+    if (url.empty() || key.empty()) {
+        if (completion)
+            completion(std::nullopt, std::nullopt,
+                LMServiceError { LMServiceError::Kind::notConfigured, "The service is not configured" });
+        return;
+    }
+    QueryParameters query { { "key", key } };
+    for (const auto& [name, value] : parameters.items())
+        query.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+    sendServiceRequest(url, query, {}, [completion](base::Expected<base::Json> answer) {
+        parseResponse(answer, completion);
+    });
+}
+
+void LMTenorEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
+{
+    if (!completion)
+        return;
+    if (!answer.hasValue()) {
+        completion(std::nullopt, std::nullopt,
+            LMServiceError { LMServiceError::Kind::transferFailure, answer.error().message });
+        return;
+    }
+    const auto& value = answer.value();
+    if (!value.is_object()) {
+        completion(std::nullopt, std::nullopt, LMServiceError { LMServiceError::Kind::noResponseValue, {} });
+        return;
+    }
+    if (auto* error = base::member(value, "Error");
+        error && error->is_string() && !error->get_ref<const std::string&>().empty()) {
+        completion(std::nullopt, std::nullopt, LMServiceError { LMServiceError::Kind::responseError, error->get<std::string>() });
+        return;
+    }
+    // No "next", or an empty one, ends the list.
+    std::optional<std::string> next;
+    if (auto* text = base::member(value, "next");
+        text && text->is_string() && !text->get_ref<const std::string&>().empty())
+        next = text->get<std::string>();
+    std::vector<Ref<LMTenorObject>> records;
+    if (auto* results = base::member(value, "results"); results && base::isArrayOfObjects(*results)) {
+        for (const auto& element : *results) {
+            if (auto record = LMTenorObject::initWithJSON(element))
+                records.push_back(std::move(record));
+        }
+    }
+    completion(std::move(records), next, std::nullopt);
+}
+
+void LMTenorEngine::searchGIFs(const std::string& text, const std::optional<std::string>& position, Completion completion)
+{
+    auto trimmed = base::trimmingWhitespaceAndNewlines(text);
+    if (trimmed.empty()) {
+        if (completion)
+            completion(std::nullopt, std::nullopt, std::nullopt);
+        return;
+    }
+    base::Json parameters { { "q", trimmed }, { "limit", pageLimit }, { "contentfilter", "medium" } };
+    if (position)
+        parameters["pos"] = *position;
+    request(TENOR_API_SEARCH_URL(), parameters, std::move(completion));
+}
+
+void LMTenorEngine::getTrendingGIFs(bool loadMore, ListCompletion completion)
+{
+    auto finishWithList = [&] {
+        if (completion)
+            completion(trendingGIFList);
+    };
+    if (!loadMore) {
+        if (!trendingGIFList.empty())
+            return finishWithList();
+        nextPos.reset();
+        trendingEnded = false;
+    } else if (trendingEnded || (!nextPos && !trendingGIFList.empty())) {
+        return finishWithList();
+    }
+    base::Json parameters { { "contentfilter", "medium" }, { "limit", pageLimit } };
+    if (nextPos)
+        parameters["pos"] = *nextPos;
+    request(TENOR_API_TRENDING_URL(), parameters,
+        [this, completion](Records records, std::optional<std::string> next, std::optional<LMServiceError>) {
+            storeTrendingPage(std::move(records), std::move(next), completion);
+        });
+}
+
+void LMTenorEngine::storeTrendingPage(Records records, std::optional<std::string> next, const ListCompletion& completion)
+{
+    if (records) {
+        nextPos = next;
+        trendingEnded = !next;
+        trendingGIFList.insert(trendingGIFList.end(), records->begin(), records->end());
+    }
+    if (completion)
+        completion(trendingGIFList);
+}
+
+} // namespace services

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+#include "platform/base/Url.h"
+#include "services/LMServiceError.h"
+
+namespace services {
+
+// One result of the second GIF service: medium GIF, MP4 and small animated thumbnail with its size.
+// Shared by the lists that show it. Main thread.
+class LMTenorObject {
+public:
+    // Null without a media object holding "tinygif" and "mp4" objects.
+    static Ref<LMTenorObject> initWithJSON(const base::Json& result);
+
+    std::optional<base::Url> gifUrl;
+    std::optional<base::Url> mp4Url;
+    std::optional<base::Url> thumbGIFUrl;
+    double width { 0 };
+    double height { 0 };
+};
+
+// The client of the second GIF service: GIF search and the trending list, kept for the run and paged by
+// the service's position text. Host and key come from the remote configuration; without either nothing is
+// sent. Main thread.
+class LMTenorEngine {
+public:
+    using Records = std::optional<std::vector<Ref<LMTenorObject>>>;
+    // Records, the next position (none: the list has ended) and the error.
+    using Completion = std::function<void(Records, std::optional<std::string>, std::optional<LMServiceError>)>;
+    using ListCompletion = std::function<void(const std::vector<Ref<LMTenorObject>>&)>;
+
+    static LMTenorEngine& shared();
+    LMTenorEngine() = default;
+
+    const std::string TENOR_USERNAME { "lumetto" };
+    const std::string kTENOR_ANONYMOUS_ID { "kTenorAnonymousID" };
+    static constexpr std::int64_t pageLimit = 24;
+
+    std::optional<std::string> nextPos;
+    std::vector<Ref<LMTenorObject>> trendingGIFList;
+    // The trending list has no further page.
+    bool trendingEnded { false };
+
+    // Addresses on the configured API host; "" when none is configured.
+    std::string TENOR_API_Anonymous_ID_URL() const;
+    std::string TENOR_API_SEARCH_URL() const;
+    std::string TENOR_API_TRENDING_URL() const;
+    std::string apiKey() const;
+
+    void request(const std::string& url, const base::Json& parameters, Completion);
+    static void parseResponse(const base::Expected<base::Json>&, const Completion&);
+    void searchGIFs(const std::string& text, const std::optional<std::string>& position, Completion);
+    void getTrendingGIFs(bool loadMore, ListCompletion);
+    void storeTrendingPage(Records, std::optional<std::string> next, const ListCompletion&);
+
+private:
+    std::string endpoint(std::string_view path) const;
+};
+
+} // namespace services

@@ -1,0 +1,43 @@
+#include "services/ServiceRequest.h"
+
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
+#include "platform/net/Session.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AppUtils.h"
+
+namespace services {
+
+void sendServiceRequest(const std::string& url, const QueryParameters& parameters, const HeaderFields& headers,
+    std::function<void(base::Expected<base::Json>)> completion)
+{
+    auto& environment = WebServiceEnvironment::current();
+    std::string address = url;
+    char separator = address.find('?') == std::string::npos ? '?' : '&';
+    for (const auto& [name, value] : parameters) {
+        address += separator + encodeUrlPart(name) + "=" + encodeUrlPart(value);
+        separator = '&';
+    }
+    net::Request request = net::Request::get(address);
+    for (const auto& [name, value] : headers)
+        request.headers.set(name, value);
+    request.timeoutSeconds = environment.timeoutSeconds;
+    request.resourceTimeoutSeconds = environment.timeoutSeconds;
+    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
+    environment.httpSession().send(std::move(request), [completion](base::Expected<net::Response> answer) {
+        if (!completion)
+            return;
+        if (!answer.hasValue()) {
+            completion(answer.error());
+            return;
+        }
+        completion(base::parseJsonWithError(answer.value().body));
+    });
+}
+
+double cgFloatValue(const base::Json* value)
+{
+    return shell::AppUtils::cgFloatValue(value);
+}
+
+} // namespace services

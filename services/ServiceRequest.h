@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Expected.h"
+#include "platform/base/Json.h"
+
+namespace services {
+
+using QueryParameters = std::vector<std::pair<std::string, std::string>>;
+using HeaderFields = std::vector<std::pair<std::string, std::string>>;
+
+// A GET to an outside service: the parameters go into the query, each value encoded; the answer body is
+// read as JSON (bare values allowed) whatever its status, and handed over on the main queue. The error's
+// message never repeats the address (it may carry a key). Main thread.
+void sendServiceRequest(const std::string& url, const QueryParameters&, const HeaderFields&,
+    std::function<void(base::Expected<base::Json>)>);
+
+// The value's text form read as a floating-point number; 0 for none and for anything else.
+double cgFloatValue(const base::Json* value);
+
+} // namespace services

@@ -1,0 +1,173 @@
+#include "services/WebServiceEnvironment.h"
+
+#include "platform/base/Paths.h"
+#include "platform/base/Url.h"
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/Session.h"
+#include "platform/net/WebUrl.h"
+#include "shell/AccessTokenKeys.h"
+#include "shell/AppData.h"
+
+namespace services {
+
+namespace {
+
+    WebServiceEnvironment& storage()
+    {
+        static WebServiceEnvironment environment;
+        return environment;
+    }
+
+    bool isLoopbackHost(const std::string& host)
+    {
+        return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+    }
+
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+    // ASCII only, whatever the process's locale says about other bytes.
+    bool isAsciiAlphanumeric(unsigned char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+
+    void appendEscaped(std::string& out, unsigned char byte)
+    {
+        out += '%';
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 15];
+    }
+
+} // namespace
+
+WebServiceEnvironment& WebServiceEnvironment::current()
+{
+    return storage();
+}
+
+void WebServiceEnvironment::install(WebServiceEnvironment environment)
+{
+    storage() = std::move(environment);
+}
+
+cloud::RemoteConfig& WebServiceEnvironment::config() const
+{
+    return remoteConfig ? *remoteConfig : cloud::RemoteConfig::shared();
+}
+
+cloud::Credentials& WebServiceEnvironment::tokens() const
+{
+    return credentials ? *credentials : cloud::Credentials::shared();
+}
+
+net::Session& WebServiceEnvironment::httpSession() const
+{
+    return session ? *session : net::Session::shared();
+}
+
+shell::AppData& WebServiceEnvironment::app() const
+{
+    return appData ? *appData : shell::AppData::shared();
+}
+
+std::filesystem::path WebServiceEnvironment::documents() const
+{
+    return documentsFolder.empty() ? base::Paths::documents() : documentsFolder;
+}
+
+std::string WebServiceEnvironment::configString(std::string_view key) const
+{
+    return config().stringValue(key);
+}
+
+std::optional<std::string> WebServiceEnvironment::configuredHost(std::string_view key) const
+{
+    auto host = configString(key);
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    if (host.empty() || !isAcceptableServiceUrl(host))
+        return std::nullopt;
+    return host;
+}
+
+std::optional<std::string> WebServiceEnvironment::accessToken() const
+{
+    auto token = tokens().token(shell::kAccessTokenKey);
+    if (!token || token->empty())
+        return std::nullopt;
+    return token;
+}
+
+std::optional<std::string> WebServiceEnvironment::legacyAccessToken() const
+{
+    auto token = tokens().token(shell::kLegacyAccessTokenKey);
+    if (!token || token->empty())
+        return std::nullopt;
+    return token;
+}
+
+bool WebServiceEnvironment::isConnectedToNetwork() const
+{
+    return (reachability ? *reachability : net::Reachability::shared()).isConnectedToNetwork();
+}
+
+void WebServiceEnvironment::presentOfflineAlert() const
+{
+    if (presentAlert)
+        presentAlert(nullptr, offlineAlert());
+    else
+        shell::presentAlertController(nullptr, offlineAlert());
+}
+
+shell::AlertRequest offlineAlert()
+{
+    shell::AlertRequest alert;
+    alert.title = "Error";
+    alert.message = "Oops you appear to be offline, this feature requires an internet connection";
+    alert.actions.push_back({ "OK", shell::AlertRequest::Action::Style::Cancel, nullptr });
+    return alert;
+}
+
+bool isAcceptableServiceUrl(std::string_view url)
+{
+    std::string text(url);
+    if (!net::validateWebUrl(text).hasValue())
+        return false;
+    auto parsed = base::Url::parse(text);
+    if (!parsed || !parsed->scheme() || !parsed->host())
+        return false;
+    if (*parsed->scheme() == "https")
+        return true;
+    return *parsed->scheme() == "http" && isLoopbackHost(*parsed->host());
+}
+
+std::string encodeUrlPart(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (isAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '*')
+            out += static_cast<char>(c);
+        else
+            appendEscaped(out, c);
+    }
+    return out;
+}
+
+std::string escapeIllegalUrlCharacters(std::string_view text)
+{
+    static constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=%";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (isAsciiAlphanumeric(c) || kAllowed.find(static_cast<char>(c)) != std::string_view::npos)
+            out += static_cast<char>(c);
+        else
+            appendEscaped(out, c);
+    }
+    return out;
+}
+
+} // namespace services

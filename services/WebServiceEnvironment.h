@@ -1,0 +1,88 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/cloud/Forward.h"
+#include "platform/net/Forward.h"
+#include "shell/AlertRequest.h"
+
+namespace shell {
+class AppData;
+}
+
+namespace services {
+
+// Remote-configuration keys of the web services: hosts, keys and bucket names. None is compiled in; an
+// empty value switches that feature off.
+namespace config {
+    inline constexpr std::string_view kApiBaseUrl = "api_base_url";
+    inline constexpr std::string_view kGiphyApiKey = "giphy_api_key";
+    inline constexpr std::string_view kGiphyApiHost = "giphy_api_host";
+    inline constexpr std::string_view kGiphyUploadUrl = "giphy_upload_url";
+    inline constexpr std::string_view kTenorApiKey = "tenor_api_key";
+    inline constexpr std::string_view kTenorApiHost = "tenor_api_host";
+    inline constexpr std::string_view kBingSearchApiKey = "bing_search_api_key";
+    inline constexpr std::string_view kBingSearchEndpoint = "bing_search_endpoint";
+    inline constexpr std::string_view kUnsplashClientId = "unsplash_client_id";
+    inline constexpr std::string_view kUnsplashApiHost = "unsplash_api_host";
+    inline constexpr std::string_view kStorageEndpoint = "storage_endpoint";
+    inline constexpr std::string_view kImagesBucket = "images_bucket";
+    inline constexpr std::string_view kThumbnailsBucket = "thumbnails_bucket";
+}
+
+// What the web service clients read and call outside themselves: configuration, tokens, the HTTP session,
+// reachability, the alert presenter and the app state that holds the fetched lists. Null members mean the
+// process's shared instances; tests install their own. Main thread.
+struct WebServiceEnvironment {
+    cloud::RemoteConfig* remoteConfig { nullptr };
+    cloud::Credentials* credentials { nullptr };
+    net::Session* session { nullptr };
+    net::Reachability* reachability { nullptr };
+    shell::AppData* appData { nullptr };
+    // Null: the toolkit's alert on the top screen.
+    shell::AlertPresenter presentAlert;
+    // Empty: the documents folder of $VANTOR_HOME.
+    std::filesystem::path documentsFolder;
+    // Request and resource time-outs of every request.
+    double timeoutSeconds { 30 };
+
+    static WebServiceEnvironment& current();
+    // Replaces the environment; for tests and the program's entry.
+    static void install(WebServiceEnvironment);
+
+    cloud::RemoteConfig& config() const;
+    cloud::Credentials& tokens() const;
+    net::Session& httpSession() const;
+    shell::AppData& app() const;
+    std::filesystem::path documents() const;
+
+    // The configuration's text for the key, "" when missing.
+    std::string configString(std::string_view key) const;
+    // A configured host or endpoint without trailing slashes: https, or http on a loopback address only;
+    // nullopt when empty or not acceptable.
+    std::optional<std::string> configuredHost(std::string_view key) const;
+    // "userNewAccessToken" and "userAccessToken"; nullopt when missing or empty.
+    std::optional<std::string> accessToken() const;
+    std::optional<std::string> legacyAccessToken() const;
+    bool isConnectedToNetwork() const;
+    void presentOfflineAlert() const;
+};
+
+// The offline alert: "Error" / "Oops you appear ..." / "OK".
+shell::AlertRequest offlineAlert();
+
+// Web addresses the clients may send to: https with a host, or http to a loopback address.
+bool isAcceptableServiceUrl(std::string_view url);
+
+// Percent-encodes one variable part of an address (a path segment or a query value): everything but the
+// unreserved characters and "*" is escaped, so user text can add no segment or parameter.
+std::string encodeUrlPart(std::string_view text);
+// Escapes only what may not stand anywhere in an address (blanks, controls, non-ASCII, quotes, braces...),
+// leaving "%", "/", "?", "&" and "#" as they are: addresses whose variable parts are already encoded pass
+// unchanged.
+std::string escapeIllegalUrlCharacters(std::string_view text);
+
+} // namespace services

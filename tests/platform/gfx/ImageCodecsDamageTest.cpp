@@ -1,0 +1,312 @@
+// Damaged and crafted JPEG and WebP data, each made here from a small image: what a hostile file can do to
+// the decoders is fail, and fail without claiming the memory it declares.
+#include "platform/gfx/ImageCodecs.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include "platform/gfx/Image.h"
+
+using namespace gfx;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A grey JPEG with some detail, so every scan carries data.
+Bytes encodeGreyJpeg(int width, int height, bool progressive)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = JSAMPLE((x * 7 + y * 13 + (x * y) % 17) & 255);
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes result(buffer, buffer + size);
+    std::free(buffer);
+    return result;
+}
+
+struct Range {
+    size_t begin;
+    size_t end;
+};
+
+// Each scan: its SOS marker segment and the entropy-coded data up to the next marker.
+std::vector<Range> scansOf(const Bytes& jpeg)
+{
+    std::vector<Range> scans;
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        uint8_t marker = jpeg[at + 1];
+        if (marker == 0xD9)
+            break;
+        size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        size_t next = at + 2 + length;
+        if (marker == 0xDA) {
+            // Stuffed 0xFF00 and restart markers belong to the data.
+            while (next + 1 < jpeg.size()
+                && !(jpeg[next] == 0xFF && jpeg[next + 1] != 0x00 && (jpeg[next + 1] < 0xD0 || jpeg[next + 1] > 0xD7)))
+                ++next;
+            scans.push_back({ at, next });
+        }
+        at = next;
+    }
+    return scans;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes result;
+    for (const Bytes& part : parts)
+        result.insert(result.end(), part.begin(), part.end());
+    return result;
+}
+
+Bytes slice(const Bytes& bytes, size_t begin, size_t end)
+{
+    return Bytes(bytes.begin() + std::ptrdiff_t(begin), bytes.begin() + std::ptrdiff_t(end));
+}
+
+const Bytes kEndMarker = { 0xFF, 0xD9 };
+
+// The file cut `intoData` bytes into scan `scan`'s data and closed with an end marker, as a broken upload is.
+Bytes cutInsideScan(const Bytes& jpeg, size_t scan, size_t intoData)
+{
+    Range range = scansOf(jpeg).at(scan);
+    size_t headerEnd = range.begin + 2 + (size_t(jpeg[range.begin + 2]) << 8 | jpeg[range.begin + 3]);
+    return concat({ slice(jpeg, 0, headerEnd + intoData), kEndMarker });
+}
+
+Bytes withSize(Bytes jpeg, int width, int height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = uint8_t(height >> 8);
+            jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8);
+            jpeg[i + 8] = uint8_t(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+TEST(ImageCodecsDamageTest, JpegScanDamageIsADecodeError)
+{
+    Bytes baseline = encodeGreyJpeg(64, 64, false);
+    Bytes progressive = encodeGreyJpeg(64, 64, true);
+    std::vector<Range> baselineScans = scansOf(baseline);
+    std::vector<Range> progressiveScans = scansOf(progressive);
+    ASSERT_EQ(baselineScans.size(), 1u);
+    ASSERT_GE(progressiveScans.size(), 2u);
+    Range scan = baselineScans[0];
+    size_t dataBegin = scan.begin + 2 + (size_t(baseline[scan.begin + 2]) << 8 | baseline[scan.begin + 3]);
+    size_t middle = (dataBegin + scan.end) / 2;
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        { "baseline cut inside the scan, then an end marker", cutInsideScan(baseline, 0, (scan.end - dataBegin) / 3) },
+        { "baseline scan of no data, then an end marker", cutInsideScan(baseline, 0, 0) },
+        { "progressive cut inside the second scan, then an end marker", cutInsideScan(progressive, 1, 4) },
+        { "baseline with a marker inside the scan data",
+            concat({ slice(baseline, 0, middle), { 0xFF, 0xD3 }, slice(baseline, middle, baseline.size()) }) },
+        { "garbage before the scan",
+            concat({ slice(baseline, 0, scan.begin), { 0x12, 0x34, 0x56 },
+                slice(baseline, scan.begin, baseline.size()) }) },
+        { "garbage before a later scan",
+            concat({ slice(progressive, 0, progressiveScans[1].begin), { 0x12, 0x34, 0x56 },
+                slice(progressive, progressiveScans[1].begin, progressive.size()) }) },
+        { "cut inside the scan without an end marker", slice(baseline, 0, middle) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = decodeImage(c.bytes);
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, base::ErrorCode::Decode) << image.error().toString();
+        EXPECT_TRUE(image.error().message.starts_with("JPEG: ")) << image.error().message;
+    }
+}
+
+TEST(ImageCodecsDamageTest, SoundJpegsStillDecode)
+{
+    Bytes baseline = encodeGreyJpeg(64, 64, false);
+    Bytes progressive = encodeGreyJpeg(64, 64, true);
+    // Some cameras pad the file before its end marker; every row has arrived by then.
+    Bytes padded = concat({ slice(baseline, 0, baseline.size() - 2), { 0x00, 0x00, 0x00 }, kEndMarker });
+    for (const Bytes* bytes : { &baseline, &progressive, &padded }) {
+        auto image = decodeImage(*bytes);
+        ASSERT_TRUE(image.hasValue()) << image.error().toString();
+        EXPECT_EQ(image.value()->pixelSize(), IntSize(64, 64));
+    }
+}
+
+TEST(ImageCodecsDamageTest, JpegWorkIsBoundedByTheFile)
+{
+    Bytes small = encodeGreyJpeg(16, 16, false);
+    Bytes progressive = encodeGreyJpeg(16, 16, true);
+    std::vector<Range> scans = scansOf(progressive);
+    ASSERT_FALSE(scans.empty());
+    // The first (DC) scan over and over: every copy decodes, but each is one more pass over the image.
+    auto repeatedScans = [&](int copies, int width, int height) {
+        Bytes result = slice(progressive, 0, scans[0].end);
+        Bytes scan = slice(progressive, scans[0].begin, scans[0].end);
+        for (int i = 0; i < copies; ++i)
+            result.insert(result.end(), scan.begin(), scan.end());
+        result.insert(result.end(), progressive.begin() + std::ptrdiff_t(scans[0].end), progressive.end());
+        return withSize(result, width, height);
+    };
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        base::ErrorCode code;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a few hundred bytes declaring 10000x10000", withSize(small, 10000, 10000), base::ErrorCode::TooLarge,
+            "bytes of data" },
+        { "a few hundred bytes declaring 4100x4100", withSize(small, 4100, 4100), base::ErrorCode::TooLarge,
+            "bytes of data" },
+        { "thousands of scans", repeatedScans(2000, 16, 16), base::ErrorCode::Decode, "scans" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = decodeImage(c.bytes);
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, c.code) << image.error().toString();
+        EXPECT_NE(image.error().message.find(c.message), std::string::npos) << image.error().message;
+    }
+    // A file with scans to spare within the cap decodes.
+    auto few = decodeImage(repeatedScans(20, 16, 16));
+    EXPECT_TRUE(few.hasValue()) << few.error().toString();
+}
+
+// Two flat 8x8 frames as a lossless animation.
+Bytes encodeSmallAnimatedWebp()
+{
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(8, 8, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (uint8_t red : { 255, 0 }) {
+        Bytes rgba;
+        for (int i = 0; i < 64; ++i)
+            rgba.insert(rgba.end(), { red, 0, uint8_t(255 - red), 255 });
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.width = 8;
+        picture.height = 8;
+        picture.use_argb = 1;
+        WebPPictureImportRGBA(&picture, rgba.data(), 32);
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder, &data);
+    Bytes result(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return result;
+}
+
+void putLittleEndian(Bytes& bytes, size_t at, uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+// The animation with its declared canvas changed and, optionally, an unknown chunk of padding after the frames
+// (readers skip such chunks), so a file can be as large as a canvas of that size needs.
+Bytes withCanvas(Bytes webp, uint32_t width, uint32_t height, size_t padding = 0)
+{
+    // RIFF header (12 bytes), then the VP8X chunk: tag, size, flags (4 bytes), width - 1 and height - 1 (24 bits).
+    EXPECT_EQ(std::memcmp(webp.data() + 12, "VP8X", 4), 0);
+    putLittleEndian(webp, 24, width - 1, 3);
+    putLittleEndian(webp, 27, height - 1, 3);
+    if (padding) {
+        Bytes chunk = { 'P', 'A', 'D', ' ', 0, 0, 0, 0 };
+        putLittleEndian(chunk, 4, uint32_t(padding), 4);
+        chunk.resize(chunk.size() + padding, 0);
+        webp.insert(webp.end(), chunk.begin(), chunk.end());
+        putLittleEndian(webp, 4, uint32_t(webp.size() - 8), 4);
+    }
+    return webp;
+}
+
+// A lossless still's header claiming a size; the image data after it is junk.
+Bytes webpLosslessHeader(uint32_t width, uint32_t height)
+{
+    Bytes bytes = { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 16, 0, 0, 0, 0x2f };
+    bytes.resize(bytes.size() + 4);
+    putLittleEndian(bytes, 21, (width - 1) | ((height - 1) << 14), 4);
+    bytes.resize(bytes.size() + 11, 0x55);
+    putLittleEndian(bytes, 4, uint32_t(bytes.size() - 8), 4);
+    return bytes;
+}
+
+TEST(ImageCodecsDamageTest, WebpCanvasBombsAreRefusedBeforeAllocation)
+{
+    Bytes animation = encodeSmallAnimatedWebp();
+    ASSERT_TRUE(decodeImage(animation).hasValue());
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "small animation declaring 14000 square", withCanvas(animation, 14000, 14000), "bytes of data" },
+        { "small animation declaring 5000 square", withCanvas(animation, 5000, 5000), "bytes of data" },
+        { "animation canvas larger than any screen", withCanvas(animation, 8200, 8200, 80 * 1024), "animation canvas" },
+        { "still declaring 5000 square", webpLosslessHeader(5000, 5000), "bytes of data" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = decodeImage(c.bytes);
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, base::ErrorCode::TooLarge) << image.error().toString();
+        EXPECT_NE(image.error().message.find(c.message), std::string::npos) << image.error().message;
+        EXPECT_TRUE(image.error().message.starts_with("WebP: ")) << image.error().message;
+    }
+    // Within the free size, a declared canvas larger than the frames is still shown, frames at its corner.
+    auto roomy = decodeImage(withCanvas(animation, 300, 200));
+    ASSERT_TRUE(roomy.hasValue()) << roomy.error().toString();
+    EXPECT_EQ(roomy.value()->pixelSize(), IntSize(300, 200));
+}
+
+} // namespace

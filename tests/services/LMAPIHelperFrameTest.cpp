@@ -1,0 +1,210 @@
+#include "ServicesTestSupport.h"
+
+#include "platform/base/Log.h"
+#include "services/LMAPIHelper.h"
+
+namespace {
+
+using base::Json;
+using services::LMAPIHelper;
+using services::LMParameterEncoding;
+using services::LMResultType;
+using testing_support::FakeRoute;
+using testing_support::WebFailure;
+
+class LMAPIHelperFrameTest : public services_testing::ServicesTest {
+protected:
+    struct Outcome {
+        bool called { false };
+        bool success { false };
+        Json value;
+    };
+
+    Outcome send(const std::string& url, const std::string& method = "GET",
+        std::optional<Json> parameters = std::nullopt, bool withToken = false,
+        LMParameterEncoding encoding = LMParameterEncoding::URL)
+    {
+        Outcome outcome;
+        LMAPIHelper::requestJSON(url, method, parameters, withToken, encoding, [&](bool success, const Json& value) {
+            outcome = { true, success, value };
+        });
+        EXPECT_TRUE(runUntil([&] { return outcome.called; }));
+        return outcome;
+    }
+};
+
+TEST_F(LMAPIHelperFrameTest, AnswerHandlingIsStatusBlind)
+{
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string contentType;
+        bool success;
+        Json value;
+    };
+    const Case cases[] = {
+        { "bare true", 200, "true", "application/json", true, Json(true) },
+        { "bare number", 200, "42", "application/json", true, Json(42) },
+        { "error text", 200, R"({"Error": "Bad tag"})", "application/json", false, Json("Bad tag") },
+        { "error number", 200, R"({"Error": 404})", "application/json", true, Json { { "Error", 404 } } },
+        { "empty object", 200, "{}", "application/json", true, Json::object() },
+        { "server error with JSON", 500, "[]", "application/json", true, Json::array() },
+        { "null body", 200, "null", "application/json", false, Json("Error") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto route = FakeRoute::json("GET", "/apiv2/frame", c.body, c.status);
+        route.contentType = c.contentType;
+        service.addRoute(route);
+        auto outcome = send(LMAPIHelper::apiURL("/apiv2/frame"));
+        EXPECT_EQ(c.success, outcome.success);
+        EXPECT_EQ(c.value, outcome.value);
+    }
+}
+
+TEST_F(LMAPIHelperFrameTest, FailuresPrintOnlyTheBodyAndReportADescription)
+{
+    std::vector<std::string> lines;
+    base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+    (void)credentials.setToken("userNewAccessToken", "secret-token");
+
+    service.injectFailure("GET", "/apiv2/applications", WebFailure::of(WebFailure::Kind::HtmlBody));
+    auto html = send(LMAPIHelper::apiURL("/apiv2/applications"), "GET", std::nullopt, true);
+    EXPECT_FALSE(html.success);
+    ASSERT_TRUE(html.value.is_string());
+    EXPECT_FALSE(html.value.get<std::string>().empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, lines.back().find("LMAPI Request Failed: "));
+    EXPECT_NE(std::string::npos, lines.back().find("502 Bad Gateway"));
+
+    service.injectFailure("GET", "/apiv2/applications", WebFailure::of(WebFailure::Kind::ClosedConnection));
+    EXPECT_FALSE(send(LMAPIHelper::apiURL("/apiv2/applications")).success);
+
+    environment.timeoutSeconds = 0.3;
+    services::WebServiceEnvironment::install(environment);
+    auto late = WebFailure::of(WebFailure::Kind::Delay);
+    late.delay = std::chrono::milliseconds(1500);
+    service.injectFailure("GET", "/apiv2/applications", late);
+    auto timedOut = send(LMAPIHelper::apiURL("/apiv2/applications"));
+    EXPECT_FALSE(timedOut.success);
+
+    testing_support::ClosedLoopbackPort closed;
+    EXPECT_FALSE(send(closed.url("/apiv2/applications")).success);
+    for (const auto& line : lines)
+        EXPECT_EQ(std::string::npos, line.find("secret-token")) << line;
+}
+
+TEST_F(LMAPIHelperFrameTest, InvalidAddressesFailAtOnceWithoutARequest)
+{
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const Case cases[] = {
+        { "empty", "" },
+        { "no scheme", "apiv2/applications" },
+        { "plain http to another host", "http://example.invalid/apiv2/applications" },
+        { "file", "file:///etc/passwd" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::pair<bool, Json>> outcome;
+        LMAPIHelper::requestJSON(c.url, "GET", std::nullopt, true, LMParameterEncoding::URL,
+            [&](bool success, const Json& value) { outcome = std::make_pair(success, value); });
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(outcome->first);
+        EXPECT_EQ(Json("LMAPIHelper: Invalid URL"), outcome->second);
+    }
+    configure({ { "api_base_url", "" } });
+    EXPECT_EQ("", LMAPIHelper::apiURL("/apiv2/applications"));
+    std::optional<bool> typed;
+    LMAPIHelper::request(LMAPIHelper::apiURL("/apiv2/applications"), "GET", std::nullopt, true,
+        LMParameterEncoding::URL, LMResultType::JSONArray, [&](bool success, const Json& value) {
+            typed = success;
+            EXPECT_EQ(Json("LMAPIHelper: Invalid URL"), value);
+        });
+    EXPECT_EQ(false, typed);
+    EXPECT_EQ(0u, service.requestCount());
+}
+
+TEST_F(LMAPIHelperFrameTest, HeadersAndBodies)
+{
+    service.addRoute(FakeRoute::json("POST", "/apiv2/echo", "{}"));
+    service.addRoute(FakeRoute::json("GET", "/apiv2/echo", "{}"));
+
+    send(LMAPIHelper::apiURL("/apiv2/echo"), "GET", std::nullopt, true);
+    (void)credentials.setToken("userNewAccessToken", "t0k");
+    send(LMAPIHelper::apiURL("/apiv2/echo"), "POST", Json { { "a", 1 }, { "b", "x y" } }, true,
+        LMParameterEncoding::JSON);
+    send(LMAPIHelper::apiURL("/apiv2/echo"), "POST", Json { { "n", 2.5 }, { "flag", false }, { "s", "a&b" } }, false,
+        LMParameterEncoding::URL);
+
+    auto all = service.requests();
+    ASSERT_EQ(3u, all.size());
+    // The word alone: the server trims the blank that follows it.
+    EXPECT_EQ("Bearer", all[0].header("Authorization"));
+    EXPECT_EQ("Bearer t0k", all[1].header("Authorization"));
+    EXPECT_EQ(Json({ { "a", 1 }, { "b", "x y" } }), base::parseJson(all[1].body).value());
+    EXPECT_NE(std::string::npos, all[1].header("Content-Type").value_or("").find("application/json"));
+    EXPECT_FALSE(all[2].header("Authorization"));
+    EXPECT_NE(std::string::npos, all[2].header("Content-Type").value_or("").find("x-www-form-urlencoded"));
+    EXPECT_NE(std::string::npos, all[2].body.find("flag=0"));
+    EXPECT_NE(std::string::npos, all[2].body.find("n=2.5"));
+    EXPECT_NE(std::string::npos, all[2].body.find("s=a%26b"));
+}
+
+TEST_F(LMAPIHelperFrameTest, TypedRequestChecksTheAnswerType)
+{
+    struct Case {
+        const char* body;
+        LMResultType type;
+        bool success;
+    };
+    const Case cases[] = {
+        { "[1, 2]", LMResultType::JSONArray, true },
+        { "{\"a\": 1}", LMResultType::JSONArray, false },
+        { "[\"a\", \"b\"]", LMResultType::StringArray, true },
+        { "[\"a\", 2]", LMResultType::StringArray, false },
+        { "{\"a\": 1}", LMResultType::Dictionary, true },
+        { "{\"Error\": \"no\"}", LMResultType::Dictionary, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        service.addRoute(FakeRoute::json("GET", "/apiv2/typed", c.body));
+        std::optional<bool> success;
+        LMAPIHelper::request(LMAPIHelper::apiURL("/apiv2/typed"), "GET", std::nullopt, false, LMParameterEncoding::URL,
+            c.type, [&](bool ok, const Json&) { success = ok; });
+        ASSERT_TRUE(runUntil([&] { return success.has_value(); }));
+        EXPECT_EQ(c.success, *success);
+    }
+}
+
+TEST(UrlPartEncodingTest, VariablePartsCannotAddSegmentsOrParameters)
+{
+    struct Case {
+        const char* text;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        { "text style", "text%20style" },
+        { "%20", "%2520" },
+        { "a/b?c&d#e", "a%2Fb%3Fc%26d%23e" },
+        { "cat*", "cat*" },
+        { "caf\xC3\xA9", "caf%C3%A9" },
+        { "A-Z_0.9~", "A-Z_0.9~" },
+        { "x=1+2", "x%3D1%2B2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.encoded, services::encodeUrlPart(c.text));
+    }
+    EXPECT_EQ("https://h.test/a%20b?q=1&r=%25", services::escapeIllegalUrlCharacters("https://h.test/a b?q=1&r=%25"));
+    EXPECT_TRUE(services::isAcceptableServiceUrl("https://api.test"));
+    EXPECT_TRUE(services::isAcceptableServiceUrl("http://127.0.0.1:8080/x"));
+    EXPECT_TRUE(services::isAcceptableServiceUrl("http://localhost/x"));
+    EXPECT_FALSE(services::isAcceptableServiceUrl("http://api.test/x"));
+    EXPECT_FALSE(services::isAcceptableServiceUrl("ftp://api.test/x"));
+}
+
+} // namespace

@@ -1,0 +1,390 @@
+#include "ServicesTestSupport.h"
+
+#include <fstream>
+
+#include "platform/store/Database.h"
+#include "platform/store/Row.h"
+#include "platform/store/Value.h"
+#include "services/LMBingAPI.h"
+#include "services/LMBingDB.h"
+#include "services/LMGiphyEngine.h"
+#include "services/LMTenorEngine.h"
+
+namespace {
+
+using base::Json;
+using services::LMGiphyEngine;
+using services::LMTenorEngine;
+using testing_support::FakeRoute;
+using testing_support::WebFailure;
+
+class MediaServicesTest : public services_testing::ServicesTest {
+protected:
+    ~MediaServicesTest() override { services::LMBingDB::resetShared(); }
+};
+
+TEST_F(MediaServicesTest, GiphyParsingAndRequests)
+{
+    LMGiphyEngine engine;
+    LMGiphyEngine::Records records;
+    std::optional<std::int64_t> next;
+    bool done = false;
+    engine.search(LMGiphyEngine::Kind::stickers, "  happy cat\n", 40,
+        [&](auto r, auto n, auto) {
+            records = r;
+            next = n;
+            done = true;
+        });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(2u, records->size());
+    EXPECT_EQ(480, (*records)[0]->width);
+    EXPECT_EQ(270, (*records)[0]->height);
+    EXPECT_TRUE((*records)[0]->mp4Url);
+    EXPECT_EQ(2, next);
+    auto request = service.requests().back();
+    EXPECT_EQ("/v1/stickers/search", request.path);
+    EXPECT_EQ("happy cat", request.queryItem("q"));
+    EXPECT_EQ("20", request.queryItem("limit"));
+    EXPECT_EQ("g", request.queryItem("rating"));
+    EXPECT_EQ("40", request.queryItem("offset"));
+    EXPECT_EQ("giphy-key", request.queryItem("api_key"));
+
+    auto fallback = services::LMGiphyObject::initWithJSON(base::parseJson(R"({"images": {"original": {"width": 9},
+        "fixed_height": {"url": "https://g.test/t.gif", "width": "480", "height": null}}})").value());
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->thumbURL, fallback->url);
+    EXPECT_EQ(480, fallback->width);
+    EXPECT_EQ(0, fallback->height);
+    EXPECT_FALSE(services::LMGiphyObject::initWithJSON(base::parseJson(R"({"type": "gif"})").value()));
+}
+
+TEST_F(MediaServicesTest, GiphyAnswerShapesAndPagingEnd)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        bool hasRecords;
+        std::optional<std::int64_t> next;
+        std::optional<services::LMServiceError::Kind> error;
+    };
+    const Case cases[] = {
+        { "pagination", R"({"data": [], "pagination": {"offset": 40, "count": 20}})", true, 60, std::nullopt },
+        { "no pagination ends", R"({"data": []})", true, std::nullopt, std::nullopt },
+        { "count zero ends", R"({"data": [], "pagination": {"offset": 40, "count": 0}})", true, std::nullopt,
+            std::nullopt },
+        { "error text", R"({"Error": "bad key"})", false, std::nullopt, services::LMServiceError::Kind::responseError },
+        { "empty error ignored", R"({"Error": "", "data": "x"})", true, std::nullopt, std::nullopt },
+        { "not an object", "[1]", false, std::nullopt, services::LMServiceError::Kind::noResponseValue },
+        { "not JSON", "<html>", false, std::nullopt, services::LMServiceError::Kind::transferFailure },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.addRoute(FakeRoute::json("GET", "/v1/gifs/search", c.body));
+        LMGiphyEngine engine;
+        bool done = false;
+        LMGiphyEngine::Records records;
+        std::optional<std::int64_t> next;
+        std::optional<services::LMServiceError> error;
+        engine.search(LMGiphyEngine::Kind::gifs, "cat", std::nullopt, [&](auto r, auto n, auto e) {
+            records = r;
+            next = n;
+            error = e;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_EQ(c.hasRecords, records.has_value());
+        EXPECT_EQ(c.next, next);
+        EXPECT_EQ(c.error.has_value(), error.has_value());
+        if (c.error && error) {
+            EXPECT_EQ(*c.error, error->kind);
+        }
+    }
+}
+
+TEST_F(MediaServicesTest, GiphyTrendingIsKeptForTheRunAndEnds)
+{
+    LMGiphyEngine engine;
+    std::size_t count = 0;
+    bool done = false;
+    auto trending = [&](bool loadMore) {
+        done = false;
+        engine.getTrendingGIFs(loadMore, [&](const auto& list) {
+            count = list.size();
+            done = true;
+        });
+        return runUntil([&] { return done; });
+    };
+    ASSERT_TRUE(trending(false));
+    EXPECT_EQ(2u, count);
+    EXPECT_EQ(1u, service.requestCount());
+    ASSERT_TRUE(trending(false));
+    EXPECT_EQ(1u, service.requestCount());
+    ASSERT_TRUE(trending(true));
+    EXPECT_EQ(4u, count);
+    EXPECT_EQ("2", service.requests().back().queryItem("offset"));
+    EXPECT_FALSE(service.requests().back().queryItem("q"));
+
+    service.addRoute(FakeRoute::json("GET", "/v1/gifs/trending", R"({"data": []})"));
+    ASSERT_TRUE(trending(true));
+    auto requests = service.requestCount();
+    ASSERT_TRUE(trending(true));
+    EXPECT_EQ(requests, service.requestCount());
+    EXPECT_EQ(4u, count);
+
+    // A failed first page is fetched again; a failure keeps the list.
+    LMGiphyEngine sticker;
+    service.injectFailure("GET", "/v1/stickers/trending", WebFailure::of(WebFailure::Kind::HtmlBody));
+    done = false;
+    sticker.getTrendingStickers(true, [&](const auto& list) {
+        count = list.size();
+        done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_EQ(0u, count);
+}
+
+TEST_F(MediaServicesTest, GifServicesWithoutKeyOrHostSendNothing)
+{
+    const Json configurations[] = {
+        { { "giphy_api_key", "" }, { "tenor_api_key", "" } },
+        { { "giphy_api_host", "" }, { "tenor_api_host", "" } },
+        { { "giphy_api_host", "http://gif.example" }, { "tenor_api_host", "http://gif.example" } },
+    };
+    for (const auto& configuration : configurations) {
+        SCOPED_TRACE(configuration.dump());
+        configure(configuration);
+        LMGiphyEngine giphy;
+        std::optional<services::LMServiceError> giphyError;
+        giphy.search(LMGiphyEngine::Kind::gifs, "cat", std::nullopt, [&](auto, auto, auto e) { giphyError = e; });
+        ASSERT_TRUE(giphyError);
+        EXPECT_EQ(services::LMServiceError::Kind::notConfigured, giphyError->kind);
+        LMTenorEngine tenor;
+        std::optional<services::LMServiceError> tenorError;
+        tenor.searchGIFs("cat", std::nullopt, [&](auto, auto, auto e) { tenorError = e; });
+        ASSERT_TRUE(tenorError);
+        bool listed = false;
+        tenor.getTrendingGIFs(false, [&](const auto& list) { listed = list.empty(); });
+        EXPECT_TRUE(listed);
+    }
+    EXPECT_EQ(0u, service.requestCount());
+
+    LMGiphyEngine giphy;
+    bool empty = false;
+    giphy.search(LMGiphyEngine::Kind::gifs, " \n ", std::nullopt, [&](auto r, auto n, auto) { empty = !r && !n; });
+    EXPECT_TRUE(empty);
+}
+
+TEST_F(MediaServicesTest, TenorParsingRequestsAndPaging)
+{
+    LMTenorEngine engine;
+    bool done = false;
+    LMTenorEngine::Records records;
+    std::optional<std::string> next;
+    engine.searchGIFs(" party ", std::string("12"), [&](auto r, auto n, auto) {
+        records = r;
+        next = n;
+        done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(2u, records->size());
+    EXPECT_EQ(220, (*records)[0]->width);
+    EXPECT_EQ(124, (*records)[0]->height);
+    EXPECT_EQ("24", next);
+    auto request = service.requests().back();
+    EXPECT_EQ("party", request.queryItem("q"));
+    EXPECT_EQ("24", request.queryItem("limit"));
+    EXPECT_EQ("medium", request.queryItem("contentfilter"));
+    EXPECT_EQ("12", request.queryItem("pos"));
+    EXPECT_EQ("tenor-key", request.queryItem("key"));
+
+    struct Case {
+        const char* json;
+        bool built;
+        double width;
+    };
+    const Case cases[] = {
+        { R"({"media": {"tinygif": {"url": "https://t.test/a", "dims": [5]}, "mp4": {}}})", true, 0 },
+        { R"({"media": [{"tinygif": {"dims": [3, 4]}, "mp4": {}}]})", true, 3 },
+        { R"({"media": []})", false, 0 },
+        { R"({"media": {"tinygif": {}}})", false, 0 },
+        { R"({"media": {"mp4": {}}})", false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto object = services::LMTenorObject::initWithJSON(base::parseJson(c.json).value());
+        ASSERT_EQ(c.built, static_cast<bool>(object));
+        if (object) {
+            EXPECT_EQ(c.width, object->width);
+            EXPECT_FALSE(object->gifUrl);
+        }
+    }
+}
+
+TEST_F(MediaServicesTest, TenorTrendingEndsWithoutNext)
+{
+    struct Case {
+        const char* name;
+        const char* lastPage;
+    };
+    const Case cases[] = {
+        { "no next", R"({"results": []})" },
+        { "empty next", R"({"results": [], "next": ""})" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.installWebApi();
+        LMTenorEngine engine;
+        std::size_t count = 0;
+        bool done = false;
+        auto trending = [&](bool loadMore) {
+            done = false;
+            engine.getTrendingGIFs(loadMore, [&](const auto& list) {
+                count = list.size();
+                done = true;
+            });
+            return runUntil([&] { return done; });
+        };
+        ASSERT_TRUE(trending(false));
+        EXPECT_EQ(2u, count);
+        service.addRoute(FakeRoute::json("GET", "/v1/trending", c.lastPage));
+        ASSERT_TRUE(trending(true));
+        EXPECT_EQ("24", service.requests().back().queryItem("pos"));
+        auto sent = service.requestCount();
+        ASSERT_TRUE(trending(true));
+        ASSERT_TRUE(trending(false));
+        EXPECT_EQ(sent, service.requestCount());
+        EXPECT_EQ(2u, count);
+    }
+}
+
+TEST_F(MediaServicesTest, ImageSearchCacheFile)
+{
+    auto documents = home.path() / "Documents";
+    {
+        services::LMBingDB cache(documents);
+        ASSERT_TRUE(cache.isOpen());
+        EXPECT_FALSE(cache.saveResponse("", "[]"));
+        EXPECT_FALSE(cache.getResponse(""));
+        EXPECT_TRUE(cache.saveResponse("Cat", "[1]"));
+        EXPECT_FALSE(cache.saveResponse("Cat", "[2]"));
+        EXPECT_TRUE(cache.saveResponse("cat", "[3]"));
+        EXPECT_EQ("[1]", cache.getResponse("Cat"));
+        EXPECT_EQ("[3]", cache.getResponse("cat"));
+        EXPECT_FALSE(cache.getResponse("dog"));
+    }
+    auto file = documents / "bing_images.sqlite";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    {
+        auto database = store::Database::open(file.string()).value();
+        auto now = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::system_clock::now().time_since_epoch()).count();
+        auto expiry = database->scalar("SELECT expire_at FROM search_results WHERE search_word = 'Cat'").value();
+        auto difference = *expiry.asInt64() - (now + services::LMBingDB::kLifetimeSeconds);
+        EXPECT_LE(std::abs(difference), 2);
+        (void)database->run("UPDATE search_results SET expire_at = ? WHERE search_word = 'Cat'", { now - 1 });
+        (void)database->run("UPDATE search_results SET expire_at = ? WHERE search_word = 'cat'", { now + 100 });
+    }
+    services::LMBingDB reopened(documents);
+    EXPECT_FALSE(reopened.getResponse("Cat"));
+    EXPECT_EQ("[3]", reopened.getResponse("cat"));
+
+    std::filesystem::create_directories(home.path() / "blocked");
+    std::ofstream(home.path() / "blocked" / "file") << "x";
+    services::LMBingDB inert(home.path() / "blocked" / "file");
+    EXPECT_FALSE(inert.isOpen());
+    EXPECT_FALSE(inert.saveResponse("cat", "[]"));
+}
+
+TEST_F(MediaServicesTest, ImageSearchRequestsAndCachedFirstPages)
+{
+    struct Page {
+        bool called { false };
+        std::optional<std::vector<Ref<services::LMBingObject>>> records;
+        std::int64_t next { -1 };
+        bool isEnd { false };
+        std::optional<std::string> message;
+    };
+    auto search = [&](const std::string& text, bool transparent, std::int64_t offset) {
+        Page page;
+        services::LMBingAPI::searchImages(text, transparent, offset, 50, [&](auto r, auto n, auto e, auto m) {
+            page = { true, r, n, e, m };
+        });
+        EXPECT_TRUE(runUntil([&] { return page.called; }));
+        return page;
+    };
+
+    auto first = search("  red fox\n", true, 0);
+    ASSERT_TRUE(first.records);
+    EXPECT_EQ(1u, first.records->size());
+    EXPECT_EQ(52, first.next);
+    EXPECT_FALSE(first.isEnd);
+    auto request = service.requests().back();
+    EXPECT_EQ("red fox", request.queryItem("q"));
+    EXPECT_EQ("0", request.queryItem("offset"));
+    EXPECT_EQ("50", request.queryItem("count"));
+    EXPECT_EQ("Strict", request.queryItem("safeSearch"));
+    EXPECT_EQ("Transparent", request.queryItem("imageType"));
+    EXPECT_EQ("bing-key", request.header("Ocp-Apim-Subscription-Key"));
+
+    // The cached first page answers at once, with the record count as the next offset.
+    auto cached = search("red fox", true, 0);
+    EXPECT_EQ(1u, service.requestCount());
+    EXPECT_EQ(1, cached.next);
+    // Ordinary searches have their own rows.
+    auto ordinary = search("red fox", false, 0);
+    EXPECT_EQ(2u, service.requestCount());
+    EXPECT_FALSE(service.requests().back().queryItem("imageType"));
+    // Later pages are never stored.
+    search("blue", false, 50);
+    search("blue", false, 0);
+    EXPECT_EQ(4u, service.requestCount());
+
+    // A cached empty array is a miss.
+    EXPECT_TRUE(services::LMBingDB::shared().saveResponse("empty", "[]"));
+    search("empty", false, 0);
+    EXPECT_EQ(5u, service.requestCount());
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool hasRecords;
+        bool isEnd;
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        { "empty object", [&] { service.addRoute(FakeRoute::json("GET", "/v7.0/images/search", "{}")); }, false, true,
+            "Empty Response" },
+        { "no next offset", [&] { service.addRoute(FakeRoute::json("GET", "/v7.0/images/search", R"({"value": []})")); },
+            true, true, std::nullopt },
+        { "not JSON",
+            [&] { service.injectFailure("GET", "/v7.0/images/search", WebFailure::of(WebFailure::Kind::HtmlBody)); },
+            false, true, std::string() },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        auto page = search("case " + std::to_string(n++), false, 0);
+        EXPECT_EQ(c.hasRecords, page.records.has_value());
+        EXPECT_EQ(c.isEnd, page.isEnd);
+        EXPECT_EQ(c.message.has_value(), page.message.has_value());
+        if (c.message && !c.message->empty()) {
+            EXPECT_EQ(*c.message, page.message);
+        }
+    }
+
+    auto before = service.requestCount();
+    configure({ { "bing_search_api_key", "" } });
+    auto off = search("cat", false, 0);
+    EXPECT_FALSE(off.records);
+    EXPECT_TRUE(off.isEnd);
+    EXPECT_FALSE(off.message);
+    configure(Json::object());
+    auto blank = search(" \n", false, 0);
+    EXPECT_TRUE(blank.isEnd);
+    EXPECT_EQ(before, service.requestCount());
+}
+
+} // namespace

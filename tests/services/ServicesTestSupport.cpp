@@ -1,0 +1,108 @@
+#include "ServicesTestSupport.h"
+
+#include <fstream>
+
+#include "platform/base/Paths.h"
+#include "platform/base/UserDefaults.h"
+
+namespace services_testing {
+
+namespace {
+
+    base::Json baseConfiguration(const std::string& host)
+    {
+        return base::Json {
+            { "api_base_url", host + "/" },
+            { "giphy_api_key", "giphy-key" },
+            { "giphy_api_host", host },
+            { "giphy_upload_url", host + "/v1/gifs" },
+            { "tenor_api_key", "tenor-key" },
+            { "tenor_api_host", host },
+            { "bing_search_api_key", "bing-key" },
+            { "bing_search_endpoint", host },
+            { "unsplash_client_id", "unsplash-id" },
+            { "unsplash_api_host", host },
+            { "storage_endpoint", host },
+            { "images_bucket", "images-bucket" },
+            { "thumbnails_bucket", "thumbnails-bucket" },
+        };
+    }
+
+} // namespace
+
+ServicesTest::ServicesTest()
+{
+    service.installWebApi();
+    reachability.setForcedStatus(true);
+    net::Session::Configuration sessionConfiguration;
+    sessionConfiguration.cacheCapacityBytes = 0;
+    session = std::make_unique<net::Session>(sessionConfiguration);
+
+    shell::AppData::Environment appEnvironment;
+    appEnvironment.userDefaults = base::UserDefaults::standard();
+    appEnvironment.bundlePath = home.path() / "bundle";
+    std::filesystem::create_directories(appEnvironment.bundlePath);
+    appEnvironment.credentials = &credentials;
+    appEnvironment.exchangeLegacyToken = [](const std::string&) { };
+    appEnvironment.registerFontFile = [](const std::filesystem::path&) {
+        return base::Expected<std::vector<std::string>>(std::vector<std::string> {});
+    };
+    appEnvironment.fontFamilyNames = [] { return std::vector<std::string> {}; };
+    appEnvironment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
+    appEnvironment.isPad = false;
+    appEnvironment.interfaceStyleHost = &windows;
+    appEnvironment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+        alerts.push_back(std::move(alert));
+        return true;
+    };
+    configure(base::Json::object());
+    appEnvironment.remoteConfig = remoteConfig.get();
+    appData = std::make_unique<shell::AppData>(std::move(appEnvironment));
+    appData->appTarget = shell::LM_APP_TARGET::_VANTOR;
+    environment.appData = appData.get();
+    services::WebServiceEnvironment::install(environment);
+}
+
+ServicesTest::~ServicesTest()
+{
+    service.releaseHeldRequests();
+    session.reset();
+    services::WebServiceEnvironment::install({});
+}
+
+void ServicesTest::configure(const base::Json& overrides)
+{
+    auto values = baseConfiguration(service.baseUrl());
+    for (const auto& [key, value] : overrides.items())
+        values[key] = value;
+    auto defaults = home.path() / "config" / "remote-config-defaults.json";
+    std::filesystem::create_directories(defaults.parent_path());
+    std::ofstream(defaults) << values.dump();
+    remoteConfig = std::make_unique<cloud::RemoteConfig>(
+        cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "remote-config.json" });
+    environment.remoteConfig = remoteConfig.get();
+    environment.credentials = &credentials;
+    environment.session = session.get();
+    environment.reachability = &reachability;
+    environment.documentsFolder = base::Paths::documents();
+    environment.timeoutSeconds = 5;
+    environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+        alerts.push_back(std::move(alert));
+        return true;
+    };
+    if (appData)
+        environment.appData = appData.get();
+    services::WebServiceEnvironment::install(environment);
+}
+
+bool ServicesTest::runUntil(const std::function<bool()>& done)
+{
+    return loop.runUntil(done, 10);
+}
+
+void ServicesTest::settle()
+{
+    loop.runUntilIdle();
+}
+
+} // namespace services_testing

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Json.h"
+#include "platform/base/RunLoop.h"
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/Session.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AlertRequest.h"
+#include "shell/AppData.h"
+#include "shell/InterfaceStyleHost.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/TempHome.h"
+
+namespace services_testing {
+
+class NoWindows final : public shell::InterfaceStyleHost {
+public:
+    size_t windowCount() const override { return 0; }
+    int firstWindowStyle() const override { return 1; }
+    int systemStyle() const override { return 1; }
+    void setOverrideStyleOfAllWindows(int) override { }
+};
+
+// A temporary home, the ready fake web API on every configured host, a manual clock on the main loop, its
+// own session, credentials, reachability and app state, and the alerts that were presented.
+class ServicesTest : public testing::Test {
+protected:
+    ServicesTest();
+    ~ServicesTest() override;
+
+    // Rewrites the configuration (values over the fake's hosts) and installs the environment again.
+    void configure(const base::Json& overrides);
+    void setOnline(bool online) { reachability.setForcedStatus(online); }
+    // Runs the main loop until done() or ten seconds of real time.
+    bool runUntil(const std::function<bool()>& done);
+    // Lets queued main-queue work run (answers that are not expected still get the chance to arrive).
+    void settle();
+
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    testing_support::TempHome home;
+    testing_support::FakeWebService service;
+    cloud::Credentials credentials { home.path() / "credentials.json" };
+    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
+    net::Reachability reachability { [] { return true; } };
+    std::unique_ptr<net::Session> session;
+    NoWindows windows;
+    std::unique_ptr<shell::AppData> appData;
+    std::vector<shell::AlertRequest> alerts;
+    services::WebServiceEnvironment environment;
+};
+
+} // namespace services_testing
