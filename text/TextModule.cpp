@@ -6,6 +6,7 @@
 #include "text/LMEnterMemeTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMFontPickerVC.h"
+#include "text/LMNewAddTextVC.h"
 #include "text/LMTextObjectView.h"
 
 void registerTextModule()
@@ -18,4 +19,6 @@ void registerTextModule()
     LMEditTextVC::registerScene();
     LMEditTextBubblesVC::registerScene();
     LMEditBubbleTextVC::registerScene();
+    LMNewAddTextVC::registerScene();
+    LMEditTextMainMenuVC::registerScene();
 }
