@@ -89,9 +89,11 @@ void LMNewAddTextVC::loadView()
     button("btnBack", "Back", { 8, 50, 60, 36 }, [this] { clickOnBack(); });
     auto heading = button("btnAddHeading", "Add a heading", { 20, 100, width - 40, 56 }, [this] { onAddHeading(); });
     heading->titleLabel().setFont(text::Font::boldSystemFont(28));
-    auto subheading = button("btnAddSubheading", "Add a subheading", { 20, 160, width - 40, 44 }, [this] { onAddSubheading(); });
+    auto subheading
+        = button("btnAddSubheading", "Add a subheading", { 20, 160, width - 40, 44 }, [this] { onAddSubheading(); });
     subheading->titleLabel().setFont(text::Font::boldSystemFont(20));
-    button("btnAddSmallText", "Add a little bit of body text", { 20, 208, width - 40, 36 }, [this] { onAddSmallText(); });
+    button(
+        "btnAddSmallText", "Add a little bit of body text", { 20, 208, width - 40, 36 }, [this] { onAddSmallText(); });
     auto layout = ui::CollectionViewFlowLayout::create();
     mCollectionView = ui::CollectionView::create({ 0, 256, width, screen.height() - 256 }, layout);
     mCollectionView->setAccessibilityIdentifier("mCollectionView");
@@ -126,13 +128,14 @@ void LMNewAddTextVC::viewDidLoad()
     }
     WeakRef<ui::ViewController> weak = weak_from_this();
     services::LMAPIHelper::loadTextTemplates("text style", [weak](const std::optional<shell::LMTemplateList>& list) {
-        shell::AppData::shared().storeTextTemplateList(list, [weak](const std::optional<shell::LMTemplateList>& stored) {
-            auto menu = std::static_pointer_cast<LMNewAddTextVC>(weak.lock());
-            if (!menu)
-                return;
-            menu->templateList = stored;
-            menu->mCollectionView->reloadData();
-        });
+        shell::AppData::shared().storeTextTemplateList(
+            list, [weak](const std::optional<shell::LMTemplateList>& stored) {
+                auto menu = std::static_pointer_cast<LMNewAddTextVC>(weak.lock());
+                if (!menu)
+                    return;
+                menu->templateList = stored;
+                menu->mCollectionView->reloadData();
+            });
     });
 }
 
@@ -233,21 +236,24 @@ void LMNewAddTextVC::selectTemplate(const shell::LMTemplate& item)
     }
     // The answer is handled even when the menu was closed meanwhile.
     auto menu = std::static_pointer_cast<LMNewAddTextVC>(shared_from_this());
-    net::Session::shared().send(net::Request::get(item.src), [menu](base::Expected<net::Response> response) {
-        kit::ProgressHud::dismiss();
-        if (!response.hasValue() || response.value().body.empty())
-            return;
-        auto document = base::parseJsonWithError(response.value().body);
-        if (!document.hasValue()) {
-            base::log(document.error().toString());
-            return;
-        }
-        if (!document.value().is_object())
-            return;
-        menu->popSelf(false);
-        if (auto& add = addTextCanvasActions().addTextTemplate)
-            add(document.value());
-    }, &base::DispatchQueue::main());
+    net::Session::shared().send(
+        net::Request::get(item.src),
+        [menu](base::Expected<net::Response> response) {
+            kit::ProgressHud::dismiss();
+            if (!response.hasValue() || response.value().body.empty())
+                return;
+            auto document = base::parseJsonWithError(response.value().body);
+            if (!document.hasValue()) {
+                base::log(document.error().toString());
+                return;
+            }
+            if (!document.value().is_object())
+                return;
+            menu->popSelf(false);
+            if (auto& add = addTextCanvasActions().addTextTemplate)
+                add(document.value());
+        },
+        &base::DispatchQueue::main());
     shell::logTemplate(item, std::string("StyleList_Text"));
 }
 

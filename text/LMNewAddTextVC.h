@@ -32,7 +32,8 @@ struct LMAddTextCanvasActions {
     std::function<void()> selectKeepCalm;
     std::function<void(const base::Json& document)> addTextTemplate;
     // A text entered on the entry screen, as a plain text.
-    std::function<void(const std::string& text, const std::string& fontName, text::TextAlignment, bool underline)> addText;
+    std::function<void(const std::string& text, const std::string& fontName, text::TextAlignment, bool underline)>
+        addText;
     // Whether the canvas is a meme canvas (then only speech bubbles are offered among the styles).
     std::function<bool()> isMemeCanvas;
     WeakRef<ui::ViewController> presenter;
@@ -42,7 +43,9 @@ LMAddTextCanvasActions& addTextCanvasActions();
 // The add-text menu: heading, subheading and small text buttons above a grid of text styles and the web
 // catalogue's text templates. Every choice closes the menu and starts its flow on the current canvas.
 // Main thread.
-class LMNewAddTextVC : public LMPhotoEditBaseVC, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+class LMNewAddTextVC : public LMPhotoEditBaseVC,
+                       public ui::CollectionViewDataSource,
+                       public ui::CollectionViewDelegate {
 public:
     static constexpr std::string_view kClassName = "LMNewAddTextVC";
     static void registerScene();

@@ -10,8 +10,8 @@ TEST(LMMemeStyleItemTest, ChooserOffersEightStylesWithTheirTitles)
 {
     auto items = LMMemeStyleItem::chooserItems();
     ASSERT_EQ(items.size(), 8u);
-    const char* titles[] = { "Standard", "Free", "Keep Calm", "Top Bottom", "White Border", "Black Border",
-        "Black Line", "Quote" };
+    const char* titles[]
+        = { "Standard", "Free", "Keep Calm", "Top Bottom", "White Border", "Black Border", "Black Line", "Quote" };
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].title, titles[i]);
         EXPECT_TRUE(items[i].type);

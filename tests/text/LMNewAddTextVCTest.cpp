@@ -52,7 +52,8 @@ protected:
 TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
 {
     auto menu = openMenu();
-    EXPECT_EQ(menu->mTextStyleList, (std::vector<std::string> { "text_menu_meme", "text_menu_bubble", "text_menu_keepcalm" }));
+    EXPECT_EQ(menu->mTextStyleList,
+        (std::vector<std::string> { "text_menu_meme", "text_menu_bubble", "text_menu_keepcalm" }));
     EXPECT_EQ(menu->numberOfItems(*menu->mCollectionView, 0), 6u) << "three styles and three templates at once";
     EXPECT_EQ(LMNewAddTextVC::itemSide(true, 390), 180);
     EXPECT_EQ(LMNewAddTextVC::itemSide(false, 1024), 243);

@@ -4,25 +4,25 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "controls/MidpointSlider.h"
 #include "editor/LMBackupManager.h"
-#include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GraphicsContext.h"
-#include "platform/gfx/Gradient.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Gradient.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/screens/ViewController.h"
-#include "platform/ui/window/Window.h"
-#include "tests/platform/host/HostTestSupport.h"
-#include "tests/support/TempHome.h"
-#include "platform/base/NotificationCenter.h"
-#include "shell/NotificationNames.h"
-#include "controls/MidpointSlider.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Window.h"
+#include "shell/NotificationNames.h"
+#include "tests/platform/host/HostTestSupport.h"
+#include "tests/support/TempHome.h"
 #include "text/LMEditBubbleTextVC.h"
 #include "text/LMEditTextVC.h"
 #include "text/LMEnterTextVC.h"
@@ -37,8 +37,8 @@ Ref<gfx::Image> photo(gfx::Size size)
 {
     auto bitmap = gfx::BitmapContext::create(size, 1).value();
     auto& context = bitmap->context();
-    context.drawLinearGradient(gfx::Gradient({ gfx::Color(0.35, 0.55, 0.8), gfx::Color(0.95, 0.75, 0.45) }), { 0, 0 },
-        { 0, size.height });
+    context.drawLinearGradient(
+        gfx::Gradient({ gfx::Color(0.35, 0.55, 0.8), gfx::Color(0.95, 0.75, 0.45) }), { 0, 0 }, { 0, size.height });
     return bitmap->makeImage();
 }
 
@@ -115,19 +115,31 @@ public:
         filled->setAccessibilityIdentifier("filledText");
 
         addButton("duplicate", 10, [this] { duplicateSelected(); });
-        addButton("undo", 140, [this] { if (auto* o = selected()) o->backupManager->undo(); });
-        addButton("redo", 270, [this] { if (auto* o = selected()) o->backupManager->redo(); });
-        addButton("redOutline", 10, [this] {
-            if (auto* o = selected()) {
-                o->backupOutlineColor(gfx::Color(0.9, 0.1, 0.1));
-                o->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
-                o->updateOutline();
-            }
-        }, 770);
-        addButton("font", 270, [this] {
+        addButton("undo", 140, [this] {
             if (auto* o = selected())
-                LMFontPickerVC::open(*this, o->font());
-        }, 770);
+                o->backupManager->undo();
+        });
+        addButton("redo", 270, [this] {
+            if (auto* o = selected())
+                o->backupManager->redo();
+        });
+        addButton(
+            "redOutline", 10,
+            [this] {
+                if (auto* o = selected()) {
+                    o->backupOutlineColor(gfx::Color(0.9, 0.1, 0.1));
+                    o->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
+                    o->updateOutline();
+                }
+            },
+            770);
+        addButton(
+            "font", 270,
+            [this] {
+                if (auto* o = selected())
+                    LMFontPickerVC::open(*this, o->font());
+            },
+            770);
         // As the text tool panel does: a picked face goes to the selected text, with one undo record.
         m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
             shell::updateTextFontNameNotification, [this](const base::Notification& note) {
@@ -139,16 +151,21 @@ public:
                 object->setFontName(*name);
                 object->backupFont(before);
             });
-        addButton("panel", 10, [this] { openPanel(); }, 720);
-        addButton("bubbles", 140, [this] { openBubbles(); }, 720);
-        addButton("spacing", 140, [this] {
-            if (auto* o = selected()) {
-                double before = o->_letterSpacing;
-                o->_letterSpacing = 8;
-                o->updateText(true);
-                o->backupLetterSpacing(before);
-            }
-        }, 770);
+        addButton(
+            "panel", 10, [this] { openPanel(); }, 720);
+        addButton(
+            "bubbles", 140, [this] { openBubbles(); }, 720);
+        addButton(
+            "spacing", 140,
+            [this] {
+                if (auto* o = selected()) {
+                    double before = o->_letterSpacing;
+                    o->_letterSpacing = 8;
+                    o->updateText(true);
+                    o->backupLetterSpacing(before);
+                }
+            },
+            770);
     }
 
     LMTextObjectView* selected()
