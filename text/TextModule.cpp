@@ -1,6 +1,7 @@
 #include "text/TextModule.h"
 
 #include "text/LMEditBubbleTextVC.h"
+#include "text/LMEditMemeTextVC.h"
 #include "text/LMEditShadowVC.h"
 #include "text/LMEditTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
@@ -21,4 +22,5 @@ void registerTextModule()
     LMEditBubbleTextVC::registerScene();
     LMNewAddTextVC::registerScene();
     LMEditTextMainMenuVC::registerScene();
+    LMEditMemeTextVC::registerScene();
 }
