@@ -24,10 +24,13 @@
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/support/TempHome.h"
 #include "text/LMEditBubbleTextVC.h"
+#include "text/LMEditMemeTextVC.h"
 #include "text/LMEditTextVC.h"
+#include "text/LMEnterMemeTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMFontPickerVC.h"
 #include "text/LMTextObjectView.h"
+#include "text/ZZYLabel.h"
 
 namespace {
 
@@ -156,6 +159,10 @@ public:
         addButton(
             "bubbles", 140, [this] { openBubbles(); }, 720);
         addButton(
+            "meme", 270, [this] { openMemeDialog(); }, 720);
+        addButton(
+            "memeSettings", 270, [this] { openMemeSettings(); }, 680);
+        addButton(
             "spacing", 140,
             [this] {
                 if (auto* o = selected()) {
@@ -254,6 +261,67 @@ public:
         LMEditTextBubblesVC::registerScene();
         auto picker = controls::LMToolBaseVC::instantiate<LMEditTextBubblesVC>(LMEditTextBubblesVC::kClassName);
         hostAtBottom(picker);
+    }
+
+    // Standard meme captions over the stage, standing in for the canvas's.
+    Ref<ZZYLabel> topCaption, bottomCaption;
+
+    Ref<ZZYLabel> caption(double y)
+    {
+        auto label = ZZYLabel::create({ 10, y, 370, 80 });
+        label->setNumberOfLines(0);
+        label->setTextAlignment(text::TextAlignment::Center);
+        label->setFont(text::Font::named("Anton-Regular", 40));
+        label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        label->outlineColor = gfx::Color::black();
+        label->outlineWidth = 5;
+        stage->addSubview(label);
+        return label;
+    }
+
+    void openMemeDialog()
+    {
+        if (!topCaption) {
+            topCaption = caption(10);
+            bottomCaption = caption(600);
+        }
+        LMEnterMemeTextVC::registerScene();
+        auto dialog = LMPhotoEditBaseVC::instantiate<LMEnterMemeTextVC>();
+        dialog->memeStyle = shell::MEME_STYLE::_STANDARD;
+        dialog->strTop = topCaption->text();
+        dialog->strBottom = bottomCaption->text();
+        WeakRef<ui::ViewController> weak = weak_from_this();
+        dialog->onSubmit = [weak](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
+            if (auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock())) {
+                screen->topCaption->setText(top.value_or(""));
+                screen->bottomCaption->setText(bottom.value_or(""));
+            }
+        };
+        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+        dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+        present(dialog, true);
+    }
+
+    void openMemeSettings()
+    {
+        auto& actions = memeCanvasActions();
+        WeakRef<ui::ViewController> weak = weak_from_this();
+        actions.memeStyle = [] { return std::optional(shell::MEME_STYLE::_STANDARD); };
+        actions.setMemeTextSizes = [weak](double top, double bottom) {
+            if (auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock())) {
+                screen->topCaption->setFont(screen->topCaption->font().withSize(top));
+                screen->bottomCaption->setFont(screen->bottomCaption->font().withSize(bottom));
+            }
+        };
+        LMEditMemeTextVC::registerScene();
+        auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
+        panel->topTextSize = topCaption->font().pointSize();
+        panel->bottomTextSize = bottomCaption->font().pointSize();
+        panel->defaultTopTextSize = 40;
+        panel->defaultBottomTextSize = 40;
+        panel->textFont = topCaption->font();
+        panel->textColor = gfx::Color::white();
+        hostAtBottom(panel);
     }
 
     void hostAtBottom(Ref<ui::ViewController> root)
@@ -385,6 +453,16 @@ TEST_F(TextScriptTest, BubbleFromThePickerWithItsPanel)
     EXPECT_EQ(bubble.text(), "Think big");
     EXPECT_TRUE(bubble.isFlipHorizontal);
     LMEditTextBubblesVC::canvasHook() = {};
+}
+
+TEST_F(TextScriptTest, MemeDialogAndSettingsPanel)
+{
+    auto screen = open();
+    runScript("meme-text.vui");
+    EXPECT_EQ(screen->topCaption->text(), "WHEN THE BUILD");
+    EXPECT_EQ(screen->bottomCaption->text(), "PASSES");
+    EXPECT_GT(screen->topCaption->font().pointSize(), 40);
+    memeCanvasActions() = {};
 }
 
 TEST_F(TextScriptTest, EntryScreenEditsTheText)
