@@ -5,6 +5,7 @@
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
 #include "platform/host/PlaceholderAppDelegate.h"
+#include "projects/screens/LMProjectsBaseVC.h"
 #include "services/LMAPIHelper.h"
 
 namespace {
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     // The shell's legacy-token exchange speaks to the web API through its client.
     services::LMAPIHelper::installLegacyTokenSender();
     connectControlsToServices();
+    registerProjectsScenes();
     return host::appMain(argc, argv, [] { return base::makeRef<host::PlaceholderAppDelegate>(); });
 }

@@ -1,0 +1,373 @@
+#include "projects/screens/LMFolderProjectsVC.h"
+
+#include "platform/text/ParagraphStyle.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/screens/LMProjectSelectVC.h"
+#include "projects/screens/ProjectScreenSupport.h"
+#include "projects/store/LMFolder.h"
+#include "projects/store/LMLocalProject.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectNotifications.h"
+
+namespace {
+constexpr double kHeaderHeight = 56;
+}
+
+LMFolderProjectsVC::~LMFolderProjectsVC()
+{
+    if (m_collectionView) {
+        m_collectionView->setDataSource(nullptr);
+        m_collectionView->setDelegate(nullptr);
+    }
+}
+
+void LMFolderProjectsVC::loadView()
+{
+    auto bounds = ui::Screen::main().bounds();
+    double width = bounds.width();
+    using Mask = ui::AutoresizingMask;
+    auto root = ui::View::create(bounds);
+    root->setBackgroundColor(gfx::Color::white());
+
+    auto header = ui::View::create({ 0, 0, width, kHeaderHeight });
+    header->setAutoresizingMask(Mask::FlexibleWidth);
+    header->setAccessibilityIdentifier("viewHeaderMain");
+    auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
+    back->setImage(projectscreens::symbolImage("chevron.left", 20));
+    back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
+    header->addSubview(back);
+    auto title = projectscreens::makeLabel("", "lblFolderTitle", { 52, 10, width - 104, 36 });
+    title->setTextAlignment(text::TextAlignment::Center);
+    title->setAutoresizingMask(Mask::FlexibleWidth);
+    header->addSubview(title);
+    auto more = projectscreens::makeButton("", "btnMore", { width - 44, 10, 36, 36 });
+    more->setImage(projectscreens::symbolImage("ellipsis", 20));
+    more->setAutoresizingMask(Mask::FlexibleLeftMargin);
+    header->addSubview(more);
+    root->addSubview(header);
+
+    auto selectHeader = ui::View::create({ 0, 0, width, kHeaderHeight });
+    selectHeader->setAutoresizingMask(Mask::FlexibleWidth);
+    selectHeader->setAccessibilityIdentifier("viewHeaderSelect");
+    auto cancel = projectscreens::makeButton("Cancel", "btnSelectCancel", { 8, 10, 72, 36 });
+    cancel->addAction([this](ui::Control&) { exitSelectMode(); }, ui::ControlEvent::TouchUpInside);
+    selectHeader->addSubview(cancel);
+    auto count = projectscreens::makeLabel("Select projects", "lblSelectedProjects", { 88, 10, width - 176, 36 });
+    count->setTextAlignment(text::TextAlignment::Center);
+    count->setAutoresizingMask(Mask::FlexibleWidth);
+    selectHeader->addSubview(count);
+    auto remove = projectscreens::makeButton("Remove", "btnSelectDelete", { width - 84, 10, 76, 36 });
+    remove->setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
+    remove->setAutoresizingMask(Mask::FlexibleLeftMargin);
+    remove->addAction([this](ui::Control&) { confirmRemoveSelected(); }, ui::ControlEvent::TouchUpInside);
+    selectHeader->addSubview(remove);
+    root->addSubview(selectHeader);
+
+    gfx::Rect gridFrame { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight };
+    m_collectionView = ui::CollectionView::create(gridFrame, kit::WaterfallLayout::create());
+    m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
+    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
+    m_collectionView->registerClass<LMProjectCell>(LMProjectCell::kReuseIdentifier);
+    root->addSubview(m_collectionView);
+
+    auto empty = ui::View::create(gridFrame);
+    empty->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
+    empty->setAccessibilityIdentifier("viewEmpty");
+    auto message = projectscreens::makeLabel("No projects in this folder yet", "lblEmpty", { 20, 120, width - 40, 24 });
+    message->setTextAlignment(text::TextAlignment::Center);
+    message->setAutoresizingMask(Mask::FlexibleWidth);
+    empty->addSubview(message);
+    auto add = projectscreens::makeButton("Add projects", "btnAddProjects", { width / 2 - 70, 156, 140, 40 });
+    add->setAutoresizingMask(Mask::FlexibleLeftMargin | Mask::FlexibleRightMargin);
+    add->addAction([this](ui::Control&) { showProjectPicker(); }, ui::ControlEvent::TouchUpInside);
+    empty->addSubview(add);
+    root->addSubview(empty);
+
+    viewHeaderMain = header;
+    viewHeaderSelect = selectHeader;
+    lblFolderTitle = title;
+    btnMore = more;
+    btnSelectCancel = cancel;
+    btnSelectDelete = remove;
+    lblSelectedProjects = count;
+    viewEmpty = empty;
+    projectsCollectionView = m_collectionView;
+    setView(root);
+}
+
+void LMFolderProjectsVC::viewDidLoad()
+{
+    setupUI();
+    observe(refreshProjectsInFolderNotification, [this](const base::Notification&) { reloadProjectList(); });
+    observe(didUpdateFavoriteInProjectNotification,
+        [this](const base::Notification& note) { updateFavoriteFlags(note); });
+}
+
+void LMFolderProjectsVC::setupUI()
+{
+    if (auto title = lblFolderTitle.lock())
+        title->setText(isFavoriteFolder ? "Favorites" : projectFolder ? projectFolder->name : std::string());
+    setupMoreMenu();
+    m_collectionView->setDelegate(this);
+    m_collectionView->setDataSource(this);
+    auto layout = kit::WaterfallLayout::create();
+    layout->setMinimumColumnSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    layout->setSectionInset({ 10, 10, 0, 10 });
+    layout->setDelegate(this);
+    m_collectionView->setCollectionViewLayout(layout);
+    isSelectMode = false;
+    clearSelection();
+    showHeaders();
+    reloadGrid();
+    reloadProjectList();
+}
+
+void LMFolderProjectsVC::setupMoreMenu()
+{
+    auto more = btnMore.lock();
+    if (!more)
+        return;
+    ui::Menu menu;
+    menu.actions.push_back({ "Add projects", "plus", false, false, [this] { showProjectPicker(); } });
+    menu.actions.push_back({ "Select projects...", "checkmark.circle", false, false, [this] { setSelectMode(true); } });
+    more->setMenu(menu);
+    more->setShowsMenuAsPrimaryAction(true);
+}
+
+void LMFolderProjectsVC::reloadGrid()
+{
+    m_collectionView->reloadData();
+    if (auto empty = viewEmpty.lock())
+        empty->setHidden(!projectList.empty());
+}
+
+void LMFolderProjectsVC::reloadProjectList()
+{
+    auto& store = LMProjectFolderManager::shared();
+    if (isFavoriteFolder)
+        projectList = store.getFavoriteProjects();
+    else if (projectFolder)
+        projectList = store.getProjectsInFolder(*projectFolder);
+    reloadGrid();
+}
+
+void LMFolderProjectsVC::clearSelection()
+{
+    for (auto& project : projectList)
+        project->isSelected = false;
+}
+
+void LMFolderProjectsVC::showHeaders()
+{
+    if (auto header = viewHeaderMain.lock())
+        header->setHidden(isSelectMode);
+    if (auto header = viewHeaderSelect.lock())
+        header->setHidden(!isSelectMode);
+}
+
+void LMFolderProjectsVC::setSelectMode(bool on)
+{
+    isSelectMode = on;
+    if (!on)
+        clearSelection();
+    else
+        updateSelectUI();
+    showHeaders();
+    reloadGrid();
+}
+
+void LMFolderProjectsVC::exitSelectMode()
+{
+    isSelectMode = false;
+    clearSelection();
+    showHeaders();
+    reloadGrid();
+}
+
+void LMFolderProjectsVC::updateSelectUI()
+{
+    size_t count = std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
+    if (auto button = btnSelectDelete.lock()) {
+        button->setEnabled(count > 0);
+        button->setAlpha(count > 0 ? 1.0 : 0.6);
+    }
+    if (auto label = lblSelectedProjects.lock())
+        label->setText(count == 0 ? "Select projects" : std::to_string(count) + " projects selected");
+}
+
+size_t LMFolderProjectsVC::numberOfItems(ui::CollectionView&, size_t)
+{
+    return projectList.size();
+}
+
+Ref<ui::CollectionViewCell> LMFolderProjectsVC::cellForItem(ui::CollectionView& collectionView, ui::IndexPath path)
+{
+    auto cell = collectionView.dequeueReusableCell(LMProjectCell::kReuseIdentifier, path);
+    auto projectCell = std::dynamic_pointer_cast<LMProjectCell>(cell);
+    if (!projectCell)
+        return cell;
+    projectCell->delegate = this;
+    if (path.item >= projectList.size()) {
+        projectCell->setHidden(true);
+        return cell;
+    }
+    projectCell->setHidden(false);
+    projectCell->configure(projectList[path.item], isSelectMode);
+    return cell;
+}
+
+gfx::Size LMFolderProjectsVC::collectionViewSizeForItem(
+    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    return path.item < projectList.size() ? projectList[path.item]->thumbSize : gfx::Size { 1, 1 };
+}
+
+size_t LMFolderProjectsVC::collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return projectscreens::columnCount();
+}
+
+void LMFolderProjectsVC::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path)
+{
+    if (path.item >= projectList.size())
+        return;
+    auto project = projectList[path.item];
+    if (!isSelectMode) {
+        openProject(project);
+        return;
+    }
+    project->isSelected = !project->isSelected;
+    if (auto* cell = dynamic_cast<LMProjectCell*>(collectionView.cellForItem(path)))
+        cell->setChecked(project->isSelected);
+    updateSelectUI();
+}
+
+void LMFolderProjectsVC::openProject(const Ref<LMLocalProject>& project)
+{
+    auto start = parentVC.lock();
+    if (!start)
+        return;
+    projectscreens::openLocalProject(project->projectId, start->navigationController());
+}
+
+void LMFolderProjectsVC::updateFavoriteFlags(const base::Notification& note)
+{
+    auto* changed = std::any_cast<Ref<LMLocalProject>>(&note.object);
+    if (!changed || !*changed)
+        return;
+    for (auto& project : projectList) {
+        if (project->projectId == (*changed)->projectId)
+            project->isFavorite = (*changed)->isFavorite;
+    }
+}
+
+void LMFolderProjectsVC::showProjectPicker()
+{
+    auto picker = instantiate<LMProjectSelectVC>();
+    picker->isFavoriteFolder = isFavoriteFolder;
+    picker->folder = projectFolder;
+    picker->folderProjects = projectList;
+    present(picker, true);
+}
+
+bool LMFolderProjectsVC::takeOut(const Ref<LMLocalProject>& project)
+{
+    auto& store = LMProjectFolderManager::shared();
+    if (isFavoriteFolder)
+        return store.setFavorite(project);
+    if (projectFolder)
+        return store.removeProjectFromFolder(projectFolder->id, project->projectId);
+    return false;
+}
+
+void LMFolderProjectsVC::confirmRemoveSelected()
+{
+    std::vector<Ref<LMLocalProject>> selected;
+    for (auto& project : projectList) {
+        if (project->isSelected)
+            selected.push_back(project);
+    }
+    if (selected.empty())
+        return;
+    auto alert = ui::AlertController::create(
+        "Remove " + std::to_string(selected.size()) + " projects from this folder? This can't be undo.", std::nullopt);
+    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
+    alert->addAction(ui::AlertAction::create(
+        "Remove", ui::AlertActionStyle::Destructive, [this, selected](auto&) { removeProjects(selected); }));
+    present(alert, true);
+}
+
+void LMFolderProjectsVC::removeProjects(const std::vector<Ref<LMLocalProject>>& projects)
+{
+    for (auto& project : projects) {
+        auto id = project->projectId;
+        if (takeOut(project))
+            std::erase_if(projectList, [&](const Ref<LMLocalProject>& entry) { return entry->projectId == id; });
+    }
+    exitSelectMode();
+}
+
+void LMFolderProjectsVC::removeProject(const Ref<LMLocalProject>& project, bool reload)
+{
+    auto id = project->projectId;
+    if (!takeOut(project))
+        return;
+    std::erase_if(projectList, [&](const Ref<LMLocalProject>& entry) { return entry->projectId == id; });
+    if (reload)
+        reloadGrid();
+}
+
+void LMFolderProjectsVC::deleteProject(const Ref<LMLocalProject>& project, bool reload)
+{
+    auto id = project->projectId;
+    if (!projectscreens::deleteLocalProject(id))
+        return;
+    std::erase_if(projectList, [&](const Ref<LMLocalProject>& entry) { return entry->projectId == id; });
+    if (reload)
+        reloadGrid();
+}
+
+void LMFolderProjectsVC::toggleFavorite(const Ref<LMLocalProject>& project)
+{
+    LMProjectFolderManager::shared().setFavorite(project);
+}
+
+void LMFolderProjectsVC::uploadProject(const Ref<LMLocalProject>& project)
+{
+    projectscreens::uploadProject(project->projectId);
+}
+
+void LMFolderProjectsVC::onBack()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void LMFolderProjectsVC::didTapMore(LMProjectCell&, const Ref<LMLocalProject>& project, ui::View& sender)
+{
+    using Style = ui::AlertActionStyle;
+    auto sheet = ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    sheet->addAction(ui::AlertAction::create("Open", Style::Default, [this, project](auto&) { openProject(project); }));
+    sheet->addAction(ui::AlertAction::create(project->isFavorite ? "Unfavorite" : "Favorite", Style::Default,
+        [this, project](auto&) { toggleFavorite(project); }));
+    sheet->addAction(ui::AlertAction::create(
+        "Remove from folder", Style::Default, [this, project](auto&) { removeProject(project, true); }));
+    if (projectscreens::canUploadProject(project->projectId)) {
+        sheet->addAction(ui::AlertAction::create(projectscreens::uploadEntryTitle(), Style::Default,
+            [this, project](auto&) { uploadProject(project); }));
+    }
+    sheet->addAction(
+        ui::AlertAction::create("Delete", Style::Destructive, [this, project](auto&) { deleteProject(project, true); }));
+    sheet->addAction(ui::AlertAction::create("Cancel", Style::Cancel));
+    if (auto* popover = sheet->popoverPresentationController())
+        popover->setSourceView(sender.shared_from_this());
+    present(sheet, true);
+}

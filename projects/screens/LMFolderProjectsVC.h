@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/kit/WaterfallLayout.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "projects/screens/LMProjectCell.h"
+#include "projects/screens/LMProjectsBaseVC.h"
+
+namespace ui {
+class Button;
+class CollectionView;
+class Label;
+}
+
+// The projects of one folder, or of the favourites: open, favourite, take out, delete, upload, take out
+// several in select mode, and add more through the project picker. For the favourites, taking out and
+// adding change the favourite flag instead of memberships.
+class LMFolderProjectsVC : public LMProjectsBaseVC,
+                           public ui::CollectionViewDataSource,
+                           public ui::CollectionViewDelegate,
+                           public kit::WaterfallLayoutDelegate,
+                           public LMProjectCellDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMFolderProjectsVC";
+    ~LMFolderProjectsVC() override;
+
+    bool isFavoriteFolder { false };
+    Ref<LMFolder> projectFolder;
+    WeakRef<ui::View> viewHeaderMain;
+    WeakRef<ui::View> viewHeaderSelect;
+    WeakRef<ui::Label> lblFolderTitle;
+    WeakRef<ui::Button> btnMore;
+    WeakRef<ui::Button> btnSelectCancel;
+    WeakRef<ui::Button> btnSelectDelete;
+    WeakRef<ui::Label> lblSelectedProjects;
+    WeakRef<ui::View> viewEmpty;
+    WeakRef<ui::CollectionView> projectsCollectionView;
+    std::vector<Ref<LMLocalProject>> projectList;
+    bool isSelectMode { false };
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void setupUI();
+    void setupMoreMenu();
+    void reloadProjectList();
+    void setSelectMode(bool on);
+    void exitSelectMode();
+    void updateSelectUI();
+    void showProjectPicker();
+    void confirmRemoveSelected();
+    void removeProjects(const std::vector<Ref<LMLocalProject>>&);
+    void removeProject(const Ref<LMLocalProject>&, bool reload);
+    void deleteProject(const Ref<LMLocalProject>&, bool reload);
+    void openProject(const Ref<LMLocalProject>&);
+    void toggleFavorite(const Ref<LMLocalProject>&);
+    void uploadProject(const Ref<LMLocalProject>&);
+    void onBack();
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    void didTapMore(LMProjectCell&, const Ref<LMLocalProject>&, ui::View& sender) override;
+
+private:
+    // Takes the project out of the favourites or the folder; true when the store did.
+    bool takeOut(const Ref<LMLocalProject>&);
+    void updateFavoriteFlags(const base::Notification&);
+    void clearSelection();
+    void showHeaders();
+    void reloadGrid();
+    Ref<ui::CollectionView> m_collectionView;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Ref.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "projects/store/Forward.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class View;
+}
+
+class LMProjectCell;
+
+class LMProjectCellDelegate {
+public:
+    virtual ~LMProjectCellDelegate() = default;
+    virtual void didTapMore(LMProjectCell&, const Ref<LMLocalProject>&, ui::View& sender) = 0;
+};
+
+// The thumbnail cell of the project grids ("cell"): thumbnail, more button, favourite badge and, in select
+// mode, a checkmark over a dimming overlay. Keeps its badge current through the favourite notification.
+class LMProjectCell : public ui::CollectionViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "cell";
+    LMProjectCell();
+    ~LMProjectCell() override;
+
+    WeakRef<ui::ImageView> imageView;
+    WeakRef<ui::Button> btnMore;
+    WeakRef<ui::View> viewSelectOverlay;
+    WeakRef<ui::ImageView> igvCheckmark;
+    WeakRef<ui::ImageView> igvFavorite;
+    Ref<LMLocalProject> project;
+    // Must outlive the cell or clear itself (the grid screens own their cells through the grid).
+    LMProjectCellDelegate* delegate { nullptr };
+    bool isChecked { false };
+
+    void configure(const Ref<LMLocalProject>&, bool isSelectMode);
+    // Shows the cell as (un)checked: checkmark and overlay.
+    void setChecked(bool);
+    void onMore();
+    void didUpdateFavorite(const base::Notification&);
+    void layoutSubviews() override;
+
+private:
+    Ref<ui::ImageView> m_imageView;
+    Ref<ui::Button> m_btnMore;
+    Ref<ui::View> m_overlay;
+    Ref<ui::ImageView> m_checkmark;
+    Ref<ui::ImageView> m_favorite;
+    base::ObserverId m_favoriteObserver { 0 };
+};

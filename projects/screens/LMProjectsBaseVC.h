@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Assert.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Ref.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/screens/ViewController.h"
+
+// The start screen as the project screens reach it through parentVC: it switches its tabs. The start
+// screen implements it; until it does, the back control finds no tab host and does nothing.
+class LMStartTabHost {
+public:
+    virtual ~LMStartTabHost() = default;
+    virtual void selectTab(int tabIndex) = 0;
+};
+
+// The base of every screen of the project area: the weak link to the start screen, the factory of the
+// "Projects" storyboard, and notification observers that end with the screen. Main thread.
+class LMProjectsBaseVC : public ui::ViewController {
+public:
+    static constexpr std::string_view kStoryboardName = "Projects";
+
+    ~LMProjectsBaseVC() override;
+
+    // The start screen, whose navigation controller receives the editing screen.
+    WeakRef<ui::ViewController> parentVC;
+
+    // A new screen of exactly the class T from "Projects", by T's class name.
+    template<typename T> static Ref<T> instantiate()
+    {
+        auto storyboard = ui::Storyboard::named(kStoryboardName);
+        VANTOR_ASSERT(storyboard.has_value());
+        auto screen = storyboard->template instantiate<T>(T::kClassName);
+        VANTOR_ASSERT(screen != nullptr);
+        return screen;
+    }
+
+    template<typename T> static void registerScene()
+    {
+        ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(T::kClassName),
+            [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
+    }
+
+protected:
+    // Observes `name` on the default centre for any sender until the screen goes away.
+    void observe(std::string name, std::function<void(const base::Notification&)> block);
+
+private:
+    std::vector<base::ObserverId> m_observers;
+};
+
+// Registers every screen of the project area under "Projects" (and the auto-saved popup under "PhotoEdit").
+void registerProjectsScenes();

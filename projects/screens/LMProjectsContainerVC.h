@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+
+#include "projects/screens/LMProjectListVC.h"
+#include "projects/screens/LMProjectsBaseVC.h"
+
+namespace ui {
+class Button;
+class Label;
+class SegmentedControl;
+}
+class LMFolderListVC;
+
+// The projects tab: a two-segment switch between the project grid and the folder grid, a select button and
+// a selection header that counts and deletes the selected projects.
+class LMProjectsContainerVC : public LMProjectsBaseVC, public LMProjectListVCDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMProjectsContainerVC";
+
+    WeakRef<ui::SegmentedControl> segmentControl;
+    WeakRef<ui::View> viewProjectsContainer;
+    WeakRef<ui::View> viewFoldersContainer;
+    WeakRef<ui::View> viewMainHeader;
+    WeakRef<ui::Button> btnProjectsSelect;
+    WeakRef<ui::View> viewProjectsSelectHeader;
+    WeakRef<ui::Label> lblSelectedProjects;
+    WeakRef<ui::Button> btnProjectsDelete;
+    Ref<LMProjectListVC> mProjectsVC;
+    Ref<LMFolderListVC> mFoldersVC;
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void showSelectedPage();
+    void onBack();
+    void enterSelectMode();
+    void onCancelProjectSelection();
+    void onDeleteProjects();
+    void scrollProjectsToTop();
+    void updateSelectionHeader(const std::vector<Ref<LMLocalProject>>& selected, bool isSelectMode) override;
+
+private:
+    // The embedding of the two pages ("gotoProjects", "gotoFolders").
+    void embedPages();
+};

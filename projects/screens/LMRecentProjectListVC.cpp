@@ -1,0 +1,354 @@
+#include "projects/screens/LMRecentProjectListVC.h"
+
+#include "platform/text/ParagraphStyle.h"
+#include "platform/kit/ImageDownloader.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/screens/ProjectScreenSupport.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "projects/store/LMRecentManager.h"
+#include "projects/store/LMRecentProject.h"
+#include "shell/AppData.h"
+
+namespace {
+constexpr double kHeaderHeight = 56;
+}
+
+void loadRecentProjectThumbnail(const LMRecentProject& record, ui::ImageView& view, Ref<kit::ImageLoadToken>& load)
+{
+    if (load)
+        load->cancel();
+    load = nullptr;
+    view.setImage(nullptr);
+    if (record.isLocal) {
+        view.setImage(projectscreens::projectThumbnail(record.projectId));
+        return;
+    }
+    std::weak_ptr<ui::View> weakView = view.shared_from_this();
+    load = kit::ImageDownloader::shared().loadImage(
+        record.thumbnail, [weakView](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+            if (auto target = std::dynamic_pointer_cast<ui::ImageView>(weakView.lock()); target && image)
+                target->setImage(image);
+        });
+}
+
+LMRecentProjectCell::LMRecentProjectCell()
+{
+    m_imageView = ui::ImageView::create();
+    m_imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    m_imageView->setClipsToBounds(true);
+    m_imageView->setBackgroundColor(gfx::Color::fromWhite(0.93));
+    m_imageView->layer().setCornerRadius(8);
+    m_imageView->setAccessibilityIdentifier("imageView");
+    contentView().addSubview(m_imageView);
+    m_overlay = ui::View::create();
+    m_overlay->setBackgroundColor(gfx::Color::black());
+    m_overlay->setAlpha(0.2);
+    m_overlay->layer().setCornerRadius(8);
+    m_overlay->setHidden(true);
+    m_overlay->setUserInteractionEnabled(false);
+    m_overlay->setAccessibilityIdentifier("viewSelectOverlay");
+    contentView().addSubview(m_overlay);
+    m_checkmark = ui::ImageView::create(projectscreens::symbolImage("checkmark.circle.fill"));
+    m_checkmark->setHidden(true);
+    m_checkmark->setAccessibilityIdentifier("igvCheckmark");
+    contentView().addSubview(m_checkmark);
+    m_btnMore = ui::Button::create(ui::ButtonType::Custom);
+    m_btnMore->setImage(projectscreens::symbolImage("ellipsis", 20));
+    m_btnMore->setBackgroundColor(gfx::Color::white().withAlpha(0.85));
+    m_btnMore->layer().setCornerRadius(14);
+    m_btnMore->setAccessibilityIdentifier("btnMore");
+    m_btnMore->addAction([this](ui::Control&) { onMore(); }, ui::ControlEvent::TouchUpInside);
+    contentView().addSubview(m_btnMore);
+    imageView = m_imageView;
+    btnMore = m_btnMore;
+    igvCheckmark = m_checkmark;
+    viewSelectOverlay = m_overlay;
+}
+
+LMRecentProjectCell::~LMRecentProjectCell()
+{
+    if (m_load)
+        m_load->cancel();
+}
+
+void LMRecentProjectCell::layoutSubviews()
+{
+    ui::CollectionViewCell::layoutSubviews();
+    auto bounds = contentView().bounds();
+    m_imageView->setFrame(bounds);
+    m_overlay->setFrame(bounds);
+    m_checkmark->setFrame({ bounds.width() - 32, 8, 24, 24 });
+    m_btnMore->setFrame({ bounds.width() - 34, bounds.height() - 34, 28, 28 });
+}
+
+void LMRecentProjectCell::configure(const Ref<LMRecentProject>& record, bool isSelectMode)
+{
+    recentProject = record;
+    loadRecentProjectThumbnail(*record, *m_imageView, m_load);
+    m_btnMore->setHidden(isSelectMode);
+    setChecked(isSelectMode && record->isSelected);
+}
+
+void LMRecentProjectCell::setChecked(bool checked)
+{
+    isChecked = checked;
+    m_checkmark->setHidden(!checked);
+    m_overlay->setHidden(!checked);
+}
+
+void LMRecentProjectCell::onMore()
+{
+    if (recentProject && delegate)
+        delegate->didTapMore(recentProject, *m_btnMore);
+}
+
+LMRecentProjectListVC::~LMRecentProjectListVC()
+{
+    if (m_collectionView) {
+        m_collectionView->setDataSource(nullptr);
+        m_collectionView->setDelegate(nullptr);
+    }
+}
+
+void LMRecentProjectListVC::loadView()
+{
+    auto bounds = ui::Screen::main().bounds();
+    double width = bounds.width();
+    using Mask = ui::AutoresizingMask;
+    auto root = ui::View::create(bounds);
+    root->setBackgroundColor(gfx::Color::white());
+    auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
+    back->setImage(projectscreens::symbolImage("chevron.left", 20));
+    back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(back);
+    auto title = projectscreens::makeLabel("Recent Projects", "lblTitle", { 88, 10, width - 176, 36 });
+    title->setTextAlignment(text::TextAlignment::Center);
+    title->setAutoresizingMask(Mask::FlexibleWidth);
+    root->addSubview(title);
+    auto remove = projectscreens::makeButton("Delete", "btnDeleteAll", { 8, 10, 72, 36 });
+    remove->setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
+    remove->addAction([this](ui::Control&) { confirmDeleteSelected(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(remove);
+    auto select = projectscreens::makeButton("Select", "btnSelect", { width - 80, 10, 72, 36 });
+    select->setTitle("Done", ui::ControlState::Selected);
+    select->setAutoresizingMask(Mask::FlexibleLeftMargin);
+    select->addAction(
+        [this](ui::Control& control) { toggleSelectMode(static_cast<ui::Button&>(control)); },
+        ui::ControlEvent::TouchUpInside);
+    root->addSubview(select);
+    m_collectionView = ui::CollectionView::create(
+        { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight }, kit::WaterfallLayout::create());
+    m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
+    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
+    m_collectionView->registerClass<LMRecentProjectCell>(LMRecentProjectCell::kReuseIdentifier);
+    root->addSubview(m_collectionView);
+    projectsCollectionView = m_collectionView;
+    btnBack = back;
+    btnSelect = select;
+    btnDeleteAll = remove;
+    setView(root);
+}
+
+void LMRecentProjectListVC::viewDidLoad()
+{
+    projectList = LMRecentManager::shared().getRecentProjects(std::nullopt);
+    setupCollectionView();
+    observe(refreshRecentProjectsNotification, [this](const base::Notification&) { reloadProjects(); });
+}
+
+void LMRecentProjectListVC::reloadProjects()
+{
+    projectList = LMRecentManager::shared().getRecentProjects(std::nullopt);
+    m_collectionView->reloadData();
+}
+
+void LMRecentProjectListVC::setupCollectionView()
+{
+    updateSelectUI();
+    m_collectionView->setDelegate(this);
+    m_collectionView->setDataSource(this);
+    auto layout = kit::WaterfallLayout::create();
+    layout->setMinimumColumnSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    layout->setSectionInset({ 10, 10, 20, 10 });
+    layout->setDelegate(this);
+    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->reloadData();
+}
+
+size_t LMRecentProjectListVC::selectedCount() const
+{
+    return std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
+}
+
+void LMRecentProjectListVC::updateDeleteButton()
+{
+    if (auto remove = btnDeleteAll.lock()) {
+        bool any = selectedCount() > 0;
+        remove->setEnabled(any);
+        remove->setAlpha(any ? 1.0 : 0.6);
+    }
+}
+
+void LMRecentProjectListVC::updateSelectUI()
+{
+    auto back = btnBack.lock();
+    auto select = btnSelect.lock();
+    auto remove = btnDeleteAll.lock();
+    if (!back || !select || !remove)
+        return;
+    select->setHidden(false);
+    back->setHidden(isSelectMode);
+    remove->setHidden(!isSelectMode);
+    select->setSelected(isSelectMode);
+    updateDeleteButton();
+}
+
+void LMRecentProjectListVC::onBack()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void LMRecentProjectListVC::toggleSelectMode(ui::Button& button)
+{
+    isSelectMode = !button.isSelected();
+    if (!isSelectMode) {
+        for (auto& record : projectList)
+            record->isSelected = false;
+    }
+    updateSelectUI();
+    m_collectionView->reloadData();
+}
+
+size_t LMRecentProjectListVC::numberOfItems(ui::CollectionView&, size_t)
+{
+    return projectList.size();
+}
+
+Ref<ui::CollectionViewCell> LMRecentProjectListVC::cellForItem(ui::CollectionView& collectionView, ui::IndexPath path)
+{
+    auto cell = collectionView.dequeueReusableCell(LMRecentProjectCell::kReuseIdentifier, path);
+    auto recentCell = std::dynamic_pointer_cast<LMRecentProjectCell>(cell);
+    if (!recentCell)
+        return cell;
+    recentCell->delegate = this;
+    if (path.item >= projectList.size()) {
+        recentCell->setHidden(true);
+        return cell;
+    }
+    recentCell->setHidden(false);
+    recentCell->configure(projectList[path.item], isSelectMode);
+    return cell;
+}
+
+gfx::Size LMRecentProjectListVC::collectionViewSizeForItem(
+    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    if (path.item >= projectList.size())
+        return { 1, 1 };
+    auto& record = *projectList[path.item];
+    if (record.thumbWidth == 0 || record.thumbHeight == 0)
+        return { 1, 1 };
+    return { double(record.thumbWidth), double(record.thumbHeight) };
+}
+
+size_t LMRecentProjectListVC::collectionViewColumnCountForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return projectscreens::columnCount();
+}
+
+void LMRecentProjectListVC::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path)
+{
+    if (path.item >= projectList.size())
+        return;
+    auto record = projectList[path.item];
+    if (!isSelectMode) {
+        shell::AppData::shared().openRecentProject(*record, navigationController());
+        return;
+    }
+    record->isSelected = !record->isSelected;
+    if (auto* cell = dynamic_cast<LMRecentProjectCell*>(collectionView.cellForItem(path)))
+        cell->setChecked(record->isSelected);
+    updateDeleteButton();
+}
+
+void LMRecentProjectListVC::confirmDeleteSelected()
+{
+    std::vector<Ref<LMRecentProject>> selected;
+    for (auto& record : projectList) {
+        if (record->isSelected)
+            selected.push_back(record);
+    }
+    if (selected.empty())
+        return;
+    auto alert = ui::AlertController::create(
+        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", std::nullopt);
+    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
+    alert->addAction(ui::AlertAction::create(
+        "Delete", ui::AlertActionStyle::Destructive, [this, selected](auto&) { deleteProjects(selected); }));
+    present(alert, true);
+}
+
+void LMRecentProjectListVC::deleteProjects(const std::vector<Ref<LMRecentProject>>& records)
+{
+    auto& store = LMRecentManager::shared();
+    for (auto& record : records)
+        store.deleteRecentProject(*record, false);
+    if (!records.empty())
+        base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
+    projectList = store.getRecentProjects(std::nullopt);
+    isSelectMode = false;
+    for (auto& record : projectList)
+        record->isSelected = false;
+    updateSelectUI();
+    m_collectionView->reloadData();
+}
+
+void LMRecentProjectListVC::makeCopy(const Ref<LMRecentProject>& record)
+{
+    auto& projects = LMProjectManager::shared();
+    auto newId = projects.duplicateProject(record->projectId);
+    if (!newId)
+        return;
+    // The copy gets its project row too (which also records it as the newest recent project), so it shows
+    // in the project lists and not only here.
+    auto size = projects.thumbnailSize(*newId);
+    if (!size || !LMProjectFolderManager::shared().saveProject(*newId, *size, false, true))
+        LMRecentManager::shared().addRecentProject(*newId);
+}
+
+void LMRecentProjectListVC::didTapMore(const Ref<LMRecentProject>& record, ui::View& sender)
+{
+    using Style = ui::AlertActionStyle;
+    auto sheet = ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
+    sheet->addAction(ui::AlertAction::create("Open", Style::Default,
+        [this, record](auto&) { shell::AppData::shared().openRecentProject(*record, navigationController()); }));
+    if (record->isLocal) {
+        sheet->addAction(
+            ui::AlertAction::create("Make a Copy", Style::Default, [this, record](auto&) { makeCopy(record); }));
+    }
+    sheet->addAction(ui::AlertAction::create("Delete", Style::Destructive, [this, record](auto&) {
+        if (!LMRecentManager::shared().deleteRecentProject(*record, true))
+            return;
+        auto id = record->id;
+        std::erase_if(projectList, [id](const Ref<LMRecentProject>& entry) { return entry->id == id; });
+        m_collectionView->reloadData();
+    }));
+    sheet->addAction(ui::AlertAction::create("Cancel", Style::Cancel));
+    if (auto* popover = sheet->popoverPresentationController())
+        popover->setSourceView(sender.shared_from_this());
+    present(sheet, true);
+}

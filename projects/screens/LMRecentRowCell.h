@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Ref.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "platform/ui/lists/TableViewCell.h"
+
+namespace ui {
+class Button;
+class CollectionView;
+class Label;
+class NavigationController;
+}
+
+// What the recent rows share with the home and catalogue rows: a title, a horizontal item strip, a
+// "See all" button and the host's flags. The host sets the flags, then calls updateTitleColor(). Each row
+// loads its items when made and again on its kind's refresh notification. Main thread.
+class LMRecentRowCell : public ui::TableViewCell,
+                        public ui::CollectionViewDataSource,
+                        public ui::CollectionViewDelegateFlowLayout {
+public:
+    LMRecentRowCell(const std::string& title, double stripHeight);
+    ~LMRecentRowCell() override;
+
+    WeakRef<ui::Label> lblTitle;
+    WeakRef<ui::CollectionView> itemCollectionView;
+    WeakRef<ui::Button> btnSeeAll;
+    bool isMemeMode { false };
+    bool isFromStartPage { false };
+    bool isGraphicMode { false };
+
+    virtual void loadItems() { }
+    virtual void onSeeAll() { }
+    void updateTitleColor();
+    // The row's height in a table for that strip height.
+    static double rowHeight(double stripHeight) { return stripHeight + 52; }
+    void layoutSubviews() override;
+
+protected:
+    // The base set-up: no selection style, the first load, the item cell, the title colour, then the
+    // observer of `notificationName`.
+    void awakeFromNib(const char* notificationName);
+    void setStripHeight(double);
+    // The navigation controller of the screen that holds the row.
+    ui::NavigationController* hostNavigationController() const;
+
+private:
+    Ref<ui::Label> m_title;
+    Ref<ui::Button> m_seeAll;
+    Ref<ui::CollectionView> m_strip;
+    double m_stripHeight;
+    base::ObserverId m_observer { 0 };
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Rect.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class NavigationController;
+class View;
+class ViewController;
+}
+
+// Shared pieces of the project screens. Main thread.
+namespace projectscreens {
+
+// 2 columns on a phone, 4 on a pad.
+size_t columnCount();
+
+// The named system symbol ("plus", "heart", "photo.on.rectangle", "checkmark.circle.fill", "ellipsis",
+// "heart.fill", "chevron.left") drawn as a small template image; an unknown name gives a filled circle.
+Ref<gfx::Image> symbolImage(std::string_view name, double pointSize = 24);
+
+Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
+Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame = {});
+
+// Opens a stored project in the editing screen on the navigation controller; nothing without one.
+void openLocalProject(const std::string& projectId, ui::NavigationController*);
+
+// The upload entry of the project sheets: shown only with a non-empty legacy token and a web project file.
+bool canUploadProject(const std::string& projectId);
+std::string uploadEntryTitle();
+// Shows the HUD, uploads, and on the answer prints the result and dismisses the HUD.
+void uploadProject(const std::string& projectId);
+
+// Deletes a project from a list: the row (false and nothing else when that fails), the folder, the recent
+// rows (posting the recent-projects notification when they went). A folder that stays after its row went
+// is logged and the project database's reconciliation of folders without rows is asked to run again.
+bool deleteLocalProject(const std::string& projectId);
+
+// Thumbnails of the project grids, decoded once per file version: keyed by path, modification time and size,
+// bounded by count. A file that is missing gives none (and nothing is kept).
+class ThumbnailCache {
+public:
+    static ThumbnailCache& shared();
+    explicit ThumbnailCache(size_t capacity = 64);
+    Ref<gfx::Image> image(const std::filesystem::path&);
+    void clear();
+    size_t count() const { return m_entries.size(); }
+    size_t capacity() const { return m_capacity; }
+
+private:
+    using Key = std::tuple<std::string, std::int64_t, std::uintmax_t>;
+    struct Entry {
+        Ref<gfx::Image> image;
+        std::list<Key>::iterator position;
+    };
+    size_t m_capacity;
+    std::list<Key> m_order;
+    std::map<Key, Entry> m_entries;
+};
+
+// The thumbnail of a stored project through the shared cache.
+Ref<gfx::Image> projectThumbnail(const std::string& projectId);
+
+} // namespace projectscreens

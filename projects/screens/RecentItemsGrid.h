@@ -1,0 +1,294 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/WaterfallLayout.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/text/ParagraphStyle.h"
+#include "projects/screens/ProjectScreenSupport.h"
+
+namespace projectscreens {
+
+// The grid cell of the recent sticker and image grids ("cell"): the thumbnail is the subview tagged 100, the
+// checkmark the one tagged 101.
+class RecentItemCell : public ui::CollectionViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "cell";
+    static constexpr int kImageTag = 100;
+    static constexpr int kCheckmarkTag = 101;
+    RecentItemCell()
+    {
+        auto image = ui::ImageView::create();
+        image->setTag(kImageTag);
+        image->setContentMode(ui::ContentMode::ScaleAspectFit);
+        image->setBackgroundColor(gfx::Color::fromWhite(0.95));
+        contentView().addSubview(image);
+        auto checkmark = ui::ImageView::create(symbolImage("checkmark.circle.fill"));
+        checkmark->setTag(kCheckmarkTag);
+        checkmark->setHidden(true);
+        contentView().addSubview(checkmark);
+    }
+    void layoutSubviews() override
+    {
+        ui::CollectionViewCell::layoutSubviews();
+        auto bounds = contentView().bounds();
+        if (auto* image = contentView().viewWithTag(kImageTag))
+            image->setFrame(bounds);
+        if (auto* checkmark = contentView().viewWithTag(kCheckmarkTag))
+            checkmark->setFrame({ bounds.width() - 30, 6, 24, 24 });
+    }
+};
+
+// What the recent sticker and image grids share: the list, the select mode with its selection in tap
+// order, the buttons and the deletion of the selected entries. The screen supplies the store calls and
+// what choosing an entry does. Main thread.
+template<typename Record> class RecentItemsGrid : public ui::CollectionViewDataSource,
+                                                  public ui::CollectionViewDelegate,
+                                                  public kit::WaterfallLayoutDelegate {
+public:
+    struct Hooks {
+        std::function<std::vector<Ref<Record>>()> load;
+        std::function<Ref<gfx::Image>(const Record&)> thumbnail;
+        std::function<void(const Ref<Record>&)> choose;
+        std::function<bool(const Record&)> deleteRecord;
+        std::string refreshNotification;
+        // "stickers" or "images", for the alert title.
+        std::string noun;
+        // Waterfall with thumbnail proportions, or a flow layout of 100 x 100 items.
+        bool waterfall { false };
+        std::function<gfx::Size(const Record&)> itemSize;
+    };
+
+    RecentItemsGrid(ui::ViewController& screen, Hooks hooks)
+        : m_screen(screen)
+        , m_hooks(std::move(hooks))
+    {
+    }
+    ~RecentItemsGrid() override
+    {
+        if (m_collectionView) {
+            m_collectionView->setDataSource(nullptr);
+            m_collectionView->setDelegate(nullptr);
+        }
+    }
+
+    WeakRef<ui::CollectionView> imagesCollectionView;
+    WeakRef<ui::Button> btnBack;
+    WeakRef<ui::Button> btnSelect;
+    WeakRef<ui::Button> btnDeleteAll;
+    std::vector<Ref<Record>> list;
+    bool isSelectMode { false };
+    std::vector<Ref<Record>> selectedList;
+
+    Ref<ui::View> makeView(const std::string& title)
+    {
+        auto bounds = ui::Screen::main().bounds();
+        double width = bounds.width();
+        using Mask = ui::AutoresizingMask;
+        auto root = ui::View::create(bounds);
+        root->setBackgroundColor(gfx::Color::white());
+        auto back = makeButton("", "btnBack", { 8, 10, 36, 36 });
+        back->setImage(symbolImage("chevron.left", 20));
+        back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
+        root->addSubview(back);
+        auto label = makeLabel(title, "lblTitle", { 88, 10, width - 176, 36 });
+        label->setTextAlignment(text::TextAlignment::Center);
+        label->setAutoresizingMask(Mask::FlexibleWidth);
+        root->addSubview(label);
+        auto remove = makeButton("Delete", "btnDeleteAll", { 8, 10, 72, 36 });
+        remove->setTitleColor(ui::DynamicColor(gfx::Color::fromRGBA8(230, 50, 50)));
+        remove->addAction([this](ui::Control&) { confirmDeleteSelected(); }, ui::ControlEvent::TouchUpInside);
+        root->addSubview(remove);
+        auto select = makeButton("Select", "btnSelect", { width - 80, 10, 72, 36 });
+        select->setTitle("Done", ui::ControlState::Selected);
+        select->setAutoresizingMask(Mask::FlexibleLeftMargin);
+        select->addAction([this](ui::Control& control) { toggleSelectMode(static_cast<ui::Button&>(control)); },
+            ui::ControlEvent::TouchUpInside);
+        root->addSubview(select);
+        Ref<ui::CollectionViewLayout> layout;
+        if (m_hooks.waterfall)
+            layout = kit::WaterfallLayout::create();
+        else
+            layout = ui::CollectionViewFlowLayout::create();
+        m_collectionView = ui::CollectionView::create({ 0, 56, width, bounds.height() - 56 }, layout);
+        m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
+        m_collectionView->setAccessibilityIdentifier("imagesCollectionView");
+        m_collectionView->registerClass<RecentItemCell>(RecentItemCell::kReuseIdentifier);
+        root->addSubview(m_collectionView);
+        imagesCollectionView = m_collectionView;
+        btnBack = back;
+        btnSelect = select;
+        btnDeleteAll = remove;
+        return root;
+    }
+
+    void viewDidLoad()
+    {
+        list = m_hooks.load();
+        setupCollectionView();
+    }
+
+    void setupCollectionView()
+    {
+        updateSelectUI();
+        m_collectionView->setDelegate(this);
+        m_collectionView->setDataSource(this);
+        if (auto* waterfall = dynamic_cast<kit::WaterfallLayout*>(&m_collectionView->collectionViewLayout())) {
+            waterfall->setMinimumColumnSpacing(10);
+            waterfall->setMinimumInteritemSpacing(10);
+            waterfall->setSectionInset({ 10, 10, 20, 10 });
+            waterfall->setDelegate(this);
+        } else if (auto* flow = dynamic_cast<ui::CollectionViewFlowLayout*>(&m_collectionView->collectionViewLayout())) {
+            flow->setMinimumLineSpacing(10);
+            flow->setMinimumInteritemSpacing(10);
+            flow->setSectionInset({ 10, 10, 20, 10 });
+            flow->setItemSize({ 100, 100 });
+            flow->setEstimatedItemSize({ 0, 0 });
+        }
+        m_collectionView->reloadData();
+    }
+
+    void updateDeleteButton()
+    {
+        if (auto remove = btnDeleteAll.lock()) {
+            remove->setEnabled(!selectedList.empty());
+            remove->setAlpha(selectedList.empty() ? 0.6 : 1.0);
+        }
+    }
+
+    void updateSelectUI()
+    {
+        auto back = btnBack.lock();
+        auto select = btnSelect.lock();
+        auto remove = btnDeleteAll.lock();
+        if (!back || !select || !remove)
+            return;
+        select->setHidden(false);
+        back->setHidden(isSelectMode);
+        remove->setHidden(!isSelectMode);
+        select->setSelected(isSelectMode);
+        updateDeleteButton();
+    }
+
+    void onBack()
+    {
+        if (auto* navigation = m_screen.navigationController())
+            navigation->popViewController(true);
+    }
+
+    void toggleSelectMode(ui::Button& button)
+    {
+        isSelectMode = !button.isSelected();
+        if (!isSelectMode)
+            selectedList.clear();
+        updateSelectUI();
+        m_collectionView->reloadData();
+    }
+
+    bool isChosen(const Record& record) const
+    {
+        return std::any_of(selectedList.begin(), selectedList.end(), [&](auto& r) { return r->id == record.id; });
+    }
+
+    void confirmDeleteSelected()
+    {
+        if (selectedList.empty())
+            return;
+        auto alert = ui::AlertController::create(
+            "Delete " + std::to_string(selectedList.size()) + " " + m_hooks.noun + "? This can't be undo.",
+            std::nullopt);
+        alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
+        alert->addAction(
+            ui::AlertAction::create("Delete", ui::AlertActionStyle::Destructive, [this](auto&) { deleteSelected(); }));
+        m_screen.present(alert, true);
+    }
+
+    void deleteSelected()
+    {
+        for (auto& record : selectedList)
+            m_hooks.deleteRecord(*record);
+        if (!selectedList.empty())
+            base::NotificationCenter::defaultCenter().post(m_hooks.refreshNotification);
+        list = m_hooks.load();
+        isSelectMode = false;
+        selectedList.clear();
+        updateSelectUI();
+        m_collectionView->reloadData();
+    }
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override { return list.size(); }
+
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView& collectionView, ui::IndexPath path) override
+    {
+        auto cell = collectionView.dequeueReusableCell(RecentItemCell::kReuseIdentifier, path);
+        if (path.item >= list.size()) {
+            cell->setHidden(true);
+            return cell;
+        }
+        cell->setHidden(false);
+        auto& record = *list[path.item];
+        if (auto* image = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(RecentItemCell::kImageTag)))
+            image->setImage(m_hooks.thumbnail(record));
+        if (auto* checkmark = cell->contentView().viewWithTag(RecentItemCell::kCheckmarkTag))
+            checkmark->setHidden(!(isSelectMode && isChosen(record)));
+        return cell;
+    }
+
+    void collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path) override
+    {
+        if (path.item >= list.size())
+            return;
+        auto record = list[path.item];
+        if (!isSelectMode) {
+            m_hooks.choose(record);
+            return;
+        }
+        auto* cell = collectionView.cellForItem(path);
+        auto* checkmark = cell ? cell->contentView().viewWithTag(RecentItemCell::kCheckmarkTag) : nullptr;
+        if (checkmark && !checkmark->isHidden()) {
+            std::erase_if(selectedList, [&](auto& r) { return r->id == record->id; });
+            checkmark->setHidden(true);
+        } else {
+            selectedList.push_back(record);
+            if (checkmark)
+                checkmark->setHidden(false);
+        }
+        updateDeleteButton();
+    }
+
+    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path) override
+    {
+        if (path.item >= list.size() || !m_hooks.itemSize)
+            return { 1, 1 };
+        return m_hooks.itemSize(*list[path.item]);
+    }
+
+    size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override
+    {
+        return columnCount();
+    }
+
+private:
+    // The screen owns this grid.
+    ui::ViewController& m_screen;
+    Hooks m_hooks;
+    Ref<ui::CollectionView> m_collectionView;
+};
+
+} // namespace projectscreens

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include "editor/LMProgressHUD.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/cloud/Credentials.h"
+#include "services/WebServiceEnvironment.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "projects/screens/LMProjectCell.h"
+#include "projects/screens/LMProjectListVC.h"
+#include "projects/screens/LMProjectsContainerVC.h"
+#include "projects/screens/LMSavePopupVC.h"
+#include "projects/screens/ProjectScreenSupport.h"
+#include "projects/store/LMLocalProject.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "projects/store/LMRecentManager.h"
+#include "projects/store/LMRecentProject.h"
+#include "tests/projects/screens/ProjectScreensTest.h"
+
+namespace projects_test {
+namespace {
+
+    class ProjectListScreenTest : public ProjectScreensTest {
+    protected:
+        Ref<LMProjectsContainerVC> showContainer()
+        {
+            auto container = LMProjectsBaseVC::instantiate<LMProjectsContainerVC>();
+            show(container, true);
+            return container;
+        }
+        std::vector<std::string> recentIds()
+        {
+            std::vector<std::string> ids;
+            for (auto& record : LMRecentManager::shared().getRecentProjects(std::nullopt))
+                ids.push_back(record->projectId);
+            return ids;
+        }
+    };
+
+    TEST_F(ProjectListScreenTest, ListsNewestFirstWithTwoOrFourColumnsAndThumbnailProportions)
+    {
+        auto square = addProject(108, 108, 0.1);
+        auto tall = addProject(108, 192, 0.6);
+        for (bool pad : { false, true }) {
+            SCOPED_TRACE(pad ? "pad" : "phone");
+            setPad(pad);
+            auto container = showContainer();
+            auto& list = *container->mProjectsVC;
+            EXPECT_EQ(projectIds(list.projectList), (std::vector<std::string> { tall, square }));
+            auto grid = list.projectsCollectionView.lock();
+            auto first = grid->layoutAttributesForItem({ 0, 0 });
+            auto second = grid->layoutAttributesForItem({ 0, 1 });
+            ASSERT_TRUE(first && second);
+            double columnWidth = (grid->bounds().width() - 20 - 10 * (pad ? 3 : 1)) / (pad ? 4 : 2);
+            EXPECT_NEAR(first->frame.width(), columnWidth, 0.5);
+            EXPECT_NEAR(first->frame.height(), columnWidth * 192 / 108, 0.5);
+            EXPECT_NEAR(second->frame.height(), columnWidth, 0.5);
+        }
+    }
+
+    TEST_F(ProjectListScreenTest, SelectModeCountsMarksAndDeletesAfterOneConfirmation)
+    {
+        auto a = addProject(60, 60, 0.1);
+        auto b = addProject(60, 80, 0.3);
+        auto c = addProject(80, 60, 0.5);
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        auto grid = list.projectsCollectionView.lock();
+        auto label = container->lblSelectedProjects.lock();
+        auto remove = container->btnProjectsDelete.lock();
+
+        tapView(*container->btnProjectsSelect.lock());
+        EXPECT_TRUE(list.isSelectMode);
+        EXPECT_TRUE(container->viewMainHeader.lock()->isHidden());
+        EXPECT_FALSE(container->viewProjectsSelectHeader.lock()->isHidden());
+        EXPECT_EQ(label->text(), "Select projects");
+        EXPECT_FALSE(remove->isEnabled());
+        EXPECT_DOUBLE_EQ(remove->alpha(), 0.6);
+
+        tapItem(*grid, 0);
+        EXPECT_EQ(label->text(), "1 projects selected");
+        EXPECT_TRUE(remove->isEnabled());
+        EXPECT_DOUBLE_EQ(remove->alpha(), 1.0);
+        auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isChecked);
+        EXPECT_FALSE(cell->igvCheckmark.lock()->isHidden());
+        EXPECT_FALSE(cell->viewSelectOverlay.lock()->isHidden());
+        EXPECT_TRUE(cell->btnMore.lock()->isHidden());
+        tapItem(*grid, 0);
+        EXPECT_EQ(label->text(), "Select projects");
+        tapItem(*grid, 0);
+        tapItem(*grid, 2);
+        EXPECT_EQ(label->text(), "2 projects selected");
+
+        // Cancel in the alert keeps everything, select mode included.
+        tapView(*remove);
+        ASSERT_NE(presentedAlert(), nullptr);
+        EXPECT_EQ(presentedAlert()->alertTitle(), "Delete 2 projects? This can't be undo.");
+        EXPECT_EQ(alertActionTitles(), (std::vector<std::string> { "Cancel", "Delete" }));
+        ASSERT_TRUE(chooseAlertAction("Cancel"));
+        EXPECT_TRUE(list.isSelectMode);
+        EXPECT_EQ(list.selectedProjects().size(), 2u);
+
+        m_notifications.clear();
+        tapView(*remove);
+        ASSERT_TRUE(chooseAlertAction("Delete"));
+        EXPECT_EQ(projectIds(list.projectList), (std::vector<std::string> { b }));
+        EXPECT_EQ(projectIds(database().getAllProjects()), (std::vector<std::string> { b }));
+        EXPECT_FALSE(std::filesystem::exists(projectsFolder() / a));
+        EXPECT_FALSE(std::filesystem::exists(projectsFolder() / c));
+        EXPECT_EQ(recentIds(), (std::vector<std::string> { b }));
+        EXPECT_EQ(m_notifications.count(refreshRecentProjectsNotification), 2u);
+        EXPECT_FALSE(list.isSelectMode);
+        EXPECT_FALSE(container->viewMainHeader.lock()->isHidden());
+        EXPECT_TRUE(container->viewProjectsSelectHeader.lock()->isHidden());
+    }
+
+    TEST_F(ProjectListScreenTest, CancelAndRefreshDropMarks)
+    {
+        addProject(60, 60, 0.1);
+        addProject(60, 60, 0.2);
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        auto grid = list.projectsCollectionView.lock();
+        container->enterSelectMode();
+        tapItem(*grid, 1);
+        // A refresh replaces the records: no marks, select mode kept.
+        LMProjectFolderManager::shared().saveProject(list.projectList[0]->projectId, { 60, 60 }, false, true);
+        settle();
+        EXPECT_TRUE(list.isSelectMode);
+        EXPECT_TRUE(list.selectedProjects().empty());
+        tapItem(*grid, 0);
+        tapView(*host->findView("#btnProjectsCancel"));
+        EXPECT_FALSE(list.isSelectMode);
+        EXPECT_TRUE(list.selectedProjects().empty());
+        EXPECT_FALSE(container->viewMainHeader.lock()->isHidden());
+        for (auto* cell : grid->visibleCells())
+            EXPECT_FALSE(static_cast<LMProjectCell*>(cell)->isChecked);
+    }
+
+    TEST_F(ProjectListScreenTest, SegmentsBackAndScrollToTop)
+    {
+        for (int i = 0; i < 12; ++i)
+            addProject(60, 90, 0.07 * i);
+        auto container = showContainer();
+        auto projects = container->viewProjectsContainer.lock();
+        auto folders = container->viewFoldersContainer.lock();
+        auto segment = container->segmentControl.lock();
+        segment->setSelectedSegmentIndex(1);
+        segment->sendActions(ui::ControlEvent::ValueChanged);
+        EXPECT_TRUE(projects->isHidden());
+        EXPECT_TRUE(container->btnProjectsSelect.lock()->isHidden());
+        EXPECT_FALSE(folders->isHidden());
+        segment->setSelectedSegmentIndex(0);
+        segment->sendActions(ui::ControlEvent::ValueChanged);
+        EXPECT_FALSE(projects->isHidden());
+        EXPECT_FALSE(container->btnProjectsSelect.lock()->isHidden());
+
+        auto grid = container->mProjectsVC->projectsCollectionView.lock();
+        grid->setContentOffset({ 0, 400 });
+        container->scrollProjectsToTop();
+        EXPECT_NEAR(grid->contentOffset().y, grid->layoutAttributesForItem({ 0, 0 })->frame.minY(), 0.5);
+
+        tapView(*host->findView("#btnBack"));
+        EXPECT_EQ(start->selectedTabs, (std::vector<int> { 0 }));
+    }
+
+    TEST_F(ProjectListScreenTest, CopyGoesFirstAsNonFavouriteWithItsOwnRow)
+    {
+        auto source = addProject(60, 90, 0.2, true);
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        ASSERT_EQ(list.projectList.size(), 1u);
+        auto menu = list.projectMenu(list.projectList[0]);
+        std::vector<std::string> titles;
+        for (auto& action : menu.actions)
+            titles.push_back(action.title + "|" + action.imageName + (action.destructive ? "|destructive" : ""));
+        EXPECT_EQ(titles,
+            (std::vector<std::string> { "Open|arrow.right.circle", "Duplicate|plus.square.on.square",
+                "Unfavorite|heart.slash", "Delete|trash|destructive" }));
+
+        // "Make a Copy" in the sheet and "Duplicate" in the menu do the same.
+        auto grid = list.projectsCollectionView.lock();
+        auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
+        ASSERT_NE(cell, nullptr);
+        cell->onMore();
+        settle();
+        EXPECT_EQ(alertActionTitles(),
+            (std::vector<std::string> { "Open", "Make a Copy", "Unfavorite", "Delete", "Cancel" }));
+        ASSERT_TRUE(chooseAlertAction("Make a Copy"));
+        menu.actions[1].handler();
+        settle();
+        ASSERT_EQ(list.projectList.size(), 3u);
+        EXPECT_EQ(list.projectList[2]->projectId, source);
+        EXPECT_TRUE(list.projectList[2]->isFavorite);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NE(list.projectList[i]->projectId, source);
+            EXPECT_FALSE(list.projectList[i]->isFavorite);
+        }
+        EXPECT_EQ(database().getAllProjects().size(), 3u);
+    }
+
+    TEST_F(ProjectListScreenTest, CopyWithoutThumbnailChangesNothingShown)
+    {
+        auto source = addProject(60, 90, 0.2);
+        std::filesystem::remove(projectsFolder() / source / "thumbnail.png");
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        list.duplicateProject(list.projectList[0]);
+        EXPECT_EQ(projectIds(list.projectList), (std::vector<std::string> { source }));
+        EXPECT_EQ(database().getAllProjects().size(), 1u);
+    }
+
+    TEST_F(ProjectListScreenTest, FavouriteTogglesBadgeAndEntryTitles)
+    {
+        addProject(60, 90, 0.2);
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        auto grid = list.projectsCollectionView.lock();
+        auto* cell = dynamic_cast<LMProjectCell*>(grid->cellForItem({ 0, 0 }));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->igvFavorite.lock()->isHidden());
+        list.projectMenu(list.projectList[0]).actions[2].handler();
+        EXPECT_TRUE(list.projectList[0]->isFavorite);
+        EXPECT_FALSE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Unfavorite");
+        EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].imageName, "heart.slash");
+        list.toggleFavorite(list.projectList[0]);
+        EXPECT_TRUE(cell->igvFavorite.lock()->isHidden());
+        EXPECT_EQ(list.projectMenu(list.projectList[0]).actions[2].title, "Favorite");
+        EXPECT_TRUE(database().getFavoriteProjects().empty());
+    }
+
+    TEST_F(ProjectListScreenTest, DeleteFromMenuRemovesAtOnceAndAMultiItemPressHasNoMenu)
+    {
+        auto keep = addProject(60, 90, 0.2);
+        auto gone = addProject(60, 90, 0.4);
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        auto grid = list.projectsCollectionView.lock();
+        EXPECT_FALSE(list.collectionViewContextMenuForItems(*grid, { { 0, 0 }, { 0, 1 } }, {}).has_value());
+        auto menu = list.collectionViewContextMenuForItems(*grid, { { 0, 0 } }, {});
+        ASSERT_TRUE(menu.has_value());
+        menu->actions[3].handler();
+        EXPECT_EQ(presentedAlert(), nullptr);
+        EXPECT_EQ(projectIds(list.projectList), (std::vector<std::string> { keep }));
+        EXPECT_FALSE(std::filesystem::exists(projectsFolder() / gone));
+        EXPECT_EQ(recentIds(), (std::vector<std::string> { keep }));
+    }
+
+    TEST_F(ProjectListScreenTest, FolderThatCannotBeRemovedIsLoggedAndLeftForReconciliation)
+    {
+        auto id = addProject(60, 90, 0.2);
+        ASSERT_TRUE(base::UserDefaults::standard()->boolValue(LMProjectFolderManager::kImportedProjects));
+        // A project folder that is a link is refused by the folder store, so its removal fails.
+        auto real = m_home.path() / "elsewhere";
+        std::filesystem::rename(projectsFolder() / id, real);
+        std::filesystem::create_directory_symlink(real, projectsFolder() / id);
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        list.deleteProject(list.projectList[0], true);
+        EXPECT_TRUE(list.projectList.empty());
+        EXPECT_TRUE(database().getAllProjects().empty());
+        EXPECT_NE(log().find("Project folder " + id + " could not be removed"), std::string::npos) << log();
+        EXPECT_TRUE(std::filesystem::exists(real / "project.lumetto"));
+        EXPECT_FALSE(base::UserDefaults::standard()->boolValue(LMProjectFolderManager::kImportedProjects));
+    }
+
+    TEST_F(ProjectListScreenTest, UploadEntryNeedsLegacyTokenAndWebProject)
+    {
+        cloud::Credentials credentials(m_home.path() / "test-credentials.json");
+        services::WebServiceEnvironment environment;
+        environment.credentials = &credentials;
+        services::WebServiceEnvironment::install(environment);
+        struct Restore {
+            ~Restore() { services::WebServiceEnvironment::install({}); }
+        } restore;
+        auto withWeb = addProject(60, 90, 0.2);
+        auto withoutWeb = addProject(60, 90, 0.4);
+        LMProjectManager::shared().saveWebProject(withWeb, base::Json { { "id", withWeb } });
+        auto container = showContainer();
+        auto& list = *container->mProjectsVC;
+        auto grid = list.projectsCollectionView.lock();
+        auto sheetFor = [&](const std::string& id) {
+            for (size_t i = 0; i < list.projectList.size(); ++i) {
+                if (list.projectList[i]->projectId != id)
+                    continue;
+                static_cast<LMProjectCell*>(grid->cellForItem({ 0, i }))->onMore();
+                settle();
+            }
+            auto titles = alertActionTitles();
+            chooseAlertAction("Cancel");
+            return titles;
+        };
+        struct Case {
+            std::optional<std::string> token;
+            std::string project;
+            bool offered;
+        };
+        for (auto& c : std::vector<Case> { { std::nullopt, withWeb, false }, { "", withWeb, false },
+                 { "legacy", withWeb, true }, { "legacy", withoutWeb, false } }) {
+            if (c.token)
+                ASSERT_TRUE(credentials.setToken("userAccessToken", *c.token).hasValue());
+            else
+                (void)credentials.removeToken("userAccessToken");
+            auto titles = sheetFor(c.project);
+            SCOPED_TRACE(c.token.value_or("<none>") + " " + c.project);
+            EXPECT_EQ(titles.size(), c.offered ? 6u : 5u);
+            if (c.offered) {
+                EXPECT_EQ(titles[3].rfind("Upload to ", 0), 0u);
+                EXPECT_EQ(titles[3].substr(titles[3].size() - 8), " Web App");
+            }
+        }
+
+        // The upload reports only to the console and takes the HUD down again.
+        (void)credentials.removeToken("userAccessToken");
+        LMProgressHUD::resetCounts();
+        list.uploadProject(list.projectList[0]);
+        EXPECT_TRUE(LMProgressHUD::isShowing());
+        m_loop.runUntilIdle();
+        EXPECT_FALSE(LMProgressHUD::isShowing());
+        EXPECT_NE(log().find("Uploading local project To Web: false"), std::string::npos) << log();
+        EXPECT_EQ(presentedAlert(), nullptr);
+    }
+
+    TEST_F(ProjectListScreenTest, AutoSavedPopupShowsOnceOnTheSecondAppearanceWithAProject)
+    {
+        addProject(60, 90, 0.2);
+        auto list = LMProjectsBaseVC::instantiate<LMProjectListVC>();
+        show(list);
+        EXPECT_TRUE(list->isFirstAppeared);
+        EXPECT_EQ(navigation->presentedViewController(), nullptr);
+        auto other = base::makeRef<ui::ViewController>();
+        navigation->pushViewController(other, false);
+        settle();
+        navigation->popViewController(false);
+        settle();
+        auto* popup = dynamic_cast<LMSavePopupVC*>(navigation->presentedViewController());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->modalPresentationStyle(), ui::ModalPresentationStyle::OverFullScreen);
+        EXPECT_TRUE(base::UserDefaults::standard()->boolValue(LMSavePopupVC::kShowedKey));
+        popup->onClose();
+        settle();
+        EXPECT_EQ(navigation->presentedViewController(), nullptr);
+        navigation->pushViewController(base::makeRef<ui::ViewController>(), false);
+        settle();
+        navigation->popViewController(false);
+        settle();
+        EXPECT_EQ(navigation->presentedViewController(), nullptr);
+    }
+
+    TEST_F(ProjectListScreenTest, AnEmptyListNeverShowsThePopup)
+    {
+        auto list = LMProjectsBaseVC::instantiate<LMProjectListVC>();
+        show(list);
+        navigation->pushViewController(base::makeRef<ui::ViewController>(), false);
+        settle();
+        navigation->popViewController(false);
+        settle();
+        EXPECT_EQ(navigation->presentedViewController(), nullptr);
+        EXPECT_FALSE(base::UserDefaults::standard()->boolValue(LMSavePopupVC::kShowedKey));
+    }
+
+    TEST_F(ProjectListScreenTest, OpeningNeedsTheStartScreensNavigation)
+    {
+        addProject(60, 90, 0.2);
+        auto list = LMProjectsBaseVC::instantiate<LMProjectListVC>();
+        show(list);
+        list->openProject(list->projectList[0]);
+        EXPECT_NE(log().find("Open Local Project: "), std::string::npos);
+        m_log.clear();
+        list->parentVC.reset();
+        list->openProject(list->projectList[0]);
+        EXPECT_EQ(log().find("Open Local Project: "), std::string::npos);
+    }
+
+} // namespace
+} // namespace projects_test
