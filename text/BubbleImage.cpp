@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <span>
@@ -93,7 +93,8 @@ std::string hexStringRGB(gfx::Color color)
 {
     auto channel = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", channel(color.red), channel(color.green), channel(color.blue));
+    std::snprintf(
+        buffer, sizeof buffer, "#%02X%02X%02X", channel(color.red), channel(color.green), channel(color.blue));
     return buffer;
 }
 
@@ -138,7 +139,8 @@ Ref<gfx::Image> renderBubbleImage(std::string_view svg, double outlineWidth, dou
 {
     // The picture's own box grows by the outline width, half on each side, so a stroke centred on its
     // border is not cut: the root's view box is widened around the same drawing.
-    static const std::regex kViewBox(R"re(viewBox\s*=\s*"\s*([-0-9.eE]+)[\s,]+([-0-9.eE]+)[\s,]+([-0-9.eE]+)[\s,]+([-0-9.eE]+)\s*")re");
+    static const std::regex kViewBox(
+        R"re(viewBox\s*=\s*"\s*([-0-9.eE]+)[\s,]+([-0-9.eE]+)[\s,]+([-0-9.eE]+)[\s,]+([-0-9.eE]+)\s*")re");
     std::string text(svg);
     std::smatch match;
     auto rootEnd = text.find('>', text.find("<svg"));
@@ -157,20 +159,20 @@ Ref<gfx::Image> renderBubbleImage(std::string_view svg, double outlineWidth, dou
     double outerWidth = width + 2 * half;
     double outerHeight = height + 2 * half;
     char viewBox[160];
-    std::snprintf(viewBox, sizeof viewBox, "viewBox=\"%.17g %.17g %.17g %.17g\"", x - half, y - half, outerWidth,
-        outerHeight);
+    std::snprintf(
+        viewBox, sizeof viewBox, "viewBox=\"%.17g %.17g %.17g %.17g\"", x - half, y - half, outerWidth, outerHeight);
     std::string rewrittenRoot = std::regex_replace(root, kViewBox, viewBox, std::regex_constants::format_first_only);
     // The root's own width and height follow the widened box.
     static const std::regex kWidth(R"re(\swidth\s*=\s*"[^"]*")re");
     static const std::regex kHeight(R"re(\sheight\s*=\s*"[^"]*")re");
-    rewrittenRoot = std::regex_replace(rewrittenRoot, kWidth, " width=\"" + decimalText(outerWidth) + "\"",
-        std::regex_constants::format_first_only);
+    rewrittenRoot = std::regex_replace(
+        rewrittenRoot, kWidth, " width=\"" + decimalText(outerWidth) + "\"", std::regex_constants::format_first_only);
     rewrittenRoot = std::regex_replace(rewrittenRoot, kHeight, " height=\"" + decimalText(outerHeight) + "\"",
         std::regex_constants::format_first_only);
     text = rewrittenRoot + text.substr(rootEnd);
     gfx::Size pixels { std::ceil(outerWidth * scale), std::ceil(outerHeight * scale) };
-    auto image = gfx::renderSvg(
-        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), pixels, kPixelLimit);
+    auto image
+        = gfx::renderSvg(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), pixels, kPixelLimit);
     if (!image.hasValue())
         return nullptr;
     auto result = image.value();

@@ -81,15 +81,32 @@ std::string FontHelper::faceName(std::string_view style, std::string_view weight
         word = "Bold";
     } else if (auto number = wholeNumber(lowerWeight)) {
         switch (*number) {
-        case 100: word = "Thin"; break;
-        case 200: word = "ExtraLight"; break;
-        case 300: word = "Light"; break;
-        case 500: word = "Medium"; break;
-        case 600: word = "SemiBold"; break;
-        case 700: word = "Bold"; break;
-        case 800: word = "Black"; break;
-        case 900: word = "Heavy"; break;
-        default: break;
+        case 100:
+            word = "Thin";
+            break;
+        case 200:
+            word = "ExtraLight";
+            break;
+        case 300:
+            word = "Light";
+            break;
+        case 500:
+            word = "Medium";
+            break;
+        case 600:
+            word = "SemiBold";
+            break;
+        case 700:
+            word = "Bold";
+            break;
+        case 800:
+            word = "Black";
+            break;
+        case 900:
+            word = "Heavy";
+            break;
+        default:
+            break;
         }
     }
     if (lowerStyle == "italic")

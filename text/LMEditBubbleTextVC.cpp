@@ -25,8 +25,8 @@ void show(controls::LMColorButton& button, std::optional<gfx::Color> color)
     button.updateColorLayer();
 }
 
-Ref<ui::Button> addButton(ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
-    std::function<void()> action)
+Ref<ui::Button> addButton(
+    ui::View& parent, const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action)
 {
     auto button = ui::Button::create(ui::ButtonType::System, frame);
     button->setTitle(std::string(title));
@@ -63,9 +63,9 @@ void LMEditTextBubblesVC::loadView()
 {
     auto root = panelRoot(*this);
     addButton(*root, "btnBack", "Back", { 8, 8, 60, 36 }, [this] { onBack(); });
-    const std::pair<LM_BUBBLE_TYPE, const char*> kinds[] = { { LM_BUBBLE_TYPE::square, "btnBubbleSquare" },
-        { LM_BUBBLE_TYPE::talk, "btnBubbleTalk" }, { LM_BUBBLE_TYPE::thought, "btnBubbleThought" },
-        { LM_BUBBLE_TYPE::comic, "btnBubbleComic" } };
+    const std::pair<LM_BUBBLE_TYPE, const char*> kinds[]
+        = { { LM_BUBBLE_TYPE::square, "btnBubbleSquare" }, { LM_BUBBLE_TYPE::talk, "btnBubbleTalk" },
+              { LM_BUBBLE_TYPE::thought, "btnBubbleThought" }, { LM_BUBBLE_TYPE::comic, "btnBubbleComic" } };
     double x = 20;
     for (auto& [kind, identifier] : kinds) {
         auto button = ui::Button::create(ui::ButtonType::Custom, { x, 60, 76, 76 });
@@ -96,10 +96,9 @@ void LMEditTextBubblesVC::onBubble(LM_BUBBLE_TYPE kind)
     entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     presenter->present(entry, true);
     auto addText = hook.addText;
-    entry->onCompletion = [addText, kind](const std::string& text, const std::string& fontName,
-                              text::TextAlignment alignment, bool underline) {
-        addText(text, fontName, alignment, underline, kind);
-    };
+    entry->onCompletion
+        = [addText, kind](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
+              bool underline) { addText(text, fontName, alignment, underline, kind); };
 }
 
 void LMEditTextBubblesVC::onBack()
@@ -211,7 +210,8 @@ void LMEditBubbleTextVC::updateSliderGroup(bool outline, bool moveSlider)
 
 void LMEditBubbleTextVC::onFontSelection()
 {
-    ui::ViewController* presenter = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
+    ui::ViewController* presenter
+        = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
     while (presenter->parent())
         presenter = presenter->parent();
     LMFontPickerVC::open(*presenter, textObj ? textObj->font() : std::nullopt);
@@ -281,7 +281,8 @@ void LMEditBubbleTextVC::didChangeFillImageScale(double scale)
         return;
     textObj->fillImageScale = scale;
     if (textObj->fillImageView)
-        textObj->fillImageView->setTransform(gfx::AffineTransform::makeScale(scale, scale).rotated(textObj->fillImageAngle));
+        textObj->fillImageView->setTransform(
+            gfx::AffineTransform::makeScale(scale, scale).rotated(textObj->fillImageAngle));
 }
 
 void LMEditBubbleTextVC::openColorPanel(int mode)
@@ -292,8 +293,8 @@ void LMEditBubbleTextVC::openColorPanel(int mode)
     if (!picker)
         return;
     WeakRef<ui::ViewController> weak = weak_from_this();
-    picker->configure(source.color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
-        [weak](gfx::Color color) {
+    picker->configure(
+        source.color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()), [weak](gfx::Color color) {
             if (auto panel = std::static_pointer_cast<LMEditBubbleTextVC>(weak.lock()))
                 panel->applyColor(color);
         });

@@ -22,8 +22,8 @@ class Label;
 // becomes a new bubble. The editing screen fills it while it lives; empty, the bubble buttons do nothing.
 struct LMBubbleCanvasHook {
     WeakRef<ui::ViewController> presenter;
-    std::function<void(const std::string& text, const std::string& fontName, text::TextAlignment, bool underline,
-        LM_BUBBLE_TYPE)>
+    std::function<void(
+        const std::string& text, const std::string& fontName, text::TextAlignment, bool underline, LM_BUBBLE_TYPE)>
         addText;
 };
 

@@ -191,7 +191,8 @@ void LMEditTextVC::loadView()
     const char* nudgeNames[] = { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown" };
     const char* nudgeTitles[] = { "\xE2\x86\x90", "\xE2\x86\x92", "\xE2\x86\x91", "\xE2\x86\x93" };
     for (int i = 0; i < 4; ++i)
-        button(*viewNudgeContainer, nudgeNames[i], nudgeTitles[i], { 20 + i * 90.0, 30, 70, 50 }, [this, i] { nudge(i); });
+        button(
+            *viewNudgeContainer, nudgeNames[i], nudgeTitles[i], { 20 + i * 90.0, 30, 70, 50 }, [this, i] { nudge(i); });
     viewDuplicateContainer = toolView("viewDuplicateContainer");
     button(*viewDuplicateContainer, "btnDuplicate", "Duplicate", { width / 2 - 70, 30, 140, 50 }, [this] {
         if (canvasActions.duplicateActiveObject)
@@ -229,9 +230,12 @@ void LMEditTextVC::loadView()
     viewAlignment->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
     viewAlignment->setAccessibilityIdentifier("viewAlignment");
     root->addSubview(viewAlignment);
-    btnAlignLeft = button(*viewAlignment, "btnAlignLeft", "Left", { 20, 30, 80, 44 }, [this] { setAlignment(text::TextAlignment::Left); });
-    btnAlignMiddle = button(*viewAlignment, "btnAlignMiddle", "Center", { 110, 30, 80, 44 }, [this] { setAlignment(text::TextAlignment::Center); });
-    btnAlignRight = button(*viewAlignment, "btnAlignRight", "Right", { 200, 30, 80, 44 }, [this] { setAlignment(text::TextAlignment::Right); });
+    btnAlignLeft = button(*viewAlignment, "btnAlignLeft", "Left", { 20, 30, 80, 44 },
+        [this] { setAlignment(text::TextAlignment::Left); });
+    btnAlignMiddle = button(*viewAlignment, "btnAlignMiddle", "Center", { 110, 30, 80, 44 },
+        [this] { setAlignment(text::TextAlignment::Center); });
+    btnAlignRight = button(*viewAlignment, "btnAlignRight", "Right", { 200, 30, 80, 44 },
+        [this] { setAlignment(text::TextAlignment::Right); });
     button(*viewAlignment, "btnDoneAlignment", "Done", { 290, 30, 80, 44 }, [this] { viewAlignment->setHidden(true); });
 
     // STYLE.
@@ -244,14 +248,16 @@ void LMEditTextVC::loadView()
     shadowSlider = slider(*viewStyle, "shadowSlider", { 110, 50, width - 120, 30 });
     viewEditShadow = ui::View::create({ 0, 90, width, 40 });
     viewStyle->addSubview(viewEditShadow);
-    button(*viewEditShadow, "btnEditShadow", "Edit shadow", { width / 2 - 60, 0, 120, 36 }, [this] { openShadowPanel(); });
+    button(
+        *viewEditShadow, "btnEditShadow", "Edit shadow", { width / 2 - 60, 0, 120, 36 }, [this] { openShadowPanel(); });
 
     // BACKGROUND.
     viewBackground = toolView("viewBackground");
     label(*viewBackground, "Background", { 10, 8, 90, 30 });
     bgColorSwitch = ui::Switch::create({ 100, 8 });
     bgColorSwitch->setAccessibilityIdentifier("bgColorSwitch");
-    bgColorSwitch->addAction([this](ui::Control&) { changeBackground(bgColorSwitch->isOn()); }, ui::ControlEvent::ValueChanged);
+    bgColorSwitch->addAction(
+        [this](ui::Control&) { changeBackground(bgColorSwitch->isOn()); }, ui::ControlEvent::ValueChanged);
     viewBackground->addSubview(bgColorSwitch);
     btnBGColor = colorButton(*viewBackground, "btnBGColor", { 170, 8, 30, 30 }, 2);
     label(*viewBackground, "Corners", { 10, 54, 60, 30 });
@@ -295,7 +301,8 @@ void LMEditTextVC::loadView()
     viewAnimateTool->addSubview(viewAnimateDuration);
     label(*viewAnimateDuration, "Speed", { 10, 4, 50, 30 });
     animationDurationSlider = slider(*viewAnimateDuration, "animationDurationSlider", { 60, 4, width - 120, 30 });
-    btnPlayAnimation = button(*viewAnimateDuration, "btnPlayAnimation", "\xE2\x96\xB6", { width - 55, 4, 45, 30 }, [this] { playAnimation(); });
+    btnPlayAnimation = button(*viewAnimateDuration, "btnPlayAnimation", "\xE2\x96\xB6", { width - 55, 4, 45, 30 },
+        [this] { playAnimation(); });
 }
 
 void LMEditTextVC::viewDidLoad()
@@ -318,7 +325,8 @@ void LMEditTextVC::viewDidLoad()
     toolPickerView->setMaskDisabled(false);
     auto basic = std::find(mTools.begin(), mTools.end(), LM_TextEdit_Tool_Type::_BASIC);
     toolPickerView->reloadData();
-    toolPickerView->selectItem(basic == mTools.end() ? 0 : static_cast<size_t>(basic - mTools.begin()), false, true, false);
+    toolPickerView->selectItem(
+        basic == mTools.end() ? 0 : static_cast<size_t>(basic - mTools.begin()), false, true, false);
     toolPickerView->reloadData();
 
     setupBasicTool();
@@ -360,16 +368,35 @@ void LMEditTextVC::showTool(LM_TextEdit_Tool_Type tool)
     hideAllToolViews();
     ui::View* shown = nullptr;
     switch (tool) {
-    case LM_TextEdit_Tool_Type::_NUDGE: shown = viewNudgeContainer.get(); break;
-    case LM_TextEdit_Tool_Type::_DUPLICATE: shown = viewDuplicateContainer.get(); break;
-    case LM_TextEdit_Tool_Type::_BASIC: shown = viewBasic.get(); break;
-    case LM_TextEdit_Tool_Type::_STYLE: shown = viewStyle.get(); break;
-    case LM_TextEdit_Tool_Type::_BACKGROUND: shown = viewBackground.get(); break;
-    case LM_TextEdit_Tool_Type::_LAYER: shown = viewLayerControls.get(); break;
-    case LM_TextEdit_Tool_Type::_SPACING: shown = viewSpacing.get(); break;
-    case LM_TextEdit_Tool_Type::_CURVE: shown = viewCurve.get(); break;
-    case LM_TextEdit_Tool_Type::_ANIMATE: shown = viewAnimateTool.get(); break;
-    default: break;
+    case LM_TextEdit_Tool_Type::_NUDGE:
+        shown = viewNudgeContainer.get();
+        break;
+    case LM_TextEdit_Tool_Type::_DUPLICATE:
+        shown = viewDuplicateContainer.get();
+        break;
+    case LM_TextEdit_Tool_Type::_BASIC:
+        shown = viewBasic.get();
+        break;
+    case LM_TextEdit_Tool_Type::_STYLE:
+        shown = viewStyle.get();
+        break;
+    case LM_TextEdit_Tool_Type::_BACKGROUND:
+        shown = viewBackground.get();
+        break;
+    case LM_TextEdit_Tool_Type::_LAYER:
+        shown = viewLayerControls.get();
+        break;
+    case LM_TextEdit_Tool_Type::_SPACING:
+        shown = viewSpacing.get();
+        break;
+    case LM_TextEdit_Tool_Type::_CURVE:
+        shown = viewCurve.get();
+        break;
+    case LM_TextEdit_Tool_Type::_ANIMATE:
+        shown = viewAnimateTool.get();
+        break;
+    default:
+        break;
     }
     if (shown)
         shown->setHidden(false);
@@ -432,7 +459,8 @@ void LMEditTextVC::nudge(int direction)
 void LMEditTextVC::onFontSelection()
 {
     // The editing screen presents the picker; here that is whoever presents this panel's navigation.
-    ui::ViewController* presenter = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
+    ui::ViewController* presenter
+        = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
     while (presenter->parent())
         presenter = presenter->parent();
     LMFontPickerVC::open(*presenter, textObj ? textObj->font() : std::nullopt);
@@ -460,7 +488,9 @@ void LMEditTextVC::openColorPicker(int role)
             navigation->pushViewController(picker, false);
         return;
     }
-    controls::LMColorButton* source = role == 1 ? btnOutlineColor.get() : role == 2 ? btnBGColor.get() : btnShadowColor.get();
+    controls::LMColorButton* source = role == 1 ? btnOutlineColor.get()
+        : role == 2                             ? btnBGColor.get()
+                                                : btnShadowColor.get();
     auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     if (!picker)
         return;
@@ -517,10 +547,17 @@ void LMEditTextVC::updateAlignmentButtons()
         return;
     ui::Button* selected = nullptr;
     switch (textObj->textAlignment) {
-    case text::TextAlignment::Left: selected = btnAlignLeft.get(); break;
-    case text::TextAlignment::Center: selected = btnAlignMiddle.get(); break;
-    case text::TextAlignment::Right: selected = btnAlignRight.get(); break;
-    default: return;
+    case text::TextAlignment::Left:
+        selected = btnAlignLeft.get();
+        break;
+    case text::TextAlignment::Center:
+        selected = btnAlignMiddle.get();
+        break;
+    case text::TextAlignment::Right:
+        selected = btnAlignRight.get();
+        break;
+    default:
+        return;
     }
     if (auto color = ui::ColorCatalog::shared().color("text_alignment_background"))
         selected->setBackgroundColor(color->resolved());
@@ -564,8 +601,8 @@ void LMEditTextVC::applyFill(std::optional<gfx::Color> color, Ref<gfx::Image> im
     textObj->updateFill();
 }
 
-void LMEditTextVC::didChangeFill(controls::LMMainCustomColorPicker&, gfx::Color color, Ref<gfx::Image> image,
-    std::optional<std::string> url, bool)
+void LMEditTextVC::didChangeFill(
+    controls::LMMainCustomColorPicker&, gfx::Color color, Ref<gfx::Image> image, std::optional<std::string> url, bool)
 {
     applyFill(image ? std::nullopt : std::optional<gfx::Color>(color), image, url);
     text_panels::markCanvasEdited();
@@ -761,7 +798,8 @@ void LMEditTextVC::selectAnimationEffect(size_t index)
         return;
     auto& item = *mTextEffects[index];
     if (textObj) {
-        double duration = std::max(kMinimumAnimationDuration, mTextEffectMaxDuration - animationDurationSlider->selectedMaximum());
+        double duration
+            = std::max(kMinimumAnimationDuration, mTextEffectMaxDuration - animationDurationSlider->selectedMaximum());
         textObj->setTextAnimation(item.type, duration);
     }
     updateAnimationDurationControls();
@@ -796,10 +834,11 @@ Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, 
         current = textObj->textAnimation ? textObj->textAnimation->type : LM_Text_EFFECT_Type::_none;
     bool selected = current && *current == item.type;
     icon->layer().setBorderWidth(selected ? 2.0 : 1.0);
-    icon->layer().setBorderColor(named(selected ? "borderBlue" : "borderGray",
-        selected ? gfx::Color(0.2, 0.55, 1) : gfx::Color::fromWhite(0.5)).resolved());
-    title->setTextColor(named(selected ? "textWhite" : "textLightWhite",
-        selected ? gfx::Color::white() : gfx::Color::fromWhite(0.7)));
+    icon->layer().setBorderColor(
+        named(selected ? "borderBlue" : "borderGray", selected ? gfx::Color(0.2, 0.55, 1) : gfx::Color::fromWhite(0.5))
+            .resolved());
+    title->setTextColor(
+        named(selected ? "textWhite" : "textLightWhite", selected ? gfx::Color::white() : gfx::Color::fromWhite(0.7)));
     return cell;
 }
 
@@ -994,7 +1033,8 @@ void LMEditTextVC::openShadowPanel()
     auto panel = instantiate<LMEditShadowVC>(LMEditShadowVC::kClassName);
     if (!panel)
         return;
-    panel->delegate = std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this()));
+    panel->delegate
+        = std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this()));
     panel->shadowColor = textObj->_shadowColor;
     panel->shadowDistance = textObj->_shadowDistance;
     panel->shadowAngle = textObj->_shadowAngle;

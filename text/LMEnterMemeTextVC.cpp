@@ -13,7 +13,8 @@ void LMEnterMemeTextVC::registerScene()
 void LMEnterMemeTextVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, 844 });
-    root->setBackgroundColor(ui::ColorCatalog::shared().color("app_black", ui::DynamicColor(gfx::Color::black())).resolved());
+    root->setBackgroundColor(
+        ui::ColorCatalog::shared().color("app_black", ui::DynamicColor(gfx::Color::black())).resolved());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     double width = root->bounds().width();
@@ -87,7 +88,8 @@ void LMEnterMemeTextVC::viewDidLoad()
     default:
         break;
     }
-    auto setUp = [&](kit::PlaceholderTextView& field, const std::optional<std::string>& value, const std::string& placeholder) {
+    auto setUp = [&](kit::PlaceholderTextView& field, const std::optional<std::string>& value,
+                     const std::string& placeholder) {
         field.setTextAlignment(text::TextAlignment::Center);
         // This platform's keyboard has no correction to offer.
         field.traits().autocorrection = ui::TextAutocorrection::No;

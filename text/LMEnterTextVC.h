@@ -46,8 +46,8 @@ public:
     static constexpr std::string_view kClassName = "LMEnterTextVC";
     static void registerScene();
 
-    using Completion = std::function<void(const std::string& text, const std::string& fontName,
-        text::TextAlignment alignment, bool underline)>;
+    using Completion = std::function<void(
+        const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline)>;
 
     std::optional<std::string> strOrgText;
     std::optional<text::Font> textFont;

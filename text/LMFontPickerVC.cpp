@@ -168,7 +168,8 @@ void LMFontPickerVC::loadView()
         { 0, 44 + kStripHeight + 4, width, kPanelHeight - 44 - kStripHeight - 4 }, gridLayout);
     fontsCollectionView->setAccessibilityIdentifier("fontsCollectionView");
     fontsCollectionView->setBackgroundColor(gfx::Color::clear());
-    fontsCollectionView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    fontsCollectionView->setAutoresizingMask(
+        ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     fontsCollectionView->registerCell("fontCell", [] { return std::make_shared<PickerCell>(); });
     viewBottom->addSubview(fontsCollectionView);
 }

@@ -209,8 +209,8 @@ void LMTextAnimation::apply(const Ref<ui::Layer>& layer, bool addAfterDelay, boo
     case T::_paper: {
         members.push_back(spring("transform.translation.x", height, 0.0));
         layer->setAnchorPointKeepingPosition({ 0, 0.5 });
-        members.push_back(basic("transform", gfx::Transform3D::makeRotation(-M_PI, 0, 1, 0),
-            gfx::Transform3D::identity(), true));
+        members.push_back(
+            basic("transform", gfx::Transform3D::makeRotation(-M_PI, 0, 1, 0), gfx::Transform3D::identity(), true));
         break;
     }
     case T::_spring: {

@@ -53,7 +53,7 @@ public:
 
 // The entrance animation of one text object: one group of a fade and the kind's transform members, attached
 // to a layer at once or 300 ms later. Members without a duration run over the group's duration; springs are
-// cut off at the group's end. Main thread only.
+// cut off at the group's end; 3D turns are drawn with an orthographic projection. Main thread only.
 class LMTextAnimation {
 public:
     LMTextAnimation(LM_Text_EFFECT_Type, bool isLoop, double duration);

@@ -52,8 +52,9 @@ gfx::Color documentColor(const base::Json& record, std::string_view key)
 {
     auto* value = base::member(record, key);
     if (value && value->is_number_integer()) {
-        long long raw = value->is_number_unsigned() ? static_cast<long long>(value->get<unsigned long long>() & 0xFFFFFF)
-                                                    : value->get<long long>();
+        long long raw = value->is_number_unsigned()
+            ? static_cast<long long>(value->get<unsigned long long>() & 0xFFFFFF)
+            : value->get<long long>();
         base::Json masked = raw < 0 ? 0 : (raw & 0xFFFFFF);
         return shell::colorFromJsonValue(&masked);
     }
@@ -434,8 +435,7 @@ void registerTextDocumentKind()
     kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
         return static_cast<LMTextObjectView&>(view).toDictionary(projectId, isLocal);
     };
-    kind.makeCopy = [](LMObjectView& view) -> Ref<LMObjectView> {
-        return static_cast<LMTextObjectView&>(view).makeCopy();
-    };
+    kind.makeCopy
+        = [](LMObjectView& view) -> Ref<LMObjectView> { return static_cast<LMTextObjectView&>(view).makeCopy(); };
     LMDocumentRegistry::shared().registerObjectKind(std::move(kind));
 }

@@ -218,8 +218,8 @@ void LMTextObjectView::updateText(bool refit)
         if (!isTextOrBubble) {
             refitFonts();
         } else if (!isCurveMode) {
-            auto measured = text::TextLayout::boundingRect(lblOutlineText->attributedText(),
-                { lblOutlineText->bounds().width(), superViewSize.height }, true);
+            auto measured = text::TextLayout::boundingRect(
+                lblOutlineText->attributedText(), { lblOutlineText->bounds().width(), superViewSize.height }, true);
             auto rect = bounds();
             setBounds({ rect.minX(), rect.minY(), rect.width(),
                 std::max(measured.height() + 2 * globalInset, minSelfHeight) });
@@ -393,7 +393,8 @@ void LMTextObjectView::layoutTextContent()
     double cy = bounds().height() / 2;
     if (insetsForBubble && insetsForBubble->size() == 4) {
         // The shares are 32-bit values, and the arithmetic keeps to them.
-        float t = (*insetsForBubble)[0], l = (*insetsForBubble)[1], b = (*insetsForBubble)[2], r = (*insetsForBubble)[3];
+        float t = (*insetsForBubble)[0], l = (*insetsForBubble)[1], b = (*insetsForBubble)[2],
+              r = (*insetsForBubble)[3];
         float w = static_cast<float>(width), h = static_cast<float>(height);
         cx += w * (l - r) / 2;
         cy += h * (t - b) / 2;
@@ -403,8 +404,9 @@ void LMTextObjectView::layoutTextContent()
     if (contentView)
         contentView->setFrame({ cx - width / 2, cy - height / 2, width, height });
     gfx::Rect inner { 0, 0, width, height };
-    for (ui::View* view : { static_cast<ui::View*>(lblOutlineText.get()), static_cast<ui::View*>(curveOutlineTextView.get()),
-             static_cast<ui::View*>(lblMaskText.get()), static_cast<ui::View*>(curveMaskTextView.get()) }) {
+    for (ui::View* view :
+        { static_cast<ui::View*>(lblOutlineText.get()), static_cast<ui::View*>(curveOutlineTextView.get()),
+            static_cast<ui::View*>(lblMaskText.get()), static_cast<ui::View*>(curveMaskTextView.get()) }) {
         if (view)
             view->setFrame(inner);
     }
@@ -462,8 +464,8 @@ void LMTextObjectView::layoutCurvedText(double degrees)
     auto& arc = *curveOutlineTextView;
     text::TextAttributes attributes;
     attributes.font = arc.textFont;
-    auto size = text::TextLayout::boundingRect(
-        text::AttributedString(arc.text, attributes), { std::numeric_limits<double>::max(), std::numeric_limits<double>::max() })
+    auto size = text::TextLayout::boundingRect(text::AttributedString(arc.text, attributes),
+        { std::numeric_limits<double>::max(), std::numeric_limits<double>::max() })
                     .size;
     double tw = size.width;
     double th = size.height;

@@ -141,8 +141,8 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     if (stretch) {
         h = 2 * globalInset;
         if (lblOutlineText && lblOutlineText->attributedText().length() > 0) {
-            auto measured = text::TextLayout::boundingRect(lblOutlineText->attributedText(),
-                { w - 2 * globalInset, std::numeric_limits<double>::max() });
+            auto measured = text::TextLayout::boundingRect(
+                lblOutlineText->attributedText(), { w - 2 * globalInset, std::numeric_limits<double>::max() });
             h += std::ceil(measured.height());
         }
     }

@@ -41,11 +41,12 @@ std::optional<gfx::Color> colorOrNone(const std::any& value)
 void LMTextObjectView::backupFont(std::optional<text::Font> previous)
 {
     auto current = font();
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_font,
-        previous ? std::any(*previous) : std::any(), current ? std::any(*current) : std::any()));
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_font, previous ? std::any(*previous) : std::any(),
+        current ? std::any(*current) : std::any()));
 }
 
-void LMTextObjectView::backupFill(std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
+void LMTextObjectView::backupFill(
+    std::optional<gfx::Color> color, Ref<gfx::Image> image, std::optional<std::string> url)
 {
     backupManager->addBackup(LMBackupItem::create(LMBackupType::text_fill,
         fillDictionary(fillColor, fillImage, fillImageUrl), fillDictionary(color, std::move(image), std::move(url))));

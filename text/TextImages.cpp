@@ -38,8 +38,8 @@ Ref<gfx::Image> textImageNamed(std::string_view name)
         if (!bytes.hasValue())
             continue;
         auto& data = bytes.value();
-        auto image = gfx::renderSvg(
-            std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), {}, kPixelLimit);
+        auto image
+            = gfx::renderSvg(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), {}, kPixelLimit);
         if (image.hasValue())
             return image.value();
     }

@@ -25,7 +25,8 @@ void markCanvasEdited()
         handler()();
 }
 
-void configureValueSlider(kit::RangeSlider& slider, double minimum, double maximum, double value, bool stepped, double step)
+void configureValueSlider(
+    kit::RangeSlider& slider, double minimum, double maximum, double value, bool stepped, double step)
 {
     slider.setMinValue(minimum);
     slider.setSelectedMinimum(minimum);

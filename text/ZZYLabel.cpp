@@ -5,8 +5,6 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/text/TextLayout.h"
 
-
-
 Ref<ZZYLabel> ZZYLabel::create(gfx::Rect frame)
 {
     return std::make_shared<ZZYLabel>(frame);
@@ -97,5 +95,3 @@ void ZZYLabel::drawText(gfx::GraphicsContext& context, gfx::Rect rect)
     gfx::GraphicsStateSaver saver(context);
     prepared.layout->draw(context, prepared.origin);
 }
-
-

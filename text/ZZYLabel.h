@@ -5,8 +5,6 @@
 #include "platform/gfx/Color.h"
 #include "platform/ui/controls/Label.h"
 
-
-
 // The label that draws the words of plain and bubble text: an outline stroked in its own colour and width
 // under the normal fill, and a font fit that finds the size at which the wrapped text fills the label's
 // height. Owned by its text object; main thread only.
@@ -28,5 +26,3 @@ public:
 
     void drawText(gfx::GraphicsContext&, gfx::Rect rect) override;
 };
-
-

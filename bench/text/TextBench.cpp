@@ -152,15 +152,16 @@ void BM_BubbleRedrawOnSliderStep(benchmark::State& state)
     double width = 1;
     for (auto _ : state) {
         width = width == 1 ? 1.5 : 1;
-        benchmark::DoNotOptimize(bubble_image::makeBubbleImage(
-            LM_BUBBLE_TYPE::thought, gfx::Color::white(), gfx::Color::black(), width, 3));
+        benchmark::DoNotOptimize(
+            bubble_image::makeBubbleImage(LM_BUBBLE_TYPE::thought, gfx::Color::white(), gfx::Color::black(), width, 3));
     }
 }
 BENCHMARK(BM_BubbleRedrawOnSliderStep);
 
 void BM_RenderFilledTemplate(benchmark::State& state)
 {
-    auto text = bubble_image::fillTemplate(*bubble_image::templateText(LM_BUBBLE_TYPE::thought), "#FFFFFF", "#000000", "1.5");
+    auto text
+        = bubble_image::fillTemplate(*bubble_image::templateText(LM_BUBBLE_TYPE::thought), "#FFFFFF", "#000000", "1.5");
     for (auto _ : state) {
         benchmark::DoNotOptimize(gfx::renderSvg(
             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), { 900, 750 }, 4096 * 4096));

@@ -31,7 +31,10 @@ Layer::~Layer()
 
 bool Layer::movesOnly(std::string_view key)
 {
-    return key == "position" || key == "anchorPoint" || key == "transform";
+    // The shadow's colour, opacity and offset are applied when the kept picture is composited, so they
+    // leave the layer's own picture (and its blurred alpha) as it is.
+    return key == "position" || key == "anchorPoint" || key == "transform" || key == "shadowColor"
+        || key == "shadowOpacity" || key == "shadowOffset";
 }
 
 void Layer::invalidate(bool ownContentChanged)

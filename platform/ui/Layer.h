@@ -203,7 +203,8 @@ protected:
         endPropertyChange(key, std::move(action), !movesOnly(key));
     }
     // Marks the tree as needing a new frame. `ownContentChanged` is false for changes that only move the
-    // layer within its superlayer (position, anchor point, transform), which leave what it draws unchanged.
+    // layer within its superlayer (position, anchor point, transform) or restyle its shadow (colour, opacity,
+    // offset), which leave what it draws itself unchanged.
     void invalidate(bool ownContentChanged = true);
 
 private:

@@ -33,8 +33,9 @@ TEST(BubbleImageTest, PlaceholdersAreReplacedInsideAttributes)
 
 TEST(BubbleImageTest, OutlineWidensThePictureByItsWidth)
 {
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
-                      R"(<rect x="0" y="0" width="40" height="20" fill="#FFFFFF" stroke="#000000" stroke-width="4"/></svg>)";
+    std::string svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+          R"(<rect x="0" y="0" width="40" height="20" fill="#FFFFFF" stroke="#000000" stroke-width="4"/></svg>)";
     auto plain = renderBubbleImage(svg, 0, 2);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->size(), (gfx::Size { 40, 20 }));

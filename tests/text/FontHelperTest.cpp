@@ -109,7 +109,9 @@ TEST(FontHelperTest, FavouritesMoveToTheFrontWithoutDuplicatesUpToTheCap)
     defaults->set(kAppFavoriteFontsKey, "not a list");
     EXPECT_TRUE(loadFavoriteFonts(*defaults).empty());
 
-    auto item = [](int i) { return base::Json { { "Name", "Font " + std::to_string(i) }, { "FontName", "F" + std::to_string(i) } }; };
+    auto item = [](int i) {
+        return base::Json { { "Name", "Font " + std::to_string(i) }, { "FontName", "F" + std::to_string(i) } };
+    };
     std::vector<base::Json> list;
     addFavoriteFont(list, item(1), *defaults);
     addFavoriteFont(list, item(2), *defaults);

@@ -65,8 +65,9 @@ TEST(LMEditShadowVCTest, DistanceZeroTurnsTheShadowOffAndDimsTheControls)
     drag(*shadow->distanceSlider, *shadow, { 2, 0 });
     EXPECT_EQ(owner->reports[1], "distance 0.000000") << "the slider reaches 0";
     EXPECT_EQ(owner->reports.back(), "distanceEnd 5.000000");
-    for (ui::View* view : { static_cast<ui::View*>(shadow->btnShadowColor.get()), shadow->viewAngleSliderContainer.get(),
-             shadow->viewOpacitySliderContainer.get(), shadow->viewRadiusSliderContainer.get() }) {
+    for (ui::View* view :
+        { static_cast<ui::View*>(shadow->btnShadowColor.get()), shadow->viewAngleSliderContainer.get(),
+            shadow->viewOpacitySliderContainer.get(), shadow->viewRadiusSliderContainer.get() }) {
         EXPECT_EQ(view->alpha(), 0.5);
         EXPECT_FALSE(view->isUserInteractionEnabled());
     }

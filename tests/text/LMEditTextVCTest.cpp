@@ -77,7 +77,8 @@ TEST_F(EditTextPanelTest, OneRecordPerDragAndUndoRefreshesTheControls)
         { "background switch", [&] { return !panel->bgColorSwitch->isOn() && panel->btnBGColor->alpha() == 0.5; } },
         { "corner radius", [&] { return panel->bgCornerRadiusSlider->selectedMaximum() == 0; } },
         { "spacing", [&] { return panel->spacingSlider->selectedMaximum() == 0 && object->_letterSpacing == 0; } },
-        { "outline", [&] { return panel->outlineSlider->selectedMaximum() == 0 && panel->btnOutlineColor->alpha() == 0.5; } },
+        { "outline",
+            [&] { return panel->outlineSlider->selectedMaximum() == 0 && panel->btnOutlineColor->alpha() == 0.5; } },
         { "font size", [&] { return panel->lblFontSize->text() == "40" && panel->lblFontSize2->text() == "40"; } },
     };
     for (auto& refresh : refreshes) {
@@ -93,7 +94,8 @@ TEST_F(EditTextPanelTest, CurveSnapsToItsMiddleAndDimsSpacing)
         const char* label;
         double angle;
     };
-    const Case cases[] = { { 50, "50", 90 }, { 1.7, "0", 0 }, { 2.0, "2", 3.6 }, { 37.6, "37", 67.68 }, { -100, "-100", -180 } };
+    const Case cases[]
+        = { { 50, "50", 90 }, { 1.7, "0", 0 }, { 2.0, "2", 3.6 }, { 37.6, "37", 67.68 }, { -100, "-100", -180 } };
     for (auto& c : cases) {
         SCOPED_TRACE(c.slider);
         panel->curveSlider->setCurrentValue(c.slider);

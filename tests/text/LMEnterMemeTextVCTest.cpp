@@ -37,7 +37,8 @@ TEST(LMEnterMemeTextVCTest, FieldsFollowTheMemeStyle)
         EXPECT_EQ(dialog->topTextView->placeholder(), c.top);
         EXPECT_EQ(!dialog->viewBottom->isHidden(), c.bottomShown);
         EXPECT_EQ(dialog->bottomTextView->placeholder(), c.bottom);
-        EXPECT_EQ(dialog->topTextView->traits().autocapitalization == ui::TextAutocapitalization::AllCharacters, c.capitals);
+        EXPECT_EQ(
+            dialog->topTextView->traits().autocapitalization == ui::TextAutocapitalization::AllCharacters, c.capitals);
         EXPECT_EQ(dialog->topTextView->text(), "top");
     }
 }

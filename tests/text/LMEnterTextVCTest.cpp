@@ -18,8 +18,10 @@ Ref<LMEnterTextVC> openScreen(std::optional<Result>& result, std::optional<text:
     LMEnterTextVC::registerScene();
     auto screen = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
     screen->textFont = font;
-    screen->onCompletion = [&result](const std::string& text, const std::string& name, text::TextAlignment alignment,
-                               bool underline) { result = Result { text, name, alignment, underline }; };
+    screen->onCompletion
+        = [&result](const std::string& text, const std::string& name, text::TextAlignment alignment, bool underline) {
+              result = Result { text, name, alignment, underline };
+          };
     screen->loadViewIfNeeded();
     return screen;
 }

@@ -145,7 +145,8 @@ TEST(LMTextAnimationTest, LoopRepeatsAndReversesAndOffsetDrawsAnew)
     auto startOffset = [&] {
         LMTextAnimation offset(T::_offset, false, 1.0);
         offset.apply(textLayer(), false, false);
-        return std::get<double>(*std::dynamic_pointer_cast<ui::BasicAnimation>(offset.animation->animations()[1])->fromValue());
+        return std::get<double>(
+            *std::dynamic_pointer_cast<ui::BasicAnimation>(offset.animation->animations()[1])->fromValue());
     };
     double a = startOffset();
     double b = startOffset();

@@ -158,10 +158,14 @@ TEST_F(TextObjectRecordTest, ReaderFallbacksAndHostileValues)
             { { "text", "a" }, { "alpha", 1 }, { "style", { { "_fontName", "VantorTest-Regular" } } } },
             [](LMTextObjectView& o) { EXPECT_EQ(o.font()->pointSize(), 35); } },
         { "numeric web weight",
-            { { "text", "a" }, { "style", { { "_fontFamily", "Vantor Test" }, { "_fontStyle", "normal" }, { "_fontWeight", 700 }, { "_fontSize", 20 } } } },
+            { { "text", "a" },
+                { "style",
+                    { { "_fontFamily", "Vantor Test" }, { "_fontStyle", "normal" }, { "_fontWeight", 700 },
+                        { "_fontSize", 20 } } } },
             [](LMTextObjectView& o) { EXPECT_EQ(o.font()->fontName(), "VantorTest-Bold"); } },
         { "wide and negative colour integers",
-            { { "text", "a" }, { "outlineColor", 0x1FF0000 }, { "dropShadowColor", -5 }, { "style", { { "_fill", 0xFFFFFFFFFF } } } },
+            { { "text", "a" }, { "outlineColor", 0x1FF0000 }, { "dropShadowColor", -5 },
+                { "style", { { "_fill", 0xFFFFFFFFFF } } } },
             [](LMTextObjectView& o) {
                 EXPECT_EQ(shell::hexString(*o._outlineColor), "#FF0000FF");
                 EXPECT_EQ(shell::hexString(o._shadowColor), "#000000FF");
@@ -201,7 +205,8 @@ TEST_F(TextObjectRecordTest, FillImagesStayInTheProjectAndAreStoredOnce)
     EXPECT_FALSE(reread(first, false)->fillImage) << "web documents never read files";
 
     // References that leave the data folder are refused.
-    for (const char* reference : { "data/../secret.png", "../other/data/x.png", "data/a/b.png", "/etc/passwd", "data/" }) {
+    for (const char* reference :
+        { "data/../secret.png", "../other/data/x.png", "data/a/b.png", "/etc/passwd", "data/" }) {
         SCOPED_TRACE(reference);
         auto record = first;
         record["style"]["_fillImage"] = reference;

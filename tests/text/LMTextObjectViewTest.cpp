@@ -224,37 +224,129 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
     };
     auto colorText = [](const std::optional<gfx::Color>& c) { return c ? c->toString() : std::string("none"); };
     std::vector<Step> steps = {
-        { "outline colour (before)", [&] { object->backupOutlineColor(gfx::Color { 0, 0, 1, 1 }); object->_outlineColor = gfx::Color { 0, 0, 1, 1 }; object->updateOutline(); },
+        { "outline colour (before)",
+            [&] {
+                object->backupOutlineColor(gfx::Color { 0, 0, 1, 1 });
+                object->_outlineColor = gfx::Color { 0, 0, 1, 1 };
+                object->updateOutline();
+            },
             [&] { return colorText(object->_outlineColor); } },
-        { "outline width (after)", [&] { double before = object->_outlineWidth; object->_outlineWidth = 6; object->updateOutline(); object->backupOutlineWidth(before); },
+        { "outline width (after)",
+            [&] {
+                double before = object->_outlineWidth;
+                object->_outlineWidth = 6;
+                object->updateOutline();
+                object->backupOutlineWidth(before);
+            },
             [&] { return std::to_string(object->lblOutlineText->outlineWidth); } },
-        { "letter spacing (after)", [&] { double before = object->_letterSpacing; object->_letterSpacing = 4; object->updateText(true); object->backupLetterSpacing(before); },
-            [&] { return std::to_string(object->_letterSpacing) + (object->lblOutlineText->attributedText().attributesAt(0).kern ? "k" : ""); } },
-        { "line height", [&] { double before = object->_lineHeightScale; object->_lineHeightScale = 1.5; object->updateText(true); object->backupLineHeight(before); },
+        { "letter spacing (after)",
+            [&] {
+                double before = object->_letterSpacing;
+                object->_letterSpacing = 4;
+                object->updateText(true);
+                object->backupLetterSpacing(before);
+            },
+            [&] {
+                return std::to_string(object->_letterSpacing)
+                    + (object->lblOutlineText->attributedText().attributesAt(0).kern ? "k" : "");
+            } },
+        { "line height",
+            [&] {
+                double before = object->_lineHeightScale;
+                object->_lineHeightScale = 1.5;
+                object->updateText(true);
+                object->backupLineHeight(before);
+            },
             [&] { return std::to_string(object->_lineHeightScale); } },
-        { "alignment (before)", [&] { object->backupAlignment(text::TextAlignment::Right); object->textAlignment = text::TextAlignment::Right; object->updateText(false); },
+        { "alignment (before)",
+            [&] {
+                object->backupAlignment(text::TextAlignment::Right);
+                object->textAlignment = text::TextAlignment::Right;
+                object->updateText(false);
+            },
             [&] { return std::to_string(static_cast<int>(object->textAlignment)); } },
-        { "fill (before)", [&] { auto image = gfx::Image::createTransparent({ 2, 2 }).value(); object->backupFill(std::nullopt, image, "u"); object->fillImage = image; object->fillImageUrl = "u"; object->updateFill(); },
-            [&] { return colorText(object->fillColor) + (object->fillImage ? " image" : "") + object->fillImageUrl.value_or(""); } },
-        { "opacity (after)", [&] { object->setOpacity(0.5); object->backupOpacity(1.0); },
+        { "fill (before)",
+            [&] {
+                auto image = gfx::Image::createTransparent({ 2, 2 }).value();
+                object->backupFill(std::nullopt, image, "u");
+                object->fillImage = image;
+                object->fillImageUrl = "u";
+                object->updateFill();
+            },
+            [&] {
+                return colorText(object->fillColor) + (object->fillImage ? " image" : "")
+                    + object->fillImageUrl.value_or("");
+            } },
+        { "opacity (after)",
+            [&] {
+                object->setOpacity(0.5);
+                object->backupOpacity(1.0);
+            },
             [&] { return std::to_string(object->opacity()); } },
-        { "shadow colour", [&] { object->backupShadowColor({ 1, 0, 0, 1 }); object->setShadowColor({ 1, 0, 0, 1 }); },
+        { "shadow colour",
+            [&] {
+                object->backupShadowColor({ 1, 0, 0, 1 });
+                object->setShadowColor({ 1, 0, 0, 1 });
+            },
             [&] { return object->_shadowColor.toString(); } },
-        { "shadow distance", [&] { object->_shadowDistance = 5; object->updateShadow(); object->backupShadowDistance(0); },
-            [&] { return std::to_string(object->enableShadow) + std::to_string(object->contentView->layer().shadowOpacity()); } },
-        { "shadow angle", [&] { double before = object->_shadowAngle; object->_shadowAngle = 2; object->updateShadow(); object->backupShadowAngle(before); },
+        { "shadow distance",
+            [&] {
+                object->_shadowDistance = 5;
+                object->updateShadow();
+                object->backupShadowDistance(0);
+            },
+            [&] {
+                return std::to_string(object->enableShadow)
+                    + std::to_string(object->contentView->layer().shadowOpacity());
+            } },
+        { "shadow angle",
+            [&] {
+                double before = object->_shadowAngle;
+                object->_shadowAngle = 2;
+                object->updateShadow();
+                object->backupShadowAngle(before);
+            },
             [&] { return object->contentView->layer().shadowOffset().toString(); } },
-        { "shadow opacity", [&] { double before = object->_shadowOpacity; object->setShadowOpacity(0.3); object->backupShadowOpacity(before); },
+        { "shadow opacity",
+            [&] {
+                double before = object->_shadowOpacity;
+                object->setShadowOpacity(0.3);
+                object->backupShadowOpacity(before);
+            },
             [&] { return std::to_string(object->contentView->layer().shadowOpacity()); } },
-        { "shadow radius", [&] { double before = object->_shadowRadius; object->setShadowRadius(9); object->backupShadowRadius(before); },
+        { "shadow radius",
+            [&] {
+                double before = object->_shadowRadius;
+                object->setShadowRadius(9);
+                object->backupShadowRadius(before);
+            },
             [&] { return std::to_string(object->contentView->layer().shadowRadius()); } },
-        { "background on", [&] { object->backupEnableBackground(true); object->setEnableBackground(true); },
+        { "background on",
+            [&] {
+                object->backupEnableBackground(true);
+                object->setEnableBackground(true);
+            },
             [&] { return colorText(object->backgroundView->backgroundColor()); } },
-        { "background colour", [&] { object->backupBackgroundColor(gfx::Color { 0, 1, 0, 1 }); object->setTextBackgroundColor(gfx::Color { 0, 1, 0, 1 }); },
+        { "background colour",
+            [&] {
+                object->backupBackgroundColor(gfx::Color { 0, 1, 0, 1 });
+                object->setTextBackgroundColor(gfx::Color { 0, 1, 0, 1 });
+            },
             [&] { return colorText(object->backgroundView->backgroundColor()); } },
-        { "font (after)", [&] { auto before = object->font(); object->setFont(text::testing::testFont(50)); object->updateText(true); object->backupFont(before); },
+        { "font (after)",
+            [&] {
+                auto before = object->font();
+                object->setFont(text::testing::testFont(50));
+                object->updateText(true);
+                object->backupFont(before);
+            },
             [&] { return object->font()->toString(); } },
-        { "bubble colour", [&] { object->backupBubbleColor(gfx::Color { 0, 0, 1, 1 }); object->_bubbleColor = gfx::Color { 0, 0, 1, 1 }; object->updateBubbleImage(); },
+        { "bubble colour",
+            [&] {
+                object->backupBubbleColor(gfx::Color { 0, 0, 1, 1 });
+                object->_bubbleColor = gfx::Color { 0, 0, 1, 1 };
+                object->updateBubbleImage();
+            },
             [&] { return colorText(object->_bubbleColor); } },
     };
     std::vector<std::string> before;

@@ -4,30 +4,33 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "controls/MidpointSlider.h"
 #include "editor/LMBackupManager.h"
-#include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GraphicsContext.h"
-#include "platform/gfx/Gradient.h"
 #include "platform/base/Bundle.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Gradient.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/screens/ViewController.h"
-#include "platform/ui/window/Window.h"
-#include "tests/platform/host/HostTestSupport.h"
-#include "tests/support/TempHome.h"
-#include "platform/base/NotificationCenter.h"
-#include "shell/NotificationNames.h"
-#include "controls/MidpointSlider.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Window.h"
+#include "shell/NotificationNames.h"
+#include "tests/platform/host/HostTestSupport.h"
+#include "tests/support/TempHome.h"
 #include "text/LMEditBubbleTextVC.h"
+#include "text/LMEditMemeTextVC.h"
 #include "text/LMEditTextVC.h"
+#include "text/LMEnterMemeTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMFontPickerVC.h"
 #include "text/LMTextObjectView.h"
+#include "text/ZZYLabel.h"
 
 namespace {
 
@@ -37,8 +40,8 @@ Ref<gfx::Image> photo(gfx::Size size)
 {
     auto bitmap = gfx::BitmapContext::create(size, 1).value();
     auto& context = bitmap->context();
-    context.drawLinearGradient(gfx::Gradient({ gfx::Color(0.35, 0.55, 0.8), gfx::Color(0.95, 0.75, 0.45) }), { 0, 0 },
-        { 0, size.height });
+    context.drawLinearGradient(
+        gfx::Gradient({ gfx::Color(0.35, 0.55, 0.8), gfx::Color(0.95, 0.75, 0.45) }), { 0, 0 }, { 0, size.height });
     return bitmap->makeImage();
 }
 
@@ -115,19 +118,31 @@ public:
         filled->setAccessibilityIdentifier("filledText");
 
         addButton("duplicate", 10, [this] { duplicateSelected(); });
-        addButton("undo", 140, [this] { if (auto* o = selected()) o->backupManager->undo(); });
-        addButton("redo", 270, [this] { if (auto* o = selected()) o->backupManager->redo(); });
-        addButton("redOutline", 10, [this] {
-            if (auto* o = selected()) {
-                o->backupOutlineColor(gfx::Color(0.9, 0.1, 0.1));
-                o->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
-                o->updateOutline();
-            }
-        }, 770);
-        addButton("font", 270, [this] {
+        addButton("undo", 140, [this] {
             if (auto* o = selected())
-                LMFontPickerVC::open(*this, o->font());
-        }, 770);
+                o->backupManager->undo();
+        });
+        addButton("redo", 270, [this] {
+            if (auto* o = selected())
+                o->backupManager->redo();
+        });
+        addButton(
+            "redOutline", 10,
+            [this] {
+                if (auto* o = selected()) {
+                    o->backupOutlineColor(gfx::Color(0.9, 0.1, 0.1));
+                    o->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
+                    o->updateOutline();
+                }
+            },
+            770);
+        addButton(
+            "font", 270,
+            [this] {
+                if (auto* o = selected())
+                    LMFontPickerVC::open(*this, o->font());
+            },
+            770);
         // As the text tool panel does: a picked face goes to the selected text, with one undo record.
         m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
             shell::updateTextFontNameNotification, [this](const base::Notification& note) {
@@ -139,16 +154,25 @@ public:
                 object->setFontName(*name);
                 object->backupFont(before);
             });
-        addButton("panel", 10, [this] { openPanel(); }, 720);
-        addButton("bubbles", 140, [this] { openBubbles(); }, 720);
-        addButton("spacing", 140, [this] {
-            if (auto* o = selected()) {
-                double before = o->_letterSpacing;
-                o->_letterSpacing = 8;
-                o->updateText(true);
-                o->backupLetterSpacing(before);
-            }
-        }, 770);
+        addButton(
+            "panel", 10, [this] { openPanel(); }, 720);
+        addButton(
+            "bubbles", 140, [this] { openBubbles(); }, 720);
+        addButton(
+            "meme", 270, [this] { openMemeDialog(); }, 720);
+        addButton(
+            "memeSettings", 270, [this] { openMemeSettings(); }, 680);
+        addButton(
+            "spacing", 140,
+            [this] {
+                if (auto* o = selected()) {
+                    double before = o->_letterSpacing;
+                    o->_letterSpacing = 8;
+                    o->updateText(true);
+                    o->backupLetterSpacing(before);
+                }
+            },
+            770);
     }
 
     LMTextObjectView* selected()
@@ -237,6 +261,67 @@ public:
         LMEditTextBubblesVC::registerScene();
         auto picker = controls::LMToolBaseVC::instantiate<LMEditTextBubblesVC>(LMEditTextBubblesVC::kClassName);
         hostAtBottom(picker);
+    }
+
+    // Standard meme captions over the stage, standing in for the canvas's.
+    Ref<ZZYLabel> topCaption, bottomCaption;
+
+    Ref<ZZYLabel> caption(double y)
+    {
+        auto label = ZZYLabel::create({ 10, y, 370, 80 });
+        label->setNumberOfLines(0);
+        label->setTextAlignment(text::TextAlignment::Center);
+        label->setFont(text::Font::named("Anton-Regular", 40));
+        label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        label->outlineColor = gfx::Color::black();
+        label->outlineWidth = 5;
+        stage->addSubview(label);
+        return label;
+    }
+
+    void openMemeDialog()
+    {
+        if (!topCaption) {
+            topCaption = caption(10);
+            bottomCaption = caption(600);
+        }
+        LMEnterMemeTextVC::registerScene();
+        auto dialog = LMPhotoEditBaseVC::instantiate<LMEnterMemeTextVC>();
+        dialog->memeStyle = shell::MEME_STYLE::_STANDARD;
+        dialog->strTop = topCaption->text();
+        dialog->strBottom = bottomCaption->text();
+        WeakRef<ui::ViewController> weak = weak_from_this();
+        dialog->onSubmit = [weak](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
+            if (auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock())) {
+                screen->topCaption->setText(top.value_or(""));
+                screen->bottomCaption->setText(bottom.value_or(""));
+            }
+        };
+        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+        dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+        present(dialog, true);
+    }
+
+    void openMemeSettings()
+    {
+        auto& actions = memeCanvasActions();
+        WeakRef<ui::ViewController> weak = weak_from_this();
+        actions.memeStyle = [] { return std::optional(shell::MEME_STYLE::_STANDARD); };
+        actions.setMemeTextSizes = [weak](double top, double bottom) {
+            if (auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock())) {
+                screen->topCaption->setFont(screen->topCaption->font().withSize(top));
+                screen->bottomCaption->setFont(screen->bottomCaption->font().withSize(bottom));
+            }
+        };
+        LMEditMemeTextVC::registerScene();
+        auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
+        panel->topTextSize = topCaption->font().pointSize();
+        panel->bottomTextSize = bottomCaption->font().pointSize();
+        panel->defaultTopTextSize = 40;
+        panel->defaultBottomTextSize = 40;
+        panel->textFont = topCaption->font();
+        panel->textColor = gfx::Color::white();
+        hostAtBottom(panel);
     }
 
     void hostAtBottom(Ref<ui::ViewController> root)
@@ -368,6 +453,16 @@ TEST_F(TextScriptTest, BubbleFromThePickerWithItsPanel)
     EXPECT_EQ(bubble.text(), "Think big");
     EXPECT_TRUE(bubble.isFlipHorizontal);
     LMEditTextBubblesVC::canvasHook() = {};
+}
+
+TEST_F(TextScriptTest, MemeDialogAndSettingsPanel)
+{
+    auto screen = open();
+    runScript("meme-text.vui");
+    EXPECT_EQ(screen->topCaption->text(), "WHEN THE BUILD");
+    EXPECT_EQ(screen->bottomCaption->text(), "PASSES");
+    EXPECT_GT(screen->topCaption->font().pointSize(), 40);
+    memeCanvasActions() = {};
 }
 
 TEST_F(TextScriptTest, EntryScreenEditsTheText)

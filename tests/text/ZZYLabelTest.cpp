@@ -38,8 +38,7 @@ TEST(ZZYLabelTest, FitProbesHalveTheRangeAndStopOneBelow)
         { "within half a point mid-search", 60, 10, { 155, 82, 45.5, 63.75, 54.625, 50.0625 }, 49.0625 },
         // The text object's bounds start at 152.5.
         { "text object bounds", 183, 5, { 152.5 }, 151.5 },
-        { "large label", 1000, 10, { 155, 228, 264.5, 282.75, 291.875, 296.4375, 298.71875, 299.859375 },
-            298.859375 },
+        { "large label", 1000, 10, { 155, 228, 264.5, 282.75, 291.875, 296.4375, 298.71875, 299.859375 }, 298.859375 },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/detail/Blur.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 
@@ -271,13 +273,18 @@ bool LayerRenderer::prepareShadowedPicture(Node& node, gfx::GraphicsContext& con
     if (layer.hasRunningAnimationsInTree(m_time))
         return false;
     gfx::AffineTransform deviceFromUser = context.ctm();
-    gfx::Rect area = node.extent.applying(deviceFromUser);
+    gfx::Rect area = node.casterExtent.applying(deviceFromUser);
     if (area.isNull() || area.isEmpty())
         return false;
     int left = int(std::floor(area.minX()));
     int top = int(std::floor(area.minY()));
     gfx::IntRect deviceRect { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
-    if (double(deviceRect.width) * deviceRect.height > kMaxCachedShadowPixels)
+    // The blur reaches about three sigmas (sigma = radius, in device pixels here).
+    double sigma = std::max(0.0, state.shadowRadius) * linearScale(deviceFromUser);
+    int reach = int(std::ceil(3 * sigma)) + 2;
+    gfx::IntRect maskRect { deviceRect.x - reach, deviceRect.y - reach, deviceRect.width + 2 * reach,
+        deviceRect.height + 2 * reach };
+    if (double(maskRect.width) * maskRect.height > kMaxCachedShadowPixels)
         return false;
 
     ShadowCache::Key key;
@@ -289,13 +296,11 @@ bool LayerRenderer::prepareShadowedPicture(Node& node, gfx::GraphicsContext& con
     key.fractionX = std::round((deviceFromUser.tx - std::floor(deviceFromUser.tx)) * kPixelFraction);
     key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
     key.radius = state.shadowRadius;
-    key.opacity = state.shadowOpacity;
-    key.offset = state.shadowOffset;
-    key.color = *state.shadowColor;
     auto& cache = layer.m_shadowCache;
     if (cache && cache->key == key && cache->deviceRect.size() == deviceRect.size()) {
-        // Moved by whole pixels: the same picture, somewhere else.
+        // Moved by whole pixels: the same pictures, somewhere else.
         cache->deviceRect = deviceRect;
+        cache->maskRect = maskRect;
         return true;
     }
 
@@ -308,26 +313,62 @@ bool LayerRenderer::prepareShadowedPicture(Node& node, gfx::GraphicsContext& con
     // Clipped as it will be on screen, so the shadow is cast only by what shows.
     if (state.masksToBounds)
         pictureContext.clip(boundsPath(state));
-    setShadow(state, pictureContext, deviceFromUser);
-    pictureContext.beginTransparencyLayer();
     paintPicture(node, pictureContext, deviceFromUser);
-    pictureContext.endTransparencyLayer();
-    cache = std::make_unique<ShadowCache>(ShadowCache { key, bitmap.value()->makeImage(), deviceRect });
+    auto picture = bitmap.value()->makeImage();
+
+    // The shadow's alpha: the picture's, blurred, with room for the blur around it.
+    auto rgba = picture->toRGBA(gfx::AlphaFormat::Premultiplied);
+    std::vector<uint8_t> alpha(size_t(maskRect.width) * maskRect.height, 0);
+    for (int y = 0; y < deviceRect.height; ++y) {
+        const uint8_t* from = rgba.data() + size_t(y) * deviceRect.width * 4;
+        uint8_t* to = alpha.data() + size_t(y + reach) * maskRect.width + reach;
+        for (int x = 0; x < deviceRect.width; ++x)
+            to[x] = from[x * 4 + 3];
+    }
+    if (sigma > 0)
+        gfx::detail::gaussianBlurA8(alpha.data(), maskRect.width, maskRect.height, maskRect.width, sigma);
+    std::vector<uint8_t> maskPixels(alpha.size() * 4, 0);
+    for (size_t i = 0; i < alpha.size(); ++i)
+        maskPixels[i * 4 + 3] = alpha[i];
+    auto mask = gfx::Image::fromRGBA(
+        maskPixels.data(), maskRect.size(), size_t(maskRect.width) * 4, gfx::AlphaFormat::Premultiplied);
+    if (!mask.hasValue())
+        return false;
+    cache = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, mask.value(), maskRect });
     return true;
 }
 
 void LayerRenderer::drawShadowedPicture(Node& node, gfx::GraphicsContext& context)
 {
     auto& cache = *node.layer->m_shadowCache;
-    auto userFromDevice = context.ctm().inverted();
+    const LayerState& state = *node.state;
+    auto deviceFromUser = context.ctm();
+    auto userFromDevice = deviceFromUser.inverted();
     if (!userFromDevice)
         return;
     gfx::GraphicsStateSaver saver(context);
-    // Pixel for pixel: the picture was drawn for exactly this placement.
+    // Pixel for pixel: the pictures were drawn for exactly this placement.
     context.concatCTM(*userFromDevice);
+    // The layer's opacity applies to shadow and picture together, as to one picture.
+    bool grouped = context.alpha() < 1;
+    if (grouped)
+        context.beginTransparencyLayer();
+    double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
+    if (alpha > 0) {
+        // Colour, opacity and offset are applied here, so changing them needs no new blur.
+        gfx::Size offset = state.shadowOffset.applying(deviceFromUser);
+        gfx::Rect shadowRect { cache.maskRect.x + offset.width, cache.maskRect.y + offset.height,
+            double(cache.maskRect.width), double(cache.maskRect.height) };
+        gfx::GraphicsStateSaver shadowSaver(context);
+        context.clipToMask(shadowRect, *cache.shadowMask);
+        context.setFillColor(state.shadowColor->withAlpha(alpha));
+        context.fillRect(shadowRect);
+    }
     context.drawImage(*cache.picture,
         { double(cache.deviceRect.x), double(cache.deviceRect.y), double(cache.deviceRect.width),
             double(cache.deviceRect.height) });
+    if (grouped)
+        context.endTransparencyLayer();
 }
 
 } // namespace ui

@@ -141,8 +141,16 @@ namespace {
         EXPECT_EQ(pixelString(*shifted, 21, 35), "0,0,255,255");
         EXPECT_EQ(pixelString(*shifted, 41, 35), "0,0,0,255");
 
+        // Colour, opacity and offset of a kept shadow change without a new blur, and show at once.
+        caster->setShadowColor(kBlue);
+        caster->setShadowOffset({ 0, 20 });
+        caster->setShadowOpacity(0.5);
+        auto restyled = frame();
+        EXPECT_EQ(pixelString(*restyled, 41, 35), "0,0,0,0");
+        EXPECT_EQ(pixelString(*restyled, 21, 55), "0,0,255,128");
+
         inner->setHidden(true);
-        EXPECT_EQ(pixelString(*frame(), 41, 35), "0,0,0,0");
+        EXPECT_EQ(pixelString(*frame(), 21, 55), "0,0,0,0");
     }
 
     TEST(LayerRenderingTest, MaskLayerAndMaskViewCutByAlpha)

@@ -1,0 +1,94 @@
+#include "text/LMNewAddTextVC.h"
+
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/AppData.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class AddTextMenuTest : public ::testing::Test {
+protected:
+    AddTextMenuTest()
+    {
+        LMNewAddTextVC::registerScene();
+        shell::AppData::shared().textTemplateList = templates();
+    }
+    ~AddTextMenuTest() override
+    {
+        addTextCanvasActions() = {};
+        shell::AppData::shared().textTemplateList.reset();
+    }
+
+    static shell::LMTemplateList templates()
+    {
+        shell::LMTemplateList list;
+        for (int i = 0; i < 3; ++i) {
+            shell::LMTemplate item;
+            item.thumbnail = "";
+            item.src = i == 2 ? "not an address" : "http://127.0.0.1:9/t" + std::to_string(i) + ".json";
+            list.templates.push_back(item);
+        }
+        return list;
+    }
+
+    Ref<LMNewAddTextVC> openMenu()
+    {
+        auto menu = LMPhotoEditBaseVC::instantiate<LMNewAddTextVC>();
+        root = base::makeRef<ui::ViewController>();
+        navigation = base::makeRef<ui::NavigationController>(root);
+        navigation->pushViewController(menu, false);
+        menu->loadViewIfNeeded();
+        return menu;
+    }
+
+    testing_support::TempHome home;
+    ui::testing::ManualMainLoop loop;
+    Ref<ui::ViewController> root;
+    Ref<ui::NavigationController> navigation;
+};
+
+TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
+{
+    auto menu = openMenu();
+    EXPECT_EQ(menu->mTextStyleList,
+        (std::vector<std::string> { "text_menu_meme", "text_menu_bubble", "text_menu_keepcalm" }));
+    EXPECT_EQ(menu->numberOfItems(*menu->mCollectionView, 0), 6u) << "three styles and three templates at once";
+    EXPECT_EQ(LMNewAddTextVC::itemSide(true, 390), 180);
+    EXPECT_EQ(LMNewAddTextVC::itemSide(false, 1024), 243);
+
+    addTextCanvasActions().isMemeCanvas = [] { return true; };
+    auto memeMenu = openMenu();
+    EXPECT_EQ(memeMenu->mTextStyleList, std::vector<std::string> { "text_menu_bubble" });
+}
+
+TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
+{
+    std::vector<std::string> started;
+    auto& actions = addTextCanvasActions();
+    actions.addHeading = [&] { started.push_back("heading"); };
+    actions.showBubbleChooser = [&] { started.push_back("bubbles"); };
+    actions.addMemeText = [&] { started.push_back("meme"); };
+    actions.selectKeepCalm = [&] { started.push_back("keep calm"); };
+    auto menu = openMenu();
+    menu->onAddHeading();
+    EXPECT_EQ(navigation->topViewController(), root.get());
+    for (size_t item = 0; item < 3; ++item) {
+        navigation->pushViewController(menu, false);
+        menu->collectionViewDidSelectItem(*menu->mCollectionView, { 0, item });
+        EXPECT_EQ(navigation->topViewController(), root.get());
+    }
+    EXPECT_EQ(started, (std::vector<std::string> { "heading", "meme", "bubbles", "keep calm" }));
+
+    // A template without a usable address adds nothing and leaves the menu open.
+    bool added = false;
+    actions.addTextTemplate = [&](const base::Json&) { added = true; };
+    navigation->pushViewController(menu, false);
+    menu->collectionViewDidSelectItem(*menu->mCollectionView, { 0, 5 });
+    loop.runUntilIdle();
+    EXPECT_FALSE(added);
+    EXPECT_EQ(navigation->topViewController(), menu.get());
+}
+
+} // namespace

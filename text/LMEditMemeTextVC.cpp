@@ -1,0 +1,285 @@
+#include "text/LMEditMemeTextVC.h"
+
+#include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/ColorCatalog.h"
+#include "shell/NotificationNames.h"
+#include "shell/UIKitExtensions.h"
+#include "text/LMFontPickerVC.h"
+#include "text/TextPanelSupport.h"
+
+using shell::MEME_STYLE;
+
+LMMemeCanvasActions& memeCanvasActions()
+{
+    static LMMemeCanvasActions actions;
+    return actions;
+}
+
+void LMEditMemeTextVC::registerScene()
+{
+    ui::Storyboard::registerScene(std::string(kStoryboardName), std::string(kClassName),
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditMemeTextVC>()); });
+}
+
+LMEditMemeTextVC::~LMEditMemeTextVC()
+{
+    base::NotificationCenter::defaultCenter().removeObserver(m_fontObserver);
+}
+
+void LMEditMemeTextVC::loadView()
+{
+    auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
+    root->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    setView(root);
+    double width = root->bounds().width();
+    auto button = [&](ui::View& parent, const char* identifier, const char* title, gfx::Rect frame,
+                      std::function<void()> action) {
+        auto made = ui::Button::create(ui::ButtonType::System, frame);
+        made->setTitle(std::string(title));
+        made->setAccessibilityIdentifier(identifier);
+        made->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+        parent.addSubview(made);
+    };
+    auto label = [&](ui::View& parent, gfx::Rect frame) {
+        auto made = ui::Label::create(frame);
+        made->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        made->setFont(text::Font::systemFont(12));
+        parent.addSubview(made);
+        return made;
+    };
+    button(*root, "btnCancel", "Cancel", { 4, 4, 60, 36 }, [this] { clickOnCancel(); });
+    button(*root, "btnApply", "Apply", { width - 64, 4, 60, 36 }, [this] { clickOnApply(); });
+    toolPickerView = controls::WheelPickerView::create({ 70, 4, width - 140, 36 });
+    toolPickerView->setAccessibilityIdentifier("toolPickerView");
+    root->addSubview(toolPickerView);
+
+    viewBasic = ui::View::create({ 0, 44, width, kPanelHeight - 44 });
+    viewBasic->setAccessibilityIdentifier("viewBasic");
+    root->addSubview(viewBasic);
+    viewAdvanced = ui::View::create({ 0, 44, width, kPanelHeight - 44 });
+    root->addSubview(viewAdvanced);
+
+    viewTextFont = ui::View::create({ 0, 0, width, 40 });
+    viewBasic->addSubview(viewTextFont);
+    button(*viewTextFont, "btnFont", "Font", { 10, 4, 50, 32 }, [this] { onFontSelection(); });
+    lblFont = label(*viewTextFont, { 64, 4, 200, 32 });
+    btnTextColor = controls::LMColorButton::create({ width - 50, 4, 32, 32 });
+    btnTextColor->setAccessibilityIdentifier("btnTextColor");
+    btnTextColor->addAction([this](ui::Control&) { onTextColor(); }, ui::ControlEvent::TouchUpInside);
+    viewTextFont->addSubview(btnTextColor);
+
+    viewSize = ui::View::create({ 0, 44, width, 88 });
+    viewBasic->addSubview(viewSize);
+    auto sizeRow = [&](double y, const char* identifier, Ref<ui::View>& row, Ref<ui::Label>& caption,
+                       Ref<kit::RangeSlider>& slider) {
+        row = ui::View::create({ 0, y, width, 40 });
+        caption = label(*row, { 10, 4, 110, 32 });
+        slider = kit::RangeSlider::create({ 120, 4, width - 130, 32 });
+        slider->setAccessibilityIdentifier(identifier);
+        row->addSubview(slider);
+        viewSize->addSubview(row);
+    };
+    sizeRow(0, "topSizeSlider", viewTopSize, lblTopSize, topSizeSlider);
+    sizeRow(44, "bottomSizeSlider", viewBottomSize, lblBottomSize, bottomSizeSlider);
+
+    viewDropShadow = ui::View::create({ 0, 0, width, 44 });
+    auto shadowLabel = label(*viewDropShadow, { 10, 6, 120, 32 });
+    shadowLabel->setText("Drop shadow");
+    shadowSwitch = ui::Switch::create({ 140, 6 });
+    shadowSwitch->setAccessibilityIdentifier("shadowSwitch");
+    shadowSwitch->addAction([this](ui::Control&) { onChangeDropShadow(); }, ui::ControlEvent::ValueChanged);
+    viewDropShadow->addSubview(shadowSwitch);
+    viewBasic->addSubview(viewDropShadow);
+}
+
+void LMEditMemeTextVC::viewDidLoad()
+{
+    controls::LMToolBaseVC::viewDidLoad();
+    auto& canvas = memeCanvasActions();
+    memeStyle = canvas.memeStyle ? canvas.memeStyle() : std::nullopt;
+    toolPickerView->setDataSource(this);
+    toolPickerView->setDelegate(this);
+    toolPickerView->setFont(text::Font::boldSystemFont(13));
+    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(13));
+    toolPickerView->setTextColor(
+        ui::ColorCatalog::shared().color("text_subtool_default", ui::DynamicColor(gfx::Color::white())));
+    toolPickerView->setHighlightedTextColor(
+        ui::ColorCatalog::shared().color("text_subtool_highlight", ui::DynamicColor(gfx::Color::white())));
+    toolPickerView->setInteritemSpacing(25);
+    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
+    toolPickerView->setMaskDisabled(false);
+    toolPickerView->reloadData();
+    toolPickerView->selectItem(1, false, true, false);
+    toolPickerView->reloadData();
+
+    lblFont->setText(textFont ? std::string(shell::faceName(*textFont)) : std::string());
+    btnTextColor->setColor(textColor);
+    btnTextColor->updateColorLayer();
+    topMaxValue = bottomMaxValue = 100;
+    viewTextFont->setHidden(false);
+    viewSize->setHidden(false);
+    viewTopSize->setHidden(true);
+    viewBottomSize->setHidden(true);
+    viewDropShadow->setHidden(true);
+    auto style = memeStyle.value_or(MEME_STYLE::_NONE);
+    switch (style) {
+    case MEME_STYLE::_STANDARD:
+    case MEME_STYLE::_BLACK_BORDER:
+    case MEME_STYLE::_TOP_BOTTOM:
+        viewTopSize->setHidden(false);
+        viewBottomSize->setHidden(false);
+        lblTopSize->setText("Top Text Size");
+        lblBottomSize->setText("Bottom Text Size");
+        break;
+    case MEME_STYLE::_QUOTE:
+        viewTopSize->setHidden(false);
+        viewBottomSize->setHidden(false);
+        lblTopSize->setText("Quote Size");
+        lblBottomSize->setText("Author Size");
+        break;
+    case MEME_STYLE::_WHITE_BORDER:
+    case MEME_STYLE::_BLACK_LINE:
+        viewTopSize->setHidden(false);
+        lblTopSize->setText("MEME Text Size");
+        break;
+    case MEME_STYLE::_KEEP_CALM:
+        viewDropShadow->setHidden(false);
+        viewTextFont->setHidden(true);
+        viewSize->setHidden(true);
+        break;
+    default:
+        break;
+    }
+    if (style == MEME_STYLE::_STANDARD || style == MEME_STYLE::_BLACK_BORDER || style == MEME_STYLE::_QUOTE
+        || style == MEME_STYLE::_TOP_BOTTOM) {
+        topMaxValue = 2 * defaultTopTextSize;
+        bottomMaxValue = 2 * defaultBottomTextSize;
+    }
+    shadowSwitch->setOn(isDropShadow, false);
+    text_panels::configureValueSlider(*topSizeSlider, 5, topMaxValue, topTextSize, true, 1);
+    topSizeSlider->setDelegate(this);
+    text_panels::configureValueSlider(*bottomSizeSlider, 5, bottomMaxValue, bottomTextSize, true, 1);
+    bottomSizeSlider->setDelegate(this);
+
+    WeakRef<ui::ViewController> weak = weak_from_this();
+    m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
+        shell::updateTextFontNameNotification, [weak](const base::Notification& note) {
+            auto panel = std::static_pointer_cast<LMEditMemeTextVC>(weak.lock());
+            auto* name = std::any_cast<std::string>(&note.object);
+            if (panel && name)
+                panel->updateEditTextFontName(*name);
+        });
+}
+
+size_t LMEditMemeTextVC::numberOfItemsInPickerView(controls::WheelPickerView&)
+{
+    return mTools.size();
+}
+
+std::optional<std::string> LMEditMemeTextVC::titleForItem(controls::WheelPickerView&, size_t item)
+{
+    return item < mTools.size() ? std::optional<std::string>(mTools[item]) : std::nullopt;
+}
+
+void LMEditMemeTextVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
+{
+    if (item == 0) {
+        if (auto& clicked = memeCanvasActions().memeTextClicked)
+            clicked();
+    } else if (item == 1) {
+        viewBasic->setHidden(true);
+        viewAdvanced->setHidden(true);
+        viewBasic->setHidden(false);
+    }
+}
+
+void LMEditMemeTextVC::rangeSliderDidChange(kit::RangeSlider&, double, double)
+{
+    if (auto& set = memeCanvasActions().setMemeTextSizes) {
+        set(topSizeSlider->selectedMaximum(), bottomSizeSlider->selectedMaximum());
+        text_panels::markCanvasEdited();
+    }
+}
+
+void LMEditMemeTextVC::onFontSelection()
+{
+    ui::ViewController* presenter
+        = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
+    while (presenter->parent())
+        presenter = presenter->parent();
+    LMFontPickerVC::open(*presenter, textFont);
+}
+
+void LMEditMemeTextVC::updateEditTextFontName(const std::string& name)
+{
+    lblFont->setText(name);
+    auto top = text::Font::named(name, topSizeSlider->selectedMaximum());
+    auto bottom = text::Font::named(name, bottomSizeSlider->selectedMaximum());
+    textFont = top;
+    if (auto& set = memeCanvasActions().setMemeTextFont) {
+        set(top, bottom);
+        text_panels::markCanvasEdited();
+    }
+}
+
+void LMEditMemeTextVC::onTextColor()
+{
+    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
+    if (!picker)
+        return;
+    WeakRef<ui::ViewController> weak = weak_from_this();
+    picker->configure(btnTextColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
+        [weak](gfx::Color color) {
+            if (auto panel = std::static_pointer_cast<LMEditMemeTextVC>(weak.lock()))
+                panel->pickedColor(color);
+        });
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(picker, false);
+}
+
+void LMEditMemeTextVC::pickedColor(gfx::Color color)
+{
+    btnTextColor->setColor(color);
+    btnTextColor->updateColorLayer();
+    if (auto& set = memeCanvasActions().setMemeTextColor) {
+        set(color, color);
+        text_panels::markCanvasEdited();
+    }
+}
+
+void LMEditMemeTextVC::onChangeDropShadow()
+{
+    if (auto& set = memeCanvasActions().setKeepCalmDropShadow) {
+        set(shadowSwitch->isOn());
+        text_panels::markCanvasEdited();
+    }
+}
+
+void LMEditMemeTextVC::onConverToStandard()
+{
+    text_panels::markCanvasEdited();
+}
+
+void LMEditMemeTextVC::clickOnApply()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMEditMemeTextVC::clickOnCancel()
+{
+    auto& canvas = memeCanvasActions();
+    if (canvas.setMemeTextSizes)
+        canvas.setMemeTextSizes(topTextSize, bottomTextSize);
+    if (canvas.setKeepCalmDropShadow)
+        canvas.setKeepCalmDropShadow(isDropShadow);
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}

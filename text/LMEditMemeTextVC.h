@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls/LMToolBaseVC.h"
+#include "controls/WheelPickerView.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/text/Font.h"
+#include "shell/AppEnumerations.h"
+
+namespace controls {
+class LMColorButton;
+}
+namespace ui {
+class Label;
+class Switch;
+}
+
+// The meme captions of the current canvas as the settings panel changes them; the canvas wires these while
+// it is open. Without a canvas (no memeStyle) the panel changes only its own controls.
+struct LMMemeCanvasActions {
+    std::function<std::optional<shell::MEME_STYLE>()> memeStyle;
+    std::function<void(double top, double bottom)> setMemeTextSizes;
+    std::function<void(gfx::Color top, gfx::Color bottom)> setMemeTextColor;
+    std::function<void(std::optional<text::Font> top, std::optional<text::Font> bottom)> setMemeTextFont;
+    std::function<void()> memeTextClicked;
+    std::function<void(bool)> setKeepCalmDropShadow;
+};
+LMMemeCanvasActions& memeCanvasActions();
+
+// The settings panel of a meme style's texts: font, colour, sizes (captions by style) and, for keep calm,
+// the drop shadow. Changes go to the canvas at once; Cancel restores the sizes and the shadow. Main thread.
+class LMEditMemeTextVC : public controls::LMToolBaseVC,
+                         public controls::WheelPickerViewDataSource,
+                         public controls::WheelPickerViewDelegate,
+                         public kit::RangeSliderDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMEditMemeTextVC";
+    static void registerScene();
+    ~LMEditMemeTextVC() override;
+
+    std::optional<shell::MEME_STYLE> memeStyle;
+    std::optional<text::Font> textFont;
+    std::optional<gfx::Color> textColor;
+    double topTextSize { 0 };
+    double bottomTextSize { 0 };
+    double defaultTopTextSize { 0 };
+    double defaultBottomTextSize { 0 };
+    bool isDropShadow { false };
+    double topMaxValue { 0 };
+    double bottomMaxValue { 0 };
+    const std::vector<std::string> mTools { "EDIT TEXT", "BASIC" };
+
+    Ref<controls::WheelPickerView> toolPickerView;
+    Ref<ui::View> viewBasic, viewAdvanced, viewTextFont;
+    Ref<ui::Label> lblFont;
+    Ref<controls::LMColorButton> btnTextColor;
+    Ref<ui::View> viewSize, viewTopSize, viewBottomSize, viewDropShadow;
+    Ref<ui::Label> lblTopSize, lblBottomSize;
+    Ref<kit::RangeSlider> topSizeSlider, bottomSizeSlider;
+    Ref<ui::Switch> shadowSwitch;
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void clickOnApply();
+    void clickOnCancel();
+    void onFontSelection();
+    void onTextColor();
+    void onChangeDropShadow();
+    void onConverToStandard();
+    void updateEditTextFontName(const std::string&);
+    void pickedColor(gfx::Color);
+
+    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
+    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t) override;
+    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t) override;
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+
+private:
+    base::ObserverId m_fontObserver { 0 };
+};
