@@ -278,7 +278,7 @@ void LMSaveVC::saveGIF()
         return;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMSaveVC>(shared_from_this()));
     if (editorResult->type == LMEditorResultType::gif && editorResult->data) {
-        auto data = *editorResult->data;
+        auto data = std::string(editorResult->data->begin(), editorResult->data->end());
         LMPhotos::shared().requestAddAccess(this, [weakSelf, data](bool granted) {
             LMPhotos::shared().saveGIFData(granted, data, [weakSelf](bool success) {
                 if (auto self = weakSelf.lock(); self && success)

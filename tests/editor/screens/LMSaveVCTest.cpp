@@ -103,7 +103,7 @@ TEST_F(LMSaveVCTest, GifResultIsSavedByteForByte)
     auto gif = kit::VideoToGif::makeGif(request);
     ASSERT_TRUE(gif.hasValue());
     auto bytes = av::testing::readBytes(gif.value());
-    auto save = present({ LMEditorResultType::gif, nullptr, bytes, std::nullopt });
+    auto save = present({ LMEditorResultType::gif, nullptr, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::nullopt });
     EXPECT_EQ(visibleOptions(*save), (std::vector<std::string> { "gif", "share" }));
     save->saveGIF();
     ASSERT_TRUE(waitForPhotos(1));
