@@ -5,7 +5,9 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/PercentEncoding.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/net/Session.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
@@ -69,7 +71,11 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
             delegate->handleNotificationPayload(payload);
     });
 
-    // 5-6. The rating prompt and the progress HUD are configured by their screens.
+    // 5. The rating prompt is configured by its own screen.
+    // 6. The progress HUD: a dark box on a black mask, with the flat spinner.
+    kit::ProgressHud::setDefaultMaskType(kit::ProgressHudMaskType::Black);
+    kit::ProgressHud::setDefaultAnimationType(kit::ProgressHudAnimationType::Flat);
+    kit::ProgressHud::setDefaultStyle(kit::ProgressHudStyle::Dark);
 
     // 7. SVG downloads through the image cache.
     m_launchServices->enableSvgDecoding();
@@ -265,6 +271,18 @@ void MiniAppDelegate::registerForRemoteNotifications()
         if (auto delegate = self.lock())
             delegate->notificationCenter().registerForRemoteNotifications();
     });
+}
+
+void MiniAppDelegate::showMainWindow()
+{
+    auto window = ui::Window::create();
+    auto storyboard = ui::Storyboard::named("Main");
+    auto root = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+    if (!root)
+        root = base::makeRef<ui::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    setWindow(std::move(window));
 }
 
 } // namespace shell

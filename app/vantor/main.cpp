@@ -4,8 +4,9 @@
 #include "controls/LMMainColorPicker.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
-#include "platform/host/PlaceholderAppDelegate.h"
 #include "services/LMAPIHelper.h"
+#include "shell/AppDelegate.h"
+#include "shell/screens/ShellScenes.h"
 
 namespace {
 
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     // The shell's legacy-token exchange speaks to the web API through its client.
     services::LMAPIHelper::installLegacyTokenSender();
     connectControlsToServices();
-    return host::appMain(argc, argv, [] { return base::makeRef<host::PlaceholderAppDelegate>(); });
+    shell::screens::registerShellScenes();
+    return host::appMain(argc, argv, [] { return base::makeRef<shell::AppDelegate>(); });
 }
