@@ -170,11 +170,11 @@ void SingleInstance::serve()
             }
         }
         bool taken = trusted && !url.empty();
+        if (taken && m_received)
+            m_received(std::move(url));
         char answer = taken ? '1' : '0';
         (void)!::send(client, &answer, 1, MSG_NOSIGNAL);
         ::close(client);
-        if (taken && m_received)
-            m_received(std::move(url));
     }
 }
 
