@@ -182,8 +182,8 @@ public:
     static std::optional<base::Url> tempVideoURL();
     static std::filesystem::path tempVideoPath();
 
-    // Editor openers. Opening the editor arrives with the editor screens; until then each of these logs
-    // that the editor is not available and opens nothing.
+    // Editor openers: each makes its target screen through the storyboard factory and hands it its inputs
+    // (shell/EditorInputs.h); a scene not registered yet opens nothing and says so on the console.
     void openRecentProject(const LMRecentProject&, ui::NavigationController*);
     void openBlankAppIconProject(
         const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, ui::NavigationController*);
