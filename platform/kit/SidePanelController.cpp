@@ -140,6 +140,7 @@ void SidePanelController::showLeftPanelAnimated(bool animated)
     m_state = State::LeftVisible;
     m_leftContainer->setHidden(false);
     m_centerTapShield->setHidden(false);
+    setCenterShadowShown(true);
     m_leftPanel->beginAppearanceTransition(true, animated);
     auto slide = [this] { layoutPanels(); };
     WeakRef<ui::ViewController> weakPanel = m_leftPanel;
@@ -169,8 +170,10 @@ void SidePanelController::showCenterPanelAnimated(bool animated)
         auto self = std::static_pointer_cast<SidePanelController>(weakSelf.lock());
         if (!self)
             return;
-        if (self->m_state == State::CenterVisible)
+        if (self->m_state == State::CenterVisible) {
             self->m_leftContainer->setHidden(true);
+            self->setCenterShadowShown(false);
+        }
         if (self->m_leftPanel)
             self->m_leftPanel->endAppearanceTransition();
     };
@@ -185,10 +188,15 @@ void SidePanelController::showCenterPanelAnimated(bool animated)
 void SidePanelController::stylePanel(ui::View& panel)
 {
     panel.layer().setCornerRadius(6);
-    if (&panel == m_centerContainer.get()) {
-        panel.layer().setShadowOpacity(0.5);
+    if (&panel == m_centerContainer.get())
         panel.layer().setShadowRadius(3);
-    }
+}
+
+void SidePanelController::setCenterShadowShown(bool shown)
+{
+    // A full-screen shadow costs a blur on every frame; the centre casts it only while the panel is open.
+    if (m_centerContainer)
+        m_centerContainer->layer().setShadowOpacity(shown ? 0.5 : 0);
 }
 
 } // namespace kit

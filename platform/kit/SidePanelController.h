@@ -48,6 +48,7 @@ protected:
     double leftVisibleWidth() const;
 
 private:
+    void setCenterShadowShown(bool);
     void installPanel(const Ref<ui::ViewController>&, const Ref<ui::View>& container);
     void layoutPanels();
 

@@ -61,7 +61,7 @@ void LMStartBaseVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
     root->setAccessibilityIdentifier("startView");
-    ui::DynamicBackground::set(*root, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+    // No fill of its own: the pages and the tab bar cover it.
     setView(root);
 
     viewHome = ui::View::create(root->bounds());
