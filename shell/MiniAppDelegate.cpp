@@ -273,6 +273,18 @@ void MiniAppDelegate::registerForRemoteNotifications()
     });
 }
 
+bool MiniAppDelegate::showOnboardingScreenIn(ui::ViewController* screen)
+{
+    auto storyboard = ui::Storyboard::named("Onboarding");
+    auto onboarding = storyboard ? storyboard->instantiateViewController("LMOnboardingVC") : nullptr;
+    if (!screen || !onboarding)
+        return false;
+    onboarding->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    onboarding->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    screen->present(onboarding, true);
+    return true;
+}
+
 void MiniAppDelegate::showMainWindow()
 {
     auto window = ui::Window::create();

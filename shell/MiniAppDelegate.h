@@ -65,6 +65,8 @@ public:
     // The app window with the main storyboard's initial screen (the side-panel container) as its root; a
     // plain screen when no such storyboard is registered.
     void showMainWindow();
+    // The onboarding screen ("Onboarding" LMOnboardingVC) over the whole screen, cross-dissolving in.
+    bool showOnboardingScreenIn(ui::ViewController* screen) override;
     // Empty here; an edition stores its constants.
     virtual void setupAppConstants() { }
 

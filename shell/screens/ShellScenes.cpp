@@ -2,6 +2,7 @@
 
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/LMOnboardingVC.h"
 #include "shell/screens/LMSidePanelBaseVC.h"
 #include "shell/screens/LMStartBaseVC.h"
 #include "shell/screens/MNSideMenuVC.h"
@@ -41,6 +42,7 @@ void registerShellScenes()
     Storyboard::setInitialScene("Main", "MNSideBaseVC");
     Storyboard::registerScene("LaunchScreen", "LaunchScreenVC", [] { return base::makeRef<LaunchScreenVC>(); });
     Storyboard::setInitialScene("LaunchScreen", "LaunchScreenVC");
+    Storyboard::registerScene("Onboarding", "LMOnboardingVC", [] { return base::makeRef<LMOnboardingVC>(); });
     Storyboard::registerScene(
         "EditSource", "LMHomeToolSourceVC", [] { return base::makeRef<LMHomeToolSourceVC>(); });
 }
