@@ -285,6 +285,16 @@ bool MiniAppDelegate::showOnboardingScreenIn(ui::ViewController* screen)
     return true;
 }
 
+bool MiniAppDelegate::showUserAuthScreenIn(ui::ViewController* screen)
+{
+    auto storyboard = ui::Storyboard::named("UserAuth");
+    auto auth = storyboard ? storyboard->instantiateViewController("LMUserAuthVC") : nullptr;
+    if (!screen || !auth)
+        return false;
+    screen->present(auth, true);
+    return true;
+}
+
 void MiniAppDelegate::showMainWindow()
 {
     auto window = ui::Window::create();

@@ -67,6 +67,8 @@ public:
     void showMainWindow();
     // The onboarding screen ("Onboarding" LMOnboardingVC) over the whole screen, cross-dissolving in.
     bool showOnboardingScreenIn(ui::ViewController* screen) override;
+    // The sign-in screen ("UserAuth" LMUserAuthVC), presented the platform's default way.
+    bool showUserAuthScreenIn(ui::ViewController* screen) override;
     // Empty here; an edition stores its constants.
     virtual void setupAppConstants() { }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMOnboardingVC.h"
+#include "shell/screens/LMUserAuthVC.h"
 #include "shell/screens/LMSidePanelBaseVC.h"
 #include "shell/screens/LMStartBaseVC.h"
 #include "shell/screens/MNSideMenuVC.h"
@@ -42,6 +43,7 @@ void registerShellScenes()
     Storyboard::setInitialScene("Main", "MNSideBaseVC");
     Storyboard::registerScene("LaunchScreen", "LaunchScreenVC", [] { return base::makeRef<LaunchScreenVC>(); });
     Storyboard::setInitialScene("LaunchScreen", "LaunchScreenVC");
+    Storyboard::registerScene("UserAuth", "LMUserAuthVC", [] { return base::makeRef<LMUserAuthVC>(); });
     Storyboard::registerScene("Onboarding", "LMOnboardingVC", [] { return base::makeRef<LMOnboardingVC>(); });
     Storyboard::registerScene(
         "EditSource", "LMHomeToolSourceVC", [] { return base::makeRef<LMHomeToolSourceVC>(); });
