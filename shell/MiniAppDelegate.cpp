@@ -12,6 +12,7 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
+#include "shell/LMRater.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
 
@@ -71,7 +72,16 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
             delegate->handleNotificationPayload(payload);
     });
 
-    // 5. The rating prompt is configured by its own screen.
+    // 5. The rating prompt: due after more than three launches or two exports of this version.
+    LMRater::appID = mAppStoreID;
+    LMRater::appName = mAppName;
+    LMRater::setDaysUntilPrompt(-1);
+    LMRater::setUsesUntilPrompt(3);
+    LMRater::setSignificantUsesUntilPrompt(2);
+    LMRater::setDaysBeforeReminding(1);
+    LMRater::showLaterButton = true;
+    LMRater::setDebugMode(false);
+    LMRater::appLaunched(base::Bundle(m_bundlePath.value_or(base::Bundle::main().resourcePath().string())).shortVersion());
     // 6. The progress HUD: a dark box on a black mask, with the flat spinner.
     kit::ProgressHud::setDefaultMaskType(kit::ProgressHudMaskType::Black);
     kit::ProgressHud::setDefaultAnimationType(kit::ProgressHudAnimationType::Flat);

@@ -13,6 +13,7 @@
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
+#include "shell/LMRater.h"
 #include "shell/MiniAppDelegate.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
@@ -166,6 +167,8 @@ void LMStartBaseVC::viewDidLoad()
 
     if (auto* delegate = dynamic_cast<MiniAppDelegate*>(ui::Application::shared().delegate()))
         delegate->checkNotificationPermission();
+    if (UsageDataManager::shared().ratingConditionsHaveBeenMet())
+        LMRater::shared().showRatingAlert(this, false);
 }
 
 void LMStartBaseVC::prepareForSegue(const std::string& identifier, const Ref<ui::ViewController>& destination)

@@ -20,6 +20,7 @@
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
 #include "shell/EditionConstants.h"
+#include "shell/LMRater.h"
 #include "shell/MNAppData.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
@@ -281,11 +282,7 @@ void MNSideMenuVC::clickOnSendFeedBack()
 
 void MNSideMenuVC::rateApp()
 {
-    base::log("[LMRater] Trying to show review request dialog.");
-    AppData::shared().appStoreURL(mAppStoreID);
-    auto defaults = base::UserDefaults::standard();
-    defaults->set("keyLMRaterRateDone", true);
-    (void)defaults->synchronize();
+    LMRater::rateAppWithHost(this);
     for (auto* ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
         if (auto* container = dynamic_cast<kit::SidePanelController*>(ancestor)) {
             container->showCenterPanelAnimated(true);
