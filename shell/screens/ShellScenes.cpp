@@ -7,6 +7,7 @@
 #include "shell/screens/LMSidePanelBaseVC.h"
 #include "shell/screens/LMStartBaseVC.h"
 #include "shell/screens/MNSideMenuVC.h"
+#include "shell/screens/SavePopups.h"
 
 namespace shell::screens {
 
@@ -43,6 +44,9 @@ void registerShellScenes()
     Storyboard::setInitialScene("Main", "MNSideBaseVC");
     Storyboard::registerScene("LaunchScreen", "LaunchScreenVC", [] { return base::makeRef<LaunchScreenVC>(); });
     Storyboard::setInitialScene("LaunchScreen", "LaunchScreenVC");
+    LMPhotoEditBaseVC::registerScene<LMFeedbackVC>();
+    LMPhotoEditBaseVC::registerScene<LMShareAppPopupVC>();
+    LMPhotoEditBaseVC::registerScene<LMRateAppPopupVC>();
     Storyboard::registerScene("UserAuth", "LMUserAuthVC", [] { return base::makeRef<LMUserAuthVC>(); });
     Storyboard::registerScene("Onboarding", "LMOnboardingVC", [] { return base::makeRef<LMOnboardingVC>(); });
     Storyboard::registerScene(
