@@ -22,6 +22,7 @@
 #include "platform/ui/window/Screen.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/LMAPIHelper.h"
+#include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
@@ -874,6 +875,9 @@ void LMHomeBaseVC::sendSuggestionRequest(std::uint64_t sequence, const std::stri
 {
     m_pendingSuggestion = 0;
     ++m_sentSuggestions;
+    // Offline, suggestions fail silently: only the search button tells the user.
+    if (!services::WebServiceEnvironment::current().isConnectedToNetwork())
+        return;
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     auto deliver = [weakSelf, sequence](std::optional<std::vector<std::string>> tags) {
         auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock());
@@ -898,17 +902,23 @@ void LMHomeBaseVC::sendSuggestionRequest(std::uint64_t sequence, const std::stri
             deliver(success ? strings(value) : std::nullopt);
         });
     } else {
+        // The answer is the "tags" list of the service's answer.
         services::LMAPIHelper::queryProjectTagOnly(text, [deliver, strings](bool success, const base::Json& value) {
-            const base::Json* tags = value.is_object() ? base::member(value, "tags") : nullptr;
-            deliver(success && tags ? strings(*tags) : std::nullopt);
+            deliver(success ? strings(value) : std::nullopt);
         });
     }
 }
 
 void LMHomeBaseVC::searchBarSearchButtonClicked(ui::SearchBar& bar)
 {
-    if (bar.text().size() > 1)
-        openTemplatesSearch(bar.text());
+    if (bar.text().size() <= 1)
+        return;
+    auto& environment = services::WebServiceEnvironment::current();
+    if (!environment.isConnectedToNetwork()) {
+        environment.presentOfflineAlert();
+        return;
+    }
+    openTemplatesSearch(bar.text());
 }
 
 void LMHomeBaseVC::searchBarCancelButtonClicked(ui::SearchBar&)

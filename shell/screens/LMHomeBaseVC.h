@@ -139,7 +139,7 @@ public:
 
     // The entries of homeCategoryList that have a registered row, in order: what section 2 shows.
     const std::vector<HomeEntry>& shownCategoryList() const { return m_shownCategoryList; }
-    // Suggestion requests sent so far.
+    // Suggestion requests made so far (after the pause in typing; offline ones send nothing).
     std::uint64_t suggestionRequestCount() const { return m_sentSuggestions; }
 
     void loadView() override;
