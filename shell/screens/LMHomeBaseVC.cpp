@@ -25,6 +25,7 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/EditorInputs.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMStartBaseVC.h"
@@ -924,6 +925,90 @@ void LMHomeBaseVC::searchBarSearchButtonClicked(ui::SearchBar& bar)
 void LMHomeBaseVC::searchBarCancelButtonClicked(ui::SearchBar&)
 {
     setSearchResultsHidden(true);
+}
+
+void MNHomeVC::viewWillAppear(bool animated)
+{
+    LMHomeBaseVC::viewWillAppear(animated);
+    logScreenView("MNHomeVC");
+}
+
+void MNEmojiHomeVC::loadView()
+{
+    LMHomeBaseVC::loadView();
+    viewEmojiButtons = ui::View::create(gfx::Rect { 0, 0, view().bounds().width(), 64 });
+    viewEmojiButtons->setAccessibilityIdentifier("viewEmojiButtons");
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto self = [weakSelf] { return std::static_pointer_cast<MNEmojiHomeVC>(weakSelf.lock()); };
+    struct Choice {
+        const char* identifier;
+        const char* title;
+        void (MNEmojiHomeVC::*action)();
+    };
+    const Choice choices[] = {
+        { "btnEmojiAI", "A.I. Emoji", &MNEmojiHomeVC::onEmojiAI },
+        { "btnEmojiPhoto", "From Photo", &MNEmojiHomeVC::onEmojiPhoto },
+        { "btnEmojiBlank", "Blank", &MNEmojiHomeVC::onEmojiBlank },
+    };
+    for (auto& choice : choices) {
+        auto button = ui::Button::create(ui::ButtonType::Custom);
+        button->setAccessibilityIdentifier(choice.identifier);
+        button->setTitle(std::string(choice.title));
+        button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+        button->setTitleLabelFont(text::Font::systemFont(15, text::FontWeight::Semibold));
+        button->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
+        button->layer().setCornerRadius(10);
+        auto action = choice.action;
+        button->addAction([self, action](ui::Control&) { if (auto home = self()) ((*home).*action)(); }, ui::ControlEvent::TouchUpInside);
+        viewEmojiButtons->addSubview(button);
+    }
+    tableHeaderContentView->addSubview(viewEmojiButtons);
+}
+
+void MNEmojiHomeVC::viewDidLayoutSubviews()
+{
+    LMHomeBaseVC::viewDidLayoutSubviews();
+    double width = view().bounds().width();
+    double top = LMHomeToolListView::kHeight;
+    viewEmojiButtons->setFrame({ 0, top, width, 64 });
+    auto& buttons = viewEmojiButtons->subviews();
+    double gap = 10, buttonWidth = (width - 20 - gap * double(buttons.size() - 1)) / double(buttons.size());
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setFrame({ 10 + double(i) * (buttonWidth + gap), 8, buttonWidth, 48 });
+    tableHeaderContentView->setFrame({ 0, 0, width, top + 64 });
+    tblHome->setTableHeaderView(tableHeaderContentView);
+}
+
+void MNEmojiHomeVC::viewWillAppear(bool animated)
+{
+    LMHomeBaseVC::viewWillAppear(animated);
+    logScreenView("MNEmojiHomeVC");
+}
+
+void MNEmojiHomeVC::onEmojiAI()
+{
+    push(*this, scene("AI", "LMAICreateVC"));
+}
+
+void MNEmojiHomeVC::onEmojiPhoto()
+{
+    // The chooser's own flags (no videos, start page) are set by its storyboard scene's owner.
+    if (auto picker = scene("SelectPhoto", "LMPhotoPickerVC"))
+        present(picker, true);
+}
+
+void MNEmojiHomeVC::onEmojiBlank()
+{
+    auto editor = scene("PhotoEdit", "LMEditMainVC");
+    auto* receiver = dynamic_cast<LMEditorInputReceiver*>(editor.get());
+    if (!receiver)
+        return;
+    LMEditorInputs inputs;
+    inputs.editMode = shell::LM_MODE::_DESIGN;
+    inputs.canvasSize = gfx::Size { kBlankEmojiSide, kBlankEmojiSide };
+    inputs.designItem = AppData::customCanvasSize(false, kBlankEmojiSide, kBlankEmojiSide);
+    receiver->applyEditorInputs(inputs);
+    push(*this, editor);
 }
 
 Ref<LMHomeToolSourceVC> LMHomeToolSourceVC::instantiate()

@@ -194,7 +194,25 @@ private:
 };
 
 // The home of this code base's editions.
-class MNHomeVC final : public LMHomeBaseVC { };
+class MNHomeVC final : public LMHomeBaseVC {
+public:
+    void viewWillAppear(bool animated) override;
+};
+
+// The emoji edition's home: three more ways to make an emoji (with AI, from a photo, on a blank canvas).
+class MNEmojiHomeVC final : public LMHomeBaseVC {
+public:
+    static constexpr double kBlankEmojiSide = 1500;
+
+    Ref<ui::View> viewEmojiButtons;
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void onEmojiAI();
+    void onEmojiPhoto();
+    void onEmojiBlank();
+};
 
 // A maker tool's home of a sibling edition, pushed over the main home; never shows recent projects and never
 // applies a deep-link word.

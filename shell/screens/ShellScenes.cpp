@@ -41,6 +41,7 @@ void registerShellScenes()
     Storyboard::registerScene("Main", "MNStartVC", [] { return base::makeRef<MNStartVC>(); });
     Storyboard::registerScene("Main", "MNSideMenuVC", [] { return base::makeRef<MNSideMenuVC>(); });
     Storyboard::registerScene("Main", "MNHomeVC", [] { return base::makeRef<MNHomeVC>(); });
+    Storyboard::registerScene("Main", "MNEmojiHomeVC", [] { return base::makeRef<MNEmojiHomeVC>(); });
     Storyboard::setInitialScene("Main", "MNSideBaseVC");
     Storyboard::registerScene("LaunchScreen", "LaunchScreenVC", [] { return base::makeRef<LaunchScreenVC>(); });
     Storyboard::setInitialScene("LaunchScreen", "LaunchScreenVC");

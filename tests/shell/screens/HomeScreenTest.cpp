@@ -8,6 +8,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
+#include "shell/EditorInputs.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMListRows.h"
@@ -250,6 +251,33 @@ TEST_F(HomeScreenTest, StartScreenTabs)
     base::NotificationCenter::defaultCenter().post(gotoHomeScreenNotification);
     loop.runUntilIdle();
     EXPECT_EQ(1u, navigation->viewControllers().size());
+}
+
+} // namespace
+
+namespace {
+
+class RecordingEditor final : public ui::ViewController, public shell::LMEditorInputReceiver {
+public:
+    void applyEditorInputs(const shell::LMEditorInputs& given) override { inputs = given; }
+    shell::LMEditorInputs inputs;
+};
+
+TEST_F(HomeScreenTest, EmojiHomeBlankCanvasIsAFixedSquare)
+{
+    registerShellScenes();
+    ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
+    auto screen = ui::Storyboard::named("Main")->instantiate<MNEmojiHomeVC>("MNEmojiHomeVC");
+    ASSERT_TRUE(screen);
+    auto navigation = base::makeRef<ui::NavigationController>(screen);
+    navigation->loadViewIfNeeded();
+    screen->loadViewIfNeeded();
+    screen->onEmojiBlank();
+    auto* editor = dynamic_cast<RecordingEditor*>(navigation->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
+    EXPECT_EQ((gfx::Size { 1500, 1500 }), editor->inputs.canvasSize);
+    EXPECT_EQ(AppData::customCanvasSize(false, 1500, 1500), editor->inputs.designItem);
 }
 
 } // namespace
