@@ -91,6 +91,14 @@ void SidePanelController::setCenterPanel(Ref<ui::ViewController> panel)
 void SidePanelController::installPanel(const Ref<ui::ViewController>& panel, const Ref<ui::View>& container)
 {
     addChild(panel);
+    // The left panel's view is made when it is first shown, so a launch draws the centre alone.
+    if (container == m_leftContainer && m_state != State::LeftVisible)
+        return;
+    placePanelView(panel, container);
+}
+
+void SidePanelController::placePanelView(const Ref<ui::ViewController>& panel, const Ref<ui::View>& container)
+{
     auto& panelView = panel->view();
     panelView.setFrame(container->bounds());
     panelView.setAutoresizingMask(flexibleSize());
@@ -137,6 +145,8 @@ void SidePanelController::showLeftPanelAnimated(bool animated)
     if (!m_leftPanel || m_state == State::LeftVisible)
         return;
     loadViewIfNeeded();
+    if (!m_leftPanel->isViewLoaded() || m_leftPanel->view().superview() != m_leftContainer.get())
+        placePanelView(m_leftPanel, m_leftContainer);
     m_state = State::LeftVisible;
     m_leftContainer->setHidden(false);
     m_centerTapShield->setHidden(false);

@@ -49,6 +49,7 @@ protected:
 
 private:
     void setCenterShadowShown(bool);
+    void placePanelView(const Ref<ui::ViewController>&, const Ref<ui::View>& container);
     void installPanel(const Ref<ui::ViewController>&, const Ref<ui::View>& container);
     void layoutPanels();
 
