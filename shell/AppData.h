@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,26 @@ public:
     std::optional<std::string> pendingEditFileUrl;
     std::optional<std::string> pendingEditFileType;
 
+    // The action extension's hand-off: a file URL and its type id. Stored, then opened through the start
+    // screen's navigation controller once nothing covers it; cleared only after an opener ran (or the URL
+    // was refused).
+    void handlePendingEditFile(const std::optional<std::string>& url, const std::optional<std::string>& type);
+    void openPendingEditFile(ui::ViewController* screen);
+    // The one file a hand-off may name: the shared container's "temp/action-temp-file", as a regular file
+    // reached without leaving the container. Nothing for any other URL (http(s) included).
+    static std::optional<std::filesystem::path> acceptedHandOffFile(const std::string& url);
+    enum class HandOffKind {
+        Video,
+        GIF,
+        Image,
+        Unknown,
+    };
+    // The two platform type ids decide; any other id is classed by the file's first bytes.
+    static HandOffKind classifyHandOff(std::string_view type, std::span<const std::uint8_t> head);
+    // Set by the editor: when an editing screen is open, asks it to go back to the start (saving a changed
+    // project) and answers true.
+    std::function<bool()> closeOpenEditor;
+
     // Interface style. True when the style changed (then stored, applied and announced).
     bool setInterfaceStyle(LM_INTERFACE_STYLE);
     void applyInterfaceStyle(bool force);
@@ -161,8 +182,8 @@ public:
     static std::optional<base::Url> tempVideoURL();
     static std::filesystem::path tempVideoPath();
 
-    // Editor openers. Opening the editor arrives with the editor screens; until then each of these logs
-    // that the editor is not available and opens nothing.
+    // Editor openers: each makes its target screen through the storyboard factory and hands it its inputs
+    // (shell/EditorInputs.h); a scene not registered yet opens nothing and says so on the console.
     void openRecentProject(const LMRecentProject&, ui::NavigationController*);
     void openBlankAppIconProject(
         const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, ui::NavigationController*);
@@ -191,6 +212,8 @@ public:
     void appStoreURL(const std::optional<std::string>& appStoreIdentifier) const;
 
 private:
+    bool m_handOffInFlight { false };
+
     void readStoredSettings();
     const base::Json* dailyAIImageRecordTimestamp(const base::Json& record) const;
     void presentAIImageLimitAlert(ui::ViewController* screen);

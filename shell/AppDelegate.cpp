@@ -19,7 +19,9 @@ bool AppDelegate::didFinishLaunching(ui::Application&, const ui::LaunchOptions& 
         if (auto* payload = std::any_cast<base::Json>(&it->second))
             launchOptions[kLaunchOptionsRemoteNotificationKey] = *payload;
     }
-    return didFinishLaunching(launchOptions);
+    didFinishLaunching(launchOptions);
+    showMainWindow();
+    return true;
 }
 
 void AppDelegate::setupAppConstants()

@@ -5,11 +5,14 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/PercentEncoding.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/net/Session.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
+#include "shell/LMRater.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
 
@@ -69,7 +72,20 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
             delegate->handleNotificationPayload(payload);
     });
 
-    // 5-6. The rating prompt and the progress HUD are configured by their screens.
+    // 5. The rating prompt: due after more than three launches or two exports of this version.
+    LMRater::appID = mAppStoreID;
+    LMRater::appName = mAppName;
+    LMRater::setDaysUntilPrompt(-1);
+    LMRater::setUsesUntilPrompt(3);
+    LMRater::setSignificantUsesUntilPrompt(2);
+    LMRater::setDaysBeforeReminding(1);
+    LMRater::showLaterButton = true;
+    LMRater::setDebugMode(false);
+    LMRater::appLaunched(base::Bundle(m_bundlePath.value_or(base::Bundle::main().resourcePath().string())).shortVersion());
+    // 6. The progress HUD: a dark box on a black mask, with the flat spinner.
+    kit::ProgressHud::setDefaultMaskType(kit::ProgressHudMaskType::Black);
+    kit::ProgressHud::setDefaultAnimationType(kit::ProgressHudAnimationType::Flat);
+    kit::ProgressHud::setDefaultStyle(kit::ProgressHudStyle::Dark);
 
     // 7. SVG downloads through the image cache.
     m_launchServices->enableSvgDecoding();
@@ -265,6 +281,40 @@ void MiniAppDelegate::registerForRemoteNotifications()
         if (auto delegate = self.lock())
             delegate->notificationCenter().registerForRemoteNotifications();
     });
+}
+
+bool MiniAppDelegate::showOnboardingScreenIn(ui::ViewController* screen)
+{
+    auto storyboard = ui::Storyboard::named("Onboarding");
+    auto onboarding = storyboard ? storyboard->instantiateViewController("LMOnboardingVC") : nullptr;
+    if (!screen || !onboarding)
+        return false;
+    onboarding->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    onboarding->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    screen->present(onboarding, true);
+    return true;
+}
+
+bool MiniAppDelegate::showUserAuthScreenIn(ui::ViewController* screen)
+{
+    auto storyboard = ui::Storyboard::named("UserAuth");
+    auto auth = storyboard ? storyboard->instantiateViewController("LMUserAuthVC") : nullptr;
+    if (!screen || !auth)
+        return false;
+    screen->present(auth, true);
+    return true;
+}
+
+void MiniAppDelegate::showMainWindow()
+{
+    auto window = ui::Window::create();
+    auto storyboard = ui::Storyboard::named("Main");
+    auto root = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+    if (!root)
+        root = base::makeRef<ui::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    setWindow(std::move(window));
 }
 
 } // namespace shell

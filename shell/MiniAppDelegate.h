@@ -62,6 +62,13 @@ public:
     static ui::ViewController* topViewController(ui::ViewController*);
 
     virtual void setupApplication(const base::Json& launchOptions);
+    // The app window with the main storyboard's initial screen (the side-panel container) as its root; a
+    // plain screen when no such storyboard is registered.
+    void showMainWindow();
+    // The onboarding screen ("Onboarding" LMOnboardingVC) over the whole screen, cross-dissolving in.
+    bool showOnboardingScreenIn(ui::ViewController* screen) override;
+    // The sign-in screen ("UserAuth" LMUserAuthVC), presented the platform's default way.
+    bool showUserAuthScreenIn(ui::ViewController* screen) override;
     // Empty here; an edition stores its constants.
     virtual void setupAppConstants() { }
 
@@ -83,6 +90,13 @@ public:
     // Push payloads from launch options, taps and deliveries: a "searchTag" (else "search_tag") text,
     // percent-decoded, becomes the pending search word.
     void handleNotificationPayload(const base::Json& payload);
+    // URLs handed to the app: its schemes ("search", "edit") and the maker's https links. Dynamic links
+    // resolve to themselves here.
+    bool handleOpenURL(const std::string& url);
+    void handleDynamicLink(const std::string& url);
+    // Always false (the platform is told the URL was not taken).
+    bool handleCustomSchemeURL(const std::string& url);
+    bool openUrl(ui::Application&, const std::string& url) override { return handleOpenURL(url); }
     void applyDeepLinkSearchWord(const std::optional<std::string>& word);
 
     // Notification permission, asked at most once per new build and never on the first launch.

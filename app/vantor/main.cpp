@@ -5,9 +5,10 @@
 #include "editor/screens/EditorScreens.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
-#include "platform/host/PlaceholderAppDelegate.h"
 #include "projects/screens/LMProjectsBaseVC.h"
 #include "services/LMAPIHelper.h"
+#include "shell/AppDelegate.h"
+#include "shell/screens/ShellScenes.h"
 
 namespace {
 
@@ -37,5 +38,6 @@ int main(int argc, char** argv)
     connectControlsToServices();
     registerEditorScreens();
     registerProjectsScenes();
-    return host::appMain(argc, argv, [] { return base::makeRef<host::PlaceholderAppDelegate>(); });
+    shell::screens::registerShellScenes();
+    return host::appMain(argc, argv, [] { return base::makeRef<shell::AppDelegate>(); });
 }

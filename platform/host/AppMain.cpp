@@ -5,10 +5,12 @@
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/LaunchArguments.h"
 #include "platform/host/SdlHost.h"
+#include "platform/host/SingleInstance.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/window/Application.h"
@@ -76,11 +78,24 @@ namespace {
 
     int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
     {
+        // A second start with a URL hands it to the running app and ends.
+        auto socketPath = SingleInstance::defaultSocketPath();
+        if (arguments.url && SingleInstance::forward(socketPath, *arguments.url))
+            return 0;
         base::RunLoop loop;
         base::ScopedMainRunLoop scope(loop);
         auto& application = ui::Application::shared();
         application.setDelegate(std::move(delegate));
         application.launch(launchOptionsFor(arguments));
+        auto listener = SingleInstance::listen(socketPath, [](std::string url) {
+            base::DispatchQueue::main().async([url = std::move(url)] {
+                auto& application = ui::Application::shared();
+                if (auto* delegate = application.delegate())
+                    delegate->openUrl(application, url);
+            });
+        });
+        if (!listener.hasValue())
+            std::cerr << "vantor: " << listener.error().toString() << std::endl;
         auto* window = application.keyWindow();
         if (!window) {
             std::cerr << "vantor: the application opened no window" << std::endl;

@@ -505,7 +505,7 @@ TEST_F(AppDataTest, UsedUpQuotaShowsTheLimitAlert)
     EXPECT_TRUE(appData.canCreateAIImage(nullptr));
 }
 
-TEST_F(AppDataTest, EditorOpenersSayTheEditorIsMissing)
+TEST_F(AppDataTest, EditorOpenersWithoutTheirSceneSaySo)
 {
     std::vector<std::string> lines;
     base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });

@@ -1,0 +1,81 @@
+// (1) Launch to the first drawn frame: the side-panel container with the start screen, its cover and the
+// home, against the placeholder screen's first frame in the same run. (3) A burst of 20 keystrokes in the
+// home's search bar, counting the suggestion requests sent.
+#include <benchmark/benchmark.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/PlaceholderViewController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
+#include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/ShellScenes.h"
+
+namespace {
+
+struct Setup {
+    Setup()
+    {
+        ui::Screen::main().configure(ui::Screen::Configuration::phone());
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        shell::screens::registerShellScenes();
+    }
+};
+
+void drawFirstFrame(benchmark::State& state, const std::function<Ref<ui::ViewController>()>& makeRoot)
+{
+    static Setup setup;
+    for (auto _ : state) {
+        base::ManualClock clock;
+        base::RunLoop loop(clock);
+        base::ScopedMainRunLoop scope(loop);
+        auto window = ui::Window::create();
+        window->setRootViewController(makeRoot());
+        window->makeKeyAndVisible();
+        host::HeadlessHost host(loop, clock, *window);
+        auto frame = host.snapshot();
+        benchmark::DoNotOptimize(frame);
+        window->setRootViewController(nullptr);
+    }
+}
+
+void BM_FirstFramePlaceholder(benchmark::State& state)
+{
+    drawFirstFrame(state, [] { return base::makeRef<host::PlaceholderViewController>(); });
+}
+BENCHMARK(BM_FirstFramePlaceholder)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrameStartScreen(benchmark::State& state)
+{
+    drawFirstFrame(state, [] { return ui::Storyboard::named("Main")->instantiateInitialViewController(); });
+}
+BENCHMARK(BM_FirstFrameStartScreen)->Unit(benchmark::kMillisecond);
+
+void BM_SearchBurstOf20Keystrokes(benchmark::State& state)
+{
+    static Setup setup;
+    std::uint64_t requests = 0;
+    for (auto _ : state) {
+        base::ManualClock clock;
+        base::RunLoop loop(clock);
+        base::ScopedMainRunLoop scope(loop);
+        auto home = base::makeRef<shell::screens::MNHomeVC>();
+        home->loadViewIfNeeded();
+        std::string text;
+        for (int i = 0; i < 20; ++i) {
+            text += char('a' + i % 26);
+            home->searchBarTextDidChange(*home->mSearchBar, text);
+            loop.advance(0.05);
+        }
+        loop.advance(1);
+        requests = home->suggestionRequestCount();
+    }
+    state.counters["requests"] = double(requests);
+}
+BENCHMARK(BM_SearchBurstOf20Keystrokes)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "shell/LMRater.h"
+
+#include <cmath>
+
+#include "platform/base/Date.h"
+#include "platform/base/Log.h"
+#include "platform/base/UserDefaults.h"
+#include "shell/AlertRequest.h"
+#include "shell/AppData.h"
+
+namespace shell {
+
+namespace {
+
+    constexpr double kSecondsPerDay = 86'400;
+
+    double now() { return base::Date::now().secondsSince1970(); }
+
+} // namespace
+
+UsageDataManager& UsageDataManager::shared()
+{
+    static UsageDataManager s_shared(base::UserDefaults::standard());
+    return s_shared;
+}
+
+UsageDataManager::UsageDataManager(Ref<base::UserDefaults> defaults)
+    : userDefaults(std::move(defaults))
+{
+    userDefaults->registerDefaults({ { kFirstUseDate, 0 }, { kUseCount, 0 }, { kSignificantEventCount, 0 },
+        { kRateDone, false }, { kTrackingVersion, "" }, { kReminderRequestDate, 0 } });
+}
+
+double UsageDataManager::firstUseDate()
+{
+    double stored = userDefaults->doubleValue(kFirstUseDate);
+    if (stored != 0)
+        return stored;
+    double first = now();
+    userDefaults->set(kFirstUseDate, first);
+    (void)userDefaults->synchronize();
+    return first;
+}
+
+bool UsageDataManager::ratingConditionsHaveBeenMet()
+{
+    if (debugMode)
+        return true;
+    if (userDefaults->boolValue(kRateDone))
+        return false;
+    double reminder = userDefaults->doubleValue(kReminderRequestDate);
+    if (reminder == 0) {
+        if (daysUntilPrompt != -1) {
+            double elapsed = std::trunc(now() - firstUseDate());
+            if (daysUntilPrompt * kSecondsPerDay <= elapsed)
+                return true;
+        }
+        if (usesUntilPrompt != -1 && usesUntilPrompt < userDefaults->integer(kUseCount))
+            return true;
+        if (significantUsesUntilPrompt == -1)
+            return false;
+        return significantUsesUntilPrompt < userDefaults->integer(kSignificantEventCount);
+    }
+    if (daysBeforeReminding == -1)
+        return false;
+    return daysBeforeReminding * kSecondsPerDay <= std::trunc(now() - reminder);
+}
+
+void UsageDataManager::reset()
+{
+    userDefaults->set(kFirstUseDate, 0);
+    userDefaults->set(kUseCount, 0);
+    userDefaults->set(kSignificantEventCount, 0);
+    userDefaults->set(kReminderRequestDate, 0);
+    userDefaults->set(kRateDone, false);
+    (void)userDefaults->synchronize();
+}
+
+LMRater& LMRater::shared()
+{
+    static LMRater s_shared;
+    return s_shared;
+}
+
+void LMRater::appLaunched(std::optional<std::string> currentVersion)
+{
+    auto& usage = UsageDataManager::shared();
+    if (resetWhenAppUpdated) {
+        std::string current = currentVersion.value_or("0.0.0");
+        if (usage.userDefaults->string(UsageDataManager::kTrackingVersion).value_or("") != current) {
+            usage.reset();
+            usage.userDefaults->set(UsageDataManager::kTrackingVersion, current);
+            (void)usage.userDefaults->synchronize();
+        }
+    }
+    shared().incrementUsageCount();
+}
+
+void LMRater::incrementUsageCount()
+{
+    // The app's name is always set here, so no store lookup is needed to count.
+    auto& defaults = *UsageDataManager::shared().userDefaults;
+    defaults.set(UsageDataManager::kUseCount, defaults.integer(UsageDataManager::kUseCount) + 1);
+    (void)defaults.synchronize();
+}
+
+void LMRater::incrementSignificantUsageCount()
+{
+    auto& defaults = *UsageDataManager::shared().userDefaults;
+    defaults.set(UsageDataManager::kSignificantEventCount, defaults.integer(UsageDataManager::kSignificantEventCount) + 1);
+    (void)defaults.synchronize();
+}
+
+bool LMRater::checkWithHost(ui::ViewController* host)
+{
+    if (!UsageDataManager::shared().ratingConditionsHaveBeenMet())
+        return false;
+    shared().showRatingAlert(host, false);
+    return true;
+}
+
+bool LMRater::isRateDone()
+{
+    return UsageDataManager::shared().userDefaults->boolValue(UsageDataManager::kRateDone);
+}
+
+void LMRater::rateAppWithHost(ui::ViewController*)
+{
+    base::log("[LMRater] Trying to show review request dialog.");
+    openReviewPage();
+    auto& defaults = *UsageDataManager::shared().userDefaults;
+    defaults.set(UsageDataManager::kRateDone, true);
+    (void)defaults.synchronize();
+}
+
+std::string LMRater::localizedText(const std::optional<std::string>& custom, const std::string& key)
+{
+    if (custom)
+        return *custom;
+    // The strings table of the prompt; a key without an entry is its own text.
+    std::string text = key == "Rater.title"
+        ? "If you enjoy using %@, would you mind taking a moment to rate it? Thanks for your support!"
+        : key;
+    if (auto at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, appName.value_or("App"));
+    return text;
+}
+
+void LMRater::openReviewPage()
+{
+    // No store app on this platform: the product page opens in the browser.
+    if (appID)
+        AppData::shared().appStoreURL(appID);
+}
+
+void LMRater::showRatingAlert(ui::ViewController* host, bool)
+{
+    base::log("[LMRater] Trying to show review request dialog.");
+    if (!host)
+        return;
+    auto defaults = UsageDataManager::shared().userDefaults;
+    auto markDone = [defaults] {
+        defaults->set(UsageDataManager::kRateDone, true);
+        (void)defaults->synchronize();
+    };
+    AlertRequest alert;
+    alert.title = localizedText(alertTitle, "Rate %@");
+    alert.message = localizedText(alertMessage, "Rater.title");
+    alert.actions.push_back({ localizedText(alertRateTitle, "Rate %@"), AlertRequest::Action::Style::Default, [markDone] {
+                                 openReviewPage();
+                                 markDone();
+                             } });
+    if (showLaterButton) {
+        alert.actions.push_back(
+            { localizedText(alertRateLaterTitle, "Remind me later"), AlertRequest::Action::Style::Default, [defaults] {
+                 defaults->set(UsageDataManager::kReminderRequestDate, now());
+                 (void)defaults->synchronize();
+             } });
+    }
+    alert.actions.push_back({ localizedText(alertCancelTitle, "No, Thanks"), AlertRequest::Action::Style::Cancel, markDone });
+    presentAlertController(host, std::move(alert));
+}
+
+} // namespace shell

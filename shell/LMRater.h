@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/base/Ref.h"
+#include "platform/ui/Forward.h"
+
+namespace base {
+class UserDefaults;
+}
+
+namespace shell {
+
+// When the rating prompt is due: launches, finished exports and days since the first use of this app
+// version, counted in the standard user defaults. One shared instance. Main thread.
+class UsageDataManager {
+public:
+    static constexpr const char* kFirstUseDate = "keyLMRaterFirstUseDate";
+    static constexpr const char* kUseCount = "keyLMRaterUseCount";
+    static constexpr const char* kSignificantEventCount = "keyLMRaterSignificantEventCount";
+    static constexpr const char* kRateDone = "keyLMRaterRateDone";
+    static constexpr const char* kTrackingVersion = "keyLMRaterTrackingVersion";
+    static constexpr const char* kReminderRequestDate = "keyLMRaterReminderRequestDate";
+
+    static UsageDataManager& shared();
+    explicit UsageDataManager(Ref<base::UserDefaults>);
+
+    // -1 switches a test off.
+    int daysUntilPrompt { -1 };
+    int usesUntilPrompt { -1 };
+    int significantUsesUntilPrompt { -1 };
+    int daysBeforeReminding { -1 };
+    bool debugMode { false };
+    Ref<base::UserDefaults> userDefaults;
+
+    // Seconds since 1970; records now when nothing is stored.
+    double firstUseDate();
+    bool ratingConditionsHaveBeenMet();
+    void reset();
+};
+
+// Counts launches and exports and asks for a rating with its own alert ("Rate", "Remind me later",
+// "No, Thanks"); rating opens the app's product page in the browser. Main thread.
+class LMRater {
+public:
+    static LMRater& shared();
+
+    // The settings of the shared usage data.
+    static void setDaysUntilPrompt(int days) { UsageDataManager::shared().daysUntilPrompt = days; }
+    static void setUsesUntilPrompt(int uses) { UsageDataManager::shared().usesUntilPrompt = uses; }
+    static void setSignificantUsesUntilPrompt(int uses) { UsageDataManager::shared().significantUsesUntilPrompt = uses; }
+    static void setDaysBeforeReminding(int days) { UsageDataManager::shared().daysBeforeReminding = days; }
+    static void setDebugMode(bool on) { UsageDataManager::shared().debugMode = on; }
+
+    static inline bool showLaterButton = true;
+    static inline bool resetWhenAppUpdated = true;
+    static inline std::optional<std::string> appID;
+    static inline std::optional<std::string> appName;
+    static inline std::optional<std::string> alertTitle;
+    static inline std::optional<std::string> alertMessage;
+    static inline std::optional<std::string> alertCancelTitle;
+    static inline std::optional<std::string> alertRateTitle;
+    static inline std::optional<std::string> alertRateLaterTitle;
+
+    // Version tracking (a new version starts the counters again), then one more use.
+    static void appLaunched(std::optional<std::string> currentVersion);
+    static void incrementSignificantUsageCount();
+    // Shows the prompt from `host` when it is due; true when it was due.
+    static bool checkWithHost(ui::ViewController* host);
+    static void rateAppWithHost(ui::ViewController* host);
+    static void reset() { UsageDataManager::shared().reset(); }
+    static bool isRateDone();
+
+    void incrementUsageCount();
+    // The own alert on `host` (nothing without one).
+    void showRatingAlert(ui::ViewController* host, bool customAlert);
+
+    // The custom text as it is, else the key's text with the app's name for "%@".
+    static std::string localizedText(const std::optional<std::string>& custom, const std::string& key);
+    static void openReviewPage();
+};
+
+} // namespace shell

@@ -1,0 +1,320 @@
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Url.h"
+#include "platform/base/UrlComponents.h"
+#include "platform/gfx/GifReader.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/GifToVideo.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
+#include "shell/EditionConstants.h"
+#include "shell/MiniAppDelegate.h"
+#include "shell/UIKitExtensions.h"
+
+namespace shell {
+
+namespace {
+
+    constexpr std::string_view kMovieType = "public.movie";
+    constexpr std::string_view kGifType = "com.compuserve.gif";
+    // Hand-off files are photos, GIFs and short videos.
+    constexpr std::uintmax_t kMaximumHandOffBytes = std::uintmax_t(1) << 31;
+
+    std::optional<std::string> firstItem(const std::vector<base::QueryItem>& items, std::string_view name)
+    {
+        for (auto& item : items) {
+            if (item.name == name)
+                return item.value;
+        }
+        return std::nullopt;
+    }
+
+    bool hasItem(const std::vector<base::QueryItem>& items, std::string_view name)
+    {
+        return std::any_of(items.begin(), items.end(), [&](auto& item) { return item.name == name; });
+    }
+
+    bool startsWith(std::span<const std::uint8_t> bytes, size_t offset, std::string_view text)
+    {
+        return bytes.size() >= offset + text.size() && std::memcmp(bytes.data() + offset, text.data(), text.size()) == 0;
+    }
+
+    // What a background read of the hand-off produced.
+    struct HandOffResult {
+        AppData::HandOffKind kind { AppData::HandOffKind::Unknown };
+        Ref<gfx::Image> image;
+        Ref<gfx::GifReader> gif;
+        std::optional<std::string> error;
+    };
+
+    HandOffResult readHandOff(const std::filesystem::path& file, const std::string& type)
+    {
+        HandOffResult result;
+        auto bytes = base::readFile(file, size_t(kMaximumHandOffBytes));
+        if (!bytes.hasValue()) {
+            result.error = "cannot read the handed-over file";
+            return result;
+        }
+        auto& data = bytes.value();
+        std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+        result.kind = AppData::classifyHandOff(type, span);
+        switch (result.kind) {
+        case AppData::HandOffKind::Video: {
+            std::error_code error;
+            auto target = AppData::tempVideoPath();
+            std::filesystem::remove(target, error);
+            if (error) {
+                result.error = error.message();
+                break;
+            }
+            std::filesystem::copy_file(file, target, error);
+            if (error)
+                result.error = error.message();
+            break;
+        }
+        case AppData::HandOffKind::GIF: {
+            auto reader = gfx::GifReader::create(span);
+            if (reader.hasValue())
+                result.gif = reader.value();
+            else
+                result.error = "not a readable GIF";
+            break;
+        }
+        case AppData::HandOffKind::Image:
+        case AppData::HandOffKind::Unknown: {
+            auto image = gfx::decodeImage(span);
+            if (image.hasValue()) {
+                result.image = image.value();
+                result.kind = AppData::HandOffKind::Image;
+            } else {
+                result.error = "not an image";
+            }
+            break;
+        }
+        }
+        return result;
+    }
+
+} // namespace
+
+std::optional<std::filesystem::path> AppData::acceptedHandOffFile(const std::string& urlText)
+{
+    auto url = base::Url::parse(urlText);
+    if (!url || !url->isFileUrl())
+        return std::nullopt;
+    std::error_code error;
+    auto expected = std::filesystem::weakly_canonical(base::Paths::groupContainer() / "temp" / "action-temp-file", error);
+    if (error)
+        return std::nullopt;
+    auto given = std::filesystem::weakly_canonical(std::filesystem::path(url->path()), error);
+    if (error || given != expected)
+        return std::nullopt;
+    // The name itself must be the file, not a link to one elsewhere.
+    auto status = std::filesystem::symlink_status(base::Paths::groupContainer() / "temp" / "action-temp-file", error);
+    if (error || !std::filesystem::is_regular_file(status))
+        return std::nullopt;
+    return expected;
+}
+
+AppData::HandOffKind AppData::classifyHandOff(std::string_view type, std::span<const std::uint8_t> head)
+{
+    if (type == kMovieType)
+        return HandOffKind::Video;
+    if (type == kGifType)
+        return HandOffKind::GIF;
+    if (startsWith(head, 0, "GIF8"))
+        return HandOffKind::GIF;
+    // ISO media (mp4, mov, m4v, 3gp): a "ftyp" box first; Matroska/WebM; AVI.
+    if (startsWith(head, 4, "ftyp") && !startsWith(head, 8, "heic") && !startsWith(head, 8, "heix")
+        && !startsWith(head, 8, "avif") && !startsWith(head, 8, "mif1"))
+        return HandOffKind::Video;
+    if (startsWith(head, 0, "\x1A\x45\xDF\xA3"))
+        return HandOffKind::Video;
+    if (startsWith(head, 0, "RIFF") && startsWith(head, 8, "AVI "))
+        return HandOffKind::Video;
+    if (gfx::sniffImageFormat(head) != gfx::ImageFormat::Unknown)
+        return HandOffKind::Image;
+    return HandOffKind::Unknown;
+}
+
+void AppData::handlePendingEditFile(const std::optional<std::string>& url, const std::optional<std::string>& type)
+{
+    pendingEditFileUrl = url;
+    pendingEditFileType = type;
+    if (!url || url->empty() || !type || type->empty())
+        return;
+    if (!acceptedHandOffFile(*url)) {
+        // Only the extension's own file in the shared container is opened; anything else is dropped.
+        base::log("AppData.handlePendingEditFile: refused ", *url);
+        pendingEditFileUrl.reset();
+        pendingEditFileType.reset();
+        return;
+    }
+    if (closeOpenEditor && closeOpenEditor())
+        return;
+    auto* delegate = dynamic_cast<MiniAppDelegate*>(ui::Application::shared().delegate());
+    if (!delegate || !delegate->window())
+        return;
+    ui::ViewController* root = delegate->window()->rootViewController();
+    if (!root)
+        return;
+    // The file opens through the start screen's navigation controller: whatever covers it goes first, and
+    // the start screen's next appearance opens the file.
+    ui::NavigationController* startNavigation = nullptr;
+    if (auto* navigation = dynamic_cast<ui::NavigationController*>(root)) {
+        startNavigation = navigation;
+    } else {
+        for (auto& child : root->children()) {
+            if (auto* navigation = dynamic_cast<ui::NavigationController*>(child.get())) {
+                startNavigation = navigation;
+                break;
+            }
+        }
+    }
+    if (root->presentedViewController()) {
+        dismissAll(*root, false);
+        if (startNavigation && startNavigation->viewControllers().size() >= 2)
+            startNavigation->popToRootViewController(false);
+        return;
+    }
+    if (startNavigation && startNavigation->presentedViewController()) {
+        dismissAll(*startNavigation, false);
+        if (startNavigation->viewControllers().size() >= 2)
+            startNavigation->popToRootViewController(false);
+        return;
+    }
+    if (startNavigation) {
+        if (startNavigation->viewControllers().size() == 1)
+            openPendingEditFile(startNavigation);
+        else
+            startNavigation->popToRootViewController(false);
+        return;
+    }
+    openPendingEditFile(root);
+}
+
+void AppData::openPendingEditFile(ui::ViewController* screen)
+{
+    if (!pendingEditFileUrl || pendingEditFileUrl->empty() || !base::Url::parse(*pendingEditFileUrl))
+        return;
+    if (!pendingEditFileType || pendingEditFileType->empty() || m_handOffInFlight)
+        return;
+    auto file = acceptedHandOffFile(*pendingEditFileUrl);
+    if (!file) {
+        base::log("AppData.openPendingEditFile: refused ", *pendingEditFileUrl);
+        pendingEditFileUrl.reset();
+        pendingEditFileType.reset();
+        return;
+    }
+    ui::NavigationController* navigation = screen ? dynamic_cast<ui::NavigationController*>(screen) : nullptr;
+    if (!navigation && screen)
+        navigation = screen->navigationController();
+    // Without a navigation controller nothing could open; the file waits for the next appearance.
+    if (!navigation)
+        return;
+    WeakRef<ui::ViewController> weakNavigation = navigation->weak_from_this();
+    std::string type = *pendingEditFileType;
+    m_handOffInFlight = true;
+    base::DispatchQueue::global().async([this, file = *file, type, weakNavigation] {
+        auto result = std::make_shared<HandOffResult>(readHandOff(file, type));
+        base::DispatchQueue::main().async([this, result, weakNavigation] {
+            m_handOffInFlight = false;
+            auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(weakNavigation.lock());
+            if (result->error) {
+                base::log("AppData.openPendingEditFile: ", *result->error);
+                pendingEditFileUrl.reset();
+                pendingEditFileType.reset();
+                return;
+            }
+            if (!navigation)
+                return;
+            pendingEditFileUrl.reset();
+            pendingEditFileType.reset();
+            switch (result->kind) {
+            case HandOffKind::Video:
+                openEditorWithVideo(tempVideoURL(), LM_MODE::_DESIGN, navigation.get(), LM_EDIT_SOURCE_TYPE::_VIDEO);
+                break;
+            case HandOffKind::GIF: {
+                kit::ProgressHud::show();
+                WeakRef<ui::ViewController> weak = navigation;
+                kit::GifToVideo::convert(result->gif, tempVideoPath(), [this, weak](base::Expected<void> done) {
+                    kit::ProgressHud::dismiss();
+                    auto target = std::dynamic_pointer_cast<ui::NavigationController>(weak.lock());
+                    if (done.hasValue() && target)
+                        openEditorWithVideo(tempVideoURL(), LM_MODE::_DESIGN, target.get(), LM_EDIT_SOURCE_TYPE::_GIF);
+                });
+                break;
+            }
+            case HandOffKind::Image:
+                openImageWizard(result->image, std::nullopt, LM_MODE::_DESIGN, navigation.get());
+                break;
+            case HandOffKind::Unknown:
+                break;
+            }
+        });
+    });
+}
+
+bool MiniAppDelegate::handleOpenURL(const std::string& url)
+{
+    // Dynamic links resolve to the URL itself on this platform.
+    if (!base::Url::parse(url))
+        return false;
+    handleDynamicLink(url);
+    return true;
+}
+
+void MiniAppDelegate::handleDynamicLink(const std::string& text)
+{
+    auto url = base::Url::parse(text);
+    if (!url)
+        return;
+    if (!url->scheme() || (*url->scheme() != "https" && *url->scheme() != "http")) {
+        handleCustomSchemeURL(text);
+        return;
+    }
+    auto host = url->host();
+    if (!host || std::find(mDynamicLinkHosts.begin(), mDynamicLinkHosts.end(), *host) == mDynamicLinkHosts.end())
+        return;
+    if (url->path() != mDynamicLinkPath)
+        return;
+    auto items = url->queryItems();
+    if (!items || items->empty() || !hasItem(*items, "search"))
+        return;
+    applyDeepLinkSearchWord(firstItem(*items, "search"));
+}
+
+bool MiniAppDelegate::handleCustomSchemeURL(const std::string& text)
+{
+    auto url = base::Url::parse(text);
+    if (!url || !url->scheme() || !url->host())
+        return false;
+    if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url->scheme()) == mAppURLSchemes.end())
+        return false;
+    auto host = *url->host();
+    auto items = url->queryItems();
+    if (host == mSearchHost && url->path().empty()) {
+        if (items && hasItem(*items, "q"))
+            applyDeepLinkSearchWord(firstItem(*items, "q"));
+        return false;
+    }
+    if (host == mEditHost) {
+        if (!items || items->empty() || !hasItem(*items, "url") || !hasItem(*items, "type"))
+            return false;
+        appData().handlePendingEditFile(firstItem(*items, "url"), firstItem(*items, "type"));
+    }
+    return false;
+}
+
+} // namespace shell

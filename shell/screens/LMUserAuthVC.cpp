@@ -1,0 +1,142 @@
+#include "shell/screens/LMUserAuthVC.h"
+
+#include "platform/base/Log.h"
+#include "platform/cloud/GoogleSignIn.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "platform/ui/window/DynamicColor.h"
+#include "platform/ui/window/Screen.h"
+#include "services/LMAPIHelper.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AlertRequest.h"
+#include "shell/NamedColors.h"
+#include "shell/screens/SymbolImages.h"
+
+namespace shell::screens {
+
+namespace {
+
+    constexpr const char* kGoogleLoginError = "Google Login Error";
+
+} // namespace
+
+Ref<LMUserAuthVC> LMUserAuthVC::instantiate()
+{
+    auto storyboard = ui::Storyboard::named("UserAuth");
+    return storyboard ? storyboard->instantiate<LMUserAuthVC>("LMUserAuthVC") : nullptr;
+}
+
+void LMUserAuthVC::loadView()
+{
+    auto root = ui::View::create(ui::Screen::main().bounds());
+    root->setAccessibilityIdentifier("userAuthView");
+    ui::DynamicBackground::set(*root, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+    setView(root);
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto self = [weakSelf] { return std::static_pointer_cast<LMUserAuthVC>(weakSelf.lock()); };
+
+    btnBack = ui::Button::create(ui::ButtonType::Custom);
+    btnBack->setAccessibilityIdentifier("btnBack");
+    btnBack->setImage(symbolImage("xmark", 22, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+    btnBack->addAction([self](ui::Control&) { if (auto screen = self()) screen->onBack(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(btnBack);
+
+    auto title = ui::Label::create();
+    title->setTag(1);
+    title->setText("Sign in");
+    title->setFont(text::Font::systemFont(30, text::FontWeight::Bold));
+    title->setTextAlignment(text::TextAlignment::Center);
+    title->setTextColor(NamedColors::app_white().value_or(ui::DynamicColor::label()));
+    root->addSubview(title);
+
+    btnGoogle = ui::Button::create(ui::ButtonType::Custom);
+    btnGoogle->setAccessibilityIdentifier("btnGoogle");
+    btnGoogle->setTitle(std::string("Sign in with Google"));
+    btnGoogle->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    btnGoogle->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
+    btnGoogle->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
+    btnGoogle->layer().setCornerRadius(12);
+    btnGoogle->addAction([self](ui::Control&) { if (auto screen = self()) screen->onGoogle(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(btnGoogle);
+}
+
+void LMUserAuthVC::viewDidLayoutSubviews()
+{
+    gfx::Rect bounds = view().bounds();
+    btnBack->setFrame({ 12, 12, 44, 44 });
+    for (auto& subview : view().subviews())
+        if (subview->tag() == 1)
+            subview->setFrame({ 20, bounds.height() * 0.3, bounds.width() - 40, 44 });
+    double width = std::min(360.0, bounds.width() - 64);
+    btnGoogle->setFrame({ (bounds.width() - width) / 2, bounds.height() * 0.3 + 90, width, 54 });
+}
+
+void LMUserAuthVC::onBack()
+{
+    dismiss(true);
+}
+
+void LMUserAuthVC::onGoogle()
+{
+    auto& google = cloud::GoogleSignIn::shared();
+    if (!google.hasConfiguration())
+        return;
+    kit::ProgressHud::show();
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    google.signIn([weakSelf](base::Expected<cloud::GoogleSignInResult> result) {
+        if (!result.hasValue()) {
+            base::log(result.error().code == base::ErrorCode::NotFound
+                    ? std::string("The user has not signed in before or they have since signed out.")
+                    : result.error().toString());
+            kit::ProgressHud::dismiss();
+            return;
+        }
+        auto screen = std::static_pointer_cast<LMUserAuthVC>(weakSelf.lock());
+        if (!screen || result.value().idToken.empty()) {
+            kit::ProgressHud::dismiss();
+            return;
+        }
+        screen->signInWithGoogleToken(result.value().idToken);
+    });
+}
+
+void LMUserAuthVC::signInWithGoogleToken(const std::string& token)
+{
+    kit::ProgressHud::show();
+    auto& environment = services::WebServiceEnvironment::current();
+    if (!environment.isConnectedToNetwork()) {
+        // The platform queues the second alert behind the first, so both are seen in turn.
+        environment.presentOfflineAlert();
+        handleAuthResponse("Error", this, kGoogleLoginError, "");
+        return;
+    }
+    auto url = services::LMAPIHelper::apiURL("/apiv2/auth/google");
+    if (!services::isAcceptableServiceUrl(url)) {
+        handleAuthResponse("LMAPIHelper: Invalid URL", this, kGoogleLoginError, "");
+        return;
+    }
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::requestJSON(url, "POST", base::Json { { "googleToken", token } }, false,
+        services::LMParameterEncoding::JSON, [weakSelf](bool, const base::Json& value) {
+            auto screen = weakSelf.lock();
+            handleAuthResponse(value, screen.get(), kGoogleLoginError, "");
+        });
+}
+
+void LMUserAuthVC::handleAuthResponse(
+    const base::Json& value, ui::ViewController* screen, const std::string& title, const std::string& message)
+{
+    kit::ProgressHud::dismiss();
+    if (services::LMAPIHelper::storeAuthResponse(value)) {
+        if (screen)
+            screen->dismiss(true);
+        return;
+    }
+    presentAlertController(screen, { title, message, { { "OK", AlertRequest::Action::Style::Default, {} } } });
+}
+
+} // namespace shell::screens

@@ -1,0 +1,57 @@
+#include "shell/screens/ShellScenes.h"
+
+#include "platform/ui/screens/Storyboard.h"
+#include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/LMOnboardingVC.h"
+#include "shell/screens/LMUserAuthVC.h"
+#include "shell/screens/LMSidePanelBaseVC.h"
+#include "shell/screens/LMStartBaseVC.h"
+#include "shell/screens/MNSideMenuVC.h"
+#include "shell/screens/SavePopups.h"
+
+namespace shell::screens {
+
+LMTemplatesSearchInput::Apply& LMTemplatesSearchInput::applier()
+{
+    static Apply s_apply;
+    return s_apply;
+}
+
+LMTemplatesSearchInput::Search& LMTemplatesSearchInput::searcher()
+{
+    static Search s_search;
+    return s_search;
+}
+
+void LMTemplatesSearchInput::apply(ui::ViewController& screen, bool isMemeMode, const std::string& searchWord)
+{
+    if (applier())
+        applier()(screen, isMemeMode, searchWord);
+}
+
+bool LMTemplatesSearchInput::search(ui::ViewController& screen, const std::string& word)
+{
+    return searcher() && searcher()(screen, word);
+}
+
+void registerShellScenes()
+{
+    using ui::Storyboard;
+    Storyboard::registerScene("Main", "MNSideBaseVC", [] { return base::makeRef<MNSideBaseVC>(); });
+    Storyboard::registerScene("Main", "MNStartVC", [] { return base::makeRef<MNStartVC>(); });
+    Storyboard::registerScene("Main", "MNSideMenuVC", [] { return base::makeRef<MNSideMenuVC>(); });
+    Storyboard::registerScene("Main", "MNHomeVC", [] { return base::makeRef<MNHomeVC>(); });
+    Storyboard::registerScene("Main", "MNEmojiHomeVC", [] { return base::makeRef<MNEmojiHomeVC>(); });
+    Storyboard::setInitialScene("Main", "MNSideBaseVC");
+    Storyboard::registerScene("LaunchScreen", "LaunchScreenVC", [] { return base::makeRef<LaunchScreenVC>(); });
+    Storyboard::setInitialScene("LaunchScreen", "LaunchScreenVC");
+    LMPhotoEditBaseVC::registerScene<LMFeedbackVC>();
+    LMPhotoEditBaseVC::registerScene<LMShareAppPopupVC>();
+    LMPhotoEditBaseVC::registerScene<LMRateAppPopupVC>();
+    Storyboard::registerScene("UserAuth", "LMUserAuthVC", [] { return base::makeRef<LMUserAuthVC>(); });
+    Storyboard::registerScene("Onboarding", "LMOnboardingVC", [] { return base::makeRef<LMOnboardingVC>(); });
+    Storyboard::registerScene(
+        "EditSource", "LMHomeToolSourceVC", [] { return base::makeRef<LMHomeToolSourceVC>(); });
+}
+
+} // namespace shell::screens

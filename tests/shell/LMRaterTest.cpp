@@ -1,0 +1,96 @@
+#include "shell/LMRater.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Date.h"
+#include "platform/base/UserDefaults.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using shell::LMRater;
+using shell::UsageDataManager;
+
+class LMRaterTest : public testing::Test {
+protected:
+    LMRaterTest()
+    {
+        usage.reset();
+        usage.userDefaults->set(UsageDataManager::kTrackingVersion, "");
+        LMRater::setDaysUntilPrompt(-1);
+        LMRater::setUsesUntilPrompt(3);
+        LMRater::setSignificantUsesUntilPrompt(2);
+        LMRater::setDaysBeforeReminding(1);
+        LMRater::setDebugMode(false);
+    }
+    ~LMRaterTest() override
+    {
+        usage.reset();
+        LMRater::setUsesUntilPrompt(-1);
+        LMRater::setSignificantUsesUntilPrompt(-1);
+        LMRater::setDaysBeforeReminding(-1);
+    }
+
+    testing_support::TempHome home;
+    base::ScopedFixedNow fixedNow { base::Date(1'700'000'000) };
+    UsageDataManager& usage = UsageDataManager::shared();
+};
+
+TEST_F(LMRaterTest, DueAfterMoreThanThreeLaunchesOrTwoExports)
+{
+    for (int launch = 1; launch <= 3; ++launch) {
+        LMRater::appLaunched("1.0");
+        EXPECT_FALSE(usage.ratingConditionsHaveBeenMet()) << launch;
+    }
+    LMRater::appLaunched("1.0");
+    EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+
+    usage.reset();
+    LMRater::incrementSignificantUsageCount();
+    LMRater::incrementSignificantUsageCount();
+    EXPECT_FALSE(usage.ratingConditionsHaveBeenMet());
+    LMRater::incrementSignificantUsageCount();
+    EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+
+    // Rated or declined: never again, until a new version.
+    usage.userDefaults->set(UsageDataManager::kRateDone, true);
+    EXPECT_FALSE(usage.ratingConditionsHaveBeenMet());
+    LMRater::setDebugMode(true);
+    EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+}
+
+TEST_F(LMRaterTest, ANewVersionStartsTheCountersAgain)
+{
+    for (int launch = 0; launch < 4; ++launch)
+        LMRater::appLaunched("1.0");
+    usage.userDefaults->set(UsageDataManager::kRateDone, true);
+    LMRater::appLaunched("1.1");
+    EXPECT_FALSE(LMRater::isRateDone());
+    EXPECT_EQ(1, usage.userDefaults->integer(UsageDataManager::kUseCount));
+    EXPECT_EQ("1.1", usage.userDefaults->string(UsageDataManager::kTrackingVersion));
+}
+
+TEST_F(LMRaterTest, AReminderWaitsItsDaysAndHidesTheOtherThresholds)
+{
+    for (int launch = 0; launch < 4; ++launch)
+        LMRater::appLaunched("1.0");
+    usage.userDefaults->set(UsageDataManager::kReminderRequestDate, 1'700'000'000.0);
+    EXPECT_FALSE(usage.ratingConditionsHaveBeenMet());
+    {
+        base::ScopedFixedNow later(base::Date(1'700'000'000 + 86'399));
+        EXPECT_FALSE(usage.ratingConditionsHaveBeenMet());
+    }
+    base::ScopedFixedNow dayLater(base::Date(1'700'000'000 + 86'400));
+    EXPECT_TRUE(usage.ratingConditionsHaveBeenMet());
+}
+
+TEST_F(LMRaterTest, Texts)
+{
+    LMRater::appName = "Vantor";
+    EXPECT_EQ("Rate Vantor", LMRater::localizedText(std::nullopt, "Rate %@"));
+    EXPECT_EQ("No, Thanks", LMRater::localizedText(std::nullopt, "No, Thanks"));
+    EXPECT_EQ("Custom %@", LMRater::localizedText("Custom %@", "Rate %@"));
+    LMRater::appName.reset();
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Url.h"
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "shell/AppData.h"
+#include "shell/AppDelegate.h"
+#include "shell/LaunchServices.h"
+#include "shell/NotificationNames.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace shell;
+
+class QuietLaunchServices final : public LaunchServices {
+public:
+    void configureAnalytics() override { }
+    void setInAppMessagingDisplayDelegate(WeakRef<cloud::InAppMessagingDisplayDelegate>) override { }
+    void fetchRemoteConfig() override { }
+    void setPushPayloadHandler(std::function<void(const base::Json&)>) override { }
+    void enableSvgDecoding() override { }
+    void setupProjectStore(const std::string&, Ref<base::UserDefaults>) override { }
+    void installAccountProvider(const AppData&) override { }
+    void resetBadgeNumber() override { }
+    void restorePreviousSignIn() override { }
+};
+
+class WaysInTest : public testing::Test {
+protected:
+    WaysInTest()
+    {
+        AppData::Environment environment;
+        environment.bundlePath = bundle;
+        environment.credentials = &credentials;
+        environment.remoteConfig = &remoteConfig;
+        environment.exchangeLegacyToken = [](const std::string&) {};
+        environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
+        environment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
+        appData = std::make_unique<AppData>(std::move(environment));
+        MiniAppDelegate::Environment delegateEnvironment;
+        delegateEnvironment.appData = appData.get();
+        delegateEnvironment.launchServices = &services;
+        delegateEnvironment.notificationCenter = &notifications;
+        delegateEnvironment.bundlePath = bundle.string();
+        delegateEnvironment.presentAlert = [](ui::ViewController*, AlertRequest) { return true; };
+        delegate = std::make_shared<AppDelegate>(std::move(delegateEnvironment));
+        delegate->setupAppConstants();
+        m_observer = base::NotificationCenter::defaultCenter().addObserver(
+            didUpdateDeepLinkSearchNotification, [this](const base::Notification&) { ++searchPosts; });
+    }
+    ~WaysInTest() override { base::NotificationCenter::defaultCenter().removeObserver(m_observer); }
+
+    std::filesystem::path handOffFile() const { return base::Paths::groupContainer() / "temp" / "action-temp-file"; }
+    void writeHandOff(const std::string& bytes) const
+    {
+        std::filesystem::create_directories(handOffFile().parent_path());
+        shell_testing::writeText(handOffFile(), bytes);
+    }
+    std::string handOffUrl() const { return base::Url::fileUrl(handOffFile()).absoluteString(); }
+
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    testing_support::TempHome home;
+    std::filesystem::path bundle = shell_testing::makeBundle(home.path());
+    cloud::Credentials credentials { home.path() / "credentials.json" };
+    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
+    cloud::UserNotificationCenter notifications;
+    QuietLaunchServices services;
+    std::unique_ptr<AppData> appData;
+    Ref<AppDelegate> delegate;
+    int searchPosts { 0 };
+
+private:
+    base::ObserverId m_observer;
+};
+
+TEST_F(WaysInTest, SearchWordsFromUrls)
+{
+    struct Case {
+        const char* url;
+        std::optional<std::string> word;
+    };
+    const Case cases[] = {
+        { "vantorphotoeditor://search?q=birthday%20cake", "birthday cake" },
+        { "com.orvane.vantor://search?q=cat&q=dog", "cat" },
+        { "vantorphotoeditor://search/more?q=cat", std::nullopt },
+        { "vantorphotoeditor://search?x=cat", std::nullopt },
+        { "vantorphotoeditor://search", std::nullopt },
+        { "vantorphotoeditor://Search?q=cat", std::nullopt },
+        { "otherapp://search?q=cat", std::nullopt },
+        { "https://orvane.com/?search=party", "party" },
+        { "https://www.orvane.com/?search=party", "party" },
+        { "http://orvane.com/?search=party", "party" },
+        { "https://orvane.com/apps?search=party", std::nullopt },
+        { "https://evil.example/?search=party", std::nullopt },
+        { "https://orvane.com/?q=party", std::nullopt },
+        { "not a url", std::nullopt },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        appData->deepLinkSearchWord.reset();
+        searchPosts = 0;
+        delegate->handleOpenURL(c.url);
+        EXPECT_EQ(c.word, appData->deepLinkSearchWord);
+        EXPECT_EQ(c.word ? 1 : 0, searchPosts);
+        EXPECT_FALSE(delegate->handleCustomSchemeURL(c.url));
+    }
+}
+
+TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
+{
+    writeHandOff("\x89PNG\r\n\x1a\n");
+    auto elsewhere = home.path() / "elsewhere.png";
+    shell_testing::writeText(elsewhere, "x");
+    struct Case {
+        const char* name;
+        std::string url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "the hand-off file", handOffUrl(), true },
+        { "another file", base::Url::fileUrl(elsewhere).absoluteString(), false },
+        { "a path that climbs back in", base::Url::fileUrl(handOffFile().parent_path() / ".." / "temp" / "action-temp-file").absoluteString(), true },
+        { "https", "https://orvane.com/action-temp-file", false },
+        { "missing file", base::Url::fileUrl(handOffFile().parent_path() / "gone").absoluteString(), false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.accepted, AppData::acceptedHandOffFile(c.url).has_value());
+        appData->pendingEditFileUrl.reset();
+        delegate->handleOpenURL("vantorphotoeditor://edit?url=" + c.url + "&type=public.png");
+        EXPECT_EQ(c.accepted, appData->pendingEditFileUrl.has_value());
+    }
+
+    // A link in the file's place, to a file elsewhere, is refused; so is a folder.
+    std::filesystem::remove(handOffFile());
+    std::filesystem::create_symlink(elsewhere, handOffFile());
+    EXPECT_FALSE(AppData::acceptedHandOffFile(handOffUrl()));
+    std::filesystem::remove(handOffFile());
+    std::filesystem::create_directory(handOffFile());
+    EXPECT_FALSE(AppData::acceptedHandOffFile(handOffUrl()));
+}
+
+TEST_F(WaysInTest, EditUrlNeedsBothItems)
+{
+    writeHandOff("GIF89a");
+    delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl());
+    EXPECT_FALSE(appData->pendingEditFileUrl);
+    delegate->handleOpenURL("vantorphotoeditor://edit?type=public.movie");
+    EXPECT_FALSE(appData->pendingEditFileType);
+    delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.movie");
+    EXPECT_EQ(handOffUrl(), appData->pendingEditFileUrl.value_or(""));
+    EXPECT_EQ("public.movie", appData->pendingEditFileType.value_or(""));
+}
+
+TEST_F(WaysInTest, HandOffKindsComeFromTheContentWhenTheTypeIsNotAConstant)
+{
+    using Kind = AppData::HandOffKind;
+    struct Case {
+        const char* name;
+        std::string type;
+        std::string head;
+        Kind kind;
+    };
+    const Case cases[] = {
+        { "movie constant", "public.movie", "", Kind::Video },
+        { "gif constant", "com.compuserve.gif", "", Kind::GIF },
+        { "mpeg-4 by content", "public.mpeg-4", std::string("\0\0\0\x18", 4) + "ftypmp42", Kind::Video },
+        { "quicktime by content", "com.apple.quicktime-movie", std::string("\0\0\0\x14", 4) + "ftypqt  ", Kind::Video },
+        { "webm", "org.webmproject.webm", "\x1A\x45\xDF\xA3....", Kind::Video },
+        { "avi", "public.avi", std::string("RIFF\x10\0\0\0AVI LIST", 16), Kind::Video },
+        { "gif by content", "public.image", "GIF89a....", Kind::GIF },
+        { "heic is no video", "public.heic", std::string("\0\0\0\x18", 4) + "ftypheic", Kind::Unknown },
+        { "png", "public.png", "\x89PNG\r\n\x1a\n", Kind::Image },
+        { "jpeg", "public.jpeg", "\xFF\xD8\xFF\xE0", Kind::Image },
+        { "text", "public.text", "hello", Kind::Unknown },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::span<const std::uint8_t> head(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
+        EXPECT_EQ(c.kind, AppData::classifyHandOff(c.type, head));
+    }
+}
+
+TEST_F(WaysInTest, PendingFileWaitsForANavigationController)
+{
+    writeHandOff("\x89PNG\r\n\x1a\n");
+    appData->pendingEditFileUrl = handOffUrl();
+    appData->pendingEditFileType = "public.png";
+    appData->openPendingEditFile(nullptr);
+    loop.runUntilIdle();
+    EXPECT_TRUE(appData->pendingEditFileUrl);
+    EXPECT_TRUE(appData->pendingEditFileType);
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "shell/AppData.h"
+#include "shell/EditorInputs.h"
+#include "shell/NotificationNames.h"
+#include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/LMListRows.h"
+#include "shell/screens/LMStartBaseVC.h"
+#include "shell/screens/ShellScenes.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using namespace shell;
+using namespace shell::screens;
+using K = LM_LIST_CELL_TYPE;
+using T = LM_APP_TARGET;
+
+class HomeScreenTest : public testing::Test {
+protected:
+    HomeScreenTest() { AppData::shared().appTarget = T::_VANTOR; }
+    ~HomeScreenTest() override
+    {
+        LMHomeRowRegistry::reset();
+        LMTemplatesSearchInput::applier() = nullptr;
+        LMTemplatesSearchInput::searcher() = nullptr;
+        AppData::shared().deepLinkSearchWord.reset();
+        ui::Storyboard::removeAll();
+    }
+
+    static Ref<MNHomeVC> makeHome(T target)
+    {
+        auto home = base::makeRef<MNHomeVC>();
+        home->appTarget = target;
+        return home;
+    }
+
+    // The kinds of the list, with remote categories as _none.
+    static std::vector<K> kinds(const std::vector<HomeEntry>& list)
+    {
+        std::vector<K> result;
+        for (auto& entry : list)
+            result.push_back(std::holds_alternative<K>(entry) ? std::get<K>(entry) : K::_none);
+        return result;
+    }
+
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+};
+
+TEST_F(HomeScreenTest, RowsPerEdition)
+{
+    constexpr K R = K::_none;
+    struct Case {
+        T target;
+        std::vector<K> loading;
+        std::vector<K> loaded;
+    };
+    const Case cases[] = {
+        { T::_VANTOR, { K::_canvas, K::_loading }, { K::_canvas, R, R, R, R, R } },
+        { T::_NONE, {}, {} },
+        { T::_LUMETTO, { K::_canvas, K::_tenor_gif, K::_loading, K::_collage, K::_stock_image },
+            { K::_canvas, K::_tenor_gif, R, R, R, R, R, K::_collage, K::_stock_image } },
+        { T::_Jestora, { K::_meme_image, K::_stock_image, K::_tenor_gif, K::_loading, K::_collage, K::_canvas },
+            { K::_meme_image, K::_stock_image, K::_tenor_gif, R, R, R, K::_collage, K::_canvas, R, R } },
+        { T::_Glyphor, { K::_loading }, { R, R, R, R, R } },
+        { T::_Decalio, { K::_featured_gif, K::_loading }, { K::_featured_gif, R, R, R, R, R } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.target)));
+        auto screen = makeHome(c.target);
+        screen->reloadHomeList(true);
+        EXPECT_EQ(c.loading, kinds(screen->homeCategoryList));
+        std::vector<LMTemplateCategory> categories(5);
+        screen->didLoadFeaturedTemplates(categories);
+        EXPECT_EQ(c.loaded, kinds(screen->homeCategoryList));
+    }
+}
+
+TEST_F(HomeScreenTest, OnlyRegisteredRowsAreShown)
+{
+    auto screen = makeHome(T::_VANTOR);
+    screen->loadViewIfNeeded();
+    screen->reloadHomeList(true);
+    EXPECT_EQ((std::vector<K> { K::_loading }), kinds(screen->shownCategoryList()));
+
+    LMHomeRowRegistry::registerRow(K::_canvas, [] { return base::makeRef<LMBaseListCell>(); });
+    screen->didLoadFeaturedTemplates(std::vector<LMTemplateCategory>(2));
+    EXPECT_EQ((std::vector<K> { K::_canvas }), kinds(screen->shownCategoryList()));
+
+    LMHomeRowRegistry::registerTemplateCategoryRow(
+        [](ui::TableView&, const LMHomeRowRegistry::RemoteCategory&, ui::ViewController&) {
+            return base::makeRef<ui::TableViewCell>();
+        });
+    screen->reloadHomeList(false);
+    EXPECT_EQ((std::vector<K> { K::_canvas, K::_none, K::_none }), kinds(screen->shownCategoryList()));
+    EXPECT_EQ(3u, screen->numberOfRows(*screen->tblHome, 2));
+    // The recent-projects row needs its owner's row as well as a project.
+    screen->hasRecentProjects = true;
+    EXPECT_EQ(0u, screen->numberOfRows(*screen->tblHome, 0));
+    LMHomeRowRegistry::registerRow(K::_recent_project, [] { return base::makeRef<LMBaseListCell>(); });
+    EXPECT_EQ(1u, screen->numberOfRows(*screen->tblHome, 0));
+}
+
+TEST_F(HomeScreenTest, LoadingRowText)
+{
+    LMHomeLoadingCell cell;
+    EXPECT_EQ("Loading...", cell.lblLoading->text());
+    cell.isFromStartPage = true;
+    cell.updateTitleColor();
+    EXPECT_EQ("Loading templates", cell.lblLoading->text());
+    cell.isGraphicMode = true;
+    cell.updateTitleColor();
+    EXPECT_EQ("Loading graphics", cell.lblLoading->text());
+}
+
+TEST_F(HomeScreenTest, ToolStripPerEdition)
+{
+    struct Case {
+        T target;
+        std::vector<LM_Home_TOOL_TYPE> tools;
+    };
+    using H = LM_Home_TOOL_TYPE;
+    const Case cases[] = {
+        { T::_VANTOR, { H::_MAGIC_AI, H::_EDIT_PHOTO_VIDEO, H::_BACKGROUND_ERASER, H::_BLANK_CANVAS, H::_COLLAGE,
+                          H::_MEME, H::_EMOJI, H::_APP_ICON, H::_COVER, H::_STICKER } },
+        { T::_NONE, {} },
+        { T::_Decalio, { H::_MAGIC_AI, H::_BLANK_CANVAS, H::_BACKGROUND_ERASER, H::_EDIT_PHOTO, H::_APP_ICON, H::_EMOJI } },
+        { T::_Facette, { H::_BLANK_CANVAS, H::_BACKGROUND_ERASER, H::_EDIT_PHOTO, H::_MAGIC_AI } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.target)));
+        AppData::shared().appTarget = c.target;
+        auto strip = LMHomeToolListView::create();
+        std::vector<H> tools;
+        for (auto& item : strip->toolList)
+            tools.push_back(item->toolType);
+        EXPECT_EQ(c.tools, tools);
+        EXPECT_EQ(double(c.tools.size()) * 75 + 10, strip->toolCollectionWidth);
+    }
+    AppData::shared().appTarget = T::_VANTOR;
+    auto strip = LMHomeToolListView::create();
+    EXPECT_EQ("Magic A.I.\nImage Maker", strip->toolList.front()->title);
+    EXPECT_TRUE(strip->toolList.front()->isNew);
+    EXPECT_EQ(std::nullopt, homeToolType(12));
+}
+
+TEST_F(HomeScreenTest, MakerToolsPushTheSiblingEditionsHome)
+{
+    registerShellScenes();
+    auto screen = makeHome(T::_VANTOR);
+    auto navigation = base::makeRef<ui::NavigationController>(screen);
+    navigation->loadViewIfNeeded();
+    auto strip = LMHomeToolListView::create();
+    strip->homeBaseVC = screen;
+    strip->didSelectTool({ 0, 5 });
+    auto* source = dynamic_cast<LMHomeToolSourceVC*>(navigation->topViewController());
+    ASSERT_TRUE(source);
+    EXPECT_EQ(T::_Jestora, source->appTarget);
+    EXPECT_FALSE(source->isMainHome);
+    // A stale index does nothing.
+    strip->didSelectTool({ 0, 99 });
+    EXPECT_EQ(2u, navigation->viewControllers().size());
+}
+
+TEST_F(HomeScreenTest, SuggestionsWaitForAPauseInTyping)
+{
+    auto screen = makeHome(T::_VANTOR);
+    screen->loadViewIfNeeded();
+    auto& bar = *screen->mSearchBar;
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        text += char('a' + i);
+        screen->searchBarTextDidChange(bar, text);
+        loop.advance(0.05);
+    }
+    EXPECT_EQ(0u, screen->suggestionRequestCount());
+    loop.advance(0.3);
+    EXPECT_EQ(1u, screen->suggestionRequestCount());
+
+    // One character sends nothing and clears the list.
+    screen->tagList = { "x" };
+    screen->searchBarTextDidChange(bar, "a");
+    loop.advance(1);
+    EXPECT_EQ(1u, screen->suggestionRequestCount());
+    EXPECT_TRUE(screen->tagList.empty());
+}
+
+TEST_F(HomeScreenTest, SearchHints)
+{
+    EXPECT_EQ("meme classic", LMHomeBaseVC::searchHint(T::_VANTOR));
+    EXPECT_EQ("dark icon", LMHomeBaseVC::searchHint(T::_Glyphor));
+    EXPECT_EQ("Instagram post", LMHomeBaseVC::searchHint(T::_LUMETTO));
+    auto screen = makeHome(T::_VANTOR);
+    screen->loadViewIfNeeded();
+    EXPECT_EQ("Try \"meme classic\"", screen->mSearchBar->placeholder());
+}
+
+TEST_F(HomeScreenTest, DeepLinkSearchIsAppliedOnce)
+{
+    registerShellScenes();
+    std::vector<std::string> searched;
+    ui::Storyboard::registerScene("Templates", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
+    LMTemplatesSearchInput::applier() = [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); };
+    auto screen = makeHome(T::_VANTOR);
+    auto navigation = base::makeRef<ui::NavigationController>(screen);
+    navigation->loadViewIfNeeded();
+    screen->loadViewIfNeeded();
+    AppData::shared().deepLinkSearchWord = "birthday cake";
+    base::NotificationCenter::defaultCenter().post(didUpdateDeepLinkSearchNotification);
+    EXPECT_TRUE(searched.empty()) << "applied on a later turn of the main queue";
+    loop.runUntilIdle();
+    EXPECT_EQ(std::vector<std::string> { "birthday cake" }, searched);
+    EXPECT_EQ(2u, navigation->viewControllers().size());
+    EXPECT_FALSE(AppData::shared().deepLinkSearchWord);
+    screen->applyDeepLinkSearch();
+    EXPECT_EQ(1u, searched.size());
+}
+
+TEST_F(HomeScreenTest, StartScreenTabs)
+{
+    registerShellScenes();
+    auto start = ui::Storyboard::named("Main")->instantiate<MNStartVC>("MNStartVC");
+    ASSERT_TRUE(start);
+    auto navigation = base::makeRef<ui::NavigationController>(start);
+    navigation->loadViewIfNeeded();
+    start->loadViewIfNeeded();
+    EXPECT_EQ(0, start->selectedTabIndex);
+    ASSERT_TRUE(start->homeBaseVC);
+    EXPECT_FALSE(start->viewHome->isHidden());
+    EXPECT_TRUE(start->viewProjects->isHidden());
+    start->selectTab(1);
+    EXPECT_TRUE(start->viewHome->isHidden());
+    EXPECT_FALSE(start->viewProjects->isHidden());
+    start->homeTabTapped();
+    EXPECT_EQ(0, start->selectedTabIndex);
+    base::NotificationCenter::defaultCenter().post(showProjectsPageNotification);
+    EXPECT_EQ(1, start->selectedTabIndex);
+
+    // Going home pops whatever was pushed over the start screen.
+    navigation->pushViewController(base::makeRef<ui::ViewController>(), false);
+    base::NotificationCenter::defaultCenter().post(gotoHomeScreenNotification);
+    loop.runUntilIdle();
+    EXPECT_EQ(1u, navigation->viewControllers().size());
+}
+
+} // namespace
+
+namespace {
+
+class RecordingEditor final : public ui::ViewController, public shell::LMEditorInputReceiver {
+public:
+    void applyEditorInputs(const shell::LMEditorInputs& given) override { inputs = given; }
+    shell::LMEditorInputs inputs;
+};
+
+TEST_F(HomeScreenTest, EmojiHomeBlankCanvasIsAFixedSquare)
+{
+    registerShellScenes();
+    ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
+    auto screen = ui::Storyboard::named("Main")->instantiate<MNEmojiHomeVC>("MNEmojiHomeVC");
+    ASSERT_TRUE(screen);
+    auto navigation = base::makeRef<ui::NavigationController>(screen);
+    navigation->loadViewIfNeeded();
+    screen->loadViewIfNeeded();
+    screen->onEmojiBlank();
+    auto* editor = dynamic_cast<RecordingEditor*>(navigation->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
+    EXPECT_EQ((gfx::Size { 1500, 1500 }), editor->inputs.canvasSize);
+    EXPECT_EQ(AppData::customCanvasSize(false, 1500, 1500), editor->inputs.designItem);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
+#include "platform/cloud/Credentials.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/Session.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Window.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AppData.h"
+#include "shell/screens/LMUserAuthVC.h"
+#include "shell/screens/ShellScenes.h"
+#include "tests/support/FakeWebService.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using testing_support::FakeRoute;
+
+// The sign-in screen on a window, against the fake web service, with its own credentials.
+class SignInScreenTest : public testing::Test {
+protected:
+    SignInScreenTest()
+    {
+        shell::screens::registerShellScenes();
+        auto defaults = home.path() / "config" / "remote-config-defaults.json";
+        std::filesystem::create_directories(defaults.parent_path());
+        std::ofstream(defaults) << base::Json { { "api_base_url", service.baseUrl() + "/" } }.dump();
+        remoteConfig = std::make_unique<cloud::RemoteConfig>(
+            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "remote-config.json" });
+        net::Session::Configuration sessionConfiguration;
+        sessionConfiguration.cacheCapacityBytes = 0;
+        session = std::make_unique<net::Session>(sessionConfiguration);
+        reachability.setForcedStatus(true);
+        environment.remoteConfig = remoteConfig.get();
+        environment.credentials = &credentials;
+        environment.session = session.get();
+        environment.reachability = &reachability;
+        environment.documentsFolder = base::Paths::documents();
+        environment.timeoutSeconds = 5;
+        environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+            offlineAlerts.push_back(alert.title);
+            return true;
+        };
+        services::WebServiceEnvironment::install(environment);
+
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        screen = shell::screens::LMUserAuthVC::instantiate();
+        root->present(screen, false);
+        loop.runUntilIdle();
+    }
+    ~SignInScreenTest() override
+    {
+        window->setRootViewController(nullptr);
+        session.reset();
+        services::WebServiceEnvironment::install({});
+        ui::Storyboard::removeAll();
+    }
+
+    // The alert the screen shows, if any.
+    ui::AlertController* alert() const { return dynamic_cast<ui::AlertController*>(screen->presentedViewController()); }
+
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    testing_support::TempHome home;
+    testing_support::FakeWebService service;
+    cloud::Credentials credentials { home.path() / "credentials.json" };
+    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
+    std::unique_ptr<net::Session> session;
+    net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment environment;
+    std::vector<std::string> offlineAlerts;
+    Ref<ui::Window> window = ui::Window::create();
+    Ref<ui::ViewController> root = base::makeRef<ui::ViewController>();
+    Ref<shell::screens::LMUserAuthVC> screen;
+};
+
+TEST_F(SignInScreenTest, GoogleAnswers)
+{
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+        bool signedIn;
+    };
+    const Case cases[] = {
+        { "object without the array", 200, R"({"access_token": "bearer-1"})", false },
+        { "empty token", 200, R"([{"access_token": ""}])", false },
+        { "server error", 500, R"({"error": "down"})", false },
+        // Last: signing in closes the screen.
+        { "token in an array", 200, R"([{"access_token": "bearer-1"}])", true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)credentials.removeToken("userNewAccessToken");
+        auto route = FakeRoute::json("POST", "/apiv2/auth/google", c.body, c.status);
+        route.headers.emplace_back("Connection", "close");
+        service.addRoute(route);
+        screen->signInWithGoogleToken("id-token");
+        ASSERT_TRUE(loop.runUntil([&] { return alert() || credentials.token("userNewAccessToken"); }));
+        loop.advance(1);
+        EXPECT_EQ(c.signedIn, !root->presentedViewController());
+        EXPECT_EQ(c.signedIn ? std::optional<std::string>("bearer-1") : std::nullopt, credentials.token("userNewAccessToken"));
+        if (!c.signedIn) {
+            ASSERT_TRUE(alert());
+            EXPECT_EQ("Google Login Error", alert()->alertTitle());
+            screen->presentedViewController()->dismiss(false);
+        }
+        auto requests = service.requestsTo("POST", "/apiv2/auth/google");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ((base::Json { { "googleToken", "id-token" } }), base::parseJson(requests.back().body).value());
+        EXPECT_FALSE(requests.back().header("Authorization"));
+    }
+}
+
+TEST_F(SignInScreenTest, OfflineShowsTheOfflineAlertThenTheFailure)
+{
+    reachability.setForcedStatus(false);
+    screen->signInWithGoogleToken("id-token");
+    loop.runUntilIdle();
+    EXPECT_EQ(std::vector<std::string> { "Error" }, offlineAlerts);
+    ASSERT_TRUE(alert());
+    EXPECT_EQ("Google Login Error", alert()->alertTitle());
+    EXPECT_TRUE(service.requestsTo("POST", "/apiv2/auth/google").empty());
+}
+
+} // namespace
