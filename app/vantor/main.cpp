@@ -9,6 +9,7 @@
 #include "services/LMAPIHelper.h"
 #include "shell/AppDelegate.h"
 #include "shell/screens/ShellScenes.h"
+#include "text/TextModule.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     connectControlsToServices();
     registerEditorScreens();
     registerProjectsScenes();
+    registerTextModule();
     shell::screens::registerShellScenes();
     return host::appMain(argc, argv, [] { return base::makeRef<shell::AppDelegate>(); });
 }

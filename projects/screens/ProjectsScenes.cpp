@@ -1,5 +1,6 @@
 #include "projects/screens/LMFolderListVC.h"
 #include "projects/screens/LMFolderProjectsVC.h"
+#include "projects/screens/LMHomeRecentProjectsRow.h"
 #include "projects/screens/LMProjectListVC.h"
 #include "projects/screens/LMProjectSelectVC.h"
 #include "projects/screens/LMProjectsBaseVC.h"
@@ -24,4 +25,5 @@ void registerProjectsScenes()
     ui::Storyboard::registerScene(std::string(controls::LMSelectPhotoBaseVC::kStoryboardName),
         std::string(LMRecentImageListVC::kClassName),
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMRecentImageListVC>()); });
+    registerRecentProjectsHomeRow();
 }

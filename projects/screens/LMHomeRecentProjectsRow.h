@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/base/Ref.h"
+#include "shell/screens/LMListRows.h"
+
+class LMRecentProjectsCell;
+
+// The recent-projects strip as a row of the home's list: the home configures its rows through the shared
+// row base, and the strip keeps its own loading, refresh and "See all".
+class LMHomeRecentProjectsRow final : public shell::screens::LMBaseListCell {
+public:
+    LMHomeRecentProjectsRow();
+
+    void updateTitleColor() override;
+    void layoutSubviews() override;
+
+    Ref<LMRecentProjectsCell> recentProjects;
+};
+
+// Registers the row with the home's row registry.
+void registerRecentProjectsHomeRow();
