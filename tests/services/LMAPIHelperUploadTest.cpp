@@ -275,7 +275,8 @@ TEST_F(LMAPIHelperUploadTest, BucketAnswersAndMissingPolicyMembers)
         ASSERT_TRUE(runUntil([&] { return ok.has_value(); }));
         EXPECT_TRUE(*ok);
     }
-    EXPECT_EQ("201", service.requests().back().part("success_action_status")->content);
+    auto requests = service.requests();
+    EXPECT_EQ("201", requests.back().part("success_action_status")->content);
 }
 
 TEST_F(LMAPIHelperUploadTest, LargeBodiesAreStreamedFromAFile)
@@ -287,7 +288,8 @@ TEST_F(LMAPIHelperUploadTest, LargeBodiesAreStreamedFromAFile)
         [&](bool success, std::optional<std::string>) { ok = success; });
     ASSERT_TRUE(runUntil([&] { return ok.has_value(); }));
     EXPECT_TRUE(*ok);
-    auto* file = service.requests().back().part("file");
+    auto requests = service.requests();
+    auto* file = requests.back().part("file");
     ASSERT_TRUE(file);
     EXPECT_TRUE(*big == file->content);
     // The spooled copy is gone once the answer is in.
