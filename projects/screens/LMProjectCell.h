@@ -3,6 +3,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "projects/screens/ProjectThumbViews.h"
 #include "projects/store/Forward.h"
 
 namespace ui {
@@ -45,10 +46,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    Ref<ui::ImageView> m_imageView;
-    Ref<ui::Button> m_btnMore;
-    Ref<ui::View> m_overlay;
-    Ref<ui::ImageView> m_checkmark;
+    projectscreens::ProjectThumbViews m_thumb;
     Ref<ui::ImageView> m_favorite;
     base::ObserverId m_favoriteObserver { 0 };
 };
