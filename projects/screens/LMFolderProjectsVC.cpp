@@ -71,10 +71,7 @@ void LMFolderProjectsVC::loadView()
     root->addSubview(selectHeader);
 
     gfx::Rect gridFrame { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight };
-    m_collectionView = ui::CollectionView::create(gridFrame, kit::WaterfallLayout::create());
-    m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
-    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
-    m_collectionView->registerClass<LMProjectCell>(LMProjectCell::kReuseIdentifier);
+    m_collectionView = LMProjectCell::makeGrid(gridFrame);
     root->addSubview(m_collectionView);
 
     auto empty = ui::View::create(gridFrame);
@@ -117,12 +114,7 @@ void LMFolderProjectsVC::setupUI()
     setupMoreMenu();
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto layout = kit::WaterfallLayout::create();
-    layout->setMinimumColumnSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setSectionInset({ 10, 10, 0, 10 });
-    layout->setDelegate(this);
-    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
     isSelectMode = false;
     clearSelection();
     showHeaders();
@@ -244,9 +236,7 @@ void LMFolderProjectsVC::collectionViewDidSelectItem(ui::CollectionView& collect
         openProject(project);
         return;
     }
-    project->isSelected = !project->isSelected;
-    if (auto* cell = dynamic_cast<LMProjectCell*>(collectionView.cellForItem(path)))
-        cell->setChecked(project->isSelected);
+    LMProjectCell::toggleSelection(*project, collectionView, path);
     updateSelectUI();
 }
 

@@ -1,7 +1,9 @@
 #include "projects/screens/LMProjectCell.h"
 
+#include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "projects/screens/ProjectScreenSupport.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectNotifications.h"
@@ -24,6 +26,22 @@ LMProjectCell::LMProjectCell()
 
     m_favoriteObserver = base::NotificationCenter::defaultCenter().addObserver(
         didUpdateFavoriteInProjectNotification, [this](const base::Notification& note) { didUpdateFavorite(note); });
+}
+
+Ref<ui::CollectionView> LMProjectCell::makeGrid(gfx::Rect frame)
+{
+    auto grid = ui::CollectionView::create(frame, kit::WaterfallLayout::create());
+    grid->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    grid->setAccessibilityIdentifier("projectsCollectionView");
+    grid->registerClass<LMProjectCell>(kReuseIdentifier);
+    return grid;
+}
+
+void LMProjectCell::toggleSelection(LMLocalProject& project, ui::CollectionView& grid, ui::IndexPath path)
+{
+    project.isSelected = !project.isSelected;
+    if (auto* cell = dynamic_cast<LMProjectCell*>(grid.cellForItem(path)))
+        cell->setChecked(project.isSelected);
 }
 
 LMProjectCell::~LMProjectCell()

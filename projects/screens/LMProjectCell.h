@@ -3,11 +3,13 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/IndexPath.h"
 #include "projects/screens/ProjectThumbViews.h"
 #include "projects/store/Forward.h"
 
 namespace ui {
 class Button;
+class CollectionView;
 class ImageView;
 class View;
 }
@@ -27,6 +29,11 @@ public:
     static constexpr const char* kReuseIdentifier = "cell";
     LMProjectCell();
     ~LMProjectCell() override;
+
+    // A grid of these cells ("projectsCollectionView") on a waterfall layout, growing with its superview.
+    static Ref<ui::CollectionView> makeGrid(gfx::Rect frame);
+    // Flips the project's selection and shows it on its cell in the grid, when that cell is on screen.
+    static void toggleSelection(LMLocalProject&, ui::CollectionView&, ui::IndexPath);
 
     WeakRef<ui::ImageView> imageView;
     WeakRef<ui::Button> btnMore;

@@ -25,10 +25,7 @@ LMProjectListVC::~LMProjectListVC()
 void LMProjectListVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
-    m_collectionView = ui::CollectionView::create(root->bounds(), kit::WaterfallLayout::create());
-    m_collectionView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
-    m_collectionView->registerClass<LMProjectCell>(LMProjectCell::kReuseIdentifier);
+    m_collectionView = LMProjectCell::makeGrid(root->bounds());
     root->addSubview(m_collectionView);
     projectsCollectionView = m_collectionView;
     setView(root);
@@ -45,12 +42,7 @@ void LMProjectListVC::setupCollectionView()
 {
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto layout = kit::WaterfallLayout::create();
-    layout->setMinimumColumnSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setSectionInset({ 10, 10, 0, 10 });
-    layout->setDelegate(this);
-    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
     projectList = LMProjectFolderManager::shared().getAllProjects();
     reloadGrid();
 }
@@ -121,9 +113,7 @@ void LMProjectListVC::collectionViewDidSelectItem(ui::CollectionView& collection
         openProject(project);
         return;
     }
-    project->isSelected = !project->isSelected;
-    if (auto* cell = dynamic_cast<LMProjectCell*>(collectionView.cellForItem(path)))
-        cell->setChecked(project->isSelected);
+    LMProjectCell::toggleSelection(*project, collectionView, path);
     if (delegate)
         delegate->updateSelectionHeader(selectedProjects(), isSelectMode);
 }

@@ -43,11 +43,7 @@ void LMProjectSelectVC::loadView()
     add->setAutoresizingMask(Mask::FlexibleLeftMargin);
     add->addAction([this](ui::Control&) { addSelectedProjects(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(add);
-    m_collectionView = ui::CollectionView::create(
-        { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight }, kit::WaterfallLayout::create());
-    m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
-    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
-    m_collectionView->registerClass<LMProjectCell>(LMProjectCell::kReuseIdentifier);
+    m_collectionView = LMProjectCell::makeGrid({ 0, kHeaderHeight, width, bounds.height() - kHeaderHeight });
     root->addSubview(m_collectionView);
     lblTitle = title;
     btnAdd = add;
@@ -86,12 +82,7 @@ void LMProjectSelectVC::setupCollectionView()
     updateSelectUI();
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto layout = kit::WaterfallLayout::create();
-    layout->setMinimumColumnSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setSectionInset({ 10, 10, 0, 10 });
-    layout->setDelegate(this);
-    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
     m_collectionView->reloadData();
 }
 
@@ -129,9 +120,7 @@ void LMProjectSelectVC::collectionViewDidSelectItem(ui::CollectionView& collecti
     if (path.item >= projectList.size())
         return;
     auto& project = projectList[path.item];
-    project->isSelected = !project->isSelected;
-    if (auto* cell = dynamic_cast<LMProjectCell*>(collectionView.cellForItem(path)))
-        cell->setChecked(project->isSelected);
+    LMProjectCell::toggleSelection(*project, collectionView, path);
     updateSelectUI();
 }
 

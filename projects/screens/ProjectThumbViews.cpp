@@ -1,5 +1,6 @@
 #include "projects/screens/ProjectThumbViews.h"
 
+#include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -55,6 +56,16 @@ void ProjectThumbViews::setChecked(bool checked) const
 {
     checkmark->setHidden(!checked);
     overlay->setHidden(!checked);
+}
+
+Ref<kit::WaterfallLayout> makeProjectsWaterfall(kit::WaterfallLayoutDelegate* delegate, double bottomInset)
+{
+    auto layout = kit::WaterfallLayout::create();
+    layout->setMinimumColumnSpacing(10);
+    layout->setMinimumInteritemSpacing(10);
+    layout->setSectionInset({ 10, 10, bottomInset, 10 });
+    layout->setDelegate(delegate);
+    return layout;
 }
 
 } // namespace projectscreens

@@ -5,6 +5,10 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
 
+namespace kit {
+class WaterfallLayout;
+class WaterfallLayoutDelegate;
+}
 namespace ui {
 class Button;
 class ImageView;
@@ -27,5 +31,8 @@ struct ProjectThumbViews {
     void layout(gfx::Rect bounds) const;
     void setChecked(bool) const;
 };
+
+// The waterfall layout of the project grids: 10 points between items and at the sides, `bottomInset` below.
+Ref<kit::WaterfallLayout> makeProjectsWaterfall(kit::WaterfallLayoutDelegate*, double bottomInset);
 
 } // namespace projectscreens
