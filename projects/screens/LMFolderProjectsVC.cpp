@@ -250,13 +250,7 @@ void LMFolderProjectsVC::openProject(const Ref<LMLocalProject>& project)
 
 void LMFolderProjectsVC::updateFavoriteFlags(const base::Notification& note)
 {
-    auto* changed = std::any_cast<Ref<LMLocalProject>>(&note.object);
-    if (!changed || !*changed)
-        return;
-    for (auto& project : projectList) {
-        if (project->projectId == (*changed)->projectId)
-            project->isFavorite = (*changed)->isFavorite;
-    }
+    projectscreens::applyFavoriteChange(projectList, note);
 }
 
 void LMFolderProjectsVC::showProjectPicker()
@@ -280,19 +274,12 @@ bool LMFolderProjectsVC::takeOut(const Ref<LMLocalProject>& project)
 
 void LMFolderProjectsVC::confirmRemoveSelected()
 {
-    std::vector<Ref<LMLocalProject>> selected;
-    for (auto& project : projectList) {
-        if (project->isSelected)
-            selected.push_back(project);
-    }
+    auto selected = projectscreens::selectedRecords(projectList);
     if (selected.empty())
         return;
-    auto alert = ui::AlertController::create(
-        "Remove " + std::to_string(selected.size()) + " projects from this folder? This can't be undo.", std::nullopt);
-    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::create(
-        "Remove", ui::AlertActionStyle::Destructive, [this, selected](auto&) { removeProjects(selected); }));
-    present(alert, true);
+    projectscreens::confirmDestructive(*this,
+        "Remove " + std::to_string(selected.size()) + " projects from this folder? This can't be undo.", "Remove",
+        [this, selected] { removeProjects(selected); });
 }
 
 void LMFolderProjectsVC::removeProjects(const std::vector<Ref<LMLocalProject>>& projects)

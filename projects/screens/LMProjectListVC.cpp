@@ -96,12 +96,7 @@ size_t LMProjectListVC::collectionViewColumnCountForSection(ui::CollectionView&,
 
 std::vector<Ref<LMLocalProject>> LMProjectListVC::selectedProjects() const
 {
-    std::vector<Ref<LMLocalProject>> selected;
-    for (auto& project : projectList) {
-        if (project->isSelected)
-            selected.push_back(project);
-    }
-    return selected;
+    return projectscreens::selectedRecords(projectList);
 }
 
 void LMProjectListVC::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path)
@@ -193,13 +188,7 @@ void LMProjectListVC::toggleFavorite(const Ref<LMLocalProject>& project)
 
 void LMProjectListVC::didUpdateFavorite(const base::Notification& note)
 {
-    auto* changed = std::any_cast<Ref<LMLocalProject>>(&note.object);
-    if (!changed || !*changed)
-        return;
-    for (auto& project : projectList) {
-        if (project->projectId == (*changed)->projectId)
-            project->isFavorite = (*changed)->isFavorite;
-    }
+    projectscreens::applyFavoriteChange(projectList, note);
 }
 
 void LMProjectListVC::reloadProjectList()
@@ -240,12 +229,9 @@ void LMProjectListVC::confirmDeleteSelected()
     auto selected = selectedProjects();
     if (selected.empty())
         return;
-    auto alert = ui::AlertController::create(
-        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", std::nullopt);
-    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::create(
-        "Delete", ui::AlertActionStyle::Destructive, [this, selected](auto&) { deleteProjects(selected); }));
-    present(alert, true);
+    projectscreens::confirmDestructive(*this,
+        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", "Delete",
+        [this, selected] { deleteProjects(selected); });
 }
 
 void LMProjectListVC::deleteProjects(const std::vector<Ref<LMLocalProject>>& projects)

@@ -142,11 +142,7 @@ void LMProjectSelectVC::onCancel()
 
 void LMProjectSelectVC::addSelectedProjects()
 {
-    std::vector<Ref<LMLocalProject>> selected;
-    for (auto& project : projectList) {
-        if (project->isSelected)
-            selected.push_back(project);
-    }
+    auto selected = projectscreens::selectedRecords(projectList);
     auto& store = LMProjectFolderManager::shared();
     if (isFavoriteFolder)
         store.setFavoriteProjects(selected);

@@ -251,19 +251,12 @@ void LMRecentProjectListVC::collectionViewDidSelectItem(ui::CollectionView& coll
 
 void LMRecentProjectListVC::confirmDeleteSelected()
 {
-    std::vector<Ref<LMRecentProject>> selected;
-    for (auto& record : projectList) {
-        if (record->isSelected)
-            selected.push_back(record);
-    }
+    auto selected = projectscreens::selectedRecords(projectList);
     if (selected.empty())
         return;
-    auto alert = ui::AlertController::create(
-        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", std::nullopt);
-    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::create(
-        "Delete", ui::AlertActionStyle::Destructive, [this, selected](auto&) { deleteProjects(selected); }));
-    present(alert, true);
+    projectscreens::confirmDestructive(*this,
+        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", "Delete",
+        [this, selected] { deleteProjects(selected); });
 }
 
 void LMRecentProjectListVC::deleteProjects(const std::vector<Ref<LMRecentProject>>& records)

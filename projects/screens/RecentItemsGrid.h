@@ -210,13 +210,9 @@ public:
     {
         if (selectedList.empty())
             return;
-        auto alert = ui::AlertController::create(
-            "Delete " + std::to_string(selectedList.size()) + " " + m_hooks.noun + "? This can't be undo.",
-            std::nullopt);
-        alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-        alert->addAction(
-            ui::AlertAction::create("Delete", ui::AlertActionStyle::Destructive, [this](auto&) { deleteSelected(); }));
-        m_screen.present(alert, true);
+        projectscreens::confirmDestructive(m_screen,
+            "Delete " + std::to_string(selectedList.size()) + " " + m_hooks.noun + "? This can't be undo.", "Delete",
+            [this] { deleteSelected(); });
     }
 
     void deleteSelected()
