@@ -187,10 +187,8 @@ void LMFolderProjectsVC::exitSelectMode()
 void LMFolderProjectsVC::updateSelectUI()
 {
     size_t count = std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
-    if (auto button = btnSelectDelete.lock()) {
-        button->setEnabled(count > 0);
-        button->setAlpha(count > 0 ? 1.0 : 0.6);
-    }
+    if (auto button = btnSelectDelete.lock())
+        projectscreens::setButtonActive(*button, count > 0);
     if (auto label = lblSelectedProjects.lock())
         label->setText(count == 0 ? "Select projects" : std::to_string(count) + " projects selected");
 }

@@ -91,10 +91,8 @@ void LMProjectSelectVC::updateSelectUI()
     size_t count = std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
     if (auto label = lblTitle.lock())
         label->setText(count == 0 ? "Select Projects" : std::to_string(count) + " projects selected");
-    if (auto button = btnAdd.lock()) {
-        button->setEnabled(count > 0);
-        button->setAlpha(count > 0 ? 1.0 : 0.6);
-    }
+    if (auto button = btnAdd.lock())
+        projectscreens::setButtonActive(*button, count > 0);
 }
 
 size_t LMProjectSelectVC::numberOfItems(ui::CollectionView&, size_t)

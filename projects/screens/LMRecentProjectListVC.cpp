@@ -158,11 +158,8 @@ size_t LMRecentProjectListVC::selectedCount() const
 
 void LMRecentProjectListVC::updateDeleteButton()
 {
-    if (auto remove = btnDeleteAll.lock()) {
-        bool any = selectedCount() > 0;
-        remove->setEnabled(any);
-        remove->setAlpha(any ? 1.0 : 0.6);
-    }
+    if (auto remove = btnDeleteAll.lock())
+        projectscreens::setButtonActive(*remove, selectedCount() > 0);
 }
 
 void LMRecentProjectListVC::updateSelectUI()
@@ -172,10 +169,7 @@ void LMRecentProjectListVC::updateSelectUI()
     auto remove = btnDeleteAll.lock();
     if (!back || !select || !remove)
         return;
-    select->setHidden(false);
-    back->setHidden(isSelectMode);
-    remove->setHidden(!isSelectMode);
-    select->setSelected(isSelectMode);
+    projectscreens::showSelectModeButtons(*back, *select, *remove, isSelectMode);
     updateDeleteButton();
 }
 

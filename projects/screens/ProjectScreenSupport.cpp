@@ -26,6 +26,20 @@
 
 namespace projectscreens {
 
+void setButtonActive(ui::Button& button, bool active)
+{
+    button.setEnabled(active);
+    button.setAlpha(active ? 1.0 : 0.6);
+}
+
+void showSelectModeButtons(ui::Button& back, ui::Button& select, ui::Button& remove, bool selecting)
+{
+    select.setHidden(false);
+    back.setHidden(selecting);
+    remove.setHidden(!selecting);
+    select.setSelected(selecting);
+}
+
 void confirmDestructive(ui::ViewController& presenter, const std::string& message, const std::string& action,
     std::function<void()> onConfirm)
 {

@@ -42,6 +42,12 @@ Ref<gfx::Image> symbolImage(std::string_view name, double pointSize = 24);
 Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
 Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame = {});
 
+// Enables or disables a header button, dimming it while it is disabled.
+void setButtonActive(ui::Button&, bool active);
+// The header buttons of a list with a select mode: back hidden and delete shown while selecting, the select
+// button showing the mode.
+void showSelectModeButtons(ui::Button& back, ui::Button& select, ui::Button& remove, bool selecting);
+
 // Opens a stored project in the editing screen on the navigation controller; nothing without one.
 void openLocalProject(const std::string& projectId, ui::NavigationController*);
 

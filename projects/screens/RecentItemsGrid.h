@@ -166,10 +166,8 @@ public:
 
     void updateDeleteButton()
     {
-        if (auto remove = btnDeleteAll.lock()) {
-            remove->setEnabled(!selectedList.empty());
-            remove->setAlpha(selectedList.empty() ? 0.6 : 1.0);
-        }
+        if (auto remove = btnDeleteAll.lock())
+            setButtonActive(*remove, !selectedList.empty());
     }
 
     void updateSelectUI()
@@ -179,10 +177,7 @@ public:
         auto remove = btnDeleteAll.lock();
         if (!back || !select || !remove)
             return;
-        select->setHidden(false);
-        back->setHidden(isSelectMode);
-        remove->setHidden(!isSelectMode);
-        select->setSelected(isSelectMode);
+        showSelectModeButtons(*back, *select, *remove, isSelectMode);
         updateDeleteButton();
     }
 
