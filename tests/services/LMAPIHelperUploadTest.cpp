@@ -287,7 +287,9 @@ TEST_F(LMAPIHelperUploadTest, LargeBodiesAreStreamedFromAFile)
         [&](bool success, std::optional<std::string>) { ok = success; });
     ASSERT_TRUE(runUntil([&] { return ok.has_value(); }));
     EXPECT_TRUE(*ok);
-    auto* file = service.requests().back().part("file");
+    // Keep the recorded requests: the part points into them.
+    auto requests = service.requests();
+    auto* file = requests.back().part("file");
     ASSERT_TRUE(file);
     EXPECT_TRUE(*big == file->content);
     // The spooled copy is gone once the answer is in.
