@@ -1,5 +1,6 @@
 #include "controls/LMColorPicker.h"
 
+#include "controls/ColorPickerSupport.h"
 #include "controls/LMEnterColorHexVC.h"
 #include "controls/PanelChrome.h"
 #include "platform/ui/Layer.h"
@@ -70,10 +71,7 @@ void LMColorPicker::setupColorPicker()
     brightnessSlider->setBorderWidth(2.0);
     colorPicker->connect(*brightnessSlider);
     colorPicker->addHandle(SpectrumColorHandle::create(orgColor));
-    opacitySlider->setDelegate(this);
-    opacitySlider->setMinValue(0);
-    opacitySlider->setSelectedMinimum(0);
-    opacitySlider->setMaxValue(1);
+    setUpOpacitySlider(*opacitySlider, this);
     opacitySlider->setSelectedMaximum(opacity);
     updateColor(orgColor, false);
 }
@@ -119,10 +117,7 @@ void LMColorPicker::rangeSliderDidChange(kit::RangeSlider& slider, double, doubl
 
 void LMColorPicker::onChooseColorFromImage()
 {
-    auto canvas = LMCurrentCanvas::current();
-    if (!canvas)
-        return;
-    canvas->startEyeDropper(orgColor, std::dynamic_pointer_cast<LMEyeDropperViewDelegate>(shared_from_this()));
+    startCanvasEyeDropper(*this, orgColor);
 }
 
 void LMColorPicker::eyeDropperDidPickColor(gfx::Color color)

@@ -1,5 +1,6 @@
 #include "controls/LMMainColorPicker.h"
 
+#include "controls/ColorPickerSupport.h"
 #include "controls/ColorPresets.h"
 #include "controls/LMColorPicker.h"
 #include "controls/LMEnterColorHexVC.h"
@@ -65,20 +66,13 @@ void LMMainColorPicker::setupColorPanel()
     m_gridScroller->setContentSize({ layoutColorCollectionViewWidth, frame.size.height });
     colorsCollectionView->setDataSource(this);
     colorsCollectionView->setDelegate(this);
-    opacitySlider->setDelegate(this);
-    opacitySlider->setMinValue(0);
-    opacitySlider->setSelectedMinimum(0);
-    opacitySlider->setMaxValue(1);
+    setUpOpacitySlider(*opacitySlider, this);
     refreshOpacitySlider();
 }
 
 void LMMainColorPicker::refreshOpacitySlider()
 {
-    opacitySlider->setSelectedMaximum(currentColor.alpha);
-    // Laid out under the panel's own appearance, so its colours resolve for light or dark.
-    opacitySlider->refresh();
-    opacitySlider->setNeedsLayout();
-    opacitySlider->layoutIfNeeded();
+    showOpacity(*opacitySlider, currentColor.alpha);
 }
 
 void LMMainColorPicker::viewWillAppear(bool animated)
@@ -122,10 +116,7 @@ void LMMainColorPicker::onApply()
 
 void LMMainColorPicker::onEyeDropper()
 {
-    auto canvas = LMCurrentCanvas::current();
-    if (!canvas)
-        return;
-    canvas->startEyeDropper(currentColor, std::dynamic_pointer_cast<LMEyeDropperViewDelegate>(shared_from_this()));
+    startCanvasEyeDropper(*this, currentColor);
 }
 
 void LMMainColorPicker::eyeDropperDidPickColor(gfx::Color color)
@@ -135,17 +126,8 @@ void LMMainColorPicker::eyeDropperDidPickColor(gfx::Color color)
 
 void LMMainColorPicker::onMoreColors(ui::View& sender)
 {
-    if (auto canvas = LMCurrentCanvas::current())
-        canvas->stopEyeDropper();
-    auto dialog = kit::ColorDialog::create(currentColor);
-    dialog->setSupportsAlpha(true);
-    dialog->anchorTo(sender.shared_from_this());
-    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
-    kit::systemColorPickerSubscription() = dialog->observeSelectedColor([weakSelf](gfx::Color color) {
-        if (auto self = std::static_pointer_cast<LMMainColorPicker>(weakSelf.lock()))
-            self->report(color);
-    });
-    present(dialog, true);
+    presentSystemColorDialog(*this, sender, currentColor,
+        [](ui::ViewController& self, gfx::Color color) { static_cast<LMMainColorPicker&>(self).report(color); });
 }
 
 void LMMainColorPicker::rangeSliderDidChange(kit::RangeSlider&, double, double selectedMaximum)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "controls/ColorPickerSupport.h"
 #include "controls/ColorPresets.h"
 #include "controls/LMAssetSearch.h"
 #include "controls/LMImageItemCell.h"
@@ -237,10 +238,7 @@ void LMMainCustomColorPicker::setupPicker()
     toolPickerView->setPickerViewStyle(WheelPickerViewStyle::flat);
     toolPickerView->setMaskDisabled(false);
 
-    opacitySlider->setDelegate(this);
-    opacitySlider->setMinValue(0);
-    opacitySlider->setSelectedMinimum(0);
-    opacitySlider->setMaxValue(1);
+    setUpOpacitySlider(*opacitySlider, this);
     updateOpacitySlider();
 
     layoutColorCollectionViewWidth = ColorGrid::width(colorItemList().size());
@@ -481,10 +479,7 @@ void LMMainCustomColorPicker::applyImage(Ref<gfx::Image> image, std::optional<st
 
 void LMMainCustomColorPicker::updateOpacitySlider()
 {
-    opacitySlider->setSelectedMaximum(currentColor.alpha);
-    opacitySlider->refresh();
-    opacitySlider->setNeedsLayout();
-    opacitySlider->layoutIfNeeded();
+    showOpacity(*opacitySlider, currentColor.alpha);
 }
 
 void LMMainCustomColorPicker::rangeSliderDidChange(kit::RangeSlider& slider, double, double value)
@@ -502,10 +497,7 @@ void LMMainCustomColorPicker::rangeSliderDidChange(kit::RangeSlider& slider, dou
 
 void LMMainCustomColorPicker::onEyeDropper()
 {
-    auto canvas = LMCurrentCanvas::current();
-    if (!canvas)
-        return;
-    canvas->startEyeDropper(currentColor, std::dynamic_pointer_cast<LMEyeDropperViewDelegate>(shared_from_this()));
+    startCanvasEyeDropper(*this, currentColor);
 }
 
 void LMMainCustomColorPicker::eyeDropperDidPickColor(gfx::Color color)
@@ -515,17 +507,9 @@ void LMMainCustomColorPicker::eyeDropperDidPickColor(gfx::Color color)
 
 void LMMainCustomColorPicker::onMoreColors(ui::View& sender)
 {
-    if (auto canvas = LMCurrentCanvas::current())
-        canvas->stopEyeDropper();
-    auto dialog = kit::ColorDialog::create(currentColor);
-    dialog->setSupportsAlpha(true);
-    dialog->anchorTo(sender.shared_from_this());
-    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
-    kit::systemColorPickerSubscription() = dialog->observeSelectedColor([weakSelf](gfx::Color color) {
-        if (auto self = std::static_pointer_cast<LMMainCustomColorPicker>(weakSelf.lock()))
-            self->applyColor(color);
+    presentSystemColorDialog(*this, sender, currentColor, [](ui::ViewController& self, gfx::Color color) {
+        static_cast<LMMainCustomColorPicker&>(self).applyColor(color);
     });
-    present(dialog, true);
 }
 
 void LMMainCustomColorPicker::onSelectImage()

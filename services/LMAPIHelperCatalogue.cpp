@@ -14,6 +14,16 @@ namespace services {
 
 namespace {
 
+    // False, once the user has been told, when there is no network.
+    bool onlineOrAlert()
+    {
+        auto& environment = WebServiceEnvironment::current();
+        if (environment.isConnectedToNetwork())
+            return true;
+        environment.presentOfflineAlert();
+        return false;
+    }
+
     // Downloaded AI pictures are decoded only up to this size.
     constexpr std::size_t kMaximumImageBytes = 64 * 1024 * 1024;
 
@@ -93,9 +103,7 @@ void LMAPIHelper::getFeaturedAssets(const std::string& app, CategoryListCompleti
 void LMAPIHelper::getFeaturedTemplates(const std::string& app,
     std::function<void(bool, const std::vector<shell::LMTemplateCategory>&, const base::Json&)> completion)
 {
-    auto& environment = WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
-        environment.presentOfflineAlert();
+    if (!onlineOrAlert()) {
         if (completion)
             completion(false, {}, base::Json("Error"));
         return;
@@ -176,9 +184,7 @@ void LMAPIHelper::requestImage(const std::string& url, const std::string& method
 
 void LMAPIHelper::queryProjectTag(const std::string& tag, TemplateListCompletion completion)
 {
-    auto& environment = WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
-        environment.presentOfflineAlert();
+    if (!onlineOrAlert()) {
         if (completion)
             completion(std::nullopt);
         return;
@@ -216,11 +222,8 @@ void LMAPIHelper::loadTextTemplates(const std::string& tag, TemplateListCompleti
 
 void LMAPIHelper::queryProjectTagOnly(const std::string& tag, JSONCompletion completion)
 {
-    auto& environment = WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
-        environment.presentOfflineAlert();
+    if (!onlineOrAlert())
         return;
-    }
     auto key = searchKey(tag);
     if (key.empty())
         return;
@@ -238,9 +241,7 @@ void LMAPIHelper::queryProjectTagOnly(const std::string& tag, JSONCompletion com
 void LMAPIHelper::searchAssets(
     const std::string& text, std::function<void(const std::optional<shell::LMAssetList>&, bool)> completion)
 {
-    auto& environment = WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
-        environment.presentOfflineAlert();
+    if (!onlineOrAlert()) {
         if (completion)
             completion(std::nullopt, true);
         return;
@@ -262,11 +263,8 @@ void LMAPIHelper::searchAssets(
 
 void LMAPIHelper::searchAssetTags(const std::string& tag, JSONCompletion completion)
 {
-    auto& environment = WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
-        environment.presentOfflineAlert();
+    if (!onlineOrAlert())
         return;
-    }
     auto key = searchKey(tag);
     if (key.empty())
         return;

@@ -18,6 +18,7 @@
 #include "platform/net/Response.h"
 #include "platform/net/Session.h"
 #include "services/LMDigest.h"
+#include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
 
 namespace services {
@@ -31,12 +32,6 @@ namespace {
     std::string asString(const std::vector<std::uint8_t>& bytes)
     {
         return std::string(bytes.begin(), bytes.end());
-    }
-
-    const std::string* textMember(const base::Json& object, std::string_view key)
-    {
-        auto* value = base::member(object, key);
-        return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
     }
 
 } // namespace
@@ -198,16 +193,16 @@ void LMAPIHelper::uploadToBucket(const std::string& bucketURL, std::shared_ptr<c
         if (completion)
             completion(false, std::string(text));
     };
-    auto* policy = textMember(policyAnswer, "policy");
+    auto* policy = textMember(&policyAnswer, "policy");
     if (!policy)
         return fail("Missing Policy");
-    auto* signature = textMember(policyAnswer, "signature");
+    auto* signature = textMember(&policyAnswer, "signature");
     if (!signature)
         return fail("Missing Signature");
-    auto* accessKey = textMember(policyAnswer, "access_key");
+    auto* accessKey = textMember(&policyAnswer, "access_key");
     if (!accessKey)
         return fail("Missing Access Key");
-    auto* fileName = textMember(policyAnswer, "filename");
+    auto* fileName = textMember(&policyAnswer, "filename");
     if (!fileName)
         return fail("Missing Key");
     if (bucketURL.empty() || !isAcceptableServiceUrl(bucketURL) || !fileData)
@@ -306,7 +301,7 @@ void LMAPIHelper::registerProjectAsset(bool success, const base::Json& record, V
         [completion](bool ok, const base::Json& answer) {
             if (!completion)
                 return;
-            auto* src = ok ? textMember(answer, "src") : nullptr;
+            auto* src = ok ? textMember(&answer, "src") : nullptr;
             if (src && !src->empty())
                 completion(true, *src);
             else

@@ -8,25 +8,6 @@ namespace services {
 
 namespace {
 
-    const base::Json* objectMember(const base::Json& object, std::string_view key)
-    {
-        auto* value = base::member(object, key);
-        return value && value->is_object() ? value : nullptr;
-    }
-
-    const std::string* textMember(const base::Json* object, std::string_view key)
-    {
-        auto* value = object ? base::member(*object, key) : nullptr;
-        return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
-    }
-
-    std::optional<base::Url> urlOf(const std::string* text)
-    {
-        if (!text || text->empty())
-            return std::nullopt;
-        return base::Url::parse(*text);
-    }
-
     LMServiceError notConfigured()
     {
         return { LMServiceError::Kind::notConfigured, "The service is not configured" };
@@ -36,7 +17,7 @@ namespace {
 
 Ref<LMGiphyObject> LMGiphyObject::initWithJSON(const base::Json& element)
 {
-    auto* images = objectMember(element, "images");
+    auto* images = objectMember(&element, "images");
     if (!images)
         return nullptr;
     auto object = base::makeRef<LMGiphyObject>();
@@ -46,14 +27,14 @@ Ref<LMGiphyObject> LMGiphyObject::initWithJSON(const base::Json& element)
         else if (*type == "video")
             object->type = LM_GIPHY_CONTENT_TYPE::video;
     }
-    if (auto* original = objectMember(*images, "original"); original && textMember(original, "url")) {
+    if (auto* original = objectMember(images, "original"); original && textMember(original, "url")) {
         object->url = urlOf(textMember(original, "url"));
         if (auto* mp4 = textMember(original, "mp4"))
             object->mp4Url = urlOf(mp4);
         object->width = cgFloatValue(base::member(*original, "width"));
         object->height = cgFloatValue(base::member(*original, "height"));
     }
-    if (auto* fixed = objectMember(*images, "fixed_height"); fixed && textMember(fixed, "url")) {
+    if (auto* fixed = objectMember(images, "fixed_height"); fixed && textMember(fixed, "url")) {
         object->thumbURL = urlOf(textMember(fixed, "url"));
         if (!object->url) {
             object->url = object->thumbURL;
@@ -122,7 +103,7 @@ void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, cons
     }
     // A page without pagination, or one that holds nothing, is the end of the list.
     std::optional<std::int64_t> next;
-    if (auto* pagination = objectMember(value, "pagination")) {
+    if (auto* pagination = objectMember(&value, "pagination")) {
         auto* offset = base::member(*pagination, "offset");
         auto* count = base::member(*pagination, "count");
         if (offset && count && offset->is_number_integer() && count->is_number_integer()

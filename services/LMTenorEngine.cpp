@@ -8,18 +8,9 @@ namespace services {
 
 namespace {
 
-    const base::Json* objectMember(const base::Json* object, std::string_view key)
-    {
-        auto* value = object ? base::member(*object, key) : nullptr;
-        return value && value->is_object() ? value : nullptr;
-    }
-
     std::optional<base::Url> urlMember(const base::Json* format)
     {
-        auto* value = format ? base::member(*format, "url") : nullptr;
-        if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
-            return std::nullopt;
-        return base::Url::parse(value->get_ref<const std::string&>());
+        return urlOf(textMember(format, "url"));
     }
 
 } // namespace

@@ -8,29 +8,6 @@
 
 namespace services {
 
-namespace {
-
-    const base::Json* objectMember(const base::Json* object, std::string_view key)
-    {
-        auto* value = object ? base::member(*object, key) : nullptr;
-        return value && value->is_object() ? value : nullptr;
-    }
-
-    const std::string* textMember(const base::Json* object, std::string_view key)
-    {
-        auto* value = object ? base::member(*object, key) : nullptr;
-        return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
-    }
-
-    std::optional<base::Url> urlOf(const std::string* text)
-    {
-        if (!text || text->empty())
-            return std::nullopt;
-        return base::Url::parse(*text);
-    }
-
-} // namespace
-
 Ref<LMUnsplashObject> LMUnsplashObject::initWithJSON(const base::Json& photo)
 {
     auto* urls = objectMember(&photo, "urls");

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/base/Expected.h"
 #include "platform/base/Json.h"
+#include "platform/base/Url.h"
 
 namespace services {
 
@@ -21,5 +24,12 @@ void sendServiceRequest(const std::string& url, const QueryParameters&, const He
 
 // The value's text form read as a floating-point number; 0 for none and for anything else.
 double cgFloatValue(const base::Json* value);
+
+// The services' answers read member by member: the member `key` when it is an object / a string, else null
+// (also for a null `object`).
+const base::Json* objectMember(const base::Json* object, std::string_view key);
+const std::string* textMember(const base::Json* object, std::string_view key);
+// A non-empty text parsed as an address; nullopt for none, empty or malformed text.
+std::optional<base::Url> urlOf(const std::string* text);
 
 } // namespace services

@@ -72,11 +72,7 @@ std::optional<LMAssetCategory> LMAssetCategory::initWithJSON(const base::Json& o
         return std::nullopt;
     LMAssetCategory category;
     category.assetList = std::move(*list);
-    category.id = lenient::integer(base::member(object, "id"));
-    category.name = lenient::text(base::member(object, "name"));
-    category.tag = lenient::text(base::member(object, "tag"));
-    category.sequence = lenient::numericInteger(base::member(object, "sequence"))
-                            .value_or(std::numeric_limits<std::int64_t>::max());
+    lenient::readCategoryFields(category, object);
     return category;
 }
 

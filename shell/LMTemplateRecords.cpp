@@ -22,8 +22,7 @@ std::optional<LMTemplate> LMTemplate::initWithJSON(const base::Json& object)
         item.userName = userName->get<std::string>();
     item.thumbnail = lenient::text(base::member(object, "thumbnail"));
     item.caption = lenient::text(base::member(object, "caption"));
-    item.sequence = lenient::numericInteger(base::member(object, "sequence"))
-                        .value_or(std::numeric_limits<std::int64_t>::max());
+    item.sequence = lenient::sequence(base::member(object, "sequence"));
     if (auto* tags = base::member(object, "tags"); tags && base::isArrayOfStrings(*tags))
         item.tags = tags->get<std::vector<std::string>>();
     item.thumbnailWidth = lenient::singleNumber(base::member(object, "thumbnailWidth"));
@@ -88,11 +87,7 @@ std::optional<LMTemplateCategory> LMTemplateCategory::initWithJSON(const base::J
         return std::nullopt;
     LMTemplateCategory category;
     category.templateList = std::move(*list);
-    category.id = lenient::integer(base::member(object, "id"));
-    category.name = lenient::text(base::member(object, "name"));
-    category.tag = lenient::text(base::member(object, "tag"));
-    category.sequence = lenient::numericInteger(base::member(object, "sequence"))
-                            .value_or(std::numeric_limits<std::int64_t>::max());
+    lenient::readCategoryFields(category, object);
     return category;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,21 @@ namespace lenient {
     std::optional<std::int64_t> numericInteger(const base::Json* value);
     // An http or https address with a host; nullopt for empty or malformed text.
     std::optional<base::Url> webAddress(const std::string& text);
+    // A record's "sequence": its integer, or the largest one when there is none, so such records sort last.
+    inline std::int64_t sequence(const base::Json* value)
+    {
+        return numericInteger(value).value_or(std::numeric_limits<std::int64_t>::max());
+    }
+
+    // The fields every catalogue category carries besides its list: id, name, tag and sequence.
+    template <class Category>
+    void readCategoryFields(Category& category, const base::Json& object)
+    {
+        category.id = integer(base::member(object, "id"));
+        category.name = text(base::member(object, "name"));
+        category.tag = text(base::member(object, "tag"));
+        category.sequence = sequence(base::member(object, "sequence"));
+    }
 
 } // namespace lenient
 

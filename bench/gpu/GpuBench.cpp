@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/BenchPictures.h"
 #include "gpu/kernels/ShaderLibrary.h"
 #include "platform/metal/CommandBuffer.h"
 #include "platform/metal/CommandQueue.h"
@@ -23,32 +24,11 @@ constexpr size_t kWidth = 4032;
 constexpr size_t kHeight = 3024;
 constexpr double kMegapixels = double(kWidth * kHeight) / 1e6;
 
-Ref<metal::Texture> makeTexture(size_t width, size_t height)
-{
-    return metal::Device::systemDefault()->makeTexture(
-        metal::TextureDescriptor::texture2D(metal::PixelFormat::RGBA8Unorm, width, height,
-            metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite));
-}
+using benchsupport::makeTexture;
 
-// An opaque photo-like picture: smooth gradients with a little noise.
 const Ref<metal::Texture>& photo()
 {
-    static Ref<metal::Texture> texture = [] {
-        auto t = makeTexture(kWidth, kHeight);
-        uint32_t state = 12345;
-        for (size_t y = 0; y < kHeight; ++y) {
-            uint8_t* row = t->row(y);
-            for (size_t x = 0; x < kWidth; ++x) {
-                state = state * 1664525u + 1013904223u;
-                int noise = int(state >> 28) - 8;
-                row[x * 4 + 0] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise, 0, 255));
-                row[x * 4 + 1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise, 0, 255));
-                row[x * 4 + 2] = uint8_t(std::clamp(int((x + y) * 255 / (kWidth + kHeight)) + noise, 0, 255));
-                row[x * 4 + 3] = 255;
-            }
-        }
-        return t;
-    }();
+    static Ref<metal::Texture> texture = benchsupport::makePhotoTexture(kWidth, kHeight);
     return texture;
 }
 

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include "bench/support/BenchPictures.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -22,44 +23,7 @@ namespace {
 
 using namespace gfx;
 
-// Smooth gradients, hard-edged discs and fine grain, so codecs meet both flat and busy areas.
-Ref<Image> drawPicture(int width, int height, bool withAlpha)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, width, height);
-    cairo_pattern_add_color_stop_rgba(sky, 0, 0.2, 0.4, 0.8, withAlpha ? 0.4 : 1);
-    cairo_pattern_add_color_stop_rgba(sky, 1, 0.9, 0.6, 0.3, 1);
-    cairo_set_source(cr, sky);
-    cairo_paint(cr);
-    cairo_pattern_destroy(sky);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (int i = 0; i < 60; ++i) {
-        cairo_set_source_rgba(cr, unit(random), unit(random), unit(random), 0.5 + unit(random) / 2);
-        cairo_arc(cr, unit(random) * width, unit(random) * height, (0.02 + unit(random) * 0.1) * width, 0,
-            2 * std::numbers::pi);
-        cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    // Grain of a few levels, as a photograph has.
-    uint8_t* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    std::uniform_int_distribution<int> grain(-6, 6);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = row[x];
-            int a = int(p >> 24);
-            auto channel
-                = [&](int shift) { return uint32_t(std::clamp(int((p >> shift) & 0xFF) + grain(random), 0, a)); };
-            row[x] = (uint32_t(a) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return Image::adoptSurface(surface, 1, ImageOrientation::Up, withAlpha);
-}
+using benchsupport::drawPicture;
 
 // A sticker: an opaque rounded shape on a transparent square.
 Ref<Image> drawLayer(int side)

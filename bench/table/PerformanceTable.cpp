@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/BenchPictures.h"
 #include "gpu/kernels/ShaderLibrary.h"
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
@@ -186,32 +187,11 @@ std::string format(const char* pattern, double value)
 
 // ---- filter pipeline -----------------------------------------------------------------------------------------
 
-Ref<metal::Texture> makeTexture(size_t width, size_t height)
-{
-    return metal::Device::systemDefault()->makeTexture(
-        metal::TextureDescriptor::texture2D(metal::PixelFormat::RGBA8Unorm, width, height,
-            metal::TextureUsage::ShaderRead | metal::TextureUsage::ShaderWrite));
-}
+using benchsupport::makeTexture;
 
-// The same photo vips-peer builds: gradients with a little noise, opaque.
 const Ref<metal::Texture>& photo()
 {
-    static Ref<metal::Texture> texture = [] {
-        auto t = makeTexture(kWidth, kHeight);
-        uint32_t state = 12345;
-        for (size_t y = 0; y < kHeight; ++y) {
-            uint8_t* row = t->row(y);
-            for (size_t x = 0; x < kWidth; ++x) {
-                state = state * 1664525u + 1013904223u;
-                int noise = int(state >> 28) - 8;
-                row[x * 4 + 0] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise, 0, 255));
-                row[x * 4 + 1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise, 0, 255));
-                row[x * 4 + 2] = uint8_t(std::clamp(int((x + y) * 255 / (kWidth + kHeight)) + noise, 0, 255));
-                row[x * 4 + 3] = 255;
-            }
-        }
-        return t;
-    }();
+    static Ref<metal::Texture> texture = benchsupport::makePhotoTexture(kWidth, kHeight);
     return texture;
 }
 
@@ -539,47 +519,9 @@ void h264Row()
         ours.wallMs / peer.wallMs, "<= 1.0x ffmpeg CLI", ours.wallMs <= peer.wallMs);
 }
 
-// The PNG benchmark's picture: gradients, translucent discs and grain, with alpha.
-Ref<gfx::Image> drawPicture(int width, int height)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, width, height);
-    cairo_pattern_add_color_stop_rgba(sky, 0, 0.2, 0.4, 0.8, 0.4);
-    cairo_pattern_add_color_stop_rgba(sky, 1, 0.9, 0.6, 0.3, 1);
-    cairo_set_source(cr, sky);
-    cairo_paint(cr);
-    cairo_pattern_destroy(sky);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (int i = 0; i < 60; ++i) {
-        cairo_set_source_rgba(cr, unit(random), unit(random), unit(random), 0.5 + unit(random) / 2);
-        cairo_arc(cr, unit(random) * width, unit(random) * height, (0.02 + unit(random) * 0.1) * width, 0,
-            2 * std::numbers::pi);
-        cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    uint8_t* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    std::uniform_int_distribution<int> grain(-6, 6);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = row[x];
-            int a = int(p >> 24);
-            auto channel
-                = [&](int shift) { return uint32_t(std::clamp(int((p >> shift) & 0xFF) + grain(random), 0, a)); };
-            row[x] = (uint32_t(a) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return gfx::Image::adoptSurface(surface, 1, gfx::ImageOrientation::Up, true);
-}
-
 void pngRow()
 {
-    auto picture = drawPicture(3240, 3240);
+    auto picture = benchsupport::drawPicture(3240, 3240, true);
     size_t ourBytes = 0;
     Timing ours = best(3, [&] { ourBytes = gfx::encodePng(*picture).value().size(); });
     std::filesystem::path raw = workFolder() / "png-3240.rgba";

@@ -301,15 +301,12 @@ void LMFolderListVC::textFieldDidChange(ui::TextField& field)
 
 void LMFolderListVC::confirmDeleteFolder(const Ref<LMFolder>& folder)
 {
-    auto alert = ui::AlertController::create(
-        "Delete the \"" + folder->name + "\" folder? This can't be undo.", std::nullopt);
-    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::create("Delete", ui::AlertActionStyle::Destructive, [this, folder](auto&) {
-        if (!LMProjectFolderManager::shared().deleteFolder(folder->id))
-            return;
-        auto id = folder->id;
-        std::erase_if(folderList, [id](const Ref<LMFolder>& entry) { return entry->id == id; });
-        reloadGrid();
-    }));
-    present(alert, true);
+    projectscreens::confirmDestructive(
+        *this, "Delete the \"" + folder->name + "\" folder? This can't be undo.", "Delete", [this, folder] {
+            if (!LMProjectFolderManager::shared().deleteFolder(folder->id))
+                return;
+            auto id = folder->id;
+            std::erase_if(folderList, [id](const Ref<LMFolder>& entry) { return entry->id == id; });
+            reloadGrid();
+        });
 }

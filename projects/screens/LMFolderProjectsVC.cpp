@@ -71,10 +71,7 @@ void LMFolderProjectsVC::loadView()
     root->addSubview(selectHeader);
 
     gfx::Rect gridFrame { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight };
-    m_collectionView = ui::CollectionView::create(gridFrame, kit::WaterfallLayout::create());
-    m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
-    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
-    m_collectionView->registerClass<LMProjectCell>(LMProjectCell::kReuseIdentifier);
+    m_collectionView = LMProjectCell::makeGrid(gridFrame);
     root->addSubview(m_collectionView);
 
     auto empty = ui::View::create(gridFrame);
@@ -117,12 +114,7 @@ void LMFolderProjectsVC::setupUI()
     setupMoreMenu();
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto layout = kit::WaterfallLayout::create();
-    layout->setMinimumColumnSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setSectionInset({ 10, 10, 0, 10 });
-    layout->setDelegate(this);
-    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
     isSelectMode = false;
     clearSelection();
     showHeaders();
@@ -195,10 +187,8 @@ void LMFolderProjectsVC::exitSelectMode()
 void LMFolderProjectsVC::updateSelectUI()
 {
     size_t count = std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
-    if (auto button = btnSelectDelete.lock()) {
-        button->setEnabled(count > 0);
-        button->setAlpha(count > 0 ? 1.0 : 0.6);
-    }
+    if (auto button = btnSelectDelete.lock())
+        projectscreens::setButtonActive(*button, count > 0);
     if (auto label = lblSelectedProjects.lock())
         label->setText(count == 0 ? "Select projects" : std::to_string(count) + " projects selected");
 }
@@ -244,9 +234,7 @@ void LMFolderProjectsVC::collectionViewDidSelectItem(ui::CollectionView& collect
         openProject(project);
         return;
     }
-    project->isSelected = !project->isSelected;
-    if (auto* cell = dynamic_cast<LMProjectCell*>(collectionView.cellForItem(path)))
-        cell->setChecked(project->isSelected);
+    LMProjectCell::toggleSelection(*project, collectionView, path);
     updateSelectUI();
 }
 
@@ -260,13 +248,7 @@ void LMFolderProjectsVC::openProject(const Ref<LMLocalProject>& project)
 
 void LMFolderProjectsVC::updateFavoriteFlags(const base::Notification& note)
 {
-    auto* changed = std::any_cast<Ref<LMLocalProject>>(&note.object);
-    if (!changed || !*changed)
-        return;
-    for (auto& project : projectList) {
-        if (project->projectId == (*changed)->projectId)
-            project->isFavorite = (*changed)->isFavorite;
-    }
+    projectscreens::applyFavoriteChange(projectList, note);
 }
 
 void LMFolderProjectsVC::showProjectPicker()
@@ -290,19 +272,12 @@ bool LMFolderProjectsVC::takeOut(const Ref<LMLocalProject>& project)
 
 void LMFolderProjectsVC::confirmRemoveSelected()
 {
-    std::vector<Ref<LMLocalProject>> selected;
-    for (auto& project : projectList) {
-        if (project->isSelected)
-            selected.push_back(project);
-    }
+    auto selected = projectscreens::selectedRecords(projectList);
     if (selected.empty())
         return;
-    auto alert = ui::AlertController::create(
-        "Remove " + std::to_string(selected.size()) + " projects from this folder? This can't be undo.", std::nullopt);
-    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::create(
-        "Remove", ui::AlertActionStyle::Destructive, [this, selected](auto&) { removeProjects(selected); }));
-    present(alert, true);
+    projectscreens::confirmDestructive(*this,
+        "Remove " + std::to_string(selected.size()) + " projects from this folder? This can't be undo.", "Remove",
+        [this, selected] { removeProjects(selected); });
 }
 
 void LMFolderProjectsVC::removeProjects(const std::vector<Ref<LMLocalProject>>& projects)

@@ -1,57 +1,47 @@
 #include "projects/screens/LMProjectCell.h"
 
-#include "platform/ui/Layer.h"
+#include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "projects/screens/ProjectScreenSupport.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectNotifications.h"
 
 LMProjectCell::LMProjectCell()
 {
-    m_imageView = ui::ImageView::create();
-    m_imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
-    m_imageView->setClipsToBounds(true);
-    m_imageView->setBackgroundColor(gfx::Color::fromWhite(0.93));
-    m_imageView->layer().setCornerRadius(8);
-    m_imageView->setAccessibilityIdentifier("imageView");
-    contentView().addSubview(m_imageView);
+    m_thumb = projectscreens::ProjectThumbViews::add(contentView(), [this] { onMore(); });
 
-    m_overlay = ui::View::create();
-    m_overlay->setBackgroundColor(gfx::Color::black());
-    m_overlay->setAlpha(0.2);
-    m_overlay->layer().setCornerRadius(8);
-    m_overlay->setHidden(true);
-    m_overlay->setUserInteractionEnabled(false);
-    m_overlay->setAccessibilityIdentifier("viewSelectOverlay");
-    contentView().addSubview(m_overlay);
-
-    m_checkmark = ui::ImageView::create(projectscreens::symbolImage("checkmark.circle.fill"));
-    m_checkmark->setHidden(true);
-    m_checkmark->setAccessibilityIdentifier("igvCheckmark");
-    contentView().addSubview(m_checkmark);
-
+    // The favourite badge sits under the more button, above the select overlay.
     m_favorite = ui::ImageView::create(projectscreens::symbolImage("heart.fill", 18));
     m_favorite->setHidden(true);
     m_favorite->setAccessibilityIdentifier("igvFavorite");
-    contentView().addSubview(m_favorite);
+    contentView().insertSubviewBelow(m_favorite, *m_thumb.btnMore);
 
-    m_btnMore = ui::Button::create(ui::ButtonType::Custom);
-    m_btnMore->setImage(projectscreens::symbolImage("ellipsis", 20));
-    m_btnMore->setBackgroundColor(gfx::Color::white().withAlpha(0.85));
-    m_btnMore->layer().setCornerRadius(14);
-    m_btnMore->setAccessibilityIdentifier("btnMore");
-    m_btnMore->addAction([this](ui::Control&) { onMore(); }, ui::ControlEvent::TouchUpInside);
-    contentView().addSubview(m_btnMore);
-
-    imageView = m_imageView;
-    btnMore = m_btnMore;
-    viewSelectOverlay = m_overlay;
-    igvCheckmark = m_checkmark;
+    imageView = m_thumb.imageView;
+    btnMore = m_thumb.btnMore;
+    viewSelectOverlay = m_thumb.overlay;
+    igvCheckmark = m_thumb.checkmark;
     igvFavorite = m_favorite;
 
     m_favoriteObserver = base::NotificationCenter::defaultCenter().addObserver(
         didUpdateFavoriteInProjectNotification, [this](const base::Notification& note) { didUpdateFavorite(note); });
+}
+
+Ref<ui::CollectionView> LMProjectCell::makeGrid(gfx::Rect frame)
+{
+    auto grid = ui::CollectionView::create(frame, kit::WaterfallLayout::create());
+    grid->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    grid->setAccessibilityIdentifier("projectsCollectionView");
+    grid->registerClass<LMProjectCell>(kReuseIdentifier);
+    return grid;
+}
+
+void LMProjectCell::toggleSelection(LMLocalProject& project, ui::CollectionView& grid, ui::IndexPath path)
+{
+    project.isSelected = !project.isSelected;
+    if (auto* cell = dynamic_cast<LMProjectCell*>(grid.cellForItem(path)))
+        cell->setChecked(project.isSelected);
 }
 
 LMProjectCell::~LMProjectCell()
@@ -63,18 +53,15 @@ void LMProjectCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
     auto bounds = contentView().bounds();
-    m_imageView->setFrame(bounds);
-    m_overlay->setFrame(bounds);
-    m_checkmark->setFrame({ bounds.width() - 32, 8, 24, 24 });
+    m_thumb.layout(bounds);
     m_favorite->setFrame({ 8, bounds.height() - 26, 18, 18 });
-    m_btnMore->setFrame({ bounds.width() - 34, bounds.height() - 34, 28, 28 });
 }
 
 void LMProjectCell::configure(const Ref<LMLocalProject>& newProject, bool isSelectMode)
 {
     project = newProject;
-    m_imageView->setImage(project ? projectscreens::projectThumbnail(project->projectId) : nullptr);
-    m_btnMore->setHidden(isSelectMode);
+    m_thumb.imageView->setImage(project ? projectscreens::projectThumbnail(project->projectId) : nullptr);
+    m_thumb.btnMore->setHidden(isSelectMode);
     m_favorite->setHidden(!(project && project->isFavorite));
     setChecked(isSelectMode && project && project->isSelected);
 }
@@ -82,14 +69,13 @@ void LMProjectCell::configure(const Ref<LMLocalProject>& newProject, bool isSele
 void LMProjectCell::setChecked(bool checked)
 {
     isChecked = checked;
-    m_checkmark->setHidden(!checked);
-    m_overlay->setHidden(!checked);
+    m_thumb.setChecked(checked);
 }
 
 void LMProjectCell::onMore()
 {
     if (project && delegate)
-        delegate->didTapMore(*this, project, *m_btnMore);
+        delegate->didTapMore(*this, project, *m_thumb.btnMore);
 }
 
 void LMProjectCell::didUpdateFavorite(const base::Notification& note)

@@ -3,10 +3,13 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/IndexPath.h"
+#include "projects/screens/ProjectThumbViews.h"
 #include "projects/store/Forward.h"
 
 namespace ui {
 class Button;
+class CollectionView;
 class ImageView;
 class View;
 }
@@ -27,6 +30,11 @@ public:
     LMProjectCell();
     ~LMProjectCell() override;
 
+    // A grid of these cells ("projectsCollectionView") on a waterfall layout, growing with its superview.
+    static Ref<ui::CollectionView> makeGrid(gfx::Rect frame);
+    // Flips the project's selection and shows it on its cell in the grid, when that cell is on screen.
+    static void toggleSelection(LMLocalProject&, ui::CollectionView&, ui::IndexPath);
+
     WeakRef<ui::ImageView> imageView;
     WeakRef<ui::Button> btnMore;
     WeakRef<ui::View> viewSelectOverlay;
@@ -45,10 +53,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    Ref<ui::ImageView> m_imageView;
-    Ref<ui::Button> m_btnMore;
-    Ref<ui::View> m_overlay;
-    Ref<ui::ImageView> m_checkmark;
+    projectscreens::ProjectThumbViews m_thumb;
     Ref<ui::ImageView> m_favorite;
     base::ObserverId m_favoriteObserver { 0 };
 };

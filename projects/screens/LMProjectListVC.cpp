@@ -25,10 +25,7 @@ LMProjectListVC::~LMProjectListVC()
 void LMProjectListVC::loadView()
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
-    m_collectionView = ui::CollectionView::create(root->bounds(), kit::WaterfallLayout::create());
-    m_collectionView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
-    m_collectionView->registerClass<LMProjectCell>(LMProjectCell::kReuseIdentifier);
+    m_collectionView = LMProjectCell::makeGrid(root->bounds());
     root->addSubview(m_collectionView);
     projectsCollectionView = m_collectionView;
     setView(root);
@@ -45,12 +42,7 @@ void LMProjectListVC::setupCollectionView()
 {
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto layout = kit::WaterfallLayout::create();
-    layout->setMinimumColumnSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setSectionInset({ 10, 10, 0, 10 });
-    layout->setDelegate(this);
-    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
     projectList = LMProjectFolderManager::shared().getAllProjects();
     reloadGrid();
 }
@@ -104,12 +96,7 @@ size_t LMProjectListVC::collectionViewColumnCountForSection(ui::CollectionView&,
 
 std::vector<Ref<LMLocalProject>> LMProjectListVC::selectedProjects() const
 {
-    std::vector<Ref<LMLocalProject>> selected;
-    for (auto& project : projectList) {
-        if (project->isSelected)
-            selected.push_back(project);
-    }
-    return selected;
+    return projectscreens::selectedRecords(projectList);
 }
 
 void LMProjectListVC::collectionViewDidSelectItem(ui::CollectionView& collectionView, ui::IndexPath path)
@@ -121,9 +108,7 @@ void LMProjectListVC::collectionViewDidSelectItem(ui::CollectionView& collection
         openProject(project);
         return;
     }
-    project->isSelected = !project->isSelected;
-    if (auto* cell = dynamic_cast<LMProjectCell*>(collectionView.cellForItem(path)))
-        cell->setChecked(project->isSelected);
+    LMProjectCell::toggleSelection(*project, collectionView, path);
     if (delegate)
         delegate->updateSelectionHeader(selectedProjects(), isSelectMode);
 }
@@ -203,13 +188,7 @@ void LMProjectListVC::toggleFavorite(const Ref<LMLocalProject>& project)
 
 void LMProjectListVC::didUpdateFavorite(const base::Notification& note)
 {
-    auto* changed = std::any_cast<Ref<LMLocalProject>>(&note.object);
-    if (!changed || !*changed)
-        return;
-    for (auto& project : projectList) {
-        if (project->projectId == (*changed)->projectId)
-            project->isFavorite = (*changed)->isFavorite;
-    }
+    projectscreens::applyFavoriteChange(projectList, note);
 }
 
 void LMProjectListVC::reloadProjectList()
@@ -250,12 +229,9 @@ void LMProjectListVC::confirmDeleteSelected()
     auto selected = selectedProjects();
     if (selected.empty())
         return;
-    auto alert = ui::AlertController::create(
-        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", std::nullopt);
-    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::create(
-        "Delete", ui::AlertActionStyle::Destructive, [this, selected](auto&) { deleteProjects(selected); }));
-    present(alert, true);
+    projectscreens::confirmDestructive(*this,
+        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", "Delete",
+        [this, selected] { deleteProjects(selected); });
 }
 
 void LMProjectListVC::deleteProjects(const std::vector<Ref<LMLocalProject>>& projects)

@@ -43,11 +43,7 @@ void LMProjectSelectVC::loadView()
     add->setAutoresizingMask(Mask::FlexibleLeftMargin);
     add->addAction([this](ui::Control&) { addSelectedProjects(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(add);
-    m_collectionView = ui::CollectionView::create(
-        { 0, kHeaderHeight, width, bounds.height() - kHeaderHeight }, kit::WaterfallLayout::create());
-    m_collectionView->setAutoresizingMask(Mask::FlexibleWidth | Mask::FlexibleHeight);
-    m_collectionView->setAccessibilityIdentifier("projectsCollectionView");
-    m_collectionView->registerClass<LMProjectCell>(LMProjectCell::kReuseIdentifier);
+    m_collectionView = LMProjectCell::makeGrid({ 0, kHeaderHeight, width, bounds.height() - kHeaderHeight });
     root->addSubview(m_collectionView);
     lblTitle = title;
     btnAdd = add;
@@ -86,12 +82,7 @@ void LMProjectSelectVC::setupCollectionView()
     updateSelectUI();
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto layout = kit::WaterfallLayout::create();
-    layout->setMinimumColumnSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setSectionInset({ 10, 10, 0, 10 });
-    layout->setDelegate(this);
-    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 0));
     m_collectionView->reloadData();
 }
 
@@ -100,10 +91,8 @@ void LMProjectSelectVC::updateSelectUI()
     size_t count = std::count_if(projectList.begin(), projectList.end(), [](auto& p) { return p->isSelected; });
     if (auto label = lblTitle.lock())
         label->setText(count == 0 ? "Select Projects" : std::to_string(count) + " projects selected");
-    if (auto button = btnAdd.lock()) {
-        button->setEnabled(count > 0);
-        button->setAlpha(count > 0 ? 1.0 : 0.6);
-    }
+    if (auto button = btnAdd.lock())
+        projectscreens::setButtonActive(*button, count > 0);
 }
 
 size_t LMProjectSelectVC::numberOfItems(ui::CollectionView&, size_t)
@@ -129,9 +118,7 @@ void LMProjectSelectVC::collectionViewDidSelectItem(ui::CollectionView& collecti
     if (path.item >= projectList.size())
         return;
     auto& project = projectList[path.item];
-    project->isSelected = !project->isSelected;
-    if (auto* cell = dynamic_cast<LMProjectCell*>(collectionView.cellForItem(path)))
-        cell->setChecked(project->isSelected);
+    LMProjectCell::toggleSelection(*project, collectionView, path);
     updateSelectUI();
 }
 
@@ -153,11 +140,7 @@ void LMProjectSelectVC::onCancel()
 
 void LMProjectSelectVC::addSelectedProjects()
 {
-    std::vector<Ref<LMLocalProject>> selected;
-    for (auto& project : projectList) {
-        if (project->isSelected)
-            selected.push_back(project);
-    }
+    auto selected = projectscreens::selectedRecords(projectList);
     auto& store = LMProjectFolderManager::shared();
     if (isFavoriteFolder)
         store.setFavoriteProjects(selected);

@@ -172,10 +172,8 @@ void LMProjectsContainerVC::updateSelectionHeader(const std::vector<Ref<LMLocalP
     }
     auto button = btnProjectsDelete.lock();
     auto label = lblSelectedProjects.lock();
-    if (button) {
-        button->setEnabled(!selected.empty());
-        button->setAlpha(selected.empty() ? 0.6 : 1.0);
-    }
+    if (button)
+        projectscreens::setButtonActive(*button, !selected.empty());
     if (label)
         label->setText(selected.empty() ? "Select projects" : std::to_string(selected.size()) + " projects selected");
 }

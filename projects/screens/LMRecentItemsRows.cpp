@@ -79,7 +79,7 @@ void LMRecentStickersCell::collectionViewDidSelectItem(ui::CollectionView&, ui::
 }
 
 LMRecentImagesCell::LMRecentImagesCell()
-    : LMRecentRowCell("Recent", collectionHeight())
+    : LMRecentSizedItemsRowCell("Recent", collectionHeight())
 {
     awakeFromNib(refreshRecentImagesNotification);
 }
@@ -144,28 +144,4 @@ void LMRecentImagesCell::collectionViewDidSelectItem(ui::CollectionView&, ui::In
     auto image = LMRecentManager::shared().loadImage(record.fileName, std::nullopt);
     if (image && delegate)
         delegate->didPickImage(image, record.url);
-}
-
-std::optional<gfx::Size> LMRecentImagesCell::collectionViewSizeForItem(
-    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
-{
-    return itemSize(path.item);
-}
-
-std::optional<gfx::EdgeInsets> LMRecentImagesCell::collectionViewInsetForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return gfx::EdgeInsets { 0, 16, 0, 16 };
-}
-
-std::optional<double> LMRecentImagesCell::collectionViewMinimumLineSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
-}
-
-std::optional<double> LMRecentImagesCell::collectionViewMinimumInteritemSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
 }

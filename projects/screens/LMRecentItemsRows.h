@@ -40,7 +40,7 @@ private:
 };
 
 // The photo chooser's row of the 20 newest recent images ("lmRecentImagesCell").
-class LMRecentImagesCell : public LMRecentRowCell {
+class LMRecentImagesCell : public LMRecentSizedItemsRowCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmRecentImagesCell";
     LMRecentImagesCell();
@@ -53,12 +53,8 @@ public:
 
     void loadItems() override;
     void onSeeAll() override;
-    gfx::Size itemSize(size_t item) const;
+    gfx::Size itemSize(size_t item) const override;
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumLineSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumInteritemSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/text/ParagraphStyle.h"
 #include "platform/kit/ImageDownloader.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -44,36 +43,11 @@ void loadRecentProjectThumbnail(const LMRecentProject& record, ui::ImageView& vi
 
 LMRecentProjectCell::LMRecentProjectCell()
 {
-    m_imageView = ui::ImageView::create();
-    m_imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
-    m_imageView->setClipsToBounds(true);
-    m_imageView->setBackgroundColor(gfx::Color::fromWhite(0.93));
-    m_imageView->layer().setCornerRadius(8);
-    m_imageView->setAccessibilityIdentifier("imageView");
-    contentView().addSubview(m_imageView);
-    m_overlay = ui::View::create();
-    m_overlay->setBackgroundColor(gfx::Color::black());
-    m_overlay->setAlpha(0.2);
-    m_overlay->layer().setCornerRadius(8);
-    m_overlay->setHidden(true);
-    m_overlay->setUserInteractionEnabled(false);
-    m_overlay->setAccessibilityIdentifier("viewSelectOverlay");
-    contentView().addSubview(m_overlay);
-    m_checkmark = ui::ImageView::create(projectscreens::symbolImage("checkmark.circle.fill"));
-    m_checkmark->setHidden(true);
-    m_checkmark->setAccessibilityIdentifier("igvCheckmark");
-    contentView().addSubview(m_checkmark);
-    m_btnMore = ui::Button::create(ui::ButtonType::Custom);
-    m_btnMore->setImage(projectscreens::symbolImage("ellipsis", 20));
-    m_btnMore->setBackgroundColor(gfx::Color::white().withAlpha(0.85));
-    m_btnMore->layer().setCornerRadius(14);
-    m_btnMore->setAccessibilityIdentifier("btnMore");
-    m_btnMore->addAction([this](ui::Control&) { onMore(); }, ui::ControlEvent::TouchUpInside);
-    contentView().addSubview(m_btnMore);
-    imageView = m_imageView;
-    btnMore = m_btnMore;
-    igvCheckmark = m_checkmark;
-    viewSelectOverlay = m_overlay;
+    m_thumb = projectscreens::ProjectThumbViews::add(contentView(), [this] { onMore(); });
+    imageView = m_thumb.imageView;
+    btnMore = m_thumb.btnMore;
+    igvCheckmark = m_thumb.checkmark;
+    viewSelectOverlay = m_thumb.overlay;
 }
 
 LMRecentProjectCell::~LMRecentProjectCell()
@@ -85,32 +59,27 @@ LMRecentProjectCell::~LMRecentProjectCell()
 void LMRecentProjectCell::layoutSubviews()
 {
     ui::CollectionViewCell::layoutSubviews();
-    auto bounds = contentView().bounds();
-    m_imageView->setFrame(bounds);
-    m_overlay->setFrame(bounds);
-    m_checkmark->setFrame({ bounds.width() - 32, 8, 24, 24 });
-    m_btnMore->setFrame({ bounds.width() - 34, bounds.height() - 34, 28, 28 });
+    m_thumb.layout(contentView().bounds());
 }
 
 void LMRecentProjectCell::configure(const Ref<LMRecentProject>& record, bool isSelectMode)
 {
     recentProject = record;
-    loadRecentProjectThumbnail(*record, *m_imageView, m_load);
-    m_btnMore->setHidden(isSelectMode);
+    loadRecentProjectThumbnail(*record, *m_thumb.imageView, m_load);
+    m_thumb.btnMore->setHidden(isSelectMode);
     setChecked(isSelectMode && record->isSelected);
 }
 
 void LMRecentProjectCell::setChecked(bool checked)
 {
     isChecked = checked;
-    m_checkmark->setHidden(!checked);
-    m_overlay->setHidden(!checked);
+    m_thumb.setChecked(checked);
 }
 
 void LMRecentProjectCell::onMore()
 {
     if (recentProject && delegate)
-        delegate->didTapMore(recentProject, *m_btnMore);
+        delegate->didTapMore(recentProject, *m_thumb.btnMore);
 }
 
 LMRecentProjectListVC::~LMRecentProjectListVC()
@@ -178,12 +147,7 @@ void LMRecentProjectListVC::setupCollectionView()
     updateSelectUI();
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);
-    auto layout = kit::WaterfallLayout::create();
-    layout->setMinimumColumnSpacing(10);
-    layout->setMinimumInteritemSpacing(10);
-    layout->setSectionInset({ 10, 10, 20, 10 });
-    layout->setDelegate(this);
-    m_collectionView->setCollectionViewLayout(layout);
+    m_collectionView->setCollectionViewLayout(projectscreens::makeProjectsWaterfall(this, 20));
     m_collectionView->reloadData();
 }
 
@@ -194,11 +158,8 @@ size_t LMRecentProjectListVC::selectedCount() const
 
 void LMRecentProjectListVC::updateDeleteButton()
 {
-    if (auto remove = btnDeleteAll.lock()) {
-        bool any = selectedCount() > 0;
-        remove->setEnabled(any);
-        remove->setAlpha(any ? 1.0 : 0.6);
-    }
+    if (auto remove = btnDeleteAll.lock())
+        projectscreens::setButtonActive(*remove, selectedCount() > 0);
 }
 
 void LMRecentProjectListVC::updateSelectUI()
@@ -208,10 +169,7 @@ void LMRecentProjectListVC::updateSelectUI()
     auto remove = btnDeleteAll.lock();
     if (!back || !select || !remove)
         return;
-    select->setHidden(false);
-    back->setHidden(isSelectMode);
-    remove->setHidden(!isSelectMode);
-    select->setSelected(isSelectMode);
+    projectscreens::showSelectModeButtons(*back, *select, *remove, isSelectMode);
     updateDeleteButton();
 }
 
@@ -287,19 +245,12 @@ void LMRecentProjectListVC::collectionViewDidSelectItem(ui::CollectionView& coll
 
 void LMRecentProjectListVC::confirmDeleteSelected()
 {
-    std::vector<Ref<LMRecentProject>> selected;
-    for (auto& record : projectList) {
-        if (record->isSelected)
-            selected.push_back(record);
-    }
+    auto selected = projectscreens::selectedRecords(projectList);
     if (selected.empty())
         return;
-    auto alert = ui::AlertController::create(
-        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", std::nullopt);
-    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::create(
-        "Delete", ui::AlertActionStyle::Destructive, [this, selected](auto&) { deleteProjects(selected); }));
-    present(alert, true);
+    projectscreens::confirmDestructive(*this,
+        "Delete " + std::to_string(selected.size()) + " projects? This can't be undo.", "Delete",
+        [this, selected] { deleteProjects(selected); });
 }
 
 void LMRecentProjectListVC::deleteProjects(const std::vector<Ref<LMRecentProject>>& records)

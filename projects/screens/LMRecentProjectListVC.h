@@ -7,6 +7,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/screens/ProjectThumbViews.h"
 #include "projects/store/Forward.h"
 
 namespace ui {
@@ -46,10 +47,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    Ref<ui::ImageView> m_imageView;
-    Ref<ui::Button> m_btnMore;
-    Ref<ui::ImageView> m_checkmark;
-    Ref<ui::View> m_overlay;
+    projectscreens::ProjectThumbViews m_thumb;
     Ref<kit::ImageLoadToken> m_load;
 };
 

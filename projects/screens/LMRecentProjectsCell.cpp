@@ -37,7 +37,7 @@ private:
 } // namespace
 
 LMRecentProjectsCell::LMRecentProjectsCell()
-    : LMRecentRowCell("Recent Projects", collectionHeight())
+    : LMRecentSizedItemsRowCell("Recent Projects", collectionHeight())
 {
     layoutHeightCollection = collectionHeight();
     if (auto strip = itemCollectionView.lock())
@@ -104,28 +104,4 @@ void LMRecentProjectsCell::collectionViewDidSelectItem(ui::CollectionView&, ui::
     if (path.item >= projectList.size())
         return;
     shell::AppData::shared().openRecentProject(*projectList[path.item], hostNavigationController());
-}
-
-std::optional<gfx::Size> LMRecentProjectsCell::collectionViewSizeForItem(
-    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
-{
-    return itemSize(path.item);
-}
-
-std::optional<gfx::EdgeInsets> LMRecentProjectsCell::collectionViewInsetForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return gfx::EdgeInsets { 0, 16, 0, 16 };
-}
-
-std::optional<double> LMRecentProjectsCell::collectionViewMinimumLineSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
-}
-
-std::optional<double> LMRecentProjectsCell::collectionViewMinimumInteritemSpacingForSection(
-    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
-{
-    return 10;
 }

@@ -7,7 +7,7 @@
 
 // The home row of the 20 newest recent projects ("lmRecentProjectsCell"), with "See all" to the grid. The
 // home shows it only while the store holds a recent project (hasRecentProjects()).
-class LMRecentProjectsCell : public LMRecentRowCell {
+class LMRecentProjectsCell : public LMRecentSizedItemsRowCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmRecentProjectsCell";
     static constexpr const char* kItemReuseIdentifier = "lmImageCell";
@@ -24,13 +24,9 @@ public:
 
     void loadItems() override;
     void onSeeAll() override;
-    gfx::Size itemSize(size_t item) const;
+    gfx::Size itemSize(size_t item) const override;
 
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumLineSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumInteritemSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 };

@@ -72,3 +72,27 @@ ui::NavigationController* LMRecentRowCell::hostNavigationController() const
     auto* screen = controls::UIViewExtensions::parentViewController(*this);
     return screen ? screen->navigationController() : nullptr;
 }
+
+std::optional<gfx::Size> LMRecentSizedItemsRowCell::collectionViewSizeForItem(
+    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    return itemSize(path.item);
+}
+
+std::optional<gfx::EdgeInsets> LMRecentSizedItemsRowCell::collectionViewInsetForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return gfx::EdgeInsets { 0, 16, 0, 16 };
+}
+
+std::optional<double> LMRecentSizedItemsRowCell::collectionViewMinimumLineSpacingForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return 10;
+}
+
+std::optional<double> LMRecentSizedItemsRowCell::collectionViewMinimumInteritemSpacingForSection(
+    ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return 10;
+}

@@ -51,3 +51,15 @@ private:
     double m_stripHeight;
     base::ObserverId m_observer { 0 };
 };
+
+// A recent row whose items each have their own size (itemSize), 16 points in from the sides and 10 apart.
+class LMRecentSizedItemsRowCell : public LMRecentRowCell {
+public:
+    using LMRecentRowCell::LMRecentRowCell;
+
+    virtual gfx::Size itemSize(size_t item) const = 0;
+    std::optional<gfx::Size> collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    std::optional<double> collectionViewMinimumLineSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    std::optional<double> collectionViewMinimumInteritemSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+};

@@ -13,6 +13,8 @@
 #include "platform/gfx/RenderSvg.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/AlertController.h"
+#include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMProjectNotifications.h"
@@ -23,6 +25,41 @@
 #include "shell/AppData.h"
 
 namespace projectscreens {
+
+void setButtonActive(ui::Button& button, bool active)
+{
+    button.setEnabled(active);
+    button.setAlpha(active ? 1.0 : 0.6);
+}
+
+void showSelectModeButtons(ui::Button& back, ui::Button& select, ui::Button& remove, bool selecting)
+{
+    select.setHidden(false);
+    back.setHidden(selecting);
+    remove.setHidden(!selecting);
+    select.setSelected(selecting);
+}
+
+void confirmDestructive(ui::ViewController& presenter, const std::string& message, const std::string& action,
+    std::function<void()> onConfirm)
+{
+    auto alert = ui::AlertController::create(message, std::nullopt);
+    alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
+    alert->addAction(ui::AlertAction::create(
+        action, ui::AlertActionStyle::Destructive, [onConfirm = std::move(onConfirm)](auto&) { onConfirm(); }));
+    presenter.present(alert, true);
+}
+
+void applyFavoriteChange(std::vector<Ref<LMLocalProject>>& list, const base::Notification& note)
+{
+    auto* changed = std::any_cast<Ref<LMLocalProject>>(&note.object);
+    if (!changed || !*changed)
+        return;
+    for (auto& project : list) {
+        if (project->projectId == (*changed)->projectId)
+            project->isFavorite = (*changed)->isFavorite;
+    }
+}
 
 size_t columnCount()
 {

@@ -2,16 +2,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Rect.h"
+#include "projects/store/Forward.h"
+
+namespace base {
+struct Notification;
+}
 
 namespace ui {
 class Button;
@@ -35,6 +42,12 @@ Ref<gfx::Image> symbolImage(std::string_view name, double pointSize = 24);
 Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
 Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame = {});
 
+// Enables or disables a header button, dimming it while it is disabled.
+void setButtonActive(ui::Button&, bool active);
+// The header buttons of a list with a select mode: back hidden and delete shown while selecting, the select
+// button showing the mode.
+void showSelectModeButtons(ui::Button& back, ui::Button& select, ui::Button& remove, bool selecting);
+
 // Opens a stored project in the editing screen on the navigation controller; nothing without one.
 void openLocalProject(const std::string& projectId, ui::NavigationController*);
 
@@ -48,6 +61,26 @@ void uploadProject(const std::string& projectId);
 // rows (posting the recent-projects notification when they went). A folder that stays after its row went
 // is logged and the project database's reconciliation of folders without rows is asked to run again.
 bool deleteLocalProject(const std::string& projectId);
+
+// The selected entries of a list, in list order.
+template <class Record>
+std::vector<Ref<Record>> selectedRecords(const std::vector<Ref<Record>>& list)
+{
+    std::vector<Ref<Record>> selected;
+    for (auto& record : list) {
+        if (record->isSelected)
+            selected.push_back(record);
+    }
+    return selected;
+}
+
+// Asks before a step that cannot be undone: `message` with Cancel and a destructive `action` running
+// `onConfirm`, presented from `presenter`.
+void confirmDestructive(ui::ViewController& presenter, const std::string& message, const std::string& action,
+    std::function<void()> onConfirm);
+
+// Copies the favourite flag of the project a favourite notification carries onto that project in `list`.
+void applyFavoriteChange(std::vector<Ref<LMLocalProject>>& list, const base::Notification&);
 
 // Thumbnails of the project grids, decoded once per file version: keyed by path, modification time and size,
 // bounded by count. A file that is missing gives none (and nothing is kept).

@@ -166,10 +166,8 @@ public:
 
     void updateDeleteButton()
     {
-        if (auto remove = btnDeleteAll.lock()) {
-            remove->setEnabled(!selectedList.empty());
-            remove->setAlpha(selectedList.empty() ? 0.6 : 1.0);
-        }
+        if (auto remove = btnDeleteAll.lock())
+            setButtonActive(*remove, !selectedList.empty());
     }
 
     void updateSelectUI()
@@ -179,10 +177,7 @@ public:
         auto remove = btnDeleteAll.lock();
         if (!back || !select || !remove)
             return;
-        select->setHidden(false);
-        back->setHidden(isSelectMode);
-        remove->setHidden(!isSelectMode);
-        select->setSelected(isSelectMode);
+        showSelectModeButtons(*back, *select, *remove, isSelectMode);
         updateDeleteButton();
     }
 
@@ -210,13 +205,9 @@ public:
     {
         if (selectedList.empty())
             return;
-        auto alert = ui::AlertController::create(
-            "Delete " + std::to_string(selectedList.size()) + " " + m_hooks.noun + "? This can't be undo.",
-            std::nullopt);
-        alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
-        alert->addAction(
-            ui::AlertAction::create("Delete", ui::AlertActionStyle::Destructive, [this](auto&) { deleteSelected(); }));
-        m_screen.present(alert, true);
+        projectscreens::confirmDestructive(m_screen,
+            "Delete " + std::to_string(selectedList.size()) + " " + m_hooks.noun + "? This can't be undo.", "Delete",
+            [this] { deleteSelected(); });
     }
 
     void deleteSelected()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "gpu/filters/LMGpuBilateralBlurFilter.h"
 #include "gpu/filters/LMGpuBrightnessFilter.h"
@@ -23,6 +24,16 @@ template<typename Filter>
 Filter& filterAs(LMGpuBaseFilter& filter)
 {
     return dynamic_cast<Filter&>(filter);
+}
+
+// The check of a highlight/shadow filter's two parameters, both exact.
+std::function<void(LMGpuBaseFilter&)> highlightShadowIs(float shadows, float highlights)
+{
+    return [=](LMGpuBaseFilter& f) {
+        auto& h = filterAs<LMGpuHighlightShadowFilter>(f);
+        EXPECT_EQ(shadows, h.shadows());
+        EXPECT_EQ(highlights, h.highlights());
+    };
 }
 
 TEST(LMAdjustItemTest, RawValuesRoundTripAndOnlyExactStringsMakeAKind)
@@ -148,28 +159,8 @@ TEST(LMAdjustItemTest, FiltersAndTheParameterEachValueSets)
             [](LMGpuBaseFilter& f) { EXPECT_EQ(270, filterAs<LMGpuHueFilter>(f).hue()); } },
         { T::_EXPOSURE, -1.25, [](LMGpuBaseFilter& f) { EXPECT_EQ(0, filterAs<LMGpuExposureFilter>(f).exposure()); },
             [](LMGpuBaseFilter& f) { EXPECT_EQ(-1.25f, filterAs<LMGpuExposureFilter>(f).exposure()); } },
-        { T::_SHADOW, 0.35,
-            [](LMGpuBaseFilter& f) {
-                auto& h = filterAs<LMGpuHighlightShadowFilter>(f);
-                EXPECT_EQ(0, h.shadows());
-                EXPECT_EQ(1, h.highlights());
-            },
-            [](LMGpuBaseFilter& f) {
-                auto& h = filterAs<LMGpuHighlightShadowFilter>(f);
-                EXPECT_FLOAT_EQ(0.35f, h.shadows());
-                EXPECT_EQ(1, h.highlights());
-            } },
-        { T::_HIGHLIGHT, 0.6,
-            [](LMGpuBaseFilter& f) {
-                auto& h = filterAs<LMGpuHighlightShadowFilter>(f);
-                EXPECT_EQ(0, h.shadows());
-                EXPECT_EQ(1, h.highlights());
-            },
-            [](LMGpuBaseFilter& f) {
-                auto& h = filterAs<LMGpuHighlightShadowFilter>(f);
-                EXPECT_EQ(0, h.shadows());
-                EXPECT_FLOAT_EQ(0.6f, h.highlights());
-            } },
+        { T::_SHADOW, 0.35, highlightShadowIs(0, 1), highlightShadowIs(0.35f, 1) },
+        { T::_HIGHLIGHT, 0.6, highlightShadowIs(0, 1), highlightShadowIs(0, 0.6f) },
         { T::_SHARPEN, -2, [](LMGpuBaseFilter& f) { EXPECT_EQ(0, filterAs<LMGpuSharpenFilter>(f).sharpeness()); },
             [](LMGpuBaseFilter& f) { EXPECT_EQ(-2, filterAs<LMGpuSharpenFilter>(f).sharpeness()); } },
         { T::_BLUR, 6.5, [](LMGpuBaseFilter& f) { EXPECT_EQ(0, filterAs<LMGpuGaussianBlurFilter>(f).sigma()); },

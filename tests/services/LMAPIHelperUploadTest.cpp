@@ -275,8 +275,7 @@ TEST_F(LMAPIHelperUploadTest, BucketAnswersAndMissingPolicyMembers)
         ASSERT_TRUE(runUntil([&] { return ok.has_value(); }));
         EXPECT_TRUE(*ok);
     }
-    auto requests = service.requests();
-    EXPECT_EQ("201", requests.back().part("success_action_status")->content);
+    EXPECT_EQ("201", service.requests().back().part("success_action_status")->content);
 }
 
 TEST_F(LMAPIHelperUploadTest, LargeBodiesAreStreamedFromAFile)
@@ -288,6 +287,7 @@ TEST_F(LMAPIHelperUploadTest, LargeBodiesAreStreamedFromAFile)
         [&](bool success, std::optional<std::string>) { ok = success; });
     ASSERT_TRUE(runUntil([&] { return ok.has_value(); }));
     EXPECT_TRUE(*ok);
+    // Keep the recorded requests: the part points into them.
     auto requests = service.requests();
     auto* file = requests.back().part("file");
     ASSERT_TRUE(file);

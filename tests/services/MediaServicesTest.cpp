@@ -21,6 +21,18 @@ using testing_support::WebFailure;
 class MediaServicesTest : public services_testing::ServicesTest {
 protected:
     ~MediaServicesTest() override { services::LMBingDB::resetShared(); }
+
+    // One trending page from a GIF engine; `count` is the length of the list it hands back.
+    template <class Engine>
+    bool loadTrending(Engine& engine, bool loadMore, std::size_t& count)
+    {
+        bool done = false;
+        engine.getTrendingGIFs(loadMore, [&](const auto& list) {
+            count = list.size();
+            done = true;
+        });
+        return runUntil([&] { return done; });
+    }
 };
 
 TEST_F(MediaServicesTest, GiphyParsingAndRequests)
@@ -106,15 +118,7 @@ TEST_F(MediaServicesTest, GiphyTrendingIsKeptForTheRunAndEnds)
 {
     LMGiphyEngine engine;
     std::size_t count = 0;
-    bool done = false;
-    auto trending = [&](bool loadMore) {
-        done = false;
-        engine.getTrendingGIFs(loadMore, [&](const auto& list) {
-            count = list.size();
-            done = true;
-        });
-        return runUntil([&] { return done; });
-    };
+    auto trending = [&](bool loadMore) { return loadTrending(engine, loadMore, count); };
     ASSERT_TRUE(trending(false));
     EXPECT_EQ(2u, count);
     EXPECT_EQ(1u, service.requestCount());
@@ -135,7 +139,7 @@ TEST_F(MediaServicesTest, GiphyTrendingIsKeptForTheRunAndEnds)
     // A failed first page is fetched again; a failure keeps the list.
     LMGiphyEngine sticker;
     service.injectFailure("GET", "/v1/stickers/trending", WebFailure::of(WebFailure::Kind::HtmlBody));
-    done = false;
+    bool done = false;
     sticker.getTrendingStickers(true, [&](const auto& list) {
         count = list.size();
         done = true;
@@ -237,15 +241,7 @@ TEST_F(MediaServicesTest, TenorTrendingEndsWithoutNext)
         service.installWebApi();
         LMTenorEngine engine;
         std::size_t count = 0;
-        bool done = false;
-        auto trending = [&](bool loadMore) {
-            done = false;
-            engine.getTrendingGIFs(loadMore, [&](const auto& list) {
-                count = list.size();
-                done = true;
-            });
-            return runUntil([&] { return done; });
-        };
+        auto trending = [&](bool loadMore) { return loadTrending(engine, loadMore, count); };
         ASSERT_TRUE(trending(false));
         EXPECT_EQ(2u, count);
         service.addRoute(FakeRoute::json("GET", "/v1/trending", c.lastPage));
