@@ -328,6 +328,10 @@ void LMEditMainVC::viewDidLoad()
     navBottomTool->didMoveToParent(this);
 
     canvas->setupEditor();
+    // A blank design opens on the canvas panel, pushed before the grid ever came on screen: the grid's
+    // leaving would have hidden the top bar, so it is hidden here.
+    if (navBottomTool->viewControllers().size() > 1)
+        viewTopBar->setHidden(true);
     if (canvas->mOpenFailed)
         showOpenFailedAlert(LMEditorView::kOpenFailedMessage);
     // Animated objects come with the animation playback of the canvas; until then there is nothing to play.

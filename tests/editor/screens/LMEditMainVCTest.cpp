@@ -55,17 +55,26 @@ TEST_F(LMEditMainVCTest, LoadingPublishesTheCanvasAndBuildsTheGrid)
     EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1080, 1080 }));
     EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
     EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
-    EXPECT_TRUE(screen->btnEditBack->isHidden());
+    // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
+    // nothing to delete and no undo source.
+    ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 2u);
+    EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController()));
+    EXPECT_TRUE(screen->viewTopBar->isHidden());
+    EXPECT_FALSE(screen->btnEditBack->isHidden());
     EXPECT_TRUE(screen->btnEditDelete->isHidden());
+    EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
     EXPECT_TRUE(screen->viewDrawMenu->isHidden());
     EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
-    EXPECT_FALSE(screen->viewTopBar->isHidden());
     EXPECT_EQ(screen->bottomMainHeight, 120);
     EXPECT_EQ(canvas->maxEditorSize, (gfx::Size { 390, 844 - 160 }));
     EXPECT_EQ(gridTitles(*screen), (std::vector<std::string> { "Background", "Text", "Stickers", "Images", "Cutouts",
                                        "Borders", "Resize", "Paint", "Draw" }));
     EXPECT_EQ(grid(*screen).layoutCollectionWidth, 695);
     // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
+    closeStartPanel(*screen);
+    EXPECT_FALSE(screen->viewTopBar->isHidden());
+    EXPECT_TRUE(screen->btnEditBack->isHidden());
+    EXPECT_TRUE(screen->btnEditDelete->isHidden());
     EXPECT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
     EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
     EXPECT_FALSE(screen->btnUndo->isEnabled());
@@ -133,10 +142,12 @@ TEST_F(LMEditMainVCTest, FittingWithAnEmptyContainerChangesNothing)
 {
     auto screen = openBlankCanvas();
     auto canvas = screen->mEditorView.lock();
+    // The canvas panel the blank design opens on has already fitted the canvas once.
+    auto before = canvas->transform();
     canvas->viewMainImageContainer->setBounds({ 0, 0, 300, 0 });
     screen->isUpdatedBottomHeight = false;
     screen->fitEditorAbovePanel(true, 300.0);
-    EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
+    EXPECT_EQ(canvas->transform(), before);
     EXPECT_FALSE(screen->isUpdatedBottomHeight);
 }
 
@@ -145,6 +156,7 @@ TEST_F(LMEditMainVCTest, SettingsDropDownReadsAndStoresTheHints)
     auto& appData = shell::AppData::shared();
     appData._isEnableRotationHints = false;
     auto screen = openBlankCanvas();
+    closeStartPanel(*screen);
     EXPECT_TRUE(screen->switchAlignmentHints->isOn());
     EXPECT_FALSE(screen->switchRotationHints->isOn());
     EXPECT_TRUE(screen->isAlignmentHintsOn());
@@ -248,6 +260,7 @@ TEST_F(LMEditMainVCTest, BackWithAndWithoutEdits)
 {
     // Unedited: back to the screen that opened the editor.
     auto screen = openBlankCanvas();
+    closeStartPanel(*screen);
     host->tap(host->centerOf(*screen->btnBack));
     settle();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
@@ -304,6 +317,7 @@ TEST_F(LMEditMainVCTest, BackWithoutProjectExportAsksFirst)
 TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
 {
     auto screen = openBlankCanvas(600, 400);
+    closeStartPanel(*screen);
     std::vector<std::string> steps;
     auto previous = LMEditMainVC::exporter();
     LMEditMainVC::exporter() = [&](LMEditorView& canvas, LMEditMainVC& editor) {
@@ -430,8 +444,11 @@ TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
 {
     auto screen = openBlankCanvas();
     auto canvas = screen->mEditorView.lock();
+    closeStartPanel(*screen);
     canvas->imgView->setBackgroundColor(gfx::Color::clear());
-    host->tap(host->centerOf(*host->findView("#tool_Background")));
+    auto* tool = host->findView("#tool_Background");
+    ASSERT_TRUE(tool);
+    host->tap(host->centerOf(*tool));
     settle();
     auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
     ASSERT_TRUE(panel);
