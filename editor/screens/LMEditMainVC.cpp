@@ -588,12 +588,32 @@ void LMEditMainVC::didFinishExport(const LMEditorResult& result)
     present(save, true);
 }
 
+void LMEditMainVC::didFinishExport(const std::shared_ptr<LMEditorResult>& result)
+{
+    if (result)
+        didFinishExport(*result);
+}
+
 void LMEditMainVC::showExportCover()
 {
     auto cover = ui::View::create(view().frame());
     cover->setBackgroundColor(kScreenBackground);
     cover->setTag(kExportCoverTag);
     view().addSubview(cover);
+}
+
+void LMEditMainVC::removeExportCover()
+{
+    for (auto* cover = view().viewWithTag(kExportCoverTag); cover && cover != &view();
+        cover = view().viewWithTag(kExportCoverTag))
+        cover->removeFromSuperview();
+}
+
+void LMEditMainVC::presentExportErrorAlert(const std::string& message)
+{
+    auto alert = ui::AlertController::create(message, std::nullopt);
+    alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
+    present(alert, true);
 }
 
 void LMEditMainVC::onPlayAnimations()

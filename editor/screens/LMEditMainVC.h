@@ -155,7 +155,6 @@ public:
     void closeEditor(bool animated);
     void exportAndShare();
     void didFinishExport(const LMEditorResult&) override;
-    void showExportCover();
     void onPlayAnimations();
 
     // Instruction popup.
@@ -197,6 +196,11 @@ public:
     void pushToolPanel(const LMToolPanelRequest&) override;
     void presentPhotoPicker(bool isEnableCropCutout) override;
     void showOpenFailedAlert(const std::string& message) override;
+    void showExportCover() override;
+    void removeExportCover() override;
+    // The canvas's own exports: the save screen is presented with the result.
+    void didFinishExport(const std::shared_ptr<LMEditorResult>&) override;
+    void presentExportErrorAlert(const std::string& message) override;
 
 private:
     void buildHeader(ui::View& root);

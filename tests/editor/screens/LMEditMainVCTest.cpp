@@ -343,6 +343,42 @@ TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
     EXPECT_TRUE(dynamic_cast<LMSaveVC*>(presented()));
 }
 
+// The canvas's own export goes through the screen: the cover while it draws, then the save screen.
+TEST_F(LMEditMainVCTest, CanvasExportReachesTheSaveScreen)
+{
+    auto screen = openPhoto(makeImage(400, 300));
+    auto canvas = screen->mEditorView.lock();
+    screen->showExportCover();
+    screen->showExportCover();
+    ASSERT_TRUE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+    screen->removeExportCover();
+    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+
+    canvas->exportContent();
+    settle();
+    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+    auto* save = dynamic_cast<LMSaveVC*>(presented());
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->mainEditor.lock(), screen);
+    ASSERT_TRUE(save->editorResult && save->editorResult->image);
+    EXPECT_EQ(save->editorResult->type, LMEditorResultType::image);
+    save->dismiss(false);
+    settle();
+
+    // An empty result is no export; an export error is an alert titled with it.
+    screen->didFinishExport(std::shared_ptr<LMEditorResult>());
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+    screen->presentExportErrorAlert("Can not export");
+    settle();
+    auto* alert = dynamic_cast<ui::AlertController*>(presented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Can not export"));
+    EXPECT_FALSE(alert->message());
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0]->title(), "OK");
+}
+
 TEST_F(LMEditMainVCTest, HeaderDeleteRemovesAnyEditedObject)
 {
     auto screen = openPhoto(makeImage(400, 300));
