@@ -10,8 +10,6 @@
 #include "editor/screens/LMSaveVC.h"
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -74,26 +72,6 @@ LMEditMainVC::~LMEditMainVC()
         keptPhotoPickerVC = nullptr;
         keptFontPickerVC = nullptr;
     }
-}
-
-LMEditMainVC::Exporter& LMEditMainVC::exporter()
-{
-    // A still image of the canvas container at its on-screen size and the screen's scale.
-    static Exporter s_exporter = [](LMEditorView& canvas, LMEditMainVC& screen) {
-        auto& container = *canvas.viewMainImageContainer;
-        auto size = container.bounds().size;
-        LMEditorResult result;
-        if (size.width > 0 && size.height > 0) {
-            canvas.layoutIfNeeded();
-            auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
-            if (bitmap.hasValue()) {
-                container.layer().renderInContext(bitmap.value()->context());
-                result.image = bitmap.value()->makeImage();
-            }
-        }
-        screen.didFinishExport(result);
-    };
-    return s_exporter;
 }
 
 void LMEditMainVC::loadView()
@@ -566,16 +544,12 @@ void LMEditMainVC::exportAndShare()
     auto canvas = mEditorView.lock();
     if (!canvas)
         return;
-    // Collage cells and object animations come with their own subsystems; a plain canvas goes on directly.
-    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+    // The canvas is still while it is saved and drawn; the export starts them again when it is done.
+    canvas->stopAnimations();
     auto weakCanvas = mEditorView;
-    canvas->saveProject([weakSelf, weakCanvas](bool, bool, const std::optional<std::string>&) {
-        // The export goes on whatever the save reported: what the user shares is the canvas.
-        LMProgressHUD::dismiss();
-        auto self = weakSelf.lock();
-        auto canvas = weakCanvas.lock();
-        if (self && canvas)
-            exporter()(*canvas, *self);
+    canvas->saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
+        if (auto canvas = weakCanvas.lock())
+            canvas->completeSaveForExport(saved, goOn, message);
     });
 }
 

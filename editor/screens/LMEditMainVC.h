@@ -175,9 +175,6 @@ public:
     // Tools whose screens are not part of the app yet: opens nothing and says which screen is missing.
     static void panelNotAvailable(std::string_view panel);
 
-    // The still export after the save, until the canvas exports by itself; tests replace it.
-    using Exporter = std::function<void(LMEditorView&, LMEditMainVC&)>;
-    static Exporter& exporter();
 
     // controls::LMToolPanelHost.
     void fitEditorAbovePanel(double panelHeight, bool animated) override { fitEditorAbovePanel(animated, panelHeight); }

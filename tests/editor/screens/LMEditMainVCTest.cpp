@@ -318,29 +318,34 @@ TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
 {
     auto screen = openBlankCanvas(600, 400);
     closeStartPanel(*screen);
-    std::vector<std::string> steps;
-    auto previous = LMEditMainVC::exporter();
-    LMEditMainVC::exporter() = [&](LMEditorView& canvas, LMEditMainVC& editor) {
-        steps.push_back(std::filesystem::is_empty(projectsFolder()) ? "export before save" : "export after save");
-        previous(canvas, editor);
-    };
     host->tap(host->centerOf(*screen->btnShare));
+    EXPECT_EQ(presented(), nullptr) << "the export waits for the save";
     settle();
-    LMEditMainVC::exporter() = previous;
-    EXPECT_EQ(steps, (std::vector<std::string> { "export after save" }));
+    EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
     auto* save = dynamic_cast<LMSaveVC*>(presented());
     ASSERT_TRUE(save);
     EXPECT_EQ(save->mainEditor.lock(), screen);
     ASSERT_TRUE(save->editorResult && save->editorResult->image);
+    // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
+    auto canvas = screen->mEditorView.lock();
+    auto container = canvas->viewMainImageContainer->bounds().size;
+    double scale = ui::Screen::main().scale();
+    EXPECT_EQ(save->editorResult->image->pixelSize(),
+        (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
+    EXPECT_NEAR(container.width / container.height, 600.0 / 400.0, 1e-9);
     EXPECT_FALSE(save->viewSaveImage->isHidden());
+    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
 
-    // A save that fails still shares.
+    // A save that fails says so and shares nothing.
     save->dismiss(false);
     settle();
     screen->mEditorView.lock()->mOpenFailed = true;
     screen->exportAndShare();
     settle();
-    EXPECT_TRUE(dynamic_cast<LMSaveVC*>(presented()));
+    EXPECT_FALSE(dynamic_cast<LMSaveVC*>(presented()));
+    auto* alert = dynamic_cast<ui::AlertController*>(presented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>(LMEditorView::kSaveFailedMessage));
 }
 
 // The canvas's own export goes through the screen: the cover while it draws, then the save screen.
