@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-class LMEditorResult;
+struct LMEditorResult;
 class LMObjectView;
 
 // What an object editor opened by the canvas edits (the image edit panel's modes).

@@ -25,7 +25,7 @@
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
 
-class LMEditorResult;
+struct LMEditorResult;
 class LMGpuScreenView;
 
 namespace av {

@@ -10,8 +10,6 @@
 #include "editor/screens/LMSaveVC.h"
 #include "platform/base/Log.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -74,26 +72,6 @@ LMEditMainVC::~LMEditMainVC()
         keptPhotoPickerVC = nullptr;
         keptFontPickerVC = nullptr;
     }
-}
-
-LMEditMainVC::Exporter& LMEditMainVC::exporter()
-{
-    // A still image of the canvas container at its on-screen size and the screen's scale.
-    static Exporter s_exporter = [](LMEditorView& canvas, LMEditMainVC& screen) {
-        auto& container = *canvas.viewMainImageContainer;
-        auto size = container.bounds().size;
-        LMEditorResult result;
-        if (size.width > 0 && size.height > 0) {
-            canvas.layoutIfNeeded();
-            auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
-            if (bitmap.hasValue()) {
-                container.layer().renderInContext(bitmap.value()->context());
-                result.image = bitmap.value()->makeImage();
-            }
-        }
-        screen.didFinishExport(result);
-    };
-    return s_exporter;
 }
 
 void LMEditMainVC::loadView()
@@ -328,6 +306,10 @@ void LMEditMainVC::viewDidLoad()
     navBottomTool->didMoveToParent(this);
 
     canvas->setupEditor();
+    // A blank design opens on the canvas panel, pushed before the grid ever came on screen: the grid's
+    // leaving would have hidden the top bar, so it is hidden here.
+    if (navBottomTool->viewControllers().size() > 1)
+        viewTopBar->setHidden(true);
     if (canvas->mOpenFailed)
         showOpenFailedAlert(LMEditorView::kOpenFailedMessage);
     // Animated objects come with the animation playback of the canvas; until then there is nothing to play.
@@ -562,16 +544,12 @@ void LMEditMainVC::exportAndShare()
     auto canvas = mEditorView.lock();
     if (!canvas)
         return;
-    // Collage cells and object animations come with their own subsystems; a plain canvas goes on directly.
-    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
+    // The canvas is still while it is saved and drawn; the export starts them again when it is done.
+    canvas->stopAnimations();
     auto weakCanvas = mEditorView;
-    canvas->saveProject([weakSelf, weakCanvas](bool, bool, const std::optional<std::string>&) {
-        // The export goes on whatever the save reported: what the user shares is the canvas.
-        LMProgressHUD::dismiss();
-        auto self = weakSelf.lock();
-        auto canvas = weakCanvas.lock();
-        if (self && canvas)
-            exporter()(*canvas, *self);
+    canvas->saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
+        if (auto canvas = weakCanvas.lock())
+            canvas->completeSaveForExport(saved, goOn, message);
     });
 }
 
@@ -584,12 +562,32 @@ void LMEditMainVC::didFinishExport(const LMEditorResult& result)
     present(save, true);
 }
 
+void LMEditMainVC::didFinishExport(const std::shared_ptr<LMEditorResult>& result)
+{
+    if (result)
+        didFinishExport(*result);
+}
+
 void LMEditMainVC::showExportCover()
 {
     auto cover = ui::View::create(view().frame());
     cover->setBackgroundColor(kScreenBackground);
     cover->setTag(kExportCoverTag);
     view().addSubview(cover);
+}
+
+void LMEditMainVC::removeExportCover()
+{
+    for (auto* cover = view().viewWithTag(kExportCoverTag); cover && cover != &view();
+        cover = view().viewWithTag(kExportCoverTag))
+        cover->removeFromSuperview();
+}
+
+void LMEditMainVC::presentExportErrorAlert(const std::string& message)
+{
+    auto alert = ui::AlertController::create(message, std::nullopt);
+    alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
+    present(alert, true);
 }
 
 void LMEditMainVC::onPlayAnimations()

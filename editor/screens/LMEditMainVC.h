@@ -155,7 +155,6 @@ public:
     void closeEditor(bool animated);
     void exportAndShare();
     void didFinishExport(const LMEditorResult&) override;
-    void showExportCover();
     void onPlayAnimations();
 
     // Instruction popup.
@@ -176,9 +175,6 @@ public:
     // Tools whose screens are not part of the app yet: opens nothing and says which screen is missing.
     static void panelNotAvailable(std::string_view panel);
 
-    // The still export after the save, until the canvas exports by itself; tests replace it.
-    using Exporter = std::function<void(LMEditorView&, LMEditMainVC&)>;
-    static Exporter& exporter();
 
     // controls::LMToolPanelHost.
     void fitEditorAbovePanel(double panelHeight, bool animated) override { fitEditorAbovePanel(animated, panelHeight); }
@@ -197,6 +193,11 @@ public:
     void pushToolPanel(const LMToolPanelRequest&) override;
     void presentPhotoPicker(bool isEnableCropCutout) override;
     void showOpenFailedAlert(const std::string& message) override;
+    void showExportCover() override;
+    void removeExportCover() override;
+    // The canvas's own exports: the save screen is presented with the result.
+    void didFinishExport(const std::shared_ptr<LMEditorResult>&) override;
+    void presentExportErrorAlert(const std::string& message) override;
 
 private:
     void buildHeader(ui::View& root);

@@ -407,6 +407,8 @@ TEST_F(LMEditorViewDocumentGoldenTest, CollageWebFormIsWrittenFromTheLocalOne)
     // The web form names the files of the last local save.
     canvas->buildProjectDictionary(kProjectId, true);
     auto written = canvas->buildProjectDictionary(kProjectId, false);
+    dropPaintSpriteIds(*expected);
+    dropPaintSpriteIds(written);
     expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
     LMProjectManager::shared().deleteProject(std::string(kProjectId));
 }

@@ -1,11 +1,13 @@
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/EditorScreens.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
@@ -64,6 +66,14 @@ Ref<LMEditMainVC> EditScreenTest::openBlankCanvas(double width, double height)
     screen->designItem = shell::AppData::customCanvasSize(true, width, height);
     screen->canvasSize = { width, height };
     return push(screen);
+}
+
+void EditScreenTest::closeStartPanel(LMEditMainVC& screen)
+{
+    ASSERT_EQ(screen.navBottomTool->viewControllers().size(), 2u) << "the canvas panel is open";
+    host->tap(host->centerOf(*screen.btnEditBack));
+    settle();
+    ASSERT_EQ(screen.navBottomTool->viewControllers().size(), 1u);
 }
 
 Ref<LMEditMainVC> EditScreenTest::openPhoto(Ref<gfx::Image> image)

@@ -22,6 +22,8 @@ protected:
 
     // A blank design canvas of the given size (the design item the custom size makes).
     Ref<LMEditMainVC> openBlankCanvas(double width = 1080, double height = 1080);
+    // A blank design opens on the canvas panel: its back button brings the tool grid (and the top bar).
+    void closeStartPanel(LMEditMainVC&);
     // A photo canvas.
     Ref<LMEditMainVC> openPhoto(Ref<gfx::Image>);
     // Pushes a screen whose inputs the caller set.

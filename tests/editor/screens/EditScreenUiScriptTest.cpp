@@ -58,7 +58,13 @@ TEST_P(EditScreenUiScriptTest, BlankCanvasBackgroundColourShareAndSavePng)
 {
     auto screen = openBlankCanvas(1080, 1350);
     auto canvas = screen->mEditorView.lock();
+    // A blank design opens on the canvas panel; its back button shows the tool grid.
     run(R"(
+expect #transparentSwitch
+screenshot 00-blank-canvas-panel
+tap #btnEditBack
+wait 0.5
+expect-not #transparentSwitch
 expect #toolCollectionView
 expect "Background"
 expect "Text"

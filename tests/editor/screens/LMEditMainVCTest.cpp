@@ -55,17 +55,26 @@ TEST_F(LMEditMainVCTest, LoadingPublishesTheCanvasAndBuildsTheGrid)
     EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1080, 1080 }));
     EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
     EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
-    EXPECT_TRUE(screen->btnEditBack->isHidden());
+    // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
+    // nothing to delete and no undo source.
+    ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 2u);
+    EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController()));
+    EXPECT_TRUE(screen->viewTopBar->isHidden());
+    EXPECT_FALSE(screen->btnEditBack->isHidden());
     EXPECT_TRUE(screen->btnEditDelete->isHidden());
+    EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
     EXPECT_TRUE(screen->viewDrawMenu->isHidden());
     EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
-    EXPECT_FALSE(screen->viewTopBar->isHidden());
     EXPECT_EQ(screen->bottomMainHeight, 120);
     EXPECT_EQ(canvas->maxEditorSize, (gfx::Size { 390, 844 - 160 }));
     EXPECT_EQ(gridTitles(*screen), (std::vector<std::string> { "Background", "Text", "Stickers", "Images", "Cutouts",
                                        "Borders", "Resize", "Paint", "Draw" }));
     EXPECT_EQ(grid(*screen).layoutCollectionWidth, 695);
     // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
+    closeStartPanel(*screen);
+    EXPECT_FALSE(screen->viewTopBar->isHidden());
+    EXPECT_TRUE(screen->btnEditBack->isHidden());
+    EXPECT_TRUE(screen->btnEditDelete->isHidden());
     EXPECT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
     EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
     EXPECT_FALSE(screen->btnUndo->isEnabled());
@@ -133,10 +142,12 @@ TEST_F(LMEditMainVCTest, FittingWithAnEmptyContainerChangesNothing)
 {
     auto screen = openBlankCanvas();
     auto canvas = screen->mEditorView.lock();
+    // The canvas panel the blank design opens on has already fitted the canvas once.
+    auto before = canvas->transform();
     canvas->viewMainImageContainer->setBounds({ 0, 0, 300, 0 });
     screen->isUpdatedBottomHeight = false;
     screen->fitEditorAbovePanel(true, 300.0);
-    EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
+    EXPECT_EQ(canvas->transform(), before);
     EXPECT_FALSE(screen->isUpdatedBottomHeight);
 }
 
@@ -145,6 +156,7 @@ TEST_F(LMEditMainVCTest, SettingsDropDownReadsAndStoresTheHints)
     auto& appData = shell::AppData::shared();
     appData._isEnableRotationHints = false;
     auto screen = openBlankCanvas();
+    closeStartPanel(*screen);
     EXPECT_TRUE(screen->switchAlignmentHints->isOn());
     EXPECT_FALSE(screen->switchRotationHints->isOn());
     EXPECT_TRUE(screen->isAlignmentHintsOn());
@@ -248,6 +260,7 @@ TEST_F(LMEditMainVCTest, BackWithAndWithoutEdits)
 {
     // Unedited: back to the screen that opened the editor.
     auto screen = openBlankCanvas();
+    closeStartPanel(*screen);
     host->tap(host->centerOf(*screen->btnBack));
     settle();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
@@ -304,29 +317,71 @@ TEST_F(LMEditMainVCTest, BackWithoutProjectExportAsksFirst)
 TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
 {
     auto screen = openBlankCanvas(600, 400);
-    std::vector<std::string> steps;
-    auto previous = LMEditMainVC::exporter();
-    LMEditMainVC::exporter() = [&](LMEditorView& canvas, LMEditMainVC& editor) {
-        steps.push_back(std::filesystem::is_empty(projectsFolder()) ? "export before save" : "export after save");
-        previous(canvas, editor);
-    };
+    closeStartPanel(*screen);
     host->tap(host->centerOf(*screen->btnShare));
+    EXPECT_EQ(presented(), nullptr) << "the export waits for the save";
     settle();
-    LMEditMainVC::exporter() = previous;
-    EXPECT_EQ(steps, (std::vector<std::string> { "export after save" }));
+    EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
     auto* save = dynamic_cast<LMSaveVC*>(presented());
     ASSERT_TRUE(save);
     EXPECT_EQ(save->mainEditor.lock(), screen);
     ASSERT_TRUE(save->editorResult && save->editorResult->image);
+    // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
+    auto canvas = screen->mEditorView.lock();
+    auto container = canvas->viewMainImageContainer->bounds().size;
+    double scale = ui::Screen::main().scale();
+    EXPECT_EQ(save->editorResult->image->pixelSize(),
+        (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
+    EXPECT_NEAR(container.width / container.height, 600.0 / 400.0, 1e-9);
     EXPECT_FALSE(save->viewSaveImage->isHidden());
+    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
 
-    // A save that fails still shares.
+    // A save that fails says so and shares nothing.
     save->dismiss(false);
     settle();
     screen->mEditorView.lock()->mOpenFailed = true;
     screen->exportAndShare();
     settle();
-    EXPECT_TRUE(dynamic_cast<LMSaveVC*>(presented()));
+    EXPECT_FALSE(dynamic_cast<LMSaveVC*>(presented()));
+    auto* alert = dynamic_cast<ui::AlertController*>(presented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>(LMEditorView::kSaveFailedMessage));
+}
+
+// The canvas's own export goes through the screen: the cover while it draws, then the save screen.
+TEST_F(LMEditMainVCTest, CanvasExportReachesTheSaveScreen)
+{
+    auto screen = openPhoto(makeImage(400, 300));
+    auto canvas = screen->mEditorView.lock();
+    screen->showExportCover();
+    screen->showExportCover();
+    ASSERT_TRUE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+    screen->removeExportCover();
+    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+
+    canvas->exportContent();
+    settle();
+    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+    auto* save = dynamic_cast<LMSaveVC*>(presented());
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->mainEditor.lock(), screen);
+    ASSERT_TRUE(save->editorResult && save->editorResult->image);
+    EXPECT_EQ(save->editorResult->type, LMEditorResultType::image);
+    save->dismiss(false);
+    settle();
+
+    // An empty result is no export; an export error is an alert titled with it.
+    screen->didFinishExport(std::shared_ptr<LMEditorResult>());
+    settle();
+    EXPECT_EQ(presented(), nullptr);
+    screen->presentExportErrorAlert("Can not export");
+    settle();
+    auto* alert = dynamic_cast<ui::AlertController*>(presented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Can not export"));
+    EXPECT_FALSE(alert->message());
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0]->title(), "OK");
 }
 
 TEST_F(LMEditMainVCTest, HeaderDeleteRemovesAnyEditedObject)
@@ -430,8 +485,11 @@ TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
 {
     auto screen = openBlankCanvas();
     auto canvas = screen->mEditorView.lock();
+    closeStartPanel(*screen);
     canvas->imgView->setBackgroundColor(gfx::Color::clear());
-    host->tap(host->centerOf(*host->findView("#tool_Background")));
+    auto* tool = host->findView("#tool_Background");
+    ASSERT_TRUE(tool);
+    host->tap(host->centerOf(*tool));
     settle();
     auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
     ASSERT_TRUE(panel);
