@@ -547,9 +547,13 @@ void LMEditMainVC::exportAndShare()
     // The canvas is still while it is saved and drawn; the export starts them again when it is done.
     canvas->stopAnimations();
     auto weakCanvas = mEditorView;
+    // A project that could not be written does not stop the picture from being shared: the export goes on,
+    // and leaving the editor (back) is where the failed save is put to the user.
     canvas->saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
+        if (!goOn)
+            base::log("LMEditMainVC: sharing without a saved project: ", message.value_or(std::string()));
         if (auto canvas = weakCanvas.lock())
-            canvas->completeSaveForExport(saved, goOn, message);
+            canvas->completeSaveForExport(saved, true, message);
     });
 }
 

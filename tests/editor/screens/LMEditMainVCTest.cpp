@@ -336,16 +336,15 @@ TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
     EXPECT_FALSE(save->viewSaveImage->isHidden());
     EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
 
-    // A save that fails says so and shares nothing.
+    // A save that fails does not stop the share: the picture is still exported to the save screen.
     save->dismiss(false);
     settle();
     screen->mEditorView.lock()->mOpenFailed = true;
     screen->exportAndShare();
     settle();
-    EXPECT_FALSE(dynamic_cast<LMSaveVC*>(presented()));
-    auto* alert = dynamic_cast<ui::AlertController*>(presented());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>(LMEditorView::kSaveFailedMessage));
+    auto* shared = dynamic_cast<LMSaveVC*>(presented());
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(shared->editorResult && shared->editorResult->image);
 }
 
 // The canvas's own export goes through the screen: the cover while it draws, then the save screen.
