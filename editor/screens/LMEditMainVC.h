@@ -9,6 +9,7 @@
 #include "controls/LMToolPanelHost.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
+#include "shell/EditorInputs.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
@@ -54,7 +55,8 @@ class LMEditMainVC : public LMPhotoEditBaseVC,
                      public controls::LMToolPanelHost,
                      public controls::LMCurrentCanvas,
                      public LMEditorHost,
-                     public LMEditorViewDelegate {
+                     public LMEditorViewDelegate,
+                     public shell::LMEditorInputReceiver {
 public:
     static constexpr std::string_view kClassName = "LMEditMainVC";
     static constexpr int kExportCoverTag = 808080;
@@ -87,6 +89,8 @@ public:
     std::optional<std::string> localProjectId;
     bool isEditTemplate { false };
     std::optional<base::Json> webProjectInfo;
+    // What the app's openers hand over (unset inputs keep the values above).
+    void applyEditorInputs(const shell::LMEditorInputs&) override;
 
     // State.
     Ref<ui::NavigationController> navBottomTool;
