@@ -5,6 +5,7 @@
 #include <span>
 
 #include "editor/DocumentColors.h"
+#include "editor/DocumentFields.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ViewGeometry.h"
@@ -26,38 +27,14 @@
 
 namespace {
 
+using document_fields::number;
+using document_fields::numberIfNumber;
+using document_fields::optionalBool;
+using document_fields::optionalString;
+
 // A sticker or photo larger than this is not one the editor wrote; refusing it early keeps a hostile
 // address from filling memory.
 constexpr std::size_t kMaximumImageBytes = 40 * 1024 * 1024;
-
-double number(const base::Json& record, std::string_view key)
-{
-    return shell::AppUtils::cgFloatValue(base::member(record, key));
-}
-
-std::optional<double> numberIfNumber(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    return value->get<double>();
-}
-
-std::optional<bool> optionalBool(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    if (!value || !value->is_boolean())
-        return std::nullopt;
-    return value->get<bool>();
-}
-
-std::optional<std::string> optionalString(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return value->get<std::string>();
-}
 
 std::string storePng(const std::string& projectId, const Ref<gfx::Image>& image)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "editor/DocumentFields.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Uuid.h"
@@ -19,32 +20,10 @@
 
 namespace {
 
-double number(const base::Json& record, std::string_view key)
-{
-    return shell::AppUtils::cgFloatValue(base::member(record, key));
-}
-
-std::optional<double> numberIfNumber(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    return value->get<double>();
-}
-
-bool flag(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-std::optional<std::string> optionalString(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return value->get<std::string>();
-}
+using document_fields::number;
+using document_fields::numberIfNumber;
+using document_fields::flag;
+using document_fields::optionalString;
 
 // Whole numbers outside 0..0xFFFFFF would print more than six digits and read as another colour: keep the
 // low 24 bits, and read negative numbers as black.

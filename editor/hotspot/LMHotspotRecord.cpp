@@ -1,6 +1,7 @@
 #include <cmath>
 #include <span>
 
+#include "editor/DocumentFields.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -26,29 +27,14 @@
 
 namespace {
 
+using document_fields::number;
+using document_fields::flag;
+using document_fields::optionalString;
+
 constexpr std::string_view kSvgDataPrefix = "data:image/svg+xml;utf8,";
 // Slot content larger than this is not one the editor wrote; refusing it early keeps a hostile address from
 // filling memory.
 constexpr std::size_t kMaximumContentBytes = 40 * 1024 * 1024;
-
-double number(const base::Json& record, std::string_view key)
-{
-    return shell::AppUtils::cgFloatValue(base::member(record, key));
-}
-
-bool flag(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
-std::optional<std::string> optionalString(const base::Json& record, std::string_view key)
-{
-    auto* value = base::member(record, key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return value->get<std::string>();
-}
 
 std::span<const std::uint8_t> bytesOf(const std::string& data)
 {
