@@ -270,9 +270,7 @@ void LMEditBubbleTextVC::didChangeFillImageAngle(double angle)
     if (!textObj)
         return;
     textObj->fillImageAngle = angle;
-    if (textObj->fillImageView)
-        textObj->fillImageView->setTransform(
-            gfx::AffineTransform::makeScale(textObj->fillImageScale, textObj->fillImageScale).rotated(angle));
+    text_panels::applyFillImageTransform(*textObj);
 }
 
 void LMEditBubbleTextVC::didChangeFillImageScale(double scale)
@@ -280,9 +278,7 @@ void LMEditBubbleTextVC::didChangeFillImageScale(double scale)
     if (!textObj)
         return;
     textObj->fillImageScale = scale;
-    if (textObj->fillImageView)
-        textObj->fillImageView->setTransform(
-            gfx::AffineTransform::makeScale(scale, scale).rotated(textObj->fillImageAngle));
+    text_panels::applyFillImageTransform(*textObj);
 }
 
 void LMEditBubbleTextVC::openColorPanel(int mode)

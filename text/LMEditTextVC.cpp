@@ -613,9 +613,7 @@ void LMEditTextVC::didChangeFillImageAngle(double angle)
     if (!textObj)
         return;
     textObj->fillImageAngle = angle;
-    if (textObj->fillImageView)
-        textObj->fillImageView->setTransform(
-            gfx::AffineTransform::makeScale(textObj->fillImageScale, textObj->fillImageScale).rotated(angle));
+    text_panels::applyFillImageTransform(*textObj);
     text_panels::markCanvasEdited();
 }
 
@@ -624,9 +622,7 @@ void LMEditTextVC::didChangeFillImageScale(double scale)
     if (!textObj)
         return;
     textObj->fillImageScale = scale;
-    if (textObj->fillImageView)
-        textObj->fillImageView->setTransform(
-            gfx::AffineTransform::makeScale(scale, scale).rotated(textObj->fillImageAngle));
+    text_panels::applyFillImageTransform(*textObj);
     text_panels::markCanvasEdited();
 }
 

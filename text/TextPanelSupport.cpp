@@ -1,6 +1,8 @@
 #include "text/TextPanelSupport.h"
 
 #include "platform/kit/RangeSlider.h"
+#include "platform/ui/controls/ImageView.h"
+#include "text/LMTextObjectView.h"
 
 namespace text_panels {
 
@@ -36,6 +38,13 @@ void configureValueSlider(
     if (stepped)
         slider.setStep(step);
     slider.setLeftHandleHidden(true);
+}
+
+void applyFillImageTransform(LMTextObjectView& text)
+{
+    if (text.fillImageView)
+        text.fillImageView->setTransform(
+            gfx::AffineTransform::makeScale(text.fillImageScale, text.fillImageScale).rotated(text.fillImageAngle));
 }
 
 } // namespace text_panels

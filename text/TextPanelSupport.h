@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+class LMTextObjectView;
 namespace kit {
 class RangeSlider;
 }
@@ -20,5 +21,8 @@ void markCanvasEdited();
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double value, bool stepped, double step);
+
+// Shows the text's fill image at its current angle and scale.
+void applyFillImageTransform(LMTextObjectView&);
 
 } // namespace text_panels
