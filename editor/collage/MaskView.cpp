@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/AddPhotoButton.h"
 #include "editor/HapticFeedback.h"
 #include "editor/collage/MirroredFrame.h"
 #include "gpu/LMGpuScreenView.h"
@@ -43,25 +44,11 @@ void MaskView::initWithFrame()
     hasContentInset = false;
     isActiveState = false;
 
-    auto button = ui::Button::create(ui::ButtonType::Custom, contentView ? contentView->bounds() : gfx::Rect());
-    button->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    button->setImage(photoedit::bundleImageNamed("tap_hand"));
-    button->setTitle("  Tap to \n  add photo");
-    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    button->titleLabel().setLineBreakMode(text::LineBreakMode::WordWrapping);
-    button->titleLabel().setNumberOfLines(0);
-    button->setTitleLabelFont(text::Font::systemFont(12));
     WeakRef<ui::View> weak = weak_from_this();
-    button->addAction(
-        [weak](ui::Control&) {
-            if (auto view = weak.lock())
-                static_cast<MaskView&>(*view).clickAddPhotoButton();
-        },
-        ui::ControlEvent::TouchUpInside);
-    button->setAccessibilityIdentifier("btnAddPhoto");
-    if (contentView)
-        contentView->addSubview(button);
-    btnAddPhoto = button;
+    btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
+        if (auto view = weak.lock())
+            static_cast<MaskView&>(*view).clickAddPhotoButton();
+    });
 
     setupImageView(contentView.get());
 

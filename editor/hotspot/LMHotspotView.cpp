@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/AddPhotoButton.h"
 #include "editor/HapticFeedback.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/collage/MirroredFrame.h"
@@ -59,25 +60,11 @@ void LMHotspotView::initWithFrame()
     hasContentInset = false;
     isActiveState = false;
 
-    auto button = ui::Button::create(ui::ButtonType::Custom, contentView ? contentView->bounds() : gfx::Rect());
-    button->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    button->setImage(photoedit::bundleImageNamed("tap_hand"));
-    button->setTitle("  Tap to \n  add photo");
-    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    button->titleLabel().setLineBreakMode(text::LineBreakMode::WordWrapping);
-    button->titleLabel().setNumberOfLines(0);
-    button->setTitleLabelFont(text::Font::systemFont(12));
-    button->setAccessibilityIdentifier("btnAddPhoto");
     WeakRef<ui::View> weak = weak_from_this();
-    button->addAction(
-        [weak](ui::Control&) {
-            if (auto view = weak.lock())
-                static_cast<LMHotspotView&>(*view).clickAddPhotoButton();
-        },
-        ui::ControlEvent::TouchUpInside);
-    if (contentView)
-        contentView->addSubview(button);
-    btnAddPhoto = button;
+    btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
+        if (auto view = weak.lock())
+            static_cast<LMHotspotView&>(*view).clickAddPhotoButton();
+    });
 
     setupImageView(contentView.get());
 
