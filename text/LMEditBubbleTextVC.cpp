@@ -366,10 +366,7 @@ void LMEditBubbleTextVC::onDelete()
 {
     if (textObj) {
         textObj->textDelegate.reset();
-        textObj->hideEditingHandles(true);
-        textObj->removeFromSuperview();
-        if (auto canvas = textObj->delegate.lock())
-            canvas->objectViewDidDelete(*textObj);
+        text_panels::removeTextFromCanvas(*textObj);
     }
     text_panels::markCanvasEdited();
 }

@@ -440,10 +440,7 @@ void LMEditTextVC::onDelete()
 {
     if (textObj) {
         textObj->textFontDelegate.reset();
-        textObj->hideEditingHandles(true);
-        textObj->removeFromSuperview();
-        if (auto canvas = textObj->delegate.lock())
-            canvas->objectViewDidDelete(*textObj);
+        text_panels::removeTextFromCanvas(*textObj);
     }
     text_panels::markCanvasEdited();
 }

@@ -1,5 +1,6 @@
 #include "text/TextPanelSupport.h"
 
+#include "editor/LMObjectViewDelegate.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/ImageView.h"
 #include "text/LMTextObjectView.h"
@@ -45,6 +46,14 @@ void applyFillImageTransform(LMTextObjectView& text)
     if (text.fillImageView)
         text.fillImageView->setTransform(
             gfx::AffineTransform::makeScale(text.fillImageScale, text.fillImageScale).rotated(text.fillImageAngle));
+}
+
+void removeTextFromCanvas(LMTextObjectView& text)
+{
+    text.hideEditingHandles(true);
+    text.removeFromSuperview();
+    if (auto canvas = text.delegate.lock())
+        canvas->objectViewDidDelete(text);
 }
 
 } // namespace text_panels

@@ -25,4 +25,7 @@ void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, dou
 // Shows the text's fill image at its current angle and scale.
 void applyFillImageTransform(LMTextObjectView&);
 
+// Takes the text off the canvas and tells the canvas it was deleted.
+void removeTextFromCanvas(LMTextObjectView&);
+
 } // namespace text_panels
