@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -44,15 +45,6 @@ class ScreenBench {
 public:
     ScreenBench()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
-        setenv("VANTOR_PHOTOS", (m_path / "photos").c_str(), 1);
-        resetStores();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
-        LMProjectManager::shared().setup();
         shell::AppData::shared().enableExportProject = true;
         ui::Screen::main().configure(ui::Screen::Configuration::phone());
         ui::Storyboard::removeAll();
@@ -75,12 +67,7 @@ public:
         window = nullptr;
         ui::Application::shared().reset();
         m_loop.advance(1);
-        resetStores();
         ui::Storyboard::removeAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-        unsetenv("VANTOR_HOME");
-        unsetenv("VANTOR_PHOTOS");
     }
 
     void advance(double seconds)
@@ -95,18 +82,11 @@ public:
     std::unique_ptr<host::HeadlessHost> host;
 
 private:
-    static void resetStores()
-    {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
-    }
-
-    std::filesystem::path m_path;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    benchsupport::BenchHome m_home { true };
 };
 
 // A 12 MP camera-like photo as JPEG bytes.

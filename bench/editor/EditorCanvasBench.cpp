@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/base/Clock.h"
@@ -29,41 +30,16 @@ constexpr const char* kProjectId = "1700000000050";
 
 class BenchHome {
 public:
-    BenchHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
-        resetStores();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
-        LMProjectManager::shared().setup();
-        shell::AppData::shared().enableExportProject = true;
-    }
-    ~BenchHome()
-    {
-        m_loop.advance(1);
-        resetStores();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-        unsetenv("VANTOR_HOME");
-    }
+    BenchHome() { shell::AppData::shared().enableExportProject = true; }
+    ~BenchHome() { m_loop.advance(1); }
     void drain() { m_loop.advance(1); }
 
 private:
-    static void resetStores()
-    {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
-    }
-
-    std::filesystem::path m_path;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    benchsupport::BenchHome m_home;
 };
 
 // Sticker-like pictures: soft shapes on transparency, each different.
