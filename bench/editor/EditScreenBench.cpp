@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchCanvas.h"
 #include "bench/support/BenchHome.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMEditorView.h"
@@ -145,22 +146,7 @@ void BM_OpenEditorOn12MPPhotoToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_OpenEditorOn12MPPhotoToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::vector<Ref<gfx::Image>> stickerPictures()
-{
-    std::vector<Ref<gfx::Image>> pictures;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (int index = 0; index < kObjectCount; ++index) {
-        auto bitmap = gfx::BitmapContext::create({ 240, 240 }, 1).valueOrFixme();
-        auto& context = bitmap->context();
-        for (int shape = 0; shape < 8; ++shape) {
-            context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.9));
-            context.fillEllipseIn(gfx::Rect(unit(random) * 180, unit(random) * 180, 60 + unit(random) * 60, 60));
-        }
-        pictures.push_back(bitmap->makeImage());
-    }
-    return pictures;
-}
+std::vector<Ref<gfx::Image>> stickerPictures() { return benchsupport::stickerPictures(kObjectCount); }
 
 Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Ref<gfx::Image>>& pictures)
 {
@@ -171,14 +157,7 @@ Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Re
     bench.navigation->pushViewController(screen, false);
     bench.advance(0.5);
     auto canvas = screen->mEditorView.lock();
-    for (size_t index = 0; index < pictures.size(); ++index) {
-        auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
-        object->delegate = canvas;
-        canvas->imgView->addSubview(object);
-        object->setImage(pictures[index], std::nullopt, false);
-        object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
-        canvas->arrayObjects.push_back(object);
-    }
+    benchsupport::addImageObjects(canvas, pictures);
     bench.advance(0.1);
     return screen;
 }
