@@ -379,10 +379,7 @@ protected:
     {
         text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
         auto screen = base::makeRef<TextHostScreen>();
-        auto shown = ui::Window::create();
-        shown->setRootViewController(screen);
-        shown->makeKeyAndVisible();
-        start(shown);
+        show(screen);
         return screen;
     }
 

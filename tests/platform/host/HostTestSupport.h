@@ -42,6 +42,15 @@ protected:
         host->settle();
     }
 
+    // A new key window showing the screen, started on the host.
+    void show(Ref<ui::ViewController> screen)
+    {
+        auto shown = ui::Window::create();
+        shown->setRootViewController(std::move(screen));
+        shown->makeKeyAndVisible();
+        start(shown);
+    }
+
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop;
     base::ScopedMainRunLoop m_scope;

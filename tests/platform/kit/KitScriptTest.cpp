@@ -180,10 +180,7 @@ protected:
     Ref<KitHostScreen> open(Scene scene)
     {
         auto screen = base::makeRef<KitHostScreen>(scene);
-        auto shown = ui::Window::create();
-        shown->setRootViewController(screen);
-        shown->makeKeyAndVisible();
-        start(shown);
+        show(screen);
         return screen;
     }
 
