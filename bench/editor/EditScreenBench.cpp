@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchCanvas.h"
+#include "bench/support/BenchHome.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -44,15 +46,6 @@ class ScreenBench {
 public:
     ScreenBench()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
-        setenv("VANTOR_PHOTOS", (m_path / "photos").c_str(), 1);
-        resetStores();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
-        LMProjectManager::shared().setup();
         shell::AppData::shared().enableExportProject = true;
         ui::Screen::main().configure(ui::Screen::Configuration::phone());
         ui::Storyboard::removeAll();
@@ -75,12 +68,7 @@ public:
         window = nullptr;
         ui::Application::shared().reset();
         m_loop.advance(1);
-        resetStores();
         ui::Storyboard::removeAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-        unsetenv("VANTOR_HOME");
-        unsetenv("VANTOR_PHOTOS");
     }
 
     void advance(double seconds)
@@ -95,18 +83,11 @@ public:
     std::unique_ptr<host::HeadlessHost> host;
 
 private:
-    static void resetStores()
-    {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
-    }
-
-    std::filesystem::path m_path;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    benchsupport::BenchHome m_home { true };
 };
 
 // A 12 MP camera-like photo as JPEG bytes.
@@ -165,22 +146,7 @@ void BM_OpenEditorOn12MPPhotoToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_OpenEditorOn12MPPhotoToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::vector<Ref<gfx::Image>> stickerPictures()
-{
-    std::vector<Ref<gfx::Image>> pictures;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (int index = 0; index < kObjectCount; ++index) {
-        auto bitmap = gfx::BitmapContext::create({ 240, 240 }, 1).valueOrFixme();
-        auto& context = bitmap->context();
-        for (int shape = 0; shape < 8; ++shape) {
-            context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.9));
-            context.fillEllipseIn(gfx::Rect(unit(random) * 180, unit(random) * 180, 60 + unit(random) * 60, 60));
-        }
-        pictures.push_back(bitmap->makeImage());
-    }
-    return pictures;
-}
+std::vector<Ref<gfx::Image>> stickerPictures() { return benchsupport::stickerPictures(kObjectCount); }
 
 Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Ref<gfx::Image>>& pictures)
 {
@@ -191,14 +157,7 @@ Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Re
     bench.navigation->pushViewController(screen, false);
     bench.advance(0.5);
     auto canvas = screen->mEditorView.lock();
-    for (size_t index = 0; index < pictures.size(); ++index) {
-        auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
-        object->delegate = canvas;
-        canvas->imgView->addSubview(object);
-        object->setImage(pictures[index], std::nullopt, false);
-        object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
-        canvas->arrayObjects.push_back(object);
-    }
+    benchsupport::addImageObjects(canvas, pictures);
     bench.advance(0.1);
     return screen;
 }

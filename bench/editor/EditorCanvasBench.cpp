@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchCanvas.h"
+#include "bench/support/BenchHome.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/base/Clock.h"
@@ -29,60 +31,19 @@ constexpr const char* kProjectId = "1700000000050";
 
 class BenchHome {
 public:
-    BenchHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
-        resetStores();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
-        LMProjectManager::shared().setup();
-        shell::AppData::shared().enableExportProject = true;
-    }
-    ~BenchHome()
-    {
-        m_loop.advance(1);
-        resetStores();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-        unsetenv("VANTOR_HOME");
-    }
+    BenchHome() { shell::AppData::shared().enableExportProject = true; }
+    ~BenchHome() { m_loop.advance(1); }
     void drain() { m_loop.advance(1); }
 
 private:
-    static void resetStores()
-    {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
-    }
-
-    std::filesystem::path m_path;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    benchsupport::BenchHome m_home;
 };
 
-// Sticker-like pictures: soft shapes on transparency, each different.
-std::vector<Ref<gfx::Image>> stickerPictures()
-{
-    std::vector<Ref<gfx::Image>> pictures;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (int index = 0; index < kObjectCount; ++index) {
-        auto bitmap = gfx::BitmapContext::create({ 240, 240 }, 1).valueOrFixme();
-        auto& context = bitmap->context();
-        for (int shape = 0; shape < 8; ++shape) {
-            context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.9));
-            context.fillEllipseIn(gfx::Rect(unit(random) * 180, unit(random) * 180, 60 + unit(random) * 60, 60));
-        }
-        pictures.push_back(bitmap->makeImage());
-    }
-    return pictures;
-}
+std::vector<Ref<gfx::Image>> stickerPictures() { return benchsupport::stickerPictures(kObjectCount); }
 
 Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures)
 {
@@ -90,14 +51,7 @@ Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures
     canvas->maxEditorSize = { 390, 600 };
     canvas->mEditMode = shell::LM_MODE::_DESIGN;
     canvas->setupEditor();
-    for (size_t index = 0; index < pictures.size(); ++index) {
-        auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
-        object->delegate = canvas;
-        canvas->imgView->addSubview(object);
-        object->setImage(pictures[index], std::nullopt, false);
-        object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
-        canvas->arrayObjects.push_back(object);
-    }
+    benchsupport::addImageObjects(canvas, pictures);
     return canvas;
 }
 

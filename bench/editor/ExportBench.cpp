@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
@@ -41,26 +42,8 @@ namespace {
 
 class BenchHome {
 public:
-    BenchHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
-        resetStores();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
-        LMProjectManager::shared().setup();
-        ui::Screen::main().configure(ui::Screen::Configuration::phone());
-    }
-    ~BenchHome()
-    {
-        resetStores();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-        unsetenv("VANTOR_HOME");
-    }
-    const std::filesystem::path& path() const { return m_path; }
+    BenchHome() { ui::Screen::main().configure(ui::Screen::Configuration::phone()); }
+    const std::filesystem::path& path() const { return m_home.path(); }
     bool runUntil(const std::function<bool()>& done) { return m_loop.runUntil(done, 600); }
     void settle()
     {
@@ -68,18 +51,11 @@ public:
     }
 
 private:
-    static void resetStores()
-    {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
-    }
-
-    std::filesystem::path m_path;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    benchsupport::BenchHome m_home;
 };
 
 class BenchHost final : public LMEditorHost {

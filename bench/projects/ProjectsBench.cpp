@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchHome.h"
 #include "platform/base/Date.h"
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
@@ -28,38 +29,11 @@ namespace {
 // A fresh $VANTOR_HOME with fresh stores and a main loop for one benchmark; removed afterwards. The stores'
 // console lines are dropped so they do not drown the figures.
 class BenchHome {
-public:
-    BenchHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        setenv("VANTOR_HOME", m_path.c_str(), 1);
-        resetStores();
-        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
-        LMProjectManager::shared().setup();
-    }
-    ~BenchHome()
-    {
-        resetStores();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-        unsetenv("VANTOR_HOME");
-    }
-
 private:
-    static void resetStores()
-    {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
-    }
-
-    std::filesystem::path m_path;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::RunLoop m_loop;
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    benchsupport::BenchHome m_home;
 };
 
 // A canvas-like picture: soft gradient with a few shapes, as a snapshot of the editor looks.

@@ -35,14 +35,7 @@ class EditorOpenersTest : public testing::Test {
 protected:
     EditorOpenersTest()
     {
-        AppData::Environment environment;
-        environment.bundlePath = bundle;
-        environment.credentials = &credentials;
-        environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [](const std::string&) {};
-        environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
-        environment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
-        appData = std::make_unique<AppData>(std::move(environment));
+        appData = shell_testing::makeAppData(bundle, credentials, remoteConfig);
         ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
         ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC", [] { return base::makeRef<RecordingWizard>(); });
     }

@@ -69,14 +69,7 @@ class MiniAppDelegateTest : public testing::Test {
 protected:
     MiniAppDelegateTest()
     {
-        AppData::Environment environment;
-        environment.bundlePath = bundle;
-        environment.credentials = &credentials;
-        environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [](const std::string&) {};
-        environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
-        environment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
-        appData = std::make_unique<AppData>(std::move(environment));
+        appData = shell_testing::makeAppData(bundle, credentials, remoteConfig);
         services = std::make_unique<RecordingLaunchServices>(steps, *appData);
         m_observer = base::NotificationCenter::defaultCenter().addObserver(
             didUpdateDeepLinkSearchNotification, [this](const base::Notification&) {

@@ -1,6 +1,9 @@
 #include "ShellTestSupport.h"
 
 #include <fstream>
+#include <vector>
+
+#include "shell/AppData.h"
 
 namespace shell_testing {
 
@@ -12,6 +15,19 @@ std::filesystem::path makeBundle(const std::filesystem::path& home)
         { { "CFBundleIdentifier", "com.orvane.vantor" }, { "CFBundleShortVersionString", "2.0" },
             { "CFBundleVersion", "15" } });
     return bundle;
+}
+
+std::unique_ptr<shell::AppData> makeAppData(
+    const std::filesystem::path& bundle, cloud::Credentials& credentials, cloud::RemoteConfig& remoteConfig)
+{
+    shell::AppData::Environment environment;
+    environment.bundlePath = bundle;
+    environment.credentials = &credentials;
+    environment.remoteConfig = &remoteConfig;
+    environment.exchangeLegacyToken = [](const std::string&) {};
+    environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
+    environment.fontNames = [](const std::string&) { return std::vector<std::string> {}; };
+    return std::make_unique<shell::AppData>(std::move(environment));
 }
 
 void writeText(const std::filesystem::path& path, const std::string& text)

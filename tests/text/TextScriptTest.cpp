@@ -379,23 +379,13 @@ protected:
     {
         text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
         auto screen = base::makeRef<TextHostScreen>();
-        auto shown = ui::Window::create();
-        shown->setRootViewController(screen);
-        shown->makeKeyAndVisible();
-        start(shown);
+        show(screen);
         return screen;
     }
 
     void runScript(const std::string& name)
     {
-        std::filesystem::path folder = shots.path();
-        if (const char* wanted = std::getenv("VANTOR_TEXT_SCREENSHOTS"))
-            folder = wanted;
-        host::UiScriptRunner runner(*host, folder);
-        auto result = runner.runFile(testing_support::fixturePath("text/" + name));
-        ASSERT_TRUE(result.hasValue()) << result.error().toString();
-        for (auto& shot : runner.screenshots())
-            EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+        host::testing::runFixtureScript(*host, shots.path(), "VANTOR_TEXT_SCREENSHOTS", "text/" + name);
     }
 
     testing_support::TempHome shots;

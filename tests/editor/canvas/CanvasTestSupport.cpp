@@ -76,6 +76,15 @@ Ref<LMEditorView> CanvasTest::makeCanvas(gfx::Size size)
     return canvas;
 }
 
+Ref<LMEditorView> CanvasTest::makePhotoCanvas()
+{
+    auto canvas = makeCanvas();
+    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->image = makeImage(400, 300);
+    canvas->setupEditor();
+    return canvas;
+}
+
 Ref<gfx::Image> CanvasTest::makeImage(int width, int height, gfx::Color tint)
 {
     auto bitmap = gfx::BitmapContext::create({ double(width), double(height) }, 1);

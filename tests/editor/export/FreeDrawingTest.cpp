@@ -7,21 +7,11 @@ namespace {
 
 using namespace editor_canvas_test;
 
-class FreeDrawingTest : public CanvasTest {
-protected:
-    Ref<LMEditorView> photoCanvas()
-    {
-        auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(400, 300);
-        canvas->setupEditor();
-        return canvas;
-    }
-};
+class FreeDrawingTest : public CanvasTest { };
 
 TEST_F(FreeDrawingTest, CommittedStrokesBecomeAnImageObjectWhereTheyWereDrawn)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     auto first = canvas->createDrawingCanvas();
     auto surface = std::dynamic_pointer_cast<kit::DrawingView>(canvas->createDrawingCanvas());
     ASSERT_TRUE(surface);
@@ -55,7 +45,7 @@ TEST_F(FreeDrawingTest, CommittedStrokesBecomeAnImageObjectWhereTheyWereDrawn)
 
 TEST_F(FreeDrawingTest, NothingDrawnOrCancelledAddsNothing)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     size_t objects = canvas->arrayObjects.size();
     canvas->commitDrawing(); // no surface
     canvas->createDrawingCanvas();

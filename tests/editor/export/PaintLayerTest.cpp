@@ -12,14 +12,6 @@ using namespace editor_canvas_test;
 
 class PaintLayerTest : public CanvasTest {
 protected:
-    Ref<LMEditorView> photoCanvas()
-    {
-        auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(400, 300);
-        canvas->setupEditor();
-        return canvas;
-    }
     static kit::DrawingView& board(LMEditorView& canvas)
     {
         return dynamic_cast<kit::DrawingView&>(*canvas.imgPaintBoard);
@@ -51,7 +43,7 @@ protected:
 
 TEST_F(PaintLayerTest, UntouchedBoardWritesTheDefaults)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("p1"));
     auto record = canvas->paintToDictionary("p1");
     EXPECT_EQ(record["dataUrl"], "");
@@ -65,7 +57,7 @@ TEST_F(PaintLayerTest, UntouchedBoardWritesTheDefaults)
 
 TEST_F(PaintLayerTest, RecordRoundTripsPictureBrushAndPlace)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("p1"));
     auto& paint = board(*canvas);
     paint.setLineColor({ 0, 0, 1, 1 });
@@ -84,7 +76,7 @@ TEST_F(PaintLayerTest, RecordRoundTripsPictureBrushAndPlace)
     EXPECT_EQ((*web)["type"], "Sprite");
     EXPECT_EQ((*web)["dataUrl"], second["dataUrl"]);
 
-    auto other = photoCanvas();
+    auto other = makePhotoCanvas();
     other->restorePaint("p1", second);
     auto& restored = board(*other);
     EXPECT_TRUE(restored.holdsAnything());
@@ -117,7 +109,7 @@ TEST_F(PaintLayerTest, ReadingAppliesEachKeyAsStored)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto canvas = photoCanvas();
+        auto canvas = makePhotoCanvas();
         canvas->restorePaint("p1", c.record);
         EXPECT_EQ(shell::hexString(board(*canvas).lineColor()), c.colour);
         EXPECT_EQ(board(*canvas).lineWidth(), c.width);
@@ -142,7 +134,7 @@ TEST_F(PaintLayerTest, StoredPlaceIsKeptWithinTheLayers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto canvas = photoCanvas();
+        auto canvas = makePhotoCanvas();
         addObject(*canvas);
         addObject(*canvas);
         canvas->setPaintMode(false); // in front
@@ -161,7 +153,7 @@ TEST_F(PaintLayerTest, StoredPlaceIsKeptWithinTheLayers)
 
 TEST_F(PaintLayerTest, PaintModeTakesTouchesAndComesToTheFront)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     auto object = addObject(*canvas);
     object->showEditingHandles(true);
     canvas->activeObjectView = object;
@@ -177,7 +169,7 @@ TEST_F(PaintLayerTest, PaintModeTakesTouchesAndComesToTheFront)
 
 TEST_F(PaintLayerTest, RelayoutKeepsThePaintingBrushAndPlace)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     auto& paint = board(*canvas);
     paint.setLineColor({ 0, 1, 0, 1 });
     paint.setLineWidth(9);

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/UiScriptRunner.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
 #include "platform/ui/window/Window.h"
+#include "tests/support/TempHome.h"
 
 namespace host::testing {
 
@@ -37,11 +42,35 @@ protected:
         host->settle();
     }
 
+    // A new key window showing the screen, started on the host.
+    void show(Ref<ui::ViewController> screen)
+    {
+        auto shown = ui::Window::create();
+        shown->setRootViewController(std::move(screen));
+        shown->makeKeyAndVisible();
+        start(shown);
+    }
+
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop;
     base::ScopedMainRunLoop m_scope;
     Ref<ui::Window> window;
     std::unique_ptr<HeadlessHost> host;
 };
+
+// Runs the fixture script on the host and checks every screenshot it named was written. Screenshots go
+// to the folder in the environment variable when set, so they can be looked at; else to `shots`.
+inline void runFixtureScript(HeadlessHost& host, const std::filesystem::path& shots, const char* screenshotsVariable,
+    const std::string& fixture)
+{
+    std::filesystem::path folder = shots;
+    if (const char* wanted = std::getenv(screenshotsVariable))
+        folder = wanted;
+    UiScriptRunner runner(host, folder);
+    auto result = runner.runFile(testing_support::fixturePath(fixture));
+    ASSERT_TRUE(result.hasValue()) << result.error().toString();
+    for (auto& shot : runner.screenshots())
+        EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+}
 
 } // namespace host::testing

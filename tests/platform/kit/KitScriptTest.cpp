@@ -180,23 +180,13 @@ protected:
     Ref<KitHostScreen> open(Scene scene)
     {
         auto screen = base::makeRef<KitHostScreen>(scene);
-        auto shown = ui::Window::create();
-        shown->setRootViewController(screen);
-        shown->makeKeyAndVisible();
-        start(shown);
+        show(screen);
         return screen;
     }
 
     void runScript(const std::string& name)
     {
-        std::filesystem::path folder = shots.path();
-        if (const char* wanted = std::getenv("VANTOR_KIT_SCREENSHOTS"))
-            folder = wanted;
-        host::UiScriptRunner runner(*host, folder);
-        auto result = runner.runFile(testing_support::fixturePath("kit/" + name));
-        ASSERT_TRUE(result.hasValue()) << result.error().toString();
-        for (auto& shot : runner.screenshots())
-            EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+        host::testing::runFixtureScript(*host, shots.path(), "VANTOR_KIT_SCREENSHOTS", "kit/" + name);
     }
 
     testing_support::TempHome shots;

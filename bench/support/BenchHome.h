@@ -1,0 +1,60 @@
+#pragma once
+
+// A fresh $VANTOR_HOME with fresh project stores for one benchmark, removed afterwards with the stores reset.
+// Declare it after the benchmark's main loop and log capture, so it is set up inside them and gone before them.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+
+namespace benchsupport {
+
+class BenchHome {
+public:
+    // withPhotos also points $VANTOR_PHOTOS at a folder inside the home.
+    explicit BenchHome(bool withPhotos = false)
+        : m_withPhotos(withPhotos)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantor-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+        setenv("VANTOR_HOME", m_path.c_str(), 1);
+        if (m_withPhotos)
+            setenv("VANTOR_PHOTOS", (m_path / "photos").c_str(), 1);
+        resetStores();
+        LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
+        LMProjectManager::shared().setup();
+    }
+    ~BenchHome()
+    {
+        resetStores();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+        unsetenv("VANTOR_HOME");
+        if (m_withPhotos)
+            unsetenv("VANTOR_PHOTOS");
+    }
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    static void resetStores()
+    {
+        LMProjectFolderManager::resetShared();
+        LMRecentManager::resetShared();
+        LMProjectManager::resetShared();
+    }
+
+    std::filesystem::path m_path;
+    bool m_withPhotos;
+};
+
+} // namespace benchsupport
