@@ -162,6 +162,8 @@ void LMColorPicker::onCancel()
 
 void LMColorPicker::onApply()
 {
+    // Popping releases the screen; it must outlive its own handler call.
+    auto keepAlive = shared_from_this();
     popSelf();
     if (didApplyHandler)
         didApplyHandler(currentColor);
