@@ -18,10 +18,10 @@ void LMColorPicker::loadView()
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(makePanelButton("Cancel", "btnCancel", { 8, 4, 70, 36 }, [this](ui::Button&) { onCancel(); }));
     root->addSubview(makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
-    colorPicker = SpectrumColorPicker::create({ 20, 56, 170, 170 });
+    colorPicker = WheelColorPicker::create({ 20, 56, 170, 170 });
     colorPicker->setAccessibilityIdentifier("colorPicker");
     root->addSubview(colorPicker);
-    brightnessSlider = SpectrumBrightnessSlider::create({ 20, 246, 170, 28 });
+    brightnessSlider = WheelBrightnessSlider::create({ 20, 246, 170, 28 });
     brightnessSlider->setAccessibilityIdentifier("brightnessSlider");
     root->addSubview(brightnessSlider);
     double right = 215;
@@ -67,10 +67,10 @@ void LMColorPicker::setupColorPicker()
     btnColorHex->layer().setCornerRadius(3);
     btnColorHex->setClipsToBounds(true);
     viewChooseColor->setHidden(!isFromPhotoEditPanel);
-    colorPicker->delegate = std::dynamic_pointer_cast<SpectrumColorPickerDelegate>(shared_from_this());
+    colorPicker->delegate = std::dynamic_pointer_cast<WheelColorPickerDelegate>(shared_from_this());
     brightnessSlider->setBorderWidth(2.0);
     colorPicker->connect(*brightnessSlider);
-    colorPicker->addHandle(SpectrumColorHandle::create(orgColor));
+    colorPicker->addHandle(WheelColorHandle::create(orgColor));
     setUpOpacitySlider(*opacitySlider, this);
     opacitySlider->setSelectedMaximum(opacity);
     updateColor(orgColor, false);
@@ -102,7 +102,7 @@ void LMColorPicker::updateColor(gfx::Color color, bool notify)
         colorPickerHandler(color);
 }
 
-void LMColorPicker::colorPickerHandleDidChange(SpectrumColorPicker&, SpectrumColorHandle&, gfx::Color color)
+void LMColorPicker::colorPickerHandleDidChange(WheelColorPicker&, WheelColorHandle&, gfx::Color color)
 {
     updateColor(color.withAlpha(opacity), true);
 }

@@ -4,8 +4,8 @@
 
 #include "controls/LMToolBaseVC.h"
 #include "controls/LMToolPanelHost.h"
-#include "controls/SpectrumBrightnessSlider.h"
-#include "controls/SpectrumColorPicker.h"
+#include "controls/WheelBrightnessSlider.h"
+#include "controls/WheelColorPicker.h"
 #include "platform/kit/RangeSlider.h"
 
 namespace ui {
@@ -19,7 +19,7 @@ namespace controls {
 // through `colorPickerHandler`, the opening colour on Cancel and the chosen one to `didApplyHandler` on
 // Apply. Main thread only.
 class LMColorPicker : public LMToolBaseVC,
-                      public SpectrumColorPickerDelegate,
+                      public WheelColorPickerDelegate,
                       public LMEyeDropperViewDelegate,
                       private kit::RangeSliderDelegate {
 public:
@@ -35,8 +35,8 @@ public:
     Ref<ui::View> viewChooseColor;
     Ref<ui::View> viewCurrentColor;
     Ref<ui::Button> btnColorHex;
-    Ref<SpectrumColorPicker> colorPicker;
-    Ref<SpectrumBrightnessSlider> brightnessSlider;
+    Ref<WheelColorPicker> colorPicker;
+    Ref<WheelBrightnessSlider> brightnessSlider;
     Ref<kit::RangeSlider> opacitySlider;
     bool isFromPhotoEditPanel { true };
 
@@ -50,7 +50,7 @@ public:
     void onApply();
     void onChooseColorFromImage();
     void onColorHex();
-    void colorPickerHandleDidChange(SpectrumColorPicker&, SpectrumColorHandle&, gfx::Color) override;
+    void colorPickerHandleDidChange(WheelColorPicker&, WheelColorHandle&, gfx::Color) override;
     void eyeDropperDidPickColor(gfx::Color) override;
 
 private:

@@ -4,8 +4,8 @@
 #include "ControlsTestSupport.h"
 #include "controls/ColorUtilities.h"
 #include "controls/ColorWheelView.h"
-#include "controls/SpectrumBrightnessSlider.h"
-#include "controls/SpectrumColorPicker.h"
+#include "controls/WheelBrightnessSlider.h"
+#include "controls/WheelColorPicker.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
@@ -13,9 +13,9 @@
 namespace controls::testing {
 namespace {
 
-    class RecordingDelegate : public SpectrumColorPickerDelegate {
+    class RecordingDelegate : public WheelColorPickerDelegate {
     public:
-        void colorPickerHandleDidChange(SpectrumColorPicker&, SpectrumColorHandle&, gfx::Color color) override
+        void colorPickerHandleDidChange(WheelColorPicker&, WheelColorHandle&, gfx::Color color) override
         {
             colors.push_back(color);
         }
@@ -26,8 +26,8 @@ namespace {
     protected:
         ColorWheelTest()
         {
-            picker = SpectrumColorPicker::create({ 50, 100, 212, 212 });
-            slider = SpectrumBrightnessSlider::create({ 50, 340, 212, 28 });
+            picker = WheelColorPicker::create({ 50, 100, 212, 212 });
+            slider = WheelBrightnessSlider::create({ 50, 340, 212, 28 });
             auto board = ui::View::create({ 0, 0, 390, 600 });
             board->addSubview(picker);
             board->addSubview(slider);
@@ -41,8 +41,8 @@ namespace {
         // A point of the wheel in window coordinates.
         gfx::Point onWheel(gfx::Point local) { return picker->colorWheelView().convertPointToView(local, nullptr); }
 
-        Ref<SpectrumColorPicker> picker;
-        Ref<SpectrumBrightnessSlider> slider;
+        Ref<WheelColorPicker> picker;
+        Ref<WheelBrightnessSlider> slider;
         std::shared_ptr<RecordingDelegate> delegate;
         int valueChanges { 0 };
     };
@@ -100,9 +100,9 @@ namespace {
         EXPECT_NEAR(colorWithBrightness(gfx::Color(1, 0, 0), 1.7).hsb().brightness, 1, 1e-9);
         EXPECT_NEAR(colorWithBrightness(gfx::Color(1, 0, 0), -0.2).hsb().brightness, 0, 1e-9);
         EXPECT_NEAR(colorWithBrightness(gfx::Color(1, 0, 0), std::nan("")).hsb().brightness, 0, 1e-9);
-        EXPECT_DOUBLE_EQ(SpectrumBrightnessSlider::value(1.2), 0);
-        EXPECT_DOUBLE_EQ(SpectrumBrightnessSlider::value(-0.5), 1);
-        EXPECT_DOUBLE_EQ(SpectrumBrightnessSlider::value(0.3), 0.7);
+        EXPECT_DOUBLE_EQ(WheelBrightnessSlider::value(1.2), 0);
+        EXPECT_DOUBLE_EQ(WheelBrightnessSlider::value(-0.5), 1);
+        EXPECT_DOUBLE_EQ(WheelBrightnessSlider::value(0.3), 0.7);
     }
 
     TEST_F(ColorWheelTest, NewPickerHasNoHandleAndIgnoresTouches)
@@ -161,7 +161,7 @@ namespace {
         EXPECT_GT(slider->currentValue(), 0.3);
         EXPECT_EQ(valueChanges, before);
         // A second slider replaces the first.
-        auto other = SpectrumBrightnessSlider::create({ 0, 0, 100, 20 });
+        auto other = WheelBrightnessSlider::create({ 0, 0, 100, 20 });
         picker->connect(*other);
         EXPECT_EQ(picker->brightnessSlider(), other.get());
     }
@@ -181,7 +181,7 @@ namespace {
 
     TEST_F(ColorWheelTest, TrackTooNarrowGivesValueZero)
     {
-        auto narrow = SpectrumBrightnessSlider::create({ 10, 400, 8, 28 });
+        auto narrow = WheelBrightnessSlider::create({ 10, 400, 8, 28 });
         window->rootViewController()->view().addSubview(narrow);
         narrow->layoutIfNeeded();
         EXPECT_LE(narrow->usableWidth(), 0);
@@ -190,9 +190,9 @@ namespace {
         EXPECT_TRUE(std::isfinite(narrow->handle().frame().origin.x));
     }
 
-    TEST(SpectrumColorHandleTest, TeardropFitsInsideTheBorder)
+    TEST(WheelColorHandleTest, TeardropFitsInsideTheBorder)
     {
-        auto handle = SpectrumColorHandle::create(gfx::Rect { 0, 0, 40, 50 });
+        auto handle = WheelColorHandle::create(gfx::Rect { 0, 0, 40, 50 });
         handle->setColor(gfx::Color(1, 0, 0));
         EXPECT_EQ(handle->handleShape().frame(), (gfx::Rect { 1.5, 1.5, 37, 47 }));
         EXPECT_EQ(handle->handleShape().fillColor(), gfx::Color(1, 0, 0));

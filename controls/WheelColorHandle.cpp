@@ -1,4 +1,4 @@
-#include "controls/SpectrumColorHandle.h"
+#include "controls/WheelColorHandle.h"
 
 #include <cmath>
 
@@ -9,45 +9,45 @@
 
 namespace controls {
 
-Ref<SpectrumColorHandle> SpectrumColorHandle::create(gfx::Rect frame)
+Ref<WheelColorHandle> WheelColorHandle::create(gfx::Rect frame)
 {
-    return base::makeRef<SpectrumColorHandle>(frame);
+    return base::makeRef<WheelColorHandle>(frame);
 }
 
-Ref<SpectrumColorHandle> SpectrumColorHandle::create(gfx::Color color)
+Ref<WheelColorHandle> WheelColorHandle::create(gfx::Color color)
 {
     auto handle = create(gfx::Rect {});
     handle->setColor(color);
     return handle;
 }
 
-SpectrumColorHandle::SpectrumColorHandle(gfx::Rect frame)
+WheelColorHandle::WheelColorHandle(gfx::Rect frame)
     : ui::View(frame)
     , m_handleShape(ui::ShapeLayer::create())
 {
     layer().addSublayer(m_handleShape);
 }
 
-void SpectrumColorHandle::relayout()
+void WheelColorHandle::relayout()
 {
     setNeedsLayout();
     layoutIfNeeded();
 }
 
-void SpectrumColorHandle::setColor(gfx::Color color)
+void WheelColorHandle::setColor(gfx::Color color)
 {
     m_color = color;
     relayout();
 }
 
-void SpectrumColorHandle::setAccessoryImage(Ref<gfx::Image> image)
+void WheelColorHandle::setAccessoryImage(Ref<gfx::Image> image)
 {
     auto view = ui::ImageView::create(std::move(image));
     view->setContentMode(ui::ContentMode::ScaleAspectFit);
     setAccessoryView(view);
 }
 
-void SpectrumColorHandle::setAccessoryView(Ref<ui::View> view)
+void WheelColorHandle::setAccessoryView(Ref<ui::View> view)
 {
     if (m_accessoryView)
         m_accessoryView->layer().removeFromSuperlayer();
@@ -57,31 +57,31 @@ void SpectrumColorHandle::setAccessoryView(Ref<ui::View> view)
     relayout();
 }
 
-void SpectrumColorHandle::setAccessoryViewEdgeInsets(gfx::EdgeInsets insets)
+void WheelColorHandle::setAccessoryViewEdgeInsets(gfx::EdgeInsets insets)
 {
     m_accessoryInsets = insets;
     relayout();
 }
 
-void SpectrumColorHandle::setBorderWidth(double width)
+void WheelColorHandle::setBorderWidth(double width)
 {
     m_borderWidth = width;
     relayout();
 }
 
-void SpectrumColorHandle::setBorderColor(gfx::Color color)
+void WheelColorHandle::setBorderColor(gfx::Color color)
 {
     m_borderColor = color;
     relayout();
 }
 
-void SpectrumColorHandle::setShowsShadow(bool shows)
+void WheelColorHandle::setShowsShadow(bool shows)
 {
     m_showsShadow = shows;
     relayout();
 }
 
-gfx::Path SpectrumColorHandle::makeTeardropPath(gfx::Rect rect)
+gfx::Path WheelColorHandle::makeTeardropPath(gfx::Rect rect)
 {
     double w = rect.size.width;
     double h = rect.size.height;
@@ -95,7 +95,7 @@ gfx::Path SpectrumColorHandle::makeTeardropPath(gfx::Rect rect)
     return path;
 }
 
-void SpectrumColorHandle::layoutHandleShape()
+void WheelColorHandle::layoutHandleShape()
 {
     auto size = bounds().size;
     double b = m_borderWidth;
@@ -108,7 +108,7 @@ void SpectrumColorHandle::layoutHandleShape()
     m_handleShape->setPath(makeTeardropPath({ 0, 0, w, h }));
 }
 
-void SpectrumColorHandle::layoutAccessoryView()
+void WheelColorHandle::layoutAccessoryView()
 {
     if (!m_accessoryView)
         return;
@@ -122,7 +122,7 @@ void SpectrumColorHandle::layoutAccessoryView()
     m_accessoryView->layer().setMasksToBounds(true);
 }
 
-void SpectrumColorHandle::updateShadowIfNeeded()
+void WheelColorHandle::updateShadowIfNeeded()
 {
     if (m_showsShadow) {
         UIViewExtensions::dropShadow(*this, gfx::Color::black(), 0.3, { 0, bounds().size.height * 0.125 }, 4);
@@ -132,7 +132,7 @@ void SpectrumColorHandle::updateShadowIfNeeded()
     }
 }
 
-void SpectrumColorHandle::layoutSubviews()
+void WheelColorHandle::layoutSubviews()
 {
     ui::View::layoutSubviews();
     layoutHandleShape();

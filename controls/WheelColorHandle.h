@@ -14,9 +14,9 @@ class ShapeLayer;
 namespace controls {
 
 // The controls of the colour wheel share a border, a border colour and a soft shadow.
-class SpectrumControlStylable {
+class WheelControlStylable {
 public:
-    virtual ~SpectrumControlStylable() = default;
+    virtual ~WheelControlStylable() = default;
     virtual double borderWidth() const = 0;
     virtual void setBorderWidth(double) = 0;
     virtual gfx::Color borderColor() const = 0;
@@ -28,11 +28,11 @@ public:
 
 // The point-down teardrop handle of the colour wheel, filled with its colour and ringed with its border.
 // Every write lays it out again at once. Main thread only.
-class SpectrumColorHandle : public ui::View, public SpectrumControlStylable {
+class WheelColorHandle : public ui::View, public WheelControlStylable {
 public:
-    static Ref<SpectrumColorHandle> create(gfx::Rect frame = {});
-    static Ref<SpectrumColorHandle> create(gfx::Color);
-    explicit SpectrumColorHandle(gfx::Rect frame = {});
+    static Ref<WheelColorHandle> create(gfx::Rect frame = {});
+    static Ref<WheelColorHandle> create(gfx::Color);
+    explicit WheelColorHandle(gfx::Rect frame = {});
 
     gfx::Color color() const { return m_color; }
     void setColor(gfx::Color);
@@ -69,9 +69,9 @@ private:
 };
 
 // A second handle class with the same fields, drawing and behaviour; nothing in the app makes one.
-class LMColorHandle : public SpectrumColorHandle {
+class LMColorHandle : public WheelColorHandle {
 public:
-    using SpectrumColorHandle::SpectrumColorHandle;
+    using WheelColorHandle::WheelColorHandle;
 };
 
 // The triangular handle of the brightness slider: a rounded triangle pointing up, filled with its colour.

@@ -4,48 +4,48 @@
 #include <vector>
 
 #include "controls/ColorWheelView.h"
-#include "controls/SpectrumColorHandle.h"
+#include "controls/WheelColorHandle.h"
 #include "platform/ui/Control.h"
 
 namespace controls {
 
-class SpectrumBrightnessSlider;
-class SpectrumColorPicker;
+class WheelBrightnessSlider;
+class WheelColorPicker;
 
-class SpectrumColorPickerDelegate {
+class WheelColorPickerDelegate {
 public:
-    virtual ~SpectrumColorPickerDelegate() = default;
-    virtual void colorPickerHandleDidChange(SpectrumColorPicker&, SpectrumColorHandle&, gfx::Color) = 0;
+    virtual ~WheelColorPickerDelegate() = default;
+    virtual void colorPickerHandleDidChange(WheelColorPicker&, WheelColorHandle&, gfx::Color) = 0;
 };
 
 // A hue and saturation wheel carrying draggable colour handles, optionally paired with a brightness slider.
 // A touch on the wheel moves the current handle there at its own brightness; the slider changes the
 // brightness. Sends value-changed while a touch moves the handle. Main thread only.
-class SpectrumColorPicker : public ui::Control, public SpectrumControlStylable {
+class WheelColorPicker : public ui::Control, public WheelControlStylable {
 public:
-    static Ref<SpectrumColorPicker> create(gfx::Rect frame = {});
-    explicit SpectrumColorPicker(gfx::Rect frame = {});
+    static Ref<WheelColorPicker> create(gfx::Rect frame = {});
+    explicit WheelColorPicker(gfx::Rect frame = {});
 
-    WeakRef<SpectrumColorPickerDelegate> delegate;
+    WeakRef<WheelColorPickerDelegate> delegate;
     double borderWidth() const override { return m_borderWidth; }
     void setBorderWidth(double) override;
     gfx::Color borderColor() const override { return m_borderColor; }
     void setBorderColor(gfx::Color) override;
     bool showsShadow() const override { return m_showsShadow; }
     void setShowsShadow(bool) override;
-    SpectrumBrightnessSlider* brightnessSlider() const;
+    WheelBrightnessSlider* brightnessSlider() const;
     gfx::Size handleSize() const { return m_handleSize; }
     void setHandleSize(gfx::Size);
     double handleHitboxExtensionY { 10.0 };
-    const std::vector<Ref<SpectrumColorHandle>>& handles() const { return m_handles; }
-    SpectrumColorHandle* currentHandle() const { return m_currentHandle.get(); }
+    const std::vector<Ref<WheelColorHandle>>& handles() const { return m_handles; }
+    WheelColorHandle* currentHandle() const { return m_currentHandle.get(); }
     ColorWheelView& colorWheelView() const { return *m_colorWheelView; }
 
-    Ref<SpectrumColorHandle> addHandle(std::optional<gfx::Color>);
-    void addHandle(Ref<SpectrumColorHandle>);
-    void connect(SpectrumBrightnessSlider&);
+    Ref<WheelColorHandle> addHandle(std::optional<gfx::Color>);
+    void addHandle(Ref<WheelColorHandle>);
+    void connect(WheelBrightnessSlider&);
     void setCurrentHandleColor(gfx::Color);
-    void brightnessSliderDidValueChange(SpectrumBrightnessSlider&);
+    void brightnessSliderDidValueChange(WheelBrightnessSlider&);
     void updateShadowIfNeeded() override;
     void updateBorderIfNeeded();
 
@@ -57,18 +57,18 @@ public:
 
 private:
     void relayout();
-    void placeHandle(SpectrumColorHandle&, gfx::Point locationOnWheel);
+    void placeHandle(WheelColorHandle&, gfx::Point locationOnWheel);
     void feedSlider(gfx::Color trackColor, double brightness);
     void moveCurrentHandle(gfx::Point location, gfx::Color wheelColor);
-    void animateHandleScale(SpectrumColorHandle&, bool grow);
+    void animateHandleScale(WheelColorHandle&, bool grow);
 
     double m_borderWidth { 6.0 };
     gfx::Color m_borderColor { gfx::Color::white() };
     bool m_showsShadow { true };
-    WeakRef<SpectrumBrightnessSlider> m_brightnessSlider;
+    WeakRef<WheelBrightnessSlider> m_brightnessSlider;
     gfx::Size m_handleSize { 42, 52 };
-    std::vector<Ref<SpectrumColorHandle>> m_handles;
-    Ref<SpectrumColorHandle> m_currentHandle;
+    std::vector<Ref<WheelColorHandle>> m_handles;
+    Ref<WheelColorHandle> m_currentHandle;
     Ref<ColorWheelView> m_colorWheelView;
 };
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "controls/SpectrumColorHandle.h"
+#include "controls/WheelColorHandle.h"
 #include "platform/ui/Control.h"
 
 namespace ui {
@@ -11,7 +11,7 @@ class GradientLayer;
 
 namespace controls {
 
-class SpectrumColorPicker;
+class WheelColorPicker;
 
 // The rounded gradient track of the brightness slider.
 class SliderTrackView : public ui::View {
@@ -31,10 +31,10 @@ private:
 
 // The brightness slider of the colour wheel: value 0 is the track colour at full brightness (left), 1 is
 // black (right). Sends touch-down, value-changed on every move and touch-up-inside. Main thread only.
-class SpectrumBrightnessSlider : public ui::Control, public SpectrumControlStylable {
+class WheelBrightnessSlider : public ui::Control, public WheelControlStylable {
 public:
-    static Ref<SpectrumBrightnessSlider> create(gfx::Rect frame = {});
-    explicit SpectrumBrightnessSlider(gfx::Rect frame = {});
+    static Ref<WheelBrightnessSlider> create(gfx::Rect frame = {});
+    explicit WheelBrightnessSlider(gfx::Rect frame = {});
 
     double currentValue() const { return m_currentValue; }
     void setCurrentValue(double);
@@ -50,7 +50,7 @@ public:
     bool showsShadow() const override { return m_showsShadow; }
     void setShowsShadow(bool) override;
 
-    void connect(SpectrumColorPicker&);
+    void connect(WheelColorPicker&);
     static double value(double brightness);
     void updateHandle(double value);
     void updateTrack(gfx::Color);

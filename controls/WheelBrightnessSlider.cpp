@@ -1,9 +1,9 @@
-#include "controls/SpectrumBrightnessSlider.h"
+#include "controls/WheelBrightnessSlider.h"
 
 #include <algorithm>
 
 #include "controls/ColorUtilities.h"
-#include "controls/SpectrumColorPicker.h"
+#include "controls/WheelColorPicker.h"
 #include "controls/UIViewExtensions.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
@@ -45,12 +45,12 @@ void SliderTrackView::layoutSubviews()
     m_gradient->setCornerRadius(layer().cornerRadius());
 }
 
-Ref<SpectrumBrightnessSlider> SpectrumBrightnessSlider::create(gfx::Rect frame)
+Ref<WheelBrightnessSlider> WheelBrightnessSlider::create(gfx::Rect frame)
 {
-    return base::makeRef<SpectrumBrightnessSlider>(frame);
+    return base::makeRef<WheelBrightnessSlider>(frame);
 }
 
-SpectrumBrightnessSlider::SpectrumBrightnessSlider(gfx::Rect frame)
+WheelBrightnessSlider::WheelBrightnessSlider(gfx::Rect frame)
     : ui::Control(frame)
     , m_handle(SliderHandleView::create())
     , m_track(SliderTrackView::create())
@@ -64,60 +64,60 @@ SpectrumBrightnessSlider::SpectrumBrightnessSlider(gfx::Rect frame)
     updateTrack(m_trackColor);
 }
 
-void SpectrumBrightnessSlider::layoutTrack()
+void WheelBrightnessSlider::layoutTrack()
 {
     auto size = bounds().size;
     double height = size.height * 0.75;
     m_track->setFrame({ 0, (size.height - height) / 2, size.width, height });
 }
 
-void SpectrumBrightnessSlider::relayout()
+void WheelBrightnessSlider::relayout()
 {
     setNeedsLayout();
     layoutIfNeeded();
 }
 
-void SpectrumBrightnessSlider::setCurrentValue(double value)
+void WheelBrightnessSlider::setCurrentValue(double value)
 {
     m_currentValue = value;
     updateHandle(value);
 }
 
-void SpectrumBrightnessSlider::setTrackColor(gfx::Color color)
+void WheelBrightnessSlider::setTrackColor(gfx::Color color)
 {
     m_trackColor = color;
     updateTrack(color);
 }
 
-void SpectrumBrightnessSlider::setBorderWidth(double width)
+void WheelBrightnessSlider::setBorderWidth(double width)
 {
     m_borderWidth = width;
     relayout();
 }
 
-void SpectrumBrightnessSlider::setBorderColor(gfx::Color color)
+void WheelBrightnessSlider::setBorderColor(gfx::Color color)
 {
     m_borderColor = color;
     relayout();
 }
 
-void SpectrumBrightnessSlider::setShowsShadow(bool shows)
+void WheelBrightnessSlider::setShowsShadow(bool shows)
 {
     m_showsShadow = shows;
     relayout();
 }
 
-void SpectrumBrightnessSlider::connect(SpectrumColorPicker& picker)
+void WheelBrightnessSlider::connect(WheelColorPicker& picker)
 {
     picker.connect(*this);
 }
 
-double SpectrumBrightnessSlider::value(double brightness)
+double WheelBrightnessSlider::value(double brightness)
 {
     return brightness > 1 ? 0 : 1 - std::max(brightness, 0.0);
 }
 
-void SpectrumBrightnessSlider::updateTrack(gfx::Color color)
+void WheelBrightnessSlider::updateTrack(gfx::Color color)
 {
     auto hsb = color.hsb();
     ui::Transaction::performWithoutActions([&] {
@@ -126,7 +126,7 @@ void SpectrumBrightnessSlider::updateTrack(gfx::Color color)
     setCurrentValue(1 - hsb.brightness);
 }
 
-void SpectrumBrightnessSlider::updateHandle(double value)
+void WheelBrightnessSlider::updateHandle(double value)
 {
     value = std::min(value, 1.0);
     auto hsb = m_trackColor.hsb();
@@ -135,12 +135,12 @@ void SpectrumBrightnessSlider::updateHandle(double value)
     positionHandle(value);
 }
 
-double SpectrumBrightnessSlider::usableWidth() const
+double WheelBrightnessSlider::usableWidth() const
 {
     return m_track->frame().size.width - m_track->layer().cornerRadius();
 }
 
-void SpectrumBrightnessSlider::positionHandle(double value)
+void WheelBrightnessSlider::positionHandle(double value)
 {
     value = std::clamp(value, 0.0, 1.0);
     double r = m_track->layer().cornerRadius();
@@ -150,14 +150,14 @@ void SpectrumBrightnessSlider::positionHandle(double value)
     m_handle->setFrame({ value * width + r / 2 - handleWidth / 2, 0, handleWidth, handleHeight });
 }
 
-gfx::Rect SpectrumBrightnessSlider::handleHitFrame() const
+gfx::Rect WheelBrightnessSlider::handleHitFrame() const
 {
     double r = m_track->layer().cornerRadius();
     double handleWidth = bounds().size.height * 1.15;
     return bounds().insetBy(r / 2 - handleWidth / 2, 0);
 }
 
-void SpectrumBrightnessSlider::updateShadowIfNeeded()
+void WheelBrightnessSlider::updateShadowIfNeeded()
 {
     gfx::Size offset { 0, bounds().size.height * 0.01 };
     for (ui::View* view : { static_cast<ui::View*>(m_handle.get()), static_cast<ui::View*>(m_track.get()) }) {
@@ -170,7 +170,7 @@ void SpectrumBrightnessSlider::updateShadowIfNeeded()
     }
 }
 
-void SpectrumBrightnessSlider::layoutSubviews()
+void WheelBrightnessSlider::layoutSubviews()
 {
     ui::Control::layoutSubviews();
     layoutTrack();
@@ -182,20 +182,20 @@ void SpectrumBrightnessSlider::layoutSubviews()
     updateShadowIfNeeded();
 }
 
-bool SpectrumBrightnessSlider::pointInside(gfx::Point point, const ui::Event* event) const
+bool WheelBrightnessSlider::pointInside(gfx::Point point, const ui::Event* event) const
 {
     if (handleHitFrame().contains(point))
         return true;
     return ui::Control::pointInside(point, event);
 }
 
-bool SpectrumBrightnessSlider::beginTracking(const ui::Touch& touch, const ui::Event&)
+bool WheelBrightnessSlider::beginTracking(const ui::Touch& touch, const ui::Event&)
 {
     // The control itself sends touch-down and, at the end, touch-up-inside.
     return handleHitFrame().contains(touch.location(this));
 }
 
-bool SpectrumBrightnessSlider::continueTracking(const ui::Touch& touch, const ui::Event&)
+bool WheelBrightnessSlider::continueTracking(const ui::Touch& touch, const ui::Event&)
 {
     double x = touch.location(this).x;
     double width = usableWidth();

@@ -1,21 +1,21 @@
-#include "controls/SpectrumColorPicker.h"
+#include "controls/WheelColorPicker.h"
 
 #include <cmath>
 
 #include "controls/ColorUtilities.h"
-#include "controls/SpectrumBrightnessSlider.h"
+#include "controls/WheelBrightnessSlider.h"
 #include "controls/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/touch/Touch.h"
 
 namespace controls {
 
-Ref<SpectrumColorPicker> SpectrumColorPicker::create(gfx::Rect frame)
+Ref<WheelColorPicker> WheelColorPicker::create(gfx::Rect frame)
 {
-    return base::makeRef<SpectrumColorPicker>(frame);
+    return base::makeRef<WheelColorPicker>(frame);
 }
 
-SpectrumColorPicker::SpectrumColorPicker(gfx::Rect frame)
+WheelColorPicker::WheelColorPicker(gfx::Rect frame)
     : ui::Control(frame)
     , m_colorWheelView(ColorWheelView::create())
 {
@@ -23,44 +23,44 @@ SpectrumColorPicker::SpectrumColorPicker(gfx::Rect frame)
     addSubview(m_colorWheelView);
 }
 
-void SpectrumColorPicker::relayout()
+void WheelColorPicker::relayout()
 {
     setNeedsLayout();
     layoutIfNeeded();
 }
 
-void SpectrumColorPicker::setBorderWidth(double width)
+void WheelColorPicker::setBorderWidth(double width)
 {
     m_borderWidth = width;
     relayout();
 }
 
-void SpectrumColorPicker::setBorderColor(gfx::Color color)
+void WheelColorPicker::setBorderColor(gfx::Color color)
 {
     m_borderColor = color;
     relayout();
 }
 
-void SpectrumColorPicker::setShowsShadow(bool shows)
+void WheelColorPicker::setShowsShadow(bool shows)
 {
     m_showsShadow = shows;
     relayout();
 }
 
-void SpectrumColorPicker::setHandleSize(gfx::Size size)
+void WheelColorPicker::setHandleSize(gfx::Size size)
 {
     m_handleSize = size;
     setNeedsLayout();
 }
 
-SpectrumBrightnessSlider* SpectrumColorPicker::brightnessSlider() const
+WheelBrightnessSlider* WheelColorPicker::brightnessSlider() const
 {
     return m_brightnessSlider.lock().get();
 }
 
-Ref<SpectrumColorHandle> SpectrumColorPicker::addHandle(std::optional<gfx::Color> color)
+Ref<WheelColorHandle> WheelColorPicker::addHandle(std::optional<gfx::Color> color)
 {
-    auto handle = SpectrumColorHandle::create(gfx::Rect {});
+    auto handle = WheelColorHandle::create(gfx::Rect {});
     handle->setColor(color.value_or(gfx::Color::white()));
     handle->setNeedsLayout();
     handle->layoutIfNeeded();
@@ -68,7 +68,7 @@ Ref<SpectrumColorHandle> SpectrumColorPicker::addHandle(std::optional<gfx::Color
     return handle;
 }
 
-void SpectrumColorPicker::addHandle(Ref<SpectrumColorHandle> handle)
+void WheelColorPicker::addHandle(Ref<WheelColorHandle> handle)
 {
     m_handles.push_back(handle);
     m_colorWheelView->addSubview(handle);
@@ -78,23 +78,23 @@ void SpectrumColorPicker::addHandle(Ref<SpectrumColorHandle> handle)
     m_currentHandle = handle;
 }
 
-void SpectrumColorPicker::connect(SpectrumBrightnessSlider& slider)
+void WheelColorPicker::connect(WheelBrightnessSlider& slider)
 {
     slider.addTarget(this,
-        [this](ui::Control& sender) { brightnessSliderDidValueChange(static_cast<SpectrumBrightnessSlider&>(sender)); },
+        [this](ui::Control& sender) { brightnessSliderDidValueChange(static_cast<WheelBrightnessSlider&>(sender)); },
         ui::ControlEvent::ValueChanged);
     auto previous = m_brightnessSlider.lock();
-    m_brightnessSlider = std::static_pointer_cast<SpectrumBrightnessSlider>(slider.shared_from_this());
+    m_brightnessSlider = std::static_pointer_cast<WheelBrightnessSlider>(slider.shared_from_this());
     if (previous && previous.get() != &slider)
         previous->removeTarget(this, ui::ControlEvent::ValueChanged);
 }
 
-void SpectrumColorPicker::placeHandle(SpectrumColorHandle& handle, gfx::Point location)
+void WheelColorPicker::placeHandle(WheelColorHandle& handle, gfx::Point location)
 {
     handle.setCenter({ location.x, location.y - handle.bounds().size.height / 2 });
 }
 
-void SpectrumColorPicker::setCurrentHandleColor(gfx::Color color)
+void WheelColorPicker::setCurrentHandleColor(gfx::Color color)
 {
     if (!m_currentHandle)
         return;
@@ -104,7 +104,7 @@ void SpectrumColorPicker::setCurrentHandleColor(gfx::Color color)
         slider->setTrackColor(m_currentHandle->color());
 }
 
-void SpectrumColorPicker::brightnessSliderDidValueChange(SpectrumBrightnessSlider& slider)
+void WheelColorPicker::brightnessSliderDidValueChange(WheelBrightnessSlider& slider)
 {
     if (!m_currentHandle)
         return;
@@ -113,7 +113,7 @@ void SpectrumColorPicker::brightnessSliderDidValueChange(SpectrumBrightnessSlide
         target->colorPickerHandleDidChange(*this, *m_currentHandle, m_currentHandle->color());
 }
 
-void SpectrumColorPicker::updateShadowIfNeeded()
+void WheelColorPicker::updateShadowIfNeeded()
 {
     if (m_showsShadow) {
         UIViewExtensions::dropShadow(*this, gfx::Color::black(), 0.35, { 0, bounds().size.height * 0.01 }, 4);
@@ -123,7 +123,7 @@ void SpectrumColorPicker::updateShadowIfNeeded()
     }
 }
 
-void SpectrumColorPicker::updateBorderIfNeeded()
+void WheelColorPicker::updateBorderIfNeeded()
 {
     setBackgroundColor(m_borderWidth > 0 ? m_borderColor : gfx::Color::clear());
     layer().setCornerRadius(bounds().size.height / 2);
@@ -133,7 +133,7 @@ void SpectrumColorPicker::updateBorderIfNeeded()
     m_colorWheelView->setFrame({ bounds().midX() - side / 2, bounds().midY() - side / 2, side, side });
 }
 
-void SpectrumColorPicker::layoutSubviews()
+void WheelColorPicker::layoutSubviews()
 {
     ui::Control::layoutSubviews();
     updateShadowIfNeeded();
@@ -148,7 +148,7 @@ void SpectrumColorPicker::layoutSubviews()
     }
 }
 
-bool SpectrumColorPicker::pointInside(gfx::Point point, const ui::Event* event) const
+bool WheelColorPicker::pointInside(gfx::Point point, const ui::Event* event) const
 {
     auto grown = bounds().insetBy(-m_handleSize.width, -m_handleSize.height);
     if (grown.contains(point))
@@ -156,17 +156,17 @@ bool SpectrumColorPicker::pointInside(gfx::Point point, const ui::Event* event) 
     return ui::Control::pointInside(point, event);
 }
 
-void SpectrumColorPicker::feedSlider(gfx::Color trackColor, double brightness)
+void WheelColorPicker::feedSlider(gfx::Color trackColor, double brightness)
 {
     auto slider = m_brightnessSlider.lock();
     if (!slider)
         return;
     slider->setTrackColor(trackColor);
-    slider->setCurrentValue(SpectrumBrightnessSlider::value(brightness));
+    slider->setCurrentValue(WheelBrightnessSlider::value(brightness));
     slider->updateHandle(slider->currentValue());
 }
 
-void SpectrumColorPicker::moveCurrentHandle(gfx::Point location, gfx::Color wheelColor)
+void WheelColorPicker::moveCurrentHandle(gfx::Point location, gfx::Color wheelColor)
 {
     double brightness = m_currentHandle->color().hsb().brightness;
     m_currentHandle->setColor(colorWithBrightness(wheelColor, brightness));
@@ -177,7 +177,7 @@ void SpectrumColorPicker::moveCurrentHandle(gfx::Point location, gfx::Color whee
     sendActions(ui::ControlEvent::ValueChanged);
 }
 
-bool SpectrumColorPicker::beginTracking(const ui::Touch& touch, const ui::Event&)
+bool WheelColorPicker::beginTracking(const ui::Touch& touch, const ui::Event&)
 {
     auto location = touch.location(m_colorWheelView.get());
     if (m_currentHandle) {
@@ -197,7 +197,7 @@ bool SpectrumColorPicker::beginTracking(const ui::Touch& touch, const ui::Event&
         if (auto slider = m_brightnessSlider.lock()) {
             auto brightness = handle->color().hsb().brightness;
             slider->setTrackColor(colorWithBrightness(handle->color(), 1));
-            slider->setCurrentValue(SpectrumBrightnessSlider::value(brightness));
+            slider->setCurrentValue(WheelBrightnessSlider::value(brightness));
             slider->updateHandle(slider->currentValue());
         }
         m_currentHandle = handle;
@@ -206,7 +206,7 @@ bool SpectrumColorPicker::beginTracking(const ui::Touch& touch, const ui::Event&
     return false;
 }
 
-bool SpectrumColorPicker::continueTracking(const ui::Touch& touch, const ui::Event&)
+bool WheelColorPicker::continueTracking(const ui::Touch& touch, const ui::Event&)
 {
     if (!m_currentHandle)
         return false;
@@ -225,14 +225,14 @@ bool SpectrumColorPicker::continueTracking(const ui::Touch& touch, const ui::Eve
     return true;
 }
 
-void SpectrumColorPicker::endTracking(const ui::Touch*, const ui::Event*)
+void WheelColorPicker::endTracking(const ui::Touch*, const ui::Event*)
 {
     // The control sends touch-up-inside itself at the end of the sequence.
     if (m_currentHandle)
         animateHandleScale(*m_currentHandle, false);
 }
 
-void SpectrumColorPicker::animateHandleScale(SpectrumColorHandle& handle, bool grow)
+void WheelColorPicker::animateHandleScale(WheelColorHandle& handle, bool grow)
 {
     gfx::AffineTransform target;
     if (grow) {
@@ -241,7 +241,7 @@ void SpectrumColorPicker::animateHandleScale(SpectrumColorHandle& handle, bool g
         target = gfx::AffineTransform::makeTranslation(0, -(handle.bounds().size.height * 0.25 * 0.5))
                      .concatenating(gfx::AffineTransform::makeScale(1.25, 1.25));
     }
-    auto view = std::static_pointer_cast<SpectrumColorHandle>(handle.shared_from_this());
+    auto view = std::static_pointer_cast<WheelColorHandle>(handle.shared_from_this());
     ui::View::animateWithSpring(0.15, 0, 1.0, 0.6, [view, target] { view->setTransform(target); });
 }
 
