@@ -19,29 +19,23 @@ void LMBackupManager::addBackup(Ref<LMBackupItem> item)
 
 void LMBackupManager::undo()
 {
-    if (pathArray.empty())
-        return;
-    // Hold the record: a delegate may replace this manager's stacks while it applies it.
-    Ref<LMBackupItem> item = pathArray.back();
-    item->isUndo = true;
-    bufferArray.push_back(item);
-    pathArray.pop_back();
-    auto self = shared_from_this();
-    if (auto applier = delegate.lock())
-        applier->applyBackupItem(*this, *item);
-    if (auto notified = notifyDelegate.lock())
-        notified->didApplyBackupItem(*this, *item);
-    post();
+    step(pathArray, bufferArray, true);
 }
 
 void LMBackupManager::redo()
 {
-    if (bufferArray.empty())
+    step(bufferArray, pathArray, false);
+}
+
+void LMBackupManager::step(std::vector<Ref<LMBackupItem>>& from, std::vector<Ref<LMBackupItem>>& to, bool isUndo)
+{
+    if (from.empty())
         return;
-    Ref<LMBackupItem> item = bufferArray.back();
-    item->isUndo = false;
-    pathArray.push_back(item);
-    bufferArray.pop_back();
+    // Hold the record: a delegate may replace this manager's stacks while it applies it.
+    Ref<LMBackupItem> item = from.back();
+    item->isUndo = isUndo;
+    to.push_back(item);
+    from.pop_back();
     auto self = shared_from_this();
     if (auto applier = delegate.lock())
         applier->applyBackupItem(*this, *item);

@@ -50,5 +50,7 @@ public:
     WeakRef<LMBackupManagerNotifyDelegate> notifyDelegate;
 
 private:
+    // Moves the newest record of `from` onto `to`, applies it (undoing when `isUndo`) and posts.
+    void step(std::vector<Ref<LMBackupItem>>& from, std::vector<Ref<LMBackupItem>>& to, bool isUndo);
     void post();
 };
