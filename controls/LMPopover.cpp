@@ -247,7 +247,8 @@ void LMPopover::presentAnimated()
     }
     m_contentView->setFrame(frame);
     addSubview(m_contentView);
-    m_containerView->addSubview(shared_from_this());
+    if (auto container = m_containerView.lock())
+        container->addSubview(shared_from_this());
     computeFrame();
     setTransform(gfx::AffineTransform::makeScale(0, 0));
     if (willShowHandler)
@@ -272,7 +273,10 @@ void LMPopover::computeFrame()
     double w = content.size.width;
     double h = content.size.height;
     auto point = *m_arrowShowPoint;
-    auto& container = *m_containerView;
+    auto containerRef = m_containerView.lock();
+    if (!containerRef)
+        return;
+    auto& container = *containerRef;
     bool vertical = popoverType == PopoverType::up || popoverType == PopoverType::down
         || popoverType == PopoverType::automatic;
     if (vertical)
@@ -361,8 +365,8 @@ std::vector<PopoverOutlineSegment> LMPopover::outline() const
     input.arrowHeight = arrowSize.height;
     input.cornerRadius = cornerRadius;
     input.side = popoverType;
-    if (m_arrowShowPoint && m_containerView)
-        input.arrowX = m_containerView->convertPointToView(*m_arrowShowPoint, this).x;
+    if (auto container = m_containerView.lock(); m_arrowShowPoint && container)
+        input.arrowX = container->convertPointToView(*m_arrowShowPoint, this).x;
     return popoverOutline(input);
 }
 

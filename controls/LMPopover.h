@@ -84,7 +84,7 @@ public:
     void dismiss();
     bool accessibilityPerformEscape();
 
-    ui::View* containerView() const { return m_containerView.get(); }
+    ui::View* containerView() const { return m_containerView.lock().get(); }
     ui::View* contentView() const { return m_contentView.get(); }
     std::optional<gfx::Point> arrowShowPoint() const { return m_arrowShowPoint; }
     bool isDismissing() const { return m_dismissing; }
@@ -100,7 +100,8 @@ private:
     void computeFrame();
     void removeOverlayDecorations();
 
-    Ref<ui::View> m_containerView;
+    // Weak: the container holds the popover as a subview while it shows.
+    std::weak_ptr<ui::View> m_containerView;
     Ref<ui::View> m_contentView;
     std::optional<gfx::Point> m_arrowShowPoint;
     Ref<ui::VisualEffectView> m_blurView;

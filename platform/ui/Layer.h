@@ -220,7 +220,10 @@ private:
         Ref<Animation> animation;
         base::TimerId finishTimer { 0 };
         bool stopped { false };
-        std::vector<Ref<AnimationCompletionGroup>> groups;
+        // The finish timer owns the groups (their completions often hold this layer's view); the layer
+        // owns them only when no timer will end the animation.
+        std::vector<WeakRef<AnimationCompletionGroup>> groups;
+        std::vector<Ref<AnimationCompletionGroup>> heldGroups;
     };
 
     std::optional<PendingAction> beginPropertyChange(std::string_view key);

@@ -93,20 +93,25 @@ void Layer::addAnimation(const Ref<Animation>& animation, const std::string& key
     if (!key.empty())
         removeAnimation(key);
 
-    RunningAnimation running { m_nextAnimationId++, key, copy, 0, false, {} };
+    RunningAnimation running { m_nextAnimationId++, key, copy, 0, false, {}, {} };
+    std::vector<Ref<AnimationCompletionGroup>> groups;
     for (auto& group : AnimationCompletionGroup::openGroups()) {
         group->memberDidStart();
         running.groups.push_back(group);
+        groups.push_back(group);
     }
     double end = copy->endTime();
     auto* loop = base::RunLoop::main();
     if (loop && std::isfinite(end)) {
         WeakRef<Layer> weakThis = weak_from_this();
         std::uint64_t id = running.id;
-        running.finishTimer = loop->postAfter(std::max(0.0, end - now), [weakThis, id] {
-            if (auto layer = weakThis.lock())
-                layer->animationDidReachEnd(id);
-        });
+        running.finishTimer
+            = loop->postAfter(std::max(0.0, end - now), [weakThis, id, groups = std::move(groups)] {
+                  if (auto layer = weakThis.lock())
+                      layer->animationDidReachEnd(id);
+              });
+    } else {
+        running.heldGroups = std::move(groups);
     }
     m_animations.push_back(std::move(running));
     invalidate();
@@ -117,10 +122,17 @@ void Layer::notifyStop(RunningAnimation& running, bool finished, bool deferred)
     if (running.stopped)
         return;
     running.stopped = true;
+    // Taken before the timer that owns them is cancelled.
+    std::vector<Ref<AnimationCompletionGroup>> groups;
+    for (auto& weakGroup : running.groups) {
+        if (auto group = weakGroup.lock())
+            groups.push_back(std::move(group));
+    }
+    running.heldGroups.clear();
     auto* loop = base::RunLoop::main();
     if (running.finishTimer && loop)
         loop->cancelTimer(running.finishTimer);
-    auto deliver = [animation = running.animation, groups = running.groups, finished] {
+    auto deliver = [animation = running.animation, groups = std::move(groups), finished] {
         if (auto& onStop = animation->onStop())
             onStop(finished);
         for (auto& group : groups)

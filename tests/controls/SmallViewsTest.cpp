@@ -244,6 +244,7 @@ namespace {
     {
         window = ui::Window::create({ 0, 0, 320, 568 });
         window->makeKeyAndVisible();
+        host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
         EXPECT_DOUBLE_EQ(LMInputBoxView::create()->actualBox()->frame().size.width, 270);
         using O = ui::InterfaceOrientation;
         using I = ui::UserInterfaceIdiom;
@@ -260,6 +261,8 @@ namespace {
         EXPECT_TRUE(box->secureInput());
         box->cancelButtonTapped();
         EXPECT_EQ(cancels, 1);
+        host->advance(0.5);
+        EXPECT_EQ(box->superview(), nullptr);
     }
 
 } // namespace

@@ -67,7 +67,8 @@ namespace {
     // A font of the face at its design units, where advances are exact integers.
     hb_font_t* unitFontOf(hb_face_t* face)
     {
-        static std::unordered_map<hb_face_t*, hb_font_t*> fonts;
+        // Never destroyed, like the faces it points into: fonts are asked for until the process ends.
+        static auto& fonts = *new std::unordered_map<hb_face_t*, hb_font_t*>;
         auto it = fonts.find(face);
         if (it != fonts.end())
             return it->second;
