@@ -80,6 +80,33 @@ namespace {
         EXPECT_EQ(completions[1], std::pair(2, true));
     }
 
+    TEST(ViewAnimationTest, ACompletionHoldingItsOwnViewKeepsItOnlyUntilTheAnimationEndsOrTheLoopGoes)
+    {
+        struct Case {
+            const char* name;
+            bool runToEnd;
+        };
+        for (auto c : { Case { "finished", true }, Case { "loop gone first", false } }) {
+            SCOPED_TRACE(c.name);
+            std::weak_ptr<View> weakView;
+            bool completed = false;
+            {
+                ui::testing::ManualMainLoop loop;
+                auto view = View::create({ 0, 0, 100, 100 });
+                weakView = view;
+                View::animate(
+                    0.3, [&] { view->setAlpha(0); }, [view, &completed](bool) { completed = true; });
+                view = nullptr;
+                // The running animation keeps the view to complete on it.
+                EXPECT_FALSE(weakView.expired());
+                if (c.runToEnd)
+                    loop.advance(0.3);
+                EXPECT_EQ(completed, c.runToEnd);
+            }
+            EXPECT_TRUE(weakView.expired());
+        }
+    }
+
     TEST(ViewAnimationTest, BlocksWithoutChangesOrDurationStillCompleteLater)
     {
         ui::testing::ManualMainLoop loop;
