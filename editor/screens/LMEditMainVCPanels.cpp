@@ -204,9 +204,18 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
             navBottomTool->pushViewController(panel, false);
         return;
     }
-    case LMToolPanelRequest::Kind::ImageEdit:
+    case LMToolPanelRequest::Kind::ImageEdit: {
         panelNotAvailable("image edit panel (LMImageEditVC)");
+        // Without the panel its undo scope still applies: the gestures on what was tapped are undone from the
+        // header.
+        auto canvas = mEditorView.lock();
+        if (request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas)
+            mActiveBackupManager = canvas->mDesignBackupManager;
+        else if (request.editObject)
+            mActiveBackupManager = request.editObject->backupManager;
+        refreshUndoRedoMenu();
         return;
+    }
     case LMToolPanelRequest::Kind::GifObjectEdit:
         panelNotAvailable("GIF object panel (LMGIFObjectEditVC)");
         return;

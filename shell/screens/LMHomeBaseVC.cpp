@@ -134,11 +134,16 @@ namespace {
         auto shown = std::make_shared<WeakRef<ui::ViewController>>();
         auto picker = base::makeRef<photos::PhotoPicker>(
             configuration, [weakHost, shown, allowsVideo](std::vector<photos::PhotoPickerResult> picked) {
+                // The editor comes once the picker is gone, so it appears as any pushed screen does.
+                auto open = [weakHost, allowsVideo, picked] {
+                    auto home = weakHost.lock();
+                    if (home && !picked.empty())
+                        openPickedMedia(picked.front(), allowsVideo, home->navigationController());
+                };
                 if (auto screen = shown->lock())
-                    screen->dismiss(true);
-                auto home = weakHost.lock();
-                if (home && !picked.empty())
-                    openPickedMedia(picked.front(), allowsVideo, home->navigationController());
+                    screen->dismiss(true, open);
+                else
+                    open();
             });
         *shown = picker;
         host.present(picker, true);
