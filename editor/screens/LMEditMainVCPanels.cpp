@@ -206,14 +206,13 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
     }
     case LMToolPanelRequest::Kind::ImageEdit: {
         panelNotAvailable("image edit panel (LMImageEditVC)");
-        // Without the panel its undo scope still applies: the gestures on what was tapped are undone from the
-        // header.
-        auto canvas = mEditorView.lock();
-        if (request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas)
-            mActiveBackupManager = canvas->mDesignBackupManager;
-        else if (request.editObject)
-            mActiveBackupManager = request.editObject->backupManager;
-        refreshUndoRedoMenu();
+        // Without the panel the header still undoes the design background's gestures while it is selected;
+        // anything else stays with the canvas's own records.
+        if (auto canvas = mEditorView.lock()) {
+            bool background = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas->mDesignBackupManager;
+            mActiveBackupManager = background ? canvas->mDesignBackupManager : canvas->mMainBackupManager;
+            refreshUndoRedoMenu();
+        }
         return;
     }
     case LMToolPanelRequest::Kind::GifObjectEdit:

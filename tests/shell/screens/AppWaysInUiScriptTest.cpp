@@ -380,9 +380,13 @@ screenshot 17-back
     run(R"(
 wait 0.5
 expect "Create"
+expect "Auto-saved"
+screenshot 18-home-after-back
+tap "Got it"
+wait 0.5
 tap #viewTabProjects
 wait 0.5
-screenshot 18-projects
+screenshot 19-projects
 )", "projects");
     auto recent = LMRecentManager::shared().getRecentProjects(std::nullopt);
     ASSERT_FALSE(recent.empty());
@@ -421,9 +425,15 @@ tap #btnSaveGIF
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     waitForSaved(1);
-    run("tap #btnSaveVideo", "mp4");
+    // The first save brought the feedback pop-up over the save screen.
+    run(R"(
+screenshot 23-gif-saved
+tap #btnClose
+wait 0.5
+tap #btnSaveVideo
+)", "mp4");
     waitForSaved(2);
-    run("screenshot 23-video-saved", "saved");
+    run("screenshot 24-video-saved", "saved");
     auto gifs = savedFiles({ ".gif" });
     auto movies = savedFiles({ ".mp4" });
     ASSERT_EQ(gifs.size(), 1u);
