@@ -336,11 +336,14 @@ TEST_F(HomeScreenTest, PhotoToolsPickFromTheLibraryAndOpenTheEditor)
     bitmap->context().fillRect({ 0, 0, 90, 60 });
     auto png = gfx::encodePng(*bitmap->makeImage()).value();
     std::ofstream(photos / "photo.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::filesystem::copy_file(
+        testing_support::fixturePath("editor/documents/collage/project/data/DF20F3F4-D930-43D4-9A72-3C689BF156B9.gif"),
+        photos / "anim.gif");
     // A movie as the picker judges one: an MPEG-4 "ftyp" box.
     std::ofstream(photos / "clip.mp4", std::ios::binary).write("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24);
 
     enum class Home { Main, Emoji };
-    enum class Answer { Photo, Movie, Cancel };
+    enum class Answer { Photo, Movie, Gif, Cancel };
     struct Case {
         const char* name;
         Home home;
@@ -358,6 +361,10 @@ TEST_F(HomeScreenTest, PhotoToolsPickFromTheLibraryAndOpenTheEditor)
             true },
         { "photo only refuses a movie", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO, photos::PhotoPickerFilter::Images,
             Answer::Movie, false },
+        { "photo or video: a GIF", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO, photos::PhotoPickerFilter::Any,
+            Answer::Gif, true },
+        { "photo only: a GIF is a still picture", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO,
+            photos::PhotoPickerFilter::Images, Answer::Gif, true },
         { "cancel", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO, photos::PhotoPickerFilter::Any, Answer::Cancel,
             false },
         { "emoji from photo", Home::Emoji, LM_Home_TOOL_TYPE::_NONE, photos::PhotoPickerFilter::Images, Answer::Photo,
@@ -396,6 +403,9 @@ TEST_F(HomeScreenTest, PhotoToolsPickFromTheLibraryAndOpenTheEditor)
         case Answer::Movie:
             picker->openFile(photos / "clip.mp4");
             break;
+        case Answer::Gif:
+            picker->openFile(photos / "anim.gif");
+            break;
         case Answer::Cancel:
             picker->cancel();
             break;
@@ -406,11 +416,19 @@ TEST_F(HomeScreenTest, PhotoToolsPickFromTheLibraryAndOpenTheEditor)
         if (!editor)
             continue;
         EXPECT_EQ(nullptr, navigation->presentedViewController()) << "the picker is gone";
-        if (c.answer == Answer::Movie) {
+        bool animated = c.filter == photos::PhotoPickerFilter::Any && c.answer != Answer::Photo;
+        if (animated) {
             EXPECT_EQ(LM_MODE::_PHOTO, editor->inputs.editMode);
-            EXPECT_EQ(LM_EDIT_SOURCE_TYPE::_VIDEO, editor->inputs.editSourceType);
+            EXPECT_EQ(c.answer == Answer::Gif ? LM_EDIT_SOURCE_TYPE::_GIF : LM_EDIT_SOURCE_TYPE::_VIDEO,
+                editor->inputs.editSourceType);
             ASSERT_TRUE(editor->inputs.editVideoURL);
-            EXPECT_EQ(base::Url::fileUrl(photos / "clip.mp4"), *editor->inputs.editVideoURL);
+            EXPECT_EQ(base::Url::fileUrl(photos / (c.answer == Answer::Gif ? "anim.gif" : "clip.mp4")),
+                *editor->inputs.editVideoURL);
+            EXPECT_FALSE(editor->inputs.image);
+        } else if (c.answer == Answer::Gif) {
+            EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
+            ASSERT_TRUE(editor->inputs.image) << "the GIF's first frame";
+            EXPECT_FALSE(editor->inputs.editVideoURL);
         } else {
             EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
             ASSERT_TRUE(editor->inputs.image);
