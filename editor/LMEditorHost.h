@@ -1,12 +1,16 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 struct LMEditorResult;
 class LMObjectView;
+namespace gfx {
+class Image;
+}
 
 // What an object editor opened by the canvas edits (the image edit panel's modes).
 enum class LM_ImageEdit_Mode {
@@ -33,6 +37,17 @@ struct LMToolPanelRequest {
     LMObjectView* editObject { nullptr };
 };
 
+// One wish for a photo from the library, and who receives it: the canvas (design background or a new image
+// object), a collage cell or a template photo slot. The receivers hold their target weakly; a target gone by
+// the time of the pick receives nothing.
+struct LMPhotoPickRequest {
+    bool isEnableCropCutout { false };
+    // A still picture (a GIF's first frame when didChooseGIF is not set) and its web address, none for a file.
+    std::function<void(const std::shared_ptr<gfx::Image>&, const std::optional<std::string>& url)> didChooseImage;
+    // A picked GIF as stored, when the receiver takes animations.
+    std::function<void(const std::string& data, const std::optional<std::string>& url)> didChooseGIF;
+};
+
 // The editing screen as the canvas reaches it through its weak `mEditMainVC`: the parts of LMEditMainVC the
 // canvas reads and drives. The editing screen implements it; tests pass a recording one. Every operation
 // has a harmless default so a screen implements only what it shows. Main thread.
@@ -51,6 +66,8 @@ public:
     virtual void pushToolPanel(const LMToolPanelRequest&) { }
     // The photo chooser, presented from the editing screen with the canvas as its delegate.
     virtual void presentPhotoPicker(bool /*isEnableCropCutout*/) { }
+    // The photo chooser for any receiver; one picture (or GIF) goes to it, cancel gives it nothing.
+    virtual void presentPhotoPickerFor(LMPhotoPickRequest) { }
     // The stored project could not be opened: the screen shows the message and leaves.
     virtual void showOpenFailedAlert(const std::string& /*message*/) { }
 

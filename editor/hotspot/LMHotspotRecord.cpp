@@ -55,12 +55,24 @@ public:
         : m_canvas(std::move(canvas))
     {
     }
-    void hotspotViewDidSelectAddPhoto(LMHotspotView&) override
+    void hotspotViewDidSelectAddPhoto(LMHotspotView& slot) override
     {
-        if (auto canvas = m_canvas.lock()) {
-            if (auto host = canvas->mEditMainVC.lock())
-                host->presentPhotoPicker(false);
-        }
+        auto canvas = m_canvas.lock();
+        auto host = canvas ? canvas->mEditMainVC.lock() : nullptr;
+        if (!host)
+            return;
+        // The slot itself receives the picture, or the GIF as it is stored.
+        WeakRef<ui::View> weakSlot = slot.weak_from_this();
+        LMPhotoPickRequest request;
+        request.didChooseImage = [weakSlot](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
+            if (auto target = std::static_pointer_cast<LMHotspotView>(weakSlot.lock()))
+                target->didChooseImage(picture, url);
+        };
+        request.didChooseGIF = [weakSlot](const std::string& data, const std::optional<std::string>& url) {
+            if (auto target = std::static_pointer_cast<LMHotspotView>(weakSlot.lock()))
+                target->didChooseGIF(data, url);
+        };
+        host->presentPhotoPickerFor(std::move(request));
     }
     void hotspotViewDidChangeActiveState(LMHotspotView& slot) override
     {

@@ -11,7 +11,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
 
 namespace {
 
@@ -69,8 +71,7 @@ void LMEditCanvasVC::loadView()
     btnDeleteBg = panelButton("btnDeleteBg", "Delete Image", { 10, 60, 110, 44 });
     btnDeleteBg->addAction([this](ui::Control&) { deleteBackground(); }, ui::ControlEvent::TouchUpInside);
     btnChangeSize = panelButton("btnChangeSize", "Size", { 120, 60, 70, 44 });
-    btnChangeSize->addAction([](ui::Control&) { LMEditMainVC::panelNotAvailable("canvas size list"); },
-        ui::ControlEvent::TouchUpInside);
+    btnChangeSize->addAction([this](ui::Control&) { changeCanvasSize(); }, ui::ControlEvent::TouchUpInside);
     viewBgColorContainer = ui::View::create({ 195, 50, 190, 70 });
     viewBgColorContainer->setAccessibilityIdentifier("viewBgColorContainer");
     btnBgColor = base::makeRef<controls::LMColorButton>(gfx::Rect { 0, 10, 44, 44 });
@@ -187,6 +188,29 @@ void LMEditCanvasVC::pickBackgroundColor()
     });
     if (auto* navigation = picker->mViewController ? picker->mViewController->navigationController() : nullptr)
         navigation->pushViewController(picker, false);
+}
+
+void LMEditCanvasVC::changeCanvasSize()
+{
+    // The design size list comes with the design screens; until then the size is typed in.
+    auto design = ui::Storyboard::named(LMCustomCanvasSizeVC::kStoryboardName);
+    auto dialog = design ? design->instantiate<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kClassName) : nullptr;
+    if (!dialog)
+        return;
+    auto self = std::static_pointer_cast<LMEditCanvasVC>(shared_from_this());
+    dialog->delegate = std::shared_ptr<LMCustomeCanvasSizeVCDelegate>(self, this);
+    dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+    dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    present(dialog, true);
+}
+
+void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
+{
+    auto canvas = mEditorView.lock();
+    if (!canvas || size.width <= 0 || size.height <= 0)
+        return;
+    if (canvas->changeDesignCanvas(shell::AppData::customCanvasSize(true, size.width, size.height), size))
+        canvas->mHasEdits = true;
 }
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)

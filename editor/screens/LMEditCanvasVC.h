@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "controls/LMToolBaseVC.h"
+#include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Color.h"
@@ -20,7 +21,7 @@ class Switch;
 
 // The canvas settings panel: adds or deletes the background image, opens the size list, sets the
 // background colour and switches the background to transparent. A bottom tool panel. Main thread.
-class LMEditCanvasVC : public controls::LMToolBaseVC, public LMCanvasSettingsPanel {
+class LMEditCanvasVC : public controls::LMToolBaseVC, public LMCanvasSettingsPanel, public LMCustomeCanvasSizeVCDelegate {
 public:
     static constexpr const char* kClassName = "LMEditCanvasVC";
 
@@ -47,6 +48,10 @@ public:
     void pickBackgroundColor();
     void applyBackgroundColor(gfx::Color);
     void toggleTransparent();
+    // The design size list once it is part of the app; until then the custom size dialog, whose size the
+    // design takes (objects rescaled with it).
+    void changeCanvasSize();
+    void didSetCustomCanvasSize(gfx::Size) override;
 
 private:
     std::optional<base::ObserverId> m_backgroundObserver;

@@ -1,10 +1,14 @@
 #include "editor/screens/LMEditMainVC.h"
 
+#include <algorithm>
+
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/ViewGeometry.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/MaskView.h"
 #include "editor/screens/BundleImages.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
 #include "editor/screens/LMSaveVC.h"
@@ -544,6 +548,15 @@ void LMEditMainVC::exportAndShare()
     auto canvas = mEditorView.lock();
     if (!canvas)
         return;
+    if (canvas->mEditMode == shell::LM_MODE::_COLLAGE) {
+        if (auto* collage = dynamic_cast<CollageView*>(canvas->collageView.get())) {
+            auto& cells = collage->arrayMaskViews;
+            if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image; })) {
+                canvas->showExportError(std::string(kFillAllSlotsMessage));
+                return;
+            }
+        }
+    }
     // The canvas is still while it is saved and drawn; the export starts them again when it is done.
     canvas->stopAnimations();
     auto weakCanvas = mEditorView;

@@ -20,6 +20,10 @@ class LMBackupManager;
 class LMEditorView;
 class LMObjectView;
 
+namespace photos {
+class PhotoPickerResult;
+}
+
 namespace ui {
 class Button;
 class ImageView;
@@ -66,6 +70,7 @@ public:
     static constexpr const char* kConfirmBackMessage
         = "Do you want to go back to the start? You will lose any unsaved changes.";
     static constexpr const char* kLeaveWithoutSavingTitle = "Leave without saving";
+    static constexpr const char* kFillAllSlotsMessage = "Please fill all of the photo slots.";
 
     LMEditMainVC();
     ~LMEditMainVC() override;
@@ -196,6 +201,9 @@ public:
     bool isRotationHintsOn() const override;
     void pushToolPanel(const LMToolPanelRequest&) override;
     void presentPhotoPicker(bool isEnableCropCutout) override;
+    // Presents the library picker; the picked picture goes to the request's receiver.
+    void presentPhotoPickerFor(LMPhotoPickRequest) override;
+    static void deliverPickedPhoto(const photos::PhotoPickerResult&, const LMPhotoPickRequest&);
     void showOpenFailedAlert(const std::string& message) override;
     void showExportCover() override;
     void removeExportCover() override;

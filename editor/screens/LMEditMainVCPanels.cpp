@@ -9,6 +9,9 @@
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"
+#include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
 
@@ -201,9 +204,17 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
             navBottomTool->pushViewController(panel, false);
         return;
     }
-    case LMToolPanelRequest::Kind::ImageEdit:
+    case LMToolPanelRequest::Kind::ImageEdit: {
         panelNotAvailable("image edit panel (LMImageEditVC)");
+        // Without the panel the header still undoes the design background's gestures while it is selected;
+        // anything else stays with the canvas's own records.
+        if (auto canvas = mEditorView.lock()) {
+            bool background = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas->mDesignBackupManager;
+            mActiveBackupManager = background ? canvas->mDesignBackupManager : canvas->mMainBackupManager;
+            refreshUndoRedoMenu();
+        }
         return;
+    }
     case LMToolPanelRequest::Kind::GifObjectEdit:
         panelNotAvailable("GIF object panel (LMGIFObjectEditVC)");
         return;
@@ -213,7 +224,56 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
     }
 }
 
-void LMEditMainVC::presentPhotoPicker(bool)
+void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
 {
-    panelNotAvailable("photo chooser");
+    // The canvas itself waits: its add-background flag tells the design background from a new image object.
+    LMPhotoPickRequest request;
+    request.isEnableCropCutout = isEnableCropCutout;
+    request.didChooseImage = [weakCanvas = mEditorView](const Ref<gfx::Image>& picture,
+                                 const std::optional<std::string>& url) {
+        if (auto canvas = weakCanvas.lock())
+            canvas->applyPickedPhoto(picture, url);
+    };
+    presentPhotoPickerFor(std::move(request));
+}
+
+void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
+{
+    // The crop and cut-out step comes with the image wizard; until then the picture goes to its receiver as
+    // picked.
+    if (request.isEnableCropCutout)
+        panelNotAvailable("image wizard (crop and cut-out of a picked photo)");
+    photos::PhotoPickerConfiguration configuration;
+    configuration.filter = photos::PhotoPickerFilter::Images;
+    // The picker dismisses itself; it is known to its completion only weakly.
+    auto shown = std::make_shared<WeakRef<ui::ViewController>>();
+    auto picker = base::makeRef<photos::PhotoPicker>(configuration,
+        [shown, request = std::move(request)](std::vector<photos::PhotoPickerResult> picked) {
+            if (auto screen = shown->lock())
+                screen->dismiss(true);
+            if (!picked.empty())
+                deliverPickedPhoto(picked.front(), request);
+        });
+    *shown = picker;
+    present(picker, true);
+}
+
+void LMEditMainVC::deliverPickedPhoto(const photos::PhotoPickerResult& item, const LMPhotoPickRequest& request)
+{
+    if (item.kind() == photos::PickedMediaKind::Gif && request.didChooseGIF) {
+        auto data = item.loadData();
+        if (!data.hasValue()) {
+            base::log("LMEditMainVC: the picked GIF could not be read: ", item.file().string());
+            return;
+        }
+        request.didChooseGIF(std::string(data.value().begin(), data.value().end()), std::nullopt);
+        return;
+    }
+    auto picture = item.loadImage();
+    if (!picture.hasValue() || !picture.value()) {
+        base::log("LMEditMainVC: the picked picture could not be read: ", item.file().string());
+        return;
+    }
+    if (request.didChooseImage)
+        request.didChooseImage(picture.value(), std::nullopt);
 }

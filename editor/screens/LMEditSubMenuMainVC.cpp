@@ -152,7 +152,10 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
         lblTapEditBackgroundImage->setHidden(!(canvas && canvas->editSourceType == shell::LM_EDIT_SOURCE_TYPE::_IMAGE));
     }
     if (main) {
-        main->mActiveBackupManager = canvas ? canvas->mMainBackupManager : nullptr;
+        // A selected design background keeps its own undo stack in the header (its edit panel would own it).
+        bool background = canvas && canvas->isActiveStateMainEditing && canvas->mDesignBackupManager;
+        main->mActiveBackupManager
+            = background ? canvas->mDesignBackupManager : (canvas ? canvas->mMainBackupManager : nullptr);
         main->refreshUndoRedoMenu();
         main->resetEditorPosition(true);
     }

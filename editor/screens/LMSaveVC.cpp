@@ -58,12 +58,6 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-Ref<base::UserDefaults> defaults()
-{
-    auto& appData = shell::AppData::shared();
-    return appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard();
-}
-
 } // namespace
 
 LMSaveVC::~LMSaveVC()
@@ -390,7 +384,8 @@ void LMSaveVC::showOncePopups()
 {
     if (!mainEditor.lock())
         return;
-    auto store = defaults();
+    // The flags live where the pop-ups set them: the standard defaults.
+    auto store = base::UserDefaults::standard();
     for (auto [key, screen] : { std::pair { "AppIsShowedFeedbackPopup", "LMFeedbackVC" },
              std::pair { "AppIsShowedShareAppPopup", "LMShareAppPopupVC" },
              std::pair { "AppIsShowedRateAppPopup", "LMRateAppPopupVC" } }) {

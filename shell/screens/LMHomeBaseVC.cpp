@@ -5,6 +5,9 @@
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
+#include "platform/base/Url.h"
+#include "platform/gfx/Image.h"
+#include "platform/photos/PhotoPicker.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -71,6 +74,79 @@ namespace {
         if (!screen)
             base::log("LMHome: the scene ", storyboardName, "/", identifier, " is not available; nothing was opened");
         return screen;
+    }
+
+    // A registered scene or none, without a console line.
+    Ref<ui::ViewController> registeredScene(std::string_view storyboardName, std::string_view identifier)
+    {
+        auto storyboard = ui::Storyboard::named(storyboardName);
+        return storyboard ? storyboard->instantiateViewController(identifier) : nullptr;
+    }
+
+    // A blank design of the size the app's other new designs have.
+    void pushBlankDesign(ui::ViewController& host)
+    {
+        auto editor = registeredScene("PhotoEdit", "LMEditMainVC");
+        auto* receiver = dynamic_cast<LMEditorInputReceiver*>(editor.get());
+        if (!receiver) {
+            base::log("LMHome: the editing screen is not available; nothing was opened");
+            return;
+        }
+        LMEditorInputs inputs;
+        inputs.editMode = shell::LM_MODE::_DESIGN;
+        inputs.canvasSize = gfx::Size { kBlankDesignSide, kBlankDesignSide };
+        inputs.designItem = AppData::customCanvasSize(false, kBlankDesignSide, kBlankDesignSide);
+        receiver->applyEditorInputs(inputs);
+        push(host, editor);
+    }
+
+    void openPickedMedia(const photos::PhotoPickerResult& item, bool allowsVideo, ui::NavigationController* navigation)
+    {
+        auto& app = AppData::shared();
+        if (allowsVideo && item.kind() == photos::PickedMediaKind::Movie) {
+            app.openEditorForVideo(base::Url::fileUrl(item.file()), shell::LM_MODE::_DESIGN, navigation);
+            return;
+        }
+        if (allowsVideo && item.kind() == photos::PickedMediaKind::Gif) {
+            app.openEditorForGIF(base::Url::fileUrl(item.file()), shell::LM_MODE::_DESIGN, navigation);
+            return;
+        }
+        auto picture = item.loadImage();
+        if (!picture.hasValue()) {
+            base::log("LMHome: the picked file could not be read: ", item.file().string());
+            return;
+        }
+        app.openEditorWithImage(picture.value(), std::nullopt, shell::LM_MODE::_DESIGN, navigation);
+    }
+
+    // The photo chooser of the start page. Until the "SelectPhoto" chooser is part of the app the platform's
+    // picker stands in for it: a picture opens a design on it, a movie or GIF (where allowed) the video editor.
+    void presentStartPhotoPicker(ui::ViewController& host, bool allowsVideo)
+    {
+        if (auto chooser = registeredScene("SelectPhoto", "LMPhotoPickerVC")) {
+            host.present(chooser, true);
+            return;
+        }
+        photos::PhotoPickerConfiguration configuration;
+        configuration.filter = allowsVideo ? photos::PhotoPickerFilter::Any : photos::PhotoPickerFilter::Images;
+        WeakRef<ui::ViewController> weakHost = host.weak_from_this();
+        // The picker dismisses itself; it is known to its completion only weakly.
+        auto shown = std::make_shared<WeakRef<ui::ViewController>>();
+        auto picker = base::makeRef<photos::PhotoPicker>(
+            configuration, [weakHost, shown, allowsVideo](std::vector<photos::PhotoPickerResult> picked) {
+                // The editor comes once the picker is gone, so it appears as any pushed screen does.
+                auto open = [weakHost, allowsVideo, picked] {
+                    auto home = weakHost.lock();
+                    if (home && !picked.empty())
+                        openPickedMedia(picked.front(), allowsVideo, home->navigationController());
+                };
+                if (auto screen = shown->lock())
+                    screen->dismiss(true, open);
+                else
+                    open();
+            });
+        *shown = picker;
+        host.present(picker, true);
     }
 
     std::string lowercased(std::string text)
@@ -262,8 +338,7 @@ void LMHomeToolListView::didSelectTool(ui::IndexPath path)
     case LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO:
     case LM_Home_TOOL_TYPE::_EDIT_PHOTO:
         // The chooser's own flags (videos allowed, start page) are set by its storyboard scene's owner.
-        if (auto picker = scene("SelectPhoto", "LMPhotoPickerVC"))
-            home->present(picker, true);
+        presentStartPhotoPicker(*home, toolList[path.item]->toolType == LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO);
         break;
     case LM_Home_TOOL_TYPE::_BACKGROUND_ERASER:
         openBackgroundEraser();
@@ -272,7 +347,7 @@ void LMHomeToolListView::didSelectTool(ui::IndexPath path)
         if (auto screen = initialScene("Design"))
             home->present(screen, true);
         else
-            base::log("LMHome: the Design chooser is not available; nothing was opened");
+            pushBlankDesign(*home);
         break;
     case LM_Home_TOOL_TYPE::_COLLAGE:
         if (auto screen = initialScene("Collage"))
@@ -993,8 +1068,7 @@ void MNEmojiHomeVC::onEmojiAI()
 void MNEmojiHomeVC::onEmojiPhoto()
 {
     // The chooser's own flags (no videos, start page) are set by its storyboard scene's owner.
-    if (auto picker = scene("SelectPhoto", "LMPhotoPickerVC"))
-        present(picker, true);
+    presentStartPhotoPicker(*this, false);
 }
 
 void MNEmojiHomeVC::onEmojiBlank()

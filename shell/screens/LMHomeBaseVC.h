@@ -74,6 +74,9 @@ public:
     static Ref<LMHomeToolItem> stickerTool();
 };
 
+// The side of the square design "Blank Canvas" opens while the design chooser is not part of the app.
+inline constexpr double kBlankDesignSide = 1800;
+
 // The home's strip of large tool buttons; its tools follow AppData's edition when it is made.
 class LMHomeToolListView final : public ui::View,
                                  public ui::CollectionViewDataSource,

@@ -93,8 +93,11 @@ void EditScreenTest::settle(double seconds)
 std::vector<std::filesystem::path> EditScreenTest::photoFiles() const
 {
     std::vector<std::filesystem::path> files;
-    for (auto& entry : std::filesystem::directory_iterator(base::Paths::photos()))
-        files.push_back(entry.path());
+    // A file still being written carries ".part" until it is complete.
+    for (auto& entry : std::filesystem::directory_iterator(base::Paths::photos())) {
+        if (entry.path().extension() != ".part")
+            files.push_back(entry.path());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }

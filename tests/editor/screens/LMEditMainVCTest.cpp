@@ -11,6 +11,7 @@
 #include "controls/LMColorButton.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/BundleImages.h"
+#include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
@@ -516,6 +517,55 @@ TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
     settle();
     EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
     EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 120);
+}
+
+// The size button types a new size in; the design takes it with its objects, a refused size changes nothing.
+TEST_F(LMEditMainVCTest, CanvasSizeTypedInResizesTheDesign)
+{
+    auto screen = openBlankCanvas(1000, 1000);
+    auto canvas = screen->mEditorView.lock();
+    auto object = canvas->addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+    canvas->deselectAll();
+    settle();
+    auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+    ASSERT_TRUE(panel);
+    host->tap(host->centerOf(*panel->btnChangeSize));
+    settle();
+    auto* dialog = dynamic_cast<LMCustomCanvasSizeVC*>(presented());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
+    dialog->onCancel();
+    settle();
+    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1000, 1000 }));
+
+    struct Case {
+        gfx::Size size;
+        bool taken;
+    };
+    const Case cases[] = { { { 1600, 800 }, true }, { { 0, 800 }, false }, { { 9000, 800 }, false },
+        { { 800, 1600 }, true } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
+        auto before = canvas->canvasSize;
+        auto shown = canvas->imgView->bounds().size;
+        auto objectWidth = object->bounds().width();
+        canvas->mHasEdits = false;
+        panel->didSetCustomCanvasSize(c.size);
+        settle();
+        EXPECT_EQ(canvas->canvasSize, c.taken ? c.size : before);
+        EXPECT_EQ(canvas->mHasEdits, c.taken);
+        auto now = canvas->imgView->bounds().size;
+        if (c.taken) {
+            EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);
+            EXPECT_EQ(canvas->designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
+            double f = std::min(now.width / shown.width, now.height / shown.height);
+            double inset = object->hasContentInset ? 2 * object->globalInset : 0;
+            EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5)
+                << "objects rescale with the canvas";
+        } else {
+            EXPECT_EQ(now, shown);
+        }
+    }
 }
 
 TEST(LMCanvasSizeLimitsTest, RefusesZeroAndOversizedCanvases)

@@ -200,8 +200,12 @@ TEST_F(LMSaveVCTest, SavesFromTheEditorShowTheFirstPopupNotYetShown)
         ui::Storyboard::registerScene("PhotoEdit", screen,
             [name] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<Popup>(name)); });
     }
+    // The flags are read where the pop-ups write them, the standard defaults, whatever store the app keeps.
     auto previousDefaults = shell::AppData::shared().userDefaults;
-    shell::AppData::shared().userDefaults = base::UserDefaults::standard();
+    auto elsewhere = base::UserDefaults::suite("elsewhere");
+    for (auto* key : { "AppIsShowedFeedbackPopup", "AppIsShowedShareAppPopup", "AppIsShowedRateAppPopup" })
+        elsewhere->set(key, true);
+    shell::AppData::shared().userDefaults = elsewhere;
     auto editor = openPhoto(makeImage(100, 100));
     std::vector<std::string> shown;
     for (int save = 0; save < 4; ++save) {

@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/ui/window/Window.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/controls/Label.h"
@@ -278,6 +288,155 @@ TEST_F(HomeScreenTest, EmojiHomeBlankCanvasIsAFixedSquare)
     EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
     EXPECT_EQ((gfx::Size { 1500, 1500 }), editor->inputs.canvasSize);
     EXPECT_EQ(AppData::customCanvasSize(false, 1500, 1500), editor->inputs.designItem);
+}
+
+// Until the design chooser is registered, "Blank Canvas" opens a square design on the editing screen.
+TEST_F(HomeScreenTest, BlankCanvasOpensASquareDesignUntilTheChooserExists)
+{
+    registerShellScenes();
+    ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
+    auto screen = makeHome(T::_VANTOR);
+    auto navigation = base::makeRef<ui::NavigationController>(screen);
+    navigation->loadViewIfNeeded();
+    auto strip = LMHomeToolListView::create();
+    strip->homeBaseVC = screen;
+    auto at = std::find_if(strip->toolList.begin(), strip->toolList.end(),
+        [](auto& tool) { return tool->toolType == LM_Home_TOOL_TYPE::_BLANK_CANVAS; });
+    ASSERT_NE(at, strip->toolList.end());
+    ui::IndexPath path { 0, size_t(at - strip->toolList.begin()) };
+    strip->didSelectTool(path);
+    auto* editor = dynamic_cast<RecordingEditor*>(navigation->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
+    EXPECT_EQ((gfx::Size { 1800, 1800 }), editor->inputs.canvasSize);
+    EXPECT_EQ(AppData::customCanvasSize(false, 1800, 1800), editor->inputs.designItem);
+    EXPECT_FALSE(editor->inputs.image);
+
+    // The registered chooser wins.
+    navigation->popToRootViewController(false);
+    ui::Storyboard::registerScene("Design", "LMDesignTemplateListVC", [] { return base::makeRef<ui::ViewController>(); });
+    ui::Storyboard::setInitialScene("Design", "LMDesignTemplateListVC");
+    auto window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    strip->didSelectTool(path);
+    loop.advance(1.0);
+    EXPECT_EQ(1u, navigation->viewControllers().size());
+    EXPECT_TRUE(navigation->presentedViewController());
+}
+
+// "Edit Photo" and the emoji home's "From Photo" present the library picker while the photo chooser is not
+// registered; a pick opens the editing screen on it, a cancel opens nothing.
+TEST_F(HomeScreenTest, PhotoToolsPickFromTheLibraryAndOpenTheEditor)
+{
+    auto photos = base::Paths::photos();
+    std::filesystem::create_directories(photos);
+    auto bitmap = gfx::BitmapContext::create({ 90, 60 }, 1).value();
+    bitmap->context().setFillColor(gfx::Color::fromRGBA8(200, 40, 40));
+    bitmap->context().fillRect({ 0, 0, 90, 60 });
+    auto png = gfx::encodePng(*bitmap->makeImage()).value();
+    std::ofstream(photos / "photo.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::filesystem::copy_file(
+        testing_support::fixturePath("editor/documents/collage/project/data/DF20F3F4-D930-43D4-9A72-3C689BF156B9.gif"),
+        photos / "anim.gif");
+    // A movie as the picker judges one: an MPEG-4 "ftyp" box.
+    std::ofstream(photos / "clip.mp4", std::ios::binary).write("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24);
+
+    enum class Home { Main, Emoji };
+    enum class Answer { Photo, Movie, Gif, Cancel };
+    struct Case {
+        const char* name;
+        Home home;
+        LM_Home_TOOL_TYPE tool;
+        photos::PhotoPickerFilter filter;
+        Answer answer;
+        bool opensEditor;
+    };
+    const Case cases[] = {
+        { "photo or video: a photo", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO, photos::PhotoPickerFilter::Any,
+            Answer::Photo, true },
+        { "photo or video: a movie", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO, photos::PhotoPickerFilter::Any,
+            Answer::Movie, true },
+        { "photo only", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO, photos::PhotoPickerFilter::Images, Answer::Photo,
+            true },
+        { "photo only refuses a movie", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO, photos::PhotoPickerFilter::Images,
+            Answer::Movie, false },
+        { "photo or video: a GIF", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO, photos::PhotoPickerFilter::Any,
+            Answer::Gif, true },
+        { "photo only: a GIF is a still picture", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO,
+            photos::PhotoPickerFilter::Images, Answer::Gif, true },
+        { "cancel", Home::Main, LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO, photos::PhotoPickerFilter::Any, Answer::Cancel,
+            false },
+        { "emoji from photo", Home::Emoji, LM_Home_TOOL_TYPE::_NONE, photos::PhotoPickerFilter::Images, Answer::Photo,
+            true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Storyboard::removeAll();
+        registerShellScenes();
+        ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
+        Ref<LMHomeBaseVC> screen = c.home == Home::Main
+            ? Ref<LMHomeBaseVC>(makeHome(T::_VANTOR))
+            : ui::Storyboard::named("Main")->instantiate<MNEmojiHomeVC>("MNEmojiHomeVC");
+        auto navigation = base::makeRef<ui::NavigationController>(screen);
+        auto window = ui::Window::create();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        navigation->loadViewIfNeeded();
+        screen->loadViewIfNeeded();
+        if (c.home == Home::Emoji) {
+            std::static_pointer_cast<MNEmojiHomeVC>(screen)->onEmojiPhoto();
+        } else {
+            auto strip = LMHomeToolListView::create();
+            strip->homeBaseVC = screen;
+            strip->toolList = { LMHomeToolItem::editPhotoOrVideo(), LMHomeToolItem::startWithPhoto() };
+            strip->didSelectTool({ 0, c.tool == LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO ? size_t(0) : size_t(1) });
+        }
+        loop.advance(1.0);
+        auto* picker = dynamic_cast<photos::PhotoPicker*>(navigation->presentedViewController());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(c.filter, picker->configuration().filter);
+        switch (c.answer) {
+        case Answer::Photo:
+            picker->openFile(photos / "photo.png");
+            break;
+        case Answer::Movie:
+            picker->openFile(photos / "clip.mp4");
+            break;
+        case Answer::Gif:
+            picker->openFile(photos / "anim.gif");
+            break;
+        case Answer::Cancel:
+            picker->cancel();
+            break;
+        }
+        loop.advance(1.0);
+        auto* editor = dynamic_cast<RecordingEditor*>(navigation->topViewController());
+        EXPECT_EQ(c.opensEditor, editor != nullptr);
+        if (!editor)
+            continue;
+        EXPECT_EQ(nullptr, navigation->presentedViewController()) << "the picker is gone";
+        bool animated = c.filter == photos::PhotoPickerFilter::Any && c.answer != Answer::Photo;
+        if (animated) {
+            EXPECT_EQ(LM_MODE::_PHOTO, editor->inputs.editMode);
+            EXPECT_EQ(c.answer == Answer::Gif ? LM_EDIT_SOURCE_TYPE::_GIF : LM_EDIT_SOURCE_TYPE::_VIDEO,
+                editor->inputs.editSourceType);
+            ASSERT_TRUE(editor->inputs.editVideoURL);
+            EXPECT_EQ(base::Url::fileUrl(photos / (c.answer == Answer::Gif ? "anim.gif" : "clip.mp4")),
+                *editor->inputs.editVideoURL);
+            EXPECT_FALSE(editor->inputs.image);
+        } else if (c.answer == Answer::Gif) {
+            EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
+            ASSERT_TRUE(editor->inputs.image) << "the GIF's first frame";
+            EXPECT_FALSE(editor->inputs.editVideoURL);
+        } else {
+            EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
+            ASSERT_TRUE(editor->inputs.image);
+            EXPECT_EQ((gfx::Size { 90, 60 }), editor->inputs.image->size());
+            EXPECT_EQ((gfx::Size { 90, 60 }), editor->inputs.canvasSize);
+            EXPECT_EQ(AppData::customCanvasSize(false, 90, 60), editor->inputs.designItem);
+        }
+    }
 }
 
 } // namespace
