@@ -17,6 +17,7 @@
 #include "shell/AppEnumerations.h"
 
 class LMBackupManager;
+class LMDrawingToolPicker;
 class LMEditorView;
 class LMObjectView;
 
@@ -132,6 +133,8 @@ public:
     Ref<ui::Button> btnDrawUndo;
     Ref<ui::Button> btnDrawRedo;
     Ref<ui::Button> btnDrawClear;
+    Ref<ui::Button> btnDrawCancel;
+    Ref<ui::Button> btnDrawDone;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -163,6 +166,19 @@ public:
 
     // Instruction popup.
     void layoutInstructionPopup();
+
+    // Free drawing: a drawing surface over the canvas, the drawing palette docked below and the draw menu
+    // in place of the header. The surface keeps the stroke history; done makes the strokes an image object.
+    Ref<LMDrawingToolPicker> pkToolPicker;
+    void startDrawing();
+    void endDrawing();
+    void onDrawDone();
+    void onDrawCancel();
+    void onDrawUndo();
+    void onDrawRedo();
+    void clearDrawing();
+    void fitAboveToolPicker(LMDrawingToolPicker&);
+    void refreshDrawMenu();
 
     // Tool area and panels.
     void setToolAreaHeight(double);
