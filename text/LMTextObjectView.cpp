@@ -245,6 +245,13 @@ void LMTextObjectView::updateText(bool refit)
     lblMaskText->setNeedsDisplay();
 }
 
+void LMTextObjectView::didResizeForExport()
+{
+    setNeedsLayout();
+    layoutIfNeeded();
+    refitFonts();
+}
+
 void LMTextObjectView::refitFonts()
 {
     if (lblMaskText)
