@@ -11,6 +11,7 @@
 #include "editor/LMEditorResult.h"
 #include "shell/EditorInputs.h"
 #include "editor/LMPhotoEditBaseVC.h"
+#include "editor/collage/LMCollageListBaseVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Size.h"
@@ -57,6 +58,7 @@ class LMEditMainVC : public LMPhotoEditBaseVC,
                      public controls::LMCurrentCanvas,
                      public LMEditorHost,
                      public LMEditorViewDelegate,
+                     public LMCollageLayoutReceiver,
                      public shell::LMEditorInputReceiver {
 public:
     static constexpr std::string_view kClassName = "LMEditMainVC";
@@ -218,6 +220,11 @@ public:
     // The canvas's own exports: the save screen is presented with the result.
     void didFinishExport(const std::shared_ptr<LMEditorResult>&) override;
     void presentExportErrorAlert(const std::string& message) override;
+    // A collage list opened from this screen hands back the layout it chose: the canvas takes it and keeps
+    // the photos placed so far.
+    void changeCollageLayout(const base::Json& collageInfo) override;
+    // The screen a collage list opens for a new collage.
+    static Ref<LMEditMainVC> makeCollageEditor(const base::Json& collageInfo);
 
 private:
     void buildHeader(ui::View& root);
