@@ -59,6 +59,9 @@ namespace {
         EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage);
         ASSERT_TRUE(canvas->btnDelete);
         EXPECT_TRUE(canvas->btnDelete->isHidden());
+        auto deletePicture = canvas->btnDelete->currentImage();
+        ASSERT_TRUE(deletePicture) << "the bundle's delete button picture";
+        EXPECT_EQ(deletePicture->size(), gfx::Size(80, 35));
         EXPECT_FALSE(canvas->collageOverlayImageView);
 
         auto overlaid = collageCanvas(collageInfo(fixtureSvg("three-cells.svg"), true));
