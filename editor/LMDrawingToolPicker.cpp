@@ -81,6 +81,7 @@ void LMDrawingToolPicker::build()
         dot->setBackgroundColor(gfx::Color::white());
         dot->layer().setCornerRadius(width / 2);
         button->addSubview(dot);
+        m_widthDots.push_back(dot);
         button->addAction([this, width](ui::Control&) { setLineWidth(width); }, ui::ControlEvent::TouchUpInside);
         m_palette->addSubview(button);
         m_widthButtons.push_back(button);
@@ -109,8 +110,7 @@ void LMDrawingToolPicker::layoutIn(ui::View& host)
     double x = 8 + double(m_toolButtons.size()) * toolWidth + 8;
     for (size_t i = 0; i < m_widthButtons.size(); ++i) {
         m_widthButtons[i]->setFrame({ x + double(i) * 36, 6, 34, 36 });
-        auto& dot = *m_widthButtons[i]->subviews().front();
-        dot.setCenter({ 17, 18 });
+        m_widthDots[i]->setCenter({ 17, 18 });
     }
     double swatch = std::min(36.0, (width - 16) / double(m_colorButtons.size()) - 6);
     for (size_t i = 0; i < m_colorButtons.size(); ++i) {

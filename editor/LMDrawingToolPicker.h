@@ -58,6 +58,7 @@ private:
     std::vector<Ref<ui::Button>> m_toolButtons;
     std::vector<Ref<ui::Button>> m_colorButtons;
     std::vector<Ref<ui::Button>> m_widthButtons;
+    std::vector<Ref<ui::View>> m_widthDots;
     std::vector<WeakRef<kit::DrawingView>> m_surfaces;
     std::function<void(LMDrawingToolPicker&)> m_observer;
     kit::DrawingTool m_tool { kit::DrawingTool::Pen };
