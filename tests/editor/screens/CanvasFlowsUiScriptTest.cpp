@@ -135,14 +135,9 @@ tap #btnShare
     auto origin = canvas->imgView->frame().origin;
     const std::array<gfx::Pixel, 4> gifColours { { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 },
         { 255, 255, 255, 255 } } };
-    // Frames are read in order: each is drawn over the one before.
-    std::vector<Ref<gfx::Image>> frames;
-    for (size_t index = 0; index < reader->frameCount(); ++index)
-        frames.push_back(reader->frameAt(index).value());
     for (size_t index : { 6u, 21u, 36u, 51u }) {
         SCOPED_TRACE(index);
-        ASSERT_LT(index, frames.size());
-        auto frame = frames[index];
+        auto frame = reader->frameAt(index).value();
         // Each cell shows its photo where the GIF does not cover it.
         for (size_t i = 0; i < 4; ++i) {
             auto cell = collage->arrayMaskViews[i]->frame();
