@@ -100,7 +100,7 @@ TEST_F(CanvasFlowsUiScriptTest, CollageFilledAndSharedAsGif)
         // the collage for that cell.
         run("tap " + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3", "collage-cell");
         EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[i]);
-        collage->maskViewDidSelectAddPhoto(*collage->arrayMaskViews[i]);
+        run("tap " + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3", "collage-cell-add");
         EXPECT_EQ(collage->maskViewForPhoto, collage->arrayMaskViews[i]);
         if (auto* chooser = presented())
             chooser->dismiss(false);
