@@ -130,6 +130,7 @@ void LMDrawingToolPicker::addObserver(const Ref<kit::DrawingView>& surface)
 void LMDrawingToolPicker::setVisible(bool visible, ui::View& host)
 {
     bool was = isVisible();
+    auto covered = was ? frameObscuredInView(host) : gfx::Rect::null();
     if (visible) {
         if (m_palette->superview() != &host) {
             m_palette->removeFromSuperview();
@@ -139,7 +140,8 @@ void LMDrawingToolPicker::setVisible(bool visible, ui::View& host)
     } else {
         m_palette->removeFromSuperview();
     }
-    if (was != visible && m_observer)
+    bool moved = visible && was && frameObscuredInView(host) != covered;
+    if ((was != visible || moved) && m_observer)
         m_observer(*this);
 }
 

@@ -29,7 +29,7 @@ public:
 
     // The surface takes the palette's tool, colour and width now and on every change.
     void addObserver(const Ref<kit::DrawingView>&);
-    // Told after the palette is shown or hidden and when the frame it covers changes.
+    // Told after the palette is shown or hidden and when the frame it covers changes (a new host size).
     void setVisibilityObserver(std::function<void(LMDrawingToolPicker&)> observer) { m_observer = std::move(observer); }
 
     // Docks the palette along the bottom of `host` (or takes it away).

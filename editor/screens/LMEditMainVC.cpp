@@ -1,6 +1,7 @@
 #include "editor/screens/LMEditMainVC.h"
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -360,6 +361,9 @@ void LMEditMainVC::viewDidLayoutSubviews()
     LMPhotoEditBaseVC::viewDidLayoutSubviews();
     layoutScreen();
     layoutInstructionPopup();
+    // The docked palette follows the screen's size; a change of what it covers fits the canvas again.
+    if (pkToolPicker && pkToolPicker->isVisible())
+        pkToolPicker->setVisible(true, view());
 }
 
 // Settings drop-down.

@@ -63,6 +63,20 @@ TEST_F(FreeDrawingModeTest, DrawToolSwapsTheMenusAndFitsTheCanvasAboveThePalette
     EXPECT_FALSE(screen->btnDrawUndo->isHidden());
     EXPECT_FALSE(screen->btnDrawRedo->isHidden());
 
+    // A shorter screen moves the palette down with its bottom edge and fits the canvas again.
+    auto screenBounds = screen->view().bounds();
+    screen->view().setBounds({ screenBounds.origin, { screenBounds.width(), screenBounds.height() - 120 } });
+    screen->view().layoutIfNeeded();
+    settle(0.5);
+    obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
+    EXPECT_EQ(obscured.maxY(), screenBounds.height() - 120);
+    canvasOnScreen = canvas->viewMainImageContainer->convertRectToView(
+        canvas->viewMainImageContainer->bounds(), &screen->view());
+    EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
+    screen->view().setBounds(screenBounds);
+    screen->view().layoutIfNeeded();
+    settle(0.5);
+
     // Nothing drawn yet: every menu button is off.
     EXPECT_FALSE(enabled(*screen->btnDrawUndo));
     EXPECT_FALSE(enabled(*screen->btnDrawRedo));
