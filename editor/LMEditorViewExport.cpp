@@ -386,7 +386,7 @@ void LMEditorView::renderImage(LMEnlargedExportState& state)
             place.inner->setCenter(place.innerCenter);
         }
         if (auto* object = dynamic_cast<LMObjectView*>(place.view.get()))
-            object->didResizeForExport();
+            object->didRestoreAfterExport();
     }
 
     finishExportRender(*this, state.containerTransform, host());

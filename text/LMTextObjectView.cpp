@@ -247,9 +247,24 @@ void LMTextObjectView::updateText(bool refit)
 
 void LMTextObjectView::didResizeForExport()
 {
+    if (lblMaskText && lblOutlineText)
+        fontsBeforeExport = { lblMaskText->font(), lblOutlineText->font() };
     setNeedsLayout();
     layoutIfNeeded();
     refitFonts();
+}
+
+void LMTextObjectView::didRestoreAfterExport()
+{
+    setNeedsLayout();
+    layoutIfNeeded();
+    if (fontsBeforeExport && lblMaskText && lblOutlineText) {
+        lblMaskText->setFont(fontsBeforeExport->first);
+        lblOutlineText->setFont(fontsBeforeExport->second);
+    } else {
+        refitFonts();
+    }
+    fontsBeforeExport.reset();
 }
 
 void LMTextObjectView::refitFonts()

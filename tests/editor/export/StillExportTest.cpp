@@ -28,7 +28,9 @@ public:
         return probe;
     }
     double exportMarginWidthFactor() const override { return marginFactor; }
-    void didResizeForExport() override
+    void didResizeForExport() override { note(); }
+    void didRestoreAfterExport() override { note(); }
+    void note()
     {
         auto owner = canvas.lock();
         seen.push_back({ bounds(), center(), owner ? owner->outerBorderWidth() : -1 });
