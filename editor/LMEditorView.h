@@ -26,6 +26,7 @@
 #include "shell/AppEnumerations.h"
 
 struct LMEditorResult;
+struct LMEnlargedExportState;
 class LMGpuScreenView;
 
 namespace av {
@@ -390,6 +391,10 @@ public:
     // An object whose content moves makes the export a video.
     bool hasAnimatedExportContent() const;
     void renderExportImage(double width);
+    // The enlarged render's second half: draws the resized canvas, then puts every view back as it was.
+    void renderImage(LMEnlargedExportState& state);
+    void enlargeForExport(LMEnlargedExportState& state);
+    void renderPhoto(LMEnlargedExportState& state);
     void makeImageResult(const Ref<gfx::Image>&);
     void finishExport(const std::shared_ptr<LMEditorResult>&);
     void showExportError(const std::optional<std::string>& message);

@@ -24,8 +24,10 @@ void LMEditorView::removeDrawingCanvas()
         return;
     pkCanvasView->resignFirstResponder();
     pkCanvasView->removeFromSuperview();
-    if (auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView.get()))
+    if (auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView.get())) {
         surface->setDelegate(nullptr);
+        surface->setDrawingDidChange(nullptr);
+    }
     pkCanvasView = nullptr;
 }
 

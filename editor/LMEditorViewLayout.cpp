@@ -1,6 +1,10 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "editor/collage/MaskView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "platform/ui/Layer.h"
@@ -262,6 +266,17 @@ bool LMEditorView::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRec
 
 bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
+    // A tap on a cell's or a photo slot's add-photo button is the button's, not a tap on the canvas.
+    if (&recognizer == m_canvasTapGesture.get()) {
+        if (auto* collage = LMEditorViewCollage::collageViewOf(*this)) {
+            if (collage->_selectedMaskView && collage->_selectedMaskView->addPhotoButtonTakesTap(recognizer))
+                return false;
+        }
+        for (const auto& view : arrayObjects) {
+            if (auto* slot = dynamic_cast<LMEffectView*>(view.get()); slot && slot->addPhotoButtonTakesTap(recognizer))
+                return false;
+        }
+    }
     if (&recognizer == mImgPinchGesture.get() || &recognizer == mImgRotationGesture.get())
         return activeObjectView && takesTwoFingerGestures(*activeObjectView);
     if (recognizer.view() != mDesignImgView.get())

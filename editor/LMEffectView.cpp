@@ -13,6 +13,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 using ui::AutoresizingMask;
 
@@ -290,4 +291,14 @@ Ref<gfx::Image> LMEffectView::renderedImage() const
     if (!imageView)
         return nullptr;
     return imageView->layer().contents();
+}
+
+bool LMEffectView::addPhotoButtonTakesTap(ui::GestureRecognizer& recognizer) const
+{
+    auto* tap = dynamic_cast<ui::TapGestureRecognizer*>(&recognizer);
+    if (!tap || tap->numberOfTapsRequired() != 1 || !btnAddPhoto || btnAddPhoto->isHidden()
+        || !btnAddPhoto->isUserInteractionEnabled() || !btnAddPhoto->isEnabled() || !isUserInteractionEnabled()
+        || isHidden())
+        return false;
+    return btnAddPhoto->bounds().contains(recognizer.location(btnAddPhoto.get()));
 }

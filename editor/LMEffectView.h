@@ -41,6 +41,9 @@ public:
     std::vector<Ref<LMAdjustItem>> mAdjustList;
     Ref<LMGpuScreenView> imageView;
     Ref<ui::Button> btnAddPhoto;
+    // A single tap that lands on the shown add-photo button: the button answers it, so the tap recognisers
+    // around it (the collage's, the canvas's) stand aside as they would for any control's own tap.
+    bool addPhotoButtonTakesTap(ui::GestureRecognizer&) const;
     Ref<ui::ImageView> outlineImageView;
     bool isSticker { false };
     bool isActiveState { false };

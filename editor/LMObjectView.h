@@ -122,6 +122,12 @@ public:
     virtual void rotateLeft();
     virtual void rotateRight();
     virtual void scaleBounds(double factor);
+    // The enlarged still export: kinds whose handle margin counts twice across (text boxes) say 2; after
+    // the resize for the export a kind lays out its content again, and after the export it is put back as
+    // it was before.
+    virtual double exportMarginWidthFactor() const { return 1; }
+    virtual void didResizeForExport() { }
+    virtual void didRestoreAfterExport() { }
     // "size" (gfx::Rect, the bounds), "center" (gfx::Point), "scale" (gfx::Size), "rotation" (double).
     virtual std::optional<LMAnyDictionary> frameInfo() const;
     // Acts only on an LMAnyDictionary holding all four keys with exactly those types.

@@ -245,6 +245,28 @@ void LMTextObjectView::updateText(bool refit)
     lblMaskText->setNeedsDisplay();
 }
 
+void LMTextObjectView::didResizeForExport()
+{
+    if (lblMaskText && lblOutlineText)
+        fontsBeforeExport = { lblMaskText->font(), lblOutlineText->font() };
+    setNeedsLayout();
+    layoutIfNeeded();
+    refitFonts();
+}
+
+void LMTextObjectView::didRestoreAfterExport()
+{
+    setNeedsLayout();
+    layoutIfNeeded();
+    if (fontsBeforeExport && lblMaskText && lblOutlineText) {
+        lblMaskText->setFont(fontsBeforeExport->first);
+        lblOutlineText->setFont(fontsBeforeExport->second);
+    } else {
+        refitFonts();
+    }
+    fontsBeforeExport.reset();
+}
+
 void LMTextObjectView::refitFonts()
 {
     if (lblMaskText)

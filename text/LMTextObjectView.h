@@ -114,6 +114,12 @@ public:
     void setTextAnimation(LM_Text_EFFECT_Type, double duration);
     // Both labels take their fitted fonts (mask label first).
     void refitFonts();
+    // The labels' fonts before an enlarged export: refitting at the former size need not give them back.
+    std::optional<std::pair<text::Font, text::Font>> fontsBeforeExport;
+    // The enlarged still export: a text box keeps its handle margin on both sides across.
+    double exportMarginWidthFactor() const override { return isTextOrBubble ? 2 : 1; }
+    void didResizeForExport() override;
+    void didRestoreAfterExport() override;
 
     // Undo records.
     void backupFont(std::optional<text::Font> previous);

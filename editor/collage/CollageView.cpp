@@ -370,14 +370,22 @@ ui::View* CollageView::hitTest(gfx::Point point, const ui::Event* event)
         return ui::View::hitTest(point, event);
     int index = cellIndexAtPoint(point);
     auto* cell = cellAt(index);
+    m_touchInSelectedCell = cell && _selectedMaskView.get() == cell;
     if (!cell) {
         deselectCell();
         return ui::View::hitTest(point, event);
     }
-    if (_selectedMaskView.get() == cell)
+    if (m_touchInSelectedCell)
         return ui::View::hitTest(point, event);
     selectCell(arrayMaskViews[static_cast<size_t>(index)]);
     return this;
+}
+
+bool CollageView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
+{
+    if (m_touchInSelectedCell && _selectedMaskView && _selectedMaskView->addPhotoButtonTakesTap(recognizer))
+        return false;
+    return ui::View::gestureRecognizerShouldBegin(recognizer);
 }
 
 void CollageView::pannedSelf(ui::GestureRecognizer& recognizer)

@@ -93,6 +93,7 @@ public:
     // ui::View.
     void layoutSubviews() override;
     ui::View* hitTest(gfx::Point, const ui::Event*) override;
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
 
     // MaskViewDelegate.
     void maskViewDidSelectAddPhoto(MaskView&) override;
@@ -105,6 +106,9 @@ private:
     void setup();
     Ref<MaskView> cellRef(const MaskView&) const;
 
+    // The last touch went down in the cell that was already selected (a touch that selects a cell is the
+    // collage's own).
+    bool m_touchInSelectedCell { false };
     double m_spacingValue { 0 };
     double m_cornerValue { 0 };
 };

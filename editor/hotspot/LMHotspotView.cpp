@@ -296,9 +296,9 @@ void LMHotspotView::hideEditingHandles(bool)
     deactivate();
 }
 
-bool LMHotspotView::gestureRecognizerShouldBegin(ui::GestureRecognizer&)
+bool LMHotspotView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 {
-    return true;
+    return !addPhotoButtonTakesTap(recognizer);
 }
 
 void LMHotspotView::tapDetected(ui::GestureRecognizer&)

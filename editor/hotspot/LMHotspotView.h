@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/LMAnimatedContent.h"
 #include "editor/LMEffectView.h"
 #include "platform/base/Json.h"
 
@@ -31,7 +32,7 @@ public:
 // A template photo slot: a fixed place on the canvas whose outline comes from an SVG mask, holding a photo or
 // an animated GIF that the user moves, scales and turns inside it. While active its outline is stroked as a
 // border. Owned by the canvas as one of its objects. Main thread.
-class LMHotspotView final : public LMEffectView {
+class LMHotspotView final : public LMEffectView, public LMAnimatedContent {
 public:
     static Ref<LMHotspotView> create(gfx::Rect frame);
     ~LMHotspotView() override;
@@ -95,6 +96,16 @@ public:
     void hideEditingHandles(bool deselect) override;
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
     void layoutSubviews() override;
+
+    // A slot showing a GIF: playback and the animated export (the GIF moves in the video, masked by the
+    // slot's outline).
+    bool isAnimatedForExport() const override;
+    std::optional<double> exportAnimationLength() const override;
+    void stopAnimating() override;
+    void resumeAnimating() override;
+    void fillExportLayer(ui::Layer& objectLayer, double exportScale) override;
+    // A new copy of the outline mask as the content view has it (null without one).
+    Ref<ui::Layer> maskLayerCopy() const;
 
     // The aspect-fill frame of content of `contentSize` in the content view.
     gfx::Rect aspectFillFrame(gfx::Size contentSize) const;

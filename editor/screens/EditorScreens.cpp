@@ -37,6 +37,9 @@ void registerEditorScreens()
 {
     LMPhotoEditBaseVC::registerScene<LMEditMainVC>();
     LMPhotoEditBaseVC::registerScene<LMSaveVC>();
+    LMCollageListBaseVC::collageEditorFactory() = [](const base::Json& collageInfo) -> Ref<ui::ViewController> {
+        return LMEditMainVC::makeCollageEditor(collageInfo);
+    };
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMEditCanvasVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -69,6 +70,11 @@ LMEditMainVC::~LMEditMainVC()
 {
     if (m_backupObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_backupObserver);
+    // The drawing surface calls back into this screen; it goes with the screen.
+    if (pkToolPicker) {
+        if (auto canvas = mEditorView.lock())
+            canvas->removeDrawingCanvas();
+    }
     // Another editing screen may have published its canvas since; that one stays.
     if (currentEditorView && currentEditorView.get() == m_ownCanvas) {
         currentEditorView = nullptr;
@@ -108,12 +114,24 @@ void LMEditMainVC::loadView()
     viewInstructionPopup->addSubview(close);
     root->addSubview(viewInstructionPopup);
 
-    // Free drawing comes with the drawing tools; its menu is in place and stays hidden until then.
+    // The draw menu takes the header's place while free drawing is on.
     viewDrawMenu = ui::View::create({ 0, 0, bounds.size.width, kHeaderHeight });
     viewDrawMenu->setAccessibilityIdentifier("viewDrawMenu");
+    viewDrawMenu->setBackgroundColor(kScreenBackground);
+    viewDrawMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     btnDrawUndo = makeButton("btnDrawUndo", "Undo", { 120, 5, 60, 40 });
     btnDrawRedo = makeButton("btnDrawRedo", "Redo", { 190, 5, 60, 40 });
     btnDrawClear = makeButton("btnDrawClear", "Clear", { 260, 5, 60, 40 });
+    btnDrawCancel = makeButton("btnDrawCancel", "Cancel", { 8, 5, 70, 40 });
+    btnDrawDone = makeButton("btnDrawDone", "Done", { bounds.size.width - 78, 5, 70, 40 });
+    btnDrawDone->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    btnDrawCancel->addAction([this](ui::Control&) { onDrawCancel(); }, ui::ControlEvent::TouchUpInside);
+    btnDrawDone->addAction([this](ui::Control&) { onDrawDone(); }, ui::ControlEvent::TouchUpInside);
+    btnDrawUndo->addAction([this](ui::Control&) { onDrawUndo(); }, ui::ControlEvent::TouchUpInside);
+    btnDrawRedo->addAction([this](ui::Control&) { onDrawRedo(); }, ui::ControlEvent::TouchUpInside);
+    btnDrawClear->addAction([this](ui::Control&) { clearDrawing(); }, ui::ControlEvent::TouchUpInside);
+    viewDrawMenu->addSubview(btnDrawCancel);
+    viewDrawMenu->addSubview(btnDrawDone);
     viewDrawMenu->addSubview(btnDrawUndo);
     viewDrawMenu->addSubview(btnDrawRedo);
     viewDrawMenu->addSubview(btnDrawClear);
@@ -347,6 +365,9 @@ void LMEditMainVC::viewDidLayoutSubviews()
     LMPhotoEditBaseVC::viewDidLayoutSubviews();
     layoutScreen();
     layoutInstructionPopup();
+    // The docked palette follows the screen's size; a change of what it covers fits the canvas again.
+    if (pkToolPicker && pkToolPicker->isVisible())
+        pkToolPicker->setVisible(true, view());
 }
 
 // Settings drop-down.

@@ -11,12 +11,14 @@
 #include "editor/LMEditorResult.h"
 #include "shell/EditorInputs.h"
 #include "editor/LMPhotoEditBaseVC.h"
+#include "editor/collage/LMCollageListBaseVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Size.h"
 #include "shell/AppEnumerations.h"
 
 class LMBackupManager;
+class LMDrawingToolPicker;
 class LMEditorView;
 class LMObjectView;
 
@@ -60,6 +62,7 @@ class LMEditMainVC : public LMPhotoEditBaseVC,
                      public controls::LMCurrentCanvas,
                      public LMEditorHost,
                      public LMEditorViewDelegate,
+                     public LMCollageLayoutReceiver,
                      public shell::LMEditorInputReceiver {
 public:
     static constexpr std::string_view kClassName = "LMEditMainVC";
@@ -137,6 +140,8 @@ public:
     Ref<ui::Button> btnDrawUndo;
     Ref<ui::Button> btnDrawRedo;
     Ref<ui::Button> btnDrawClear;
+    Ref<ui::Button> btnDrawCancel;
+    Ref<ui::Button> btnDrawDone;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -168,6 +173,19 @@ public:
 
     // Instruction popup.
     void layoutInstructionPopup();
+
+    // Free drawing: a drawing surface over the canvas, the drawing palette docked below and the draw menu
+    // in place of the header. The surface keeps the stroke history; done makes the strokes an image object.
+    Ref<LMDrawingToolPicker> pkToolPicker;
+    void startDrawing();
+    void endDrawing();
+    void onDrawDone();
+    void onDrawCancel();
+    void onDrawUndo();
+    void onDrawRedo();
+    void clearDrawing();
+    void fitAboveToolPicker(LMDrawingToolPicker&);
+    void refreshDrawMenu();
 
     // Tool area and panels.
     void setToolAreaHeight(double);
@@ -210,6 +228,11 @@ public:
     // The canvas's own exports: the save screen is presented with the result.
     void didFinishExport(const std::shared_ptr<LMEditorResult>&) override;
     void presentExportErrorAlert(const std::string& message) override;
+    // A collage list opened from this screen hands back the layout it chose: the canvas takes it and keeps
+    // the photos placed so far.
+    void changeCollageLayout(const base::Json& collageInfo) override;
+    // The screen a collage list opens for a new collage.
+    static Ref<LMEditMainVC> makeCollageEditor(const base::Json& collageInfo);
 
 private:
     void buildHeader(ui::View& root);

@@ -237,7 +237,10 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         LMEditMainVC::panelNotAvailable("paint panel (LMEditPaintVC)");
         return;
     case T::_DRAW:
-        LMEditMainVC::panelNotAvailable("free drawing mode");
+        if (canvas) {
+            if (auto main = mEditMainVC.lock())
+                main->startDrawing();
+        }
         return;
     case T::_RESIZE:
         LMEditMainVC::panelNotAvailable("canvas size list (LMDesignTemplateListVC)");

@@ -403,3 +403,35 @@ TEST(LMTextObjectViewTest, DuplicateCopiesTheLookButNotTheAnimation)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LMTextObjectViewTest, EnlargedExportKeepsTheMarginAndRefitsTheLabels)
+{
+    ui::testing::ManualMainLoop loop;
+    auto object = textObject({ 100, 100, 300, 300 });
+    object->setFont(text::testing::testFont(20));
+    object->setText("HHHH");
+    EXPECT_EQ(object->exportMarginWidthFactor(), 2) << "a text box keeps its margin on both sides across";
+    object->isTextOrBubble = false;
+    EXPECT_EQ(object->exportMarginWidthFactor(), 1);
+    object->isTextOrBubble = true;
+
+    auto bounds = object->bounds();
+    double before = object->lblOutlineText->font().pointSize();
+    double maskBefore = object->lblMaskText->font().pointSize();
+    // Twice the size with the 15-point handle margin kept: the labels take the fitting (larger) font.
+    double f = 2;
+    double dh = (f - 1) * 2 * 15;
+    object->setBounds({ 0, 0, f * bounds.width() - 2 * dh, f * bounds.height() - dh });
+    object->didResizeForExport();
+    EXPECT_GT(object->lblOutlineText->font().pointSize(), before);
+    EXPECT_EQ(object->lblMaskText->font().pointSize(), object->lblOutlineText->font().pointSize());
+    // Back at its size the object has its former fonts, not a refit that may come out smaller.
+    object->setBounds(bounds);
+    object->didRestoreAfterExport();
+    EXPECT_EQ(object->lblOutlineText->font().pointSize(), before);
+    EXPECT_EQ(object->lblMaskText->font().pointSize(), maskBefore);
+}
+
+} // namespace

@@ -59,6 +59,9 @@ namespace {
         EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage);
         ASSERT_TRUE(canvas->btnDelete);
         EXPECT_TRUE(canvas->btnDelete->isHidden());
+        auto deletePicture = canvas->btnDelete->currentImage();
+        ASSERT_TRUE(deletePicture) << "the bundle's delete button picture";
+        EXPECT_EQ(deletePicture->size(), gfx::Size(80, 35));
         EXPECT_FALSE(canvas->collageOverlayImageView);
 
         auto overlaid = collageCanvas(collageInfo(fixtureSvg("three-cells.svg"), true));
@@ -208,6 +211,15 @@ namespace {
         EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[1]);
         ASSERT_FALSE(m_host->panels.empty());
         EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
+
+        // The selected cell is empty: a tap on its add-photo button asks for photos for it (the collage's and
+        // the canvas's tap recognisers stand aside).
+        m_host->pickerRequests.clear();
+        host.tap(host.centerOf(*collage->arrayMaskViews[1]));
+        host.settle();
+        EXPECT_EQ(m_host->pickerRequests, std::vector<bool> { false });
+        EXPECT_EQ(collage->maskViewForPhoto, collage->arrayMaskViews[1]);
+        EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[1]);
 
         host.drag(host.centerOf(*collage->arrayMaskViews[0]), host.centerOf(*collage->arrayMaskViews[1]));
         host.settle();

@@ -69,6 +69,10 @@ TEST(MaskViewTest, NewCellsAreDarkAndAskForAPhoto)
     EXPECT_EQ(cell.contentView->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
     ASSERT_TRUE(cell.btnAddPhoto);
     EXPECT_FALSE(cell.btnAddPhoto->isHidden());
+    // The bundle's drawn hand.
+    auto hand = cell.btnAddPhoto->currentImage();
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->size(), gfx::Size(32, 32));
     scene.driver.tap({ 150, 140 });
     scene.loop.advance(0.5);
     EXPECT_EQ(scene.delegate->events, std::vector<std::string> { "add" });

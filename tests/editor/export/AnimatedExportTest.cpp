@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMProgressHUD.h"
+#include "editor/hotspot/LMHotspotView.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
 #include "platform/base/FileSystem.h"
@@ -206,6 +207,70 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
             frame->pixelAt(int(centre.x), int(centre.y)), expected->pixelAt(int(centre.x), int(centre.y)), 24));
     }
     keepSample(*result->contentURL, "animated.mp4");
+}
+
+TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
+{
+    struct Case {
+        const char* name;
+        bool gif;
+        LMEditorResultType expected;
+    };
+    const Case cases[] = {
+        { "slot showing a GIF makes a video", true, LMEditorResultType::video },
+        { "slot showing a photo stays still", false, LMEditorResultType::image },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host->exportResults.clear();
+        m_host->exportAlerts.clear();
+        auto canvas = photoCanvas();
+        auto slot = LMHotspotView::create({ 100, 60, 200, 160 });
+        slot->setMaskSVG("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>"
+                         "<ellipse cx='100' cy='80' rx='100' ry='80'/></svg>");
+        canvas->imgView->addSubview(slot);
+        canvas->arrayObjects.push_back(slot);
+        slot->layoutIfNeeded();
+        auto gif = fourColourGif();
+        if (c.gif)
+            slot->didChooseGIF(std::string(gif.begin(), gif.end()), std::nullopt);
+        else
+            slot->didChooseImage(makeImage(300, 200, { 0.9, 0.9, 0.1, 1 }), std::nullopt);
+        EXPECT_EQ(slot->isAnimatedForExport(), c.gif);
+        EXPECT_EQ(canvas->animationDuration(), c.gif ? 2 : 0);
+        settle();
+
+        exportAndWait(*canvas);
+        ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
+        ASSERT_EQ(m_host->exportResults.size(), 1u);
+        auto result = m_host->exportResults.front();
+        EXPECT_EQ(result->type, c.expected);
+        if (!c.gif)
+            continue;
+        auto asset = av::Asset::open(*result->contentURL).value();
+        EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05);
+        auto generator = av::ImageGenerator::create(asset);
+        // Red, green, blue, white for half a second each, inside the outline only.
+        const std::array<std::array<uint8_t, 3>, 4> colours { { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 },
+            { 255, 255, 255 } } };
+        auto photoFrame = canvas->imgView->frame();
+        for (int step = 0; step < 4; ++step) {
+            double seconds = 0.2 + 0.5 * step;
+            SCOPED_TRACE(seconds);
+            auto frame = frameAt(*generator, seconds);
+            auto inside = frame->pixelAt(int(photoFrame.minX() + 200), int(photoFrame.minY() + 140));
+            EXPECT_TRUE(av::testing::channelsNear(inside, { colours[step][0], colours[step][1], colours[step][2], 255 }, 40))
+                << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
+            // The slot's corner lies outside the ellipse: the photo shows there, whatever the GIF shows.
+            auto corner = frame->pixelAt(int(photoFrame.minX() + 104), int(photoFrame.minY() + 64));
+            slot->setHidden(true);
+            auto expected = containerAtScaleOne(*canvas, frame->pixelSize());
+            slot->setHidden(false);
+            auto photo = expected->pixelAt(int(photoFrame.minX() + 104), int(photoFrame.minY() + 64));
+            EXPECT_TRUE(av::testing::channelsNear(corner, photo, 24));
+        }
+        keepSample(*result->contentURL, "hotspot-gif.mp4");
+    }
 }
 
 TEST_F(AnimatedExportTest, FramelessGifObjectExportsAStill)

@@ -1,15 +1,55 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMProgressHUD.h"
+#include "editor/hotspot/LMHotspotView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/editor/export/ExportTestSupport.h"
 
 namespace {
 
 using namespace editor_canvas_test;
+
+
+// An object that notes its geometry and the canvas's frame each time the export resizes it.
+class ExportProbe final : public LMImageObjectView {
+public:
+    static Ref<ExportProbe> make(LMObjectViewType kind, double marginFactor)
+    {
+        auto probe = Ref<ExportProbe>(new ExportProbe({ 0, 0, 100, 60 }));
+        probe->initWithFrame();
+        probe->objectViewType = kind;
+        probe->marginFactor = marginFactor;
+        return probe;
+    }
+    double exportMarginWidthFactor() const override { return marginFactor; }
+    void didResizeForExport() override { note(); }
+    void didRestoreAfterExport() override { note(); }
+    void note()
+    {
+        auto owner = canvas.lock();
+        seen.push_back({ bounds(), center(), owner ? owner->outerBorderWidth() : -1 });
+    }
+    struct Seen {
+        gfx::Rect bounds;
+        gfx::Point center;
+        double outerBorder;
+    };
+    std::vector<Seen> seen;
+    double marginFactor { 1 };
+    WeakRef<LMEditorView> canvas;
+
+private:
+    explicit ExportProbe(gfx::Rect frame)
+        : LMImageObjectView(frame)
+    {
+    }
+};
 
 class StillExportTest : public CanvasTest {
 protected:
@@ -116,6 +156,116 @@ TEST_F(StillExportTest, RendersMatchTheGoldenPictures)
     image = exportStill(*enlarged);
     ASSERT_TRUE(image);
     expectGolden(*image, "still-enlarged.png");
+}
+
+TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
+{
+    auto canvas = canvasWith(shell::LM_MODE::_DESIGN, { 3000, 3000 }, true);
+    canvas->setOuterBorderWidth(4);
+    canvas->setInnerBorderWidth(2);
+    canvas->setBorderCornerRadius(10);
+    double f = (2000 / ui::Screen::main().scale()) / canvas->viewMainImageContainer->frame().size.width;
+    ASSERT_GT(f, 1);
+
+    struct Case {
+        const char* name;
+        LMObjectViewType kind;
+        double marginFactor;
+        // The handle margin the kind keeps while its content grows.
+        double margin;
+        double widthMargin;
+    };
+    const Case cases[] = {
+        { "image object keeps a 15-point margin", LMObjectViewType::image, 1, 15, 15 },
+        { "text box keeps its margin twice across", LMObjectViewType::text, 2, 15, 30 },
+        { "plain text keeps it once", LMObjectViewType::text, 1, 15, 15 },
+        { "other kinds grow whole", LMObjectViewType::mask, 1, 0, 0 },
+    };
+    std::vector<Ref<ExportProbe>> probes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto probe = ExportProbe::make(cases[i].kind, cases[i].marginFactor);
+        probe->canvas = canvas;
+        probe->setCenter({ 60 + 70.0 * double(i), 300 + 13.0 * double(i) });
+        probe->setTransform(gfx::AffineTransform::makeRotation(0.2 * double(i)));
+        canvas->imgView->addSubview(probe);
+        canvas->arrayObjects.push_back(probe);
+        probes.push_back(probe);
+    }
+    // Only the real image kind shows a picture: the others stand in for kinds with other margins.
+    probes.front()->setImage(makeImage(80, 40, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
+    auto hotspot = LMHotspotView::create({ 200, 220, 120, 90 });
+    hotspot->didChooseImage(makeImage(300, 200, { 0.1, 0.8, 0.2, 1 }), std::nullopt);
+    canvas->imgView->addSubview(hotspot);
+    canvas->arrayObjects.push_back(hotspot);
+    settle();
+
+    struct Place {
+        gfx::Rect bounds;
+        gfx::Point center;
+        gfx::AffineTransform transform;
+    };
+    auto placeOf = [](const ui::View& view) { return Place { view.bounds(), view.center(), view.transform() }; };
+    std::vector<Place> before;
+    for (const auto& view : canvas->arrayObjects)
+        before.push_back(placeOf(*view));
+    auto hotspotInner = placeOf(*hotspot->innerView());
+    auto containerFrame = canvas->viewMainImageContainer->frame();
+    auto paintFrame = canvas->imgPaintBoard ? canvas->imgPaintBoard->frame() : gfx::Rect {};
+    auto borderFrame = canvas->imgBorderLayer->frame();
+
+    auto image = exportStill(*canvas);
+    ASSERT_TRUE(image);
+    EXPECT_NEAR(image->pixelWidth(), 2000, 1);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto& seen = probes[i]->seen;
+        ASSERT_EQ(seen.size(), 2u) << "resized once for the render and once back";
+        const auto& was = before[i + 1];
+        double dh = (f - 1) * 2 * cases[i].margin;
+        double dw = (f - 1) * 2 * cases[i].widthMargin;
+        EXPECT_NEAR(seen[0].bounds.width(), f * was.bounds.width() - dw, 1e-9);
+        EXPECT_NEAR(seen[0].bounds.height(), f * was.bounds.height() - dh, 1e-9);
+        EXPECT_NEAR(seen[0].center.x, f * was.center.x, 1e-9);
+        EXPECT_NEAR(seen[0].center.y, f * was.center.y, 1e-9);
+        EXPECT_NEAR(seen[0].outerBorder, 4 * f, 1e-9) << "borders grow before the objects";
+        EXPECT_EQ(seen[1].outerBorder, 4);
+    }
+    // Everything is exactly where it was, the sticker and the hotspot's photo included.
+    for (size_t i = 0; i < before.size(); ++i) {
+        auto now = placeOf(*canvas->arrayObjects[i]);
+        EXPECT_EQ(now.bounds, before[i].bounds) << i;
+        EXPECT_EQ(now.center, before[i].center) << i;
+        EXPECT_EQ(now.transform, before[i].transform) << i;
+    }
+    EXPECT_EQ(hotspot->innerView()->bounds(), hotspotInner.bounds);
+    EXPECT_EQ(hotspot->innerView()->center(), hotspotInner.center);
+    EXPECT_EQ(canvas->viewMainImageContainer->frame(), containerFrame);
+    if (canvas->imgPaintBoard) {
+        EXPECT_EQ(canvas->imgPaintBoard->frame(), paintFrame);
+    }
+    EXPECT_EQ(canvas->imgBorderLayer->frame(), borderFrame);
+    EXPECT_EQ(canvas->outerBorderWidth(), 4);
+    EXPECT_EQ(canvas->innerBorderWidth(), 2);
+    EXPECT_EQ(canvas->borderCornerRadius(), 10);
+    EXPECT_EQ(m_host->exportCoverCount, m_host->exportCoverRemovals);
+    expectGolden(*image, "still-enlarged-objects.png");
+
+    // The enlarged picture is the plain one with more detail: the same scene at any size.
+    canvas->designItem.reset();
+    auto plain = exportStill(*canvas);
+    ASSERT_TRUE(plain);
+    auto bitmap = gfx::BitmapContext::createWithPixels(plain->pixelSize()).value();
+    bitmap->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+    bitmap->context().drawImage(*image, { 0, 0, double(plain->pixelWidth()), double(plain->pixelHeight()) });
+    auto scaled = bitmap->makeImage();
+    auto a = plain->toRGBA(gfx::AlphaFormat::Premultiplied);
+    auto b = scaled->toRGBA(gfx::AlphaFormat::Premultiplied);
+    ASSERT_EQ(a.size(), b.size());
+    size_t off = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        off += std::abs(int(a[i]) - int(b[i])) > 48;
+    EXPECT_LT(off, a.size() / 50);
 }
 
 TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -94,6 +95,25 @@ TEST(LMHotspotViewTest, ContentFillsTheSlotKeepingItsAspect)
     EXPECT_EQ(scene.slotDelegate->events[0], "replaced");
     EXPECT_EQ(scene.slotDelegate->events[1], "active");
     EXPECT_EQ(scene.vibrations.count, 0);
+}
+
+TEST(LMHotspotViewTest, ATapOnTheEmptySlotsButtonAsksForAPhoto)
+{
+    SlotScene scene;
+    ASSERT_FALSE(scene.slot->btnAddPhoto->isHidden());
+    // The button answers its own tap; the slot's tap recogniser stands aside.
+    scene.driver.tap({ 150, 150 });
+    scene.loop.advance(0.5);
+    EXPECT_EQ(scene.slotDelegate->events, std::vector<std::string> { "add" });
+    EXPECT_FALSE(scene.slot->isActiveState);
+    // With a photo the button is gone and a tap activates the slot.
+    scene.slot->didChooseImage(picture(200, 100), std::nullopt);
+    scene.slotDelegate->events.clear();
+    scene.slot->deactivate();
+    scene.driver.tap({ 150, 150 });
+    scene.loop.advance(0.5);
+    EXPECT_TRUE(scene.slot->isActiveState);
+    EXPECT_EQ(std::count(scene.slotDelegate->events.begin(), scene.slotDelegate->events.end(), "add"), 0);
 }
 
 TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)

@@ -6,7 +6,9 @@
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/EditorScreens.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Url.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
@@ -57,6 +59,52 @@ Ref<LMEditMainVC> EditScreenTest::push(Ref<LMEditMainVC> screen)
     navigation->pushViewController(screen, false);
     settle();
     return screen;
+}
+
+namespace {
+
+// The bundle's catalogue with its content folder standing where the web host would be.
+const base::Json& bundleAssets()
+{
+    static const base::Json assets = [] {
+        auto text = base::readFile(testing_support::bundlePath() / "mobileassets.json");
+        auto parsed = text.hasValue() ? base::parseJson(text.value()) : std::nullopt;
+        auto json = parsed.value_or(base::Json::object());
+        json["CDNPath"] = base::Url::fileUrl(testing_support::bundlePath() / "content", true).absoluteString();
+        return json;
+    }();
+    return assets;
+}
+
+} // namespace
+
+const base::Json& EditScreenTest::bundleCollageCategory(int category)
+{
+    const auto& assets = bundleAssets();
+    static const base::Json none = base::Json::object();
+    const auto* items = base::member(assets, "Collages");
+    if (!items || !items->contains("items") || category >= int(items->at("items").size()))
+        return none;
+    return items->at("items").at(size_t(category));
+}
+
+Ref<LMCollageListBaseVC> EditScreenTest::pushCollageList(int, bool fromChangeLayout)
+{
+    auto list = base::makeRef<LMCollageListBaseVC>();
+    list->collageBaseURL = LMCollageListBaseVC::catalogueBaseURL(bundleAssets(), "Collages");
+    list->fromChangeLayoutFlag = fromChangeLayout;
+    navigation->pushViewController(list, false);
+    settle();
+    return list;
+}
+
+Ref<LMEditMainVC> EditScreenTest::openCollage(int item, int category)
+{
+    auto list = pushCollageList(category);
+    list->openCollage(item, &bundleCollageCategory(category));
+    m_loop.runUntil([&] { return dynamic_cast<LMEditMainVC*>(navigation->topViewController()) != nullptr; }, 10);
+    settle();
+    return std::dynamic_pointer_cast<LMEditMainVC>(navigation->topViewController()->shared_from_this());
 }
 
 Ref<LMEditMainVC> EditScreenTest::openBlankCanvas(double width, double height)

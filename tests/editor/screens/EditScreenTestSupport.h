@@ -9,6 +9,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
+#include "editor/collage/LMCollageListBaseVC.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 
 namespace editor_screens_test {
@@ -26,6 +27,11 @@ protected:
     void closeStartPanel(LMEditMainVC&);
     // A photo canvas.
     Ref<LMEditMainVC> openPhoto(Ref<gfx::Image>);
+    // A collage list of the bundle's catalogue (its files where the web host would be), pushed; and the
+    // editing screen its item opens (null when none opened).
+    Ref<LMCollageListBaseVC> pushCollageList(int category = 0, bool fromChangeLayout = false);
+    Ref<LMEditMainVC> openCollage(int item, int category = 0);
+    static const base::Json& bundleCollageCategory(int category);
     // Pushes a screen whose inputs the caller set.
     Ref<LMEditMainVC> push(Ref<LMEditMainVC>);
     void settle(double seconds = 1.0);
