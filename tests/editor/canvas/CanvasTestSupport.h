@@ -29,6 +29,11 @@ public:
     bool isRotationHintsOn() const override { return rotationHints; }
     void pushToolPanel(const LMToolPanelRequest& request) override { panels.push_back(request); }
     void presentPhotoPicker(bool cutout) override { pickerRequests.push_back(cutout); }
+    void presentPhotoPickerFor(LMPhotoPickRequest request) override
+    {
+        pickerRequests.push_back(request.isEnableCropCutout);
+        pickRequests.push_back(std::move(request));
+    }
     void showOpenFailedAlert(const std::string& message) override { alerts.push_back(message); }
     void showExportCover() override { ++exportCoverCount; }
     void removeExportCover() override { ++exportCoverRemovals; }
@@ -42,6 +47,8 @@ public:
     bool rotationHints { true };
     std::vector<LMToolPanelRequest> panels;
     std::vector<bool> pickerRequests;
+    // Requests that name their receiver, in order.
+    std::vector<LMPhotoPickRequest> pickRequests;
     std::vector<std::string> alerts;
     int exportCoverCount { 0 };
     int exportCoverRemovals { 0 };

@@ -218,6 +218,8 @@ namespace {
         host.tap(host.centerOf(*collage->arrayMaskViews[1]));
         host.settle();
         EXPECT_EQ(m_host->pickerRequests, std::vector<bool> { false });
+        ASSERT_EQ(m_host->pickRequests.size(), 1u);
+        EXPECT_TRUE(m_host->pickRequests[0].didChooseImage);
         EXPECT_EQ(collage->maskViewForPhoto, collage->arrayMaskViews[1]);
         EXPECT_EQ(collage->_selectedMaskView, collage->arrayMaskViews[1]);
 
