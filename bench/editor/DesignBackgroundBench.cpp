@@ -1,7 +1,8 @@
 // A gesture step on a design canvas's background photo (a 12 MP picture, cut down to the canvas's photo limit
 // on the way in): the step turns the design view and the compositor draws the next frame. The step must be a
 // transform of the picture already drawn, so it is set against a frame that runs the photo's filter chain
-// again. "filterRuns" counts the design view's new pictures during the measured steps (0 expected).
+// again. "filterRuns" counts the design view's new pictures during the measured steps and "shadowBlurs" the
+// container shadow's new blurs (0 expected for both).
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/render/ShadowCache.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 
@@ -72,6 +74,7 @@ void BM_DesignBackgroundTurnStep(benchmark::State& state)
     auto& design = *scene.canvas->mDesignImgView;
     auto contents = design.layer().contents();
     int filterRuns = 0;
+    auto blursBefore = ui::ShadowCache::blurCount.load();
     double sign = 1;
     for (auto _ : state) {
         rotation->setRotation(0.2 * sign);
@@ -84,6 +87,7 @@ void BM_DesignBackgroundTurnStep(benchmark::State& state)
         }
     }
     state.counters["filterRuns"] = filterRuns;
+    state.counters["shadowBlurs"] = double(ui::ShadowCache::blurCount.load() - blursBefore);
 }
 BENCHMARK(BM_DesignBackgroundTurnStep)->Unit(benchmark::kMillisecond);
 
