@@ -215,6 +215,52 @@ namespace {
         }
     }
 
+    TEST(LayerRenderingTest, KeptShadowsLookLikeShadowsDrawnAfresh)
+    {
+        // A running animation below a caster makes it draw its shadow afresh each frame; the kept shadow (wide
+        // ones on a coarser grid) must look the same.
+        struct Case {
+            double radius;
+            double scale;
+        };
+        for (auto [radius, scale] : { Case { 4, 1 }, Case { 24, 1 }, Case { 12, 3 }, Case { 60, 1 } }) {
+            SCOPED_TRACE(::testing::Message() << radius << " at " << scale);
+            auto render = [&](bool animated) {
+                auto root = Layer::create();
+                root->setFrame({ 0, 0, 300, 300 });
+                auto caster = Layer::create();
+                caster->setFrame({ 95, 90, 110, 120 });
+                caster->setShadowOpacity(0.8);
+                caster->setShadowRadius(radius);
+                caster->setShadowOffset({ 6, 9 });
+                auto card = coloredLayer({ 5, 10, 100, 100 }, gfx::Color::white());
+                card->setTransform(gfx::Transform3D::makeRotation(0.3, 0, 0, 1));
+                caster->addSublayer(card);
+                if (animated) {
+                    auto still = BasicAnimation::create("opacity");
+                    still->setFromValue(1.0);
+                    still->setToValue(1.0);
+                    still->setDuration(100);
+                    card->addAnimation(still);
+                }
+                root->addSublayer(caster);
+                return renderLayer(*root, { 300, 300 }, scale);
+            };
+            auto kept = render(false);
+            auto fresh = render(true);
+            int worst = 0;
+            for (int y = 0; y < kept->pixelHeight(); ++y) {
+                for (int x = 0; x < kept->pixelWidth(); ++x) {
+                    auto a = kept->pixelAt(x, y);
+                    auto b = fresh->pixelAt(x, y);
+                    worst = std::max({ worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
+                                              std::abs(a.a - b.a) });
+                }
+            }
+            EXPECT_LE(worst, 3);
+        }
+    }
+
     TEST(LayerRenderingTest, MaskLayerAndMaskViewCutByAlpha)
     {
         auto window = View::create({ 0, 0, 40, 20 });
