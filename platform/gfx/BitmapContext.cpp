@@ -101,7 +101,8 @@ Pixel BitmapContext::readPixel(int x, int y)
     return { uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), uint8_t(pixel >> 24) };
 }
 
-base::Expected<Ref<Image>> drawImageIntoNewBitmap(const Image& image, Size size, Rect rect)
+base::Expected<Ref<Image>> drawImageIntoNewBitmap(
+    const Image& image, Size size, Rect rect, InterpolationQuality quality)
 {
     // Sized and checked as a bitmap context of that size would be.
     auto bitmap = BitmapContext::create(size, 1);
@@ -127,6 +128,7 @@ base::Expected<Ref<Image>> drawImageIntoNewBitmap(const Image& image, Size size,
         cairo_t* cr = cairo_create(band);
         {
             GraphicsContext context(cr);
+            context.setInterpolationQuality(quality);
             context.drawImage(image, rect);
         }
         cairo_destroy(cr);

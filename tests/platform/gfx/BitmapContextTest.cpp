@@ -96,6 +96,7 @@ TEST(BitmapContextTest, ImagesDrawnIntoANewBitmapInBandsLookLikeOneDrawing)
         Ref<Image> image;
         Size size;
         Rect rect;
+        InterpolationQuality quality { InterpolationQuality::Default };
     };
     const Case cases[] = {
         { "shrunk a little", picture, { 527, 395 }, { 0, 0, 527, 395 } },
@@ -103,13 +104,15 @@ TEST(BitmapContextTest, ImagesDrawnIntoANewBitmapInBandsLookLikeOneDrawing)
         { "enlarged into part of the bitmap", picture, { 900, 900 }, { 30, 40, 800, 700 } },
         { "turned by its orientation", picture->withScaleAndOrientation(2, ImageOrientation::Right), { 300, 500 },
             { 0, 0, 300, 500 } },
+        { "shrunk at the highest quality", picture, { 190, 140 }, { 0, 0, 190, 140 }, InterpolationQuality::High },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto expected = BitmapContext::create(c.size, 1).valueOrFixme();
+        expected->context().setInterpolationQuality(c.quality);
         expected->context().drawImage(*c.image, c.rect);
         Ref<Image> want = expected->makeImage();
-        auto drawn = drawImageIntoNewBitmap(*c.image, c.size, c.rect);
+        auto drawn = drawImageIntoNewBitmap(*c.image, c.size, c.rect, c.quality);
         ASSERT_TRUE(drawn.hasValue()) << drawn.error().toString();
         Ref<Image> got = drawn.value();
         ASSERT_EQ(got->pixelSize(), want->pixelSize());
