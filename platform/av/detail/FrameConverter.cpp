@@ -57,7 +57,7 @@ SwsPtr makeScaler(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat,
     av_opt_set_int(scaler.get(), "sws_flags", flags, 0);
     // Large frames convert in slices on several threads; small ones are not worth the hand-over.
     int64_t pixels = static_cast<int64_t>(outputWidth) * outputHeight;
-    int threads = pixels >= 256 * 256 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) : 1;
+    int threads = pixels >= 640 * 480 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) : 1;
     av_opt_set_int(scaler.get(), "threads", threads, 0);
     if (sws_init_context(scaler.get(), nullptr, nullptr) < 0)
         return nullptr;
