@@ -26,7 +26,7 @@ namespace {
     constexpr double kPixelFraction = 8;
     // Shadows blurred by more than this many device pixels (sigma) per step are blurred on a grid of that
     // step, at most kMaxShadowStep device pixels wide.
-    constexpr double kShadowSigmaPerStep = 8;
+    constexpr double kShadowSigmaPerStep = 6;
     constexpr int kMaxShadowStep = 8;
 
     bool castsShadow(const LayerState& state)
