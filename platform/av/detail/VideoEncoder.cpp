@@ -19,7 +19,10 @@ namespace {
 
     // BT.709 in video range, 16-bit fixed point: luma from each pixel, chroma from the mean of each 2 x 2 block.
     constexpr int kShift = 16;
-    constexpr int fixed(double value) { return int(value * (1 << kShift) + (value < 0 ? -0.5 : 0.5)); }
+    constexpr int fixed(double value)
+    {
+        return int(value * (1 << kShift) + (value < 0 ? -0.5 : 0.5));
+    }
     constexpr double kLumaScale = 219.0 / 255, kChromaScale = 224.0 / 255;
     constexpr int kYR = fixed(0.2126 * kLumaScale), kYG = fixed(0.7152 * kLumaScale), kYB = fixed(0.0722 * kLumaScale);
     constexpr int kUR = fixed(-0.2126 / 1.8556 * kChromaScale), kUG = fixed(-0.7152 / 1.8556 * kChromaScale),
@@ -45,8 +48,8 @@ namespace {
                         for (int column = 0; column < 2; ++column) {
                             const uint8_t* p = rows[row] + 4 * (x + column);
                             int r = p[redAt], g = p[1], b = p[blueAt];
-                            luma[row][x + column]
-                                = uint8_t((kYR * r + kYG * g + kYB * b + (16 << kShift) + (1 << (kShift - 1))) >> kShift);
+                            luma[row][x + column] = uint8_t(
+                                (kYR * r + kYG * g + kYB * b + (16 << kShift) + (1 << (kShift - 1))) >> kShift);
                             sumR += r;
                             sumG += g;
                             sumB += b;
@@ -54,8 +57,10 @@ namespace {
                     }
                     // The sums are four pixels' worth: two more bits of shift make the mean.
                     constexpr int half = 1 << (kShift + 1);
-                    u[x / 2] = uint8_t((kUR * sumR + kUG * sumG + kUB * sumB + (128 << (kShift + 2)) + half) >> (kShift + 2));
-                    v[x / 2] = uint8_t((kVR * sumR + kVG * sumG + kVB * sumB + (128 << (kShift + 2)) + half) >> (kShift + 2));
+                    u[x / 2] = uint8_t(
+                        (kUR * sumR + kUG * sumG + kUB * sumB + (128 << (kShift + 2)) + half) >> (kShift + 2));
+                    v[x / 2] = uint8_t(
+                        (kVR * sumR + kVG * sumG + kVB * sumB + (128 << (kShift + 2)) + half) >> (kShift + 2));
                 }
             }
         });

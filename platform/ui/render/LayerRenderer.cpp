@@ -362,7 +362,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
             return ShadowPlan::Uncached;
         auto& outlineContext = bitmap.value()->context();
         gfx::AffineTransform coarseFromUser
-            = deviceFromUser.concatenating(gfx::AffineTransform::makeTranslation(-maskRect.origin.x, -maskRect.origin.y))
+            = deviceFromUser
+                  .concatenating(gfx::AffineTransform::makeTranslation(-maskRect.origin.x, -maskRect.origin.y))
                   .concatenating(gfx::AffineTransform::makeScale(1 / cellWidth, 1 / cellHeight));
         outlineContext.concatCTM(coarseFromUser);
         // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
@@ -397,8 +398,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     if (sigma > 0)
         gfx::detail::gaussianBlurA8(alpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step);
     ++ShadowCache::blurCount;
-    cache = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {} });
+    cache = std::make_unique<ShadowCache>(ShadowCache {
+        key, picture, deviceRect, std::move(alpha), maskSize, maskRect, std::move(casterAlpha), nullptr, {} });
     return plan;
 }
 
@@ -420,8 +421,7 @@ static Ref<gfx::Image> shadowPicture(ShadowCache& cache, const gfx::Color& color
     for (int value = 0; value < 256; ++value) {
         double a = alpha * value / 255.0;
         auto channel = [a](double c) { return uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * a * 255)); };
-        pixelFor[value] = channel(1) << 24 | channel(color.red) << 16 | channel(color.green) << 8
-            | channel(color.blue);
+        pixelFor[value] = channel(1) << 24 | channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
     }
     uint8_t* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);

@@ -123,8 +123,8 @@ TEST(BitmapContextTest, ImagesDrawnIntoANewBitmapInBandsLookLikeOneDrawing)
         for (int y = 0; y < want->pixelHeight(); ++y) {
             for (int x = 0; x < want->pixelWidth(); ++x) {
                 Pixel a = got->pixelAt(x, y), b = want->pixelAt(x, y);
-                worst = std::max({ worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
-                                          std::abs(a.a - b.a) });
+                worst = std::max(
+                    { worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
             }
         }
         EXPECT_LE(worst, 2);

@@ -253,8 +253,8 @@ namespace {
                 for (int x = 0; x < kept->pixelWidth(); ++x) {
                     auto a = kept->pixelAt(x, y);
                     auto b = fresh->pixelAt(x, y);
-                    worst = std::max({ worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
-                                              std::abs(a.a - b.a) });
+                    worst = std::max(
+                        { worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
                 }
             }
             EXPECT_LE(worst, 3);
