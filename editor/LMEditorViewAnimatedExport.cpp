@@ -178,13 +178,24 @@ Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
 {
     if (!image)
         return nullptr;
-    gfx::IntSize pixels { int(std::ceil(size.width)), int(std::ceil(size.height)) };
-    auto bitmap = gfx::BitmapContext::createWithPixels(pixels, gfx::Opaque::No);
-    if (!bitmap.hasValue())
+    gfx::Size pixels { std::ceil(size.width), std::ceil(size.height) };
+    // A picture that shows nothing is left out of the frames; one of a single opaque colour is filled in
+    // rather than resampled.
+    if (auto pixel = image->uniformPixel(); pixel && (pixel->a == 0 || pixel->a == 255)) {
+        if (pixel->a == 0)
+            return nullptr;
+        auto bitmap = gfx::BitmapContext::create(pixels, 1);
+        if (!bitmap.hasValue())
+            return image;
+        bitmap.value()->context().setFillColor(gfx::Color::fromRGBA8(pixel->r, pixel->g, pixel->b));
+        bitmap.value()->context().fillRect({ 0, 0, size.width, size.height });
+        return bitmap.value()->makeImage();
+    }
+    auto flattened = gfx::drawImageIntoNewBitmap(
+        *image, pixels, { 0, 0, size.width, size.height }, gfx::InterpolationQuality::High);
+    if (!flattened.hasValue())
         return image;
-    bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
-    bitmap.value()->context().drawImage(*image, { 0, 0, size.width, size.height });
-    return bitmap.value()->makeImage();
+    return flattened.value();
 }
 
 } // namespace

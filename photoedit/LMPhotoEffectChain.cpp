@@ -82,14 +82,10 @@ void LMPhotoEffectChain::setupPhotoSource()
         gfx::Size displaySize = photoSize.width >= scale * m_containerSize.width
             ? gfx::Size { scale * m_containerSize.width, scale * m_containerSize.height }
             : photoSize;
-        auto context = gfx::BitmapContext::create(displaySize, 1);
-        if (!context.hasValue())
+        auto drawn = gfx::drawImageIntoNewBitmap(*image, displaySize, gfx::Rect { { 0, 0 }, displaySize });
+        if (!drawn.hasValue())
             return;
-        auto& bitmap = *context.value();
-        bitmap.context().drawImage(*image, gfx::Rect { { 0, 0 }, displaySize });
-        auto displayCopy = bitmap.makeImage();
-        if (!displayCopy)
-            return;
+        auto displayCopy = drawn.value();
         clearEffectFilters();
         m_displayImage = displayCopy;
         mStillImageSource = LMGpuStaticImageSource::create(displayCopy);

@@ -200,13 +200,12 @@ Ref<gfx::Image> AppUtils::limitImageSize(const Ref<gfx::Image>& image, ScreenMet
         width = width * limits.height / height;
         height = limits.height;
     }
-    auto context = gfx::BitmapContext::create({ width, height }, 1, gfx::Opaque::No);
-    if (!context.hasValue()) {
-        base::log("limitImageSize: ", context.error().toString());
+    auto limited = gfx::drawImageIntoNewBitmap(*image, { width, height }, gfx::Rect(0, 0, width, height));
+    if (!limited.hasValue()) {
+        base::log("limitImageSize: ", limited.error().toString());
         return nullptr;
     }
-    context.value()->context().drawImage(*image, gfx::Rect(0, 0, width, height));
-    return context.value()->makeImage();
+    return limited.value();
 }
 
 void AppUtils::downloadVideo(std::string_view url, VideoCompletion completion)

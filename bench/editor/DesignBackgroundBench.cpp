@@ -1,7 +1,8 @@
 // A gesture step on a design canvas's background photo (a 12 MP picture, cut down to the canvas's photo limit
 // on the way in): the step turns the design view and the compositor draws the next frame. The step must be a
 // transform of the picture already drawn, so it is set against a frame that runs the photo's filter chain
-// again. "filterRuns" counts the design view's new pictures during the measured steps (0 expected).
+// again. "filterRuns" counts the design view's new pictures during the measured steps and "shadowBlurs" the
+// container shadow's new blurs (one a step here: the turn changes the outline the shadow follows).
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,7 +16,9 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
+#include "platform/ui/render/ShadowCache.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 
@@ -72,6 +75,7 @@ void BM_DesignBackgroundTurnStep(benchmark::State& state)
     auto& design = *scene.canvas->mDesignImgView;
     auto contents = design.layer().contents();
     int filterRuns = 0;
+    auto blursBefore = ui::ShadowCache::blurCount.load();
     double sign = 1;
     for (auto _ : state) {
         rotation->setRotation(0.2 * sign);
@@ -84,11 +88,38 @@ void BM_DesignBackgroundTurnStep(benchmark::State& state)
         }
     }
     state.counters["filterRuns"] = filterRuns;
+    state.counters["shadowBlurs"] = double(ui::ShadowCache::blurCount.load() - blursBefore);
 }
 BENCHMARK(BM_DesignBackgroundTurnStep)->Unit(benchmark::kMillisecond);
 
-// The same step without the container's drop shadow, which is blurred again from the turned picture's alpha
-// on every frame: the share of the step that is the picture's own transform.
+// A pan step of the same picture: it stays over the whole canvas, so the shadow's outline, and its blur, stay.
+void BM_DesignBackgroundPanStep(benchmark::State& state)
+{
+    DesignScene scene;
+    auto pan = ui::PanGestureRecognizer::create();
+    auto& design = *scene.canvas->mDesignImgView;
+    auto contents = design.layer().contents();
+    int filterRuns = 0;
+    auto blursBefore = ui::ShadowCache::blurCount.load();
+    double sign = 1;
+    for (auto _ : state) {
+        pan->setTranslation({ 20 * sign, 0 }, scene.canvas->imgView.get());
+        sign = -sign;
+        scene.canvas->panDetectedForDesignView(*pan);
+        scene.compositor->renderFrame();
+        if (design.layer().contents() != contents) {
+            ++filterRuns;
+            contents = design.layer().contents();
+        }
+    }
+    state.counters["filterRuns"] = filterRuns;
+    state.counters["shadowBlurs"] = double(ui::ShadowCache::blurCount.load() - blursBefore);
+}
+BENCHMARK(BM_DesignBackgroundPanStep)->Unit(benchmark::kMillisecond);
+
+// The same step without the container's drop shadow: the share of the step that is the picture's own
+// transform. (Turning the picture uncovers other corners of the canvas, so the shadow's outline really
+// changes and it is blurred again each step, on a coarse grid.)
 void BM_DesignBackgroundTurnStepNoShadow(benchmark::State& state)
 {
     DesignScene scene;

@@ -6,6 +6,7 @@
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
 #include "platform/av/Composition.h"
+#include "platform/av/detail/AheadVideoSource.h"
 #include "platform/av/detail/ComposedVideoSource.h"
 #include "platform/av/detail/ExportAudioSource.h"
 #include "platform/av/detail/TrackVideoSource.h"
@@ -169,6 +170,8 @@ base::Expected<void> ExportSession::run()
     } else {
         video = std::make_unique<detail::TrackVideoSource>(videoTrack, range, renderSize);
     }
+    // The next pictures are made while the encoder takes the current one.
+    video = std::make_unique<detail::AheadVideoSource>(std::move(video), 2);
 
     std::unique_ptr<detail::ExportAudioSource> audio;
     AudioSettings audioSettings;

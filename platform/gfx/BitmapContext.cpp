@@ -1,10 +1,12 @@
 #include "platform/gfx/BitmapContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include <cairo.h>
 
+#include "platform/base/ThreadPool.h"
 #include "platform/gfx/detail/Format.h"
 
 namespace gfx {
@@ -97,6 +99,44 @@ Pixel BitmapContext::readPixel(int x, int y)
         = cairo_image_surface_get_data(m_surface) + size_t(y) * cairo_image_surface_get_stride(m_surface);
     uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
     return { uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), uint8_t(pixel >> 24) };
+}
+
+base::Expected<Ref<Image>> drawImageIntoNewBitmap(
+    const Image& image, Size size, Rect rect, InterpolationQuality quality)
+{
+    // Sized and checked as a bitmap context of that size would be.
+    auto bitmap = BitmapContext::create(size, 1);
+    if (!bitmap.hasValue())
+        return bitmap.error();
+    IntSize pixels = bitmap.value()->pixelSize();
+    bitmap.value().reset();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return base::makeError(
+            base::ErrorCode::TooLarge, detail::concat({ "cannot allocate a ", pixels.toString(), " bitmap" }));
+    }
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    // Each destination pixel is sampled on its own, so bands drawn apart look like one drawing of the whole.
+    size_t grain = std::max<size_t>(32, size_t(pixels.height) / 16);
+    base::parallelFor(size_t(pixels.height), grain, [&](size_t begin, size_t end) {
+        cairo_surface_t* band = cairo_image_surface_create_for_data(
+            data + begin * size_t(stride), CAIRO_FORMAT_ARGB32, pixels.width, int(end - begin), stride);
+        cairo_surface_set_device_offset(band, 0, -double(begin));
+        cairo_t* cr = cairo_create(band);
+        {
+            GraphicsContext context(cr);
+            context.setInterpolationQuality(quality);
+            context.drawImage(image, rect);
+        }
+        cairo_destroy(cr);
+        cairo_surface_finish(band);
+        cairo_surface_destroy(band);
+    });
+    cairo_surface_mark_dirty(surface);
+    return Image::adoptSurface(surface, 1, ImageOrientation::Up, true);
 }
 
 } // namespace gfx

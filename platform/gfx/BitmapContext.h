@@ -51,4 +51,10 @@ private:
     Opaque m_opaque { Opaque::No };
 };
 
+// A transparent bitmap of `size` points at scale 1 with `image` drawn into `rect` as drawImage draws it there
+// (up to a level or two of rounding), made in bands of rows on the shared thread pool and handed back without a
+// copy: for resampling big pictures.
+base::Expected<Ref<Image>> drawImageIntoNewBitmap(
+    const Image&, Size size, Rect rect, InterpolationQuality = InterpolationQuality::Default);
+
 } // namespace gfx

@@ -188,6 +188,20 @@ Pixel Image::pixelAt(int x, int y) const
     return { uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), uint8_t(pixel >> 24) };
 }
 
+std::optional<Pixel> Image::uniformPixel() const
+{
+    uint32_t first = rowOf(m_surface, 0)[0];
+    for (int y = 0; y < m_height; ++y) {
+        const uint32_t* row = rowOf(m_surface, y);
+        uint32_t differs = 0;
+        for (int x = 0; x < m_width; ++x)
+            differs |= row[x] ^ first;
+        if (differs)
+            return std::nullopt;
+    }
+    return pixelAt(0, 0);
+}
+
 std::vector<uint8_t> Image::toRGBA(AlphaFormat alphaFormat) const
 {
     std::vector<uint8_t> bytes(size_t(m_width) * m_height * 4);

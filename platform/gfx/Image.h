@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ public:
 
     // Stored pixel at (x, y); transparent outside the image.
     Pixel pixelAt(int x, int y) const;
+    // The stored pixel every pixel is, when the whole picture is one colour.
+    std::optional<Pixel> uniformPixel() const;
     // Tightly packed RGBA rows of the stored pixels.
     std::vector<uint8_t> toRGBA(AlphaFormat) const;
     void copyRGBA(uint8_t* destination, size_t bytesPerRow, AlphaFormat) const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/av/detail/FrameConverter.h"
+#include "platform/base/ThreadPool.h"
 
 namespace av::detail {
 
@@ -13,6 +14,59 @@ int evenDimension(int side)
 {
     return std::max(2, side - side % 2);
 }
+
+namespace {
+
+    // BT.709 in video range, 16-bit fixed point: luma from each pixel, chroma from the mean of each 2 x 2 block.
+    constexpr int kShift = 16;
+    constexpr int fixed(double value)
+    {
+        return int(value * (1 << kShift) + (value < 0 ? -0.5 : 0.5));
+    }
+    constexpr double kLumaScale = 219.0 / 255, kChromaScale = 224.0 / 255;
+    constexpr int kYR = fixed(0.2126 * kLumaScale), kYG = fixed(0.7152 * kLumaScale), kYB = fixed(0.0722 * kLumaScale);
+    constexpr int kUR = fixed(-0.2126 / 1.8556 * kChromaScale), kUG = fixed(-0.7152 / 1.8556 * kChromaScale),
+                  kUB = fixed(0.5 * kChromaScale);
+    constexpr int kVR = fixed(0.5 * kChromaScale), kVG = fixed(-0.7152 / 1.5748 * kChromaScale),
+                  kVB = fixed(-0.0722 / 1.5748 * kChromaScale);
+
+    // Converts 8-bit BGRA or RGBA pictures (alpha ignored) of the frame's even size straight into its planes, in
+    // bands of row pairs on the shared pool: the common export case, without the general scaler's passes.
+    void convertToYuv420(const uint8_t* pixels, size_t bytesPerRow, bool bgra, AVFrame& frame)
+    {
+        int redAt = bgra ? 2 : 0, blueAt = bgra ? 0 : 2;
+        base::parallelFor(size_t(frame.height / 2), 32, [&](size_t begin, size_t end) {
+            for (size_t pair = begin; pair < end; ++pair) {
+                const uint8_t* rows[2] = { pixels + 2 * pair * bytesPerRow, pixels + (2 * pair + 1) * bytesPerRow };
+                uint8_t* luma[2] = { frame.data[0] + 2 * pair * size_t(frame.linesize[0]),
+                    frame.data[0] + (2 * pair + 1) * size_t(frame.linesize[0]) };
+                uint8_t* u = frame.data[1] + pair * size_t(frame.linesize[1]);
+                uint8_t* v = frame.data[2] + pair * size_t(frame.linesize[2]);
+                for (int x = 0; x < frame.width; x += 2) {
+                    int sumR = 0, sumG = 0, sumB = 0;
+                    for (int row = 0; row < 2; ++row) {
+                        for (int column = 0; column < 2; ++column) {
+                            const uint8_t* p = rows[row] + 4 * (x + column);
+                            int r = p[redAt], g = p[1], b = p[blueAt];
+                            luma[row][x + column] = uint8_t(
+                                (kYR * r + kYG * g + kYB * b + (16 << kShift) + (1 << (kShift - 1))) >> kShift);
+                            sumR += r;
+                            sumG += g;
+                            sumB += b;
+                        }
+                    }
+                    // The sums are four pixels' worth: two more bits of shift make the mean.
+                    constexpr int half = 1 << (kShift + 1);
+                    u[x / 2] = uint8_t(
+                        (kUR * sumR + kUG * sumG + kUB * sumB + (128 << (kShift + 2)) + half) >> (kShift + 2));
+                    v[x / 2] = uint8_t(
+                        (kVR * sumR + kVG * sumG + kVB * sumB + (128 << (kShift + 2)) + half) >> (kShift + 2));
+                }
+            }
+        });
+    }
+
+} // namespace
 
 base::Expected<std::unique_ptr<VideoEncoder>> VideoEncoder::create(const VideoSettings& settings, bool globalHeader)
 {
@@ -69,7 +123,8 @@ base::Expected<void> VideoEncoder::encode(const uint8_t* pixels, size_t bytesPer
         RETURN_IF_ERROR(sendHeld(duration, sink));
     }
 
-    if (!m_scaler || m_scalerSourceSize != size || m_scalerSourceFormat != format) {
+    bool direct = size == m_size && (format == AV_PIX_FMT_BGRA || format == AV_PIX_FMT_RGBA);
+    if (!direct && (!m_scaler || m_scalerSourceSize != size || m_scalerSourceFormat != format)) {
         m_scaler = makeScaler(size.width, size.height, format, m_size.width, m_size.height, AV_PIX_FMT_YUV420P,
             size == m_size ? SWS_BILINEAR : SWS_BICUBIC);
         if (!m_scaler)
@@ -90,6 +145,12 @@ base::Expected<void> VideoEncoder::encode(const uint8_t* pixels, size_t bytesPer
     int result = av_frame_get_buffer(frame.get(), 0);
     if (result < 0)
         return ffmpegError(base::ErrorCode::Encode, result, "cannot allocate a video frame");
+    if (direct) {
+        convertToYuv420(pixels, bytesPerRow, format == AV_PIX_FMT_BGRA, *frame);
+        frame->pts = timestamp;
+        m_held = std::move(frame);
+        return {};
+    }
     // The frame API converts in slices on the scaler's threads (the older call runs on this thread alone). The
     // caller's pixels are lent to it without a copy: the buffer's free function does nothing, and the frame
     // lets go of them before this returns.

@@ -1,7 +1,10 @@
 #include "platform/ui/render/LayerRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -21,6 +24,10 @@ namespace {
     // Where within a pixel a picture starts is kept to this fraction, so shadows of layers that move by
     // whole pixels (scrolling) are reused.
     constexpr double kPixelFraction = 8;
+    // Shadows blurred by more than this many device pixels (sigma) per step are blurred on a grid of that
+    // step, at most kMaxShadowStep device pixels wide.
+    constexpr double kShadowSigmaPerStep = 6;
+    constexpr int kMaxShadowStep = 8;
 
     bool castsShadow(const LayerState& state)
     {
@@ -155,10 +162,12 @@ void LayerRenderer::paintLayer(
     if (state.masksToBounds)
         context.clip(boundsPath(state));
 
-    if (castsShadow(state) && prepareShadowedPicture(node, context)) {
-        context.setAlpha(opacity);
-        drawShadowedPicture(node, context);
-        return;
+    if (castsShadow(state)) {
+        if (auto plan = prepareShadow(node, context); plan != ShadowPlan::Uncached) {
+            context.setAlpha(opacity);
+            drawShadowAndLayer(node, context, userToBase, plan);
+            return;
+        }
     }
     bool group = opacity < 1 || castsShadow(state) || node.mask || blended;
     if (group) {
@@ -266,26 +275,34 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
 
 namespace ui {
 
-bool LayerRenderer::prepareShadowedPicture(Node& node, gfx::GraphicsContext& context)
+LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::GraphicsContext& context)
 {
     const LayerState& state = *node.state;
     Layer& layer = *node.layer;
     if (layer.hasRunningAnimationsInTree(m_time))
-        return false;
+        return ShadowPlan::Uncached;
     gfx::AffineTransform deviceFromUser = context.ctm();
     gfx::Rect area = node.casterExtent.applying(deviceFromUser);
     if (area.isNull() || area.isEmpty())
-        return false;
+        return ShadowPlan::Uncached;
     int left = int(std::floor(area.minX()));
     int top = int(std::floor(area.minY()));
     gfx::IntRect deviceRect { left, top, int(std::ceil(area.maxX())) - left, int(std::ceil(area.maxY())) - top };
     // The blur reaches about three sigmas (sigma = radius, in device pixels here).
     double sigma = std::max(0.0, state.shadowRadius) * linearScale(deviceFromUser);
-    int reach = int(std::ceil(3 * sigma)) + 2;
-    gfx::IntRect maskRect { deviceRect.x - reach, deviceRect.y - reach, deviceRect.width + 2 * reach,
-        deviceRect.height + 2 * reach };
-    if (double(maskRect.width) * maskRect.height > kMaxCachedShadowPixels)
-        return false;
+    // Wide blurs are made on a coarser grid and scaled up when drawn: the blur leaves no detail a finer grid
+    // would keep, and a frame that must blur again stays cheap. The grid fits the picture exactly, about `step`
+    // device pixels a cell, so the picture's edges fall between cells however it moves inside.
+    int step = std::clamp(int(sigma / kShadowSigmaPerStep), 1, kMaxShadowStep);
+    int reach = (int(std::ceil(3 * sigma)) + 2 + step - 1) / step;
+    gfx::IntSize pictureCells { (deviceRect.width + step - 1) / step, (deviceRect.height + step - 1) / step };
+    gfx::IntSize maskSize { pictureCells.width + 2 * reach, pictureCells.height + 2 * reach };
+    if (double(maskSize.width) * maskSize.height * step * step > kMaxCachedShadowPixels)
+        return ShadowPlan::Uncached;
+    double cellWidth = double(deviceRect.width) / pictureCells.width;
+    double cellHeight = double(deviceRect.height) / pictureCells.height;
+    gfx::Rect maskRect { deviceRect.x - reach * cellWidth, deviceRect.y - reach * cellHeight,
+        maskSize.width * cellWidth, maskSize.height * cellHeight };
 
     ShadowCache::Key key;
     key.treeVersion = layer.m_treeVersion;
@@ -297,48 +314,131 @@ bool LayerRenderer::prepareShadowedPicture(Node& node, gfx::GraphicsContext& con
     key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
     key.radius = state.shadowRadius;
     auto& cache = layer.m_shadowCache;
-    if (cache && cache->key == key && cache->deviceRect.size() == deviceRect.size()) {
+    bool sameDrawing = cache && cache->key == key && cache->deviceRect.size() == deviceRect.size();
+    if (sameDrawing && cache->picture) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->deviceRect = deviceRect;
         cache->maskRect = maskRect;
-        return true;
+        return ShadowPlan::Picture;
     }
 
-    auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
-    if (!bitmap.hasValue())
-        return false;
-    auto& pictureContext = bitmap.value()->context();
-    pictureContext.translate(-deviceRect.x, -deviceRect.y);
-    pictureContext.concatCTM(deviceFromUser);
-    // Clipped as it will be on screen, so the shadow is cast only by what shows.
-    if (state.masksToBounds)
-        pictureContext.clip(boundsPath(state));
-    paintPicture(node, pictureContext, deviceFromUser);
-    auto picture = bitmap.value()->makeImage();
-
-    // The shadow's alpha: the picture's, blurred, with room for the blur around it.
-    auto rgba = picture->toRGBA(gfx::AlphaFormat::Premultiplied);
-    std::vector<uint8_t> alpha(size_t(maskRect.width) * maskRect.height, 0);
-    for (int y = 0; y < deviceRect.height; ++y) {
-        const uint8_t* from = rgba.data() + size_t(y) * deviceRect.width * 4;
-        uint8_t* to = alpha.data() + size_t(y + reach) * maskRect.width + reach;
-        for (int x = 0; x < deviceRect.width; ++x)
-            to[x] = from[x * 4 + 3];
+    Ref<gfx::Image> picture;
+    std::vector<uint8_t> casterAlpha;
+    if (step == 1 || sameDrawing) {
+        // Drawn as one picture: kept while nothing below changes (a still screen, a scroll).
+        auto bitmap = gfx::BitmapContext::createWithPixels(deviceRect.size());
+        if (!bitmap.hasValue())
+            return ShadowPlan::Uncached;
+        auto& pictureContext = bitmap.value()->context();
+        pictureContext.translate(-deviceRect.x, -deviceRect.y);
+        pictureContext.concatCTM(deviceFromUser);
+        // Clipped as it will be on screen, so the shadow is cast only by what shows.
+        if (state.masksToBounds)
+            pictureContext.clip(boundsPath(state));
+        paintPicture(node, pictureContext, deviceFromUser);
+        picture = bitmap.value()->makeImage();
+        if (sameDrawing) {
+            // The blur was made from this drawing a frame ago.
+            cache->picture = picture;
+            cache->deviceRect = deviceRect;
+            cache->maskRect = maskRect;
+            return ShadowPlan::Picture;
+        }
+        casterAlpha.assign(size_t(maskSize.width) * maskSize.height, 0);
+        cairo_surface_t* surface = picture->cairoSurface();
+        const uint8_t* pixels = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < deviceRect.height; ++y) {
+            auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+            uint8_t* to = casterAlpha.data() + size_t(y + reach) * maskSize.width + reach;
+            for (int x = 0; x < deviceRect.width; ++x)
+                to[x] = uint8_t(from[x] >> 24);
+        }
+    } else {
+        // Changing below (a gesture): only the outline is drawn here, on the blur's coarse grid, and the
+        // layer itself is drawn straight into the frame.
+        auto bitmap = gfx::BitmapContext::createWithPixels(maskSize);
+        if (!bitmap.hasValue())
+            return ShadowPlan::Uncached;
+        auto& outlineContext = bitmap.value()->context();
+        gfx::AffineTransform coarseFromUser
+            = deviceFromUser
+                  .concatenating(gfx::AffineTransform::makeTranslation(-maskRect.origin.x, -maskRect.origin.y))
+                  .concatenating(gfx::AffineTransform::makeScale(1 / cellWidth, 1 / cellHeight));
+        outlineContext.concatCTM(coarseFromUser);
+        // Only coverage matters here: pictures need no filtering, which is costly when they shrink a lot.
+        outlineContext.setInterpolationQuality(gfx::InterpolationQuality::None);
+        if (state.masksToBounds)
+            outlineContext.clip(boundsPath(state));
+        paintPicture(node, outlineContext, coarseFromUser);
+        cairo_surface_t* surface = bitmap.value()->surface();
+        cairo_surface_flush(surface);
+        const uint8_t* pixels = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        casterAlpha.resize(size_t(maskSize.width) * maskSize.height);
+        for (int y = 0; y < maskSize.height; ++y) {
+            auto* from = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+            uint8_t* to = casterAlpha.data() + size_t(y) * maskSize.width;
+            for (int x = 0; x < maskSize.width; ++x)
+                to[x] = uint8_t(from[x] >> 24);
+        }
     }
+    ShadowPlan plan = picture ? ShadowPlan::Picture : ShadowPlan::Direct;
+    if (cache && cache->key.samePlacement(key) && cache->maskSize == maskSize && cache->casterAlpha == casterAlpha) {
+        // Something below changed but the outline did not (a picture moved inside a clipping view): the blur
+        // stands.
+        cache->key = key;
+        cache->picture = picture;
+        cache->deviceRect = deviceRect;
+        cache->maskRect = maskRect;
+        return plan;
+    }
+
+    std::vector<uint8_t> alpha = casterAlpha;
     if (sigma > 0)
-        gfx::detail::gaussianBlurA8(alpha.data(), maskRect.width, maskRect.height, maskRect.width, sigma);
-    std::vector<uint8_t> maskPixels(alpha.size() * 4, 0);
-    for (size_t i = 0; i < alpha.size(); ++i)
-        maskPixels[i * 4 + 3] = alpha[i];
-    auto mask = gfx::Image::fromRGBA(
-        maskPixels.data(), maskRect.size(), size_t(maskRect.width) * 4, gfx::AlphaFormat::Premultiplied);
-    if (!mask.hasValue())
-        return false;
-    cache = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, mask.value(), maskRect });
-    return true;
+        gfx::detail::gaussianBlurA8(alpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step);
+    ++ShadowCache::blurCount;
+    cache = std::make_unique<ShadowCache>(ShadowCache {
+        key, picture, deviceRect, std::move(alpha), maskSize, maskRect, std::move(casterAlpha), nullptr, {} });
+    return plan;
 }
 
-void LayerRenderer::drawShadowedPicture(Node& node, gfx::GraphicsContext& context)
+// The shadow as it is drawn: the blurred alpha in the colour.
+static Ref<gfx::Image> shadowPicture(ShadowCache& cache, const gfx::Color& color)
+{
+    if (cache.shadowPicture && cache.shadowPictureColor == color)
+        return cache.shadowPicture;
+    cairo_surface_t* surface
+        = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cache.maskSize.width, cache.maskSize.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    // Premultiplied colour for each alpha value, so every pixel is one look-up.
+    double alpha = std::clamp(color.alpha, 0.0, 1.0);
+    std::array<uint32_t, 256> pixelFor {};
+    for (int value = 0; value < 256; ++value) {
+        double a = alpha * value / 255.0;
+        auto channel = [a](double c) { return uint32_t(std::lround(std::clamp(c, 0.0, 1.0) * a * 255)); };
+        pixelFor[value] = channel(1) << 24 | channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
+    }
+    uint8_t* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cache.maskSize.height; ++y) {
+        auto* to = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
+        const uint8_t* from = cache.shadowAlpha.data() + size_t(y) * cache.maskSize.width;
+        for (int x = 0; x < cache.maskSize.width; ++x)
+            to[x] = pixelFor[from[x]];
+    }
+    cairo_surface_mark_dirty(surface);
+    cache.shadowPicture = gfx::Image::adoptSurface(surface);
+    cache.shadowPictureColor = color;
+    return cache.shadowPicture;
+}
+
+void LayerRenderer::drawShadowAndLayer(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, ShadowPlan plan)
 {
     auto& cache = *node.layer->m_shadowCache;
     const LayerState& state = *node.state;
@@ -347,26 +447,29 @@ void LayerRenderer::drawShadowedPicture(Node& node, gfx::GraphicsContext& contex
     if (!userFromDevice)
         return;
     gfx::GraphicsStateSaver saver(context);
-    // Pixel for pixel: the pictures were drawn for exactly this placement.
-    context.concatCTM(*userFromDevice);
     // The layer's opacity applies to shadow and picture together, as to one picture.
     bool grouped = context.alpha() < 1;
     if (grouped)
         context.beginTransparencyLayer();
-    double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
-    if (alpha > 0) {
-        // Colour, opacity and offset are applied here, so changing them needs no new blur.
-        gfx::Size offset = state.shadowOffset.applying(deviceFromUser);
-        gfx::Rect shadowRect { cache.maskRect.x + offset.width, cache.maskRect.y + offset.height,
-            double(cache.maskRect.width), double(cache.maskRect.height) };
-        gfx::GraphicsStateSaver shadowSaver(context);
-        context.clipToMask(shadowRect, *cache.shadowMask);
-        context.setFillColor(state.shadowColor->withAlpha(alpha));
-        context.fillRect(shadowRect);
+    {
+        gfx::GraphicsStateSaver deviceSaver(context);
+        // Pixel for pixel: the pictures were drawn for exactly this placement.
+        context.concatCTM(*userFromDevice);
+        double alpha = std::clamp(state.shadowOpacity, 0.0, 1.0) * state.shadowColor->alpha;
+        if (alpha > 0) {
+            // Colour, opacity and offset are applied here, so changing them needs no new blur.
+            gfx::Size offset = state.shadowOffset.applying(deviceFromUser);
+            gfx::Rect shadowRect = cache.maskRect.offsetBy(offset.width, offset.height);
+            if (auto shadow = shadowPicture(cache, state.shadowColor->withAlpha(alpha)))
+                context.drawImage(*shadow, shadowRect);
+        }
+        if (plan == ShadowPlan::Picture)
+            context.drawImage(*cache.picture,
+                { double(cache.deviceRect.x), double(cache.deviceRect.y), double(cache.deviceRect.width),
+                    double(cache.deviceRect.height) });
     }
-    context.drawImage(*cache.picture,
-        { double(cache.deviceRect.x), double(cache.deviceRect.y), double(cache.deviceRect.width),
-            double(cache.deviceRect.height) });
+    if (plan == ShadowPlan::Direct)
+        paintPicture(node, context, userToBase);
     if (grouped)
         context.endTransparencyLayer();
 }

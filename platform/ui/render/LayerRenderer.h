@@ -69,10 +69,13 @@ private:
     std::optional<std::pair<const TransitionAnimation*, double>> activeTransition(Node&) const;
     // The layer's background, content, sublayers and border, without its opacity, shadow, clip or mask.
     void paintPicture(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
-    // Makes sure the shadow caster's cached picture matches what it draws now and where it lands on the
-    // device; false when it cannot be cached (animations below, or too big) and must be drawn afresh.
-    bool prepareShadowedPicture(Node&, gfx::GraphicsContext&);
-    void drawShadowedPicture(Node&, gfx::GraphicsContext&);
+    // How a shadow caster is drawn: from its cached picture, straight into the frame after its cached shadow
+    // (while what is below it keeps changing), or afresh with a new blur (animations below, or too big).
+    enum class ShadowPlan { Picture, Direct, Uncached };
+    // Makes sure the shadow caster's cached shadow (and picture, for Picture) match what it draws now and where
+    // it lands on the device.
+    ShadowPlan prepareShadow(Node&, gfx::GraphicsContext&);
+    void drawShadowAndLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, ShadowPlan);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 

@@ -116,6 +116,43 @@ TEST_F(AssetWriterTest, PicturesOfAnotherSizeAreScaledToTheVideo)
     EXPECT_EQ(av::testing::frameIndexOf(*image), 5);
 }
 
+TEST_F(AssetWriterTest, ColoursSurviveTheConversionInEitherByteOrder)
+{
+    // Patches of 16 x 16 pixels in a 64 x 32 picture: primaries, white, grey, black and a mixed colour.
+    const gfx::Pixel patches[] = { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 }, { 255, 255, 255, 255 },
+        { 128, 128, 128, 255 }, { 0, 0, 0, 255 }, { 200, 120, 40, 255 }, { 30, 90, 160, 255 } };
+    for (auto format : { VideoPixelFormat::BGRA, VideoPixelFormat::RGBA }) {
+        SCOPED_TRACE(format == VideoPixelFormat::BGRA ? "BGRA" : "RGBA");
+        std::vector<uint8_t> pixels(64 * 32 * 4);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const gfx::Pixel& colour = patches[(y / 16) * 4 + x / 16];
+                uint8_t* p = pixels.data() + (y * 64 + x) * 4;
+                bool bgra = format == VideoPixelFormat::BGRA;
+                p[0] = bgra ? colour.b : colour.r;
+                p[1] = colour.g;
+                p[2] = bgra ? colour.r : colour.b;
+                p[3] = 255;
+            }
+        }
+        std::filesystem::remove(output());
+        Ref<AssetWriter> writer;
+        Ref<AssetWriterInput> input = startVideo(writer, { 64, 32 });
+        writer->startSession(Time::zero());
+        ASSERT_TRUE(input->appendPixels(pixels.data(), 64 * 4, { 64, 32 }, format, Time::zero()).hasValue());
+        ASSERT_TRUE(writer->finishWriting().hasValue());
+        auto reader = AssetReader::create(Asset::open(output()).value()).value();
+        ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+        ASSERT_TRUE(reader->startReading().hasValue());
+        Ref<gfx::Image> image = reader->copyNextVideoFrame()->image();
+        for (int patch = 0; patch < 8; ++patch) {
+            int x = (patch % 4) * 16 + 8, y = (patch / 4) * 16 + 8;
+            EXPECT_TRUE(av::testing::channelsNear(image->pixelAt(x, y), patches[patch], 8))
+                << "patch " << patch << ": " << image->pixelAt(x, y).toString();
+        }
+    }
+}
+
 TEST_F(AssetWriterTest, FailedAndCancelledWritingsLeaveNothingBehind)
 {
     struct Case {

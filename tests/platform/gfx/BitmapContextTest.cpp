@@ -1,5 +1,8 @@
 #include "platform/gfx/BitmapContext.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "tests/platform/gfx/GfxTestSupport.h"
@@ -77,4 +80,54 @@ TEST(BitmapContextTest, ImagesAreSnapshots)
     EXPECT_EQ(first->pixelAt(20, 20), (Pixel { 0, 0, 0, 0 }));
     EXPECT_EQ(first->size(), Size(40, 30));
     EXPECT_EQ(bitmap->readPixel(5, 5), (Pixel { 0, 0, 255, 255 }));
+}
+
+TEST(BitmapContextTest, ImagesDrawnIntoANewBitmapInBandsLookLikeOneDrawing)
+{
+    // A picture with detail in every row, so a band drawn out of place would show.
+    auto source = BitmapContext::create({ 600, 450 }, 1).valueOrFixme();
+    for (int y = 0; y < 450; y += 3) {
+        source->context().setFillColor(Color((y % 7) / 7.0, (y % 11) / 11.0, (y % 13) / 13.0, 0.5 + (y % 2) * 0.5));
+        source->context().fillRect({ double(y % 40), double(y), 560, 3 });
+    }
+    Ref<Image> picture = source->makeImage();
+    struct Case {
+        const char* name;
+        Ref<Image> image;
+        Size size;
+        Rect rect;
+        InterpolationQuality quality { InterpolationQuality::Default };
+    };
+    const Case cases[] = {
+        { "shrunk a little", picture, { 527, 395 }, { 0, 0, 527, 395 } },
+        { "shrunk a lot, fractional size", picture, { 200.5, 150.4 }, { 0, 0, 200.5, 150.4 } },
+        { "enlarged into part of the bitmap", picture, { 900, 900 }, { 30, 40, 800, 700 } },
+        { "turned by its orientation", picture->withScaleAndOrientation(2, ImageOrientation::Right), { 300, 500 },
+            { 0, 0, 300, 500 } },
+        { "shrunk at the highest quality", picture, { 190, 140 }, { 0, 0, 190, 140 }, InterpolationQuality::High },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto expected = BitmapContext::create(c.size, 1).valueOrFixme();
+        expected->context().setInterpolationQuality(c.quality);
+        expected->context().drawImage(*c.image, c.rect);
+        Ref<Image> want = expected->makeImage();
+        auto drawn = drawImageIntoNewBitmap(*c.image, c.size, c.rect, c.quality);
+        ASSERT_TRUE(drawn.hasValue()) << drawn.error().toString();
+        Ref<Image> got = drawn.value();
+        ASSERT_EQ(got->pixelSize(), want->pixelSize());
+        EXPECT_EQ(got->scale(), 1);
+        EXPECT_TRUE(got->hasAlpha());
+        // Bands sample the picture from their own origin: fixed-point rounding may move a channel a level or two.
+        int worst = 0;
+        for (int y = 0; y < want->pixelHeight(); ++y) {
+            for (int x = 0; x < want->pixelWidth(); ++x) {
+                Pixel a = got->pixelAt(x, y), b = want->pixelAt(x, y);
+                worst = std::max(
+                    { worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
+            }
+        }
+        EXPECT_LE(worst, 2);
+    }
+    EXPECT_FALSE(drawImageIntoNewBitmap(*picture, { 0, 10 }, { 0, 0, 10, 10 }).hasValue());
 }

@@ -158,3 +158,30 @@ TEST(ImageTest, CroppingClipsToTheImage)
     EXPECT_FALSE(image->cropped({ 3, 0, 5, 5 }));
     EXPECT_FALSE(image->cropped({ 0, 0, 0, 1 }));
 }
+
+TEST(ImageTest, UniformPixelIsTheOneColourOfAPictureOrNone)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> rgba;
+        std::optional<Pixel> uniform;
+    };
+    auto repeat = [](std::vector<uint8_t> pixel, int times) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < times; ++i)
+            bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+        return bytes;
+    };
+    std::vector<uint8_t> lastDiffers = repeat({ 10, 20, 30, 255 }, 6);
+    lastDiffers[23] = 254;
+    const Case cases[] = {
+        { "opaque colour", repeat({ 10, 20, 30, 255 }, 6), Pixel { 10, 20, 30, 255 } },
+        { "transparent", repeat({ 0, 0, 0, 0 }, 6), Pixel { 0, 0, 0, 0 } },
+        { "the last pixel differs", lastDiffers, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Image::fromRGBA(c.rgba.data(), { 3, 2 }, 12, AlphaFormat::Premultiplied).value();
+        EXPECT_EQ(image->uniformPixel(), c.uniform);
+    }
+}

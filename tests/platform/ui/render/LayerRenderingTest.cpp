@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/TransitionAnimation.h"
+#include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
@@ -151,6 +152,113 @@ namespace {
 
         inner->setHidden(true);
         EXPECT_EQ(pixelString(*frame(), 21, 55), "0,0,0,0");
+    }
+
+    TEST(LayerRenderingTest, ShadowIsBlurredAgainOnlyWhenItsOutlineChanges)
+    {
+        // A clipping white card inside a shadow caster, holding a red square that moves around inside it: the
+        // caster's outline stays the card, so the moves reuse the blur, while the frame follows the square.
+        // A small radius blurs the full picture, a wide one a coarser outline.
+        for (double radius : { 0.0, 2.0, 24.0 }) {
+            SCOPED_TRACE(radius);
+            auto root = Layer::create();
+            root->setFrame({ 0, 0, 200, 200 });
+            auto caster = Layer::create();
+            caster->setFrame({ 50, 50, 100, 100 });
+            caster->setShadowOpacity(1);
+            caster->setShadowRadius(radius);
+            caster->setShadowOffset({ 0, 0 });
+            auto card = coloredLayer({ 0, 0, 100, 100 }, gfx::Color::white());
+            card->setMasksToBounds(true);
+            auto square = coloredLayer({ 0, 0, 40, 40 }, kRed);
+            card->addSublayer(square);
+            caster->addSublayer(card);
+            root->addSublayer(caster);
+            auto bitmap = gfx::BitmapContext::create({ 200, 200 }, 1).value();
+            auto frame = [&] {
+                bitmap->context().clearRect({ 0, 0, 200, 200 });
+                root->renderInContext(bitmap->context(), 0);
+                return bitmap->makeImage();
+            };
+            auto first = frame();
+            auto blurs = ShadowCache::blurCount.load();
+            std::string shadowBeside = pixelString(*first, 48, 100);
+            if (radius == 0)
+                EXPECT_EQ(shadowBeside, "0,0,0,0");
+            else
+                EXPECT_NE(shadowBeside, "0,0,0,0");
+
+            for (gfx::Point centre : { gfx::Point { 70, 70 }, gfx::Point { 75.5, 30.25 }, gfx::Point { 90, 90 } }) {
+                square->setPosition(centre);
+                auto moved = frame();
+                EXPECT_EQ(pixelString(*moved, 50 + int(centre.x), 50 + int(centre.y)), "255,0,0,255");
+                EXPECT_EQ(pixelString(*moved, 60, 60), "255,255,255,255");
+                EXPECT_EQ(pixelString(*moved, 48, 100), shadowBeside);
+            }
+            // Still frames keep everything.
+            frame();
+            EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+
+            // The square leaves the card's clip: still the same outline. The card no longer clips: the
+            // outline grows by the square and the shadow follows it.
+            square->setPosition({ 120, 50 });
+            frame();
+            EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+            card->setMasksToBounds(false);
+            auto grown = frame();
+            EXPECT_GT(ShadowCache::blurCount.load(), blurs);
+            EXPECT_EQ(pixelString(*grown, 170, 100), "255,0,0,255");
+            if (radius == 0)
+                EXPECT_EQ(pixelString(*grown, 192, 100), "0,0,0,0");
+            else
+                EXPECT_NE(pixelString(*grown, 192, 100), "0,0,0,0");
+        }
+    }
+
+    TEST(LayerRenderingTest, KeptShadowsLookLikeShadowsDrawnAfresh)
+    {
+        // A running animation below a caster makes it draw its shadow afresh each frame; the kept shadow (wide
+        // ones on a coarser grid) must look the same.
+        struct Case {
+            double radius;
+            double scale;
+        };
+        for (auto [radius, scale] : { Case { 4, 1 }, Case { 24, 1 }, Case { 12, 3 }, Case { 60, 1 } }) {
+            SCOPED_TRACE(::testing::Message() << radius << " at " << scale);
+            auto render = [&](bool animated) {
+                auto root = Layer::create();
+                root->setFrame({ 0, 0, 300, 300 });
+                auto caster = Layer::create();
+                caster->setFrame({ 95, 90, 110, 120 });
+                caster->setShadowOpacity(0.8);
+                caster->setShadowRadius(radius);
+                caster->setShadowOffset({ 6, 9 });
+                auto card = coloredLayer({ 5, 10, 100, 100 }, gfx::Color::white());
+                card->setTransform(gfx::Transform3D::makeRotation(0.3, 0, 0, 1));
+                caster->addSublayer(card);
+                if (animated) {
+                    auto still = BasicAnimation::create("opacity");
+                    still->setFromValue(1.0);
+                    still->setToValue(1.0);
+                    still->setDuration(100);
+                    card->addAnimation(still);
+                }
+                root->addSublayer(caster);
+                return renderLayer(*root, { 300, 300 }, scale);
+            };
+            auto kept = render(false);
+            auto fresh = render(true);
+            int worst = 0;
+            for (int y = 0; y < kept->pixelHeight(); ++y) {
+                for (int x = 0; x < kept->pixelWidth(); ++x) {
+                    auto a = kept->pixelAt(x, y);
+                    auto b = fresh->pixelAt(x, y);
+                    worst = std::max(
+                        { worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
+                }
+            }
+            EXPECT_LE(worst, 3);
+        }
     }
 
     TEST(LayerRenderingTest, MaskLayerAndMaskViewCutByAlpha)
