@@ -349,6 +349,7 @@ void LMEditTextVC::viewDidLoad()
 void LMEditTextVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
+    text_panels::panelWillAppear(*this, textObj.get());
     shell::logScreenView("LMEditTextVC");
 }
 

@@ -65,6 +65,7 @@ LMEditMainVC::~LMEditMainVC()
 {
     if (m_backupObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_backupObserver);
+    removeTextTools();
     // Another editing screen may have published its canvas since; that one stays.
     if (currentEditorView && currentEditorView.get() == m_ownCanvas) {
         currentEditorView = nullptr;
@@ -293,6 +294,7 @@ void LMEditMainVC::viewDidLoad()
     m_ownCanvas = canvas.get();
     currentEditorView = canvas;
     controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
+    installTextTools();
 
     // The bottom tool area: a navigation controller whose root is the tool grid.
     auto grid = base::makeRef<LMEditSubMenuMainVC>();
