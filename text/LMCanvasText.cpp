@@ -1,9 +1,12 @@
 #include "text/LMCanvasText.h"
 
+#include <algorithm>
+
 #include "editor/LMEditorView.h"
 #include "platform/text/Font.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/AppData.h"
+#include "text/LMEditTextVC.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMTextObjectView.h"
 #include "text/ZZYLabel.h"
@@ -193,6 +196,61 @@ void addFixedTextFromEntry(
             if (auto board = std::static_pointer_cast<LMEditorView>(weak.lock()))
                 addFixedText(*board, kind, text, alignment, underline);
         });
+}
+
+namespace {
+
+// The current canvas and its active object when both exist.
+std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
+{
+    auto canvas = currentEditorView;
+    if (!canvas || !canvas->activeObjectView || !canvas->imgView)
+        return {};
+    return { canvas, canvas->activeObjectView };
+}
+
+} // namespace
+
+LMEditTextCanvasActions textPanelCanvasActions()
+{
+    LMEditTextCanvasActions actions;
+    actions.duplicateActiveObject = [] {
+        if (auto canvas = currentEditorView)
+            canvas->duplicateObject();
+    };
+    actions.bringToFront = [] {
+        auto [canvas, object] = activeOnCurrentCanvas();
+        if (!canvas)
+            return;
+        auto* topmost = canvas->topmostObjectView();
+        if (!topmost || topmost == object.get())
+            return;
+        auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
+        object->removeFromSuperview();
+        canvas->imgView->insertSubviewAbove(object, *above);
+    };
+    actions.bringForward = [] {
+        auto [canvas, object] = activeOnCurrentCanvas();
+        if (!canvas)
+            return;
+        const auto& subviews = canvas->imgView->subviews();
+        auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
+        auto* topmost = canvas->topmostObjectView();
+        if (found == subviews.end() || !topmost || topmost == object.get())
+            return;
+        size_t index = size_t(found - subviews.begin());
+        object->removeFromSuperview();
+        canvas->imgView->insertSubview(object, std::min(index + 1, canvas->imgView->subviews().size()));
+    };
+    actions.sendToBack = [] {
+        if (auto canvas = currentEditorView)
+            canvas->sendObjectToBack();
+    };
+    actions.sendBackward = [] {
+        if (auto canvas = currentEditorView)
+            canvas->sendObjectBackwardOne();
+    };
+    return actions;
 }
 
 void startMemeText(LMEditorView& canvas)

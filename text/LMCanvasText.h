@@ -12,6 +12,7 @@ class LMEditorView;
 class LMEnterTextVC;
 class LMTextObjectView;
 class LMTextObjectViewDelegate;
+struct LMEditTextCanvasActions;
 namespace ui {
 class ViewController;
 }
@@ -50,6 +51,10 @@ void editTextObject(ui::ViewController* presenter, LMEditorView&, LMTextObjectVi
 // The completion holds the canvas weakly.
 void addFixedTextFromEntry(
     ui::ViewController* presenter, LMEditorView&, FixedKind, std::function<void()> beforeAdding);
+// The text panel's duplicate and layer-order commands on the active object of the current canvas (nothing
+// without one).
+LMEditTextCanvasActions textPanelCanvasActions();
+
 // Meme text: a canvas without meme style gets the standard captions, then the caption dialog opens.
 void startMemeText(LMEditorView&);
 

@@ -185,6 +185,7 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
         if (!panel)
             return;
         panel->textObj = edited;
+        panel->canvasActions = LMCanvasText::textPanelCanvasActions();
         navBottomTool->pushViewController(panel, false);
     } else {
         LMEditBubbleTextVC::registerScene();
