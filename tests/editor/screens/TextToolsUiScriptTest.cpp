@@ -209,15 +209,19 @@ wait 0.6
 tap #btnAddSmallText
 wait 0.6
 type "small print"
+tap #btnFontUnderline
+wait 0.2
+screenshot 42-entry-underlined
 tap #btnOk
 wait 0.6
-screenshot 42-small-text
+screenshot 43-small-text
 )", "small");
     added = texts(*canvas);
     ASSERT_EQ(added.size(), 2u);
     auto small = added[1];
     EXPECT_EQ(small->font()->fontName(), heading->font()->fontName());
     EXPECT_EQ(small->font()->pointSize(), isPad() ? 32 : 17);
+    EXPECT_FALSE(small->underlineEnabled) << "the last text's underline replaces the entered one";
     panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->textObj, small);
@@ -233,7 +237,7 @@ screenshot 42-small-text
     auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
     reopened->localProjectId = canvas->localProjectId;
     push(reopened);
-    run("wait 0.5\nscreenshot 43-reopened\n", "reopened");
+    run("wait 0.5\nscreenshot 44-reopened\n", "reopened");
     auto board = reopened->mEditorView.lock();
     ASSERT_TRUE(board);
     auto back = texts(*board);
@@ -250,7 +254,7 @@ screenshot 42-small-text
     EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
     EXPECT_EQ(back[1]->text(), "small print");
     // A reopened text still opens its panel and its entry screen.
-    run("tap " + at(host->centerOf(*back[1])) + "\nwait 0.5\nexpect #toolPickerView\nscreenshot 44-reopened-selected\n",
+    run("tap " + at(host->centerOf(*back[1])) + "\nwait 0.5\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
         "reopened-select");
     EXPECT_TRUE(back[1]->isSelected);
     EXPECT_TRUE(back[1]->textDelegate.lock());
@@ -408,10 +412,10 @@ screenshot 72-keep-calm-block
     EXPECT_TRUE(canvas->mHasEdits);
 
     // A tap on the block asks for its text again.
-    run("tap #lblKeepCalm\nwait 0.6\nexpect #topTextView\ntap #btnClearTop\ntype \"and write tests\"\ntap #btnOk\nwait 0.6\n"
+    run("tap #lblKeepCalm\nwait 0.6\nexpect #topTextView\ntap #btnClearTop\ntype \"write tests\"\ntap #btnOk\nwait 0.6\n"
         "screenshot 73-keep-calm-edited\n",
         "keep-calm-edit");
-    EXPECT_EQ(canvas->lblKeepCalm->text(), "AND WRITE TESTS");
+    EXPECT_EQ(canvas->lblKeepCalm->text(), "WRITE TESTS");
 
     run("tap #btnBack\nwait 1\n", "keep-calm-back");
     ASSERT_TRUE(canvas->localProjectId);
@@ -422,7 +426,7 @@ screenshot 72-keep-calm-block
     auto board = reopened->mEditorView.lock();
     ASSERT_TRUE(board && board->keepCalmView && board->lblKeepCalm);
     EXPECT_FALSE(board->keepCalmView->isHidden());
-    EXPECT_EQ(board->lblKeepCalm->text(), "AND WRITE TESTS");
+    EXPECT_EQ(board->lblKeepCalm->text(), "WRITE TESTS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TextToolsUiScriptTest, ::testing::Values("iphone", "ipad"));
