@@ -67,14 +67,15 @@ namespace {
     // A font of the face at its design units, where advances are exact integers.
     hb_font_t* unitFontOf(hb_face_t* face)
     {
-        static std::unordered_map<hb_face_t*, hb_font_t*> fonts;
-        auto it = fonts.find(face);
-        if (it != fonts.end())
+        // Kept for the process and never destroyed, so the fonts stay reachable until exit.
+        static auto* fonts = new std::unordered_map<hb_face_t*, hb_font_t*>();
+        auto it = fonts->find(face);
+        if (it != fonts->end())
             return it->second;
         hb_font_t* font = hb_font_create(face);
         hb_ot_font_set_funcs(font);
         // The face is kept alive by the font; faces of the font map live as long as the process.
-        fonts.emplace(face, font);
+        fonts->emplace(face, font);
         return font;
     }
 

@@ -105,24 +105,24 @@ protected:
     bool m_phone { shell::AppData::shared().iphoneFlag };
 };
 
-TEST_P(TextToolsUiScriptTest, HeadingFromTheMenuStyledInItsPanelUndoneAndReopened)
+TEST_P(TextToolsUiScriptTest, HeadingFromTheMenuStyledInItsPanelAndUndone)
 {
     auto screen = openBlankCanvas(1080, 1080);
     closeStartPanel(*screen);
     auto canvas = screen->mEditorView.lock();
     run(R"(
 tap #tool_Text
-wait 0.6
+wait 0.4
 expect #btnAddHeading
 expect #templateCell2
 screenshot 31-add-text-menu
 tap #btnAddHeading
-wait 0.6
+wait 0.4
 expect #textView
 type "Big news"
 screenshot 32-entry
 tap #btnOk
-wait 0.6
+wait 0.4
 expect #toolPickerView
 expect #btnEditDelete
 screenshot 33-heading-selected
@@ -148,56 +148,88 @@ screenshot 33-heading-selected
     auto face = heading->font()->fontName();
     run(R"(
 tap #btnFont
-wait 0.8
+wait 0.5
 expect #fontsCollectionView
 tap #fontCell3
-wait 0.3
+wait 0.2
 tap #btnDone
-wait 0.8
-tap "STYLE"
 wait 0.5
+tap "STYLE"
+wait 0.4
 expect #outlineSlider
 )", "font");
     EXPECT_NE(heading->font()->fontName(), face);
-    run(slideFromStart("outlineSlider", 0.15) + "\nwait 0.3\n" + slideFromStart("shadowSlider", 0.3)
-            + "\nwait 0.3\nscreenshot 34-style\ntap \"BACKGROUND\"\nwait 0.5\ntap #bgColorSwitch\nwait 0.3\n"
-              "screenshot 35-background\ntap \"CURVE\"\nwait 0.5\ntap \"ANIMATE\"\nwait 0.5\ntap \"LAYER\"\n"
-              "wait 0.5\ntap \"SPACING\"\nwait 0.5\n",
+    run(slideFromStart("outlineSlider", 0.15) + "\nwait 0.2\n" + slideFromStart("shadowSlider", 0.3)
+            + "\nwait 0.2\nscreenshot 34-style\ntap \"BACKGROUND\"\nwait 0.4\ntap #bgColorSwitch\nwait 0.2\n"
+              "screenshot 35-background\ntap \"CURVE\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"LAYER\"\n"
+              "wait 0.4\ntap \"SPACING\"\nwait 0.4\n",
         "style");
     EXPECT_GT(heading->_outlineWidth, 0);
     EXPECT_TRUE(heading->enableShadow);
     EXPECT_TRUE(heading->_enableBackground);
     double outline = heading->_outlineWidth;
-    run(slideFromStart("spacingSlider", 0.3) + "\nwait 0.3\nscreenshot 36-spacing\n", "spacing");
+    run(slideFromStart("spacingSlider", 0.3) + "\nwait 0.2\nscreenshot 36-spacing\n", "spacing");
     EXPECT_GT(heading->_letterSpacing, 0);
     double spacing = heading->_letterSpacing;
 
     // Undo from the header takes the spacing back, redo brings it again.
     size_t records = heading->backupManager->pathArray.size();
-    run("tap #btnUndo\nwait 0.3\nscreenshot 37-undone\n", "undo");
+    run("tap #btnUndo\nwait 0.2\nscreenshot 37-undone\n", "undo");
     EXPECT_EQ(heading->backupManager->pathArray.size(), records - 1);
     EXPECT_EQ(heading->_letterSpacing, 0);
-    run("tap #btnRedo\nwait 0.3\nscreenshot 38-redone\n", "redo");
+    run("tap #btnRedo\nwait 0.2\nscreenshot 38-redone\n", "redo");
     EXPECT_EQ(heading->_letterSpacing, spacing);
     EXPECT_EQ(heading->_outlineWidth, outline);
 
-    run("tap \"LAYER\"\nwait 0.5\ntap \"ANIMATE\"\nwait 0.5\ntap \"CURVE\"\nwait 0.5\n", "curve-tool");
-    run(slide("curveSlider", 0.5, 0.65) + "\nwait 0.3\nscreenshot 39-curve\ntap \"ANIMATE\"\nwait 0.5\ntap #effect4\nwait 1.5\nscreenshot 40-animate\n",
+    run("tap \"LAYER\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"CURVE\"\nwait 0.4\n", "curve-tool");
+    run(slide("curveSlider", 0.5, 0.65) + "\nwait 0.2\nscreenshot 39-curve\ntap \"ANIMATE\"\nwait 0.4\ntap #effect4\nwait 0.8\nscreenshot 40-animate\n",
         "curve-animate");
     EXPECT_NE(heading->curveAngle, 0);
     EXPECT_TRUE(heading->textAnimation);
     EXPECT_TRUE(canvas->mHasEdits);
+}
+
+TEST_P(TextToolsUiScriptTest, TextsEditedAgainSavedByBackAndReopened)
+{
+    auto screen = openBlankCanvas(1080, 1080);
+    closeStartPanel(*screen);
+    auto canvas = screen->mEditorView.lock();
+    run(R"(
+tap #tool_Text
+wait 0.4
+tap #btnAddHeading
+wait 0.4
+type "Big news"
+tap #btnOk
+wait 0.4
+expect #toolPickerView
+)", "heading");
+    auto added = texts(*canvas);
+    ASSERT_EQ(added.size(), 1u);
+    auto heading = added[0];
+    // The looks the panel gives (driven through it above), set here to see them come back.
+    heading->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
+    heading->_outlineWidth = 4;
+    heading->updateOutline();
+    heading->setEnableBackground(true);
+    heading->setTextBackgroundColor(gfx::Color(0.3, 0.8, 1));
+    heading->_letterSpacing = 3;
+    heading->updateText(true);
+    heading->setCurveAngle(60);
+    heading->setTextAnimation(LM_Text_EFFECT_Type::_drop, 1);
+    double outline = heading->_outlineWidth;
+    double spacing = heading->_letterSpacing;
 
     // A tap on the selected text edits it again in the entry screen, prefilled with the text.
     run("tap " + at(host->centerOf(*heading)) + R"(
-wait 0.6
+wait 0.4
 expect #textView
 type "!"
 tap #btnOk
-wait 0.6
+wait 0.4
 screenshot 41-edited
 tap #btnEditBack
-wait 0.5
+wait 0.4
 expect #tool_Text
 )", "edit");
     EXPECT_EQ(heading->text(), "Big news!");
@@ -205,15 +237,15 @@ expect #tool_Text
     // A second plain text takes the first one's face at its own size; it is selected with its own panel.
     run(R"(
 tap #tool_Text
-wait 0.6
+wait 0.4
 tap #btnAddSmallText
-wait 0.6
+wait 0.4
 type "small print"
 tap #btnFontUnderline
 wait 0.2
 screenshot 42-entry-underlined
 tap #btnOk
-wait 0.6
+wait 0.4
 screenshot 43-small-text
 )", "small");
     added = texts(*canvas);
@@ -222,7 +254,7 @@ screenshot 43-small-text
     EXPECT_EQ(small->font()->fontName(), heading->font()->fontName());
     EXPECT_EQ(small->font()->pointSize(), isPad() ? 32 : 17);
     EXPECT_FALSE(small->underlineEnabled) << "the last text's underline replaces the entered one";
-    panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
+    auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->textObj, small);
     EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 2u) << "the heading's panel was closed";
@@ -231,13 +263,13 @@ screenshot 43-small-text
     auto headingFrame = heading->frame();
     auto headingText = heading->text();
     double curve = heading->curveAngle;
-    run("tap #btnEditBack\nwait 0.5\ntap #btnBack\nwait 1\n", "back");
+    run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nwait 0.6\n", "back");
     ASSERT_EQ(navigation->viewControllers().size(), 1u);
     ASSERT_TRUE(canvas->localProjectId);
     auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
     reopened->localProjectId = canvas->localProjectId;
     push(reopened);
-    run("wait 0.5\nscreenshot 44-reopened\n", "reopened");
+    run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
     auto board = reopened->mEditorView.lock();
     ASSERT_TRUE(board);
     auto back = texts(*board);
@@ -254,7 +286,7 @@ screenshot 43-small-text
     EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
     EXPECT_EQ(back[1]->text(), "small print");
     // A reopened text still opens its panel and its entry screen.
-    run("tap " + at(host->centerOf(*back[1])) + "\nwait 0.5\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
+    run("tap " + at(host->centerOf(*back[1])) + "\nwait 0.4\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
         "reopened-select");
     EXPECT_TRUE(back[1]->isSelected);
     EXPECT_TRUE(back[1]->textDelegate.lock());
@@ -266,16 +298,16 @@ TEST_P(TextToolsUiScriptTest, BubbleFromTheMenuDuplicatedUndoneAndDeleted)
     auto canvas = screen->mEditorView.lock();
     run(R"(
 tap #tool_Text
-wait 0.6
+wait 0.4
 tap #templateCell1
-wait 0.6
+wait 0.4
 expect #btnBubbleThought
 screenshot 51-bubble-chooser
 tap #btnBubbleThought
-wait 0.6
+wait 0.4
 type "Think big"
 tap #btnOk
-wait 0.6
+wait 0.4
 expect #btnBubbleColor
 screenshot 52-bubble-added
 )", "bubble");
@@ -291,19 +323,19 @@ screenshot 52-bubble-added
     EXPECT_EQ(panel->textObj, bubble);
 
     double before = bubble->_outlineWidth;
-    run(slideFromStart("outlineSlider", 0.8) + "\nwait 0.3\ntap #btnFlipHorizontal\nwait 0.3\nscreenshot 53-bubble-styled\n",
+    run(slideFromStart("outlineSlider", 0.8) + "\nwait 0.2\ntap #btnFlipHorizontal\nwait 0.2\nscreenshot 53-bubble-styled\n",
         "bubble-style");
     EXPECT_GT(bubble->_outlineWidth, before);
     EXPECT_TRUE(bubble->isFlipHorizontal);
-    run("tap #btnUndo\nwait 0.3\ntap #btnUndo\nwait 0.3\nscreenshot 54-bubble-undone\n", "bubble-undo");
+    run("tap #btnUndo\nwait 0.2\ntap #btnUndo\nwait 0.2\nscreenshot 54-bubble-undone\n", "bubble-undo");
     EXPECT_FALSE(bubble->isFlipHorizontal);
     EXPECT_EQ(bubble->_outlineWidth, before);
-    run("tap #btnRedo\nwait 0.3\n", "bubble-redo");
+    run("tap #btnRedo\nwait 0.2\n", "bubble-redo");
     EXPECT_GT(bubble->_outlineWidth, before);
 
     // The object menu's duplicate: a second thought bubble of the same size, selected with its own panel.
     run("longpress " + at(host->centerOf(*bubble)) + "\nwait 0.4\nexpect #btnObjectDuplicate\ntap #btnObjectDuplicate\n"
-            + "wait 0.5\nscreenshot 55-bubble-duplicated\n",
+            + "wait 0.4\nscreenshot 55-bubble-duplicated\n",
         "duplicate");
     added = texts(*canvas);
     ASSERT_EQ(added.size(), 2u);
@@ -340,7 +372,7 @@ tap #bottomTextView
 type "passes"
 screenshot 61-meme-dialog
 tap #btnOk
-wait 0.6
+wait 0.4
 expect #topSizeSlider
 screenshot 62-meme-panel
 )", "meme");
@@ -352,7 +384,7 @@ screenshot 62-meme-panel
     EXPECT_EQ(panel->memeStyle, shell::MEME_STYLE::_STANDARD);
     double top = canvas->currentMemeTextSizes().first;
     EXPECT_EQ(panel->topTextSize, top);
-    run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.3\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n", "size");
+    run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n", "size");
     EXPECT_LT(canvas->currentMemeTextSizes().first, top);
     EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
     EXPECT_TRUE(canvas->mHasEdits);
@@ -360,28 +392,28 @@ screenshot 62-meme-panel
     // The add-text menu on a meme canvas offers the speech bubble only; meme text reopens the dialog.
     run(R"(
 tap #tool_Text
-wait 0.6
+wait 0.4
 expect #templateCell0
 expect-not #templateCell1
 screenshot 64-meme-add-text-menu
 tap #btnBack
-wait 0.6
+wait 0.4
 tap #lblTopMeme
-wait 0.6
+wait 0.4
 expect #topTextView
 tap #btnOk
-wait 0.6
+wait 0.4
 tap #btnApply
 wait 0.4
 )", "meme-menu");
 
     auto sizes = canvas->currentMemeTextSizes();
-    run("tap #btnBack\nwait 1\n", "meme-back");
+    run("tap #btnBack\nwait 0.6\n", "meme-back");
     ASSERT_TRUE(canvas->localProjectId);
     auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
     reopened->localProjectId = canvas->localProjectId;
     push(reopened);
-    run("wait 0.5\nscreenshot 65-meme-reopened\n", "meme-reopened");
+    run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
     auto board = reopened->mEditorView.lock();
     ASSERT_TRUE(board);
     EXPECT_EQ(board->mMemeStyle, shell::MEME_STYLE::_STANDARD);
@@ -396,14 +428,14 @@ TEST_P(TextToolsUiScriptTest, KeepCalmBlockFromTheMenuEditedAndReopened)
     auto canvas = screen->mEditorView.lock();
     run(R"(
 tap #tool_Text
-wait 0.6
+wait 0.4
 tap #templateCell2
-wait 0.6
+wait 0.4
 expect #topTextView
 type "carry on"
 screenshot 71-keep-calm-dialog
 tap #btnOk
-wait 0.6
+wait 0.4
 screenshot 72-keep-calm-block
 )", "keep-calm");
     ASSERT_TRUE(canvas->keepCalmView && canvas->lblKeepCalm);
@@ -412,17 +444,17 @@ screenshot 72-keep-calm-block
     EXPECT_TRUE(canvas->mHasEdits);
 
     // A tap on the block asks for its text again.
-    run("tap #lblKeepCalm\nwait 0.6\nexpect #topTextView\ntap #btnClearTop\ntype \"write tests\"\ntap #btnOk\nwait 0.6\n"
+    run("tap #lblKeepCalm\nwait 0.4\nexpect #topTextView\ntap #btnClearTop\ntype \"write tests\"\ntap #btnOk\nwait 0.4\n"
         "screenshot 73-keep-calm-edited\n",
         "keep-calm-edit");
     EXPECT_EQ(canvas->lblKeepCalm->text(), "WRITE TESTS");
 
-    run("tap #btnBack\nwait 1\n", "keep-calm-back");
+    run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
     ASSERT_TRUE(canvas->localProjectId);
     auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
     reopened->localProjectId = canvas->localProjectId;
     push(reopened);
-    run("wait 0.5\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
+    run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
     auto board = reopened->mEditorView.lock();
     ASSERT_TRUE(board && board->keepCalmView && board->lblKeepCalm);
     EXPECT_FALSE(board->keepCalmView->isHidden());
