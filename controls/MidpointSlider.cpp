@@ -107,6 +107,8 @@ void MidpointSlider::setupLayers()
         layer().addSublayer(sublayer->shared_from_this());
     }
     m_layersReady = true;
+    // A value set from code shows at once, not at the next layout.
+    placeLayers();
 }
 
 void MidpointSlider::placeLayers()

@@ -82,10 +82,14 @@ gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
     heightReal = h;
     computeFitSizes(w, h);
     auto size = isLandscapeOrientation() ? landScapeSize : portraitSize;
-    // The nib's width and height constraints centre the container in the canvas at the display size.
+    // The nib's width and height constraints centre the container in the canvas at the display size. The
+    // quote panel stands beside the photo, as wide as it: the container holds both.
+    gfx::Size containerSize = size;
+    if (mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE)
+        containerSize.width *= 2;
     auto canvasBounds = bounds();
-    gfx::Rect containerFrame { (canvasBounds.size.width - size.width) / 2, (canvasBounds.size.height - size.height) / 2,
-        size.width, size.height };
+    gfx::Rect containerFrame { (canvasBounds.size.width - containerSize.width) / 2,
+        (canvasBounds.size.height - containerSize.height) / 2, containerSize.width, containerSize.height };
     viewMainImageContainer->setTransform({});
     viewMainImageContainer->setFrame(containerFrame);
     imgView->setFrame({ 0, 0, size.width, size.height });

@@ -15,6 +15,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/window/Screen.h"
@@ -55,11 +56,24 @@ Ref<ui::Label> makeCaption(std::string identifier)
     return label;
 }
 
+// The single tap waits for the double tap to fail, and by then the canvas's own tap (which deselects) has
+// been recognised: recognising together keeps the caption's tap from being prevented by it.
+class CaptionTapDelegate final : public ui::GestureRecognizerDelegate {
+public:
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override
+    {
+        return true;
+    }
+};
+
 // One tap and a double tap, both with the same action; the single one waits for the double to fail.
 void addTapPair(ui::View& view, LMEditorView& canvas, std::function<void(LMEditorView&)> action)
 {
+    static CaptionTapDelegate captionTaps;
     auto single = base::makeRef<ui::TapGestureRecognizer>();
     auto twice = base::makeRef<ui::TapGestureRecognizer>();
+    single->setDelegate(&captionTaps);
+    twice->setDelegate(&captionTaps);
     twice->setNumberOfTapsRequired(2);
     single->requireToFail(*twice);
     auto* target = &canvas;

@@ -1,8 +1,13 @@
 #include "text/LMCanvasText.h"
 
+#include <algorithm>
+
 #include "editor/LMEditorView.h"
 #include "platform/text/Font.h"
+#include "platform/ui/screens/ViewController.h"
 #include "shell/AppData.h"
+#include "text/LMEditTextVC.h"
+#include "text/LMEnterTextVC.h"
 #include "text/LMTextObjectView.h"
 #include "text/ZZYLabel.h"
 
@@ -37,7 +42,7 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
     auto object = LMTextObjectView::create(frame);
     auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
     object->delegate = std::static_pointer_cast<LMObjectViewDelegate>(self);
-    object->textDelegate = std::dynamic_pointer_cast<LMTextObjectViewDelegate>(self);
+    object->textDelegate = textDelegateFor(canvas);
     object->enableMoveRestriction = false;
     object->superViewSize = { W - 2 * object->globalInset, H - 2 * object->globalInset };
     object->bubbleType = bubble;
@@ -115,6 +120,146 @@ void ensureTextContrast(LMEditorView& canvas, LMTextObjectView& object)
     object.fillImage = nullptr;
     object.fillImageUrl.reset();
     object.updateFill();
+}
+
+WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView& canvas)
+{
+    auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+    if (auto own = std::dynamic_pointer_cast<LMTextObjectViewDelegate>(self))
+        return own;
+    return std::dynamic_pointer_cast<LMTextObjectViewDelegate>(canvas.mEditMainVC.lock());
+}
+
+namespace {
+
+Ref<LMEnterTextVC> makeEntry()
+{
+    LMEnterTextVC::registerScene();
+    auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
+    entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    return entry;
+}
+
+} // namespace
+
+Ref<LMEnterTextVC> presentTextEntry(ui::ViewController* presenter, EntryCompletion completion)
+{
+    auto entry = makeEntry();
+    if (presenter)
+        presenter->present(entry, true);
+    entry->onCompletion = std::move(completion);
+    return entry;
+}
+
+Ref<LMEnterTextVC> presentTextEntryForObject(ui::ViewController* presenter, LMTextObjectView* object)
+{
+    auto entry = makeEntry();
+    if (object) {
+        entry->strOrgText = object->text();
+        entry->textAlignment = object->textAlignment;
+        entry->isUnderlineEnabled = object->underlineEnabled;
+        entry->textFont = object->font();
+    }
+    if (presenter)
+        presenter->present(entry, true);
+    return entry;
+}
+
+void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextObjectView& object)
+{
+    auto entry = presentTextEntryForObject(presenter, &object);
+    // Both held until the entry screen goes away.
+    auto edited = std::static_pointer_cast<LMTextObjectView>(object.shared_from_this());
+    auto board = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+    entry->onCompletion = [edited, board](const std::string& text, const std::string& fontName,
+                              text::TextAlignment alignment, bool underline) {
+        edited->setText(text);
+        edited->setFontName(fontName);
+        edited->textAlignment = alignment;
+        edited->updateText(false);
+        edited->underlineEnabled = underline;
+        edited->updateText(false);
+        board->mHasEdits = true;
+    };
+}
+
+void addFixedTextFromEntry(
+    ui::ViewController* presenter, LMEditorView& canvas, FixedKind kind, std::function<void()> beforeAdding)
+{
+    WeakRef<ui::View> weak = canvas.weak_from_this();
+    presentTextEntry(presenter,
+        [weak, kind, beforeAdding = std::move(beforeAdding)](
+            const std::string& text, const std::string&, text::TextAlignment alignment, bool underline) {
+            if (beforeAdding)
+                beforeAdding();
+            if (auto board = std::static_pointer_cast<LMEditorView>(weak.lock()))
+                addFixedText(*board, kind, text, alignment, underline);
+        });
+}
+
+namespace {
+
+// The current canvas and its active object when both exist.
+std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
+{
+    auto canvas = currentEditorView;
+    if (!canvas || !canvas->activeObjectView || !canvas->imgView)
+        return {};
+    return { canvas, canvas->activeObjectView };
+}
+
+} // namespace
+
+LMEditTextCanvasActions textPanelCanvasActions()
+{
+    LMEditTextCanvasActions actions;
+    actions.duplicateActiveObject = [] {
+        if (auto canvas = currentEditorView)
+            canvas->duplicateObject();
+    };
+    actions.bringToFront = [] {
+        auto [canvas, object] = activeOnCurrentCanvas();
+        if (!canvas)
+            return;
+        auto* topmost = canvas->topmostObjectView();
+        if (!topmost || topmost == object.get())
+            return;
+        auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
+        object->removeFromSuperview();
+        canvas->imgView->insertSubviewAbove(object, *above);
+    };
+    actions.bringForward = [] {
+        auto [canvas, object] = activeOnCurrentCanvas();
+        if (!canvas)
+            return;
+        const auto& subviews = canvas->imgView->subviews();
+        auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
+        auto* topmost = canvas->topmostObjectView();
+        if (found == subviews.end() || !topmost || topmost == object.get())
+            return;
+        size_t index = size_t(found - subviews.begin());
+        object->removeFromSuperview();
+        canvas->imgView->insertSubview(object, std::min(index + 1, canvas->imgView->subviews().size()));
+    };
+    actions.sendToBack = [] {
+        if (auto canvas = currentEditorView)
+            canvas->sendObjectToBack();
+    };
+    actions.sendBackward = [] {
+        if (auto canvas = currentEditorView)
+            canvas->sendObjectBackwardOne();
+    };
+    return actions;
+}
+
+void startMemeText(LMEditorView& canvas)
+{
+    if (canvas.mMemeStyle == shell::MEME_STYLE::_NONE || canvas.mMemeStyle == shell::MEME_STYLE::_FREE) {
+        canvas.mMemeStyle = shell::MEME_STYLE::_STANDARD;
+        canvas.addStandardMemeLabels();
+    }
+    canvas.memeTextClicked();
 }
 
 } // namespace LMCanvasText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,7 +9,13 @@
 #include "text/LMBubbleType.h"
 
 class LMEditorView;
+class LMEnterTextVC;
 class LMTextObjectView;
+class LMTextObjectViewDelegate;
+struct LMEditTextCanvasActions;
+namespace ui {
+class ViewController;
+}
 
 // Putting new text on the canvas: plain text seeded by the style of the last plain text, speech-bubble text,
 // and the fixed kinds of the add-text menu. Main thread.
@@ -26,5 +33,29 @@ Ref<LMTextObjectView> addFixedText(
     LMEditorView&, FixedKind, const std::string& text, text::TextAlignment, bool underline);
 // On a design canvas without a photo a text filled with the canvas colour gets black or white instead.
 void ensureTextContrast(LMEditorView&, LMTextObjectView&);
+
+// Who edits a canvas's texts when one asks for it: the canvas itself when it can, else its editing screen.
+WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView&);
+
+using EntryCompletion = std::function<void(
+    const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline)>;
+// The text entry screen over the full screen, presented animated from `presenter` (not shown without one);
+// the completion is installed right after the presentation.
+Ref<LMEnterTextVC> presentTextEntry(ui::ViewController* presenter, EntryCompletion);
+// The same, prefilled from the object's text, alignment, underline and font; the caller installs the
+// completion.
+Ref<LMEnterTextVC> presentTextEntryForObject(ui::ViewController* presenter, LMTextObjectView*);
+// A text asked to be edited: the entry screen, whose result sets its text, font, alignment and underline.
+void editTextObject(ui::ViewController* presenter, LMEditorView&, LMTextObjectView&);
+// The fixed kinds from the entry screen; `beforeAdding` runs first (the editing screen closes its panels).
+// The completion holds the canvas weakly.
+void addFixedTextFromEntry(
+    ui::ViewController* presenter, LMEditorView&, FixedKind, std::function<void()> beforeAdding);
+// The text panel's duplicate and layer-order commands on the active object of the current canvas (nothing
+// without one).
+LMEditTextCanvasActions textPanelCanvasActions();
+
+// Meme text: a canvas without meme style gets the standard captions, then the caption dialog opens.
+void startMemeText(LMEditorView&);
 
 } // namespace LMCanvasText

@@ -176,6 +176,7 @@ void LMEditBubbleTextVC::viewDidLoad()
 void LMEditBubbleTextVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
+    text_panels::panelWillAppear(*this, textObj.get());
     shell::logScreenView("LMEditBubbleTextVC");
 }
 

@@ -277,6 +277,8 @@ void LMEditTextVC::loadView()
     curveSlider->setAccessibilityIdentifier("curveSlider");
     curveSlider->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     curveSlider->addAction([this](ui::Control&) { changeCurve(); }, ui::ControlEvent::ValueChanged);
+    curveSlider->addAction([this](ui::Control&) { changeCurve(); },
+        ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside);
     viewCurve->addSubview(curveSlider);
     lblCurveValue = label(*viewCurve, "0", { width - 45, 8, 40, 30 });
     lblCurveValue->setAccessibilityIdentifier("lblCurveValue");
@@ -349,6 +351,7 @@ void LMEditTextVC::viewDidLoad()
 void LMEditTextVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
+    text_panels::panelWillAppear(*this, textObj.get());
     shell::logScreenView("LMEditTextVC");
 }
 
@@ -749,14 +752,18 @@ void LMEditTextVC::setupCurveTool()
 void LMEditTextVC::changeCurve()
 {
     auto n = static_cast<long long>(std::trunc(curveSlider->currentValue()));
-    if (std::abs(n) < 2) {
+    bool nearMiddle = std::abs(n) < 2;
+    // Under a moving finger the slider keeps its value (small steps add up and leave the middle); it
+    // snaps to the middle when the finger lifts.
+    if (nearMiddle && !curveSlider->isTracking()) {
         curveSlider->setCurrentValue(0);
         curveSlider->setupLayers();
-        n = 0;
     }
+    if (nearMiddle)
+        n = 0;
     lblCurveValue->setText(std::to_string(n));
     if (textObj)
-        textObj->setCurveAngle(curveSlider->currentValue() / 100 * 180);
+        textObj->setCurveAngle(nearMiddle ? 0 : curveSlider->currentValue() / 100 * 180);
     updateSpacingEnabled();
     text_panels::markCanvasEdited();
 }

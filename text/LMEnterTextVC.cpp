@@ -299,9 +299,9 @@ void LMEnterTextVC::applyFontStyle()
 
 void LMEnterTextVC::applyTextAttributes()
 {
-    // The text view keeps one font, alignment and colour for its whole text; underline is kept in
-    // isUnderlineEnabled and returned, as the view draws no underline.
+    // The text view keeps one font, alignment, underline and colour for its whole text.
     textView->setFont(mCurrentFont.value_or(mDefaultFont));
     textView->setTextAlignment(textAlignment);
+    textView->setUnderlined(isUnderlineEnabled);
     textView->setTextColor(namedColor("app_white", gfx::Color::white()));
 }

@@ -1,8 +1,9 @@
 #include "text/LMMemeTextPresenters.h"
 
 #include "editor/LMEditorView.h"
-#include "platform/ui/screens/ViewController.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/ViewController.h"
+#include "text/LMEditMemeTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
 
 namespace {
@@ -18,8 +19,62 @@ Ref<LMEnterMemeTextVC> makeDialog()
 
 } // namespace
 
-void installMemeTextPresenters(WeakRef<ui::ViewController> presenter)
+Ref<LMEditMemeTextVC> makeMemeTextPanel(LMEditorView& canvas)
 {
+    LMEditMemeTextVC::registerScene();
+    auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
+    if (!panel)
+        return nullptr;
+    auto [top, bottom] = canvas.currentMemeTextSizes();
+    panel->topTextSize = top;
+    panel->bottomTextSize = bottom;
+    panel->isDropShadow = canvas.mIsKeepCalmDropShadow;
+    panel->defaultTopTextSize = canvas.defaultMemeTopTextSize;
+    panel->defaultBottomTextSize = canvas.defaultMemeBottomTextSize;
+    panel->textFont = canvas.currentMemeTextFonts().first;
+    panel->textColor = canvas.currentMemeTextColors().first;
+    return panel;
+}
+
+void installMemeTextPresenters(
+    WeakRef<ui::ViewController> presenter, std::function<void(Ref<ui::ViewController> panel)> showPanel)
+{
+    // The panel works on whichever canvas is current when it acts.
+    auto& actions = memeCanvasActions();
+    actions.memeStyle = []() -> std::optional<shell::MEME_STYLE> {
+        if (!currentEditorView)
+            return std::nullopt;
+        return currentEditorView->mMemeStyle;
+    };
+    actions.setMemeTextSizes = [](double top, double bottom) {
+        if (currentEditorView)
+            currentEditorView->setMemeTextSizes(top, bottom);
+    };
+    actions.setMemeTextColor = [](gfx::Color top, gfx::Color bottom) {
+        if (currentEditorView)
+            currentEditorView->setMemeTextColor(top, bottom);
+    };
+    actions.setMemeTextFont = [](std::optional<text::Font> top, std::optional<text::Font> bottom) {
+        if (currentEditorView)
+            currentEditorView->setMemeTextFont(top, bottom);
+    };
+    actions.memeTextClicked = [] {
+        if (currentEditorView)
+            currentEditorView->memeTextClicked();
+    };
+    actions.setKeepCalmDropShadow = [](bool on) {
+        if (currentEditorView)
+            currentEditorView->setKeepCalmDropShadow(on);
+    };
+    if (showPanel) {
+        LMEditorView::memeTextPanelPresenter = [showPanel](LMEditorView& canvas) {
+            if (auto panel = makeMemeTextPanel(canvas))
+                showPanel(panel);
+        };
+    } else {
+        LMEditorView::memeTextPanelPresenter = nullptr;
+    }
+
     LMEditorView::memeTextDialogPresenter = [presenter](LMEditorView& canvas) {
         auto screen = presenter.lock();
         if (!screen)

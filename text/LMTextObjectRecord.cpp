@@ -16,6 +16,7 @@
 #include "shell/AppUtils.h"
 #include "shell/HexColor.h"
 #include "text/FontHelper.h"
+#include "text/LMCanvasText.h"
 #include "text/ZZYLabel.h"
 
 namespace {
@@ -398,8 +399,7 @@ void registerTextDocumentKind()
         auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
         auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         object->delegate = std::static_pointer_cast<LMObjectViewDelegate>(self);
-        if (auto textDelegate = std::dynamic_pointer_cast<LMTextObjectViewDelegate>(self))
-            object->textDelegate = textDelegate;
+        object->textDelegate = LMCanvasText::textDelegateFor(canvas);
         return object;
     };
     kind.read = [](LMObjectView& view, LMEditorView& canvas, const std::string& projectId, const base::Json& record,

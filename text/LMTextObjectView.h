@@ -10,24 +10,11 @@
 #include "platform/text/ParagraphStyle.h"
 #include "text/LMBubbleType.h"
 #include "text/LMTextAnimation.h"
+#include "text/LMTextObjectViewDelegate.h"
 
 class ArcTextView;
 class LMTextObjectView;
 class ZZYLabel;
-
-class LMTextObjectViewDelegate {
-public:
-    virtual ~LMTextObjectViewDelegate() = default;
-    // The user asked to edit this text (a tap on the selected object or a double tap).
-    virtual void textObjectViewDidSelectEdit(LMTextObjectView&) { }
-};
-
-class LMTextObjectViewFontDelegate {
-public:
-    virtual ~LMTextObjectViewFontDelegate() = default;
-    // A pinch or a handle drag changed the font size (points; 0 without a font).
-    virtual void textObjectViewDidChangeFontSize(LMTextObjectView&, double) { }
-};
 
 // The text object of the canvas: plain text drawn by two outlined labels (the visible one and the black mask
 // of the fill image), a speech bubble around fitted text, or one line of curved text; with fill colour or

@@ -28,6 +28,27 @@ void markCanvasEdited()
         handler()();
 }
 
+namespace {
+
+    std::function<void(ui::ViewController&, LMTextObjectView*)>& appearHandler()
+    {
+        static std::function<void(ui::ViewController&, LMTextObjectView*)> appearing;
+        return appearing;
+    }
+
+} // namespace
+
+void setPanelWillAppearHandler(std::function<void(ui::ViewController&, LMTextObjectView*)> appearing)
+{
+    appearHandler() = std::move(appearing);
+}
+
+void panelWillAppear(ui::ViewController& panel, LMTextObjectView* object)
+{
+    if (appearHandler())
+        appearHandler()(panel, object);
+}
+
 void configureValueSlider(
     kit::RangeSlider& slider, double minimum, double maximum, double value, bool stepped, double step)
 {

@@ -18,6 +18,11 @@ namespace text_panels {
 void setCanvasEditedHandler(std::function<void()>);
 void markCanvasEdited();
 
+// A text panel about to appear: the editing screen that hosts it makes the text its active object (delete
+// button, undo menu). Without a handler nothing happens.
+void setPanelWillAppearHandler(std::function<void(ui::ViewController& panel, LMTextObjectView*)>);
+void panelWillAppear(ui::ViewController& panel, LMTextObjectView*);
+
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double value, bool stepped, double step);

@@ -75,6 +75,7 @@ LMEditMainVC::~LMEditMainVC()
         if (auto canvas = mEditorView.lock())
             canvas->removeDrawingCanvas();
     }
+    removeTextTools();
     // Another editing screen may have published its canvas since; that one stays.
     if (currentEditorView && currentEditorView.get() == m_ownCanvas) {
         currentEditorView = nullptr;
@@ -315,6 +316,7 @@ void LMEditMainVC::viewDidLoad()
     m_ownCanvas = canvas.get();
     currentEditorView = canvas;
     controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
+    installTextTools();
 
     // The bottom tool area: a navigation controller whose root is the tool grid.
     auto grid = base::makeRef<LMEditSubMenuMainVC>();

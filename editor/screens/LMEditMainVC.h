@@ -16,6 +16,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Size.h"
 #include "shell/AppEnumerations.h"
+#include "text/LMTextObjectViewDelegate.h"
 
 class LMBackupManager;
 class LMDrawingToolPicker;
@@ -63,6 +64,7 @@ class LMEditMainVC : public LMPhotoEditBaseVC,
                      public LMEditorHost,
                      public LMEditorViewDelegate,
                      public LMCollageLayoutReceiver,
+                     public LMTextObjectViewDelegate,
                      public shell::LMEditorInputReceiver {
 public:
     static constexpr std::string_view kClassName = "LMEditMainVC";
@@ -201,6 +203,19 @@ public:
     void closeCanvasPanel();
     // Tools whose screens are not part of the app yet: opens nothing and says which screen is missing.
     static void panelNotAvailable(std::string_view panel);
+    // The panels that edit one object (closed when the selection ends).
+    static bool isObjectEditorPanel(ui::ViewController&);
+
+    // Text tools: the add-text menu and its flows, the text and bubble panels, the meme captions' dialog
+    // and panel. Wired while this screen is the latest loaded.
+    void installTextTools();
+    void removeTextTools();
+    void openAddTextMenu();
+    void showBubbleChooser();
+    void popBottomToolsToRoot();
+    void pushTextPanel(LMObjectView*);
+    // LMTextObjectViewDelegate: a text asks to be edited in the entry screen.
+    void textObjectViewDidSelectEdit(LMTextObjectView&) override;
 
 
     // controls::LMToolPanelHost.

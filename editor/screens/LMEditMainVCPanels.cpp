@@ -172,8 +172,7 @@ void LMEditMainVC::deleteActiveObject()
 
 void LMEditMainVC::closeObjectEditors()
 {
-    popBeforeFirst(navBottomTool.get(),
-        [](ui::ViewController& panel) { return dynamic_cast<LMObjectEditorPanel*>(&panel) != nullptr; });
+    popBeforeFirst(navBottomTool.get(), [](ui::ViewController& panel) { return isObjectEditorPanel(panel); });
 }
 
 void LMEditMainVC::closeCanvasPanel()
@@ -219,7 +218,7 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         panelNotAvailable("GIF object panel (LMGIFObjectEditVC)");
         return;
     case LMToolPanelRequest::Kind::TextEdit:
-        panelNotAvailable("text panel (LMEditTextVC)");
+        pushTextPanel(request.editObject);
         return;
     }
 }

@@ -225,7 +225,10 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
             canvas->showPhotoPicker(true);
         return;
     case T::_TEXT:
-        LMEditMainVC::panelNotAvailable("add-text screen (LMNewAddTextVC)");
+        if (canvas) {
+            if (auto main = mEditMainVC.lock())
+                main->openAddTextMenu();
+        }
         return;
     case T::_GRAPHICS:
         LMEditMainVC::panelNotAvailable("sticker browser (LMGraphicNavigationVC)");

@@ -36,6 +36,28 @@ namespace {
         EXPECT_EQ(sublayers.size(), 3u);
     }
 
+    // A panel sets range and value from code after the control is on screen; the thumb follows at once, so
+    // the first drag starts where the thumb is drawn.
+    TEST_F(MidpointSliderTest, ValuesSetFromCodePlaceTheThumbAtOnce)
+    {
+        struct Case {
+            double minimum, maximum, value, thumbX;
+        } cases[] = {
+            { -100, 100, 0, 85 },
+            { -100, 100, 100, 170 },
+            { -100, 100, -50, 42.5 },
+            { 0, 10, 10, 170 },
+        };
+        for (const auto& c : cases) {
+            auto slider = place({ 0, 100, 200, 30 });
+            slider->setMinimumValue(c.minimum);
+            slider->setMaximumValue(c.maximum);
+            slider->setCurrentValue(c.value);
+            EXPECT_DOUBLE_EQ(slider->thumbLayer().frame().origin.x, c.thumbX) << c.value;
+            EXPECT_EQ(slider->trackMidpointLayer().frame().origin.x, 85);
+        }
+    }
+
     TEST_F(MidpointSliderTest, TallerControlIsCappedAt30)
     {
         auto slider = place({ 10, 100, 200, 40 });

@@ -16,6 +16,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/support/TempHome.h"
+#include "text/LMEditTextVC.h"
 #include "text/LMEnterMemeTextVC.h"
 #include "text/LMMemeTextPresenters.h"
 #include "text/LMTextObjectView.h"
@@ -193,6 +194,100 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
     auto bare = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
     EXPECT_TRUE(bare->addTextTemplate(base::Json { { "renderer", { { "width", 10 }, { "height", 10 } } } }));
     EXPECT_TRUE(bare->mHasEdits);
+}
+
+// The text panel's layer commands move the canvas's active object among the object views of imgView; other
+// layers stay where they are.
+TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
+{
+    using Command = std::function<void()> LMEditTextCanvasActions::*;
+    struct Case {
+        const char* name;
+        Command command;
+        int active;
+        std::vector<int> expected;
+    } cases[] = {
+        { "to front", &LMEditTextCanvasActions::bringToFront, 0, { 1, 2, 0 } },
+        { "front stays", &LMEditTextCanvasActions::bringToFront, 2, { 0, 1, 2 } },
+        { "forward one", &LMEditTextCanvasActions::bringForward, 0, { 1, 0, 2 } },
+        { "forward at the top", &LMEditTextCanvasActions::bringForward, 2, { 0, 1, 2 } },
+        { "to back", &LMEditTextCanvasActions::sendToBack, 2, { 2, 0, 1 } },
+        { "backward one", &LMEditTextCanvasActions::sendBackward, 2, { 0, 2, 1 } },
+        { "backward at the bottom", &LMEditTextCanvasActions::sendBackward, 0, { 0, 1, 2 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto board = canvas(shell::LM_MODE::_PHOTO);
+        currentEditorView = board;
+        std::vector<Ref<LMTextObjectView>> made;
+        for (int i = 0; i < 3; ++i)
+            made.push_back(LMCanvasText::addText(
+                *board, std::to_string(i), "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none));
+        // Selecting a text brings it to the front; the commands start from the adding order.
+        board->activeObjectView = made[c.active];
+        auto actions = LMCanvasText::textPanelCanvasActions();
+        (actions.*c.command)();
+        std::vector<int> order;
+        for (auto& view : board->imgView->subviews()) {
+            for (int i = 0; i < 3; ++i) {
+                if (view == made[i])
+                    order.push_back(i);
+            }
+        }
+        EXPECT_EQ(order, c.expected);
+    }
+    // Duplicate: a copy of the active text, centred and selected.
+    auto board = canvas(shell::LM_MODE::_PHOTO);
+    currentEditorView = board;
+    auto text = LMCanvasText::addText(
+        *board, "copy me", "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none);
+    LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
+    ASSERT_EQ(board->arrayObjects.size(), 2u);
+    auto copy = std::dynamic_pointer_cast<LMTextObjectView>(board->arrayObjects[1]);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->text(), "copy me");
+    EXPECT_EQ(board->activeObjectView, copy);
+    currentEditorView = nullptr;
+    // Without a current canvas the commands do nothing.
+    LMCanvasText::textPanelCanvasActions().bringToFront();
+    LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
+    EXPECT_EQ(board->arrayObjects.size(), 2u);
+}
+
+// Meme text from the add-text menu: a canvas without captions gets the standard ones, then the dialog opens;
+// a canvas with a style keeps it.
+TEST_F(LMCanvasTextTest, MemeTextGivesAStyleLessCanvasTheStandardCaptions)
+{
+    struct Case {
+        shell::LM_MODE mode;
+        shell::MEME_STYLE style;
+        shell::MEME_STYLE expected;
+    } cases[] = {
+        { shell::LM_MODE::_MEME, shell::MEME_STYLE::_FREE, shell::MEME_STYLE::_STANDARD },
+        { shell::LM_MODE::_PHOTO, shell::MEME_STYLE::_NONE, shell::MEME_STYLE::_STANDARD },
+        { shell::LM_MODE::_MEME, shell::MEME_STYLE::_KEEP_CALM, shell::MEME_STYLE::_KEEP_CALM },
+        { shell::LM_MODE::_MEME, shell::MEME_STYLE::_QUOTE, shell::MEME_STYLE::_QUOTE },
+    };
+    struct Host final : LMEditorHost { };
+    auto host = std::make_shared<Host>();
+    int dialogs = 0;
+    LMEditorView::memeTextDialogPresenter = [&](LMEditorView&) { ++dialogs; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(shell::rawValue(c.style)));
+        shell::AppData::shared().tempMemeStyle = c.style;
+        auto board = canvas(c.mode);
+        shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
+        board->mMemeStyle = c.style;
+        board->mEditMainVC = host;
+        dialogs = 0;
+        LMCanvasText::startMemeText(*board);
+        EXPECT_EQ(board->mMemeStyle, c.expected);
+        EXPECT_EQ(dialogs, 1);
+        if (c.expected == shell::MEME_STYLE::_STANDARD) {
+            EXPECT_TRUE(board->lblTopMeme && board->lblBottomMeme);
+        }
+    }
+    LMEditorView::memeTextDialogPresenter = nullptr;
 }
 
 } // namespace

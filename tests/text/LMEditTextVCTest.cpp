@@ -5,6 +5,8 @@
 #include "editor/LMBackupItem.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/window/Window.h"
+#include "tests/platform/ui/TouchDriver.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/ZZYLabel.h"
@@ -104,6 +106,37 @@ TEST_F(EditTextPanelTest, CurveSnapsToItsMiddleAndDimsSpacing)
         EXPECT_NEAR(object->curveAngle, c.angle, 1e-9);
         EXPECT_EQ(panel->viewSpacing->alpha(), c.angle == 0 ? 1.0 : 0.5);
     }
+}
+
+// A finger moving slowly out of the middle adds up its small steps (none of which leaves the middle alone);
+// lifting near the middle snaps back to it.
+TEST_F(EditTextPanelTest, SlowCurveDragLeavesTheMiddleAndSnapsBackOnLift)
+{
+    auto window = ui::Window::create();
+    window->setFrame({ 0, 0, 390, 300 });
+    panel->view().setFrame({ 0, 0, 390, 188 });
+    window->addSubview(panel->viewRef());
+    panel->showTool(LM_TextEdit_Tool_Type::_CURVE);
+    window->layoutIfNeeded();
+    ui::testing::TouchDriver touches(loop, *window);
+    auto& slider = *panel->curveSlider;
+    auto middle = slider.convertPointToView({ slider.positionForValue(0), slider.bounds().height() / 2 }, nullptr);
+
+    touches.drag(middle, { middle.x + 60, middle.y }, 60);
+    EXPECT_GT(slider.currentValue(), 30);
+    EXPECT_GT(object->curveAngle, 50);
+    EXPECT_NE(panel->lblCurveValue->text(), "0");
+
+    auto thumb = slider.convertPointToView(
+        { slider.positionForValue(slider.currentValue()), slider.bounds().height() / 2 }, nullptr);
+    touches.down(1, thumb);
+    double step = -(slider.positionForValue(slider.currentValue()) - slider.positionForValue(1)) / 30;
+    for (int i = 1; i <= 30; ++i)
+        touches.move(1, { thumb.x + step * i, thumb.y });
+    EXPECT_EQ(object->curveAngle, 0) << "near the middle the text is straight";
+    touches.up(1, { thumb.x + step * 30, thumb.y });
+    EXPECT_EQ(slider.currentValue(), 0);
+    EXPECT_EQ(panel->lblCurveValue->text(), "0");
 }
 
 TEST_F(EditTextPanelTest, AnimationDurationNeverReachesZero)

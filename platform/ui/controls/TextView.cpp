@@ -61,6 +61,16 @@ void TextView::setTextAlignment(text::TextAlignment alignment)
     textDidChange();
 }
 
+void TextView::setUnderlined(bool underlined)
+{
+    if (m_underlined == underlined)
+        return;
+    m_underlined = underlined;
+    // Same text and width: the cached layout would be kept.
+    m_layout = nullptr;
+    setNeedsDisplay();
+}
+
 void TextView::setTintColor(DynamicColor color)
 {
     m_tintColor = color;
@@ -98,6 +108,8 @@ const text::TextLayout& TextView::layout() const
         text::ParagraphStyle style;
         style.alignment = m_alignment;
         attributes.paragraphStyle = style;
+        if (m_underlined)
+            attributes.underlineStyle = text::UnderlineStyle::Single;
         text::TextContainer container;
         container.size = { width, text::TextContainer::kUnlimitedExtent };
         m_layout = std::make_unique<text::TextLayout>(text::AttributedString(m_model.text(), attributes), container);

@@ -55,6 +55,9 @@ public:
     void setTextColor(DynamicColor);
     text::TextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(text::TextAlignment);
+    // One underline for the whole text (none by default).
+    bool isUnderlined() const { return m_underlined; }
+    void setUnderlined(bool);
     DynamicColor tintColor() const { return m_tintColor; }
     void setTintColor(DynamicColor);
     // Between the bounds and the text.
@@ -108,6 +111,7 @@ private:
     DynamicColor m_textColor { DynamicColor::label() };
     DynamicColor m_tintColor { DynamicColor::systemBlue() };
     text::TextAlignment m_alignment { text::TextAlignment::Natural };
+    bool m_underlined { false };
     gfx::EdgeInsets m_textInset { 8, 5, 8, 5 };
     TextInputTraits m_traits;
     TextViewDelegate* m_textDelegate { nullptr };

@@ -258,7 +258,6 @@ void NavigationController::showTop(Ref<ViewController> oldTop, std::vector<Ref<V
     if (visible && oldView)
         oldTop->beginAppearanceTransition(false, animated);
     gfx::Rect inside { 0, 0, m_contentView->bounds().width(), m_contentView->bounds().height() };
-    double width = inside.width();
     if (newTop) {
         View::performWithoutAnimation([&] {
             newView->setTransform({});
@@ -274,6 +273,9 @@ void NavigationController::showTop(Ref<ViewController> oldTop, std::vector<Ref<V
         newView->layoutIfNeeded();
     }
     updateBar();
+    // The arriving screen may have resized this controller's view as it was told it appears.
+    inside = { 0, 0, m_contentView->bounds().width(), m_contentView->bounds().height() };
+    double width = inside.width();
 
     if (animated) {
         View::performWithoutAnimation([&] {

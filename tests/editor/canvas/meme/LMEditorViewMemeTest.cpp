@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "platform/text/Font.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -126,6 +127,59 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
     auto free = memeCanvas(MEME_STYLE::_FREE);
     EXPECT_EQ(free->currentMemeTextSizes(), (std::pair<double, double> { 0, 0 }));
     EXPECT_EQ(free->currentMemeTextColors().first, gfx::Color::white());
+}
+
+// The container holds the photo and, beside it, the quote panel as wide as the photo; the quote then has room
+// to break between words only.
+TEST_F(LMEditorViewMemeTest, QuotePanelStandsBesideThePhotoAtItsWidth)
+{
+    struct Case {
+        const char* name;
+        bool phone;
+        gfx::Size area;
+        gfx::Size photo;
+    } cases[] = {
+        { "phone, wide photo", true, { 390, 600 }, { 400, 300 } },
+        { "tablet, wide photo", false, { 810, 900 }, { 400, 300 } },
+        { "phone, tall photo", true, { 390, 600 }, { 300, 500 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::AppData::shared().iphoneFlag = c.phone;
+        shell::AppData::shared().tempMemeStyle = MEME_STYLE::_QUOTE;
+        auto canvas = makeCanvas(c.area);
+        canvas->mEditMode = shell::LM_MODE::_MEME;
+        canvas->image = makeImage(int(c.photo.width), int(c.photo.height));
+        canvas->setupEditor();
+        canvas->applyEnteredMemeTexts("Simplicity is a great virtue.", "- someone wise");
+        auto shown = canvas->portraitSize;
+        auto container = canvas->viewMainImageContainer->frame();
+        EXPECT_NEAR(container.width(), 2 * shown.width, 1e-6);
+        EXPECT_NEAR(container.height(), shown.height, 1e-6);
+        EXPECT_LE(container.width(), c.area.width + 1e-6);
+        auto photo = canvas->imgView->frame();
+        EXPECT_NEAR(photo.origin.x, 0, 1e-6);
+        EXPECT_NEAR(photo.width(), shown.width, 1e-6);
+        EXPECT_NEAR(photo.height(), shown.height, 1e-6);
+        auto panel = canvas->viewMemeQuote->frame();
+        EXPECT_NEAR(panel.origin.x, shown.width, 1e-6);
+        EXPECT_NEAR(panel.width(), shown.width, 1e-6);
+
+        auto& caption = *canvas->lblMemeTextQuoteCaption;
+        text::TextAttributes attributes;
+        attributes.font = caption.font();
+        text::TextContainer box;
+        box.size = { caption.bounds().width(), text::TextContainer::kUnlimitedExtent };
+        const std::string quote = caption.text();
+        text::TextLayout layout(text::AttributedString(quote, attributes), box);
+        ASSERT_GE(layout.lines().size(), 1u);
+        for (auto& line : layout.lines()) {
+            size_t end = line.range.location + line.range.length;
+            if (end < quote.size()) {
+                EXPECT_EQ(quote[end - 1], ' ') << "a word broken at " << end;
+            }
+        }
+    }
 }
 
 TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/ui/controls/ControlTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
 
 namespace ui::testing {
 namespace {
@@ -45,6 +46,48 @@ namespace {
         EXPECT_EQ(view->caretRect().origin, gfx::Point(9, 10));
         window->sendKeyEvent({ Key::Up });
         EXPECT_EQ(view->selectedRange(), text::TextRange(2, 0)) << "up keeps the caret's x";
+    }
+
+    // The underline runs under the whole text, in the rows below the glyphs; switching it off restores the
+    // plain drawing.
+    TEST_F(TextViewTest, UnderlineIsDrawnUnderTheWholeText)
+    {
+        view->setText("HI HI");
+        view->setTextColor(DynamicColor(gfx::Color::black()));
+        view->layoutIfNeeded();
+        // Inked pixels per row, and the horizontal span of all ink.
+        struct Ink {
+            std::vector<int> rows = std::vector<int>(20, 0);
+            int left { 100 }, right { -1 };
+        };
+        auto ink = [&] {
+            auto image = renderLayer(view->layer(), { 100, 20 }, 1);
+            Ink found;
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 100; ++x) {
+                    if (image->pixelAt(x, y).a > 128) {
+                        ++found.rows[y];
+                        found.left = std::min(found.left, x);
+                        found.right = std::max(found.right, x);
+                    }
+                }
+            }
+            return found;
+        };
+        auto plain = ink();
+        ASSERT_GT(plain.right, plain.left);
+        view->setUnderlined(true);
+        EXPECT_TRUE(view->isUnderlined());
+        auto underlined = ink();
+        // A row empty under the glyphs now carries ink across most of the text's width.
+        int widest = 0;
+        for (int y = 0; y < 20; ++y) {
+            if (plain.rows[y] == 0)
+                widest = std::max(widest, underlined.rows[y]);
+        }
+        EXPECT_GE(widest, (plain.right - plain.left) * 8 / 10) << "no underline row";
+        view->setUnderlined(false);
+        EXPECT_EQ(ink().rows, plain.rows);
     }
 
     TEST_F(TextViewTest, LongTextScrollsToKeepTheCaretInView)

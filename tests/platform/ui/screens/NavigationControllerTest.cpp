@@ -89,6 +89,45 @@ namespace {
         EXPECT_EQ(navigation->popViewController(true), nullptr) << "the root is never popped";
     }
 
+    // A screen that, as it is told it appears, resizes the area holding the navigation controller (a bottom
+    // tool panel asking for its height): it is shown at the new size.
+    TEST_F(NavigationControllerTest, ArrivingScreenThatResizesTheAreaFillsIt)
+    {
+        class Growing final : public ViewController {
+        public:
+            std::function<void()> onWillAppear;
+            void viewWillAppear(bool animated) override
+            {
+                ViewController::viewWillAppear(animated);
+                if (onWillAppear)
+                    onWillAppear();
+            }
+        };
+        for (bool animated : { false, true }) {
+            SCOPED_TRACE(animated ? "animated" : "not animated");
+            auto root = base::makeRef<ViewController>();
+            show(root);
+            auto area = View::create({ 0, 400, 390, 120 });
+            root->view().addSubview(area);
+            auto navigation = base::makeRef<NavigationController>(make("grid"));
+            navigation->setNavigationBarHidden(true);
+            root->addChild(navigation);
+            navigation->view().setFrame(area->bounds());
+            navigation->view().setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+            area->addSubview(navigation->viewRef());
+            navigation->didMoveToParent(root.get());
+            auto panel = base::makeRef<Growing>();
+            WeakRef<View> weakArea = area;
+            panel->onWillAppear = [weakArea] {
+                if (auto grown = weakArea.lock())
+                    grown->setFrame({ 0, 332, 390, 188 });
+            };
+            navigation->pushViewController(panel, animated);
+            finishAnimations();
+            EXPECT_EQ(panel->view().frame(), (gfx::Rect { 0, 0, 390, 188 }));
+        }
+    }
+
     TEST_F(NavigationControllerTest, HiddenNavigationControllerSwapsWithoutAppearanceCalls)
     {
         auto navigation = base::makeRef<NavigationController>(make("a"));

@@ -1,0 +1,204 @@
+#include "editor/screens/LMEditMainVC.h"
+
+#include "editor/LMBackupManager.h"
+#include "editor/LMEditorView.h"
+#include "editor/screens/LMObjectEditorPanel.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "text/LMCanvasText.h"
+#include "text/LMEditBubbleTextVC.h"
+#include "text/LMEditTextVC.h"
+#include "text/LMMemeTextPresenters.h"
+#include "text/LMNewAddTextVC.h"
+#include "text/TextPanelSupport.h"
+
+namespace {
+
+// The editing screen whose text tools are wired now; the latest one to load wins.
+const LMEditMainVC* textToolsOwner = nullptr;
+
+Ref<LMEditMainVC> lockScreen(const WeakRef<ui::ViewController>& weak)
+{
+    return std::static_pointer_cast<LMEditMainVC>(weak.lock());
+}
+
+} // namespace
+
+bool LMEditMainVC::isObjectEditorPanel(ui::ViewController& panel)
+{
+    return dynamic_cast<LMObjectEditorPanel*>(&panel) || dynamic_cast<LMEditTextVC*>(&panel)
+        || dynamic_cast<LMEditBubbleTextVC*>(&panel);
+}
+
+void LMEditMainVC::popBottomToolsToRoot()
+{
+    if (navBottomTool)
+        navBottomTool->popToRootViewController(false);
+}
+
+void LMEditMainVC::installTextTools()
+{
+    textToolsOwner = this;
+    WeakRef<ui::ViewController> weak = weak_from_this();
+
+    auto& add = addTextCanvasActions();
+    add = {};
+    add.presenter = weak;
+    auto fixed = [weak](LMCanvasText::FixedKind kind) {
+        return [weak, kind] {
+            auto screen = lockScreen(weak);
+            auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+            if (!canvas)
+                return;
+            LMCanvasText::addFixedTextFromEntry(screen.get(), *canvas, kind, [weak] {
+                if (auto owner = lockScreen(weak))
+                    owner->popBottomToolsToRoot();
+            });
+        };
+    };
+    add.addHeading = fixed(LMCanvasText::FixedKind::Heading);
+    add.addSubheading = fixed(LMCanvasText::FixedKind::Subheading);
+    add.addSmallText = fixed(LMCanvasText::FixedKind::SmallText);
+    add.showBubbleChooser = [weak] {
+        if (auto screen = lockScreen(weak))
+            screen->showBubbleChooser();
+    };
+    add.addMemeText = [weak] {
+        auto screen = lockScreen(weak);
+        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
+            LMCanvasText::startMemeText(*canvas);
+    };
+    add.selectKeepCalm = [weak] {
+        auto screen = lockScreen(weak);
+        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
+            canvas->selectKeepCalm();
+    };
+    add.addTextTemplate = [weak](const base::Json& document) {
+        auto screen = lockScreen(weak);
+        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
+            canvas->addTextTemplate(document);
+    };
+    // Holds the canvas until the entry screen that asked goes away.
+    add.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
+                      bool underline) {
+        auto screen = lockScreen(weak);
+        auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+        if (!canvas)
+            return;
+        screen->popBottomToolsToRoot();
+        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
+    };
+    add.isMemeCanvas = [weak] {
+        auto screen = lockScreen(weak);
+        auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+        return canvas && canvas->mEditMode == shell::LM_MODE::_MEME;
+    };
+
+    auto& bubbles = LMEditTextBubblesVC::canvasHook();
+    bubbles.presenter = weak;
+    bubbles.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
+                          bool underline, LM_BUBBLE_TYPE kind) {
+        auto screen = lockScreen(weak);
+        auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+        if (!canvas)
+            return;
+        screen->popBottomToolsToRoot();
+        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
+    };
+
+    text_panels::setCanvasEditedHandler([weak] {
+        auto screen = lockScreen(weak);
+        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
+            canvas->mHasEdits = true;
+    });
+    text_panels::setPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
+        auto screen = lockScreen(weak);
+        if (!screen || !screen->navBottomTool || panel.navigationController() != screen->navBottomTool.get())
+            return;
+        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
+        screen->mActiveEditObject
+            = object ? std::static_pointer_cast<LMObjectView>(object->shared_from_this()) : nullptr;
+        screen->updateObjectEditButtons();
+        screen->mActiveBackupManager = object ? object->backupManager : nullptr;
+        screen->refreshUndoRedoMenu();
+    });
+
+    installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
+        auto screen = lockScreen(weak);
+        if (!screen || !screen->navBottomTool)
+            return;
+        screen->popBottomToolsToRoot();
+        screen->navBottomTool->pushViewController(panel, false);
+    });
+}
+
+void LMEditMainVC::removeTextTools()
+{
+    if (textToolsOwner != this)
+        return;
+    textToolsOwner = nullptr;
+    addTextCanvasActions() = {};
+    LMEditTextBubblesVC::canvasHook() = {};
+    text_panels::setCanvasEditedHandler({});
+    text_panels::setPanelWillAppearHandler({});
+    LMEditorView::memeTextDialogPresenter = nullptr;
+    LMEditorView::keepCalmTextDialogPresenter = nullptr;
+    LMEditorView::memeTextPanelPresenter = nullptr;
+}
+
+void LMEditMainVC::openAddTextMenu()
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    LMNewAddTextVC::registerScene();
+    if (auto menu = LMPhotoEditBaseVC::instantiate<LMNewAddTextVC>())
+        navigation->pushViewController(menu, true);
+}
+
+void LMEditMainVC::showBubbleChooser()
+{
+    if (!navBottomTool || !mEditorView.lock())
+        return;
+    LMEditTextBubblesVC::registerScene();
+    auto chooser = controls::LMToolBaseVC::instantiate<LMEditTextBubblesVC>(LMEditTextBubblesVC::kClassName);
+    if (!chooser)
+        return;
+    popBottomToolsToRoot();
+    navBottomTool->pushViewController(chooser, false);
+}
+
+void LMEditMainVC::pushTextPanel(LMObjectView* object)
+{
+    auto* text = dynamic_cast<LMTextObjectView*>(object);
+    if (!navBottomTool || !text)
+        return;
+    auto edited = std::static_pointer_cast<LMTextObjectView>(text->shared_from_this());
+    // Selecting the text that is already being edited keeps its panel.
+    auto* top = navBottomTool->topViewController();
+    if (auto* plain = dynamic_cast<LMEditTextVC*>(top); plain && plain->textObj == edited)
+        return;
+    if (auto* bubble = dynamic_cast<LMEditBubbleTextVC*>(top); bubble && bubble->textObj == edited)
+        return;
+    if (text->isTextOrBubble) {
+        LMEditTextVC::registerScene();
+        auto panel = controls::LMToolBaseVC::instantiate<LMEditTextVC>(LMEditTextVC::kClassName);
+        if (!panel)
+            return;
+        panel->textObj = edited;
+        panel->canvasActions = LMCanvasText::textPanelCanvasActions();
+        navBottomTool->pushViewController(panel, false);
+    } else {
+        LMEditBubbleTextVC::registerScene();
+        auto panel = controls::LMToolBaseVC::instantiate<LMEditBubbleTextVC>(LMEditBubbleTextVC::kClassName);
+        if (!panel)
+            return;
+        panel->textObj = edited;
+        navBottomTool->pushViewController(panel, false);
+    }
+}
+
+void LMEditMainVC::textObjectViewDidSelectEdit(LMTextObjectView& object)
+{
+    if (auto canvas = mEditorView.lock())
+        LMCanvasText::editTextObject(this, *canvas, object);
+}
