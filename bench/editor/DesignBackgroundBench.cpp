@@ -17,6 +17,7 @@
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "platform/ui/window/Screen.h"
@@ -68,19 +69,19 @@ public:
     std::unique_ptr<ui::Compositor> compositor;
 };
 
-void BM_DesignBackgroundTurnStep(benchmark::State& state)
+// Gesture steps back and forth, each drawn; counts how often the filter chain drew the picture again and
+// how often the container's shadow was blurred again.
+template<typename Step>
+void runDesignSteps(benchmark::State& state, DesignScene& scene, Step step)
 {
-    DesignScene scene;
-    auto rotation = ui::RotationGestureRecognizer::create();
     auto& design = *scene.canvas->mDesignImgView;
     auto contents = design.layer().contents();
     int filterRuns = 0;
     auto blursBefore = ui::ShadowCache::blurCount.load();
     double sign = 1;
     for (auto _ : state) {
-        rotation->setRotation(0.2 * sign);
+        step(sign);
         sign = -sign;
-        scene.canvas->rotationDetectedForDesignView(*rotation);
         scene.compositor->renderFrame();
         if (design.layer().contents() != contents) {
             ++filterRuns;
@@ -89,6 +90,16 @@ void BM_DesignBackgroundTurnStep(benchmark::State& state)
     }
     state.counters["filterRuns"] = filterRuns;
     state.counters["shadowBlurs"] = double(ui::ShadowCache::blurCount.load() - blursBefore);
+}
+
+void BM_DesignBackgroundTurnStep(benchmark::State& state)
+{
+    DesignScene scene;
+    auto rotation = ui::RotationGestureRecognizer::create();
+    runDesignSteps(state, scene, [&](double sign) {
+        rotation->setRotation(0.2 * sign);
+        scene.canvas->rotationDetectedForDesignView(*rotation);
+    });
 }
 BENCHMARK(BM_DesignBackgroundTurnStep)->Unit(benchmark::kMillisecond);
 
@@ -97,25 +108,24 @@ void BM_DesignBackgroundPanStep(benchmark::State& state)
 {
     DesignScene scene;
     auto pan = ui::PanGestureRecognizer::create();
-    auto& design = *scene.canvas->mDesignImgView;
-    auto contents = design.layer().contents();
-    int filterRuns = 0;
-    auto blursBefore = ui::ShadowCache::blurCount.load();
-    double sign = 1;
-    for (auto _ : state) {
+    runDesignSteps(state, scene, [&](double sign) {
         pan->setTranslation({ 20 * sign, 0 }, scene.canvas->imgView.get());
-        sign = -sign;
         scene.canvas->panDetectedForDesignView(*pan);
-        scene.compositor->renderFrame();
-        if (design.layer().contents() != contents) {
-            ++filterRuns;
-            contents = design.layer().contents();
-        }
-    }
-    state.counters["filterRuns"] = filterRuns;
-    state.counters["shadowBlurs"] = double(ui::ShadowCache::blurCount.load() - blursBefore);
+    });
 }
 BENCHMARK(BM_DesignBackgroundPanStep)->Unit(benchmark::kMillisecond);
+
+// A pinch step, larger then back: the picture keeps covering the canvas.
+void BM_DesignBackgroundPinchStep(benchmark::State& state)
+{
+    DesignScene scene;
+    auto pinch = ui::PinchGestureRecognizer::create();
+    runDesignSteps(state, scene, [&](double sign) {
+        pinch->setScale(sign > 0 ? 1.1 : 1 / 1.1);
+        scene.canvas->pinchDetectedForDesignView(*pinch);
+    });
+}
+BENCHMARK(BM_DesignBackgroundPinchStep)->Unit(benchmark::kMillisecond);
 
 // The same step without the container's drop shadow: the share of the step that is the picture's own
 // transform. (Turning the picture uncovers other corners of the canvas, so the shadow's outline really

@@ -83,8 +83,8 @@ namespace {
         return storyboard ? storyboard->instantiateViewController(identifier) : nullptr;
     }
 
-    // A blank design of the size the app's other new designs have.
-    void pushBlankDesign(ui::ViewController& host)
+    // A blank square design, by default of the size the app's other new designs have.
+    void pushBlankDesign(ui::ViewController& host, double side = kBlankDesignSide)
     {
         auto editor = registeredScene("PhotoEdit", "LMEditMainVC");
         auto* receiver = dynamic_cast<LMEditorInputReceiver*>(editor.get());
@@ -94,8 +94,8 @@ namespace {
         }
         LMEditorInputs inputs;
         inputs.editMode = shell::LM_MODE::_DESIGN;
-        inputs.canvasSize = gfx::Size { kBlankDesignSide, kBlankDesignSide };
-        inputs.designItem = AppData::customCanvasSize(false, kBlankDesignSide, kBlankDesignSide);
+        inputs.canvasSize = gfx::Size { side, side };
+        inputs.designItem = AppData::customCanvasSize(false, side, side);
         receiver->applyEditorInputs(inputs);
         push(host, editor);
     }
@@ -1073,16 +1073,7 @@ void MNEmojiHomeVC::onEmojiPhoto()
 
 void MNEmojiHomeVC::onEmojiBlank()
 {
-    auto editor = scene("PhotoEdit", "LMEditMainVC");
-    auto* receiver = dynamic_cast<LMEditorInputReceiver*>(editor.get());
-    if (!receiver)
-        return;
-    LMEditorInputs inputs;
-    inputs.editMode = shell::LM_MODE::_DESIGN;
-    inputs.canvasSize = gfx::Size { kBlankEmojiSide, kBlankEmojiSide };
-    inputs.designItem = AppData::customCanvasSize(false, kBlankEmojiSide, kBlankEmojiSide);
-    receiver->applyEditorInputs(inputs);
-    push(*this, editor);
+    pushBlankDesign(*this, kBlankEmojiSide);
 }
 
 Ref<LMHomeToolSourceVC> LMHomeToolSourceVC::instantiate()
