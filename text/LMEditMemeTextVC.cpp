@@ -109,9 +109,9 @@ void LMEditMemeTextVC::viewDidLoad()
     toolPickerView->setFont(text::Font::boldSystemFont(13));
     toolPickerView->setHighlightedFont(text::Font::boldSystemFont(13));
     toolPickerView->setTextColor(
-        ui::ColorCatalog::shared().color("text_subtool_default", ui::DynamicColor(gfx::Color::white())));
+        text_panels::panelColor("text_subtool_default", gfx::Color::white()));
     toolPickerView->setHighlightedTextColor(
-        ui::ColorCatalog::shared().color("text_subtool_highlight", ui::DynamicColor(gfx::Color::white())));
+        text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
     toolPickerView->setInteritemSpacing(25);
     toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
     toolPickerView->setMaskDisabled(false);

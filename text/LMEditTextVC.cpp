@@ -52,10 +52,6 @@ std::string formatted(const char* format, double value)
     return buffer;
 }
 
-ui::DynamicColor named(std::string_view name, gfx::Color fallback)
-{
-    return ui::ColorCatalog::shared().color(name, ui::DynamicColor(fallback));
-}
 
 void setColorButton(controls::LMColorButton& button, std::optional<gfx::Color> color)
 {
@@ -320,8 +316,8 @@ void LMEditTextVC::viewDidLoad()
     toolPickerView->setDelegate(this);
     toolPickerView->setFont(text::Font::boldSystemFont(13));
     toolPickerView->setHighlightedFont(text::Font::boldSystemFont(13));
-    toolPickerView->setTextColor(named("text_subtool_default", gfx::Color::white()));
-    toolPickerView->setHighlightedTextColor(named("text_subtool_highlight", gfx::Color::white()));
+    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
+    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
     toolPickerView->setInteritemSpacing(25);
     toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
     toolPickerView->setMaskDisabled(false);
@@ -559,8 +555,7 @@ void LMEditTextVC::updateAlignmentButtons()
     default:
         return;
     }
-    if (auto color = ui::ColorCatalog::shared().color("text_alignment_background"))
-        selected->setBackgroundColor(color->resolved());
+    selected->setBackgroundColor(text_panels::panelColor("text_alignment_background", gfx::Color(0.17, 0.17, 0.18)).resolved());
 }
 
 void LMEditTextVC::setAlignment(text::TextAlignment alignment)
@@ -835,10 +830,10 @@ Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, 
     bool selected = current && *current == item.type;
     icon->layer().setBorderWidth(selected ? 2.0 : 1.0);
     icon->layer().setBorderColor(
-        named(selected ? "borderBlue" : "borderGray", selected ? gfx::Color(0.2, 0.55, 1) : gfx::Color::fromWhite(0.5))
+        text_panels::panelColor(selected ? "borderBlue" : "borderGray", selected ? gfx::Color(0.2, 0.55, 1) : gfx::Color::fromWhite(0.5))
             .resolved());
     title->setTextColor(
-        named(selected ? "textWhite" : "textLightWhite", selected ? gfx::Color::white() : gfx::Color::fromWhite(0.7)));
+        text_panels::panelColor(selected ? "textWhite" : "textLightWhite", selected ? gfx::Color::white() : gfx::Color::fromWhite(0.7)));
     return cell;
 }
 

@@ -1,11 +1,18 @@
 #include "text/TextPanelSupport.h"
 
+#include "platform/ui/window/ColorCatalog.h"
+
 #include "editor/LMObjectViewDelegate.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/ImageView.h"
 #include "text/LMTextObjectView.h"
 
 namespace text_panels {
+
+ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback)
+{
+    return ui::DynamicColor(ui::ColorCatalog::shared().color(name, ui::DynamicColor(fallback)).resolved(ui::InterfaceStyle::Dark));
+}
 
 namespace {
 

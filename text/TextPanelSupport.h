@@ -2,6 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/gfx/Color.h"
+#include "platform/ui/window/DynamicColor.h"
 
 class LMTextObjectView;
 namespace kit {
@@ -26,6 +30,9 @@ void panelWillAppear(ui::ViewController& panel, LMTextObjectView*);
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double value, bool stepped, double step);
+
+// The text panels are drawn dark in either appearance, so their named colours take the dark variant.
+ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback);
 
 // Shows the text's fill image at its current angle and scale.
 void applyFillImageTransform(LMTextObjectView&);
