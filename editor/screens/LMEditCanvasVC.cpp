@@ -66,7 +66,10 @@ void LMEditCanvasVC::loadView()
     root->addSubview(title);
 
     btnAddBg = panelButton("btnAddBg", "Add Image", { 10, 60, 110, 44 });
-    btnAddBg->addAction([this](ui::Control&) { LMEditMainVC::panelNotAvailable("background photo chooser"); },
+    btnAddBg->addAction([this](ui::Control&) {
+            if (auto canvas = mEditorView.lock())
+                canvas->pickBackgroundImage();
+        },
         ui::ControlEvent::TouchUpInside);
     btnDeleteBg = panelButton("btnDeleteBg", "Delete Image", { 10, 60, 110, 44 });
     btnDeleteBg->addAction([this](ui::Control&) { deleteBackground(); }, ui::ControlEvent::TouchUpInside);

@@ -336,8 +336,7 @@ void LMEditMainVC::viewDidLoad()
         viewTopBar->setHidden(true);
     if (canvas->mOpenFailed)
         showOpenFailedAlert(LMEditorView::kOpenFailedMessage);
-    // Animated objects come with the animation playback of the canvas; until then there is nothing to play.
-    btnPlayAnimation->setHidden(true);
+    btnPlayAnimation->setHidden(!canvas->hasAnimatedObjects());
     isEmojiEditMode = canvas->isEmojiEditMode;
     setupSettingsMenu();
 }
@@ -632,7 +631,8 @@ void LMEditMainVC::presentExportErrorAlert(const std::string& message)
 
 void LMEditMainVC::onPlayAnimations()
 {
-    panelNotAvailable("animation playback");
+    if (auto canvas = mEditorView.lock())
+        canvas->playAnimations();
 }
 
 // Instruction popup.

@@ -8,7 +8,9 @@
 #include "editor/collage/CollageView.h"
 #include "editor/collage/MaskView.h"
 #include "editor/hotspot/LMHotspotView.h"
+#include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMSaveVC.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
@@ -102,6 +104,23 @@ TEST_F(PhotoPickerRoutingTest, TheCanvasTakesAPickAsANewObjectOrAsItsBackground)
     settle();
     EXPECT_EQ(presented(), nullptr);
     EXPECT_EQ(canvas->arrayObjects.size(), objects + 1);
+}
+
+TEST_F(PhotoPickerRoutingTest, TheCanvasPanelsAddImageButtonPicksTheBackground)
+{
+    auto screen = openBlankCanvas(600, 400);
+    auto canvas = screen->mEditorView.lock();
+    auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+    ASSERT_TRUE(panel) << "a blank canvas opens on its panel";
+    ASSERT_FALSE(panel->btnAddBg->isHidden());
+    host->tap(host->centerOf(*panel->btnAddBg));
+    settle();
+    pick(png);
+    EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
+    ASSERT_TRUE(canvas->image);
+    EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+    EXPECT_TRUE(panel->btnAddBg->isHidden());
+    EXPECT_FALSE(panel->btnDeleteBg->isHidden());
 }
 
 TEST_F(PhotoPickerRoutingTest, ACollageCellAndATemplateSlotReceiveTheirOwnPick)

@@ -1,11 +1,14 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/base/Bundle.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/text/FontRegistry.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
