@@ -7,7 +7,6 @@
 #include "platform/ui/Layer.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/platform/text/TextTestSupport.h"
 #include "text/LMTextObjectView.h"
 
 // Text objects with an animation on the canvas: the play button, playback around Share, and the text moving
@@ -19,18 +18,23 @@ using namespace editor_canvas_test;
 using namespace editor_export_test;
 using T = LM_Text_EFFECT_Type;
 
-double meanDifference(const gfx::Image& a, const gfx::Image& b)
+// Mean difference per channel (0..255) of two pictures of the same pixel size, inside `area` (pixels).
+double meanDifference(const gfx::Image& a, const gfx::Image& b, gfx::Rect area)
 {
     if (a.pixelSize() != b.pixelSize())
         return 255;
     auto pa = a.toRGBA(gfx::AlphaFormat::Premultiplied);
     auto pb = b.toRGBA(gfx::AlphaFormat::Premultiplied);
+    int width = a.pixelWidth();
     double total = 0;
     size_t count = 0;
-    for (size_t i = 0; i < pa.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c)
-            total += std::abs(int(pa[i + c]) - int(pb[i + c]));
-        count += 3;
+    for (int y = std::max(0, int(area.minY())); y < std::min(a.pixelHeight(), int(area.maxY())); ++y) {
+        for (int x = std::max(0, int(area.minX())); x < std::min(width, int(area.maxX())); ++x) {
+            size_t i = (size_t(y) * width + x) * 4;
+            for (size_t c = 0; c < 3; ++c)
+                total += std::abs(int(pa[i + c]) - int(pb[i + c]));
+            count += 3;
+        }
     }
     return count ? total / double(count) : 255;
 }
@@ -48,13 +52,15 @@ protected:
         settle();
         return canvas;
     }
-    // A text on a red plate, so that where it is shows plainly.
+    // White text on a red plate, so that where it is shows plainly.
     Ref<LMTextObjectView> addText(LMEditorView& canvas, gfx::Point center = { 200, 150 })
     {
         auto text = LMTextObjectView::create({ 0, 0, 300, 300 });
         text->superViewSize = canvas.imgView->bounds().size;
-        text->setFont(text::testing::testFont(30));
         text->setText("HHHH");
+        text->fillColor = gfx::Color::white();
+        text->updateFill();
+        text->layoutTextContent();
         text->setEnableBackground(true);
         text->setTextBackgroundColor(gfx::Color(0.9, 0.1, 0.1));
         text->setCenter(center);
@@ -206,6 +212,8 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
         // The on-screen layer is left as it was: the export animates a copy.
         auto onScreen = text->textAnimation->animation;
 
+        // Share stops the canvas's animations before it exports.
+        canvas->stopAnimations();
         canvas->exportContent();
         ASSERT_TRUE(m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 120));
         ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
@@ -236,9 +244,14 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
             auto expected = bitmap->makeImage();
             text->setCenter(center);
             text->setAlpha(1);
-            EXPECT_LT(meanDifference(*frame, *expected), 4.0);
-            // The plate's middle, where the text is expected.
             auto origin = canvas->imgView->frame().origin;
+            // The whole frame, and closely the band the text moves along.
+            EXPECT_LT(meanDifference(*frame, *expected, { 0, 0, 1e6, 1e6 }), 4.0);
+            auto band = text->frame().offsetBy(origin.x, origin.y);
+            band.size.width += width;
+            double near = meanDifference(*frame, *expected, band);
+            EXPECT_LT(near, 6.0);
+            // The plate's middle, where the text is expected.
             int x = int(origin.x + center.x + width * (1 - moment.progress));
             int y = int(origin.y + center.y);
             EXPECT_TRUE(av::testing::channelsNear(frame->pixelAt(x, y), expected->pixelAt(x, y), 30))
