@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/LMAnimatedContent.h"
 #include "editor/LMObjectView.h"
 #include "platform/base/Json.h"
 #include "platform/text/Font.h"
@@ -20,7 +21,7 @@ class ZZYLabel;
 // of the fill image), a speech bubble around fitted text, or one line of curved text; with fill colour or
 // fill image, outline, background plate, shadow, opacity and an entrance animation. Every underscored field
 // is written by its users and followed by its update operation. Owned by the canvas; main thread.
-class LMTextObjectView : public LMObjectView {
+class LMTextObjectView : public LMObjectView, public LMAnimatedContent {
 public:
     static Ref<LMTextObjectView> create(gfx::Rect frame);
     ~LMTextObjectView() override;
@@ -99,6 +100,8 @@ public:
     void setCurveAngle(double degrees);
     void layoutCurvedText(double degrees);
     void setTextAnimation(LM_Text_EFFECT_Type, double duration);
+    // An animation other than none: the play button shows and the export is a video.
+    bool hasTextEffect() const;
     // Both labels take their fitted fonts (mask label first).
     void refitFonts();
     // The labels' fonts before an enlarged export: refitting at the former size need not give them back.
@@ -132,6 +135,15 @@ public:
     // Project document ("Text").
     base::Json toDictionary(const std::string& projectId, bool isLocalProject);
     void load(const std::string& projectId, const base::Json&, bool isLocalProject, double importScale);
+
+    // LMAnimatedContent: the text animation on the canvas and in the animated export.
+    bool isAnimatedForExport() const override;
+    bool showsPlayButton() const override;
+    std::optional<double> exportAnimationLength() const override;
+    void stopAnimating() override;
+    void resumeAnimating() override;
+    void playAnimating() override;
+    void fillExportLayer(ui::Layer& objectLayer, double exportScale) override;
 
     // LMObjectView.
     void setupContentView() override;

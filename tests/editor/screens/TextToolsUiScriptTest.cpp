@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 
@@ -288,6 +289,21 @@ screenshot 43-small-text
     EXPECT_TRUE(back[0]->_enableBackground);
     EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
     EXPECT_EQ(back[1]->text(), "small print");
+    // The first canvas opened with nothing to play; the reopened one has an animated text, which the play
+    // button plays.
+    EXPECT_TRUE(screen->btnPlayAnimation->isHidden());
+    ASSERT_FALSE(reopened->btnPlayAnimation->isHidden());
+    std::function<bool(const ui::Layer&)> animating = [&](const ui::Layer& layer) {
+        if (layer.hasAnimations())
+            return true;
+        for (auto& sublayer : layer.sublayers()) {
+            if (animating(*sublayer))
+                return true;
+        }
+        return false;
+    };
+    run("tap #btnPlayAnimation\nwait 0.05\n", "play");
+    EXPECT_TRUE(animating(back[0]->layer()));
     // A reopened text still opens its panel and its entry screen.
     run("tap " + at(host->centerOf(*back[1])) + "\nwait 0.4\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
         "reopened-select");

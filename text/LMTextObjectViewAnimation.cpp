@@ -1,0 +1,63 @@
+#include <cmath>
+
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "text/LMTextObjectView.h"
+
+bool LMTextObjectView::hasTextEffect() const
+{
+    return textAnimation && textAnimation->type != LM_Text_EFFECT_Type::_none;
+}
+
+bool LMTextObjectView::isAnimatedForExport() const
+{
+    return hasTextEffect();
+}
+
+bool LMTextObjectView::showsPlayButton() const
+{
+    return hasTextEffect();
+}
+
+std::optional<double> LMTextObjectView::exportAnimationLength() const
+{
+    if (!hasTextEffect())
+        return std::nullopt;
+    // Half a second more, so the video holds the finished text a moment before it ends.
+    return std::ceil(textAnimation->duration + 0.5);
+}
+
+void LMTextObjectView::stopAnimating()
+{
+    if (!textAnimation || !textAnimation->contentLayer)
+        return;
+    auto& layer = *textAnimation->contentLayer;
+    layer.removeAllAnimations();
+    // Some effects turn about a corner or an edge; the text rests turned about its centre again.
+    layer.setAnchorPointKeepingPosition({ 0.5, 0.5 });
+}
+
+void LMTextObjectView::resumeAnimating()
+{
+    // A one-shot entrance stays at rest until played again; a loop carries on.
+    if (textAnimation && textAnimation->isLoop)
+        textAnimation->replay();
+}
+
+void LMTextObjectView::playAnimating()
+{
+    if (textAnimation)
+        textAnimation->replay();
+}
+
+void LMTextObjectView::fillExportLayer(ui::Layer& objectLayer, double)
+{
+    if (!textAnimation)
+        return;
+    // The still text moves in a layer of its own, so the on-screen animation and its layer stay untouched.
+    auto content = ui::Layer::create();
+    content->setFrame(objectLayer.bounds());
+    content->setContents(exportStillPicture(*this));
+    objectLayer.addSublayer(content);
+    textAnimation->copy()->apply(content, false, true);
+}
