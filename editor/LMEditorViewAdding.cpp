@@ -62,18 +62,7 @@ gfx::Size graphicArea(gfx::Size imageSize, gfx::Size container, bool isLarge)
 
 void LMEditorView::makeRoomForNewObject()
 {
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* object = dynamic_cast<LMObjectView*>(view.get()))
-            object->hideEditingHandles(true);
-    }
-    resetObjectEditState();
-    setMainEditingActive(false, false);
-    if (auto& deselect = LMDocumentRegistry::shared().stageHooks.deselectCollageCell) {
-        if (deselect(*this))
-            base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
-    }
-    if (auto* screen = host())
-        screen->hideInstructionPopup();
+    deselectAll();
 }
 
 void LMEditorView::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center)

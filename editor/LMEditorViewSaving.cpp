@@ -250,18 +250,7 @@ std::optional<std::string> LMEditorView::buildDesignPreviewProject()
 
 Ref<gfx::Image> LMEditorView::renderThumbnail()
 {
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* object = dynamic_cast<LMObjectView*>(view.get()))
-            object->hideEditingHandles(true);
-    }
-    resetObjectEditState();
-    setMainEditingActive(false, false);
-    if (auto& deselect = LMDocumentRegistry::shared().stageHooks.deselectCollageCell) {
-        if (deselect(*this))
-            base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
-    }
-    if (auto* screen = host())
-        screen->hideInstructionPopup();
+    deselectAll();
 
     // A video canvas shows its first frame in the thumbnail, over the video holder.
     Ref<ui::ImageView> firstFrameView;

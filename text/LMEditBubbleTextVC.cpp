@@ -211,11 +211,7 @@ void LMEditBubbleTextVC::updateSliderGroup(bool outline, bool moveSlider)
 
 void LMEditBubbleTextVC::onFontSelection()
 {
-    ui::ViewController* presenter
-        = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
-    while (presenter->parent())
-        presenter = presenter->parent();
-    LMFontPickerVC::open(*presenter, textObj ? textObj->font() : std::nullopt);
+    LMFontPickerVC::openFromPanel(*this, textObj ? textObj->font() : std::nullopt);
 }
 
 void LMEditBubbleTextVC::updateEditTextFontName(const std::string& name)
@@ -234,19 +230,8 @@ void LMEditBubbleTextVC::onTextColor()
 {
     if (!textObj)
         return;
-    auto picker = instantiate<controls::LMMainCustomColorPicker>(controls::LMMainCustomColorPicker::kIdentifier);
-    if (!picker)
-        return;
     auto self = std::static_pointer_cast<LMEditBubbleTextVC>(shared_from_this());
-    picker->orgColor = textObj->fillColor.value_or(gfx::Color::white());
-    picker->orgImage = textObj->fillImage;
-    picker->orgImageUrl = textObj->fillImageUrl;
-    picker->mViewController = self;
-    picker->delegate = std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self);
-    picker->orgImageAngle = textObj->fillImageAngle;
-    picker->orgImageScale = textObj->fillImageScale;
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(picker, false);
+    text_panels::pushFillPicker(*this, *textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
 }
 
 void LMEditBubbleTextVC::didChangeFill(

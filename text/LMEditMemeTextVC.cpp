@@ -210,11 +210,7 @@ void LMEditMemeTextVC::rangeSliderDidChange(kit::RangeSlider&, double, double)
 
 void LMEditMemeTextVC::onFontSelection()
 {
-    ui::ViewController* presenter
-        = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
-    while (presenter->parent())
-        presenter = presenter->parent();
-    LMFontPickerVC::open(*presenter, textFont);
+    LMFontPickerVC::openFromPanel(*this, textFont);
 }
 
 void LMEditMemeTextVC::updateEditTextFontName(const std::string& name)

@@ -454,12 +454,7 @@ void LMEditTextVC::nudge(int direction)
 
 void LMEditTextVC::onFontSelection()
 {
-    // The editing screen presents the picker; here that is whoever presents this panel's navigation.
-    ui::ViewController* presenter
-        = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
-    while (presenter->parent())
-        presenter = presenter->parent();
-    LMFontPickerVC::open(*presenter, textObj ? textObj->font() : std::nullopt);
+    LMFontPickerVC::openFromPanel(*this, textObj ? textObj->font() : std::nullopt);
 }
 
 void LMEditTextVC::openColorPicker(int role)
@@ -470,18 +465,8 @@ void LMEditTextVC::openColorPicker(int role)
     if (role == 0) {
         if (!textObj)
             return;
-        auto picker = instantiate<controls::LMMainCustomColorPicker>(controls::LMMainCustomColorPicker::kIdentifier);
-        if (!picker)
-            return;
-        picker->orgColor = textObj->fillColor.value_or(gfx::Color::white());
-        picker->orgImage = textObj->fillImage;
-        picker->orgImageUrl = textObj->fillImageUrl;
-        picker->mViewController = self;
-        picker->delegate = std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self);
-        picker->orgImageAngle = textObj->fillImageAngle;
-        picker->orgImageScale = textObj->fillImageScale;
-        if (navigation)
-            navigation->pushViewController(picker, false);
+        text_panels::pushFillPicker(
+            *this, *textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
         return;
     }
     controls::LMColorButton* source = role == 1 ? btnOutlineColor.get()

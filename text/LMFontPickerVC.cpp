@@ -9,6 +9,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AnalyticsEvents.h"
@@ -84,6 +85,15 @@ Ref<LMFontPickerVC> LMFontPickerVC::shared()
 void LMFontPickerVC::releaseShared()
 {
     sharedPicker() = nullptr;
+}
+
+void LMFontPickerVC::openFromPanel(ui::ViewController& panel, const std::optional<text::Font>& font)
+{
+    ui::ViewController* presenter
+        = panel.navigationController() ? static_cast<ui::ViewController*>(panel.navigationController()) : &panel;
+    while (presenter->parent())
+        presenter = presenter->parent();
+    open(*presenter, font);
 }
 
 void LMFontPickerVC::open(ui::ViewController& presenter, const std::optional<text::Font>& font)

@@ -29,6 +29,8 @@ public:
     // Opens the shared picker over `presenter` for a text in `font`. All fonts are local, so no network test
     // stands in the way.
     static void open(ui::ViewController& presenter, const std::optional<text::Font>& font);
+    // Opened from a tool panel: presented by the screen that hosts the panel's navigation.
+    static void openFromPanel(ui::ViewController& panel, const std::optional<text::Font>& font);
 
     LMFontPickerVC();
     ~LMFontPickerVC() override;

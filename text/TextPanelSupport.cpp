@@ -1,10 +1,12 @@
 #include "text/TextPanelSupport.h"
 
-#include "platform/ui/window/ColorCatalog.h"
-
+#include "controls/LMMainCustomColorPicker.h"
+#include "controls/LMToolBaseVC.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/ColorCatalog.h"
 #include "text/LMTextObjectView.h"
 
 namespace text_panels {
@@ -67,6 +69,24 @@ void configureValueSlider(
     if (stepped)
         slider.setStep(step);
     slider.setLeftHandleHidden(true);
+}
+
+void pushFillPicker(
+    ui::ViewController& panel, LMTextObjectView& text, std::shared_ptr<controls::LMMainCustomColorPickerDelegate> delegate)
+{
+    auto picker = controls::LMToolBaseVC::instantiate<controls::LMMainCustomColorPicker>(
+        controls::LMMainCustomColorPicker::kIdentifier);
+    if (!picker)
+        return;
+    picker->orgColor = text.fillColor.value_or(gfx::Color::white());
+    picker->orgImage = text.fillImage;
+    picker->orgImageUrl = text.fillImageUrl;
+    picker->mViewController = std::static_pointer_cast<ui::ViewController>(panel.shared_from_this());
+    picker->delegate = std::move(delegate);
+    picker->orgImageAngle = text.fillImageAngle;
+    picker->orgImageScale = text.fillImageScale;
+    if (auto* navigation = panel.navigationController())
+        navigation->pushViewController(picker, false);
 }
 
 void applyFillImageTransform(LMTextObjectView& text)

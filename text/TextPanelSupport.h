@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,9 @@
 #include "platform/ui/window/DynamicColor.h"
 
 class LMTextObjectView;
+namespace controls {
+class LMMainCustomColorPickerDelegate;
+}
 namespace kit {
 class RangeSlider;
 }
@@ -33,6 +37,9 @@ void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, dou
 
 // The text panels are drawn dark in either appearance, so their named colours take the dark variant.
 ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback);
+
+// Pushes the fill picker (colours and pictures) onto the panel's navigation, set up from the text's fill.
+void pushFillPicker(ui::ViewController& panel, LMTextObjectView&, std::shared_ptr<controls::LMMainCustomColorPickerDelegate>);
 
 // Shows the text's fill image at its current angle and scale.
 void applyFillImageTransform(LMTextObjectView&);
