@@ -28,7 +28,8 @@ void startCanvasEyeDropper(ui::ViewController& picker, gfx::Color startingColor)
     auto canvas = LMCurrentCanvas::current();
     if (!canvas)
         return;
-    canvas->startEyeDropper(startingColor, std::dynamic_pointer_cast<LMEyeDropperViewDelegate>(picker.shared_from_this()));
+    canvas->startEyeDropper(
+        startingColor, std::dynamic_pointer_cast<LMEyeDropperViewDelegate>(picker.shared_from_this()));
 }
 
 void presentSystemColorDialog(ui::ViewController& picker, ui::View& sender, gfx::Color startingColor,

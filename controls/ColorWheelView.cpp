@@ -69,12 +69,24 @@ Ref<gfx::Image> makeColorWheelDisc(int pixelRadius, double scale)
                 double t = 1 - saturation * (1 - f);
                 double r = 1, g = 1, b = 1;
                 switch (sector) {
-                case 0: r = 1, g = t, b = p; break;
-                case 1: r = q, g = 1, b = p; break;
-                case 2: r = p, g = 1, b = t; break;
-                case 3: r = p, g = q, b = 1; break;
-                case 4: r = t, g = p, b = 1; break;
-                default: r = 1, g = p, b = q; break;
+                case 0:
+                    r = 1, g = t, b = p;
+                    break;
+                case 1:
+                    r = q, g = 1, b = p;
+                    break;
+                case 2:
+                    r = p, g = 1, b = t;
+                    break;
+                case 3:
+                    r = p, g = q, b = 1;
+                    break;
+                case 4:
+                    r = t, g = p, b = 1;
+                    break;
+                default:
+                    r = 1, g = p, b = q;
+                    break;
                 }
                 out[0] = channel(r);
                 out[1] = channel(g);
@@ -83,7 +95,8 @@ Ref<gfx::Image> makeColorWheelDisc(int pixelRadius, double scale)
             }
         }
     });
-    auto image = gfx::Image::fromRGBA(pixels.data(), { side, side }, size_t(side) * 4, gfx::AlphaFormat::Straight, scale);
+    auto image
+        = gfx::Image::fromRGBA(pixels.data(), { side, side }, size_t(side) * 4, gfx::AlphaFormat::Straight, scale);
     return image.hasValue() ? image.value() : nullptr;
 }
 
@@ -170,7 +183,8 @@ std::optional<gfx::Color> ColorWheelView::colorAtPoint(gfx::Point point) const
         return std::nullopt;
     auto centre = wheelCentre();
     if (isOnWheelRim(point)) {
-        double hue = (std::atan2(point.x - centre.x, point.y - centre.y) + std::numbers::pi + std::numbers::pi / 2) / kTwoPi;
+        double hue
+            = (std::atan2(point.x - centre.x, point.y - centre.y) + std::numbers::pi + std::numbers::pi / 2) / kTwoPi;
         if (hue > 1)
             hue -= 1;
         return gfx::Color::fromHSB(hue, 1, 1, 1);

@@ -17,7 +17,8 @@ void LMColorPicker::loadView()
     double width = root->bounds().size.width;
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(makePanelButton("Cancel", "btnCancel", { 8, 4, 70, 36 }, [this](ui::Button&) { onCancel(); }));
-    root->addSubview(makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
+    root->addSubview(
+        makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
     colorPicker = WheelColorPicker::create({ 20, 56, 170, 170 });
     colorPicker->setAccessibilityIdentifier("colorPicker");
     root->addSubview(colorPicker);
@@ -31,8 +32,8 @@ void LMColorPicker::loadView()
     viewCurrentColor->layer().setBorderWidth(1);
     viewCurrentColor->layer().setBorderColor(gfx::Color::white().withAlpha(0.5));
     root->addSubview(viewCurrentColor);
-    btnColorHex = makePanelButton("#FFFFFFFF", "btnColorHex", { right, 130, width - right - 16, 36 },
-        [this](ui::Button&) { onColorHex(); });
+    btnColorHex = makePanelButton(
+        "#FFFFFFFF", "btnColorHex", { right, 130, width - right - 16, 36 }, [this](ui::Button&) { onColorHex(); });
     btnColorHex->setBackgroundColor(gfx::Color::fromWhite(1, 0.12));
     root->addSubview(btnColorHex);
     viewChooseColor = ui::View::create({ right + 70, 60, width - right - 86, 60 });

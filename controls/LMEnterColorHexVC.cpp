@@ -105,7 +105,8 @@ bool LMEnterColorHexVC::allowsEdit(std::string_view current, text::TextRange ran
     return base::graphemeClusterCount(candidate) < 9;
 }
 
-bool LMEnterColorHexVC::textFieldShouldChangeCharacters(ui::TextField& field, text::TextRange range, std::string_view text)
+bool LMEnterColorHexVC::textFieldShouldChangeCharacters(
+    ui::TextField& field, text::TextRange range, std::string_view text)
 {
     return allowsEdit(field.text(), range, text);
 }

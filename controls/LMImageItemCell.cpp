@@ -48,8 +48,9 @@ void LMImageItemCell::setImage(const std::optional<std::string>& url)
         m_indicator->setColor(ui::DynamicColor(gfx::Color::gray()));
     }
     m_indicator->setCenter({ view->bounds().midX(), view->bounds().midY() });
-    m_indicator->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin
-        | ui::AutoresizingMask::FlexibleTopMargin | ui::AutoresizingMask::FlexibleBottomMargin);
+    m_indicator->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin
+        | ui::AutoresizingMask::FlexibleRightMargin | ui::AutoresizingMask::FlexibleTopMargin
+        | ui::AutoresizingMask::FlexibleBottomMargin);
     view->addSubview(m_indicator);
     m_indicator->startAnimating();
     std::weak_ptr<ui::ImageView> weakView = view;

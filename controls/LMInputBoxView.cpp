@@ -121,8 +121,10 @@ void LMInputBoxView::buildContents()
         button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
         box.addSubview(button);
     };
-    addButton(cancelButtonText.value_or("Cancel"), 8, [this] { cancelButtonTapped(); }, "cancelButton");
-    addButton(submitButtonText.value_or("OK"), width / 2 + 4, [this] { submitButtonTapped(); }, "submitButton");
+    addButton(
+        cancelButtonText.value_or("Cancel"), 8, [this] { cancelButtonTapped(); }, "cancelButton");
+    addButton(
+        submitButtonText.value_or("OK"), width / 2 + 4, [this] { submitButtonTapped(); }, "submitButton");
     y += 44;
     auto frame = box.frame();
     box.setFrame({ frame.origin.x, frame.midY() - y / 2, frame.size.width, y });
@@ -225,7 +227,8 @@ void LMInputBoxView::cancelButtonTapped()
 void LMInputBoxView::hide()
 {
     auto self = shared_from_this();
-    ui::View::animate(0.3, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
+    ui::View::animate(
+        0.3, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
 }
 
 void LMInputBoxView::textInputDidChange()

@@ -31,12 +31,13 @@ void LMMainColorPicker::loadView()
     double width = root->bounds().size.width;
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(makePanelButton("Cancel", "btnCancel", { 8, 4, 70, 36 }, [this](ui::Button&) { onCancel(); }));
-    root->addSubview(makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
-    auto eyeDropper = makePanelButton("Pick", "btnEyeDropper", { width / 2 - 80, 4, 70, 36 },
-        [this](ui::Button&) { onEyeDropper(); });
+    root->addSubview(
+        makePanelButton("Apply", "btnApply", { width - 78, 4, 70, 36 }, [this](ui::Button&) { onApply(); }));
+    auto eyeDropper = makePanelButton(
+        "Pick", "btnEyeDropper", { width / 2 - 80, 4, 70, 36 }, [this](ui::Button&) { onEyeDropper(); });
     root->addSubview(eyeDropper);
-    root->addSubview(makePanelButton("More", "btnMoreColors", { width / 2 + 10, 4, 70, 36 },
-        [this](ui::Button& sender) { onMoreColors(sender); }));
+    root->addSubview(makePanelButton(
+        "More", "btnMoreColors", { width / 2 + 10, 4, 70, 36 }, [this](ui::Button& sender) { onMoreColors(sender); }));
     m_gridScroller = ui::ScrollView::create({ 0, 44, width, 90 });
     m_gridScroller->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     m_gridScroller->setShowsHorizontalScrollIndicator(false);
@@ -158,10 +159,10 @@ void registerControlsScenes()
         [] { return base::makeRef<LMMainColorPicker>(); });
     ui::Storyboard::registerScene(LMToolBaseVC::kStoryboardName, LMMainCustomColorPicker::kIdentifier,
         [] { return base::makeRef<LMMainCustomColorPicker>(); });
-    ui::Storyboard::registerScene(LMToolBaseVC::kStoryboardName, LMColorPicker::kIdentifier,
-        [] { return base::makeRef<LMColorPicker>(); });
-    ui::Storyboard::registerScene("PhotoEdit", LMEnterColorHexVC::kIdentifier,
-        [] { return base::makeRef<LMEnterColorHexVC>(); });
+    ui::Storyboard::registerScene(
+        LMToolBaseVC::kStoryboardName, LMColorPicker::kIdentifier, [] { return base::makeRef<LMColorPicker>(); });
+    ui::Storyboard::registerScene(
+        "PhotoEdit", LMEnterColorHexVC::kIdentifier, [] { return base::makeRef<LMEnterColorHexVC>(); });
 }
 
 } // namespace controls

@@ -165,16 +165,18 @@ void LMMainCustomColorPicker::loadView()
     double width = root->bounds().size.width;
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(makePanelButton("Cancel", "btnCancel", { 4, 2, 64, 34 }, [this](ui::Button&) { onCancel(); }));
-    root->addSubview(makePanelButton("Apply", "btnApply", { width - 68, 2, 64, 34 }, [this](ui::Button&) { onApply(); }));
+    root->addSubview(
+        makePanelButton("Apply", "btnApply", { width - 68, 2, 64, 34 }, [this](ui::Button&) { onApply(); }));
     toolPickerView = WheelPickerView::create({ 70, 2, width - 140, 34 });
     toolPickerView->setAccessibilityIdentifier("toolPickerView");
     root->addSubview(toolPickerView);
 
     viewColorList = ui::View::create({ 0, 40, width, kPanelHeight - 40 });
     viewColorList->setAccessibilityIdentifier("viewColorList");
-    viewColorList->addSubview(makePanelButton("Pick", "btnEyeDropper", { 4, 4, 44, 40 }, [this](ui::Button&) { onEyeDropper(); }));
-    viewColorList->addSubview(makePanelButton("More", "btnMoreColors", { 4, 48, 44, 40 },
-        [this](ui::Button& sender) { onMoreColors(sender); }));
+    viewColorList->addSubview(
+        makePanelButton("Pick", "btnEyeDropper", { 4, 4, 44, 40 }, [this](ui::Button&) { onEyeDropper(); }));
+    viewColorList->addSubview(makePanelButton(
+        "More", "btnMoreColors", { 4, 48, 44, 40 }, [this](ui::Button& sender) { onMoreColors(sender); }));
     m_gridScroller = ui::ScrollView::create({ 52, 0, width - 52, 92 });
     m_gridScroller->setShowsHorizontalScrollIndicator(false);
     colorsCollectionView = ColorGrid::make();
@@ -193,8 +195,8 @@ void LMMainCustomColorPicker::loadView()
     patternsCollectionView = makeImageCollection("patternsCollectionView");
     texturesCollectionView = makeImageCollection("texturesCollectionView");
     backgroundsCollectionView = makeImageCollection("backgroundsCollectionView");
-    btnSelectImage = makePanelButton("Choose a photo", "btnSelectImage", { width / 2 - 80, 16, 160, 40 },
-        [this](ui::Button&) { onSelectImage(); });
+    btnSelectImage = makePanelButton(
+        "Choose a photo", "btnSelectImage", { width / 2 - 80, 16, 160, 40 }, [this](ui::Button&) { onSelectImage(); });
     btnSelectImage->setBackgroundColor(gfx::Color::fromWhite(1, 0.12));
     btnSelectImage->layer().setCornerRadius(8);
     viewImageList->addSubview(btnSelectImage);
@@ -231,7 +233,8 @@ void LMMainCustomColorPicker::setupPicker()
     toolPickerView->setDelegate(this);
     toolPickerView->setFont(text::Font::boldSystemFont(13));
     toolPickerView->setHighlightedFont(text::Font::boldSystemFont(13));
-    toolPickerView->setTextColor(shell::NamedColors::text_subtool_default().value_or(ui::DynamicColor(gfx::Color::white())));
+    toolPickerView->setTextColor(
+        shell::NamedColors::text_subtool_default().value_or(ui::DynamicColor(gfx::Color::white())));
     toolPickerView->setHighlightedTextColor(
         shell::NamedColors::text_subtool_highlight().value_or(ui::DynamicColor(gfx::Color::white())));
     toolPickerView->setInteritemSpacing(25);

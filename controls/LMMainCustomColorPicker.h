@@ -42,8 +42,9 @@ class LMMainCustomColorPickerDelegate {
 public:
     virtual ~LMMainCustomColorPickerDelegate() = default;
     // Either a colour with no image, or the clear colour with an image.
-    virtual void didChangeFill(LMMainCustomColorPicker&, gfx::Color, Ref<gfx::Image>, std::optional<std::string> imageUrl,
-        bool isApplied) = 0;
+    virtual void didChangeFill(
+        LMMainCustomColorPicker&, gfx::Color, Ref<gfx::Image>, std::optional<std::string> imageUrl, bool isApplied)
+        = 0;
     virtual void didChangeFillImageAngle(double radians) = 0;
     virtual void didChangeFillImageScale(double scale) = 0;
 };

@@ -216,7 +216,8 @@ void LMPopover::show(Ref<ui::View> contentView, gfx::Point point, ui::View& inVi
         }
         blackOverlay->removeTarget(this);
         if (dismissOnBlackOverlayTap) {
-            blackOverlay->addTarget(this, [this](ui::Control&) { dismiss(); }, ui::ControlEvent::TouchUpInside);
+            blackOverlay->addTarget(
+                this, [this](ui::Control&) { dismiss(); }, ui::ControlEvent::TouchUpInside);
         }
     }
     m_containerView = inView.shared_from_this();
@@ -254,8 +255,8 @@ void LMPopover::presentAnimated()
     if (willShowHandler)
         willShowHandler();
     auto weakSelf = std::weak_ptr<ui::View>(shared_from_this());
-    ui::View::animateWithSpring(animationIn, 0, springDamping, initialSpringVelocity,
-        [this] { setTransform(gfx::AffineTransform()); },
+    ui::View::animateWithSpring(
+        animationIn, 0, springDamping, initialSpringVelocity, [this] { setTransform(gfx::AffineTransform()); },
         [weakSelf](bool) {
             auto self = std::static_pointer_cast<LMPopover>(weakSelf.lock());
             if (self && self->didShowHandler)
@@ -277,8 +278,8 @@ void LMPopover::computeFrame()
     if (!containerRef)
         return;
     auto& container = *containerRef;
-    bool vertical = popoverType == PopoverType::up || popoverType == PopoverType::down
-        || popoverType == PopoverType::automatic;
+    bool vertical
+        = popoverType == PopoverType::up || popoverType == PopoverType::down || popoverType == PopoverType::automatic;
     if (vertical)
         x = point.x - w / 2;
     else
@@ -333,7 +334,8 @@ void LMPopover::dismiss()
     if (willDismissHandler)
         willDismissHandler();
     auto self = std::static_pointer_cast<LMPopover>(shared_from_this());
-    ui::View::animate(animationOut, 0, ui::ViewAnimationCurve::EaseInOut,
+    ui::View::animate(
+        animationOut, 0, ui::ViewAnimationCurve::EaseInOut,
         [self] {
             self->setTransform(gfx::AffineTransform::makeScale(0.0001, 0.0001));
             self->blackOverlay->setAlpha(0);

@@ -47,8 +47,8 @@ class LMPopover : public ui::View {
 public:
     using Handler = std::function<void()>;
 
-    static Ref<LMPopover> create(std::vector<PopoverOption> options = {}, Handler showHandler = {},
-        Handler dismissHandler = {});
+    static Ref<LMPopover> create(
+        std::vector<PopoverOption> options = {}, Handler showHandler = {}, Handler dismissHandler = {});
     LMPopover(std::vector<PopoverOption> options, Handler showHandler, Handler dismissHandler);
 
     gfx::Size arrowSize { 16, 10 };

@@ -100,8 +100,8 @@ void MidpointSlider::setupLayers()
     m_trackLayer->midpointSlider = self;
     m_trackMidpointLayer->midpointSlider = self;
     m_thumbLayer->midpointSlider = self;
-    for (ui::Layer* sublayer : { static_cast<ui::Layer*>(m_trackLayer.get()), static_cast<ui::Layer*>(m_trackMidpointLayer.get()),
-             static_cast<ui::Layer*>(m_thumbLayer.get()) }) {
+    for (ui::Layer* sublayer : { static_cast<ui::Layer*>(m_trackLayer.get()),
+             static_cast<ui::Layer*>(m_trackMidpointLayer.get()), static_cast<ui::Layer*>(m_thumbLayer.get()) }) {
         sublayer->setContentsScale(scale);
         sublayer->removeFromSuperlayer();
         layer().addSublayer(sublayer->shared_from_this());
@@ -158,7 +158,8 @@ bool MidpointSlider::continueTracking(const ui::Touch& touch, const ui::Event&)
     previousLocation = location;
     if (m_thumbLayer->highlighted) {
         setCurrentValue(m_currentValue + delta);
-        setCurrentValue(std::clamp(m_currentValue, std::min(m_minimumValue, m_maximumValue), std::max(m_minimumValue, m_maximumValue)));
+        setCurrentValue(std::clamp(
+            m_currentValue, std::min(m_minimumValue, m_maximumValue), std::max(m_minimumValue, m_maximumValue)));
     }
     ui::Transaction::performWithoutActions([this] { placeLayers(); });
     sendActions(ui::ControlEvent::ValueChanged);

@@ -11,8 +11,14 @@ namespace {
 
     struct Builder {
         std::vector<PopoverOutlineSegment> segments;
-        void move(double x, double y) { segments.push_back({ PopoverOutlineSegment::Kind::Move, { x, y }, {}, 0, 0, true }); }
-        void line(double x, double y) { segments.push_back({ PopoverOutlineSegment::Kind::Line, { x, y }, {}, 0, 0, true }); }
+        void move(double x, double y)
+        {
+            segments.push_back({ PopoverOutlineSegment::Kind::Move, { x, y }, {}, 0, 0, true });
+        }
+        void line(double x, double y)
+        {
+            segments.push_back({ PopoverOutlineSegment::Kind::Line, { x, y }, {}, 0, 0, true });
+        }
         void arc(double cx, double cy, double startDegrees, double endDegrees, bool clockwise = true)
         {
             segments.push_back({ PopoverOutlineSegment::Kind::Arc, {}, { cx, cy }, startDegrees * kPi / 180,

@@ -19,8 +19,8 @@ namespace {
     bool isBlank(char32_t c)
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0xA0
-            || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
-            || c == 0x205F || c == 0x3000;
+            || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
+            || c == 0x3000;
     }
 
     // The text without white space and line breaks at both ends, and how many UTF-16 units were cut at
@@ -36,7 +36,8 @@ namespace {
         return { base::toUtf8(text.substr(begin, end - begin)), begin };
     }
 
-    std::vector<base::Utf16Range> matchesOf(std::string_view text, const std::string& expression, base::Utf16Range range)
+    std::vector<base::Utf16Range> matchesOf(
+        std::string_view text, const std::string& expression, base::Utf16Range range)
     {
         std::vector<base::Utf16Range> result;
         auto* regex = TagLinkElementScanner::compiledExpression(expression);
@@ -108,8 +109,8 @@ std::pair<std::vector<FoundElement>, std::string> TagLinkElementScanner::scanURL
         }
         size_t location = size_t(std::ptrdiff_t(match.location + leading) + shift);
         if (base::graphemeClusterCount(word) <= *maximumLength) {
-            found.push_back({ { location, wordUnits }, TagLinkElement::make(TagLinkType::url(), word),
-                TagLinkType::url() });
+            found.push_back(
+                { { location, wordUnits }, TagLinkElement::make(TagLinkType::url(), word), TagLinkType::url() });
             continue;
         }
         // Each occurrence is shortened where it stands, so a repeated link gets a range of its own.
@@ -117,8 +118,8 @@ std::pair<std::vector<FoundElement>, std::string> TagLinkElementScanner::scanURL
         auto shortenedUnits = base::toUtf16(shortened);
         current.replace(location, wordUnits, shortenedUnits);
         shift += std::ptrdiff_t(shortenedUnits.size()) - std::ptrdiff_t(wordUnits);
-        found.push_back({ { location, shortenedUnits.size() }, TagLinkElement { TagLinkType::Kind::url, word, shortened },
-            TagLinkType::url() });
+        found.push_back({ { location, shortenedUnits.size() },
+            TagLinkElement { TagLinkType::Kind::url, word, shortened }, TagLinkType::url() });
     }
     return { std::move(found), base::toUtf8(current) };
 }

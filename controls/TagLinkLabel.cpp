@@ -85,11 +85,11 @@ void TagLinkLabel::setLineBreakMode(text::LineBreakMode mode)
     setNeedsDisplay();
 }
 
-#define TAG_LINK_STYLE_SETTER(name, field, type)                                                                      \
-    void TagLinkLabel::name(type value)                                                                               \
-    {                                                                                                                 \
-        field = std::move(value);                                                                                     \
-        rebuildTextStorage(false);                                                                                    \
+#define TAG_LINK_STYLE_SETTER(name, field, type)                                                                       \
+    void TagLinkLabel::name(type value)                                                                                \
+    {                                                                                                                  \
+        field = std::move(value);                                                                                      \
+        rebuildTextStorage(false);                                                                                     \
     }
 TAG_LINK_STYLE_SETTER(setMentionColor, m_mentionColor, gfx::Color)
 TAG_LINK_STYLE_SETTER(setMentionSelectedColor, m_mentionSelectedColor, std::optional<gfx::Color>)

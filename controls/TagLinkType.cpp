@@ -16,9 +16,9 @@ const std::string& TagLinkType::hashtagExpression()
 
 const std::string& TagLinkType::urlExpression()
 {
-    static const std::string expression
-        = "(^|[\\s.:;?\\-\\]<\\(])((https?://|www\\.|pic\\.)[-\\w;/?:@&=+$\\|\\_.!~*\\|'()\\[\\]%#,\u263A]+[\\w/#](\\(\\))?)"
-          "(?=$|[\\s',\\|\\(\\).:;?\\-\\[\\]>\\)])";
+    static const std::string expression = "(^|[\\s.:;?\\-\\]<\\(])((https?://|www\\.|pic\\.)[-\\w;/"
+                                          "?:@&=+$\\|\\_.!~*\\|'()\\[\\]%#,\u263A]+[\\w/#](\\(\\))?)"
+                                          "(?=$|[\\s',\\|\\(\\).:;?\\-\\[\\]>\\)])";
     return expression;
 }
 

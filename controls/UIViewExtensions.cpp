@@ -51,21 +51,63 @@ double layerCornerRadius(const ui::View& view)
     return view.layer().cornerRadius();
 }
 
-std::optional<gfx::Color> layerShadowColor(const ui::View& view) { return view.layer().shadowColor(); }
-void setLayerShadowColor(ui::View& view, std::optional<gfx::Color> color) { view.layer().setShadowColor(color); }
-gfx::Size layerShadowOffset(const ui::View& view) { return view.layer().shadowOffset(); }
-void setLayerShadowOffset(ui::View& view, gfx::Size offset) { view.layer().setShadowOffset(offset); }
-double layerShadowOpacity(const ui::View& view) { return view.layer().shadowOpacity(); }
-void setLayerShadowOpacity(ui::View& view, double opacity) { view.layer().setShadowOpacity(opacity); }
-double layerShadowRadius(const ui::View& view) { return view.layer().shadowRadius(); }
-void setLayerShadowRadius(ui::View& view, double radius) { view.layer().setShadowRadius(radius); }
-bool masksToBounds(const ui::View& view) { return view.layer().masksToBounds(); }
-void setMasksToBounds(ui::View& view, bool masks) { view.layer().setMasksToBounds(masks); }
+std::optional<gfx::Color> layerShadowColor(const ui::View& view)
+{
+    return view.layer().shadowColor();
+}
+void setLayerShadowColor(ui::View& view, std::optional<gfx::Color> color)
+{
+    view.layer().setShadowColor(color);
+}
+gfx::Size layerShadowOffset(const ui::View& view)
+{
+    return view.layer().shadowOffset();
+}
+void setLayerShadowOffset(ui::View& view, gfx::Size offset)
+{
+    view.layer().setShadowOffset(offset);
+}
+double layerShadowOpacity(const ui::View& view)
+{
+    return view.layer().shadowOpacity();
+}
+void setLayerShadowOpacity(ui::View& view, double opacity)
+{
+    view.layer().setShadowOpacity(opacity);
+}
+double layerShadowRadius(const ui::View& view)
+{
+    return view.layer().shadowRadius();
+}
+void setLayerShadowRadius(ui::View& view, double radius)
+{
+    view.layer().setShadowRadius(radius);
+}
+bool masksToBounds(const ui::View& view)
+{
+    return view.layer().masksToBounds();
+}
+void setMasksToBounds(ui::View& view, bool masks)
+{
+    view.layer().setMasksToBounds(masks);
+}
 
-double x(const ui::View& view) { return view.frame().origin.x; }
-double y(const ui::View& view) { return view.frame().origin.y; }
-double width(const ui::View& view) { return view.frame().size.width; }
-double height(const ui::View& view) { return view.frame().size.height; }
+double x(const ui::View& view)
+{
+    return view.frame().origin.x;
+}
+double y(const ui::View& view)
+{
+    return view.frame().origin.y;
+}
+double width(const ui::View& view)
+{
+    return view.frame().size.width;
+}
+double height(const ui::View& view)
+{
+    return view.frame().size.height;
+}
 
 void setX(ui::View& view, double value)
 {
@@ -198,7 +240,8 @@ void fadeIn(ui::View& view, double duration, std::function<void(bool)> completio
     if (view.isHidden())
         view.setHidden(false);
     auto target = view.shared_from_this();
-    ui::View::animate(duration, [target] { target->setAlpha(1); }, std::move(completion));
+    ui::View::animate(
+        duration, [target] { target->setAlpha(1); }, std::move(completion));
 }
 
 void fadeOut(ui::View& view, double duration, std::function<void(bool)> completion)
@@ -206,7 +249,8 @@ void fadeOut(ui::View& view, double duration, std::function<void(bool)> completi
     if (view.isHidden())
         view.setHidden(false);
     auto target = view.shared_from_this();
-    ui::View::animate(duration, [target] { target->setAlpha(0); }, std::move(completion));
+    ui::View::animate(
+        duration, [target] { target->setAlpha(0); }, std::move(completion));
 }
 
 namespace {
@@ -218,21 +262,23 @@ namespace {
 
 } // namespace
 
-void rotateByAngle(ui::View& view, double angle, AngleUnit unit, bool animated, double duration,
-    std::function<void(bool)> completion)
+void rotateByAngle(
+    ui::View& view, double angle, AngleUnit unit, bool animated, double duration, std::function<void(bool)> completion)
 {
     auto target = view.shared_from_this();
     double turn = radians(angle, unit);
-    ui::View::animate(animated ? duration : 0, 0, ui::ViewAnimationCurve::Linear,
+    ui::View::animate(
+        animated ? duration : 0, 0, ui::ViewAnimationCurve::Linear,
         [target, turn] { target->setTransform(target->transform().rotated(turn)); }, std::move(completion));
 }
 
-void appendRotation(ui::View& view, double angle, AngleUnit unit, bool animated, double duration,
-    std::function<void(bool)> completion)
+void appendRotation(
+    ui::View& view, double angle, AngleUnit unit, bool animated, double duration, std::function<void(bool)> completion)
 {
     auto target = view.shared_from_this();
     double turn = radians(angle, unit);
-    ui::View::animate(animated ? duration : 0, 0, ui::ViewAnimationCurve::EaseInOut,
+    ui::View::animate(
+        animated ? duration : 0, 0, ui::ViewAnimationCurve::EaseInOut,
         [target, turn] {
             target->setTransform(target->transform().concatenating(gfx::AffineTransform::makeRotation(turn)));
         },
@@ -243,7 +289,8 @@ void scaleBy(ui::View& view, double x, double y, bool animated, double duration,
 {
     auto target = view.shared_from_this();
     if (animated) {
-        ui::View::animate(duration, 0, ui::ViewAnimationCurve::Linear,
+        ui::View::animate(
+            duration, 0, ui::ViewAnimationCurve::Linear,
             [target, x, y] { target->setTransform(target->transform().scaled(x, y)); }, std::move(completion));
         return;
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/ColorUtilities.h"
-#include "controls/WheelColorPicker.h"
 #include "controls/UIViewExtensions.h"
+#include "controls/WheelColorPicker.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
@@ -205,6 +205,5 @@ bool WheelBrightnessSlider::continueTracking(const ui::Touch& touch, const ui::E
     sendActions(ui::ControlEvent::ValueChanged);
     return true;
 }
-
 
 } // namespace controls

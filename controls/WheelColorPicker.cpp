@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "controls/ColorUtilities.h"
-#include "controls/WheelBrightnessSlider.h"
 #include "controls/UIViewExtensions.h"
+#include "controls/WheelBrightnessSlider.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/touch/Touch.h"
 
@@ -80,7 +80,8 @@ void WheelColorPicker::addHandle(Ref<WheelColorHandle> handle)
 
 void WheelColorPicker::connect(WheelBrightnessSlider& slider)
 {
-    slider.addTarget(this,
+    slider.addTarget(
+        this,
         [this](ui::Control& sender) { brightnessSliderDidValueChange(static_cast<WheelBrightnessSlider&>(sender)); },
         ui::ControlEvent::ValueChanged);
     auto previous = m_brightnessSlider.lock();

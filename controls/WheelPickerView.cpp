@@ -37,8 +37,9 @@ namespace {
             label->setLineBreakMode(text::LineBreakMode::TruncatingTail);
             label->setHighlightedTextColor(ui::DynamicColor(gfx::Color::black()));
             label->setFont(font);
-            label->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin
-                | ui::AutoresizingMask::FlexibleTopMargin | ui::AutoresizingMask::FlexibleBottomMargin);
+            label->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin
+                | ui::AutoresizingMask::FlexibleRightMargin | ui::AutoresizingMask::FlexibleTopMargin
+                | ui::AutoresizingMask::FlexibleBottomMargin);
             contentView().addSubview(label);
             imageView->setBackgroundColor(gfx::Color::clear());
             imageView->setContentMode(ui::ContentMode::Center);
@@ -322,11 +323,13 @@ void WheelPickerView::selectItem(size_t item, bool animated, bool notifySelectio
 void WheelPickerView::scrollItemToCenter(size_t item, bool animated)
 {
     if (m_style == WheelPickerViewStyle::wheel) {
-        m_collectionView->setContentOffset({ contentOffsetForItem(item), m_collectionView->contentOffset().y }, animated);
+        m_collectionView->setContentOffset(
+            { contentOffsetForItem(item), m_collectionView->contentOffset().y }, animated);
         return;
     }
     m_collectionView->layoutIfNeeded();
-    m_collectionView->scrollToItem(ui::IndexPath(0, item), ui::CollectionViewScrollPosition::CenteredHorizontally, animated);
+    m_collectionView->scrollToItem(
+        ui::IndexPath(0, item), ui::CollectionViewScrollPosition::CenteredHorizontally, animated);
 }
 
 void WheelPickerView::selectCenteredItem()
@@ -380,7 +383,8 @@ size_t WheelPickerView::numberOfItems(ui::CollectionView&, size_t)
 
 Ref<ui::CollectionViewCell> WheelPickerView::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
 {
-    auto cell = std::static_pointer_cast<WheelCollectionViewCell>(collection.dequeueReusableCell(kCellIdentifier, path));
+    auto cell
+        = std::static_pointer_cast<WheelCollectionViewCell>(collection.dequeueReusableCell(kCellIdentifier, path));
     if (auto title = m_dataSource->titleForItem(*this, path.item)) {
         cell->label->setText(*title);
         cell->label->setTextColor(textColor());

@@ -125,15 +125,21 @@ double coordinate(const gfx::Rect& frame, Axis axis, Edge edge)
 {
     if (axis == Axis::Horizontal) {
         switch (edge) {
-        case Edge::Min: return frame.minY();
-        case Edge::Mid: return frame.midY();
-        case Edge::Max: return frame.maxY();
+        case Edge::Min:
+            return frame.minY();
+        case Edge::Mid:
+            return frame.midY();
+        case Edge::Max:
+            return frame.maxY();
         }
     }
     switch (edge) {
-    case Edge::Min: return frame.minX();
-    case Edge::Mid: return frame.midX();
-    case Edge::Max: return frame.maxX();
+    case Edge::Min:
+        return frame.minX();
+    case Edge::Mid:
+        return frame.midX();
+    case Edge::Max:
+        return frame.maxX();
     }
     return 0;
 }

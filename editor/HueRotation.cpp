@@ -15,9 +15,15 @@ Ref<gfx::Image> hueRotatedImage(const gfx::Image& image, double angle)
     // Rotation about the grey axis with the luminance weights kept (the usual hue-rotate matrix).
     double c = std::cos(angle), s = std::sin(angle);
     const float m[9] = {
-        float(0.213 + c * 0.787 - s * 0.213), float(0.715 - c * 0.715 - s * 0.715), float(0.072 - c * 0.072 + s * 0.928),
-        float(0.213 - c * 0.213 + s * 0.143), float(0.715 + c * 0.285 + s * 0.140), float(0.072 - c * 0.072 - s * 0.283),
-        float(0.213 - c * 0.213 - s * 0.787), float(0.715 - c * 0.715 + s * 0.715), float(0.072 + c * 0.928 + s * 0.072),
+        float(0.213 + c * 0.787 - s * 0.213),
+        float(0.715 - c * 0.715 - s * 0.715),
+        float(0.072 - c * 0.072 + s * 0.928),
+        float(0.213 - c * 0.213 + s * 0.143),
+        float(0.715 + c * 0.285 + s * 0.140),
+        float(0.072 - c * 0.072 - s * 0.283),
+        float(0.213 - c * 0.213 - s * 0.787),
+        float(0.715 - c * 0.715 + s * 0.715),
+        float(0.072 + c * 0.928 + s * 0.072),
     };
     // Premultiplied channels rotate the same way (the matrix is linear); results stay within alpha.
     auto pixels = image.toRGBA(gfx::AlphaFormat::Premultiplied);
@@ -36,7 +42,8 @@ Ref<gfx::Image> hueRotatedImage(const gfx::Image& image, double angle)
             }
         }
     });
-    auto result = gfx::Image::fromRGBA(pixels.data(), size, rowBytes, gfx::AlphaFormat::Premultiplied, image.scale(), image.orientation());
+    auto result = gfx::Image::fromRGBA(
+        pixels.data(), size, rowBytes, gfx::AlphaFormat::Premultiplied, image.scale(), image.orientation());
     if (!result.hasValue())
         return nullptr;
     return result.value();

@@ -11,8 +11,7 @@
 using LMAnyDictionary = std::map<std::string, std::any>;
 
 // The value under the key when it holds exactly a T.
-template<typename T>
-std::optional<T> anyValue(const LMAnyDictionary& dictionary, const std::string& key)
+template<typename T> std::optional<T> anyValue(const LMAnyDictionary& dictionary, const std::string& key)
 {
     auto it = dictionary.find(key);
     if (it == dictionary.end())
@@ -23,8 +22,7 @@ std::optional<T> anyValue(const LMAnyDictionary& dictionary, const std::string& 
 }
 
 // The value itself when it holds exactly a T.
-template<typename T>
-std::optional<T> anyValue(const std::any& value)
+template<typename T> std::optional<T> anyValue(const std::any& value)
 {
     if (auto* typed = std::any_cast<T>(&value))
         return *typed;

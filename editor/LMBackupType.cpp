@@ -3,8 +3,8 @@
 const char* toString(LMBackupType type)
 {
     switch (type) {
-#define VANTOR_BACKUP_CASE(name) \
-    case LMBackupType::name:     \
+#define VANTOR_BACKUP_CASE(name)                                                                                       \
+    case LMBackupType::name:                                                                                           \
         return #name;
         VANTOR_BACKUP_CASE(none)
         VANTOR_BACKUP_CASE(frame)

@@ -203,6 +203,7 @@ void LMDrawingToolPicker::refreshButtons()
     const auto& colors = paletteColors();
     for (size_t i = 0; i < m_colorButtons.size(); ++i) {
         m_colorButtons[i]->layer().setBorderWidth(colors[i] == m_color ? 3 : 1);
-        m_colorButtons[i]->layer().setBorderColor(colors[i] == m_color ? kSelectedRing : gfx::Color { 0.5, 0.5, 0.5, 1 });
+        m_colorButtons[i]->layer().setBorderColor(
+            colors[i] == m_color ? kSelectedRing : gfx::Color { 0.5, 0.5, 0.5, 1 });
     }
 }

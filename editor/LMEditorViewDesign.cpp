@@ -53,8 +53,7 @@ bool LMEditorView::isAcceptableCanvasSize(gfx::Size size)
         return false;
     if (size.width <= 0 || size.height <= 0)
         return false;
-    return size.width <= kMaxCanvasSide && size.height <= kMaxCanvasSide
-        && size.width * size.height <= kMaxCanvasArea;
+    return size.width <= kMaxCanvasSide && size.height <= kMaxCanvasSide && size.width * size.height <= kMaxCanvasArea;
 }
 
 void LMEditorView::setupDesignMode()
@@ -246,8 +245,8 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
         sprite["dataUrl"] = path;
         sprite["webUrl"] = canvasBackgroundImageUrl;
     } else {
-        sprite["dataUrl"] = isMakersWebAddress(canvasBackgroundImageUrl) ? canvasBackgroundImageUrl
-                                                                         : canvasBackgroundImageLocalUrl;
+        sprite["dataUrl"]
+            = isMakersWebAddress(canvasBackgroundImageUrl) ? canvasBackgroundImageUrl : canvasBackgroundImageLocalUrl;
     }
     auto size = viewMainImageContainer->bounds().size;
     return base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" }, { "width", size.width },
@@ -386,9 +385,12 @@ void installDesignBackgroundHooks(LMStageRecordHooks& hooks)
     hooks.backgroundContainerWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
         return canvas.backgroundContainerDocument(projectId, isLocal);
     };
-    hooks.backgroundContainerRead = [](LMEditorView& canvas, const std::string& projectId,
-                                        const base::Json& container) { canvas.loadBackgroundContainer(projectId, container); };
-    hooks.removeBackgroundImage = [](LMEditorView& canvas, bool recordUndo) { canvas.removeBackgroundImage(recordUndo); };
+    hooks.backgroundContainerRead
+        = [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
+              canvas.loadBackgroundContainer(projectId, container);
+          };
+    hooks.removeBackgroundImage
+        = [](LMEditorView& canvas, bool recordUndo) { canvas.removeBackgroundImage(recordUndo); };
     hooks.setBackgroundImage = [](LMEditorView& canvas, const Ref<gfx::Image>& picture, bool resetPlacement) {
         canvas.setDesignBackgroundImage(picture, resetPlacement);
     };

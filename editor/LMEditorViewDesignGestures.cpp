@@ -267,7 +267,8 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
         // Records made before the flip signs existed keep the flags as they are.
         mIsFlipHorizontalCanvasBackground
             = anyValue<bool>(*frame, "flipHorizontal").value_or(mIsFlipHorizontalCanvasBackground);
-        mIsFlipVerticalCanvasBackground = anyValue<bool>(*frame, "flipVertical").value_or(mIsFlipVerticalCanvasBackground);
+        mIsFlipVerticalCanvasBackground
+            = anyValue<bool>(*frame, "flipVertical").value_or(mIsFlipVerticalCanvasBackground);
         t = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
         design->setTransform(t);
         break;
@@ -348,11 +349,13 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
         break;
     case LMBackupType::rotate_left:
         if (design)
-            design->setTransform(design->transform().rotated(item.isUndo ? std::numbers::pi / 2 : -std::numbers::pi / 2));
+            design->setTransform(
+                design->transform().rotated(item.isUndo ? std::numbers::pi / 2 : -std::numbers::pi / 2));
         break;
     case LMBackupType::rotate_right:
         if (design)
-            design->setTransform(design->transform().rotated(item.isUndo ? -std::numbers::pi / 2 : std::numbers::pi / 2));
+            design->setTransform(
+                design->transform().rotated(item.isUndo ? -std::numbers::pi / 2 : std::numbers::pi / 2));
         break;
     default:
         break;

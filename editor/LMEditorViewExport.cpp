@@ -8,14 +8,14 @@
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/window/Screen.h"
 
 namespace {
@@ -355,8 +355,8 @@ void LMEditorView::renderImage(LMEnlargedExportState& state)
         collageView->layoutIfNeeded();
     }
     refreshPhotoFilters();
-    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0
-        || _outerBorderWidth > 0 || _innerBorderWidth > 0 || _borderCornerRadius > 0) {
+    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0 || _outerBorderWidth > 0
+        || _innerBorderWidth > 0 || _borderCornerRadius > 0) {
         setOuterBorderWidth(state.outerBorder);
         setInnerBorderWidth(state.innerBorder);
         setBorderCornerRadius(state.cornerRadius);

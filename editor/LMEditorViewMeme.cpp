@@ -101,11 +101,10 @@ Ref<gfx::Image> keepCalmPicture(gfx::Size size)
     double scale = ui::Screen::main().scale();
     // The picture is square and drawn aspect-fit.
     double side = std::min(size.width, size.height) * scale;
-    auto rendered = gfx::renderSvg(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()), { side, side },
-        4096 * 4096);
-    return rendered.hasValue() ? rendered.value()->withScaleAndOrientation(scale, gfx::ImageOrientation::Up)
-                               : nullptr;
+    auto rendered
+        = gfx::renderSvg(std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()),
+            { side, side }, 4096 * 4096);
+    return rendered.hasValue() ? rendered.value()->withScaleAndOrientation(scale, gfx::ImageOrientation::Up) : nullptr;
 }
 
 } // namespace
@@ -514,7 +513,8 @@ void LMEditorView::showMemeTextPanel()
         memeTextPanelPresenter(*this);
 }
 
-void LMEditorView::applyEnteredMemeTexts(const std::optional<std::string>& top, const std::optional<std::string>& bottom)
+void LMEditorView::applyEnteredMemeTexts(
+    const std::optional<std::string>& top, const std::optional<std::string>& bottom)
 {
     mTopMemeText = top.value_or("");
     mBottomMemeText = bottom.value_or("");
@@ -631,8 +631,8 @@ void LMEditorView::fitBlackLineHeight()
         double limit = byDevice(150, 250);
         text::TextAttributes attributes;
         attributes.font = line.font();
-        auto measured
-            = text::TextLayout::boundingRect(text::AttributedString(line.text(), attributes), { line.bounds().width(), limit });
+        auto measured = text::TextLayout::boundingRect(
+            text::AttributedString(line.text(), attributes), { line.bounds().width(), limit });
         height = std::ceil(measured.height()) + 16;
     }
     auto frame = line.frame();

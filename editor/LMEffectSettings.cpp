@@ -152,8 +152,8 @@ void LMEffectView::backupAdjustValue(const LMAdjustItem& item, double earlierVal
     if (!item.type)
         return;
     auto key = keyOf(item);
-    backupManager->addBackup(LMBackupItem::create(
-        LMBackupType::adjust_strength, LMAnyDictionary { { key, earlierValue } }, LMAnyDictionary { { key, item.value } }));
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::adjust_strength,
+        LMAnyDictionary { { key, earlierValue } }, LMAnyDictionary { { key, item.value } }));
 }
 
 void LMEffectView::applyAdjustValueBackup(const std::any& value)

@@ -37,7 +37,8 @@ bool LMEffectView::hasImage() const
     return image != nullptr;
 }
 
-void LMEffectView::updateFill(gfx::Color color, Ref<gfx::Image> newFillImage, std::optional<std::string> newFillImageUrl)
+void LMEffectView::updateFill(
+    gfx::Color color, Ref<gfx::Image> newFillImage, std::optional<std::string> newFillImageUrl)
 {
     fillColor = color;
     fillImage = std::move(newFillImage);
@@ -162,8 +163,8 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
             double scale = std::max(content.width / picture.width, content.height / picture.height);
             double width = picture.width * scale, height = picture.height * scale;
             auto contentFrame = contentView->frame();
-            imageView->setFrame({ -(width - contentFrame.width()) / 2, -(height - contentFrame.height()) / 2,
-                width, height });
+            imageView->setFrame(
+                { -(width - contentFrame.width()) / 2, -(height - contentFrame.height()) / 2, width, height });
             imageView->layoutIfNeeded();
         } else {
             double width, height;

@@ -9,8 +9,8 @@
 
 #include "editor/LMObjectView.h"
 #include "gpu/Forward.h"
-#include "platform/base/Json.h"
 #include "photoedit/Forward.h"
+#include "platform/base/Json.h"
 #include "platform/gfx/Forward.h"
 
 namespace ui {

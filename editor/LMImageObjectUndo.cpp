@@ -26,9 +26,9 @@ LMAnyDictionary fillDictionary(
 void LMImageObjectView::backupFill(
     std::optional<gfx::Color> previousColor, Ref<gfx::Image> previousImage, std::optional<std::string> previousImageUrl)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_fill,
-        fillDictionary(previousColor, previousImage, previousImageUrl),
-        fillDictionary(fillColor, fillImage, fillImageUrl)));
+    backupManager->addBackup(
+        LMBackupItem::create(LMBackupType::graphic_fill, fillDictionary(previousColor, previousImage, previousImageUrl),
+            fillDictionary(fillColor, fillImage, fillImageUrl)));
 }
 
 void LMImageObjectView::backupOutlineWidth(double previous)

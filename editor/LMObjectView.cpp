@@ -198,9 +198,9 @@ void LMObjectView::refreshEditingHandles()
 
 void LMObjectView::hideAllHandleViews()
 {
-    for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom,
-             &igvStretchLeft, &igvStretchRight, &igvStretchTop, &igvStretchBottom, &igvLock, &igvRotate, &igvMove,
-             &igvDelete }) {
+    for (auto* handle :
+        { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom, &igvStretchLeft,
+            &igvStretchRight, &igvStretchTop, &igvStretchBottom, &igvLock, &igvRotate, &igvMove, &igvDelete }) {
         if (*handle)
             (*handle)->setHidden(true);
     }

@@ -199,8 +199,8 @@ void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
     case GestureRecognizerState::Changed: {
         if (auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer)) {
             double s = pinch->scale();
-            gfx::Rect candidate { initialBounds.origin.x * s, initialBounds.origin.y * s,
-                initialBounds.size.width * s, initialBounds.size.height * s };
+            gfx::Rect candidate { initialBounds.origin.x * s, initialBounds.origin.y * s, initialBounds.size.width * s,
+                initialBounds.size.height * s };
             double least = 2 * globalInset + 1;
             if (candidate.size.width >= least && candidate.size.height >= least)
                 setBounds(candidate);
@@ -311,15 +311,32 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         m_handleDragActive = true;
         gfx::Point anchor { 0.5, 0.5 };
         switch (side) {
-        case Side::LeftTop: anchor = { 1, 1 }; break;
-        case Side::RightTop: anchor = { 0, 1 }; break;
-        case Side::LeftBottom: anchor = { 1, 0 }; break;
-        case Side::RightBottom: anchor = { 0, 0 }; break;
-        case Side::Left: anchor = { 1, 0.5 }; break;
-        case Side::Right: anchor = { 0, 0.5 }; break;
-        case Side::Top: anchor = { 0.5, 1 }; break;
-        case Side::Bottom: anchor = { 0.5, 0 }; break;
-        case Side::Other: break;
+        case Side::LeftTop:
+            anchor = { 1, 1 };
+            break;
+        case Side::RightTop:
+            anchor = { 0, 1 };
+            break;
+        case Side::LeftBottom:
+            anchor = { 1, 0 };
+            break;
+        case Side::RightBottom:
+            anchor = { 0, 0 };
+            break;
+        case Side::Left:
+            anchor = { 1, 0.5 };
+            break;
+        case Side::Right:
+            anchor = { 0, 0.5 };
+            break;
+        case Side::Top:
+            anchor = { 0.5, 1 };
+            break;
+        case Side::Bottom:
+            anchor = { 0.5, 0 };
+            break;
+        case Side::Other:
+            break;
         }
         setAnchorPointKeepingPosition(*this, anchor);
     }
@@ -329,15 +346,40 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     double width = w, height = h;
     bool keepsAspect = true;
     switch (side) {
-    case Side::LeftTop: width = w - t.x; height = h - t.y; break;
-    case Side::RightTop: width = w + t.x; height = h - t.y; break;
-    case Side::LeftBottom: width = w - t.x; height = h + t.y; break;
-    case Side::RightBottom: width = w + t.x; height = h + t.y; break;
-    case Side::Left: width = w - t.x; keepsAspect = false; break;
-    case Side::Right: width = w + t.x; keepsAspect = false; break;
-    case Side::Top: height = h - t.y; keepsAspect = false; break;
-    case Side::Bottom: height = h + t.y; keepsAspect = false; break;
-    case Side::Other: break;
+    case Side::LeftTop:
+        width = w - t.x;
+        height = h - t.y;
+        break;
+    case Side::RightTop:
+        width = w + t.x;
+        height = h - t.y;
+        break;
+    case Side::LeftBottom:
+        width = w - t.x;
+        height = h + t.y;
+        break;
+    case Side::RightBottom:
+        width = w + t.x;
+        height = h + t.y;
+        break;
+    case Side::Left:
+        width = w - t.x;
+        keepsAspect = false;
+        break;
+    case Side::Right:
+        width = w + t.x;
+        keepsAspect = false;
+        break;
+    case Side::Top:
+        height = h - t.y;
+        keepsAspect = false;
+        break;
+    case Side::Bottom:
+        height = h + t.y;
+        keepsAspect = false;
+        break;
+    case Side::Other:
+        break;
     }
     width = std::max(width, minSelfWidth);
     height = std::max(height, minSelfHeight);

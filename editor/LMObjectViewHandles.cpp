@@ -49,8 +49,8 @@ void LMObjectView::addCornerResizeHandles()
     };
     for (auto& corner : corners) {
         *corner.handle = makeHandle("object_resize", corner.frame, corner.mask);
-        (*corner.handle)->addGestureRecognizer(
-            ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
+        (*corner.handle)
+            ->addGestureRecognizer(ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
         addSubview(*corner.handle);
     }
 }

@@ -42,8 +42,7 @@ constexpr std::array<AdjustName, 12> kAdjustNames { {
 constexpr float kSoftenDistanceNormalization = 8;
 constexpr float kSoftenStepOffset = 4;
 
-template<typename Filter>
-Filter* as(LMGpuBaseFilter& filter)
+template<typename Filter> Filter* as(LMGpuBaseFilter& filter)
 {
     return dynamic_cast<Filter*>(&filter);
 }
@@ -84,8 +83,9 @@ LMAdjustItem::LMAdjustItem(std::optional<LM_ADJUST_TYPE> type, std::string_view 
 std::vector<Ref<LMAdjustItem>> LMAdjustItem::defaultList()
 {
     using T = LM_ADJUST_TYPE;
-    auto item = [](T type, std::string_view icon, std::string title, double base, double min, double max,
-                    double step) { return std::make_shared<LMAdjustItem>(type, icon, std::move(title), base, min, max, step); };
+    auto item = [](T type, std::string_view icon, std::string title, double base, double min, double max, double step) {
+        return std::make_shared<LMAdjustItem>(type, icon, std::move(title), base, min, max, step);
+    };
     return {
         item(T::_EXPOSURE, "adjust_brightness", "Brightness", 0, -2.5, 2.5, 0.25),
         item(T::_CONTRAST, "adjust_contrast", "Contrast", 1, 0.5, 3, 0.1),

@@ -58,8 +58,8 @@ const std::array<BlendStep, 9>& blendSteps()
     return steps;
 }
 
-constexpr std::array<std::string_view, 11> kPlainStepNames { "brightness", "contrast", "saturation", "hue",
-    "grayscale", "rgb", "sepia", "posterize", "toon", "monochrome", "vignette" };
+constexpr std::array<std::string_view, 11> kPlainStepNames { "brightness", "contrast", "saturation", "hue", "grayscale",
+    "rgb", "sepia", "posterize", "toon", "monochrome", "vignette" };
 
 float number(const base::Json& step, std::string_view key)
 {
@@ -72,8 +72,7 @@ float towards(float neutral, float target, float strength)
     return neutral - (neutral - target) * strength;
 }
 
-template<typename Filter>
-Filter* as(const Ref<LMGpuBaseFilter>& filter)
+template<typename Filter> Filter* as(const Ref<LMGpuBaseFilter>& filter)
 {
     return dynamic_cast<Filter*>(filter.get());
 }
@@ -247,8 +246,8 @@ void LMEffectFilter::render(float s)
         break;
     case LM_FILTER_TYPE::_MONOCHROME:
         if (auto* f = as<LMGpuMonochromeFilter>(filter)) {
-            f->setColor(LMGpuColor { towards(1, value1, s), towards(1, value2, s), towards(1, value3, s),
-                towards(1, value4, s) });
+            f->setColor(LMGpuColor {
+                towards(1, value1, s), towards(1, value2, s), towards(1, value3, s), towards(1, value4, s) });
             f->setIntensity(value * s);
         }
         break;
@@ -273,8 +272,8 @@ void LMEffectFilter::render(float s)
             if (!context.hasValue())
                 break;
             auto& bitmap = *context.value();
-            bitmap.context().drawImage(*overlayImage, gfx::Rect { { 0, 0 }, overlayImage->size() },
-                gfx::BlendMode::Normal, alpha);
+            bitmap.context().drawImage(
+                *overlayImage, gfx::Rect { { 0, 0 }, overlayImage->size() }, gfx::BlendMode::Normal, alpha);
             faded = LMGpuStaticImageSource::create(bitmap.makeImage());
         }
         // Re-attaching keeps the overlay the filter's last input after its chain input changed.

@@ -67,8 +67,8 @@ void fetchBundleFile(const base::Url& url, std::size_t maximumBytes, LMEffectTex
         Ref<gfx::Image> picture;
         if (auto bytes = base::readFile(path, maximumBytes); bytes.hasValue()) {
             auto& text = bytes.value();
-            auto decoded
-                = gfx::decodeImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+            auto decoded = gfx::decodeImage(
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
             if (decoded.hasValue())
                 picture = decoded.value();
         }

@@ -73,7 +73,8 @@ std::string LMAPIHelper::apiURL(const WebServiceEnvironment& environment, std::s
 }
 
 void LMAPIHelper::requestJSON(const std::string& url, const std::string& method,
-    const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding encoding, JSONCompletion completion)
+    const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding encoding,
+    JSONCompletion completion)
 {
     requestJSON(WebServiceEnvironment::current(), url, method, parameters, withToken, encoding, std::move(completion));
 }
@@ -109,9 +110,8 @@ void LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const st
     request.timeoutSeconds = environment.timeoutSeconds;
     request.resourceTimeoutSeconds = environment.timeoutSeconds;
     request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
-    environment.httpSession().send(std::move(request), [completion](base::Expected<net::Response> answer) {
-        handleJSONResponse(answer, completion);
-    });
+    environment.httpSession().send(std::move(request),
+        [completion](base::Expected<net::Response> answer) { handleJSONResponse(answer, completion); });
 }
 
 void LMAPIHelper::request(const std::string& url, const std::string& method,

@@ -75,8 +75,7 @@ public:
     static void handleJSONResponse(const base::Expected<net::Response>&, const JSONCompletion&);
     // The category-list adapter: nothing when the value is no array; otherwise the records that could be
     // made of its non-empty objects, in the answer's order.
-    template<typename Category>
-    static std::optional<std::vector<Category>> parseCategoryList(const base::Json& value)
+    template<typename Category> static std::optional<std::vector<Category>> parseCategoryList(const base::Json& value)
     {
         if (!value.is_array())
             return std::nullopt;
@@ -140,8 +139,8 @@ public:
 
     // Project post and thumbnail.
     static void postProject(const base::Json& body, JSONCompletion);
-    static void uploadProjectThumbnail(const std::string& projectId, std::shared_ptr<const std::string> jpegData,
-        ValueCompletion);
+    static void uploadProjectThumbnail(
+        const std::string& projectId, std::shared_ptr<const std::string> jpegData, ValueCompletion);
 
     // Sign-in tokens.
     static void exchangeLegacyToken(const std::optional<std::string>& legacyToken, std::function<void(bool)>);

@@ -133,8 +133,8 @@ void LMAPIHelper::getStickerSuggestions(CaptionsCompletion completion)
 void LMAPIHelper::getAISuggestions(LMAICreateMode mode, std::function<void(const std::vector<std::string>&)> completion)
 {
     const char* word = mode == LMAICreateMode::emoji ? "aiemojisuggestion"
-        : mode == LMAICreateMode::app_icon          ? "aiappiconsuggestion"
-                                                    : "aisuggestion";
+        : mode == LMAICreateMode::app_icon           ? "aiappiconsuggestion"
+                                                     : "aisuggestion";
     captions(word, [completion](std::optional<std::vector<std::string>> list) {
         LMOpenAIEngine::cacheSuggestions(list, completion);
     });
@@ -173,8 +173,8 @@ void LMAPIHelper::requestImage(const std::string& url, const std::string& method
                 }
                 auto bytes = std::make_shared<std::string>(std::move(answer.value().body));
                 base::DispatchQueue::global().async([bytes, finish] {
-                    auto image = gfx::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()),
-                        bytes->size()));
+                    auto image = gfx::decodeImage(
+                        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
                     Ref<gfx::Image> decoded = image.hasValue() ? image.value() : nullptr;
                     base::DispatchQueue::main().async([decoded, finish] { finish(decoded); });
                 });
@@ -271,8 +271,7 @@ void LMAPIHelper::searchAssetTags(const std::string& tag, JSONCompletion complet
     auto url = apiURL("/apiv2/lumettoAsset/searchTag/");
     if (!url.empty())
         url += encodeUrlPart(key);
-    request(url, "GET", std::nullopt, true, LMParameterEncoding::URL, LMResultType::StringArray,
-        std::move(completion));
+    request(url, "GET", std::nullopt, true, LMParameterEncoding::URL, LMResultType::StringArray, std::move(completion));
 }
 
 void LMAPIHelper::searchAssetList(const std::string& url, const std::string& method,

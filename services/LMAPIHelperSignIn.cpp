@@ -8,7 +8,8 @@
 
 namespace services {
 
-void LMAPIHelper::exchangeLegacyToken(const std::optional<std::string>& legacyToken, std::function<void(bool)> completion)
+void LMAPIHelper::exchangeLegacyToken(
+    const std::optional<std::string>& legacyToken, std::function<void(bool)> completion)
 {
     exchangeLegacyToken(WebServiceEnvironment::current(), legacyToken, std::move(completion));
 }
@@ -58,14 +59,14 @@ void LMAPIHelper::installLegacyTokenSender()
     });
 }
 
-void LMAPIHelper::signInWithApple(const std::optional<std::string>& appleToken,
-    const std::optional<std::string>& name, const std::optional<std::string>& email, LMAuthResponseHandler handler)
+void LMAPIHelper::signInWithApple(const std::optional<std::string>& appleToken, const std::optional<std::string>& name,
+    const std::optional<std::string>& email, LMAuthResponseHandler handler)
 {
-    auto handle = [handler](const base::Json& answer, std::optional<std::string> title,
-                      std::optional<std::string> message) {
-        if (handler)
-            handler(answer, std::move(title), std::move(message));
-    };
+    auto handle
+        = [handler](const base::Json& answer, std::optional<std::string> title, std::optional<std::string> message) {
+              if (handler)
+                  handler(answer, std::move(title), std::move(message));
+          };
     auto& environment = WebServiceEnvironment::current();
     if (!environment.isConnectedToNetwork()) {
         // The offline alert says it all; the screen only ends its wait.

@@ -48,10 +48,9 @@ std::string LMAPIHelper::bucketURL(std::string_view bucketKey)
 
 std::string LMAPIHelper::policyDateString(double seconds)
 {
-    auto now = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                   std::chrono::duration<double>(seconds));
-    auto milliseconds
-        = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    auto now = std::chrono::system_clock::now()
+        + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     std::time_t whole = static_cast<std::time_t>(milliseconds / 1000);
     std::tm utc {};
     gmtime_r(&whole, &utc);
@@ -59,7 +58,8 @@ std::string LMAPIHelper::policyDateString(double seconds)
         utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(milliseconds % 1000));
 }
 
-base::Json LMAPIHelper::policyDocument(const std::string& bucket, const std::string& contentType, const std::string& key)
+base::Json LMAPIHelper::policyDocument(
+    const std::string& bucket, const std::string& contentType, const std::string& key)
 {
     return base::Json {
         { "conditions",
@@ -85,7 +85,8 @@ Ref<gfx::Image> LMAPIHelper::thumbnail480(const Ref<gfx::Image>& picture)
     return bitmap.value()->makeImage();
 }
 
-void LMAPIHelper::uploadProjectAsset(const LMUploadImage& image, const std::string& accountID, ValueCompletion completion)
+void LMAPIHelper::uploadProjectAsset(
+    const LMUploadImage& image, const std::string& accountID, ValueCompletion completion)
 {
     auto failNow = [&] {
         if (completion)
@@ -163,25 +164,24 @@ void LMAPIHelper::uploadProjectAssetThumbnail(const std::string& digest, const R
             if (!url.empty())
                 url += encodeUrlPart(digest);
             std::shared_ptr<const std::string> jpegBytes = std::make_shared<std::string>(*jpeg);
-            requestJSON(url, "POST", policy, true, LMParameterEncoding::JSON,
-                [=](bool, const base::Json& answer) {
-                    if (!answer.is_object()) {
-                        if (completion)
-                            completion(false, std::nullopt);
-                        return;
-                    }
-                    uploadToBucket(bucketURL(config::kThumbnailsBucket), jpegBytes, "image/jpeg", answer, 200,
-                        [=](bool success, std::optional<std::string>) {
-                            if (!success) {
-                                if (completion)
-                                    completion(false, std::nullopt);
-                                return;
-                            }
-                            auto record = makeAssetRecord(
-                                makeThumbnailRecord(thumbnail, thumbnailName), digest, picture, bytes->size());
-                            registerProjectAsset(true, record, completion);
-                        });
-                });
+            requestJSON(url, "POST", policy, true, LMParameterEncoding::JSON, [=](bool, const base::Json& answer) {
+                if (!answer.is_object()) {
+                    if (completion)
+                        completion(false, std::nullopt);
+                    return;
+                }
+                uploadToBucket(bucketURL(config::kThumbnailsBucket), jpegBytes, "image/jpeg", answer, 200,
+                    [=](bool success, std::optional<std::string>) {
+                        if (!success) {
+                            if (completion)
+                                completion(false, std::nullopt);
+                            return;
+                        }
+                        auto record = makeAssetRecord(
+                            makeThumbnailRecord(thumbnail, thumbnailName), digest, picture, bytes->size());
+                        registerProjectAsset(true, record, completion);
+                    });
+            });
         });
     });
 }

@@ -80,9 +80,8 @@ void LMBingAPI::searchImages(
     if (transparentOnly)
         query.emplace_back("imageType", "Transparent");
     sendServiceRequest(*endpoint + "/v7.0/images/search", query, { { "Ocp-Apim-Subscription-Key", key } },
-        [rowKey, cacheable = offset == 0, completion](base::Expected<base::Json> answer) {
-            handleSearchResponse(answer, rowKey, cacheable, completion);
-        });
+        [rowKey, cacheable = offset == 0, completion](
+            base::Expected<base::Json> answer) { handleSearchResponse(answer, rowKey, cacheable, completion); });
 }
 
 void LMBingAPI::handleSearchResponse(

@@ -78,9 +78,8 @@ void LMGiphyEngine::request(const std::string& path, const base::Json& parameter
     QueryParameters query { { "api_key", key } };
     for (const auto& [name, value] : parameters.items())
         query.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
-    sendServiceRequest(host + path, query, {}, [completion](base::Expected<base::Json> answer) {
-        parseResponse(answer, completion);
-    });
+    sendServiceRequest(
+        host + path, query, {}, [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
 }
 
 void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
@@ -88,8 +87,8 @@ void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, cons
     if (!completion)
         return;
     if (!answer.hasValue()) {
-        completion(std::nullopt, std::nullopt, LMServiceError { LMServiceError::Kind::transferFailure,
-                                                   answer.error().message });
+        completion(std::nullopt, std::nullopt,
+            LMServiceError { LMServiceError::Kind::transferFailure, answer.error().message });
         return;
     }
     const auto& value = answer.value();
@@ -120,7 +119,8 @@ void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, cons
     completion(std::move(records), next, std::nullopt);
 }
 
-void LMGiphyEngine::search(Kind kind, const std::string& text, std::optional<std::int64_t> offset, Completion completion)
+void LMGiphyEngine::search(
+    Kind kind, const std::string& text, std::optional<std::int64_t> offset, Completion completion)
 {
     auto trimmed = base::trimmingWhitespaceAndNewlines(text);
     if (trimmed.empty()) {
@@ -163,9 +163,8 @@ void LMGiphyEngine::getTrending(Kind kind, bool loadMore, ListCompletion complet
     if (next)
         parameters["offset"] = *next;
     request(kind == Kind::gifs ? GIPHY_API_GIF_TRENDING : GIPHY_API_STICKER_TRENDING, parameters,
-        [this, kind, completion](Records records, std::optional<std::int64_t> nextOffset, std::optional<LMServiceError>) {
-            storeTrendingPage(std::move(records), nextOffset, completion, kind);
-        });
+        [this, kind, completion](Records records, std::optional<std::int64_t> nextOffset,
+            std::optional<LMServiceError>) { storeTrendingPage(std::move(records), nextOffset, completion, kind); });
 }
 
 void LMGiphyEngine::storeTrendingPage(

@@ -75,7 +75,8 @@ namespace {
     }
 
     // What goes up for a project file: GIF files keep their bytes, other pictures their bitmap.
-    LMUploadImage uploadImageFor(const std::string& projectId, const std::string& reference, const Ref<gfx::Image>& image)
+    LMUploadImage uploadImageFor(
+        const std::string& projectId, const std::string& reference, const Ref<gfx::Image>& image)
     {
         if (hasExtension(reference, ".gif")) {
             if (auto url = LMProjectManager::shared().assetURL(projectId, reference); url && url->isFileUrl()) {
@@ -164,8 +165,8 @@ bool LMProjectUpload::uploadStageAssets(base::Json& document, const std::string&
             if (!success)
                 return false;
             rebuilt.push_back(std::move(object));
-        } else if (auto* inner = base::member(child, "children"); kind == "Container" && inner
-                   && base::isArrayOfObjects(*inner)) {
+        } else if (auto* inner = base::member(child, "children");
+                   kind == "Container" && inner && base::isArrayOfObjects(*inner)) {
             base::Json innerRebuilt = base::Json::array();
             for (const auto& innerChild : *inner) {
                 auto [success, object] = uploadSpriteAsset(innerChild, projectId);
@@ -231,8 +232,8 @@ std::pair<bool, base::Json> LMProjectUpload::uploadSpriteAsset(const base::Json&
         });
 
     std::unique_lock lock(upload->mutex);
-    bool inTime = upload->finished.wait_for(
-        lock, std::chrono::duration<double>(waitSeconds()), [&] { return upload->done; });
+    bool inTime
+        = upload->finished.wait_for(lock, std::chrono::duration<double>(waitSeconds()), [&] { return upload->done; });
     if (!inTime) {
         base::log("Uploading an image of project ", projectId, " timed out");
         return { false, object };
@@ -240,7 +241,8 @@ std::pair<bool, base::Json> LMProjectUpload::uploadSpriteAsset(const base::Json&
     return { upload->success, upload->object };
 }
 
-void LMProjectUpload::updateWebUrl(const std::string& projectId, const base::Json& localPath, const base::Json& webAddress)
+void LMProjectUpload::updateWebUrl(
+    const std::string& projectId, const base::Json& localPath, const base::Json& webAddress)
 {
     if (!localPath.is_string() || !webAddress.is_string())
         return;
@@ -281,8 +283,8 @@ void LMProjectUpload::updateWebUrl(const std::string& projectId, const base::Jso
     auto& base = store.baseURL();
     if (!base)
         return;
-    auto written = base::writeFileAtomically(*base / projectId / LMProjectManager::kProjectFile,
-        base::dumpPretty(*document));
+    auto written
+        = base::writeFileAtomically(*base / projectId / LMProjectManager::kProjectFile, base::dumpPretty(*document));
     if (!written.hasValue())
         base::log(written.error().message);
 }
@@ -305,13 +307,12 @@ void LMProjectUpload::uploadProjectThumbnailToWeb(bool postSucceeded, const base
                 return;
             }
             auto bytes = std::make_shared<const std::string>(jpeg.value().begin(), jpeg.value().end());
-            LMAPIHelper::uploadProjectThumbnail(
-                documentId, bytes, [](bool success, std::optional<std::string> value) {
-                    if (success)
-                        base::log("Uploaded Project Thumbnail Image");
-                    else
-                        base::log("Uploaded Project Thumbnail Image Failed: ", value.value_or("no answer"));
-                });
+            LMAPIHelper::uploadProjectThumbnail(documentId, bytes, [](bool success, std::optional<std::string> value) {
+                if (success)
+                    base::log("Uploaded Project Thumbnail Image");
+                else
+                    base::log("Uploaded Project Thumbnail Image Failed: ", value.value_or("no answer"));
+            });
         });
     });
     if (completion)

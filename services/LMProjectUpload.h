@@ -33,8 +33,8 @@ public:
     static void uploadProjectToWeb(const std::string& projectId, Completion);
 
     // Worker steps.
-    static void postProjectToWeb(std::shared_ptr<base::Json> document, const std::string& projectId,
-        Completion, Ref<gfx::Image> thumbnail, Ref<gfx::Image> thumbnail480);
+    static void postProjectToWeb(std::shared_ptr<base::Json> document, const std::string& projectId, Completion,
+        Ref<gfx::Image> thumbnail, Ref<gfx::Image> thumbnail480);
     static bool uploadStageAssets(base::Json& document, const std::string& projectId);
     static std::pair<bool, base::Json> uploadSpriteAsset(const base::Json& object, const std::string& projectId);
 

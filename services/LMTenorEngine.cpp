@@ -84,9 +84,8 @@ void LMTenorEngine::request(const std::string& url, const base::Json& parameters
     QueryParameters query { { "key", key } };
     for (const auto& [name, value] : parameters.items())
         query.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
-    sendServiceRequest(url, query, {}, [completion](base::Expected<base::Json> answer) {
-        parseResponse(answer, completion);
-    });
+    sendServiceRequest(
+        url, query, {}, [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
 }
 
 void LMTenorEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
@@ -105,7 +104,8 @@ void LMTenorEngine::parseResponse(const base::Expected<base::Json>& answer, cons
     }
     if (auto* error = base::member(value, "Error");
         error && error->is_string() && !error->get_ref<const std::string&>().empty()) {
-        completion(std::nullopt, std::nullopt, LMServiceError { LMServiceError::Kind::responseError, error->get<std::string>() });
+        completion(std::nullopt, std::nullopt,
+            LMServiceError { LMServiceError::Kind::responseError, error->get<std::string>() });
         return;
     }
     // No "next", or an empty one, ends the list.
@@ -123,7 +123,8 @@ void LMTenorEngine::parseResponse(const base::Expected<base::Json>& answer, cons
     completion(std::move(records), next, std::nullopt);
 }
 
-void LMTenorEngine::searchGIFs(const std::string& text, const std::optional<std::string>& position, Completion completion)
+void LMTenorEngine::searchGIFs(
+    const std::string& text, const std::optional<std::string>& position, Completion completion)
 {
     auto trimmed = base::trimmingWhitespaceAndNewlines(text);
     if (trimmed.empty()) {
@@ -160,7 +161,8 @@ void LMTenorEngine::getTrendingGIFs(bool loadMore, ListCompletion completion)
         });
 }
 
-void LMTenorEngine::storeTrendingPage(Records records, std::optional<std::string> next, const ListCompletion& completion)
+void LMTenorEngine::storeTrendingPage(
+    Records records, std::optional<std::string> next, const ListCompletion& completion)
 {
     if (records) {
         nextPos = next;

@@ -57,7 +57,8 @@ void LMUnsplashObject::trackDownload() const
     sendServiceRequest(*download_location, {}, { { "Authorization", "Client-ID " + clientId } }, nullptr);
 }
 
-void LMUnsplashAPI::searchPhotos(const std::string& text, std::int64_t page, std::int64_t perPage, Completion completion)
+void LMUnsplashAPI::searchPhotos(
+    const std::string& text, std::int64_t page, std::int64_t perPage, Completion completion)
 {
     auto trimmed = base::trimmingWhitespaceAndNewlines(text);
     auto& environment = WebServiceEnvironment::current();

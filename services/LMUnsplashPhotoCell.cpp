@@ -40,8 +40,7 @@ LMUnsplashPhotoCell::LMUnsplashPhotoCell(gfx::Rect frame)
 
 void LMUnsplashPhotoCell::awakeFromNib()
 {
-    std::weak_ptr<LMUnsplashPhotoCell> weakCell
-        = std::static_pointer_cast<LMUnsplashPhotoCell>(shared_from_this());
+    std::weak_ptr<LMUnsplashPhotoCell> weakCell = std::static_pointer_cast<LMUnsplashPhotoCell>(shared_from_this());
     m_lblTitle->addGestureRecognizer(ui::TapGestureRecognizer::create([weakCell](ui::GestureRecognizer&) {
         if (auto cell = weakCell.lock())
             cell->didTapForTitle();
@@ -67,8 +66,7 @@ void LMUnsplashPhotoCell::setUnsplashObject(Ref<LMUnsplashObject> object)
     if (m_unsplashObject->thumbURL)
         thumb = m_unsplashObject->thumbURL->absoluteString();
     m_indicator->startAnimating();
-    std::weak_ptr<LMUnsplashPhotoCell> weakCell
-        = std::static_pointer_cast<LMUnsplashPhotoCell>(shared_from_this());
+    std::weak_ptr<LMUnsplashPhotoCell> weakCell = std::static_pointer_cast<LMUnsplashPhotoCell>(shared_from_this());
     m_load = kit::ImageDownloader::shared().loadImage(
         thumb, [weakCell](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
             auto cell = weakCell.lock();
@@ -94,8 +92,8 @@ void LMUnsplashPhotoCell::layoutSubviews()
     ui::CollectionViewCell::layoutSubviews();
     auto bounds = contentView().bounds();
     m_igvPhoto->setFrame({ 0, 0, bounds.width(), std::max(0.0, bounds.height() - kTitleHeight) });
-    m_lblTitle->setFrame({ 4, std::max(0.0, bounds.height() - kTitleHeight), std::max(0.0, bounds.width() - 8),
-        kTitleHeight });
+    m_lblTitle->setFrame(
+        { 4, std::max(0.0, bounds.height() - kTitleHeight), std::max(0.0, bounds.width() - 8), kTitleHeight });
     auto photo = m_igvPhoto->bounds();
     m_indicator->setCenter({ photo.width() / 2, photo.height() / 2 });
 }

@@ -50,7 +50,8 @@ namespace {
             navigation->pushViewController(screen, true);
     }
 
-    void openMemeStyleListWith(std::string_view opener, const LMMemeStyleListInputs& inputs, ui::NavigationController* navigation)
+    void openMemeStyleListWith(
+        std::string_view opener, const LMMemeStyleListInputs& inputs, ui::NavigationController* navigation)
     {
         auto [screen, receiver] = makeScene<LMMemeStyleListInputReceiver>(opener, "MemeLayout", "LMMemeStyleListVC");
         if (!screen)
@@ -123,8 +124,8 @@ void AppData::openCutoutEditor(const Ref<gfx::Image>& cutoutImage, ui::Navigatio
     openEditor("openCutoutEditor", inputs, navigation);
 }
 
-void AppData::openGraphicEditor(
-    const std::string& url, bool isBasicShape, const std::optional<std::string>& gifData, ui::NavigationController* navigation)
+void AppData::openGraphicEditor(const std::string& url, bool isBasicShape, const std::optional<std::string>& gifData,
+    ui::NavigationController* navigation)
 {
     base::Json item = base::Json::object();
     item["url"] = url;
@@ -136,8 +137,8 @@ void AppData::openGraphicEditor(
     openEditor("openGraphicEditor", inputs, navigation);
 }
 
-void AppData::openEditorWithImage(const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, LM_MODE mode,
-    ui::NavigationController* navigation)
+void AppData::openEditorWithImage(const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl,
+    LM_MODE mode, ui::NavigationController* navigation)
 {
     if (!image)
         return;
@@ -256,7 +257,8 @@ void AppData::openImageWizard(const Ref<gfx::Image>& image, const std::optional<
 {
     if (!image || !navigation)
         return;
-    auto [screen, receiver] = makeScene<LMImageWizardInputReceiver>("openImageWizard", "SelectPhoto", "LMImageWizardVC");
+    auto [screen, receiver]
+        = makeScene<LMImageWizardInputReceiver>("openImageWizard", "SelectPhoto", "LMImageWizardVC");
     if (!screen)
         return;
     receiver->applyImageWizardInputs({ mode, true, image, imageUrl });

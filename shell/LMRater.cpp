@@ -14,7 +14,10 @@ namespace {
 
     constexpr double kSecondsPerDay = 86'400;
 
-    double now() { return base::Date::now().secondsSince1970(); }
+    double now()
+    {
+        return base::Date::now().secondsSince1970();
+    }
 
 } // namespace
 
@@ -107,7 +110,8 @@ void LMRater::incrementUsageCount()
 void LMRater::incrementSignificantUsageCount()
 {
     auto& defaults = *UsageDataManager::shared().userDefaults;
-    defaults.set(UsageDataManager::kSignificantEventCount, defaults.integer(UsageDataManager::kSignificantEventCount) + 1);
+    defaults.set(
+        UsageDataManager::kSignificantEventCount, defaults.integer(UsageDataManager::kSignificantEventCount) + 1);
     (void)defaults.synchronize();
 }
 
@@ -166,10 +170,11 @@ void LMRater::showRatingAlert(ui::ViewController* host, bool)
     AlertRequest alert;
     alert.title = localizedText(alertTitle, "Rate %@");
     alert.message = localizedText(alertMessage, "Rater.title");
-    alert.actions.push_back({ localizedText(alertRateTitle, "Rate %@"), AlertRequest::Action::Style::Default, [markDone] {
-                                 openReviewPage();
-                                 markDone();
-                             } });
+    alert.actions.push_back(
+        { localizedText(alertRateTitle, "Rate %@"), AlertRequest::Action::Style::Default, [markDone] {
+             openReviewPage();
+             markDone();
+         } });
     if (showLaterButton) {
         alert.actions.push_back(
             { localizedText(alertRateLaterTitle, "Remind me later"), AlertRequest::Action::Style::Default, [defaults] {
@@ -177,7 +182,8 @@ void LMRater::showRatingAlert(ui::ViewController* host, bool)
                  (void)defaults->synchronize();
              } });
     }
-    alert.actions.push_back({ localizedText(alertCancelTitle, "No, Thanks"), AlertRequest::Action::Style::Cancel, markDone });
+    alert.actions.push_back(
+        { localizedText(alertCancelTitle, "No, Thanks"), AlertRequest::Action::Style::Cancel, markDone });
     presentAlertController(host, std::move(alert));
 }
 

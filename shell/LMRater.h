@@ -49,7 +49,10 @@ public:
     // The settings of the shared usage data.
     static void setDaysUntilPrompt(int days) { UsageDataManager::shared().daysUntilPrompt = days; }
     static void setUsesUntilPrompt(int uses) { UsageDataManager::shared().usesUntilPrompt = uses; }
-    static void setSignificantUsesUntilPrompt(int uses) { UsageDataManager::shared().significantUsesUntilPrompt = uses; }
+    static void setSignificantUsesUntilPrompt(int uses)
+    {
+        UsageDataManager::shared().significantUsesUntilPrompt = uses;
+    }
     static void setDaysBeforeReminding(int days) { UsageDataManager::shared().daysBeforeReminding = days; }
     static void setDebugMode(bool on) { UsageDataManager::shared().debugMode = on; }
 

@@ -32,8 +32,7 @@ namespace lenient {
     }
 
     // The fields every catalogue category carries besides its list: id, name, tag and sequence.
-    template <class Category>
-    void readCategoryFields(Category& category, const base::Json& object)
+    template<class Category> void readCategoryFields(Category& category, const base::Json& object)
     {
         category.id = integer(base::member(object, "id"));
         category.name = text(base::member(object, "name"));

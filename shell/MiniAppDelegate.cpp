@@ -7,8 +7,8 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/net/Session.h"
-#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
@@ -81,7 +81,8 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
     LMRater::setDaysBeforeReminding(1);
     LMRater::showLaterButton = true;
     LMRater::setDebugMode(false);
-    LMRater::appLaunched(base::Bundle(m_bundlePath.value_or(base::Bundle::main().resourcePath().string())).shortVersion());
+    LMRater::appLaunched(
+        base::Bundle(m_bundlePath.value_or(base::Bundle::main().resourcePath().string())).shortVersion());
     // 6. The progress HUD: a dark box on a black mask, with the flat spinner.
     kit::ProgressHud::setDefaultMaskType(kit::ProgressHudMaskType::Black);
     kit::ProgressHud::setDefaultAnimationType(kit::ProgressHudAnimationType::Flat);

@@ -47,7 +47,8 @@ namespace {
 
     bool startsWith(std::span<const std::uint8_t> bytes, size_t offset, std::string_view text)
     {
-        return bytes.size() >= offset + text.size() && std::memcmp(bytes.data() + offset, text.data(), text.size()) == 0;
+        return bytes.size() >= offset + text.size()
+            && std::memcmp(bytes.data() + offset, text.data(), text.size()) == 0;
     }
 
     // What a background read of the hand-off produced.
@@ -114,7 +115,8 @@ std::optional<std::filesystem::path> AppData::acceptedHandOffFile(const std::str
     if (!url || !url->isFileUrl())
         return std::nullopt;
     std::error_code error;
-    auto expected = std::filesystem::weakly_canonical(base::Paths::groupContainer() / "temp" / "action-temp-file", error);
+    auto expected
+        = std::filesystem::weakly_canonical(base::Paths::groupContainer() / "temp" / "action-temp-file", error);
     if (error)
         return std::nullopt;
     auto given = std::filesystem::weakly_canonical(std::filesystem::path(url->path()), error);

@@ -15,17 +15,17 @@ namespace LMCanvasText {
 
 namespace {
 
-bool isPad()
-{
-    return !shell::AppData::shared().iphoneFlag;
-}
+    bool isPad()
+    {
+        return !shell::AppData::shared().iphoneFlag;
+    }
 
-bool sameColour(const std::optional<gfx::Color>& a, const std::optional<gfx::Color>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return *a == *b;
-}
+    bool sameColour(const std::optional<gfx::Color>& a, const std::optional<gfx::Color>& b)
+    {
+        if (!a || !b)
+            return !a && !b;
+        return *a == *b;
+    }
 
 } // namespace
 
@@ -101,9 +101,11 @@ Ref<LMTextObjectView> addFixedText(
 {
     switch (kind) {
     case FixedKind::Heading:
-        return addTextObject(canvas, text, LM_BUBBLE_TYPE::none, "Arial-BoldMT", alignment, underline, isPad() ? 80 : 50);
+        return addTextObject(
+            canvas, text, LM_BUBBLE_TYPE::none, "Arial-BoldMT", alignment, underline, isPad() ? 80 : 50);
     case FixedKind::Subheading:
-        return addTextObject(canvas, text, LM_BUBBLE_TYPE::none, "Arial-BoldMT", alignment, underline, isPad() ? 50 : 30);
+        return addTextObject(
+            canvas, text, LM_BUBBLE_TYPE::none, "Arial-BoldMT", alignment, underline, isPad() ? 50 : 30);
     case FixedKind::SmallText:
         return addTextObject(canvas, text, LM_BUBBLE_TYPE::none, "Arial", alignment, underline, isPad() ? 32 : 17);
     }
@@ -132,14 +134,14 @@ WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView& canvas)
 
 namespace {
 
-Ref<LMEnterTextVC> makeEntry()
-{
-    LMEnterTextVC::registerScene();
-    auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
-    entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
-    entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-    return entry;
-}
+    Ref<LMEnterTextVC> makeEntry()
+    {
+        LMEnterTextVC::registerScene();
+        auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
+        entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+        entry->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+        return entry;
+    }
 
 } // namespace
 
@@ -200,14 +202,14 @@ void addFixedTextFromEntry(
 
 namespace {
 
-// The current canvas and its active object when both exist.
-std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
-{
-    auto canvas = currentEditorView;
-    if (!canvas || !canvas->activeObjectView || !canvas->imgView)
-        return {};
-    return { canvas, canvas->activeObjectView };
-}
+    // The current canvas and its active object when both exist.
+    std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
+    {
+        auto canvas = currentEditorView;
+        if (!canvas || !canvas->activeObjectView || !canvas->imgView)
+            return {};
+        return { canvas, canvas->activeObjectView };
+    }
 
 } // namespace
 

@@ -49,8 +49,7 @@ Ref<LMEnterTextVC> presentTextEntryForObject(ui::ViewController* presenter, LMTe
 void editTextObject(ui::ViewController* presenter, LMEditorView&, LMTextObjectView&);
 // The fixed kinds from the entry screen; `beforeAdding` runs first (the editing screen closes its panels).
 // The completion holds the canvas weakly.
-void addFixedTextFromEntry(
-    ui::ViewController* presenter, LMEditorView&, FixedKind, std::function<void()> beforeAdding);
+void addFixedTextFromEntry(ui::ViewController* presenter, LMEditorView&, FixedKind, std::function<void()> beforeAdding);
 // The text panel's duplicate and layer-order commands on the active object of the current canvas (nothing
 // without one).
 LMEditTextCanvasActions textPanelCanvasActions();

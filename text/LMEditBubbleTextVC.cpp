@@ -231,7 +231,8 @@ void LMEditBubbleTextVC::onTextColor()
     if (!textObj)
         return;
     auto self = std::static_pointer_cast<LMEditBubbleTextVC>(shared_from_this());
-    text_panels::pushFillPicker(*this, *textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
+    text_panels::pushFillPicker(
+        *this, *textObj, std::static_pointer_cast<controls::LMMainCustomColorPickerDelegate>(self));
 }
 
 void LMEditBubbleTextVC::didChangeFill(

@@ -108,10 +108,8 @@ void LMEditMemeTextVC::viewDidLoad()
     toolPickerView->setDelegate(this);
     toolPickerView->setFont(text::Font::boldSystemFont(13));
     toolPickerView->setHighlightedFont(text::Font::boldSystemFont(13));
-    toolPickerView->setTextColor(
-        text_panels::panelColor("text_subtool_default", gfx::Color::white()));
-    toolPickerView->setHighlightedTextColor(
-        text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
+    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
+    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
     toolPickerView->setInteritemSpacing(25);
     toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
     toolPickerView->setMaskDisabled(false);

@@ -52,7 +52,6 @@ std::string formatted(const char* format, double value)
     return buffer;
 }
 
-
 void setColorButton(controls::LMColorButton& button, std::optional<gfx::Color> color)
 {
     button.setColor(color);
@@ -273,8 +272,8 @@ void LMEditTextVC::loadView()
     curveSlider->setAccessibilityIdentifier("curveSlider");
     curveSlider->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     curveSlider->addAction([this](ui::Control&) { changeCurve(); }, ui::ControlEvent::ValueChanged);
-    curveSlider->addAction([this](ui::Control&) { changeCurve(); },
-        ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside);
+    curveSlider->addAction(
+        [this](ui::Control&) { changeCurve(); }, ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside);
     viewCurve->addSubview(curveSlider);
     lblCurveValue = label(*viewCurve, "0", { width - 45, 8, 40, 30 });
     lblCurveValue->setAccessibilityIdentifier("lblCurveValue");
@@ -540,7 +539,8 @@ void LMEditTextVC::updateAlignmentButtons()
     default:
         return;
     }
-    selected->setBackgroundColor(text_panels::panelColor("text_alignment_background", gfx::Color(0.17, 0.17, 0.18)).resolved());
+    selected->setBackgroundColor(
+        text_panels::panelColor("text_alignment_background", gfx::Color(0.17, 0.17, 0.18)).resolved());
 }
 
 void LMEditTextVC::setAlignment(text::TextAlignment alignment)
@@ -814,11 +814,11 @@ Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, 
         current = textObj->textAnimation ? textObj->textAnimation->type : LM_Text_EFFECT_Type::_none;
     bool selected = current && *current == item.type;
     icon->layer().setBorderWidth(selected ? 2.0 : 1.0);
-    icon->layer().setBorderColor(
-        text_panels::panelColor(selected ? "borderBlue" : "borderGray", selected ? gfx::Color(0.2, 0.55, 1) : gfx::Color::fromWhite(0.5))
-            .resolved());
-    title->setTextColor(
-        text_panels::panelColor(selected ? "textWhite" : "textLightWhite", selected ? gfx::Color::white() : gfx::Color::fromWhite(0.7)));
+    icon->layer().setBorderColor(text_panels::panelColor(
+        selected ? "borderBlue" : "borderGray", selected ? gfx::Color(0.2, 0.55, 1) : gfx::Color::fromWhite(0.5))
+                                     .resolved());
+    title->setTextColor(text_panels::panelColor(
+        selected ? "textWhite" : "textLightWhite", selected ? gfx::Color::white() : gfx::Color::fromWhite(0.7)));
     return cell;
 }
 

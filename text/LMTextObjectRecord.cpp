@@ -21,9 +21,9 @@
 
 namespace {
 
+using document_fields::flag;
 using document_fields::number;
 using document_fields::numberIfNumber;
-using document_fields::flag;
 using document_fields::optionalString;
 
 // Whole numbers outside 0..0xFFFFFF would print more than six digits and read as another colour: keep the

@@ -13,7 +13,8 @@ namespace text_panels {
 
 ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback)
 {
-    return ui::DynamicColor(ui::ColorCatalog::shared().color(name, ui::DynamicColor(fallback)).resolved(ui::InterfaceStyle::Dark));
+    return ui::DynamicColor(
+        ui::ColorCatalog::shared().color(name, ui::DynamicColor(fallback)).resolved(ui::InterfaceStyle::Dark));
 }
 
 namespace {
@@ -71,8 +72,8 @@ void configureValueSlider(
     slider.setLeftHandleHidden(true);
 }
 
-void pushFillPicker(
-    ui::ViewController& panel, LMTextObjectView& text, std::shared_ptr<controls::LMMainCustomColorPickerDelegate> delegate)
+void pushFillPicker(ui::ViewController& panel, LMTextObjectView& text,
+    std::shared_ptr<controls::LMMainCustomColorPickerDelegate> delegate)
 {
     auto picker = controls::LMToolBaseVC::instantiate<controls::LMMainCustomColorPicker>(
         controls::LMMainCustomColorPicker::kIdentifier);

@@ -39,7 +39,8 @@ void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, dou
 ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback);
 
 // Pushes the fill picker (colours and pictures) onto the panel's navigation, set up from the text's fill.
-void pushFillPicker(ui::ViewController& panel, LMTextObjectView&, std::shared_ptr<controls::LMMainCustomColorPickerDelegate>);
+void pushFillPicker(
+    ui::ViewController& panel, LMTextObjectView&, std::shared_ptr<controls::LMMainCustomColorPickerDelegate>);
 
 // Shows the text's fill image at its current angle and scale.
 void applyFillImageTransform(LMTextObjectView&);

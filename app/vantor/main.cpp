@@ -16,10 +16,10 @@ namespace {
 // The controls reach the web API through slots, so that they do not depend on its client.
 void connectControlsToServices()
 {
-    controls::LMAPIHelperSeam::searchAssetList() = [](const std::string& url, const std::string& method,
-                                                       bool withToken, controls::LMAPIHelperSeam::Completion done) {
-        services::LMAPIHelper::searchAssetList(url, method, std::nullopt, withToken,
-            services::LMParameterEncoding::URL, [done](bool success, const std::optional<shell::LMAssetList>& list) {
+    controls::LMAPIHelperSeam::searchAssetList() = [](const std::string& url, const std::string& method, bool withToken,
+                                                       controls::LMAPIHelperSeam::Completion done) {
+        services::LMAPIHelper::searchAssetList(url, method, std::nullopt, withToken, services::LMParameterEncoding::URL,
+            [done](bool success, const std::optional<shell::LMAssetList>& list) {
                 if (list)
                     done(success, *list);
                 else

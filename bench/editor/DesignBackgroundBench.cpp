@@ -50,8 +50,8 @@ public:
         canvas->setupEditor();
         canvas->setDesignBackgroundImage(twelveMegapixels(), true);
         loop.advance(1);
-        compositor = std::make_unique<ui::Compositor>(
-            loop, std::static_pointer_cast<ui::Layer>(window->layer().shared_from_this()), gfx::Size { 390, 844 },
+        compositor = std::make_unique<ui::Compositor>(loop,
+            std::static_pointer_cast<ui::Layer>(window->layer().shared_from_this()), gfx::Size { 390, 844 },
             ui::Screen::main().scale());
         compositor->renderFrame();
     }
@@ -71,8 +71,7 @@ public:
 
 // Gesture steps back and forth, each drawn; counts how often the filter chain drew the picture again and
 // how often the container's shadow was blurred again.
-template<typename Step>
-void runDesignSteps(benchmark::State& state, DesignScene& scene, Step step)
+template<typename Step> void runDesignSteps(benchmark::State& state, DesignScene& scene, Step step)
 {
     auto& design = *scene.canvas->mDesignImgView;
     auto contents = design.layer().contents();

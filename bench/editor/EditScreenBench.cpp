@@ -96,13 +96,14 @@ const std::vector<uint8_t>& twelveMegapixelJpeg()
     static std::vector<uint8_t> bytes = [] {
         auto bitmap = gfx::BitmapContext::create({ 4000, 3000 }, 1).valueOrFixme();
         auto& context = bitmap->context();
-        context.drawLinearGradient(gfx::Gradient({ gfx::Color(0.1, 0.4, 0.8), gfx::Color(0.9, 0.6, 0.2) }), { 0, 0 },
-            { 4000, 3000 });
+        context.drawLinearGradient(
+            gfx::Gradient({ gfx::Color(0.1, 0.4, 0.8), gfx::Color(0.9, 0.6, 0.2) }), { 0, 0 }, { 4000, 3000 });
         std::mt19937 random(3);
         std::uniform_real_distribution<double> unit(0, 1);
         for (int shape = 0; shape < 200; ++shape) {
             context.setFillColor(gfx::Color(unit(random), unit(random), unit(random), 0.7));
-            context.fillEllipseIn({ unit(random) * 3800, unit(random) * 2800, 40 + unit(random) * 300, 40 + unit(random) * 300 });
+            context.fillEllipseIn(
+                { unit(random) * 3800, unit(random) * 2800, 40 + unit(random) * 300, 40 + unit(random) * 300 });
         }
         return gfx::encodeJpeg(*bitmap->makeImage(), 0.9).valueOrFixme();
     }();
@@ -146,7 +147,10 @@ void BM_OpenEditorOn12MPPhotoToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_OpenEditorOn12MPPhotoToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::vector<Ref<gfx::Image>> stickerPictures() { return benchsupport::stickerPictures(kObjectCount); }
+std::vector<Ref<gfx::Image>> stickerPictures()
+{
+    return benchsupport::stickerPictures(kObjectCount);
+}
 
 Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Ref<gfx::Image>>& pictures)
 {

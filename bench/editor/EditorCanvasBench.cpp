@@ -43,7 +43,10 @@ private:
     benchsupport::BenchHome m_home;
 };
 
-std::vector<Ref<gfx::Image>> stickerPictures() { return benchsupport::stickerPictures(kObjectCount); }
+std::vector<Ref<gfx::Image>> stickerPictures()
+{
+    return benchsupport::stickerPictures(kObjectCount);
+}
 
 Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures)
 {

@@ -55,8 +55,8 @@ const Ref<gfx::Image>& photo()
                 p[3] = 255;
             }
         }
-        return gfx::Image::fromRGBA(pixels.data(), { kPhotoWidth, kPhotoHeight }, std::size_t(kPhotoWidth) * 4,
-            gfx::AlphaFormat::Straight)
+        return gfx::Image::fromRGBA(
+            pixels.data(), { kPhotoWidth, kPhotoHeight }, std::size_t(kPhotoWidth) * 4, gfx::AlphaFormat::Straight)
             .value();
     }();
     return image;
@@ -98,9 +98,8 @@ void BM_CanvasPhotoChainStrengthDrag(benchmark::State& state)
 {
     LMEffectTextureLoader::Configuration configuration;
     configuration.baseURL = [] { return base::Url::parse("https://content.example/effects/"); };
-    configuration.fetch = [](const base::Url&, LMEffectTextureLoader::Completion completion) {
-        completion(leakTexture());
-    };
+    configuration.fetch
+        = [](const base::Url&, LMEffectTextureLoader::Completion completion) { completion(leakTexture()); };
     LMEffectTextureLoader loader(std::move(configuration));
     auto view = std::make_shared<NullView>();
     auto chain = LMPhotoEffectChain::create(nullptr, &loader);
@@ -125,9 +124,8 @@ BENCHMARK(BM_CanvasPhotoChainStrengthDrag)->Unit(benchmark::kMillisecond)->UseRe
 // overlay faded once outside the loop.
 void BM_SameFiltersAlone(benchmark::State& state)
 {
-    auto context = gfx::BitmapContext::create(
-        { kContainer.width * kScreenScale, kContainer.height * kScreenScale }, 1)
-                       .value();
+    auto context
+        = gfx::BitmapContext::create({ kContainer.width * kScreenScale, kContainer.height * kScreenScale }, 1).value();
     context->context().drawImage(*photo(), { { 0, 0 }, context->size() });
     auto source = LMGpuStaticImageSource::create(context->makeImage());
     std::vector<Ref<LMGpuBaseFilter>> filters {

@@ -149,8 +149,8 @@ void BM_BucketUpload(benchmark::State& state)
     for (auto _ : state) {
         bool done = false;
         bool ok = false;
-        services::LMAPIHelper::uploadToBucket(bucket, body, "image/png", policy, 200,
-            [&](bool success, std::optional<std::string>) {
+        services::LMAPIHelper::uploadToBucket(
+            bucket, body, "image/png", policy, 200, [&](bool success, std::optional<std::string>) {
                 ok = success;
                 done = true;
             });
@@ -228,8 +228,8 @@ std::string noisePng(int width, int height, int seed)
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(random() & 0xff);
-    auto image = gfx::Image::fromRGBA(pixels.data(), { width, height }, static_cast<std::size_t>(width * 4),
-        gfx::AlphaFormat::Premultiplied)
+    auto image = gfx::Image::fromRGBA(
+        pixels.data(), { width, height }, static_cast<std::size_t>(width * 4), gfx::AlphaFormat::Premultiplied)
                      .value();
     auto png = gfx::encodePng(*image).value();
     return std::string(png.begin(), png.end());
@@ -255,8 +255,10 @@ void BM_ProjectOfTwentySprites(benchmark::State& state)
         children.push_back({ { "type", "Sprite" }, { "dataUrl", "data/" + name } });
     }
     std::ofstream(folder / "thumbnail.png", std::ios::binary) << noisePng(1080, 1350, 99);
-    std::ofstream(folder / "web-project.lumetto") << base::Json { { "id", id }, { "stage", { { "children", children } } } }.dump();
-    std::ofstream(folder / "project.lumetto") << base::Json { { "id", id }, { "stage", { { "children", children } } } }.dump();
+    std::ofstream(folder / "web-project.lumetto")
+        << base::Json { { "id", id }, { "stage", { { "children", children } } } }.dump();
+    std::ofstream(folder / "project.lumetto")
+        << base::Json { { "id", id }, { "stage", { { "children", children } } } }.dump();
     for (auto _ : state) {
         std::optional<bool> result;
         services::LMProjectUpload::uploadProjectToWeb(id, [&](bool success) { result = success; });
@@ -279,15 +281,16 @@ const std::filesystem::path& photoFile()
         auto bitmap = gfx::BitmapContext::create({ 4000, 3000 }, 1, gfx::Opaque::Yes).value();
         std::mt19937 random(3);
         for (int i = 0; i < 400; ++i) {
-            bitmap->context().setFillColor(gfx::Color::fromRGBA8(static_cast<int>(random() % 256),
-                static_cast<int>(random() % 256), static_cast<int>(random() % 256)));
-            bitmap->context().fillEllipseIn({ static_cast<double>(random() % 4000), static_cast<double>(random() % 3000),
-                static_cast<double>(100 + random() % 900), static_cast<double>(100 + random() % 900) });
+            bitmap->context().setFillColor(gfx::Color::fromRGBA8(
+                static_cast<int>(random() % 256), static_cast<int>(random() % 256), static_cast<int>(random() % 256)));
+            bitmap->context().fillEllipseIn(
+                { static_cast<double>(random() % 4000), static_cast<double>(random() % 3000),
+                    static_cast<double>(100 + random() % 900), static_cast<double>(100 + random() % 900) });
         }
         auto jpeg = gfx::encodeJpeg(*bitmap->makeImage(), 0.9).value();
         auto file = folder / "photo.jpg";
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
-            static_cast<std::streamsize>(jpeg.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
         return file;
     }();
     return path;

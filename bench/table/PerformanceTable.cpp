@@ -290,15 +290,15 @@ void filterRows(double floorMs)
         args.setTexture(1, pass.input.get());
         args.setBytes(0, pass.parameter.data(), pass.parameter.size());
         serialMs += best(3, [&] {
-            metal::runKernel(function->info().function(), args, uint32_t(kWidth), uint32_t(kHeight),
-                metal::Threading::Serial);
+            metal::runKernel(
+                function->info().function(), args, uint32_t(kWidth), uint32_t(kHeight), metal::Threading::Serial);
         }).wallMs;
     }
     size_t threads = base::ThreadPool::shared().threadCount() + 1;
     double speedUp = serialMs / chainMs;
     printRow("colour chain: speed-up over one thread", format("%.2fx", speedUp),
-        format("%.0f threads", double(threads)), speedUp / double(threads),
-        "near-linear (>= 0.75 of the threads)", speedUp / double(threads) >= 0.75);
+        format("%.0f threads", double(threads)), speedUp / double(threads), "near-linear (>= 0.75 of the threads)",
+        speedUp / double(threads) >= 0.75);
     if (auto peer = vipsPeer({ "chain" })) {
         double vipsMs = *field(peer->output, "wall_ms");
         printRow("colour chain (3 passes) vs libvips in-process", format("%.2f ms", chainMs),
@@ -320,8 +320,8 @@ void filterRows(double floorMs)
     }
     // The float arithmetic as reference: the fixed-point result must stay within one level of it.
     auto reference = makeTexture(kWidth, kHeight);
-    (void)metal::convolveSeparable(*photo(), *reference, blur.weights(), blur.weights(), metal::Threading::Parallel,
-        metal::Arithmetic::Float);
+    (void)metal::convolveSeparable(
+        *photo(), *reference, blur.weights(), blur.weights(), metal::Threading::Parallel, metal::Arithmetic::Float);
     int difference = 0;
     for (size_t y = 0; y < kHeight; ++y) {
         const uint8_t* p = blurred->row(y);
@@ -396,8 +396,8 @@ void gifRow()
         ourBytes = writer.encode().value().size();
     });
     std::filesystem::path peerGif = workFolder() / "ffmpeg-global.gif";
-    std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
-        "-s", "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
+    std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+        "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
         "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", peerGif.string() };
     ChildResult peer;
     for (int i = 0; i < 3; ++i) {
@@ -439,8 +439,8 @@ void videoToGifRow(const std::string& self)
     // 20 s of 1080p; the GIF at full size, at a few frames per second so the row takes a minute, not ten.
     const char* fps = std::getenv("VANTOR_TABLE_GIF_FPS") ? std::getenv("VANTOR_TABLE_GIF_FPS") : "4";
     std::filesystem::path movie = workFolder() / "movie-1080p.mp4";
-    if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30",
-                      "-t", "20", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie.string() })
+    if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t",
+                      "20", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie.string() })
              .ok) {
         std::printf("video -> GIF row skipped: ffmpeg could not make the movie\n");
         return;
@@ -455,7 +455,8 @@ void videoToGifRow(const std::string& self)
     };
     ChildResult eight
         = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=8" });
-    ChildResult two = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
+    ChildResult two
+        = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
     std::filesystem::path peerGif = workFolder() / "ffmpeg-1080p.gif";
     ChildResult peer = measured({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
         std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0",
@@ -466,8 +467,8 @@ void videoToGifRow(const std::string& self)
     }
     std::string label = std::string("video -> GIF 20 s 1080p at ") + fps + " fps: peak";
     printRow(label + " (8 threads)", format("%.0f MB", eight.peakMegabytes),
-        format("%.0f MB ffmpeg", peer.peakMegabytes), eight.peakMegabytes / peer.peakMegabytes,
-        "<= 1.2x ffmpeg's peak", eight.peakMegabytes <= 1.2 * peer.peakMegabytes);
+        format("%.0f MB ffmpeg", peer.peakMegabytes), eight.peakMegabytes / peer.peakMegabytes, "<= 1.2x ffmpeg's peak",
+        eight.peakMegabytes <= 1.2 * peer.peakMegabytes);
     printRow(label + " (2 threads)", format("%.0f MB", two.peakMegabytes), format("%.0f MB at 8", eight.peakMegabytes),
         two.peakMegabytes / eight.peakMegabytes, "independent of core count",
         std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
@@ -515,8 +516,9 @@ void h264Row()
     }
     if (!peer.ok)
         return;
-    printRow("H.264 1080x1920, 60 frames: wall", format("%.0f ms", ours.wallMs), format("%.0f ms ffmpeg CLI", peer.wallMs),
-        ours.wallMs / peer.wallMs, "<= 1.0x ffmpeg CLI", ours.wallMs <= peer.wallMs);
+    printRow("H.264 1080x1920, 60 frames: wall", format("%.0f ms", ours.wallMs),
+        format("%.0f ms ffmpeg CLI", peer.wallMs), ours.wallMs / peer.wallMs, "<= 1.0x ffmpeg CLI",
+        ours.wallMs <= peer.wallMs);
 }
 
 void pngRow()
@@ -527,7 +529,8 @@ void pngRow()
     std::filesystem::path raw = workFolder() / "png-3240.rgba";
     {
         std::vector<uint8_t> rgba = picture->toRGBA(gfx::AlphaFormat::Straight);
-        std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size()));
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size()));
     }
     auto peer = vipsPeer({ "png", raw.string(), "3240", "3240", "3" });
     if (!peer) {

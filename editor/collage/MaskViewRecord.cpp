@@ -22,8 +22,8 @@
 
 namespace {
 
-using document_fields::number;
 using document_fields::flag;
+using document_fields::number;
 using document_fields::optionalString;
 
 // A cell photo larger than this is not one the editor wrote; refusing it early keeps a hostile address from

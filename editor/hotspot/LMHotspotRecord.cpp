@@ -27,8 +27,8 @@
 
 namespace {
 
-using document_fields::number;
 using document_fields::flag;
+using document_fields::number;
 using document_fields::optionalString;
 
 constexpr std::string_view kSvgDataPrefix = "data:image/svg+xml;utf8,";

@@ -82,7 +82,8 @@ bool LMCustomCanvasSizeVC::isDigitsOnly(std::string_view text)
     return text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool LMCustomCanvasSizeVC::textFieldShouldChangeCharacters(ui::TextField&, text::TextRange, std::string_view replacement)
+bool LMCustomCanvasSizeVC::textFieldShouldChangeCharacters(
+    ui::TextField&, text::TextRange, std::string_view replacement)
 {
     return replacement.empty() || isDigitsOnly(replacement);
 }

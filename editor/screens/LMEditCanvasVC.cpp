@@ -66,7 +66,8 @@ void LMEditCanvasVC::loadView()
     root->addSubview(title);
 
     btnAddBg = panelButton("btnAddBg", "Add Image", { 10, 60, 110, 44 });
-    btnAddBg->addAction([this](ui::Control&) {
+    btnAddBg->addAction(
+        [this](ui::Control&) {
             if (auto canvas = mEditorView.lock())
                 canvas->pickBackgroundImage();
         },

@@ -21,7 +21,9 @@ class Switch;
 
 // The canvas settings panel: adds or deletes the background image, opens the size list, sets the
 // background colour and switches the background to transparent. A bottom tool panel. Main thread.
-class LMEditCanvasVC : public controls::LMToolBaseVC, public LMCanvasSettingsPanel, public LMCustomeCanvasSizeVCDelegate {
+class LMEditCanvasVC : public controls::LMToolBaseVC,
+                       public LMCanvasSettingsPanel,
+                       public LMCustomeCanvasSizeVCDelegate {
 public:
     static constexpr const char* kClassName = "LMEditCanvasVC";
 

@@ -532,8 +532,8 @@ void LMEditMainVC::showSaveFailedAlert(const std::string& message)
     auto alert = ui::AlertController::create(std::string(), message, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
-    alert->addAction(ui::AlertAction::create(kLeaveWithoutSavingTitle, ui::AlertActionStyle::Destructive,
-        [weakSelf](ui::AlertAction&) {
+    alert->addAction(ui::AlertAction::create(
+        kLeaveWithoutSavingTitle, ui::AlertActionStyle::Destructive, [weakSelf](ui::AlertAction&) {
             if (auto self = weakSelf.lock())
                 self->closeEditor(true);
         }));
@@ -618,7 +618,7 @@ void LMEditMainVC::showExportCover()
 void LMEditMainVC::removeExportCover()
 {
     for (auto* cover = view().viewWithTag(kExportCoverTag); cover && cover != &view();
-        cover = view().viewWithTag(kExportCoverTag))
+         cover = view().viewWithTag(kExportCoverTag))
         cover->removeFromSuperview();
 }
 

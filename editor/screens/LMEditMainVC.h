@@ -9,13 +9,13 @@
 #include "controls/LMToolPanelHost.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
-#include "shell/EditorInputs.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Size.h"
 #include "shell/AppEnumerations.h"
+#include "shell/EditorInputs.h"
 #include "text/LMTextObjectViewDelegate.h"
 
 class LMBackupManager;
@@ -216,7 +216,6 @@ public:
     void pushTextPanel(LMObjectView*);
     // LMTextObjectViewDelegate: a text asks to be edited in the entry screen.
     void textObjectViewDidSelectEdit(LMTextObjectView&) override;
-
 
     // controls::LMToolPanelHost.
     void fitEditorAbovePanel(double panelHeight, bool animated) override { fitEditorAbovePanel(animated, panelHeight); }

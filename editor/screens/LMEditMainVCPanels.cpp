@@ -228,11 +228,11 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
     // The canvas itself waits: its add-background flag tells the design background from a new image object.
     LMPhotoPickRequest request;
     request.isEnableCropCutout = isEnableCropCutout;
-    request.didChooseImage = [weakCanvas = mEditorView](const Ref<gfx::Image>& picture,
-                                 const std::optional<std::string>& url) {
-        if (auto canvas = weakCanvas.lock())
-            canvas->applyPickedPhoto(picture, url);
-    };
+    request.didChooseImage
+        = [weakCanvas = mEditorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
+              if (auto canvas = weakCanvas.lock())
+                  canvas->applyPickedPhoto(picture, url);
+          };
     presentPhotoPickerFor(std::move(request));
 }
 
@@ -246,8 +246,8 @@ void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
     configuration.filter = photos::PhotoPickerFilter::Images;
     // The picker dismisses itself; it is known to its completion only weakly.
     auto shown = std::make_shared<WeakRef<ui::ViewController>>();
-    auto picker = base::makeRef<photos::PhotoPicker>(configuration,
-        [shown, request = std::move(request)](std::vector<photos::PhotoPickerResult> picked) {
+    auto picker = base::makeRef<photos::PhotoPicker>(
+        configuration, [shown, request = std::move(request)](std::vector<photos::PhotoPickerResult> picked) {
             if (auto screen = shown->lock())
                 screen->dismiss(true);
             if (!picked.empty())

@@ -78,15 +78,15 @@ void LMEditMainVC::installTextTools()
             canvas->addTextTemplate(document);
     };
     // Holds the canvas until the entry screen that asked goes away.
-    add.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
-                      bool underline) {
-        auto screen = lockScreen(weak);
-        auto canvas = screen ? screen->mEditorView.lock() : nullptr;
-        if (!canvas)
-            return;
-        screen->popBottomToolsToRoot();
-        LMCanvasText::addText(*canvas, text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
-    };
+    add.addText
+        = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) {
+              auto screen = lockScreen(weak);
+              auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+              if (!canvas)
+                  return;
+              screen->popBottomToolsToRoot();
+              LMCanvasText::addText(*canvas, text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
+          };
     add.isMemeCanvas = [weak] {
         auto screen = lockScreen(weak);
         auto canvas = screen ? screen->mEditorView.lock() : nullptr;

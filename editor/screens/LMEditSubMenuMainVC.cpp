@@ -72,8 +72,7 @@ void LMEditSubMenuMainVC::loadView()
     btnVideoPlay->setAccessibilityIdentifier("btnVideoPlay");
     btnVideoPlay->setTitle(std::string("▶"));
     btnVideoPlay->setTitle(std::string("❚❚"), ui::ControlState::Selected);
-    btnVideoPlay->addAction(
-        [this](ui::Control&) { btnVideoPlay->setSelected(!btnVideoPlay->isSelected()); },
+    btnVideoPlay->addAction([this](ui::Control&) { btnVideoPlay->setSelected(!btnVideoPlay->isSelected()); },
         ui::ControlEvent::TouchUpInside);
     viewVideoPlayButton->addSubview(btnVideoPlay);
     root->addSubview(viewVideoPlayButton);
@@ -102,8 +101,8 @@ void LMEditSubMenuMainVC::buildToolList()
         viewVideoPlayButton->setHidden(false);
     auto target = shell::AppData::shared().appTarget;
     toolList.clear();
-    for (auto type : editToolTypes(lmMode, canvas != nullptr, canvas && canvas->isEmojiEditMode,
-             canvas && canvas->mIsEditableVideo))
+    for (auto type :
+        editToolTypes(lmMode, canvas != nullptr, canvas && canvas->isEmojiEditMode, canvas && canvas->mIsEditableVideo))
         toolList.push_back(base::makeRef<LMEditToolItem>(type, target));
     toolCollectionView->setDataSource(this);
     toolCollectionView->setDelegate(this);

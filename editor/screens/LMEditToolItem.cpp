@@ -110,20 +110,21 @@ LMEditToolItem::LMEditToolItem(LM_EDIT_TOOL_TYPE type, shell::LM_APP_TARGET targ
 {
 }
 
-std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(shell::LM_MODE mode, bool hasCanvas, bool isEmojiEditMode, bool isEditableVideo)
+std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
+    shell::LM_MODE mode, bool hasCanvas, bool isEmojiEditMode, bool isEditableVideo)
 {
     using T = LM_EDIT_TOOL_TYPE;
     // The emoji parts come in this order, not in the order of the enumeration.
-    static constexpr T kEmojiParts[] = { T::_EMOJI_BODY, T::_EMOJI_EYE, T::_EMOJI_MOUTH, T::_EMOJI_HAIR,
-        T::_EMOJI_NOSE, T::_EMOJI_HAT, T::_EMOJI_PROP, T::_EMOJI_HAND };
+    static constexpr T kEmojiParts[] = { T::_EMOJI_BODY, T::_EMOJI_EYE, T::_EMOJI_MOUTH, T::_EMOJI_HAIR, T::_EMOJI_NOSE,
+        T::_EMOJI_HAT, T::_EMOJI_PROP, T::_EMOJI_HAND };
     std::vector<T> tools;
     tools.reserve(std::size(kEmojiParts) + 9);
     if (hasCanvas && isEmojiEditMode) {
         for (auto part : kEmojiParts)
             tools.push_back(part);
     }
-    bool stillCanvasMode = mode == shell::LM_MODE::_DESIGN || mode == shell::LM_MODE::_PHOTO
-        || mode == shell::LM_MODE::_TOUCHUP;
+    bool stillCanvasMode
+        = mode == shell::LM_MODE::_DESIGN || mode == shell::LM_MODE::_PHOTO || mode == shell::LM_MODE::_TOUCHUP;
     bool canvasTools = stillCanvasMode && hasCanvas && !isEditableVideo;
     if (canvasTools)
         tools.push_back(T::_BACKGROUND);

@@ -26,7 +26,8 @@ void LMObjectUnlockVC::loadView()
         button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
         auto action = item.action;
         button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
-        button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+        button->setAutoresizingMask(
+            ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
         root->addSubview(button);
     }
     setView(root);

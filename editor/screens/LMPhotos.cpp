@@ -51,8 +51,8 @@ void LMPhotos::saveImageData(bool granted, std::string data, Completion completi
             completion(false);
         return;
     }
-    m_library.saveImageData(std::vector<uint8_t>(data.begin(), data.end()),
-        [completion](base::Expected<std::filesystem::path> saved) {
+    m_library.saveImageData(
+        std::vector<uint8_t>(data.begin(), data.end()), [completion](base::Expected<std::filesystem::path> saved) {
             if (completion)
                 completion(saved.hasValue());
         });
@@ -81,8 +81,8 @@ void LMPhotos::showPermissionAlert(ui::ViewController* presenter)
     if (!presenter)
         return;
     auto alert = ui::AlertController::create(std::string(kPermissionTitle), permissionMessage());
-    alert->addAction(ui::AlertAction::create("Settings", ui::AlertActionStyle::Destructive,
-        [](ui::AlertAction&) { base::log("Settings opened: false"); }));
+    alert->addAction(ui::AlertAction::create(
+        "Settings", ui::AlertActionStyle::Destructive, [](ui::AlertAction&) { base::log("Settings opened: false"); }));
     alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Default));
     presenter->present(alert, true);
 }

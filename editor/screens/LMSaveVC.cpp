@@ -101,12 +101,12 @@ void LMSaveVC::loadView()
 
     double y = bounds.size.height - 210;
     double optionWidth = (width - 50) / 2;
-    viewSaveImage = optionView("viewSaveImage", "btnSaveImage", "Save Image", { 20, y, optionWidth, 50 },
-        [this] { saveImage(); });
-    viewSaveGIF = optionView("viewSaveGIF", "btnSaveGIF", "Save GIF", { 30 + optionWidth, y, optionWidth, 50 },
-        [this] { saveGIF(); });
-    viewSaveVideo = optionView("viewSaveVideo", "btnSaveVideo", "Save Video", { 20, y + 60, optionWidth, 50 },
-        [this] { saveVideo(); });
+    viewSaveImage = optionView(
+        "viewSaveImage", "btnSaveImage", "Save Image", { 20, y, optionWidth, 50 }, [this] { saveImage(); });
+    viewSaveGIF = optionView(
+        "viewSaveGIF", "btnSaveGIF", "Save GIF", { 30 + optionWidth, y, optionWidth, 50 }, [this] { saveGIF(); });
+    viewSaveVideo = optionView(
+        "viewSaveVideo", "btnSaveVideo", "Save Video", { 20, y + 60, optionWidth, 50 }, [this] { saveVideo(); });
     viewShare = optionView("viewShare", "btnShare", "Share", { 30 + optionWidth, y + 60, optionWidth, 50 },
         [this] { presentShareSheet(); });
     for (auto& option : { viewSaveImage, viewSaveGIF, viewSaveVideo, viewShare })
@@ -171,9 +171,9 @@ void LMSaveVC::setupResultView()
             if (duration > 0 && duration <= kMaxDurationForConvertingGIF)
                 viewSaveGIF->setHidden(false);
             viewSaveVideo->setHidden(false);
-            m_endObserver = base::NotificationCenter::defaultCenter().addObserver(
-                av::kPlayerItemDidPlayToEndTimeNotification,
-                [this](const base::Notification& notification) { handleVideoEnd(notification); });
+            m_endObserver
+                = base::NotificationCenter::defaultCenter().addObserver(av::kPlayerItemDidPlayToEndTimeNotification,
+                    [this](const base::Notification& notification) { handleVideoEnd(notification); });
         }
         break;
     }
@@ -365,7 +365,11 @@ void LMSaveVC::showResultBanner(bool shared)
     lblAlert->setText(shared ? "😎 Shared!" : "😎 Saved to device!");
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMSaveVC>(shared_from_this()));
     layoutAlertViewTop = 0;
-    ui::View::animate(0.15, [this] { viewAlert->setFrame({ { 0, 0 }, viewAlert->bounds().size }); },
+    ui::View::animate(
+        0.15,
+        [this] {
+            viewAlert->setFrame({ { 0, 0 }, viewAlert->bounds().size });
+        },
         [weakSelf](bool) {
             auto self = weakSelf.lock();
             if (!self)

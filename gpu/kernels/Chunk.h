@@ -127,11 +127,13 @@ struct Chunk {
 // A shade that maps each colour component on its own, the same way wherever the texel is, and keeps alpha:
 // it says so with `static constexpr bool kPerChannel = true`.
 template<typename Shade>
-concept PerChannelShade = requires {
+concept PerChannelShade = requires
+{
     {
         Shade::kPerChannel
-    } -> std::convertible_to<bool>;
-} && Shade::kPerChannel;
+        } -> std::convertible_to<bool>;
+}
+&&Shade::kPerChannel;
 
 // What each byte of an opaque texel's channels becomes under a per-channel shade.
 struct ChannelTables {
@@ -177,8 +179,8 @@ template<typename Shade> bool makeChannelTables(const Shade& shade, ChannelTable
         uint32_t texel;
         std::memcpy(&texel, src + size_t(i) * 4, 4);
         uint32_t mapped = uint32_t(tables.red[(texel >> inRed) & 0xff]) << outRed
-            | uint32_t(tables.green[(texel >> 8) & 0xff]) << 8 | uint32_t(tables.blue[(texel >> inBlue) & 0xff]) << outBlue
-            | 0xff000000u;
+            | uint32_t(tables.green[(texel >> 8) & 0xff]) << 8
+            | uint32_t(tables.blue[(texel >> inBlue) & 0xff]) << outBlue | 0xff000000u;
         std::memcpy(dst + size_t(i) * 4, &mapped, 4);
     }
 }

@@ -11,8 +11,7 @@ namespace base {
 
 // A value or the Error that kept it from being made; shaped like std::expected so the standard type can
 // replace it. There is deliberately no operator bool: say hasValue().
-template<typename T>
-class [[nodiscard]] Expected {
+template<typename T> class [[nodiscard]] Expected {
 public:
     Expected(T value)
         : m_storage(std::in_place_index<0>, std::move(value))
@@ -42,8 +41,7 @@ private:
     std::variant<T, Error> m_storage;
 };
 
-template<>
-class [[nodiscard]] Expected<void> {
+template<> class [[nodiscard]] Expected<void> {
 public:
     Expected() = default;
     Expected(Error error)
@@ -63,17 +61,17 @@ private:
 #define VANTOR_CONCAT_INNER(a, b) a##b
 #define VANTOR_CONCAT(a, b) VANTOR_CONCAT_INNER(a, b)
 
-#define RETURN_IF_ERROR(expr)                      \
-    do {                                           \
-        auto&& vantorResult_ = (expr);             \
-        if (!vantorResult_.hasValue())             \
-            return vantorResult_.error();          \
+#define RETURN_IF_ERROR(expr)                                                                                          \
+    do {                                                                                                               \
+        auto&& vantorResult_ = (expr);                                                                                 \
+        if (!vantorResult_.hasValue())                                                                                 \
+            return vantorResult_.error();                                                                              \
     } while (0)
 
-#define VANTOR_ASSIGN_OR_RETURN_IMPL(tmp, decl, expr) \
-    auto&& tmp = (expr);                              \
-    if (!tmp.hasValue())                              \
-        return tmp.error();                           \
+#define VANTOR_ASSIGN_OR_RETURN_IMPL(tmp, decl, expr)                                                                  \
+    auto&& tmp = (expr);                                                                                               \
+    if (!tmp.hasValue())                                                                                               \
+        return tmp.error();                                                                                            \
     decl = std::move(tmp).value()
 
 #define ASSIGN_OR_RETURN(decl, expr) VANTOR_ASSIGN_OR_RETURN_IMPL(VANTOR_CONCAT(vantorTmp_, __LINE__), decl, expr)

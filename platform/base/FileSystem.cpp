@@ -80,7 +80,8 @@ Expected<void> writeFile(const std::filesystem::path& path, std::string_view byt
     return {};
 }
 
-Expected<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::optional<unsigned> permissions)
+Expected<void> writeFileAtomically(
+    const std::filesystem::path& path, std::string_view bytes, std::optional<unsigned> permissions)
 {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
@@ -97,7 +98,7 @@ Expected<void> writeFileAtomically(const std::filesystem::path& path, std::strin
     };
     // mkstemp makes the file private; keep the mode of the file being replaced, or the usual one.
     struct stat existing { };
-    mode_t mode = permissions ? static_cast<mode_t>(*permissions)
+    mode_t mode = permissions                  ? static_cast<mode_t>(*permissions)
         : ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
                                                : 0644;
     if (::fchmod(fd, mode) != 0)

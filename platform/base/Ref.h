@@ -6,21 +6,17 @@ namespace base {
 
 // Objects with reference semantics are shared; weak references are weak pointers, so a
 // released object really is gone.
-template<typename T>
-using Ref = std::shared_ptr<T>;
+template<typename T> using Ref = std::shared_ptr<T>;
 
-template<typename T>
-using WeakRef = std::weak_ptr<T>;
+template<typename T> using WeakRef = std::weak_ptr<T>;
 
-template<typename T, typename... Args>
-Ref<T> makeRef(Args&&... args)
+template<typename T, typename... Args> Ref<T> makeRef(Args&&... args)
 {
     return std::make_shared<T>(std::forward<Args>(args)...);
 }
 
 // Lets only T call a method that takes a PassKey<T>.
-template<typename T>
-class PassKey {
+template<typename T> class PassKey {
     friend T;
     constexpr PassKey() = default;
 };

@@ -255,8 +255,8 @@ base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(
 {
     if (frame.rect.isEmpty() || frame.indices.size() != static_cast<size_t>(frame.rect.width) * frame.rect.height)
         return notFilling().error();
-    return writeFrame(frame.rect, frame.indices, nullptr, transparentIndex < 0 ? NO_TRANSPARENT_COLOR : transparentIndex,
-        frame.disposal, delayCentiseconds);
+    return writeFrame(frame.rect, frame.indices, nullptr,
+        transparentIndex < 0 ? NO_TRANSPARENT_COLOR : transparentIndex, frame.disposal, delayCentiseconds);
 }
 
 } // namespace gfx

@@ -5,10 +5,10 @@
 
 #include "platform/base/Expected.h"
 #include "platform/gfx/Forward.h"
-#include "platform/gfx/GifStream.h"
-#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/GifFramePlanner.h"
 #include "platform/gfx/GifSharedPalette.h"
+#include "platform/gfx/GifStream.h"
+#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/IntRect.h"
 
 namespace gfx {

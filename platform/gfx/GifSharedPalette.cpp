@@ -64,7 +64,6 @@ struct GifSharedPalette::Quantiser {
     }
 };
 
-
 base::Expected<std::unique_ptr<GifSharedPalette>> GifSharedPalette::create(const GifWriter::Options& options)
 {
     auto quantiser = std::make_unique<Quantiser>();
@@ -204,8 +203,8 @@ base::Expected<GifIndexedPixels> GifSharedPalette::remap(const GifFramePixels& f
         }
     }
     if (!result) {
-        ASSIGN_OR_RETURN(result,
-            m_quantiser->makeExactResult(static_cast<float>(std::clamp(m_options.dithering, 0.0, 1.0))));
+        ASSIGN_OR_RETURN(
+            result, m_quantiser->makeExactResult(static_cast<float>(std::clamp(m_options.dithering, 0.0, 1.0))));
         // The same fixed colours give the same palette; another order would scramble the frame.
         const liq_palette* palette = liq_get_palette(result.get());
         bool same = palette->count * 4 == m_colorTable.size();
@@ -214,8 +213,8 @@ base::Expected<GifIndexedPixels> GifSharedPalette::remap(const GifFramePixels& f
         if (!same)
             return base::makeError(base::ErrorCode::Encode, "the shared GIF palette could not be repeated");
     }
-    std::unique_ptr<liq_image, LiqImageDeleter> image(liq_image_create_rgba(
-        m_quantiser->attr.get(), frame.rgba.data(), frame.rect.width, frame.rect.height, 0));
+    std::unique_ptr<liq_image, LiqImageDeleter> image(
+        liq_image_create_rgba(m_quantiser->attr.get(), frame.rgba.data(), frame.rect.width, frame.rect.height, 0));
     GifIndexedPixels indexed { frame.rect, std::vector<uint8_t>(frame.rgba.size()), frame.disposal };
     bool remapped = image
         && liq_write_remapped_image(result.get(), image.get(), indexed.indices.data(), indexed.indices.size())

@@ -119,8 +119,9 @@ base::Expected<std::vector<uint8_t>> GifWriter::encode() const
     };
 
     ASSIGN_OR_RETURN(std::unique_ptr<GifSharedPalette> palette, GifSharedPalette::create(m_options));
-    RETURN_IF_ERROR(planFrames(
-        [&](size_t, std::vector<GifFramePixels>& planned) -> base::Expected<void> { return palette->addColors(planned); }));
+    RETURN_IF_ERROR(planFrames([&](size_t, std::vector<GifFramePixels>& planned) -> base::Expected<void> {
+        return palette->addColors(planned);
+    }));
     RETURN_IF_ERROR(palette->makePalette());
 
     std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(count);

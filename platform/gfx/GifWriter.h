@@ -16,7 +16,8 @@ namespace gfx {
 // holds only the rectangle that changed, its unchanged pixels left transparent over what the frames
 // before drew.
 // Partly transparent pixels become fully transparent (below half alpha) or opaque, as GIF has one
-// transparent palette entry. Encoding quantises the frames in parallel and writes them in order. One owner; not for use from two threads at once.
+// transparent palette entry. Encoding quantises the frames in parallel and writes them in order. One owner; not for use
+// from two threads at once.
 class GifWriter {
 public:
     struct Options {

@@ -356,7 +356,6 @@ static std::tuple<Point, Point, Point> asCubic(const Path::Element& element, Poi
     return { element.points[0], element.points[1], element.points[2] };
 }
 
-
 Rect Path::bounds() const
 {
     BoundsAccumulator box;

@@ -89,7 +89,8 @@ base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
         ::close(probe);
         if (alive) {
             ::close(fd);
-            return base::makeError(base::ErrorCode::PermissionDenied, "another instance is running", socketPath.string());
+            return base::makeError(
+                base::ErrorCode::PermissionDenied, "another instance is running", socketPath.string());
         }
     }
     std::error_code ignored;

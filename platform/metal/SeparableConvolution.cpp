@@ -7,10 +7,10 @@
 #include "platform/metal/SeparableConvolution.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <cmath>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -272,8 +272,8 @@ namespace {
     // out = bias + w0 centre + sum over k of w[k] (low(k) + high(k)), for one block of 64 lanes; every product
     // is rounded down. Low and high give the lane pointers of tap k.
     template<typename Low, typename High>
-    [[gnu::always_inline]] inline void symmetricFixedBlock(uint16_t* out, const uint16_t* centre,
-        const uint16_t* weights, size_t taps, uint16_t bias, Low low, High high)
+    [[gnu::always_inline]] inline void symmetricFixedBlock(
+        uint16_t* out, const uint16_t* centre, const uint16_t* weights, size_t taps, uint16_t bias, Low low, High high)
     {
         const __m256i w0 = _mm256_set1_epi16(short(weights[0]));
         const __m256i start = _mm256_set1_epi16(short(bias));
@@ -410,7 +410,9 @@ namespace {
     {
         return false;
     }
-    void runFixedTile(const FixedJob&, size_t, size_t, size_t, size_t) { }
+    void runFixedTile(const FixedJob&, size_t, size_t, size_t, size_t)
+    {
+    }
 #endif
 
 } // namespace

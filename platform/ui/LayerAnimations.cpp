@@ -105,11 +105,10 @@ void Layer::addAnimation(const Ref<Animation>& animation, const std::string& key
     if (loop && std::isfinite(end)) {
         WeakRef<Layer> weakThis = weak_from_this();
         std::uint64_t id = running.id;
-        running.finishTimer
-            = loop->postAfter(std::max(0.0, end - now), [weakThis, id, groups = std::move(groups)] {
-                  if (auto layer = weakThis.lock())
-                      layer->animationDidReachEnd(id);
-              });
+        running.finishTimer = loop->postAfter(std::max(0.0, end - now), [weakThis, id, groups = std::move(groups)] {
+            if (auto layer = weakThis.lock())
+                layer->animationDidReachEnd(id);
+        });
     } else {
         running.heldGroups = std::move(groups);
     }

@@ -115,8 +115,8 @@ void LMFolderListVC::viewDidLoad()
 {
     setupCollectionView();
     observe(refreshProjectFoldersNotification, [this](const base::Notification&) { reloadFolderList(); });
-    observe(didUpdateFavoriteInProjectNotification,
-        [this](const base::Notification& note) { updateFavoriteCover(note); });
+    observe(
+        didUpdateFavoriteInProjectNotification, [this](const base::Notification& note) { updateFavoriteCover(note); });
 }
 
 gfx::Size LMFolderListVC::itemSize(gfx::Size screenSize, size_t columns)
@@ -236,7 +236,8 @@ ui::Menu LMFolderListVC::folderMenu(const Ref<LMFolder>& folder)
 {
     ui::Menu menu;
     menu.title = folder->name;
-    menu.actions.push_back({ "Rename", "square.and.pencil", false, false, [this, folder] { showRenameAlert(folder); } });
+    menu.actions.push_back(
+        { "Rename", "square.and.pencil", false, false, [this, folder] { showRenameAlert(folder); } });
     menu.actions.push_back({ "Delete", "trash", true, false, [this, folder] { confirmDeleteFolder(folder); } });
     return menu;
 }

@@ -40,9 +40,7 @@ private:
 };
 
 // The Folders page: "New folder", "Favorites", then the user's folders, newest first.
-class LMFolderListVC : public LMProjectsBaseVC,
-                       public ui::CollectionViewDataSource,
-                       public ui::CollectionViewDelegate {
+class LMFolderListVC : public LMProjectsBaseVC, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
 public:
     static constexpr std::string_view kClassName = "LMFolderListVC";
     ~LMFolderListVC() override;

@@ -103,8 +103,8 @@ void LMFolderProjectsVC::viewDidLoad()
 {
     setupUI();
     observe(refreshProjectsInFolderNotification, [this](const base::Notification&) { reloadProjectList(); });
-    observe(didUpdateFavoriteInProjectNotification,
-        [this](const base::Notification& note) { updateFavoriteFlags(note); });
+    observe(
+        didUpdateFavoriteInProjectNotification, [this](const base::Notification& note) { updateFavoriteFlags(note); });
 }
 
 void LMFolderProjectsVC::setupUI()
@@ -336,11 +336,11 @@ void LMFolderProjectsVC::didTapMore(LMProjectCell&, const Ref<LMLocalProject>& p
     sheet->addAction(ui::AlertAction::create(
         "Remove from folder", Style::Default, [this, project](auto&) { removeProject(project, true); }));
     if (projectscreens::canUploadProject(project->projectId)) {
-        sheet->addAction(ui::AlertAction::create(projectscreens::uploadEntryTitle(), Style::Default,
-            [this, project](auto&) { uploadProject(project); }));
+        sheet->addAction(ui::AlertAction::create(
+            projectscreens::uploadEntryTitle(), Style::Default, [this, project](auto&) { uploadProject(project); }));
     }
-    sheet->addAction(
-        ui::AlertAction::create("Delete", Style::Destructive, [this, project](auto&) { deleteProject(project, true); }));
+    sheet->addAction(ui::AlertAction::create(
+        "Delete", Style::Destructive, [this, project](auto&) { deleteProject(project, true); }));
     sheet->addAction(ui::AlertAction::create("Cancel", Style::Cancel));
     if (auto* popover = sheet->popoverPresentationController())
         popover->setSourceView(sender.shared_from_this());

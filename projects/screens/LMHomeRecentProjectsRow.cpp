@@ -24,6 +24,7 @@ void LMHomeRecentProjectsRow::layoutSubviews()
 
 void registerRecentProjectsHomeRow()
 {
-    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_recent_project,
-        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(base::makeRef<LMHomeRecentProjectsRow>()); });
+    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_recent_project, [] {
+        return std::static_pointer_cast<shell::screens::LMBaseListCell>(base::makeRef<LMHomeRecentProjectsRow>());
+    });
 }

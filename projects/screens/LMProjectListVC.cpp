@@ -35,7 +35,8 @@ void LMProjectListVC::viewDidLoad()
 {
     setupCollectionView();
     observe(refreshProjectsNotification, [this](const base::Notification&) { reloadProjectList(); });
-    observe(didUpdateFavoriteInProjectNotification, [this](const base::Notification& note) { didUpdateFavorite(note); });
+    observe(
+        didUpdateFavoriteInProjectNotification, [this](const base::Notification& note) { didUpdateFavorite(note); });
 }
 
 void LMProjectListVC::setupCollectionView()
@@ -154,11 +155,11 @@ void LMProjectListVC::didTapMore(LMProjectCell&, const Ref<LMLocalProject>& proj
     sheet->addAction(ui::AlertAction::create(project->isFavorite ? "Unfavorite" : "Favorite", Style::Default,
         [this, project](auto&) { toggleFavorite(project); }));
     if (projectscreens::canUploadProject(project->projectId)) {
-        sheet->addAction(ui::AlertAction::create(projectscreens::uploadEntryTitle(), Style::Default,
-            [this, project](auto&) { uploadProject(project); }));
+        sheet->addAction(ui::AlertAction::create(
+            projectscreens::uploadEntryTitle(), Style::Default, [this, project](auto&) { uploadProject(project); }));
     }
-    sheet->addAction(
-        ui::AlertAction::create("Delete", Style::Destructive, [this, project](auto&) { deleteProject(project, true); }));
+    sheet->addAction(ui::AlertAction::create(
+        "Delete", Style::Destructive, [this, project](auto&) { deleteProject(project, true); }));
     sheet->addAction(ui::AlertAction::create("Cancel", Style::Cancel));
     if (auto* popover = sheet->popoverPresentationController())
         popover->setSourceView(sender.shared_from_this());

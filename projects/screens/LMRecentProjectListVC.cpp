@@ -1,7 +1,7 @@
 #include "projects/screens/LMRecentProjectListVC.h"
 
-#include "platform/text/ParagraphStyle.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -112,8 +112,7 @@ void LMRecentProjectListVC::loadView()
     auto select = projectscreens::makeButton("Select", "btnSelect", { width - 80, 10, 72, 36 });
     select->setTitle("Done", ui::ControlState::Selected);
     select->setAutoresizingMask(Mask::FlexibleLeftMargin);
-    select->addAction(
-        [this](ui::Control& control) { toggleSelectMode(static_cast<ui::Button&>(control)); },
+    select->addAction([this](ui::Control& control) { toggleSelectMode(static_cast<ui::Button&>(control)); },
         ui::ControlEvent::TouchUpInside);
     root->addSubview(select);
     m_collectionView = ui::CollectionView::create(

@@ -82,7 +82,8 @@ gfx::Size LMRecentProjectsCell::itemSize(size_t item) const
         return { 1, 1 };
     double height = strip->bounds().height();
     auto& record = *projectList[item];
-    double width = record.thumbWidth && record.thumbHeight ? height * double(record.thumbWidth) / double(record.thumbHeight) : 1;
+    double width
+        = record.thumbWidth && record.thumbHeight ? height * double(record.thumbWidth) / double(record.thumbHeight) : 1;
     return { width, height };
 }
 

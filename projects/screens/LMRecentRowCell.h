@@ -58,8 +58,12 @@ public:
     using LMRecentRowCell::LMRecentRowCell;
 
     virtual gfx::Size itemSize(size_t item) const = 0;
-    std::optional<gfx::Size> collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumLineSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
-    std::optional<double> collectionViewMinimumInteritemSpacingForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    std::optional<gfx::Size> collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(
+        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    std::optional<double> collectionViewMinimumLineSpacingForSection(
+        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    std::optional<double> collectionViewMinimumInteritemSpacingForSection(
+        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 };

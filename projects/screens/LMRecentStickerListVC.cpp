@@ -6,24 +6,27 @@
 
 LMRecentStickerListVC::LMRecentStickerListVC()
     : grid(*this,
-          {
-              .load = [] { return LMRecentManager::shared().getRecentStickers(std::nullopt); },
-              .thumbnail = [](const LMRecentSticker& sticker) {
-                  return LMRecentManager::shared().loadImage(sticker.fileName, sticker.imageType);
-              },
-              .choose = [this](const Ref<LMRecentSticker>& sticker) {
-                  base::NotificationCenter::defaultCenter().post(shell::selectedGraphicItemNotification, sticker);
-                  if (auto* navigation = navigationController())
-                      navigation->dismiss(true);
-              },
-              .deleteRecord = [](const LMRecentSticker& sticker) {
-                  return LMRecentManager::shared().deleteRecentSticker(sticker, false);
-              },
-              .refreshNotification = refreshRecentStickersNotification,
-              .noun = "stickers",
-              .waterfall = false,
-              .itemSize = {},
-          })
+        {
+            .load = [] { return LMRecentManager::shared().getRecentStickers(std::nullopt); },
+            .thumbnail =
+                [](const LMRecentSticker& sticker) {
+                    return LMRecentManager::shared().loadImage(sticker.fileName, sticker.imageType);
+                },
+            .choose =
+                [this](const Ref<LMRecentSticker>& sticker) {
+                    base::NotificationCenter::defaultCenter().post(shell::selectedGraphicItemNotification, sticker);
+                    if (auto* navigation = navigationController())
+                        navigation->dismiss(true);
+                },
+            .deleteRecord =
+                [](const LMRecentSticker& sticker) {
+                    return LMRecentManager::shared().deleteRecentSticker(sticker, false);
+                },
+            .refreshNotification = refreshRecentStickersNotification,
+            .noun = "stickers",
+            .waterfall = false,
+            .itemSize = {},
+        })
 {
 }
 

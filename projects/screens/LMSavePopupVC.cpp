@@ -1,7 +1,7 @@
 #include "projects/screens/LMSavePopupVC.h"
 
-#include "platform/text/ParagraphStyle.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -18,8 +18,8 @@ void LMSavePopupVC::loadView()
     background->setAccessibilityIdentifier("viewBackground");
     root->addSubview(background);
     double width = std::min(320.0, bounds.width() - 40);
-    auto blur = ui::VisualEffectView::create(ui::BlurStyle::Light,
-        { (bounds.width() - width) / 2, bounds.height() / 2 - 110, width, 220 });
+    auto blur = ui::VisualEffectView::create(
+        ui::BlurStyle::Light, { (bounds.width() - width) / 2, bounds.height() / 2 - 110, width, 220 });
     blur->setClipsToBounds(true);
     blur->setBackgroundColor(gfx::Color::white().withAlpha(0.75));
     blur->layer().setCornerRadius(16);

@@ -63,8 +63,7 @@ void uploadProject(const std::string& projectId);
 bool deleteLocalProject(const std::string& projectId);
 
 // The selected entries of a list, in list order.
-template <class Record>
-std::vector<Ref<Record>> selectedRecords(const std::vector<Ref<Record>>& list)
+template<class Record> std::vector<Ref<Record>> selectedRecords(const std::vector<Ref<Record>>& list)
 {
     std::vector<Ref<Record>> selected;
     for (auto& record : list) {

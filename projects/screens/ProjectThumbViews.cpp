@@ -38,8 +38,7 @@ ProjectThumbViews ProjectThumbViews::add(ui::View& content, std::function<void()
     views.btnMore->setBackgroundColor(gfx::Color::white().withAlpha(0.85));
     views.btnMore->layer().setCornerRadius(14);
     views.btnMore->setAccessibilityIdentifier("btnMore");
-    views.btnMore->addAction(
-        [onMore = std::move(onMore)](ui::Control&) { onMore(); }, ui::ControlEvent::TouchUpInside);
+    views.btnMore->addAction([onMore = std::move(onMore)](ui::Control&) { onMore(); }, ui::ControlEvent::TouchUpInside);
     content.addSubview(views.btnMore);
     return views;
 }

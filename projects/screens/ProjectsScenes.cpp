@@ -18,8 +18,8 @@ void registerProjectsScenes()
     LMProjectsBaseVC::registerScene<LMFolderProjectsVC>();
     LMProjectsBaseVC::registerScene<LMProjectSelectVC>();
     LMProjectsBaseVC::registerScene<LMRecentProjectListVC>();
-    ui::Storyboard::setInitialScene(std::string(LMProjectsBaseVC::kStoryboardName),
-        std::string(LMProjectsContainerVC::kClassName));
+    ui::Storyboard::setInitialScene(
+        std::string(LMProjectsBaseVC::kStoryboardName), std::string(LMProjectsContainerVC::kClassName));
     LMPhotoEditBaseVC::registerScene<LMSavePopupVC>();
     LMPhotoEditBaseVC::registerScene<LMRecentStickerListVC>();
     ui::Storyboard::registerScene(std::string(controls::LMSelectPhotoBaseVC::kStoryboardName),

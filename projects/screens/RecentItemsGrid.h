@@ -8,6 +8,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/WaterfallLayout.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Screen.h"
-#include "platform/text/ParagraphStyle.h"
 #include "projects/screens/ProjectScreenSupport.h"
 
 namespace projectscreens {
@@ -58,9 +58,10 @@ public:
 // What the recent sticker and image grids share: the list, the select mode with its selection in tap
 // order, the buttons and the deletion of the selected entries. The screen supplies the store calls and
 // what choosing an entry does. Main thread.
-template<typename Record> class RecentItemsGrid : public ui::CollectionViewDataSource,
-                                                  public ui::CollectionViewDelegate,
-                                                  public kit::WaterfallLayoutDelegate {
+template<typename Record>
+class RecentItemsGrid : public ui::CollectionViewDataSource,
+                        public ui::CollectionViewDelegate,
+                        public kit::WaterfallLayoutDelegate {
 public:
     struct Hooks {
         std::function<std::vector<Ref<Record>>()> load;
@@ -154,7 +155,8 @@ public:
             waterfall->setMinimumInteritemSpacing(10);
             waterfall->setSectionInset({ 10, 10, 20, 10 });
             waterfall->setDelegate(this);
-        } else if (auto* flow = dynamic_cast<ui::CollectionViewFlowLayout*>(&m_collectionView->collectionViewLayout())) {
+        } else if (auto* flow
+            = dynamic_cast<ui::CollectionViewFlowLayout*>(&m_collectionView->collectionViewLayout())) {
             flow->setMinimumLineSpacing(10);
             flow->setMinimumInteritemSpacing(10);
             flow->setSectionInset({ 10, 10, 20, 10 });

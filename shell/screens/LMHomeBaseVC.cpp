@@ -257,15 +257,16 @@ void LMHomeToolListView::buildToolList()
     using T = shell::LM_APP_TARGET;
     switch (AppData::shared().appTarget) {
     case T::_VANTOR:
-        toolList.insert(toolList.end(), { I::aiImageTool(), I::editPhotoOrVideo(), I::backgroundEraser(),
-            I::blankCanvas(), I::collage(), I::memeTool(), I::emojiTool(), I::appIconTool(), I::coverTool(),
-            I::stickerTool() });
+        toolList.insert(toolList.end(),
+            { I::aiImageTool(), I::editPhotoOrVideo(), I::backgroundEraser(), I::blankCanvas(), I::collage(),
+                I::memeTool(), I::emojiTool(), I::appIconTool(), I::coverTool(), I::stickerTool() });
         break;
     case T::_NONE:
         break;
     case T::_LUMETTO:
-        toolList.insert(toolList.end(), { I::aiImageTool(), I::editPhotoOrVideo(), I::backgroundEraser(),
-            I::collage(), I::memeTool(), I::emojiTool(), I::appIconTool(), I::coverTool(), I::stickerTool() });
+        toolList.insert(toolList.end(),
+            { I::aiImageTool(), I::editPhotoOrVideo(), I::backgroundEraser(), I::collage(), I::memeTool(),
+                I::emojiTool(), I::appIconTool(), I::coverTool(), I::stickerTool() });
         break;
     case T::_Jestora:
         toolList.insert(toolList.end(),
@@ -273,8 +274,8 @@ void LMHomeToolListView::buildToolList()
         break;
     case T::_Glyphor:
     case T::_Facette:
-        toolList.insert(toolList.end(),
-            { I::blankCanvas(), I::backgroundEraser(), I::startWithPhoto(), I::aiImageTool() });
+        toolList.insert(
+            toolList.end(), { I::blankCanvas(), I::backgroundEraser(), I::startWithPhoto(), I::aiImageTool() });
         break;
     case T::_Talewisp:
     case T::_Foliant:
@@ -282,16 +283,19 @@ void LMHomeToolListView::buildToolList()
             { I::editPhotoOrVideo(), I::backgroundEraser(), I::blankCanvas(), I::collage(), I::aiImageTool() });
         break;
     case T::_Pinwell:
-        toolList.insert(toolList.end(), { I::editPhotoOrVideo(), I::backgroundEraser(), I::aiImageTool(),
-            I::blankCanvas(), I::collage(), I::memeTool(), I::coverTool() });
+        toolList.insert(toolList.end(),
+            { I::editPhotoOrVideo(), I::backgroundEraser(), I::aiImageTool(), I::blankCanvas(), I::collage(),
+                I::memeTool(), I::coverTool() });
         break;
     case T::_Lettrix:
-        toolList.insert(toolList.end(), { I::editPhotoOrVideo(), I::backgroundEraser(), I::aiImageTool(),
-            I::blankCanvas(), I::collage(), I::memeTool() });
+        toolList.insert(toolList.end(),
+            { I::editPhotoOrVideo(), I::backgroundEraser(), I::aiImageTool(), I::blankCanvas(), I::collage(),
+                I::memeTool() });
         break;
     case T::_Decalio:
-        toolList.insert(toolList.end(), { I::aiStickerTool(), I::blankCanvas(), I::backgroundEraser(),
-            I::startWithPhoto(), I::appIconTool(), I::emojiTool() });
+        toolList.insert(toolList.end(),
+            { I::aiStickerTool(), I::blankCanvas(), I::backgroundEraser(), I::startWithPhoto(), I::appIconTool(),
+                I::emojiTool() });
         break;
     }
 }
@@ -430,7 +434,8 @@ void LMHomeBaseVC::loadView()
 
     btnMenu = ui::Button::create(ui::ButtonType::Custom);
     btnMenu->setAccessibilityIdentifier("btnMenu");
-    btnMenu->setImage(symbolImage(isMainHome ? "line.3.horizontal" : "xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+    btnMenu->setImage(
+        symbolImage(isMainHome ? "line.3.horizontal" : "xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     btnMenu->addAction(
         [weakSelf](ui::Control&) {
@@ -552,7 +557,8 @@ void LMHomeBaseVC::setupHomeTable()
     tblHome->setDelegate(this);
     tblHome->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     if (isGraphicListMode)
-        ui::DynamicBackground::set(*tblHome, NamedColors::graphicBackground().value_or(ui::DynamicColor::systemBackground()));
+        ui::DynamicBackground::set(
+            *tblHome, NamedColors::graphicBackground().value_or(ui::DynamicColor::systemBackground()));
     else
         tblHome->setBackgroundColor(gfx::Color::clear());
     if (!tblHome->tableFooterView())
@@ -697,8 +703,8 @@ void LMHomeBaseVC::loadFeaturedGraphics()
     auto raw = rawValue(appData.appTarget);
     bool own = raw == "meme" || raw == "icon" || raw == "funny" || raw == "sticker" || raw == "emoji";
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    services::LMAPIHelper::getFeaturedAssets(own ? std::string(raw) : "Lumetto",
-        [weakSelf](const std::vector<shell::LMAssetCategory>& list) {
+    services::LMAPIHelper::getFeaturedAssets(
+        own ? std::string(raw) : "Lumetto", [weakSelf](const std::vector<shell::LMAssetCategory>& list) {
             if (auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock()))
                 home->didLoadFeaturedGraphics(list);
         });
@@ -1034,7 +1040,12 @@ void MNEmojiHomeVC::loadView()
         button->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
         button->layer().setCornerRadius(10);
         auto action = choice.action;
-        button->addAction([self, action](ui::Control&) { if (auto home = self()) ((*home).*action)(); }, ui::ControlEvent::TouchUpInside);
+        button->addAction(
+            [self, action](ui::Control&) {
+                if (auto home = self())
+                    ((*home).*action)();
+            },
+            ui::ControlEvent::TouchUpInside);
         viewEmojiButtons->addSubview(button);
     }
     tableHeaderContentView->addSubview(viewEmojiButtons);

@@ -9,11 +9,11 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
+#include "platform/ui/View.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
-#include "platform/ui/View.h"
 #include "shell/AppEnumerations.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMTemplateCategory.h"

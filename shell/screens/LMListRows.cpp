@@ -2,11 +2,11 @@
 
 #include <map>
 
+#include "controls/LMImageItemCell.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
-#include "controls/LMImageItemCell.h"
 #include "shell/NamedColors.h"
 
 namespace shell::screens {
@@ -192,7 +192,8 @@ bool LMHomeRowRegistry::hasGraphicCategoryRow()
 Ref<ui::TableViewCell> LMHomeRowRegistry::makeCategoryRow(
     ui::TableView& table, const RemoteCategory& category, ui::ViewController& home)
 {
-    auto& factory = std::holds_alternative<shell::LMTemplateCategory>(category) ? templateCategoryRow() : graphicCategoryRow();
+    auto& factory
+        = std::holds_alternative<shell::LMTemplateCategory>(category) ? templateCategoryRow() : graphicCategoryRow();
     return factory ? factory(table, category, home) : nullptr;
 }
 

@@ -90,7 +90,8 @@ void LMOnboardingVC::loadView()
     };
     viewPhoneMode = makeLayout("viewPhoneMode", lblWelcome, start);
     viewPadMode = makeLayout("viewPadMode", lblWelcome_Pad, start);
-    ui::DynamicBackground::set(*viewPadMode, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+    ui::DynamicBackground::set(
+        *viewPadMode, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     viewPadMode->layer().setCornerRadius(16);
     viewPhoneMode->setHidden(true);
     viewPadMode->setHidden(true);
@@ -106,7 +107,8 @@ void LMOnboardingVC::viewDidLoad()
     if (lblWelcome_Pad)
         lblWelcome_Pad->setText(text);
     if (AppData::shared().iphoneFlag) {
-        ui::DynamicBackground::set(view(), NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+        ui::DynamicBackground::set(
+            view(), NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
         viewPhoneMode->setHidden(false);
         viewPadMode->removeFromSuperview();
     } else {

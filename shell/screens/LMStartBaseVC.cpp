@@ -128,7 +128,7 @@ void LMStartBaseVC::viewDidLayoutSubviews()
 
 void LMStartBaseVC::viewDidLoad()
 {
-    auto doubleTap = ui::TapGestureRecognizer::create([](ui::GestureRecognizer&) { });
+    auto doubleTap = ui::TapGestureRecognizer::create([](ui::GestureRecognizer&) {});
     doubleTap->setNumberOfTapsRequired(2);
     viewTabHome->addGestureRecognizer(doubleTap);
 
@@ -176,8 +176,9 @@ void LMStartBaseVC::prepareForSegue(const std::string& identifier, const Ref<ui:
     if (identifier == "gotoProjects") {
         projectsNavigation = destination;
         auto* navigation = dynamic_cast<ui::NavigationController*>(destination.get());
-        ui::ViewController* first
-            = navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front().get() : nullptr;
+        ui::ViewController* first = navigation && !navigation->viewControllers().empty()
+            ? navigation->viewControllers().front().get()
+            : nullptr;
         if (auto* page = dynamic_cast<LMProjectsPage*>(first)) {
             myProjectsVC = first->weak_from_this();
             page->setStartScreen(std::dynamic_pointer_cast<LMStartScreenHost>(shared_from_this()));
@@ -276,7 +277,8 @@ void MNStartVC::loadView()
 void MNStartVC::viewDidLoad()
 {
     LMStartBaseVC::viewDidLoad();
-    const char* identifier = AppData::shared().appTarget == shell::LM_APP_TARGET::_Facette ? "MNEmojiHomeVC" : "MNHomeVC";
+    const char* identifier
+        = AppData::shared().appTarget == shell::LM_APP_TARGET::_Facette ? "MNEmojiHomeVC" : "MNHomeVC";
     auto storyboard = this->storyboard();
     if (!viewHomeContainer || !storyboard)
         return;

@@ -42,7 +42,12 @@ void LMUserAuthVC::loadView()
     btnBack = ui::Button::create(ui::ButtonType::Custom);
     btnBack->setAccessibilityIdentifier("btnBack");
     btnBack->setImage(symbolImage("xmark", 22, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
-    btnBack->addAction([self](ui::Control&) { if (auto screen = self()) screen->onBack(); }, ui::ControlEvent::TouchUpInside);
+    btnBack->addAction(
+        [self](ui::Control&) {
+            if (auto screen = self())
+                screen->onBack();
+        },
+        ui::ControlEvent::TouchUpInside);
     root->addSubview(btnBack);
 
     auto title = ui::Label::create();
@@ -60,7 +65,12 @@ void LMUserAuthVC::loadView()
     btnGoogle->setTitleLabelFont(text::Font::systemFont(18, text::FontWeight::Semibold));
     btnGoogle->setBackgroundColor(ui::DynamicColor::systemBlue().resolved());
     btnGoogle->layer().setCornerRadius(12);
-    btnGoogle->addAction([self](ui::Control&) { if (auto screen = self()) screen->onGoogle(); }, ui::ControlEvent::TouchUpInside);
+    btnGoogle->addAction(
+        [self](ui::Control&) {
+            if (auto screen = self())
+                screen->onGoogle();
+        },
+        ui::ControlEvent::TouchUpInside);
     root->addSubview(btnGoogle);
 }
 

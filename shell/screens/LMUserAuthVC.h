@@ -29,8 +29,8 @@ public:
     void onGoogle();
     void signInWithGoogleToken(const std::string& token);
     // Stores the answer's token and closes, or shows `title` / `message` with "OK".
-    static void handleAuthResponse(const base::Json& value, ui::ViewController* screen, const std::string& title,
-        const std::string& message);
+    static void handleAuthResponse(
+        const base::Json& value, ui::ViewController* screen, const std::string& title, const std::string& message);
 };
 
 } // namespace shell::screens

@@ -99,11 +99,26 @@ void MNSideMenuVC::loadView()
     m_rows.push_back(title);
 
     btnShareApp = menuButton("btnShareApp", "square.and.arrow.up", "Share App");
-    btnShareApp->addAction([self](ui::Control&) { if (auto menu = self()) menu->onShareApp(); }, ui::ControlEvent::TouchUpInside);
+    btnShareApp->addAction(
+        [self](ui::Control&) {
+            if (auto menu = self())
+                menu->onShareApp();
+        },
+        ui::ControlEvent::TouchUpInside);
     btnRate = menuButton("btnRate", "star.fill", "Rate Us");
-    btnRate->addAction([self](ui::Control&) { if (auto menu = self()) menu->rateApp(); }, ui::ControlEvent::TouchUpInside);
+    btnRate->addAction(
+        [self](ui::Control&) {
+            if (auto menu = self())
+                menu->rateApp();
+        },
+        ui::ControlEvent::TouchUpInside);
     btnFeedback = menuButton("btnFeedback", "envelope", "Send Feedback");
-    btnFeedback->addAction([self](ui::Control&) { if (auto menu = self()) menu->clickOnSendFeedBack(); }, ui::ControlEvent::TouchUpInside);
+    btnFeedback->addAction(
+        [self](ui::Control&) {
+            if (auto menu = self())
+                menu->clickOnSendFeedBack();
+        },
+        ui::ControlEvent::TouchUpInside);
     btnGuide = menuButton("btnGuide", "person.crop.circle", "Guide");
     for (auto& button : { btnShareApp, btnRate, btnFeedback, btnGuide })
         m_rows.push_back(button);
@@ -258,8 +273,8 @@ void MNSideMenuVC::updateAppearanceRadios()
         if (radio)
             radio->setImage(radioImage(false));
     ui::ImageView* selected = style == LM_INTERFACE_STYLE::_AUTO ? igvRadioboxAuto.get()
-        : style == LM_INTERFACE_STYLE::_LIGHT                   ? igvRadioboxLight.get()
-                                                                : igvRadioboxDark.get();
+        : style == LM_INTERFACE_STYLE::_LIGHT                    ? igvRadioboxLight.get()
+                                                                 : igvRadioboxDark.get();
     if (selected)
         selected->setImage(radioImage(true));
 }
@@ -322,8 +337,8 @@ Ref<ui::TableViewCell> MNSideMenuVC::cellForRow(ui::TableView& table, ui::IndexP
         if (!fromBundle) {
             if (auto* url = base::member(record, "icon"); url && url->is_string()) {
                 WeakRef<ui::View> weakIcon = icon->weak_from_this();
-                kit::ImageDownloader::shared().loadImage(
-                    url->get<std::string>(), [weakIcon](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+                kit::ImageDownloader::shared().loadImage(url->get<std::string>(),
+                    [weakIcon](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
                         if (auto view = std::dynamic_pointer_cast<ui::ImageView>(weakIcon.lock()))
                             view->setImage(image);
                     });

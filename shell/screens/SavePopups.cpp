@@ -103,9 +103,19 @@ void LMFeedbackVC::loadView()
     btnOpenForm = makeButton("btnOpenForm", "Open the Form");
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     auto self = [weakSelf] { return std::static_pointer_cast<LMFeedbackVC>(weakSelf.lock()); };
-    btnOpenForm->addAction([self](ui::Control&) { if (auto popup = self()) popup->onOpenForm(); }, ui::ControlEvent::TouchUpInside);
+    btnOpenForm->addAction(
+        [self](ui::Control&) {
+            if (auto popup = self())
+                popup->onOpenForm();
+        },
+        ui::ControlEvent::TouchUpInside);
     m_card->addSubview(btnOpenForm);
-    makeCloseButton(*m_card)->addAction([self](ui::Control&) { if (auto popup = self()) popup->onClose(); }, ui::ControlEvent::TouchUpInside);
+    makeCloseButton(*m_card)->addAction(
+        [self](ui::Control&) {
+            if (auto popup = self())
+                popup->onClose();
+        },
+        ui::ControlEvent::TouchUpInside);
 }
 
 void LMFeedbackVC::viewDidLoad()
@@ -120,7 +130,8 @@ void LMFeedbackVC::viewDidLoad()
 
 void LMFeedbackVC::viewWillAppear(bool)
 {
-    ui::View::animate(0.3, 0.3, ui::ViewAnimationCurve::EaseInOut, [background = viewBackground] { background->setAlpha(1); });
+    ui::View::animate(
+        0.3, 0.3, ui::ViewAnimationCurve::EaseInOut, [background = viewBackground] { background->setAlpha(1); });
 }
 
 void LMFeedbackVC::viewWillDisappear(bool)
@@ -168,9 +179,19 @@ void LMSaveRequestPopupVC::loadView()
     btnAction = makeButton("btnAction", actionTitle());
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     auto self = [weakSelf] { return std::static_pointer_cast<LMSaveRequestPopupVC>(weakSelf.lock()); };
-    btnAction->addAction([self](ui::Control&) { if (auto popup = self()) popup->onAction(); }, ui::ControlEvent::TouchUpInside);
+    btnAction->addAction(
+        [self](ui::Control&) {
+            if (auto popup = self())
+                popup->onAction();
+        },
+        ui::ControlEvent::TouchUpInside);
     m_card->addSubview(btnAction);
-    makeCloseButton(*m_card)->addAction([self](ui::Control&) { if (auto popup = self()) popup->onClose(); }, ui::ControlEvent::TouchUpInside);
+    makeCloseButton(*m_card)->addAction(
+        [self](ui::Control&) {
+            if (auto popup = self())
+                popup->onClose();
+        },
+        ui::ControlEvent::TouchUpInside);
 }
 
 void LMSaveRequestPopupVC::viewDidLayoutSubviews()

@@ -3,9 +3,9 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMOnboardingVC.h"
-#include "shell/screens/LMUserAuthVC.h"
 #include "shell/screens/LMSidePanelBaseVC.h"
 #include "shell/screens/LMStartBaseVC.h"
+#include "shell/screens/LMUserAuthVC.h"
 #include "shell/screens/MNSideMenuVC.h"
 #include "shell/screens/SavePopups.h"
 
@@ -50,8 +50,7 @@ void registerShellScenes()
     LMPhotoEditBaseVC::registerScene<LMRateAppPopupVC>();
     Storyboard::registerScene("UserAuth", "LMUserAuthVC", [] { return base::makeRef<LMUserAuthVC>(); });
     Storyboard::registerScene("Onboarding", "LMOnboardingVC", [] { return base::makeRef<LMOnboardingVC>(); });
-    Storyboard::registerScene(
-        "EditSource", "LMHomeToolSourceVC", [] { return base::makeRef<LMHomeToolSourceVC>(); });
+    Storyboard::registerScene("EditSource", "LMHomeToolSourceVC", [] { return base::makeRef<LMHomeToolSourceVC>(); });
 }
 
 } // namespace shell::screens

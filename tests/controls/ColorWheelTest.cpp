@@ -155,7 +155,8 @@ namespace {
         picker->addHandle(gfx::Color(1, 0, 0));
         int before = valueChanges;
         auto track = slider->sliderTrackView().frame();
-        host->drag(slider->convertPointToView({ 4, 14 }, nullptr), slider->convertPointToView({ track.size.width / 2 + 7, 14 }, nullptr));
+        host->drag(slider->convertPointToView({ 4, 14 }, nullptr),
+            slider->convertPointToView({ track.size.width / 2 + 7, 14 }, nullptr));
         ASSERT_FALSE(delegate->colors.empty());
         EXPECT_NEAR(delegate->colors.back().hsb().brightness, 1 - slider->currentValue(), 1e-6);
         EXPECT_GT(slider->currentValue(), 0.3);

@@ -5,8 +5,6 @@
 #include "controls/LMDraggableView.h"
 #include "controls/LMEnterColorHexVC.h"
 #include "controls/LMImageItemCell.h"
-#include "platform/ui/lists/CollectionView.h"
-#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "controls/LMInputBoxView.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMMainCustomColorPicker.h"
@@ -17,6 +15,8 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/window/Screen.h"
 
 namespace controls::testing {
@@ -42,7 +42,8 @@ namespace {
             auto add = [&](const char* title, const char* identifier, int index, std::function<void()> action) {
                 double x = 10 + (index % 3) * (column + 10);
                 double y = 12 + (index / 3) * 52;
-                auto button = makePanelButton(title, identifier, { x, y, column, 44 }, [action](ui::Button&) { action(); });
+                auto button
+                    = makePanelButton(title, identifier, { x, y, column, 44 }, [action](ui::Button&) { action(); });
                 button->setBackgroundColor(gfx::Color::fromWhite(1, 0.1));
                 button->layer().setCornerRadius(8);
                 root->addSubview(button);
@@ -50,9 +51,8 @@ namespace {
             add("Preset colours", "openPresetPanel", 0, [this] {
                 auto panel = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);
                 auto self = shared_from_this();
-                panel->configure(gfx::Color(0.2, 0.5, 0.9), self, [this](gfx::Color color) {
-                    m_gallery.lastEvent = "colour " + color.toString();
-                });
+                panel->configure(gfx::Color(0.2, 0.5, 0.9), self,
+                    [this](gfx::Color color) { m_gallery.lastEvent = "colour " + color.toString(); });
                 navigationController()->pushViewController(panel, false);
             });
             add("Fill picker", "openFillPicker", 1, [this] {
@@ -129,9 +129,11 @@ void ControlsGallery::loadView()
     slider->setMinimumValue(-100);
     slider->setMaximumValue(100);
     slider->setCurrentValue(0);
-    slider->addAction([this](ui::Control& control) {
-        m_status->setText("curve " + std::to_string(int(static_cast<MidpointSlider&>(control).currentValue())));
-    }, ui::ControlEvent::ValueChanged);
+    slider->addAction(
+        [this](ui::Control& control) {
+            m_status->setText("curve " + std::to_string(int(static_cast<MidpointSlider&>(control).currentValue())));
+        },
+        ui::ControlEvent::ValueChanged);
     root->addSubview(slider);
     auto colorButton = LMColorButton::create({ width - 130, 162, 34, 34 });
     colorButton->setAccessibilityIdentifier("colorButton");

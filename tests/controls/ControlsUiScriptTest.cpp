@@ -5,16 +5,16 @@
 #include "ControlsTestSupport.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMMainCustomColorPicker.h"
+#include "controls/TagLinkLabel.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/Image.h"
-#include "platform/ui/Layer.h"
-#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Gradient.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/UiScriptRunner.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "controls/TagLinkLabel.h"
 #include "tests/controls/SearchClient.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
@@ -93,13 +93,15 @@ namespace {
                 use->setTitle(std::string("Use this photo"));
                 use->setAccessibilityIdentifier("usePhoto");
                 auto* screen = chooser.get();
-                use->addAction([screen, choose](ui::Control&) {
-                    auto bitmap = gfx::BitmapContext::create({ 40, 40 }, 1).value();
-                    bitmap->context().setFillColor(gfx::Color(0.2, 0.7, 0.4));
-                    bitmap->context().fillRect({ 0, 0, 40, 40 });
-                    choose(bitmap->makeImage(), "file:///photos/park.png");
-                    screen->dismiss(true);
-                }, ui::ControlEvent::TouchUpInside);
+                use->addAction(
+                    [screen, choose](ui::Control&) {
+                        auto bitmap = gfx::BitmapContext::create({ 40, 40 }, 1).value();
+                        bitmap->context().setFillColor(gfx::Color(0.2, 0.7, 0.4));
+                        bitmap->context().fillRect({ 0, 0, 40, 40 });
+                        choose(bitmap->makeImage(), "file:///photos/park.png");
+                        screen->dismiss(true);
+                    },
+                    ui::ControlEvent::TouchUpInside);
                 chooser->view().setBackgroundColor(gfx::Color::white());
                 chooser->view().addSubview(use);
                 return chooser;
@@ -159,7 +161,8 @@ namespace {
 expect "hashtag love"
 screenshot 00-hashtag-tapped
 wait 0.3
-)", "tag");
+)",
+            "tag");
         run(R"(
 expect #tagLine
 expect "TEXT"
@@ -171,7 +174,8 @@ drag #curveSlider by 40 0
 expect-not "ready"
 drag #draggable by 120 60
 screenshot 03-slider-and-draggable
-)", "gallery");
+)",
+            "gallery");
         EXPECT_NE(gallery->view().viewWithAccessibilityIdentifier("status"), nullptr);
     }
 
@@ -197,7 +201,8 @@ wait 0.5
 tap #popoverRight
 wait 0.8
 screenshot 07-popover-right
-)", "popover");
+)",
+            "popover");
     }
 
     TEST_P(ControlsUiScriptTest, PresetPanelAndColourDialog)
@@ -210,7 +215,8 @@ screenshot 08-preset-panel
 tap #btnMoreColors
 wait 0.6
 screenshot 09-colour-dialog
-)", "preset");
+)",
+            "preset");
         auto* presented = gallery->presentedViewController();
         ASSERT_TRUE(presented);
         presented->dismiss(false);
@@ -219,7 +225,8 @@ screenshot 09-colour-dialog
 tap #btnCancel
 wait 0.3
 expect #openPresetPanel
-)", "preset-cancel");
+)",
+            "preset-cancel");
     }
 
     TEST_P(ControlsUiScriptTest, FillPickerThroughEveryTab)
@@ -231,7 +238,8 @@ expect "COLOR"
 screenshot 10-fill-color
 tap "GRADIENT"
 wait 0.5
-)", "fill-1");
+)",
+            "fill-1");
         waitForNetwork(1);
         run("wait 0.5\nscreenshot 11-fill-gradient\ntap \"PATTERN\"\nwait 0.5\n", "fill-2");
         waitForNetwork(10);
@@ -257,7 +265,8 @@ screenshot 16-fill-back-to-color
 tap #btnApply
 wait 0.3
 expect #openFillPicker
-)", "fill-5");
+)",
+            "fill-5");
     }
 
     TEST_P(ControlsUiScriptTest, ColourWheelInputBoxAndHexEntry)
@@ -284,7 +293,8 @@ screenshot 20-input-box
 tap #cancelButton
 wait 0.5
 expect #openInputBox
-)", "wheel");
+)",
+            "wheel");
     }
 
     INSTANTIATE_TEST_SUITE_P(Devices, ControlsUiScriptTest, ::testing::Values("phone", "ipad"),

@@ -19,12 +19,16 @@ namespace {
             showView(container);
         }
 
-        Ref<ui::View> content(double width = 100, double height = 50) { return ui::View::create({ 0, 0, width, height }); }
+        Ref<ui::View> content(double width = 100, double height = 50)
+        {
+            return ui::View::create({ 0, 0, width, height });
+        }
 
         std::vector<std::string> events;
         Ref<LMPopover> popoverRecording(std::vector<PopoverOption> options = {})
         {
-            auto popover = LMPopover::create(std::move(options), [this] { events.push_back("didShow"); },
+            auto popover = LMPopover::create(
+                std::move(options), [this] { events.push_back("didShow"); },
                 [this] { events.push_back("didDismiss"); });
             popover->willShowHandler = [this] { events.push_back("willShow"); };
             popover->willDismissHandler = [this] { events.push_back("willDismiss"); };
@@ -60,9 +64,11 @@ namespace {
             gfx::Rect frame;
             gfx::Point anchor;
         } cases[] = {
-            { "up: bottom edge on the point", PopoverType::up, { 187.5, 300 }, 100, { 137.5, 190, 100, 110 }, { 0.5, 1 } },
+            { "up: bottom edge on the point", PopoverType::up, { 187.5, 300 }, 100, { 137.5, 190, 100, 110 },
+                { 0.5, 1 } },
             { "left: right edge on the point", PopoverType::left, { 200, 300 }, 100, { 90, 275, 110, 50 }, { 1, 0.5 } },
-            { "right: left edge on the point", PopoverType::right, { 200, 300 }, 100, { 200, 275, 110, 50 }, { 0, 0.5 } },
+            { "right: left edge on the point", PopoverType::right, { 200, 300 }, 100, { 200, 275, 110, 50 },
+                { 0, 0.5 } },
             { "down near the left edge shifts to sideEdge", PopoverType::down, { 5, 300 }, 100, { 20, 300, 100, 60 },
                 { -0.15, 0 } },
             { "as wide as the container is shifted only to its edge", PopoverType::down, { 5, 300 }, 400,
@@ -128,8 +134,9 @@ namespace {
 
     TEST_F(LMPopoverTest, OptionsApplyInOrder)
     {
-        auto popover = LMPopover::create({ { PopoverOption::Kind::sideOffset, 3.0 }, { PopoverOption::Kind::sideOffset, 20.0 },
-            { PopoverOption::Kind::showBlackOverlay, false }, { PopoverOption::Kind::color, gfx::Color::black() } });
+        auto popover = LMPopover::create({ { PopoverOption::Kind::sideOffset, 3.0 },
+            { PopoverOption::Kind::sideOffset, 20.0 }, { PopoverOption::Kind::showBlackOverlay, false },
+            { PopoverOption::Kind::color, gfx::Color::black() } });
         EXPECT_EQ(popover->sideOffset, 20);
         EXPECT_FALSE(popover->showBlackOverlay);
         EXPECT_EQ(popover->popoverColor, gfx::Color::black());

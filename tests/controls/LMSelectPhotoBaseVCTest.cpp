@@ -6,12 +6,9 @@
 namespace controls {
 namespace {
 
-    class PickingScreen : public LMSelectPhotoBaseVC {
-    };
-    class OtherScreen : public LMSelectPhotoBaseVC {
-    };
-    class ToolPanel : public LMToolBaseVC {
-    };
+    class PickingScreen : public LMSelectPhotoBaseVC { };
+    class OtherScreen : public LMSelectPhotoBaseVC { };
+    class ToolPanel : public LMToolBaseVC { };
 
     TEST(ScreenFactoriesTest, ScreensAreMadeByClassNameFromTheirStoryboards)
     {

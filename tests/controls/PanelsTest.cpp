@@ -15,10 +15,10 @@
 #include "platform/kit/ColorDialog.h"
 #include "platform/net/Session.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/AlertController.h"
-#include "platform/ui/controls/Button.h"
 #include "tests/controls/SearchClient.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
@@ -27,8 +27,7 @@ namespace controls::testing {
 namespace {
 
     // The screen that opens the panels, as an editing screen's tool panel would.
-    class OpenerPanel : public LMToolBaseVC {
-    };
+    class OpenerPanel : public LMToolBaseVC { };
 
     // The editing screen: holds the tool navigation controller and answers the panels.
     class EditorScreen : public ui::ViewController, public LMToolPanelHost {
@@ -104,7 +103,8 @@ namespace {
         auto* black = cell(*panel->colorsCollectionView, 11);
         ASSERT_TRUE(black);
         EXPECT_DOUBLE_EQ(black->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 1.5);
-        EXPECT_DOUBLE_EQ(cell(*panel->colorsCollectionView, 10)->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
+        EXPECT_DOUBLE_EQ(
+            cell(*panel->colorsCollectionView, 10)->viewWithTag(ColorGrid::kSwatchTag)->layer().borderWidth(), 0);
         // Dragging the opacity handle reports the colour with the new alpha.
         auto& slider = *panel->opacitySlider;
         auto from = slider.convertPointToView(slider.upperHandleCenter(), nullptr);
@@ -156,7 +156,7 @@ namespace {
         EXPECT_EQ(dialog->observerCount(), 1u);
         // The fill picker's opening replaces the subscription.
         auto fill = LMToolBaseVC::instantiate<LMMainCustomColorPicker>(LMMainCustomColorPicker::kIdentifier);
-        kit::systemColorPickerSubscription() = kit::ColorSubscription([] { });
+        kit::systemColorPickerSubscription() = kit::ColorSubscription([] {});
         EXPECT_EQ(dialog->observerCount(), 0u);
         (void)fill;
     }
@@ -422,10 +422,12 @@ namespace {
             const char* name;
             testing_support::FakeRoute route;
         } cases[] = {
-            { "an error with its text", testing_support::FakeRoute::json("GET", "/apiv2/lumettoAsset/search/pattern",
-                                            R"({"message":"Search is down"})", 500) },
-            { "an HTML page", testing_support::FakeRoute::bytes("/apiv2/lumettoAsset/search/pattern",
-                                  "<html><body>Gateway</body></html>", "text/html") },
+            { "an error with its text",
+                testing_support::FakeRoute::json(
+                    "GET", "/apiv2/lumettoAsset/search/pattern", R"({"message":"Search is down"})", 500) },
+            { "an HTML page",
+                testing_support::FakeRoute::bytes(
+                    "/apiv2/lumettoAsset/search/pattern", "<html><body>Gateway</body></html>", "text/html") },
         };
         size_t requests = 0;
         for (auto& c : cases) {
@@ -469,7 +471,8 @@ namespace {
         std::string bytes(png.begin(), png.end());
         service.addRoute(testing_support::FakeRoute::bytes("/f/1.png", bytes, "image/png"));
         service.addRoute(testing_support::FakeRoute::bytes("/t/1.png", bytes, "image/png"));
-        auto body = R"([{"thumbnail":")" + service.url("/t/1.png") + R"(","url":")" + service.url("/f/1.png") + R"("}])";
+        auto body
+            = R"([{"thumbnail":")" + service.url("/t/1.png") + R"(","url":")" + service.url("/f/1.png") + R"("}])";
         service.addRoute(testing_support::FakeRoute::json("GET", searchPath("texture"), body));
         auto picker = open();
         showTabAndWait(*picker, LM_CustomColor_Type::_texture, 1);

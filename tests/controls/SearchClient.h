@@ -11,7 +11,7 @@ namespace controls::testing {
 inline void installSearchClient()
 {
     LMAPIHelperSeam::searchAssetList() = [](const std::string& url, const std::string& method, bool withToken,
-                                            LMAPIHelperSeam::Completion completion) {
+                                             LMAPIHelperSeam::Completion completion) {
         net::Request request;
         request.url = url;
         request.method = method;

@@ -9,8 +9,8 @@
 #include "controls/RoundView.h"
 #include "controls/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/HexColor.h"
 
@@ -248,10 +248,12 @@ namespace {
         EXPECT_DOUBLE_EQ(LMInputBoxView::create()->actualBox()->frame().size.width, 270);
         using O = ui::InterfaceOrientation;
         using I = ui::UserInterfaceIdiom;
-        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::LandscapeLeft, I::Phone, LMInputBoxType::loginAndPasswordInput), 105);
+        EXPECT_EQ(
+            LMInputBoxView::keyboardOffset(O::LandscapeLeft, I::Phone, LMInputBoxType::loginAndPasswordInput), 105);
         EXPECT_EQ(LMInputBoxView::keyboardOffset(O::Portrait, I::Phone, LMInputBoxType::loginAndPasswordInput), 115);
         EXPECT_EQ(LMInputBoxView::keyboardOffset(O::Portrait, I::Pad, LMInputBoxType::plainTextInput), 0);
-        EXPECT_EQ(LMInputBoxView::keyboardOffset(O::LandscapeRight, I::Pad, LMInputBoxType::loginAndPasswordInput), 145);
+        EXPECT_EQ(
+            LMInputBoxView::keyboardOffset(O::LandscapeRight, I::Pad, LMInputBoxType::loginAndPasswordInput), 145);
         EXPECT_EQ(inputBoxTypeFromRawValue(7), std::nullopt);
         int cancels = 0;
         auto box = LMInputBoxView::create(LMInputBoxType::loginAndPasswordInput);

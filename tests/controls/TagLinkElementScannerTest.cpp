@@ -7,7 +7,10 @@
 namespace controls {
 namespace {
 
-    base::Utf16Range whole(std::string_view text) { return { 0, base::utf16Length(text) }; }
+    base::Utf16Range whole(std::string_view text)
+    {
+        return { 0, base::utf16Length(text) };
+    }
 
     struct Expected {
         std::string word;
@@ -44,7 +47,8 @@ namespace {
             { "no mention right after a letter", "a@joe", TagLinkType::mention(), {} },
             // An emoji before the tag takes two UTF-16 units.
             { "ranges count UTF-16 units", "\xF0\x9F\x98\x80 #tag", TagLinkType::hashtag(), { { "tag", 2, 5 } } },
-            { "a repeated hashtag keeps each range", "#go #go", TagLinkType::hashtag(), { { "go", 0, 3 }, { "go", 3, 4 } } },
+            { "a repeated hashtag keeps each range", "#go #go", TagLinkType::hashtag(),
+                { { "go", 0, 3 }, { "go", 3, 4 } } },
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -54,8 +58,8 @@ namespace {
 
     TEST(TagLinkElementScannerTest, FilterDropsWords)
     {
-        auto found = TagLinkElementScanner::scanSignedWords("#keep #drop", TagLinkType::hashtag(),
-            whole("#keep #drop"), [](const std::string& word) { return word != "drop"; });
+        auto found = TagLinkElementScanner::scanSignedWords("#keep #drop", TagLinkType::hashtag(), whole("#keep #drop"),
+            [](const std::string& word) { return word != "drop"; });
         expectElements(found, { { "keep", 0, 5 } });
     }
 
@@ -119,12 +123,14 @@ namespace {
         auto single = TagLinkType::custom("[a-z]");
         EXPECT_TRUE(TagLinkElementScanner::scanMatches("abc", single, whole("abc"), 1).empty());
         auto words = TagLinkType::custom("\\bfoo\\w*");
-        expectElements(TagLinkElementScanner::scanMatches("x foobar", words, whole("x foobar"), 1), { { "foobar", 2, 6 } });
+        expectElements(
+            TagLinkElementScanner::scanMatches("x foobar", words, whole("x foobar"), 1), { { "foobar", 2, 6 } });
         auto invalid = TagLinkType::custom("([");
         auto before = TagLinkElementScanner::cachedExpressionCount();
         EXPECT_TRUE(TagLinkElementScanner::scanMatches("abc", invalid, whole("abc"), 1).empty());
         EXPECT_EQ(TagLinkElementScanner::cachedExpressionCount(), before);
-        expectElements(TagLinkElementScanner::scanSignedWords("#ok", TagLinkType::hashtag(), whole("#ok")), { { "ok", 0, 3 } });
+        expectElements(
+            TagLinkElementScanner::scanSignedWords("#ok", TagLinkType::hashtag(), whole("#ok")), { { "ok", 0, 3 } });
     }
 
     TEST(TagLinkElementScannerTest, TypesCompareAndHashByKindAndPattern)

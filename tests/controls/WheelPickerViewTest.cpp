@@ -42,7 +42,8 @@ namespace {
         {
             text::TextAttributes attributes;
             attributes.font = text::Font::boldSystemFont(13);
-            return std::ceil(text::TextLayout::boundingRect(text::AttributedString(title, attributes), { 1e9, 1e9 }).size.width);
+            return std::ceil(
+                text::TextLayout::boundingRect(text::AttributedString(title, attributes), { 1e9, 1e9 }).size.width);
         }
 
         Titles titles;

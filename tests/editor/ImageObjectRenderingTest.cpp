@@ -45,7 +45,8 @@ using editor_testing::CanvasScene;
         }
     }
     if (worst > tolerance)
-        return ::testing::AssertionFailure() << name << ": pixel (" << worstX << ", " << worstY << ") differs by " << worst;
+        return ::testing::AssertionFailure()
+            << name << ": pixel (" << worstX << ", " << worstY << ") differs by " << worst;
     return ::testing::AssertionSuccess();
 }
 
@@ -92,7 +93,9 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
     // A sticker with an effect (most colour taken out, then a vignette), an outline and a shadow.
     auto sticker = scene.addImageObject({ 130, 15, 120, 120 });
     sticker->setImage(discPicture(), std::nullopt, false);
-    sticker->applyEffect(base::Json { { "Effect", { { { "filter", "saturation" }, { "value", 0.2 } }, { { "filter", "vignette" }, { "value", 0.5 } } } } },
+    sticker->applyEffect(
+        base::Json { { "Effect",
+            { { { "filter", "saturation" }, { "value", 0.2 } }, { { "filter", "vignette" }, { "value", 0.5 } } } } },
         false, 1);
     sticker->_outlineWidth = 4;
     sticker->setOutlineColor(gfx::Color(1, 1, 1));

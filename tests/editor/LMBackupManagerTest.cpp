@@ -110,9 +110,15 @@ TEST_F(BackupManagerTest, UndoUndoRedoMovesTheSameRecordsInOrder)
 
     EXPECT_EQ(log.entries,
         std::vector<std::string>({
-            "apply rotate_left undo stacks 1/1", "panel rotate_left", "posted",
-            "apply frame undo stacks 0/2", "panel frame", "posted",
-            "apply frame redo stacks 1/1", "panel frame", "posted",
+            "apply rotate_left undo stacks 1/1",
+            "panel rotate_left",
+            "posted",
+            "apply frame undo stacks 0/2",
+            "panel frame",
+            "posted",
+            "apply frame redo stacks 1/1",
+            "panel frame",
+            "posted",
         }));
     ASSERT_EQ(manager->bufferArray.size(), 1u);
     EXPECT_EQ(manager->bufferArray[0], second);

@@ -5,8 +5,8 @@
 #include "gpu/LMGpuBaseFilter.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
-#include "gpu/filters/LMGpuFlipFilter.h"
 #include "gpu/filters/LMGpuContrastFilter.h"
+#include "gpu/filters/LMGpuFlipFilter.h"
 #include "gpu/filters/LMGpuLuminanceFilter.h"
 #include "gpu/filters/LMGpuMonochromeFilter.h"
 #include "gpu/filters/LMGpuNormalBlendFilter.h"
@@ -52,7 +52,8 @@ std::vector<LM_FILTER_TYPE> chainTypes(const LMEffectView& view)
 // The consumer the still-image source feeds and the filter the image view hangs off.
 bool isWiredThrough(const LMEffectView& view, const LMGpuBaseFilter& head, const LMGpuBaseFilter& tail)
 {
-    auto consumers = view.mStillImageSource ? view.mStillImageSource->consumers() : std::vector<Ref<LMGpuImageConsumer>> {};
+    auto consumers
+        = view.mStillImageSource ? view.mStillImageSource->consumers() : std::vector<Ref<LMGpuImageConsumer>> {};
     if (consumers.size() != 1 || consumers[0].get() != static_cast<const LMGpuImageConsumer*>(&head))
         return false;
     auto outputs = tail.consumers();
@@ -75,7 +76,8 @@ TEST(LMEffectViewTest, PhotosFillTheCellAndStickersSizeTheObject)
         CanvasScene scene;
         auto cell = TestCellView::create({ 0, 0, 300, 300 });
         scene.container->addSubview(cell);
-        cell->setImage(solidImage(int(c.picture.width), int(c.picture.height), gfx::Color(1, 0, 0)), std::nullopt, true);
+        cell->setImage(
+            solidImage(int(c.picture.width), int(c.picture.height), gfx::Color(1, 0, 0)), std::nullopt, true);
         EXPECT_TRUE(rectsNear(cell->imageView->frame(), c.expectedImageFrame));
     }
 
@@ -166,13 +168,14 @@ TEST(LMEffectViewTest, ChainHoldsKnownStepsThenSelectedAdjustments)
     opened.value = 2;
     // Changed but never opened: not part of the chain.
     adjustItem(*object, LM_ADJUST_TYPE::_CONTRAST).value = 1.5;
-    object->applyEffect(
-        effect({ { { "filter", "sepia" } }, { { "filter", "sparkle" } }, { { "filter", "vignette" }, { "value", 0.5 } } }),
+    object->applyEffect(effect({ { { "filter", "sepia" } }, { { "filter", "sparkle" } },
+                            { { "filter", "vignette" }, { "value", 0.5 } } }),
         false, 1);
     EXPECT_EQ(chainTypes(*object),
         std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA, LM_FILTER_TYPE::_VIGNETTE, LM_FILTER_TYPE::_ADJUST }));
     EXPECT_TRUE(dynamic_cast<LMGpuSepiaToneFilter*>(object->mEffectFilters[0]->filter.get()));
-    EXPECT_TRUE(isWiredThrough(*object, *object->mEffectFilters.front()->filter, *object->mEffectFilters.back()->filter));
+    EXPECT_TRUE(
+        isWiredThrough(*object, *object->mEffectFilters.front()->filter, *object->mEffectFilters.back()->filter));
 
     object->applyEffect(std::nullopt, false, 0.3);
     EXPECT_FALSE(object->appliedEffect);
@@ -252,7 +255,8 @@ TEST(LMEffectViewTest, OverlayTexturesJoinTheChainWhenTheyArrive)
         false, 1);
     EXPECT_EQ(chainTypes(*object), std::vector<LM_FILTER_TYPE>({ LM_FILTER_TYPE::_SPEIA }));
     EXPECT_EQ(textures.fetches,
-        std::vector<std::string>({ "https://content.example/effects/grain.png", "https://content.example/effects/lost.png" }))
+        std::vector<std::string>(
+            { "https://content.example/effects/grain.png", "https://content.example/effects/lost.png" }))
         << "a name that leaves the folder is never fetched";
 
     textures.answer("lost.png", nullptr);
@@ -340,8 +344,20 @@ TEST(LMEffectViewTest, ReadingSettingsSelectsEveryStoredKeyAndRestoresTheStrengt
     };
     const Case cases[] = {
         { "no zoom applies fully", effect({ { { "filter", "sepia" } } }), 1 },
-        { "explicit zero stays zero", [] { auto e = effect({ { { "filter", "sepia" } } }); e["zoom"] = 0; return e; }(), 0 },
-        { "zoom as text", [] { auto e = effect({ { { "filter", "sepia" } } }); e["zoom"] = "0.25"; return e; }(), 0.25 },
+        { "explicit zero stays zero",
+            [] {
+                auto e = effect({ { { "filter", "sepia" } } });
+                e["zoom"] = 0;
+                return e;
+            }(),
+            0 },
+        { "zoom as text",
+            [] {
+                auto e = effect({ { { "filter", "sepia" } } });
+                e["zoom"] = "0.25";
+                return e;
+            }(),
+            0.25 },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,4 +437,3 @@ TEST(LMEffectViewTest, EffectUndoRecordsApplyBothWays)
 }
 
 } // namespace
-

@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <thread>
 
@@ -225,7 +225,8 @@ TEST_F(ImageObjectRecordTest, ColoursReadFromIntegersAndText)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto object = reread({ { "type", "Sprite" }, { "backgroundEnabled", true }, { "backgroundColor", c.value } }, true);
+        auto object
+            = reread({ { "type", "Sprite" }, { "backgroundEnabled", true }, { "backgroundColor", c.value } }, true);
         auto colour = *object->objectBackgroundColor();
         EXPECT_NEAR(colour.red, c.expected.red, 1e-6);
         EXPECT_NEAR(colour.green, c.expected.green, 1e-6);
@@ -274,8 +275,8 @@ TEST_F(ImageObjectRecordTest, InlineSvgIsDecodedAndItsSourceKept)
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"><rect width=\"20\" "
                       "height=\"10\" fill=\"#00ff00\"/></svg>";
     std::string escaped = "data:image/svg+xml;utf8," + base::percentEncode(svg, base::UrlAllowed::QueryItem);
-    auto object = reread({ { "type", "Sprite" }, { "alpha", 1.0 }, { "width", 40.0 }, { "height", 20.0 },
-                             { "dataUrl", escaped } },
+    auto object = reread(
+        { { "type", "Sprite" }, { "alpha", 1.0 }, { "width", 40.0 }, { "height", 20.0 }, { "dataUrl", escaped } },
         true);
     ASSERT_TRUE(object->hasImage());
     EXPECT_EQ(object->svgData, svg);
@@ -292,7 +293,8 @@ TEST_F(ImageObjectRecordTest, FillValuesNeedAFillColour)
     EXPECT_FALSE(plain->isBasicShape);
 
     auto shape = reread(
-        { { "type", "Sprite" }, { "fillColor", "#00FF00FF" }, { "fillImageAngle", 1.0 }, { "fillImageScale", 2.0 } }, true);
+        { { "type", "Sprite" }, { "fillColor", "#00FF00FF" }, { "fillImageAngle", 1.0 }, { "fillImageScale", 2.0 } },
+        true);
     EXPECT_TRUE(shape->isBasicShape);
     ASSERT_TRUE(shape->fillContainerView);
     EXPECT_EQ(shape->fillColor, gfx::Color(0, 1, 0));

@@ -57,7 +57,9 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 o.backupShadowColor(gfx::Color(0, 0, 1));
                 o.setShadowColor(gfx::Color(0, 0, 1));
             },
-            [&](LMImageObjectView& o) { return colour(o._shadowColor) + colour(o.contentView->layer().shadowColor()); } },
+            [&](LMImageObjectView& o) {
+                return colour(o._shadowColor) + colour(o.contentView->layer().shadowColor());
+            } },
         { "shadow angle", LMBackupType::graphic_shadow_angle,
             [](LMImageObjectView& o) {
                 double before = o._shadowAngle;
@@ -78,7 +80,9 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 o.setShadowRadius(9);
                 o.backupShadowRadius(before);
             },
-            [&](LMImageObjectView& o) { return number(o._shadowRadius) + number(o.contentView->layer().shadowRadius()); } },
+            [&](LMImageObjectView& o) {
+                return number(o._shadowRadius) + number(o.contentView->layer().shadowRadius());
+            } },
         { "background switch", LMBackupType::graphic_enable_background,
             [](LMImageObjectView& o) {
                 o.backupEnableBackground(true);
@@ -98,7 +102,8 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 auto before = o.fillColor;
                 auto beforeImage = o.fillImage;
                 auto beforeUrl = o.fillImageUrl;
-                o.updateFill(gfx::Color(0, 1, 0), solidImage(2, 2, gfx::Color(1, 1, 0)), "https://example.com/fill.png");
+                o.updateFill(
+                    gfx::Color(0, 1, 0), solidImage(2, 2, gfx::Color(1, 1, 0)), "https://example.com/fill.png");
                 o.backupFill(before, beforeImage, beforeUrl);
             },
             [&](LMImageObjectView& o) {

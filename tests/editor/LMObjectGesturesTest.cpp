@@ -218,12 +218,12 @@ TEST(LMObjectGesturesTest, HandleDragsResizeAboutTheOppositeSide)
     const Case cases[] = {
         { "right-bottom corner keeps the smaller factor", { 100, 100, 200, 100 }, &LMObjectView::igvResizeRightBottom,
             { 50, 10 }, { 220, 110 }, 100, NAN, 100 },
-        { "left stretch handle widens to the left", { 100, 100, 100, 100 }, &LMObjectView::igvStretchLeft,
-            { -30, 0 }, { 130, 100 }, NAN, 200, NAN },
-        { "corner below the least size keeps the aspect", { 100, 100, 100, 50 },
-            &LMObjectView::igvResizeRightBottom, { -80, -30 }, { 35, 17.5 }, 100, NAN, 100 },
-        { "top-left corner grows up and left", { 100, 100, 100, 100 }, &LMObjectView::igvResizeLeftTop,
-            { -20, -40 }, { 120, 120 }, NAN, 200, NAN },
+        { "left stretch handle widens to the left", { 100, 100, 100, 100 }, &LMObjectView::igvStretchLeft, { -30, 0 },
+            { 130, 100 }, NAN, 200, NAN },
+        { "corner below the least size keeps the aspect", { 100, 100, 100, 50 }, &LMObjectView::igvResizeRightBottom,
+            { -80, -30 }, { 35, 17.5 }, 100, NAN, 100 },
+        { "top-left corner grows up and left", { 100, 100, 100, 100 }, &LMObjectView::igvResizeLeftTop, { -20, -40 },
+            { 120, 120 }, NAN, 200, NAN },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

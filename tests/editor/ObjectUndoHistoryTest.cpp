@@ -84,7 +84,10 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
             object->backupEnableBackground(true);
             object->setEnableBackground(true);
         },
-        [&] { object->applyEffect(base::Json { { "Effect", { { { "filter", "contrast" }, { "value", 1.3 } } } } }, true, 0.5); },
+        [&] {
+            object->applyEffect(
+                base::Json { { "Effect", { { { "filter", "contrast" }, { "value", 1.3 } } } } }, true, 0.5);
+        },
         [&] {
             object->mEffectStrength = 0.9;
             object->renderEffects(true);

@@ -75,9 +75,9 @@ TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
             }
         }
     }
-    for (auto* name : { "brightness", "contrast", "saturation", "hue", "grayscale", "rgb", "sepia", "posterize",
-             "toon", "monochrome", "vignette", "exposure", "blend", "alphaBlend", "overlayBlend", "darkenBlend",
-             "lightenBlend", "screenBlend", "multiplyBlend", "colorDodgeBlend", "hardLightBlend", "border" })
+    for (auto* name : { "brightness", "contrast", "saturation", "hue", "grayscale", "rgb", "sepia", "posterize", "toon",
+             "monochrome", "vignette", "exposure", "blend", "alphaBlend", "overlayBlend", "darkenBlend", "lightenBlend",
+             "screenBlend", "multiplyBlend", "colorDodgeBlend", "hardLightBlend", "border" })
         EXPECT_TRUE(used.count(name)) << name << " is used by no effect";
     // The screen hides the strength of these two by name.
     EXPECT_TRUE(names.count("Sepia"));

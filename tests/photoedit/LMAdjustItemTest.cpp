@@ -20,8 +20,7 @@ namespace {
 using T = LM_ADJUST_TYPE;
 
 // A filter of another class throws, which the test reports as a failure.
-template<typename Filter>
-Filter& filterAs(LMGpuBaseFilter& filter)
+template<typename Filter> Filter& filterAs(LMGpuBaseFilter& filter)
 {
     return dynamic_cast<Filter&>(filter);
 }
@@ -153,7 +152,8 @@ TEST(LMAdjustItemTest, FiltersAndTheParameterEachValueSets)
                 EXPECT_EQ(4, b.filter()->stepOffsetX());
                 EXPECT_EQ(4, b.filter2()->stepOffsetY());
             } },
-        { T::_SATURATION, 0.3, [](LMGpuBaseFilter& f) { EXPECT_EQ(1, filterAs<LMGpuSaturationFilter>(f).saturation()); },
+        { T::_SATURATION, 0.3,
+            [](LMGpuBaseFilter& f) { EXPECT_EQ(1, filterAs<LMGpuSaturationFilter>(f).saturation()); },
             [](LMGpuBaseFilter& f) { EXPECT_FLOAT_EQ(0.3f, filterAs<LMGpuSaturationFilter>(f).saturation()); } },
         { T::_HUE, 270, [](LMGpuBaseFilter& f) { EXPECT_EQ(0, filterAs<LMGpuHueFilter>(f).hue()); },
             [](LMGpuBaseFilter& f) { EXPECT_EQ(270, filterAs<LMGpuHueFilter>(f).hue()); } },

@@ -10,6 +10,7 @@
 #include "gpu/filters/LMGpuDarkenBlendFilter.h"
 #include "gpu/filters/LMGpuExposureFilter.h"
 #include "gpu/filters/LMGpuHardLightBlendFilter.h"
+#include "gpu/filters/LMGpuHighlightShadowFilter.h"
 #include "gpu/filters/LMGpuHueFilter.h"
 #include "gpu/filters/LMGpuLightenBlendFilter.h"
 #include "gpu/filters/LMGpuLuminanceFilter.h"
@@ -24,7 +25,6 @@
 #include "gpu/filters/LMGpuSepiaToneFilter.h"
 #include "gpu/filters/LMGpuToonFilter.h"
 #include "gpu/filters/LMGpuVignetteFilter.h"
-#include "gpu/filters/LMGpuHighlightShadowFilter.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectFilter.h"
 #include "platform/gfx/BitmapContext.h"
@@ -35,8 +35,7 @@ namespace {
 
 using T = LM_FILTER_TYPE;
 
-template<typename Filter>
-Filter& filterAs(LMGpuBaseFilter& filter)
+template<typename Filter> Filter& filterAs(LMGpuBaseFilter& filter)
 {
     return dynamic_cast<Filter&>(filter);
 }
@@ -84,16 +83,14 @@ TEST(LMEffectFilterTest, StepsBuildTheirFiltersAndScaleWithStrength)
             [](auto& f, float s) { EXPECT_FLOAT_EQ(1 + 0.3f * s, filterAs<LMGpuContrastFilter>(f).contrast()); } },
         { "saturation as text", { { "filter", "saturation" }, { "value", "0.4" } }, T::_SATURATION,
             [](auto& f) { EXPECT_EQ(1, filterAs<LMGpuSaturationFilter>(f).saturation()); },
-            [](auto& f, float s) {
-                EXPECT_FLOAT_EQ(1 - 0.6f * s, filterAs<LMGpuSaturationFilter>(f).saturation());
-            } },
+            [](auto& f, float s) { EXPECT_FLOAT_EQ(1 - 0.6f * s, filterAs<LMGpuSaturationFilter>(f).saturation()); } },
         { "hue", { { "filter", "hue" }, { "value", 90 } }, T::_HUE,
             [](auto& f) { EXPECT_EQ(0, filterAs<LMGpuHueFilter>(f).hue()); },
             [](auto& f, float s) { EXPECT_FLOAT_EQ(90 * s, filterAs<LMGpuHueFilter>(f).hue()); } },
         { "grayscale", { { "filter", "grayscale" } }, T::_GRAYSCALE,
             [](auto& f) { (void)filterAs<LMGpuLuminanceFilter>(f); }, [](auto&, float) {} },
-        { "rgb takes red from value", { { "filter", "rgb" }, { "value", 1.2 }, { "value1", 9 }, { "value2", 0.8 },
-            { "value3", 0.5 } }, T::_RGB,
+        { "rgb takes red from value",
+            { { "filter", "rgb" }, { "value", 1.2 }, { "value1", 9 }, { "value2", 0.8 }, { "value3", 0.5 } }, T::_RGB,
             [](auto& f) {
                 auto& rgba = filterAs<LMGpuRGBAFilter>(f);
                 EXPECT_EQ(1, rgba.red());
@@ -130,8 +127,10 @@ TEST(LMEffectFilterTest, StepsBuildTheirFiltersAndScaleWithStrength)
                 EXPECT_FLOAT_EQ(2 + 6 * s, toon.quantizationLevels());
                 EXPECT_FLOAT_EQ(0.2f, toon.threshold());
             } },
-        { "monochrome", { { "filter", "monochrome" }, { "value0", 0.6 }, { "value1", 0.2 }, { "value2", 0.4 },
-            { "value3", 0.8 }, { "value4", 1 } }, T::_MONOCHROME,
+        { "monochrome",
+            { { "filter", "monochrome" }, { "value0", 0.6 }, { "value1", 0.2 }, { "value2", 0.4 }, { "value3", 0.8 },
+                { "value4", 1 } },
+            T::_MONOCHROME,
             [](auto& f) {
                 auto& mono = filterAs<LMGpuMonochromeFilter>(f);
                 EXPECT_EQ((LMGpuColor { 1, 0, 0, 1 }), mono.color());
@@ -145,8 +144,9 @@ TEST(LMEffectFilterTest, StepsBuildTheirFiltersAndScaleWithStrength)
                 EXPECT_FLOAT_EQ(1, mono.color().alpha);
                 EXPECT_FLOAT_EQ(0.6f * s, mono.intensity());
             } },
-        { "monochrome without value0", { { "filter", "monochrome" }, { "value1", 1 }, { "value2", 1 },
-            { "value3", 1 }, { "value4", 1 } }, T::_MONOCHROME, [](auto&) {},
+        { "monochrome without value0",
+            { { "filter", "monochrome" }, { "value1", 1 }, { "value2", 1 }, { "value3", 1 }, { "value4", 1 } },
+            T::_MONOCHROME, [](auto&) {},
             [](auto& f, float s) { EXPECT_FLOAT_EQ(s, filterAs<LMGpuMonochromeFilter>(f).intensity()); } },
         // Not neutral at 0: the end stays at 0.75.
         { "vignette", { { "filter", "vignette" }, { "value", 0.5 } }, T::_VIGNETTE,
@@ -218,8 +218,8 @@ TEST(LMEffectFilterTest, BlendStepsMakeTheirFilterWithTheirTexture)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<base::Json> asked;
-        auto record = LMEffectFilter::makeEffectStep({ { "filter", c.name }, { "value", "grain.png" } },
-            [&](const base::Json& value) {
+        auto record = LMEffectFilter::makeEffectStep(
+            { { "filter", c.name }, { "value", "grain.png" } }, [&](const base::Json& value) {
                 asked.push_back(value);
                 return texture;
             });
@@ -245,9 +245,9 @@ TEST(LMEffectFilterTest, BlendStepsWithoutATextureAreSkipped)
         ++lookups;
         return texture;
     };
-    for (auto& step : { base::Json { { "filter", "screenBlend" }, { "value", 3 } },
-             base::Json { { "filter", "screenBlend" }, { "value", "" } },
-             base::Json { { "filter", "screenBlend" } } }) {
+    for (auto& step :
+        { base::Json { { "filter", "screenBlend" }, { "value", 3 } },
+            base::Json { { "filter", "screenBlend" }, { "value", "" } }, base::Json { { "filter", "screenBlend" } } }) {
         SCOPED_TRACE(step.dump());
         EXPECT_FALSE(LMEffectFilter::makeEffectStep(step, lookup));
     }

@@ -117,14 +117,13 @@ TEST_F(LMPhotoEffectChainTest, ChainHoldsTheEffectStepsThenTheSelectedAdjustment
     item(*chain, LM_ADJUST_TYPE::_SHADOW).value = 0.3;
     item(*chain, LM_ADJUST_TYPE::_OPACITY).selected = true;
     item(*chain, LM_ADJUST_TYPE::_SATURATION).selected = true;
-    chain->applyEffect(
-        effect({ step("contrast", 1.3), step("swirl", 2), step("grayscale"), base::Json { { "value", 4 } },
-            step("hue", 30) }),
+    chain->applyEffect(effect({ step("contrast", 1.3), step("swirl", 2), step("grayscale"),
+                           base::Json { { "value", 4 } }, step("hue", 30) }),
         false, 1);
 
     // Panel order of the adjustments: Saturation, Shadows, Highlights; Opacity makes no filter.
-    EXPECT_EQ((std::vector<std::optional<T>> { T::_CONTRAST, T::_GRAYSCALE, T::_HUE, T::_ADJUST, T::_ADJUST,
-                  T::_ADJUST }),
+    EXPECT_EQ(
+        (std::vector<std::optional<T>> { T::_CONTRAST, T::_GRAYSCALE, T::_HUE, T::_ADJUST, T::_ADJUST, T::_ADJUST }),
         kinds());
     expectLinkedChain();
     auto& shadows = dynamic_cast<LMGpuHighlightShadowFilter&>(*chain->mEffectFilters[4]->filter);
@@ -215,12 +214,12 @@ TEST_F(LMPhotoEffectChainTest, MissingTexturesAreSkippedUntilTheyArriveThenTheCh
 {
     showPhoto();
     chain->applyEffect(
-        effect({ step("brightness", 0.1), step("screenBlend", "leak.png"), step("overlayBlend", "grain.png") }),
-        false, 1);
+        effect({ step("brightness", 0.1), step("screenBlend", "leak.png"), step("overlayBlend", "grain.png") }), false,
+        1);
     EXPECT_EQ((std::vector<std::optional<T>> { T::_BRIGHTNESS }), kinds());
     expectLinkedChain();
-    EXPECT_EQ((std::vector<std::string> { textures.address("leak.png"), textures.address("grain.png") }),
-        textures.fetches);
+    EXPECT_EQ(
+        (std::vector<std::string> { textures.address("leak.png"), textures.address("grain.png") }), textures.fetches);
 
     // A rebuild while they load asks for nothing new.
     chain->buildEffectFilters();
@@ -401,8 +400,8 @@ TEST_F(LMPhotoEffectChainTest, RestoringSelectsEveryStoredKeyAndDecodesWebDocume
     showPhoto();
     // Contrast at its base value is selected too, so a reload renders the same picture.
     chain->restoreImageSettings({ { "imageSettings",
-                                     { { "contrast", 1 }, { "saturation", "1.5" }, { "opacity", 0.4 },
-                                         { "shadows", 0.5 }, { "blur", "soft" } } } },
+                                    { { "contrast", 1 }, { "saturation", "1.5" }, { "opacity", 0.4 },
+                                        { "shadows", 0.5 }, { "blur", "soft" } } } },
         true);
     EXPECT_TRUE(item(*chain, LM_ADJUST_TYPE::_CONTRAST).selected);
     EXPECT_EQ(1, item(*chain, LM_ADJUST_TYPE::_CONTRAST).value);
@@ -424,7 +423,8 @@ TEST_F(LMPhotoEffectChainTest, RestoringSelectsEveryStoredKeyAndDecodesWebDocume
 
     // Malformed entries leave things as they were.
     auto untouched = LMPhotoEffectChain::create(&host, &textures.loader());
-    untouched->restoreImageSettings({ { "imageSettings", "contrast" }, { "appliedEffect", { { "Effect", 3 } } } }, true);
+    untouched->restoreImageSettings(
+        { { "imageSettings", "contrast" }, { "appliedEffect", { { "Effect", 3 } } } }, true);
     EXPECT_FALSE(untouched->appliedEffect);
     for (auto& candidate : untouched->mAdjustList)
         EXPECT_FALSE(candidate->selected);

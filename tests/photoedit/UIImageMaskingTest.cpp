@@ -30,14 +30,15 @@ Ref<gfx::Image> paintedImage(int width, int height, Paint paint, double scale = 
 
 Ref<gfx::Image> solid(int width, int height, Color color, double scale = 1)
 {
-    return paintedImage(width, height, [color](int, int) { return color; }, scale);
+    return paintedImage(
+        width, height, [color](int, int) { return color; }, scale);
 }
 
 void expectPixel(const gfx::Image& image, int x, int y, Pixel expected, int tolerance = 1)
 {
     auto pixel = image.pixelAt(x, y);
-    SCOPED_TRACE("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + pixel.toString()
-        + ", expected " + expected.toString());
+    SCOPED_TRACE("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + pixel.toString() + ", expected "
+        + expected.toString());
     EXPECT_NEAR(expected.r, pixel.r, tolerance);
     EXPECT_NEAR(expected.g, pixel.g, tolerance);
     EXPECT_NEAR(expected.b, pixel.b, tolerance);
@@ -59,7 +60,8 @@ TEST(UIImageMaskingTest, ClipToMaskKeepsTheImageWhereTheMaskLetsItLand)
     const Case cases[] = {
         { "alpha mask", paintedImage(4, 1, [](int x, int) { return x < 2 ? Color(0, 0, 0, 1) : Color::clear(); }) },
         { "luminance of an opaque mask",
-            paintedImage(4, 1, [](int x, int) { return x < 2 ? Color(1, 1, 1) : Color(0, 0, 0); }, 1, true) },
+            paintedImage(
+                4, 1, [](int x, int) { return x < 2 ? Color(1, 1, 1) : Color(0, 0, 0); }, 1, true) },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +95,8 @@ TEST(UIImageMaskingTest, ClipToMaskSizesTheResultInWholePointsAtScaleOne)
     expectPixel(*fromRetina, 3, 1, kGreen);
 
     EXPECT_FALSE(photoedit::clipToMask(*retina, nullptr));
-    auto thin = gfx::Image::createTransparent({ 1, 10 }, 2).value()->withScaleAndOrientation(
-        2, gfx::ImageOrientation::Up);
+    auto thin
+        = gfx::Image::createTransparent({ 1, 10 }, 2).value()->withScaleAndOrientation(2, gfx::ImageOrientation::Up);
     // 0.5 points wide truncates to no pixel at all.
     EXPECT_FALSE(photoedit::clipToMask(*thin, mask.get()));
 }
@@ -125,8 +127,8 @@ TEST(UIImageMaskingTest, DrawBlendedStampsTheSilhouetteAroundTheImage)
     ASSERT_TRUE(outline);
     EXPECT_EQ(22, outline->pixelWidth());
     EXPECT_EQ(22, outline->pixelHeight());
-    for (auto [x, y] : { std::pair { 15, 10 }, { 16, 11 }, { 20, 10 }, { 21, 11 }, { 10, 15 }, { 11, 21 },
-             { 5, 10 }, { 0, 11 }, { 10, 5 }, { 11, 0 } })
+    for (auto [x, y] : { std::pair { 15, 10 }, { 16, 11 }, { 20, 10 }, { 21, 11 }, { 10, 15 }, { 11, 21 }, { 5, 10 },
+             { 0, 11 }, { 10, 5 }, { 11, 0 } })
         expectPixel(*outline, x, y, kGreen);
     for (auto [x, y] : { std::pair { 11, 11 }, { 10, 10 }, { 18, 11 }, { 13, 11 }, { 16, 16 }, { 5, 5 } })
         expectPixel(*outline, x, y, kClear);

@@ -24,8 +24,8 @@ protected:
         ASSERT_EQ(count, alerts.size());
         if (!alerts.empty()) {
             EXPECT_EQ("Error", alerts.back().title);
-            EXPECT_EQ("Oops you appear to be offline, this feature requires an internet connection",
-                alerts.back().message);
+            EXPECT_EQ(
+                "Oops you appear to be offline, this feature requires an internet connection", alerts.back().message);
             ASSERT_EQ(1u, alerts.back().actions.size());
             EXPECT_EQ("OK", alerts.back().actions[0].title);
         }
@@ -92,8 +92,7 @@ TEST_F(LMAPIHelperCatalogueTest, SearchPathsEncodeEachVariablePart)
                 LMAPIHelper::getAISuggestions(services::LMAICreateMode::app_icon, [=](const auto&) { finished(); });
             },
             "/apiv2/lumettoTemplate/search/aiappiconsuggestion" },
-        { "AI styles",
-            [](auto finished) { LMAPIHelper::getAIStyles("aifeatured", [=](const auto&) { finished(); }); },
+        { "AI styles", [](auto finished) { LMAPIHelper::getAIStyles("aifeatured", [=](const auto&) { finished(); }); },
             "/apiv2/lumettoTemplate/search/aifeatured" },
     };
     for (const auto& c : cases) {
@@ -354,8 +353,7 @@ TEST_F(LMAPIHelperCatalogueTest, CallerBuiltAssetSearchAlwaysReportsTrue)
         bool hasList;
     };
     const Case cases[] = {
-        { LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/") + services::encodeUrlPart("blue sky")
-                + "?type=Background",
+        { LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/") + services::encodeUrlPart("blue sky") + "?type=Background",
             true },
         { LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/meme?type=Background"), true },
         { "", false },
@@ -364,8 +362,8 @@ TEST_F(LMAPIHelperCatalogueTest, CallerBuiltAssetSearchAlwaysReportsTrue)
         SCOPED_TRACE(c.url);
         std::optional<bool> success;
         std::optional<shell::LMAssetList> list;
-        LMAPIHelper::searchAssetList(c.url, "GET", std::nullopt, true, services::LMParameterEncoding::URL,
-            [&](bool ok, const auto& result) {
+        LMAPIHelper::searchAssetList(
+            c.url, "GET", std::nullopt, true, services::LMParameterEncoding::URL, [&](bool ok, const auto& result) {
                 success = ok;
                 list = result;
             });

@@ -6,9 +6,9 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/net/UrlEncoding.h"
 #include "services/LMAPIHelper.h"
 #include "services/LMDigest.h"
-#include "platform/net/UrlEncoding.h"
 
 namespace {
 
@@ -148,8 +148,9 @@ TEST_F(LMAPIHelperUploadTest, ChainOfFourStepsInOrder)
     EXPECT_EQ("public-read", form.part("acl")->content);
     EXPECT_EQ("c2lnbmF0dXJl", form.part("signature")->content);
     const auto& thumbForm = requests[3];
-    auto thumbnail = gfx::decodeImage(std::span(
-        reinterpret_cast<const std::uint8_t*>(thumbForm.part("file")->content.data()), thumbForm.part("file")->content.size()));
+    auto thumbnail
+        = gfx::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(thumbForm.part("file")->content.data()),
+            thumbForm.part("file")->content.size()));
     ASSERT_TRUE(thumbnail.hasValue());
     EXPECT_EQ(480, thumbnail.value()->pixelSize().width);
     EXPECT_EQ(240, thumbnail.value()->pixelSize().height);
@@ -213,14 +214,17 @@ TEST_F(LMAPIHelperUploadTest, EachFailingStepEndsTheChain)
         std::size_t requests;
     };
     const Case cases[] = {
-        { "policy error text", "POST", "/apiv2/projectAssets/create/", WebFailure::of(WebFailure::Kind::ErrorText), true, 1 },
-        { "policy not an object", "POST", "/apiv2/projectAssets/create/", WebFailure::of(WebFailure::Kind::HtmlBody), true, 1 },
-        { "policy without signature", "POST", "/apiv2/projectAssets/create/",
-            WebFailure::missingMember("signature"), true, 1 },
+        { "policy error text", "POST", "/apiv2/projectAssets/create/", WebFailure::of(WebFailure::Kind::ErrorText),
+            true, 1 },
+        { "policy not an object", "POST", "/apiv2/projectAssets/create/", WebFailure::of(WebFailure::Kind::HtmlBody),
+            true, 1 },
+        { "policy without signature", "POST", "/apiv2/projectAssets/create/", WebFailure::missingMember("signature"),
+            true, 1 },
         { "images bucket refuses", "POST", "/images-bucket", WebFailure::withStatus(403), false, 2 },
-        { "thumbnail policy error", "POST", "/apiv2/projectAssets/createThumb/", WebFailure::of(WebFailure::Kind::ErrorText),
-            true, 3 },
-        { "thumbnails bucket closes", "POST", "/thumbnails-bucket", WebFailure::of(WebFailure::Kind::ClosedConnection), false, 4 },
+        { "thumbnail policy error", "POST", "/apiv2/projectAssets/createThumb/",
+            WebFailure::of(WebFailure::Kind::ErrorText), true, 3 },
+        { "thumbnails bucket closes", "POST", "/thumbnails-bucket", WebFailure::of(WebFailure::Kind::ClosedConnection),
+            false, 4 },
         { "registration error", "POST", "/apiv2/projectAssets", WebFailure::of(WebFailure::Kind::ErrorText), false, 5 },
     };
     for (const auto& c : cases) {
@@ -332,8 +336,7 @@ TEST_F(LMAPIHelperUploadTest, ProjectPostAndThumbnail)
             "/apiv2/projects/createThumb/123" },
         { "no project id", "", std::nullopt, true, "<PostResponse><Key>k</Key></PostResponse>",
             "/apiv2/projects/createThumb/" },
-        { "policy without filename", "9",
-            WebFailure::missingMember("filename"), false, "Missing Key",
+        { "policy without filename", "9", WebFailure::missingMember("filename"), false, "Missing Key",
             "/apiv2/projects/createThumb/9" },
         { "policy error", "9", WebFailure::of(WebFailure::Kind::ErrorText), false, std::nullopt,
             "/apiv2/projects/createThumb/9" },

@@ -23,8 +23,7 @@ protected:
     ~MediaServicesTest() override { services::LMBingDB::resetShared(); }
 
     // One trending page from a GIF engine; `count` is the length of the list it hands back.
-    template <class Engine>
-    bool loadTrending(Engine& engine, bool loadMore, std::size_t& count)
+    template<class Engine> bool loadTrending(Engine& engine, bool loadMore, std::size_t& count)
     {
         bool done = false;
         engine.getTrendingGIFs(loadMore, [&](const auto& list) {
@@ -41,12 +40,11 @@ TEST_F(MediaServicesTest, GiphyParsingAndRequests)
     LMGiphyEngine::Records records;
     std::optional<std::int64_t> next;
     bool done = false;
-    engine.search(LMGiphyEngine::Kind::stickers, "  happy cat\n", 40,
-        [&](auto r, auto n, auto) {
-            records = r;
-            next = n;
-            done = true;
-        });
+    engine.search(LMGiphyEngine::Kind::stickers, "  happy cat\n", 40, [&](auto r, auto n, auto) {
+        records = r;
+        next = n;
+        done = true;
+    });
     ASSERT_TRUE(runUntil([&] { return done; }));
     ASSERT_TRUE(records);
     ASSERT_EQ(2u, records->size());
@@ -63,7 +61,8 @@ TEST_F(MediaServicesTest, GiphyParsingAndRequests)
     EXPECT_EQ("giphy-key", request.queryItem("api_key"));
 
     auto fallback = services::LMGiphyObject::initWithJSON(base::parseJson(R"({"images": {"original": {"width": 9},
-        "fixed_height": {"url": "https://g.test/t.gif", "width": "480", "height": null}}})").value());
+        "fixed_height": {"url": "https://g.test/t.gif", "width": "480", "height": null}}})")
+                                                              .value());
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->thumbURL, fallback->url);
     EXPECT_EQ(480, fallback->width);
@@ -274,8 +273,8 @@ TEST_F(MediaServicesTest, ImageSearchCacheFile)
     ASSERT_TRUE(std::filesystem::exists(file));
     {
         auto database = store::Database::open(file.string()).value();
-        auto now = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::system_clock::now().time_since_epoch()).count();
+        auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                       .count();
         auto expiry = database->scalar("SELECT expire_at FROM search_results WHERE search_word = 'Cat'").value();
         auto difference = *expiry.asInt64() - (now + services::LMBingDB::kLifetimeSeconds);
         EXPECT_LE(std::abs(difference), 2);
@@ -352,8 +351,9 @@ TEST_F(MediaServicesTest, ImageSearchRequestsAndCachedFirstPages)
     const Case cases[] = {
         { "empty object", [&] { service.addRoute(FakeRoute::json("GET", "/v7.0/images/search", "{}")); }, false, true,
             "Empty Response" },
-        { "no next offset", [&] { service.addRoute(FakeRoute::json("GET", "/v7.0/images/search", R"({"value": []})")); },
-            true, true, std::nullopt },
+        { "no next offset",
+            [&] { service.addRoute(FakeRoute::json("GET", "/v7.0/images/search", R"({"value": []})")); }, true, true,
+            std::nullopt },
         { "not JSON",
             [&] { service.injectFailure("GET", "/v7.0/images/search", WebFailure::of(WebFailure::Kind::HtmlBody)); },
             false, true, std::string() },

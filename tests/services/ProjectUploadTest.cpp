@@ -66,7 +66,8 @@ protected:
         auto folder = *store.baseURL() / id;
         for (const auto& name : files) {
             std::ofstream(folder / "data" / name, std::ios::binary)
-                << (name.ends_with(".svg") ? std::string("<svg xmlns='http://www.w3.org/2000/svg'/>") : pngBytes(40, 20));
+                << (name.ends_with(".svg") ? std::string("<svg xmlns='http://www.w3.org/2000/svg'/>")
+                                           : pngBytes(40, 20));
         }
         std::ofstream(folder / "thumbnail.png", std::ios::binary) << pngBytes(1080, 1350);
         std::ofstream(folder / "web-project.lumetto") << webDocument.dump();
@@ -92,7 +93,6 @@ protected:
         auto posts = service.requestsTo("POST", "/apiv2/projects");
         return posts.empty() ? Json() : base::parseJson(posts.back().body).value_or(Json());
     }
-
 };
 
 TEST_F(ProjectUploadTest, WalksTheDocumentRewritesAddressesAndPosts)
@@ -144,15 +144,15 @@ TEST_F(ProjectUploadTest, WalksTheDocumentRewritesAddressesAndPosts)
     EXPECT_EQ("data/a.png", storedChildren[0]["dataUrl"]);
 
     // The thumbnail follows the completion.
-    ASSERT_TRUE(runUntil([&] { return !service.requestsTo("POST", "/thumbnails-bucket").empty()
-                                 && service.requestsTo("POST", "/thumbnails-bucket").back().part("success_action_status")
-                                 && service.requestsTo("POST", "/thumbnails-bucket").back().part("success_action_status")->content
-                                     == "201"; }));
+    ASSERT_TRUE(runUntil([&] {
+        return !service.requestsTo("POST", "/thumbnails-bucket").empty()
+            && service.requestsTo("POST", "/thumbnails-bucket").back().part("success_action_status")
+            && service.requestsTo("POST", "/thumbnails-bucket").back().part("success_action_status")->content == "201";
+    }));
     EXPECT_EQ("/apiv2/projects/createThumb/1700000000000",
         service.requestsTo("GET", "/apiv2/projects/createThumb/", true).back().target);
-    ASSERT_TRUE(runUntil([&] {
-        return std::find(lines.begin(), lines.end(), "Uploaded Project Thumbnail Image") != lines.end();
-    }));
+    ASSERT_TRUE(runUntil(
+        [&] { return std::find(lines.begin(), lines.end(), "Uploaded Project Thumbnail Image") != lines.end(); }));
 }
 
 TEST_F(ProjectUploadTest, NothingToUploadIsPostedUnchanged)
@@ -164,7 +164,8 @@ TEST_F(ProjectUploadTest, NothingToUploadIsPostedUnchanged)
     EXPECT_EQ("", body["imageName"]);
     EXPECT_EQ(600, body["thumbHeight"]);
     ASSERT_TRUE(runUntil([&] { return !service.requestsTo("GET", "/apiv2/projects/createThumb/", true).empty(); }));
-    EXPECT_EQ("/apiv2/projects/createThumb/", service.requestsTo("GET", "/apiv2/projects/createThumb/", true)[0].target);
+    EXPECT_EQ(
+        "/apiv2/projects/createThumb/", service.requestsTo("GET", "/apiv2/projects/createThumb/", true)[0].target);
 }
 
 TEST_F(ProjectUploadTest, AFailingSpriteStopsTheUpload)
@@ -183,7 +184,8 @@ TEST_F(ProjectUploadTest, AFailingSpriteStopsTheUpload)
 
 TEST_F(ProjectUploadTest, ImmediateFailuresAndGates)
 {
-    Json document = base::parseJson(R"({"stage": {"children": [{"type": "Sprite", "dataUrl": "data/a.png"}]}})").value();
+    Json document
+        = base::parseJson(R"({"stage": {"children": [{"type": "Sprite", "dataUrl": "data/a.png"}]}})").value();
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -191,12 +193,13 @@ TEST_F(ProjectUploadTest, ImmediateFailuresAndGates)
     const Case cases[] = {
         { "no legacy token", [&] { (void)credentials.removeToken("userAccessToken"); } },
         { "no account id", [&] { LMAccountProvider::install(std::make_shared<FixedAccount>(std::nullopt)); } },
-        { "policy request refused", [&] {
-             service.injectFailure("POST", "/apiv2/projectAssets/create/", WebFailure::of(WebFailure::Kind::ErrorText), true);
-         } },
-        { "registration without src", [&] {
-             service.addRoute(FakeRoute::json("POST", "/apiv2/projectAssets", "{\"src\": 5}"));
-         } },
+        { "policy request refused",
+            [&] {
+                service.injectFailure(
+                    "POST", "/apiv2/projectAssets/create/", WebFailure::of(WebFailure::Kind::ErrorText), true);
+            } },
+        { "registration without src",
+            [&] { service.addRoute(FakeRoute::json("POST", "/apiv2/projectAssets", "{\"src\": 5}")); } },
         { "post without src", [&] { service.addRoute(FakeRoute::json("POST", "/apiv2/projects", "{\"id\": 1}")); } },
     };
     for (const auto& c : cases) {
@@ -255,8 +258,7 @@ TEST_F(ProjectUploadTest, VectorFilesAndGifFilesInsideContainers)
 
 TEST_F(ProjectUploadTest, ThumbnailFailureIsLoggedAfterSuccess)
 {
-    service.injectFailure(
-        "GET", "/apiv2/projects/createThumb/", WebFailure::missingMember("filename"), true);
+    service.injectFailure("GET", "/apiv2/projects/createThumb/", WebFailure::missingMember("filename"), true);
     std::vector<std::string> lines;
     base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
     auto id = makeProject(base::parseJson(R"({"stage": {}})").value());

@@ -26,7 +26,8 @@ Json parse(const char* text)
 
 TEST(AssetRecordTest, FieldsAndTheirDefaults)
 {
-    auto bare = LMAsset::initWithJSON(parse(R"({"url": "https://cdn.test/a.png", "thumbnail": "https://cdn.test/t.png"})"));
+    auto bare
+        = LMAsset::initWithJSON(parse(R"({"url": "https://cdn.test/a.png", "thumbnail": "https://cdn.test/t.png"})"));
     ASSERT_TRUE(bare);
     EXPECT_EQ("", bare->type);
     EXPECT_TRUE(bare->tags.empty());
@@ -52,13 +53,13 @@ TEST(AssetRecordTest, FieldsAndTheirDefaults)
         { "color in capitals", R"({"url": "https://x.test/a", "thumbnail": "https://x.test/t", "features": ["COLOR"]})",
             true, 0, true, true },
         { "colors is not color",
-            R"({"url": "https://x.test/a", "thumbnail": "https://x.test/t", "features": ["colors", "colour"]})", true, 0,
-            true, false },
+            R"({"url": "https://x.test/a", "thumbnail": "https://x.test/t", "features": ["colors", "colour"]})", true,
+            0, true, false },
         { "color only among tags", R"({"url": "https://x.test/a", "thumbnail": "https://x.test/t", "tags": ["color"]})",
             true, 1, false, false },
         { "features not all texts",
-            R"({"url": "https://x.test/a", "thumbnail": "https://x.test/t", "features": ["color", 1]})", true, 0,
-            false, false },
+            R"({"url": "https://x.test/a", "thumbnail": "https://x.test/t", "features": ["color", 1]})", true, 0, false,
+            false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +202,8 @@ TEST(TemplateRecordTest, ListsSortBySequenceAndCategoriesNeedTheirList)
     EXPECT_EQ(7, category->id);
     EXPECT_EQ(2, category->sequence);
     EXPECT_EQ(1u, category->templateList.templates.size());
-    EXPECT_EQ(kLargest, LMTemplateCategory::initWithJSON(parse(R"({"sequence": "2", "photoResponses": []})"))->sequence);
+    EXPECT_EQ(
+        kLargest, LMTemplateCategory::initWithJSON(parse(R"({"sequence": "2", "photoResponses": []})"))->sequence);
     EXPECT_FALSE(LMTemplateCategory::initWithJSON(parse(R"({"photoResponses": {}})")));
     EXPECT_FALSE(LMTemplateCategory::initWithJSON(parse(R"({"name": "none"})")));
 }

@@ -43,7 +43,7 @@ ServicesTest::ServicesTest()
     appEnvironment.bundlePath = home.path() / "bundle";
     std::filesystem::create_directories(appEnvironment.bundlePath);
     appEnvironment.credentials = &credentials;
-    appEnvironment.exchangeLegacyToken = [](const std::string&) { };
+    appEnvironment.exchangeLegacyToken = [](const std::string&) {};
     appEnvironment.registerFontFile = [](const std::filesystem::path&) {
         return base::Expected<std::vector<std::string>>(std::vector<std::string> {});
     };

@@ -82,7 +82,8 @@ TEST_F(SignInTest, TheShellExchangeSpeaksThroughTheClient)
     shell::LegacyTokenExchange::Configuration configuration;
     configuration.credentials = &other;
     std::optional<bool> result;
-    shell::LegacyTokenExchange::exchangeLegacyToken("old", [&](bool ok) { result = ok; }, configuration);
+    shell::LegacyTokenExchange::exchangeLegacyToken(
+        "old", [&](bool ok) { result = ok; }, configuration);
     ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     EXPECT_EQ("fake-access-token", other.token("userNewAccessToken"));

@@ -36,7 +36,10 @@ protected:
         return result;
     }
 
-    Ref<LMUnsplashObject> photo(const char* json) { return LMUnsplashObject::initWithJSON(base::parseJson(json).value()); }
+    Ref<LMUnsplashObject> photo(const char* json)
+    {
+        return LMUnsplashObject::initWithJSON(base::parseJson(json).value());
+    }
 };
 
 TEST_F(StockPhotosTest, PhotoSearchRequestAndRecords)
@@ -93,7 +96,8 @@ TEST_F(StockPhotosTest, PhotoSearchRequestAndRecords)
 
 TEST_F(StockPhotosTest, PhotoRecordsAndAttribution)
 {
-    auto nameless = photo(R"({"urls": {"raw": "https://p.test/raw"}, "user": {"links": {"html": "https://p.test/@x"}}})");
+    auto nameless
+        = photo(R"({"urls": {"raw": "https://p.test/raw"}, "user": {"links": {"html": "https://p.test/@x"}}})");
     ASSERT_TRUE(nameless);
     EXPECT_EQ("", nameless->creatorName);
     EXPECT_FALSE(nameless->creatorLink);
@@ -124,8 +128,9 @@ TEST_F(StockPhotosTest, PhotoRecordsAndAttribution)
 
 TEST_F(StockPhotosTest, DownloadPingGoesOnlyToTheApiHostWithAClientId)
 {
-    auto onHost = photo(("{\"urls\": {}, \"links\": {\"download_location\": \"" + service.url("/photos/abc/download?ixid=1")
-        + "\"}}").c_str());
+    auto onHost = photo(
+        ("{\"urls\": {}, \"links\": {\"download_location\": \"" + service.url("/photos/abc/download?ixid=1") + "\"}}")
+            .c_str());
     onHost->trackDownload();
     ASSERT_TRUE(service.waitForRequests(1));
     settle();
@@ -194,8 +199,10 @@ TEST_F(StockPhotosTest, PhotoCellShowsTheNameAndOpensTheAttribution)
     ASSERT_TRUE(cell->lblTitle()->isUserInteractionEnabled());
     EXPECT_FALSE(cell->lblTitle()->gestureRecognizers().empty());
 
-    auto named = photo(("{\"urls\": {\"thumb\": \"" + service.url("/downloads/thumb.png") + "\"}, \"user\": {\"name\": "
-        "\"Ada\", \"links\": {\"html\": \"https://p.test/@ada\"}}}").c_str());
+    auto named = photo(("{\"urls\": {\"thumb\": \"" + service.url("/downloads/thumb.png")
+        + "\"}, \"user\": {\"name\": "
+          "\"Ada\", \"links\": {\"html\": \"https://p.test/@ada\"}}}")
+                           .c_str());
     cell->setUnsplashObject(named);
     EXPECT_EQ("Ada", cell->lblTitle()->text());
     ASSERT_TRUE(runUntil([&] { return cell->igvPhoto()->image() != nullptr; }));

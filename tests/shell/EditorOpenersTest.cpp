@@ -37,7 +37,8 @@ protected:
     {
         appData = shell_testing::makeAppData(bundle, credentials, remoteConfig);
         ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
-        ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC", [] { return base::makeRef<RecordingWizard>(); });
+        ui::Storyboard::registerScene(
+            "SelectPhoto", "LMImageWizardVC", [] { return base::makeRef<RecordingWizard>(); });
     }
     ~EditorOpenersTest() override { ui::Storyboard::removeAll(); }
 
@@ -63,7 +64,8 @@ protected:
     cloud::Credentials credentials { home.path() / "credentials.json" };
     cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
     std::unique_ptr<AppData> appData;
-    Ref<ui::NavigationController> navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+    Ref<ui::NavigationController> navigation
+        = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
 };
 
 TEST_F(EditorOpenersTest, ImageAndVideoModes)
@@ -124,7 +126,8 @@ TEST_F(EditorOpenersTest, SquareCanvasesForCutoutsAndGraphics)
     appData->openGraphicEditor("https://cdn.example/a.svg", true, std::nullopt, navigation.get());
     editor = pushedEditor();
     ASSERT_TRUE(editor);
-    EXPECT_EQ((base::Json { { "url", "https://cdn.example/a.svg" }, { "isBasicShape", true } }), editor->inputs.graphicItem);
+    EXPECT_EQ(
+        (base::Json { { "url", "https://cdn.example/a.svg" }, { "isBasicShape", true } }), editor->inputs.graphicItem);
     EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
     popAll();
 
@@ -152,7 +155,8 @@ TEST_F(EditorOpenersTest, TemplatesOpenOnlyProjectDocuments)
     testing_support::FakeWebService service;
     service.addRoute(shell_testing::closing(testing_support::FakeRoute::json("GET", "/ok.json", R"({"objects":[]})")));
     service.addRoute(shell_testing::closing(testing_support::FakeRoute::json("GET", "/list.json", "[1,2]")));
-    service.addRoute(shell_testing::closing(testing_support::FakeRoute::json("GET", "/gone.json", R"({"error":1})", 404)));
+    service.addRoute(
+        shell_testing::closing(testing_support::FakeRoute::json("GET", "/gone.json", R"({"error":1})", 404)));
     struct Case {
         const char* path;
         bool opens;

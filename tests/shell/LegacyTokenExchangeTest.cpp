@@ -31,19 +31,20 @@ TEST_F(LegacyTokenExchangeTest, HandsTokenConfigurationAndCompletionToTheSender)
     std::string sentToken;
     const LegacyTokenExchange::Configuration* seen = nullptr;
     cloud::Credentials* seenCredentials = nullptr;
-    LegacyTokenExchange::setSender(
-        [&](const std::string& token, std::function<void(bool)> completion, const LegacyTokenExchange::Configuration& c) {
-            sentToken = token;
-            seen = &c;
-            seenCredentials = c.credentials;
-            completion(true);
-        });
+    LegacyTokenExchange::setSender([&](const std::string& token, std::function<void(bool)> completion,
+                                       const LegacyTokenExchange::Configuration& c) {
+        sentToken = token;
+        seen = &c;
+        seenCredentials = c.credentials;
+        completion(true);
+    });
     ASSERT_TRUE(LegacyTokenExchange::hasSender());
 
     std::optional<bool> result;
     LegacyTokenExchange::Configuration configuration;
     configuration.credentials = &credentials;
-    LegacyTokenExchange::exchangeLegacyToken("old-token", [&](bool success) { result = success; }, configuration);
+    LegacyTokenExchange::exchangeLegacyToken(
+        "old-token", [&](bool success) { result = success; }, configuration);
     EXPECT_EQ("old-token", sentToken);
     EXPECT_NE(nullptr, seen);
     EXPECT_EQ(&credentials, seenCredentials);

@@ -120,7 +120,9 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
     const Case cases[] = {
         { "the hand-off file", handOffUrl(), true },
         { "another file", base::Url::fileUrl(elsewhere).absoluteString(), false },
-        { "a path that climbs back in", base::Url::fileUrl(handOffFile().parent_path() / ".." / "temp" / "action-temp-file").absoluteString(), true },
+        { "a path that climbs back in",
+            base::Url::fileUrl(handOffFile().parent_path() / ".." / "temp" / "action-temp-file").absoluteString(),
+            true },
         { "https", "https://orvane.com/action-temp-file", false },
         { "missing file", base::Url::fileUrl(handOffFile().parent_path() / "gone").absoluteString(), false },
     };

@@ -9,14 +9,14 @@ namespace testing_support {
 namespace {
 
     // A 1x1 RGBA PNG and a 1x1 GIF: the smallest real pictures.
-    const unsigned char kPng[] = { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
-        0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15,
-        0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F,
-        0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
-        0x42, 0x60, 0x82 };
-    const unsigned char kGif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
-        0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x0A, 0x00, 0x01, 0x00, 0x2C, 0x00, 0x00, 0x00,
-        0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B };
+    const unsigned char kPng[] = { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
+        0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00,
+        0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42,
+        0x60, 0x82 };
+    const unsigned char kGif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x0A, 0x00, 0x01, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B };
 
     std::string bytesOf(const unsigned char* data, std::size_t size)
     {
@@ -58,14 +58,13 @@ void FakeWebService::installWebApi(WebApiNames names)
     auto assets = "[" + asset(base, 1, "[\"Color\"]") + "," + asset(base, 2, "null") + "]";
     auto categories = "[{\"id\":1,\"name\":\"Cats\",\"tag\":\"cat\",\"sequence\":2,\"lumettoAssets\":" + assets
         + "},{\"id\":\"2\",\"name\":\"Dogs\",\"tag\":\"dog\",\"sequence\":1,\"lumettoAssets\":[]}]";
-    auto templates = "[" + templateObject(base, 1, 5, "Happy birthday") + "," + templateObject(base, 2, 1, "")
-        + "," + templateObject(base, 3, 3, "Good morning") + "]";
+    auto templates = "[" + templateObject(base, 1, 5, "Happy birthday") + "," + templateObject(base, 2, 1, "") + ","
+        + templateObject(base, 3, 3, "Good morning") + "]";
 
     addRoute(FakeRoute::json("GET", "/apiv2/lumettoAsset/featuredBackground", categories));
     addRoute(FakeRoute::json("GET", "/apiv2/lumettoAsset/featured", categories));
     addRoute(FakeRoute::json("GET", "/apiv2/lumettoTemplate/featured",
-        "[{\"id\":7,\"name\":\"Birthday\",\"tag\":\"birthday\",\"sequence\":1,\"photoResponses\":" + templates
-            + "}]"));
+        "[{\"id\":7,\"name\":\"Birthday\",\"tag\":\"birthday\",\"sequence\":1,\"photoResponses\":" + templates + "}]"));
     addRoute(prefixed(FakeRoute::json("GET", "/apiv2/lumettoTemplate/search/", templates)));
     addRoute(prefixed(FakeRoute::json("GET", "/apiv2/lumettoAsset/search/", assets)));
     addRoute(prefixed(FakeRoute::json("GET", "/apiv2/lumettoAsset/searchTag/", "[\"cat\",\"cats\",\"catwalk\"]")));
@@ -78,13 +77,13 @@ void FakeWebService::installWebApi(WebApiNames names)
     addRoute(FakeRoute::json("GET", "/apiv2/applications",
         "[{\"id\":\"other\",\"name\":\"Other\",\"sequence\":2},{\"id\":\"first\",\"name\":\"First\",\"sequence\":1}]"));
     addRoute(FakeRoute::json("GET", "/pixabay/search",
-        "{\"total\":2,\"hits\":[{\"user\":\"anna\",\"previewURL\":\"" + base
-            + "/downloads/thumb.png\",\"fullHDURL\":\"" + base
-            + "/downloads/thumb.png?full\",\"previewWidth\":150,\"previewHeight\":\"99\"},{\"user\":\"bo\"}]}"));
+        "{\"total\":2,\"hits\":[{\"user\":\"anna\",\"previewURL\":\"" + base + "/downloads/thumb.png\",\"fullHDURL\":\""
+            + base + "/downloads/thumb.png?full\",\"previewWidth\":150,\"previewHeight\":\"99\"},{\"user\":\"bo\"}]}"));
 
     addRoute(prefixed(FakeRoute::json("POST", "/apiv2/projectAssets/create/", policyAnswer("asset-object.png"))));
     addRoute(prefixed(FakeRoute::json("POST", "/apiv2/projectAssets/createThumb/", policyAnswer("asset-thumb.jpg"))));
-    addRoute(FakeRoute::json("POST", "/apiv2/projectAssets", "{\"src\":\"" + base + "/downloads/thumb.png?uploaded\"}"));
+    addRoute(
+        FakeRoute::json("POST", "/apiv2/projectAssets", "{\"src\":\"" + base + "/downloads/thumb.png?uploaded\"}"));
     addRoute(FakeRoute::json("POST", "/apiv2/projects", "{\"src\":\"" + base + "/web/project\"}"));
     addRoute(prefixed(FakeRoute::json("GET", "/apiv2/projects/createThumb/", policyAnswer("project-thumb.jpg"))));
     addRoute(FakeRoute::json("POST", "/apiv2/auth/legacytoken", "{\"access_token\":\"fake-access-token\"}"));
@@ -103,10 +102,10 @@ void FakeWebService::installWebApi(WebApiNames names)
     addRoute(bucket(names.thumbnailsBucket, 201));
 
     auto giphyItem = [&](int n) {
-        return "{\"type\":\"gif\",\"images\":{\"original\":{\"url\":\"" + base + "/downloads/anim.gif?g="
-            + std::to_string(n) + "\",\"mp4\":\"" + base + "/downloads/clip.mp4\",\"width\":\"480\",\"height\":270},"
-            + "\"fixed_height\":{\"url\":\"" + base + "/downloads/anim.gif?t=" + std::to_string(n)
-            + "\",\"width\":356,\"height\":200}}}";
+        return "{\"type\":\"gif\",\"images\":{\"original\":{\"url\":\"" + base
+            + "/downloads/anim.gif?g=" + std::to_string(n) + "\",\"mp4\":\"" + base
+            + "/downloads/clip.mp4\",\"width\":\"480\",\"height\":270}," + "\"fixed_height\":{\"url\":\"" + base
+            + "/downloads/anim.gif?t=" + std::to_string(n) + "\",\"width\":356,\"height\":200}}}";
     };
     auto giphyPage = "{\"data\":[" + giphyItem(1) + "," + giphyItem(2)
         + ",{\"type\":\"gif\"}],\"pagination\":{\"offset\":0,\"count\":2,\"total_count\":40}}";
@@ -137,11 +136,16 @@ void FakeWebService::installWebApi(WebApiNames names)
     addRoute(prefixed(FakeRoute::json("GET", "/photos/", "{\"url\":\"" + base + "/downloads/thumb.png\"}")));
 
     addRoute(FakeRoute::bytes("/downloads/template.json",
-        "{\"id\":\"tpl\",\"stage\":{\"children\":[]},\"canvas\":{\"width\":1080,\"height\":1440}}", "application/json"));
+        "{\"id\":\"tpl\",\"stage\":{\"children\":[]},\"canvas\":{\"width\":1080,\"height\":1440}}",
+        "application/json"));
     addRoute(FakeRoute::bytes("/downloads/thumb.png", bytesOf(kPng, sizeof kPng), "image/png"));
     addRoute(FakeRoute::bytes("/downloads/ai-result.png", bytesOf(kPng, sizeof kPng), "image/png"));
     addRoute(FakeRoute::bytes("/downloads/anim.gif", bytesOf(kGif, sizeof kGif), "image/gif"));
-    addRoute(FakeRoute::bytes("/downloads/clip.mp4", std::string("\0\0\0\x18" "ftypmp42", 12), "video/mp4"));
+    addRoute(FakeRoute::bytes("/downloads/clip.mp4",
+        std::string("\0\0\0\x18"
+                    "ftypmp42",
+            12),
+        "video/mp4"));
 }
 
 std::optional<FakeRoute> FakeWebService::installedRoute(const std::string& method, const std::string& path) const
@@ -154,7 +158,8 @@ std::optional<FakeRoute> FakeWebService::installedRoute(const std::string& metho
     return std::nullopt;
 }
 
-void FakeWebService::injectFailure(const std::string& method, const std::string& path, WebFailure failure, bool matchPrefix)
+void FakeWebService::injectFailure(
+    const std::string& method, const std::string& path, WebFailure failure, bool matchPrefix)
 {
     FakeRoute route;
     if (auto installed = installedRoute(method, path))

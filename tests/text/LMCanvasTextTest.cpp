@@ -67,7 +67,8 @@ protected:
 TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize)
 {
     auto board = canvas(shell::LM_MODE::_PHOTO);
-    auto first = LMCanvasText::addText(*board, "first", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none);
+    auto first
+        = LMCanvasText::addText(*board, "first", "Arial", text::TextAlignment::Left, false, LM_BUBBLE_TYPE::none);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->font()->pointSize(), 35);
     EXPECT_TRUE(first->isSelected);
@@ -79,8 +80,8 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     first->setFontName("Arial-BoldMT");
 
     // A bubble keeps the default style and does not seed the next text.
-    auto bubble = LMCanvasText::addText(*board, "bubble", std::nullopt, text::TextAlignment::Center, false,
-        LM_BUBBLE_TYPE::comic);
+    auto bubble = LMCanvasText::addText(
+        *board, "bubble", std::nullopt, text::TextAlignment::Center, false, LM_BUBBLE_TYPE::comic);
     EXPECT_NE(bubble->fillColor, first->fillColor);
     EXPECT_EQ(board->mLastAddedTextObject, first);
 
@@ -239,8 +240,8 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     // Duplicate: a copy of the active text, centred and selected.
     auto board = canvas(shell::LM_MODE::_PHOTO);
     currentEditorView = board;
-    auto text = LMCanvasText::addText(
-        *board, "copy me", "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none);
+    auto text
+        = LMCanvasText::addText(*board, "copy me", "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none);
     LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
     ASSERT_EQ(board->arrayObjects.size(), 2u);
     auto copy = std::dynamic_pointer_cast<LMTextObjectView>(board->arrayObjects[1]);
@@ -291,7 +292,6 @@ TEST_F(LMCanvasTextTest, MemeTextGivesAStyleLessCanvasTheStandardCaptions)
 }
 
 } // namespace
-
 
 namespace {
 

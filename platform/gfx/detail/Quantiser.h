@@ -16,7 +16,6 @@ struct LiqResultDeleter {
     void operator()(liq_result* result) const { liq_result_destroy(result); }
 };
 
-
 // The quantiser parallelises itself with OpenMP. GIF frames already run one per pool thread, and OpenMP
 // threads nested inside them only compete for the same cores, so each thread that quantises asks for one
 // OpenMP thread first.

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
@@ -115,7 +115,8 @@ void expectSameDocument(const base::Json& expected, const base::Json& actual,
     EXPECT_EQ(actual.is_number_float(), expected.is_number_float()) << path << ": integer or real";
     if (expected.is_number_float() && actual.is_number_float()) {
         // Documents are read as 32-bit reals: a relative tolerance covers values of any size.
-        EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-6 * std::max(1.0, std::abs(expected.get<double>())))
+        EXPECT_NEAR(
+            actual.get<double>(), expected.get<double>(), 1e-6 * std::max(1.0, std::abs(expected.get<double>())))
             << path;
         return;
     }
@@ -228,7 +229,8 @@ protected:
         if (c.mode == shell::LM_MODE::_COLLAGE)
             canvas->dicCollageInfo = goldenCollageInfo();
         if (c.mode == shell::LM_MODE::_DESIGN) {
-            canvas->designItem = base::Json { { "item", { { "Name", "Golden" }, { "Width", 1080 }, { "Height", 1350 } } } };
+            canvas->designItem
+                = base::Json { { "item", { { "Name", "Golden" }, { "Width", 1080 }, { "Height", 1350 } } } };
             canvas->canvasSize = { 1080, 1350 };
         }
         canvas->setupEditor();

@@ -526,7 +526,8 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
     auto centre = thumbnail->pixelAt(thumbnail->pixelSize().width / 2, thumbnail->pixelSize().height / 2);
     EXPECT_GT(centre.r, 180);
     EXPECT_LT(centre.g, 80);
-    EXPECT_EQ(canvas->viewMainImageContainer->subviews().size(), containerViews) << "the first frame's view is gone again";
+    EXPECT_EQ(canvas->viewMainImageContainer->subviews().size(), containerViews)
+        << "the first frame's view is gone again";
 
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
     auto result = save(*canvas);

@@ -259,7 +259,8 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
             SCOPED_TRACE(seconds);
             auto frame = frameAt(*generator, seconds);
             auto inside = frame->pixelAt(int(photoFrame.minX() + 200), int(photoFrame.minY() + 140));
-            EXPECT_TRUE(av::testing::channelsNear(inside, { colours[step][0], colours[step][1], colours[step][2], 255 }, 40))
+            EXPECT_TRUE(
+                av::testing::channelsNear(inside, { colours[step][0], colours[step][1], colours[step][2], 255 }, 40))
                 << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
             // The slot's corner lies outside the ellipse: the photo shows there, whatever the GIF shows.
             auto corner = frame->pixelAt(int(photoFrame.minX() + 104), int(photoFrame.minY() + 64));

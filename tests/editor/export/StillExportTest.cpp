@@ -15,7 +15,6 @@ namespace {
 
 using namespace editor_canvas_test;
 
-
 // An object that notes its geometry and the canvas's frame each time the export resizes it.
 class ExportProbe final : public LMImageObjectView {
 public:

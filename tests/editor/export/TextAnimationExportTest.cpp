@@ -41,7 +41,10 @@ double meanDifference(const gfx::Image& a, const gfx::Image& b, gfx::Rect area)
 
 class TextAnimationTest : public CanvasTest {
 protected:
-    void settle() { m_loop.runUntil([] { return false; }, 0.4); }
+    void settle()
+    {
+        m_loop.runUntil([] { return false; }, 0.4);
+    }
 
     Ref<LMEditorView> photoCanvas()
     {
@@ -100,8 +103,8 @@ TEST_F(TextAnimationTest, AnimatedTextsShowThePlayButtonAndSetTheLength)
         { "an effect of 1 s lasts 2 s", { Animated { T::_slide, false, 1 } }, true, 2 },
         { "half a second more fills a whole second", { Animated { T::_rotate, false, 1.5 } }, true, 2 },
         { "a loop counts one pass", { Animated { T::_drop, true, 1.6 } }, true, 3 },
-        { "the longest text wins", { Animated { T::_scale, false, 0.4 }, std::nullopt, Animated { T::_hang, false, 2.7 } },
-            true, 4 },
+        { "the longest text wins",
+            { Animated { T::_scale, false, 0.4 }, std::nullopt, Animated { T::_hang, false, 2.7 } }, true, 4 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +179,8 @@ TEST_F(TextAnimationTest, TextWithoutAnimationKeepsTheExportStill)
             animate(*text, T::_none, false, 1);
         settle();
         canvas->exportContent();
-        ASSERT_TRUE(m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 60));
+        ASSERT_TRUE(
+            m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 60));
         ASSERT_EQ(m_host->exportResults.size(), 1u);
         EXPECT_EQ(m_host->exportResults.front()->type, LMEditorResultType::image);
     }
@@ -215,7 +219,8 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
         // Share stops the canvas's animations before it exports.
         canvas->stopAnimations();
         canvas->exportContent();
-        ASSERT_TRUE(m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 120));
+        ASSERT_TRUE(
+            m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 120));
         ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
         ASSERT_EQ(m_host->exportResults.size(), 1u);
         auto result = m_host->exportResults.front();

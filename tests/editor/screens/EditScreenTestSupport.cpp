@@ -63,18 +63,18 @@ Ref<LMEditMainVC> EditScreenTest::push(Ref<LMEditMainVC> screen)
 
 namespace {
 
-// The bundle's catalogue with its content folder standing where the web host would be.
-const base::Json& bundleAssets()
-{
-    static const base::Json assets = [] {
-        auto text = base::readFile(testing_support::bundlePath() / "mobileassets.json");
-        auto parsed = text.hasValue() ? base::parseJson(text.value()) : std::nullopt;
-        auto json = parsed.value_or(base::Json::object());
-        json["CDNPath"] = base::Url::fileUrl(testing_support::bundlePath() / "content", true).absoluteString();
-        return json;
-    }();
-    return assets;
-}
+    // The bundle's catalogue with its content folder standing where the web host would be.
+    const base::Json& bundleAssets()
+    {
+        static const base::Json assets = [] {
+            auto text = base::readFile(testing_support::bundlePath() / "mobileassets.json");
+            auto parsed = text.hasValue() ? base::parseJson(text.value()) : std::nullopt;
+            auto json = parsed.value_or(base::Json::object());
+            json["CDNPath"] = base::Url::fileUrl(testing_support::bundlePath() / "content", true).absoluteString();
+            return json;
+        }();
+        return assets;
+    }
 
 } // namespace
 

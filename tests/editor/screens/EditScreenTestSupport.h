@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
-#include "editor/collage/LMCollageListBaseVC.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 
 namespace editor_screens_test {

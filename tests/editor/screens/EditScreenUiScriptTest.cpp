@@ -20,46 +20,46 @@
 namespace editor_screens_test {
 namespace {
 
-class EditScreenUiScriptTest : public EditScreenTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    EditScreenUiScriptTest()
+    class EditScreenUiScriptTest : public EditScreenTest, public ::testing::WithParamInterface<const char*> {
+    protected:
+        EditScreenUiScriptTest()
+        {
+            bool pad = std::string(GetParam()) == "ipad";
+            useScreen(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+            const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
+            shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / GetParam();
+            std::filesystem::create_directories(shots);
+            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
+        }
+
+        void run(const std::string& script, const char* name)
+        {
+            auto result = runner->run(script, name);
+            ASSERT_TRUE(result.hasValue()) << result.error().toString();
+        }
+
+        static std::string at(gfx::Point point)
+        {
+            return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+        }
+
+        // Waits (real time) for the photo library's queue.
+        void waitForPhotos(size_t count)
+        {
+            ASSERT_TRUE(m_loop.runUntil([&] { return photoFiles().size() >= count; }, 30));
+            settle(0.3);
+        }
+
+        std::filesystem::path shots;
+        std::unique_ptr<host::UiScriptRunner> runner;
+    };
+
+    TEST_P(EditScreenUiScriptTest, BlankCanvasBackgroundColourShareAndSavePng)
     {
-        bool pad = std::string(GetParam()) == "ipad";
-        useScreen(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
-        const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
-        shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / GetParam();
-        std::filesystem::create_directories(shots);
-        runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-    }
-
-    void run(const std::string& script, const char* name)
-    {
-        auto result = runner->run(script, name);
-        ASSERT_TRUE(result.hasValue()) << result.error().toString();
-    }
-
-    static std::string at(gfx::Point point)
-    {
-        return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
-    }
-
-    // Waits (real time) for the photo library's queue.
-    void waitForPhotos(size_t count)
-    {
-        ASSERT_TRUE(m_loop.runUntil([&] { return photoFiles().size() >= count; }, 30));
-        settle(0.3);
-    }
-
-    std::filesystem::path shots;
-    std::unique_ptr<host::UiScriptRunner> runner;
-};
-
-TEST_P(EditScreenUiScriptTest, BlankCanvasBackgroundColourShareAndSavePng)
-{
-    auto screen = openBlankCanvas(1080, 1350);
-    auto canvas = screen->mEditorView.lock();
-    // A blank design opens on the canvas panel; its back button shows the tool grid.
-    run(R"(
+        auto screen = openBlankCanvas(1080, 1350);
+        auto canvas = screen->mEditorView.lock();
+        // A blank design opens on the canvas panel; its back button shows the tool grid.
+        run(R"(
 expect #transparentSwitch
 screenshot 00-blank-canvas-panel
 tap #btnEditBack
@@ -79,12 +79,13 @@ screenshot 03-transparent
 tap #btnBgColor
 wait 0.5
 expect #colorsCollectionView
-)", "canvas-panel");
-    EXPECT_TRUE(canvas->enableTransparentBackground);
-    auto* grid = host->findView("#colorsCollectionView");
-    ASSERT_TRUE(grid);
-    auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
-    run("tap " + at({ origin.x + 140, origin.y + 20 }) + R"(
+)",
+            "canvas-panel");
+        EXPECT_TRUE(canvas->enableTransparentBackground);
+        auto* grid = host->findView("#colorsCollectionView");
+        ASSERT_TRUE(grid);
+        auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
+        run("tap " + at({ origin.x + 140, origin.y + 20 }) + R"(
 wait 0.4
 screenshot 04-colour-picked
 tap #btnApply
@@ -97,74 +98,79 @@ wait 1.5
 expect #btnSaveImage
 screenshot 06-save-screen
 tap #btnSaveImage
-)", "share");
-    EXPECT_FALSE(canvas->enableTransparentBackground);
-    auto colour = canvas->imgView->backgroundColor();
-    ASSERT_TRUE(colour);
-    EXPECT_NE(*colour, gfx::Color::white());
-    waitForPhotos(1);
-    run("screenshot 07-saved", "saved");
-    auto* save = dynamic_cast<LMSaveVC*>(presented());
-    ASSERT_TRUE(save);
-    EXPECT_EQ(save->lblAlert->text(), "😎 Saved to device!");
-    auto files = photoFiles();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].extension(), ".png");
-    auto saved = gfx::decodeImageFile(files[0]);
-    ASSERT_TRUE(saved.hasValue());
-    // The canvas at the container's size and the screen's scale, with the picked colour in the middle.
-    auto container = canvas->viewMainImageContainer->bounds().size;
-    double scale = ui::Screen::main().scale();
-    EXPECT_EQ(saved.value()->pixelSize().width, int(std::lround(container.width * scale)));
-    EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "share saved the project first";
-}
+)",
+            "share");
+        EXPECT_FALSE(canvas->enableTransparentBackground);
+        auto colour = canvas->imgView->backgroundColor();
+        ASSERT_TRUE(colour);
+        EXPECT_NE(*colour, gfx::Color::white());
+        waitForPhotos(1);
+        run("screenshot 07-saved", "saved");
+        auto* save = dynamic_cast<LMSaveVC*>(presented());
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->lblAlert->text(), "😎 Saved to device!");
+        auto files = photoFiles();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].extension(), ".png");
+        auto saved = gfx::decodeImageFile(files[0]);
+        ASSERT_TRUE(saved.hasValue());
+        // The canvas at the container's size and the screen's scale, with the picked colour in the middle.
+        auto container = canvas->viewMainImageContainer->bounds().size;
+        double scale = ui::Screen::main().scale();
+        EXPECT_EQ(saved.value()->pixelSize().width, int(std::lround(container.width * scale)));
+        EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "share saved the project first";
+    }
 
-TEST_P(EditScreenUiScriptTest, VideoResultSavedAsGifAndMp4)
-{
-    auto clip = m_home.path() / "clip.mp4";
-    av::testing::ClipSpec spec;
-    spec.size = { 160, 120 };
-    spec.frameCount = 20;
-    spec.framesPerSecond = 10;
-    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
-    auto screen = openPhoto(makeImage(600, 400));
-    screen->didFinishExport({ LMEditorResultType::video, nullptr, std::nullopt, clip });
-    settle();
-    run(R"(
+    TEST_P(EditScreenUiScriptTest, VideoResultSavedAsGifAndMp4)
+    {
+        auto clip = m_home.path() / "clip.mp4";
+        av::testing::ClipSpec spec;
+        spec.size = { 160, 120 };
+        spec.frameCount = 20;
+        spec.framesPerSecond = 10;
+        ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
+        auto screen = openPhoto(makeImage(600, 400));
+        screen->didFinishExport({ LMEditorResultType::video, nullptr, std::nullopt, clip });
+        settle();
+        run(R"(
 expect #btnSaveGIF
 expect #btnSaveVideo
 screenshot 11-video-result
 tap #btnSaveGIF
-)", "video");
-    waitForPhotos(1);
-    run(R"(
+)",
+            "video");
+        waitForPhotos(1);
+        run(R"(
 tap #btnSaveVideo
-)", "video-mp4");
-    waitForPhotos(2);
-    run(R"(
+)",
+            "video-mp4");
+        waitForPhotos(2);
+        run(R"(
 screenshot 12-video-saved
-)", "video-saved");
-    std::vector<std::string> extensions;
-    for (auto& file : photoFiles())
-        extensions.push_back(file.extension().string());
-    std::sort(extensions.begin(), extensions.end());
-    EXPECT_EQ(extensions, (std::vector<std::string> { ".gif", ".mp4" }));
-    if (const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS")) {
+)",
+            "video-saved");
+        std::vector<std::string> extensions;
         for (auto& file : photoFiles())
-            std::filesystem::copy_file(file, std::filesystem::path(folder) / GetParam() / ("saved" + file.extension().string()),
-                std::filesystem::copy_options::overwrite_existing);
+            extensions.push_back(file.extension().string());
+        std::sort(extensions.begin(), extensions.end());
+        EXPECT_EQ(extensions, (std::vector<std::string> { ".gif", ".mp4" }));
+        if (const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS")) {
+            for (auto& file : photoFiles())
+                std::filesystem::copy_file(file,
+                    std::filesystem::path(folder) / GetParam() / ("saved" + file.extension().string()),
+                    std::filesystem::copy_options::overwrite_existing);
+        }
     }
-}
 
-TEST_P(EditScreenUiScriptTest, LockedObjectDeletedFromTheHeaderAndUndone)
-{
-    auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
-    auto canvas = screen->mEditorView.lock();
-    auto object = canvas->addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
-    canvas->deselectAll();
-    object->isLocked = true;
-    settle();
-    run("screenshot 21-photo-with-locked-object\ntap " + at(host->centerOf(*object)) + R"(
+    TEST_P(EditScreenUiScriptTest, LockedObjectDeletedFromTheHeaderAndUndone)
+    {
+        auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
+        auto canvas = screen->mEditorView.lock();
+        auto object = canvas->addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
+        canvas->deselectAll();
+        object->isLocked = true;
+        settle();
+        run("screenshot 21-photo-with-locked-object\ntap " + at(host->centerOf(*object)) + R"(
 wait 0.5
 expect #btnUnlock
 expect #btnEditDelete
@@ -184,12 +190,13 @@ screenshot 25-settings
 tap #btnSettings
 wait 0.3
 expect-not #switchRotationHints
-)", "locked");
-    EXPECT_EQ(object->superview(), canvas->imgView.get());
-    EXPECT_TRUE(canvas->mHasEdits);
-}
+)",
+            "locked");
+        EXPECT_EQ(object->superview(), canvas->imgView.get());
+        EXPECT_TRUE(canvas->mHasEdits);
+    }
 
-INSTANTIATE_TEST_SUITE_P(Devices, EditScreenUiScriptTest, ::testing::Values("iphone", "ipad"));
+    INSTANTIATE_TEST_SUITE_P(Devices, EditScreenUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace
 } // namespace editor_screens_test

@@ -4,161 +4,161 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
-#include "platform/ui/screens/NavigationController.h"
 #include "platform/kit/DrawingView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 namespace editor_screens_test {
 namespace {
 
-class FreeDrawingModeTest : public EditScreenTest {
-protected:
-    Ref<LMEditMainVC> openDrawing()
-    {
-        auto screen = openPhoto(makeImage(1200, 900));
-        settle();
-        // The grid's last tool lies past the phone's width; it is selected as a tap on its cell would.
-        auto& grid = dynamic_cast<LMEditSubMenuMainVC&>(*screen->navBottomTool->viewControllers().front());
-        grid.startTool(LM_EDIT_TOOL_TYPE::_DRAW);
-        settle();
-        return screen;
-    }
-    static kit::DrawingView* surfaceOf(LMEditMainVC& screen)
-    {
-        return dynamic_cast<kit::DrawingView*>(screen.mEditorView.lock()->pkCanvasView.get());
-    }
-    // A stroke across the middle of the canvas, drawn by finger.
-    void drawStroke(LMEditMainVC& screen)
-    {
-        auto canvas = screen.mEditorView.lock();
-        auto middle = host->centerOf(*canvas->imgView);
-        host->drag({ middle.x - 60, middle.y - 20 }, { middle.x + 50, middle.y + 30 });
-        settle(0.1);
-    }
-    static bool enabled(const ui::Button& button) { return button.isEnabled() && button.alpha() == 1.0; }
-};
-
-TEST_F(FreeDrawingModeTest, DrawToolSwapsTheMenusAndFitsTheCanvasAboveThePalette)
-{
-    auto screen = openDrawing();
-    auto canvas = screen->mEditorView.lock();
-    ASSERT_TRUE(surfaceOf(*screen));
-    ASSERT_TRUE(screen->pkToolPicker);
-    EXPECT_EQ(canvas->imgView->subviews().back(), canvas->pkCanvasView) << "the surface lies over the objects";
-    EXPECT_TRUE(screen->viewMainHeader->isHidden());
-    EXPECT_FALSE(screen->viewDrawMenu->isHidden());
-    EXPECT_TRUE(screen->viewToolsContainer->isHidden());
-    EXPECT_TRUE(host->isVisible(*screen->pkToolPicker->paletteView()));
-
-    // The docked palette's height is what the canvas is fitted above.
-    auto obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
-    ASSERT_FALSE(obscured.isNull());
-    EXPECT_EQ(obscured.size.height, LMDrawingToolPicker::kPaletteHeight);
-    EXPECT_EQ(obscured.maxY(), screen->view().bounds().size.height);
-    EXPECT_TRUE(screen->isUpdatedBottomHeight);
-    auto canvasOnScreen = canvas->viewMainImageContainer->convertRectToView(
-        canvas->viewMainImageContainer->bounds(), &screen->view());
-    EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
-    EXPECT_FALSE(screen->btnDrawUndo->isHidden());
-    EXPECT_FALSE(screen->btnDrawRedo->isHidden());
-
-    // A shorter screen moves the palette down with its bottom edge and fits the canvas again.
-    auto screenBounds = screen->view().bounds();
-    screen->view().setBounds({ screenBounds.origin, { screenBounds.width(), screenBounds.height() - 120 } });
-    screen->view().layoutIfNeeded();
-    settle(0.5);
-    obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
-    EXPECT_EQ(obscured.maxY(), screenBounds.height() - 120);
-    canvasOnScreen = canvas->viewMainImageContainer->convertRectToView(
-        canvas->viewMainImageContainer->bounds(), &screen->view());
-    EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
-    screen->view().setBounds(screenBounds);
-    screen->view().layoutIfNeeded();
-    settle(0.5);
-
-    // Nothing drawn yet: every menu button is off.
-    EXPECT_FALSE(enabled(*screen->btnDrawUndo));
-    EXPECT_FALSE(enabled(*screen->btnDrawRedo));
-    EXPECT_FALSE(enabled(*screen->btnDrawClear));
-
-    // The palette's choices reach the surface.
-    host->tap(host->centerOf(*host->findView("#drawToolMarker")));
-    host->tap(host->centerOf(*host->findView("#drawColor2")));
-    host->tap(host->centerOf(*host->findView("#drawWidth10")));
-    EXPECT_EQ(surfaceOf(*screen)->tool(), kit::DrawingTool::Marker);
-    EXPECT_EQ(surfaceOf(*screen)->lineColor(), LMDrawingToolPicker::paletteColors()[2]);
-    EXPECT_EQ(surfaceOf(*screen)->lineWidth(), 10);
-
-    drawStroke(*screen);
-    EXPECT_TRUE(enabled(*screen->btnDrawUndo));
-    EXPECT_FALSE(enabled(*screen->btnDrawRedo));
-    EXPECT_TRUE(enabled(*screen->btnDrawClear));
-    host->tap(host->centerOf(*screen->btnDrawUndo));
-    EXPECT_FALSE(enabled(*screen->btnDrawUndo));
-    EXPECT_TRUE(enabled(*screen->btnDrawRedo));
-    EXPECT_FALSE(enabled(*screen->btnDrawClear));
-    host->tap(host->centerOf(*screen->btnDrawRedo));
-    EXPECT_TRUE(enabled(*screen->btnDrawClear));
-    // A clear cannot be undone.
-    host->tap(host->centerOf(*screen->btnDrawClear));
-    EXPECT_FALSE(surfaceOf(*screen)->holdsAnything());
-    EXPECT_FALSE(enabled(*screen->btnDrawUndo));
-    EXPECT_FALSE(enabled(*screen->btnDrawRedo));
-    EXPECT_FALSE(enabled(*screen->btnDrawClear));
-}
-
-TEST_F(FreeDrawingModeTest, DoneKeepsTheStrokesAsAnImageObjectAndCancelDropsThem)
-{
-    struct Case {
-        const char* name;
-        const char* button;
-        bool draw;
-        bool addsObject;
+    class FreeDrawingModeTest : public EditScreenTest {
+    protected:
+        Ref<LMEditMainVC> openDrawing()
+        {
+            auto screen = openPhoto(makeImage(1200, 900));
+            settle();
+            // The grid's last tool lies past the phone's width; it is selected as a tap on its cell would.
+            auto& grid = dynamic_cast<LMEditSubMenuMainVC&>(*screen->navBottomTool->viewControllers().front());
+            grid.startTool(LM_EDIT_TOOL_TYPE::_DRAW);
+            settle();
+            return screen;
+        }
+        static kit::DrawingView* surfaceOf(LMEditMainVC& screen)
+        {
+            return dynamic_cast<kit::DrawingView*>(screen.mEditorView.lock()->pkCanvasView.get());
+        }
+        // A stroke across the middle of the canvas, drawn by finger.
+        void drawStroke(LMEditMainVC& screen)
+        {
+            auto canvas = screen.mEditorView.lock();
+            auto middle = host->centerOf(*canvas->imgView);
+            host->drag({ middle.x - 60, middle.y - 20 }, { middle.x + 50, middle.y + 30 });
+            settle(0.1);
+        }
+        static bool enabled(const ui::Button& button) { return button.isEnabled() && button.alpha() == 1.0; }
     };
-    const Case cases[] = {
-        { "done with a stroke", "#btnDrawDone", true, true },
-        { "done with nothing drawn", "#btnDrawDone", false, false },
-        { "cancel with a stroke", "#btnDrawCancel", true, false },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+
+    TEST_F(FreeDrawingModeTest, DrawToolSwapsTheMenusAndFitsTheCanvasAboveThePalette)
+    {
         auto screen = openDrawing();
         auto canvas = screen->mEditorView.lock();
-        size_t objects = canvas->arrayObjects.size();
-        auto palette = screen->pkToolPicker->paletteView();
-        gfx::Rect drawn = gfx::Rect::null();
-        if (c.draw) {
-            drawStroke(*screen);
-            drawn = surfaceOf(*screen)->drawingBounds();
-            ASSERT_FALSE(drawn.isNull());
-        }
-        host->tap(host->centerOf(*host->findView(c.button)));
+        ASSERT_TRUE(surfaceOf(*screen));
+        ASSERT_TRUE(screen->pkToolPicker);
+        EXPECT_EQ(canvas->imgView->subviews().back(), canvas->pkCanvasView) << "the surface lies over the objects";
+        EXPECT_TRUE(screen->viewMainHeader->isHidden());
+        EXPECT_FALSE(screen->viewDrawMenu->isHidden());
+        EXPECT_TRUE(screen->viewToolsContainer->isHidden());
+        EXPECT_TRUE(host->isVisible(*screen->pkToolPicker->paletteView()));
+
+        // The docked palette's height is what the canvas is fitted above.
+        auto obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
+        ASSERT_FALSE(obscured.isNull());
+        EXPECT_EQ(obscured.size.height, LMDrawingToolPicker::kPaletteHeight);
+        EXPECT_EQ(obscured.maxY(), screen->view().bounds().size.height);
+        EXPECT_TRUE(screen->isUpdatedBottomHeight);
+        auto canvasOnScreen = canvas->viewMainImageContainer->convertRectToView(
+            canvas->viewMainImageContainer->bounds(), &screen->view());
+        EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
+        EXPECT_FALSE(screen->btnDrawUndo->isHidden());
+        EXPECT_FALSE(screen->btnDrawRedo->isHidden());
+
+        // A shorter screen moves the palette down with its bottom edge and fits the canvas again.
+        auto screenBounds = screen->view().bounds();
+        screen->view().setBounds({ screenBounds.origin, { screenBounds.width(), screenBounds.height() - 120 } });
+        screen->view().layoutIfNeeded();
+        settle(0.5);
+        obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
+        EXPECT_EQ(obscured.maxY(), screenBounds.height() - 120);
+        canvasOnScreen = canvas->viewMainImageContainer->convertRectToView(
+            canvas->viewMainImageContainer->bounds(), &screen->view());
+        EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
+        screen->view().setBounds(screenBounds);
+        screen->view().layoutIfNeeded();
         settle(0.5);
 
-        // Drawing mode is over either way.
-        EXPECT_FALSE(canvas->pkCanvasView);
-        EXPECT_FALSE(screen->pkToolPicker);
-        EXPECT_EQ(palette->superview(), nullptr);
-        EXPECT_FALSE(screen->viewMainHeader->isHidden());
-        EXPECT_TRUE(screen->viewDrawMenu->isHidden());
-        EXPECT_FALSE(screen->viewToolsContainer->isHidden());
-        EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
+        // Nothing drawn yet: every menu button is off.
+        EXPECT_FALSE(enabled(*screen->btnDrawUndo));
+        EXPECT_FALSE(enabled(*screen->btnDrawRedo));
+        EXPECT_FALSE(enabled(*screen->btnDrawClear));
 
-        ASSERT_EQ(canvas->arrayObjects.size(), objects + (c.addsObject ? 1 : 0));
-        if (c.addsObject) {
-            auto* object = dynamic_cast<LMImageObjectView*>(canvas->arrayObjects.back().get());
-            ASSERT_TRUE(object);
-            EXPECT_NEAR(object->center().x, drawn.center().x, 1e-6);
-            EXPECT_NEAR(object->center().y, drawn.center().y, 1e-6);
-            ASSERT_TRUE(object->image);
-            EXPECT_NEAR(object->image->size().width, drawn.size.width, 1);
-            EXPECT_NEAR(object->image->size().height, drawn.size.height, 1);
-        }
-        navigation->popToRootViewController(false);
-        settle();
+        // The palette's choices reach the surface.
+        host->tap(host->centerOf(*host->findView("#drawToolMarker")));
+        host->tap(host->centerOf(*host->findView("#drawColor2")));
+        host->tap(host->centerOf(*host->findView("#drawWidth10")));
+        EXPECT_EQ(surfaceOf(*screen)->tool(), kit::DrawingTool::Marker);
+        EXPECT_EQ(surfaceOf(*screen)->lineColor(), LMDrawingToolPicker::paletteColors()[2]);
+        EXPECT_EQ(surfaceOf(*screen)->lineWidth(), 10);
+
+        drawStroke(*screen);
+        EXPECT_TRUE(enabled(*screen->btnDrawUndo));
+        EXPECT_FALSE(enabled(*screen->btnDrawRedo));
+        EXPECT_TRUE(enabled(*screen->btnDrawClear));
+        host->tap(host->centerOf(*screen->btnDrawUndo));
+        EXPECT_FALSE(enabled(*screen->btnDrawUndo));
+        EXPECT_TRUE(enabled(*screen->btnDrawRedo));
+        EXPECT_FALSE(enabled(*screen->btnDrawClear));
+        host->tap(host->centerOf(*screen->btnDrawRedo));
+        EXPECT_TRUE(enabled(*screen->btnDrawClear));
+        // A clear cannot be undone.
+        host->tap(host->centerOf(*screen->btnDrawClear));
+        EXPECT_FALSE(surfaceOf(*screen)->holdsAnything());
+        EXPECT_FALSE(enabled(*screen->btnDrawUndo));
+        EXPECT_FALSE(enabled(*screen->btnDrawRedo));
+        EXPECT_FALSE(enabled(*screen->btnDrawClear));
     }
-}
+
+    TEST_F(FreeDrawingModeTest, DoneKeepsTheStrokesAsAnImageObjectAndCancelDropsThem)
+    {
+        struct Case {
+            const char* name;
+            const char* button;
+            bool draw;
+            bool addsObject;
+        };
+        const Case cases[] = {
+            { "done with a stroke", "#btnDrawDone", true, true },
+            { "done with nothing drawn", "#btnDrawDone", false, false },
+            { "cancel with a stroke", "#btnDrawCancel", true, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto screen = openDrawing();
+            auto canvas = screen->mEditorView.lock();
+            size_t objects = canvas->arrayObjects.size();
+            auto palette = screen->pkToolPicker->paletteView();
+            gfx::Rect drawn = gfx::Rect::null();
+            if (c.draw) {
+                drawStroke(*screen);
+                drawn = surfaceOf(*screen)->drawingBounds();
+                ASSERT_FALSE(drawn.isNull());
+            }
+            host->tap(host->centerOf(*host->findView(c.button)));
+            settle(0.5);
+
+            // Drawing mode is over either way.
+            EXPECT_FALSE(canvas->pkCanvasView);
+            EXPECT_FALSE(screen->pkToolPicker);
+            EXPECT_EQ(palette->superview(), nullptr);
+            EXPECT_FALSE(screen->viewMainHeader->isHidden());
+            EXPECT_TRUE(screen->viewDrawMenu->isHidden());
+            EXPECT_FALSE(screen->viewToolsContainer->isHidden());
+            EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
+
+            ASSERT_EQ(canvas->arrayObjects.size(), objects + (c.addsObject ? 1 : 0));
+            if (c.addsObject) {
+                auto* object = dynamic_cast<LMImageObjectView*>(canvas->arrayObjects.back().get());
+                ASSERT_TRUE(object);
+                EXPECT_NEAR(object->center().x, drawn.center().x, 1e-6);
+                EXPECT_NEAR(object->center().y, drawn.center().y, 1e-6);
+                ASSERT_TRUE(object->image);
+                EXPECT_NEAR(object->image->size().width, drawn.size.width, 1);
+                EXPECT_NEAR(object->image->size().height, drawn.size.height, 1);
+            }
+            navigation->popToRootViewController(false);
+            settle();
+        }
+    }
 
 } // namespace
 } // namespace editor_screens_test

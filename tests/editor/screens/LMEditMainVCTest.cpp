@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
-#include "controls/LMColorButton.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/BundleImages.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
@@ -31,568 +31,569 @@
 namespace editor_screens_test {
 namespace {
 
-using LMEditMainVCTest = EditScreenTest;
+    using LMEditMainVCTest = EditScreenTest;
 
-LMEditSubMenuMainVC& grid(LMEditMainVC& screen)
-{
-    return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool->viewControllers().front());
-}
+    LMEditSubMenuMainVC& grid(LMEditMainVC& screen)
+    {
+        return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool->viewControllers().front());
+    }
 
-std::vector<std::string> gridTitles(LMEditMainVC& screen)
-{
-    std::vector<std::string> titles;
-    for (auto& item : grid(screen).toolList)
-        titles.push_back(item->title.value_or(""));
-    return titles;
-}
+    std::vector<std::string> gridTitles(LMEditMainVC& screen)
+    {
+        std::vector<std::string> titles;
+        for (auto& item : grid(screen).toolList)
+            titles.push_back(item->title.value_or(""));
+        return titles;
+    }
 
-TEST_F(LMEditMainVCTest, LoadingPublishesTheCanvasAndBuildsTheGrid)
-{
-    auto screen = openBlankCanvas();
-    auto canvas = screen->mEditorView.lock();
-    ASSERT_TRUE(canvas);
-    EXPECT_EQ(currentEditorView, canvas);
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1080, 1080 }));
-    EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
-    EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
-    // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
-    // nothing to delete and no undo source.
-    ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 2u);
-    EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController()));
-    EXPECT_TRUE(screen->viewTopBar->isHidden());
-    EXPECT_FALSE(screen->btnEditBack->isHidden());
-    EXPECT_TRUE(screen->btnEditDelete->isHidden());
-    EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
-    EXPECT_TRUE(screen->viewDrawMenu->isHidden());
-    EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
-    EXPECT_EQ(screen->bottomMainHeight, 120);
-    EXPECT_EQ(canvas->maxEditorSize, (gfx::Size { 390, 844 - 160 }));
-    EXPECT_EQ(gridTitles(*screen), (std::vector<std::string> { "Background", "Text", "Stickers", "Images", "Cutouts",
-                                       "Borders", "Resize", "Paint", "Draw" }));
-    EXPECT_EQ(grid(*screen).layoutCollectionWidth, 695);
-    // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
-    closeStartPanel(*screen);
-    EXPECT_FALSE(screen->viewTopBar->isHidden());
-    EXPECT_TRUE(screen->btnEditBack->isHidden());
-    EXPECT_TRUE(screen->btnEditDelete->isHidden());
-    EXPECT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
-    EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
-    EXPECT_FALSE(screen->btnUndo->isEnabled());
-    EXPECT_EQ(screen->btnUndo->alpha(), 0.5);
-}
-
-TEST_F(LMEditMainVCTest, VideoCanvasRestsWithATallerBottomArea)
-{
-    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    screen->editMode = shell::LM_MODE::_PHOTO;
-    screen->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
-    push(screen);
-    EXPECT_EQ(screen->bottomMainHeight, 188);
-    EXPECT_EQ(screen->layoutMainEditBottom, 188);
-    EXPECT_EQ(screen->mEditorView.lock()->maxEditorSize.height, 844 - 228);
-    EXPECT_FALSE(grid(*screen).viewVideoPlayButton->isHidden());
-}
-
-TEST_F(LMEditMainVCTest, FittingTheCanvasAbovePanelsOnPhoneAndPad)
-{
-    struct Case {
-        const char* name;
-        bool pad;
-        double canvasHeight;
-        double panel;
-        double scale;
-        double moveUp;
-    };
-    // Phone: H 844, room above a 300 panel 844 - 50 - 300 = 494, E = 844 - 50 - 120 = 674.
-    // Pad: H 1180, room 830, E = 1010.
-    const Case cases[] = {
-        { "phone, fits: moved only", false, 400, 300, 1, (674 - 494) / 2.0 },
-        { "phone, too tall: scaled", false, 600, 300, 494 / 600.0, (494 / 600.0 * 674 - 494) / 2 },
-        { "phone, default panel", false, 400, 188, 1, (674 - 606) / 2.0 },
-        { "pad, fits", true, 600, 300, 1, (1010 - 830) / 2.0 },
-        { "pad, too tall", true, 1000, 300, 0.83, (0.83 * 1010 - 830) / 2 },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        useScreen(c.pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+    TEST_F(LMEditMainVCTest, LoadingPublishesTheCanvasAndBuildsTheGrid)
+    {
         auto screen = openBlankCanvas();
         auto canvas = screen->mEditorView.lock();
-        ASSERT_EQ(screen->viewMainEdit->bounds().size.height, c.pad ? 1010 : 674);
-        auto container = canvas->viewMainImageContainer->bounds();
-        canvas->viewMainImageContainer->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
-        screen->fitEditorAbovePanel(false, c.panel);
-        auto t = canvas->transform();
-        EXPECT_NEAR(t.a, c.scale, 1e-9);
-        EXPECT_NEAR(t.d, c.scale, 1e-9);
-        EXPECT_NEAR(t.ty, -c.moveUp, 1e-9);
-        EXPECT_TRUE(screen->isUpdatedBottomHeight);
-        screen->setDefaultToolAreaHeight();
-        EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 188);
-        screen->resetEditorPosition(false);
-        settle(0.5);
-        EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
-        EXPECT_FALSE(screen->isUpdatedBottomHeight);
-        EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 120);
-        navigation->popToRootViewController(false);
-        settle();
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(currentEditorView, canvas);
+        EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
+        EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1080, 1080 }));
+        EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
+        EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
+        // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
+        // nothing to delete and no undo source.
+        ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 2u);
+        EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController()));
+        EXPECT_TRUE(screen->viewTopBar->isHidden());
+        EXPECT_FALSE(screen->btnEditBack->isHidden());
+        EXPECT_TRUE(screen->btnEditDelete->isHidden());
+        EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
+        EXPECT_TRUE(screen->viewDrawMenu->isHidden());
+        EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
+        EXPECT_EQ(screen->bottomMainHeight, 120);
+        EXPECT_EQ(canvas->maxEditorSize, (gfx::Size { 390, 844 - 160 }));
+        EXPECT_EQ(gridTitles(*screen),
+            (std::vector<std::string> {
+                "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint", "Draw" }));
+        EXPECT_EQ(grid(*screen).layoutCollectionWidth, 695);
+        // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
+        closeStartPanel(*screen);
+        EXPECT_FALSE(screen->viewTopBar->isHidden());
+        EXPECT_TRUE(screen->btnEditBack->isHidden());
+        EXPECT_TRUE(screen->btnEditDelete->isHidden());
+        EXPECT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
+        EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
+        EXPECT_FALSE(screen->btnUndo->isEnabled());
+        EXPECT_EQ(screen->btnUndo->alpha(), 0.5);
     }
-}
 
-TEST_F(LMEditMainVCTest, FittingWithAnEmptyContainerChangesNothing)
-{
-    auto screen = openBlankCanvas();
-    auto canvas = screen->mEditorView.lock();
-    // The canvas panel the blank design opens on has already fitted the canvas once.
-    auto before = canvas->transform();
-    canvas->viewMainImageContainer->setBounds({ 0, 0, 300, 0 });
-    screen->isUpdatedBottomHeight = false;
-    screen->fitEditorAbovePanel(true, 300.0);
-    EXPECT_EQ(canvas->transform(), before);
-    EXPECT_FALSE(screen->isUpdatedBottomHeight);
-}
+    TEST_F(LMEditMainVCTest, VideoCanvasRestsWithATallerBottomArea)
+    {
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        screen->editMode = shell::LM_MODE::_PHOTO;
+        screen->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+        push(screen);
+        EXPECT_EQ(screen->bottomMainHeight, 188);
+        EXPECT_EQ(screen->layoutMainEditBottom, 188);
+        EXPECT_EQ(screen->mEditorView.lock()->maxEditorSize.height, 844 - 228);
+        EXPECT_FALSE(grid(*screen).viewVideoPlayButton->isHidden());
+    }
 
-TEST_F(LMEditMainVCTest, SettingsDropDownReadsAndStoresTheHints)
-{
-    auto& appData = shell::AppData::shared();
-    appData._isEnableRotationHints = false;
-    auto screen = openBlankCanvas();
-    closeStartPanel(*screen);
-    EXPECT_TRUE(screen->switchAlignmentHints->isOn());
-    EXPECT_FALSE(screen->switchRotationHints->isOn());
-    EXPECT_TRUE(screen->isAlignmentHintsOn());
-    EXPECT_FALSE(screen->isRotationHintsOn());
-
-    auto* hit = host->window().hitTest(host->centerOf(*screen->btnSettings), nullptr);
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->accessibilityIdentifier(), "btnSettings");
-    host->tap(host->centerOf(*screen->btnSettings));
-    settle(0.3);
-    EXPECT_FALSE(screen->viewDropDownMenu->isHidden());
-    host->tap(host->centerOf(*screen->switchAlignmentHints));
-    settle(0.3);
-    EXPECT_FALSE(screen->switchAlignmentHints->isOn());
-    EXPECT_FALSE(appData._isEnableAlignmentHints);
-    auto defaults = appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard();
-    EXPECT_EQ(defaults->optionalBool("AppIsAlignmentHints"), false);
-    screen->switchRotationHints->setOn(true);
-    screen->storeHintSwitch(false);
-    EXPECT_EQ(defaults->optionalBool("AppIsRotationHints"), true);
-    EXPECT_TRUE(appData._isEnableRotationHints);
-    EXPECT_FALSE(screen->viewAppearance->isHidden());
-    EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox_selected", 22));
-    EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox", 22));
-    screen->onAppearance(shell::LM_INTERFACE_STYLE::_DARK);
-    EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox_selected", 22));
-    EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox", 22));
-    shell::AppData::shared().setInterfaceStyle(shell::LM_INTERFACE_STYLE::_AUTO);
-}
-
-TEST_F(LMEditMainVCTest, EmojiEditionTurnsHintsOffAndHidesAppearance)
-{
-    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
-    auto screen = openBlankCanvas();
-    EXPECT_TRUE(screen->isEmojiEditMode);
-    EXPECT_FALSE(screen->switchAlignmentHints->isOn());
-    EXPECT_FALSE(screen->switchRotationHints->isOn());
-    EXPECT_TRUE(screen->viewAppearance->isHidden());
-    EXPECT_EQ(gridTitles(*screen).front(), "Bodies");
-}
-
-// An undo source of its own, as the brush panels are.
-class RecordingUndoSource final : public LMUndoRedoDelegate {
-public:
-    bool canUndo() const override { return undoable; }
-    bool canRedo() const override { return redoable; }
-    void undo() override { ++undos; }
-    void redo() override { ++redos; }
-    bool undoable { false };
-    bool redoable { true };
-    int undos { 0 };
-    int redos { 0 };
-};
-
-TEST_F(LMEditMainVCTest, UndoRedoMenuFollowsTheActiveSourceOnly)
-{
-    auto screen = openPhoto(makeImage(400, 300));
-    auto canvas = screen->mEditorView.lock();
-    ASSERT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
-
-    // Another manager's records leave the menu as it is.
-    auto other = LMBackupManager::create();
-    other->addBackup(base::makeRef<LMBackupItem>(LMBackupType::frame, std::any(1), std::any(2)));
-    EXPECT_FALSE(screen->btnUndo->isEnabled());
-
-    // The canvas's own: adding an object records a deletion-undoable step once it is removed.
-    auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
-    canvas->deselectAll();
-    screen->mActiveImageEditMode = LM_ImageEdit_Mode::_STICKER;
-    screen->mActiveEditObject = object;
-    screen->deleteActiveObject();
-    settle(0.3);
-    EXPECT_TRUE(screen->btnUndo->isEnabled());
-    EXPECT_EQ(screen->btnUndo->alpha(), 1.0);
-    EXPECT_FALSE(screen->btnRedo->isEnabled());
-    host->tap(host->centerOf(*screen->btnUndo));
-    settle(0.3);
-    EXPECT_EQ(object->superview(), canvas->imgView.get());
-    EXPECT_FALSE(screen->btnUndo->isEnabled());
-    EXPECT_TRUE(screen->btnRedo->isEnabled());
-
-    // A brush panel's source takes precedence over the manager.
-    auto source = base::makeRef<RecordingUndoSource>();
-    screen->mUndoRedoDelegate = source;
-    screen->refreshUndoRedoMenu();
-    EXPECT_FALSE(screen->btnUndo->isEnabled());
-    EXPECT_TRUE(screen->btnRedo->isEnabled());
-    screen->redo();
-    EXPECT_EQ(source->redos, 1);
-    EXPECT_EQ(object->superview(), canvas->imgView.get()) << "the canvas manager was not asked";
-
-    // With no source at all the menu hides and undo does nothing.
-    screen->mUndoRedoDelegate.reset();
-    screen->mActiveBackupManager = nullptr;
-    screen->refreshUndoRedoMenu();
-    EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
-    screen->undo();
-}
-
-TEST_F(LMEditMainVCTest, BackWithAndWithoutEdits)
-{
-    // Unedited: back to the screen that opened the editor.
-    auto screen = openBlankCanvas();
-    closeStartPanel(*screen);
-    host->tap(host->centerOf(*screen->btnBack));
-    settle();
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
-
-    // Edited: saved, then back to the start.
-    auto middle = base::makeRef<ui::ViewController>();
-    navigation->pushViewController(middle, false);
-    screen = openPhoto(makeImage(400, 300));
-    screen->mEditorView.lock()->mHasEdits = true;
-    host->tap(host->centerOf(*screen->btnBack));
-    settle();
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
-    EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
-    EXPECT_FALSE(LMProgressHUD::isShowing());
-}
-
-TEST_F(LMEditMainVCTest, FailedSaveKeepsTheEditorOpenAndOffersToLeave)
-{
-    auto screen = openPhoto(makeImage(400, 300));
-    auto canvas = screen->mEditorView.lock();
-    canvas->mHasEdits = true;
-    canvas->mOpenFailed = true; // the save refuses to write
-    screen->goBack(false);
-    settle();
-    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the editor stays";
-    auto* alert = dynamic_cast<ui::AlertController*>(presented());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), std::string(LMEditorView::kSaveFailedMessage));
-    ASSERT_EQ(alert->actions().size(), 2u);
-    EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
-    EXPECT_EQ(alert->actions()[1]->title(), LMEditMainVC::kLeaveWithoutSavingTitle);
-    EXPECT_FALSE(LMProgressHUD::isShowing());
-    alert->performAction(*alert->actions()[1]);
-    settle();
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
-}
-
-TEST_F(LMEditMainVCTest, BackWithoutProjectExportAsksFirst)
-{
-    shell::AppData::shared().enableExportProject = false;
-    auto screen = openPhoto(makeImage(400, 300));
-    screen->mEditorView.lock()->mHasEdits = true;
-    screen->goBack(false);
-    settle();
-    auto* alert = dynamic_cast<ui::AlertController*>(presented());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), std::string(LMEditMainVC::kConfirmBackMessage));
-    alert->performAction(*alert->actions()[0]);
-    settle();
-    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "Cancel keeps the editor";
-    EXPECT_TRUE(std::filesystem::is_empty(projectsFolder()));
-}
-
-TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
-{
-    auto screen = openBlankCanvas(600, 400);
-    closeStartPanel(*screen);
-    host->tap(host->centerOf(*screen->btnShare));
-    EXPECT_EQ(presented(), nullptr) << "the export waits for the save";
-    settle();
-    EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
-    auto* save = dynamic_cast<LMSaveVC*>(presented());
-    ASSERT_TRUE(save);
-    EXPECT_EQ(save->mainEditor.lock(), screen);
-    ASSERT_TRUE(save->editorResult && save->editorResult->image);
-    // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
-    auto canvas = screen->mEditorView.lock();
-    auto container = canvas->viewMainImageContainer->bounds().size;
-    double scale = ui::Screen::main().scale();
-    EXPECT_EQ(save->editorResult->image->pixelSize(),
-        (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
-    EXPECT_NEAR(container.width / container.height, 600.0 / 400.0, 1e-9);
-    EXPECT_FALSE(save->viewSaveImage->isHidden());
-    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
-
-    // A save that fails does not stop the share: the picture is still exported to the save screen.
-    save->dismiss(false);
-    settle();
-    screen->mEditorView.lock()->mOpenFailed = true;
-    screen->exportAndShare();
-    settle();
-    auto* shared = dynamic_cast<LMSaveVC*>(presented());
-    ASSERT_TRUE(shared);
-    EXPECT_TRUE(shared->editorResult && shared->editorResult->image);
-}
-
-// The canvas's own export goes through the screen: the cover while it draws, then the save screen.
-TEST_F(LMEditMainVCTest, CanvasExportReachesTheSaveScreen)
-{
-    auto screen = openPhoto(makeImage(400, 300));
-    auto canvas = screen->mEditorView.lock();
-    screen->showExportCover();
-    screen->showExportCover();
-    ASSERT_TRUE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
-    screen->removeExportCover();
-    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
-
-    canvas->exportContent();
-    settle();
-    EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
-    auto* save = dynamic_cast<LMSaveVC*>(presented());
-    ASSERT_TRUE(save);
-    EXPECT_EQ(save->mainEditor.lock(), screen);
-    ASSERT_TRUE(save->editorResult && save->editorResult->image);
-    EXPECT_EQ(save->editorResult->type, LMEditorResultType::image);
-    save->dismiss(false);
-    settle();
-
-    // An empty result is no export; an export error is an alert titled with it.
-    screen->didFinishExport(std::shared_ptr<LMEditorResult>());
-    settle();
-    EXPECT_EQ(presented(), nullptr);
-    screen->presentExportErrorAlert("Can not export");
-    settle();
-    auto* alert = dynamic_cast<ui::AlertController*>(presented());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Can not export"));
-    EXPECT_FALSE(alert->message());
-    ASSERT_EQ(alert->actions().size(), 1u);
-    EXPECT_EQ(alert->actions()[0]->title(), "OK");
-}
-
-TEST_F(LMEditMainVCTest, HeaderDeleteRemovesAnyEditedObject)
-{
-    auto screen = openPhoto(makeImage(400, 300));
-    auto canvas = screen->mEditorView.lock();
-    auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
-    ASSERT_EQ(canvas->arrayObjects.size(), 1u);
-    // The locked-object and GIF panels edit with mode _NONE: the object goes all the same.
-    screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-    screen->mActiveEditObject = object;
-    screen->updateObjectEditButtons();
-    EXPECT_FALSE(screen->btnEditDelete->isHidden());
-    host->tap(host->centerOf(*screen->btnEditDelete));
-    settle();
-    EXPECT_EQ(object->superview(), nullptr);
-    EXPECT_TRUE(canvas->arrayObjects.empty());
-    EXPECT_TRUE(canvas->mHasEdits);
-
-    // The canvas photo has nothing to delete; the design background has.
-    screen->mActiveEditObject = nullptr;
-    screen->mActiveImageEditMode = LM_ImageEdit_Mode::_PHOTO;
-    screen->updateObjectEditButtons();
-    EXPECT_TRUE(screen->btnEditDelete->isHidden());
-    screen->mActiveImageEditMode = LM_ImageEdit_Mode::_DESIGN_BG;
-    screen->updateObjectEditButtons();
-    EXPECT_FALSE(screen->btnEditDelete->isHidden());
-}
-
-TEST_F(LMEditMainVCTest, ClosingObjectEditorsPopsBackToBeforeTheFirst)
-{
-    auto screen = openPhoto(makeImage(400, 300));
-    auto canvas = screen->mEditorView.lock();
-    auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
-    screen->pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
-    screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
-    screen->navBottomTool->pushViewController(base::makeRef<ui::ViewController>(), false);
-    settle();
-    ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 4u);
-    screen->closeObjectEditors();
-    settle();
-    auto& stack = screen->navBottomTool->viewControllers();
-    ASSERT_EQ(stack.size(), 2u);
-    EXPECT_TRUE(dynamic_cast<LMEditSubMenuMainVC*>(stack[0].get()));
-    EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(stack[1].get()));
-    screen->closeCanvasPanel();
-    settle();
-    EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
-}
-
-TEST_F(LMEditMainVCTest, LockedObjectPanelUnlocksAppliesAndDeletes)
-{
-    auto screen = openPhoto(makeImage(400, 300));
-    auto canvas = screen->mEditorView.lock();
-    auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
-    canvas->deselectAll();
-    object->isLocked = true;
-    screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
-    settle();
-    auto panel = std::dynamic_pointer_cast<LMObjectUnlockVC>(screen->navBottomTool->viewControllers().back());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(screen->mActiveEditObject, object);
-    EXPECT_FALSE(screen->btnEditDelete->isHidden());
-    EXPECT_TRUE(object->isShowingEditingHandles);
-    panel->onDelete();
-    settle();
-    EXPECT_EQ(object->superview(), nullptr);
-    EXPECT_TRUE(canvas->mHasEdits);
-    EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u) << "the canvas closed the object editors";
-    canvas->mMainBackupManager->undo();
-    EXPECT_EQ(object->superview(), canvas->imgView.get());
-
-    // Unlocking: the object is free again and tells the canvas.
-    object->isLocked = true;
-    auto again = controls::LMToolBaseVC::instantiate<LMObjectUnlockVC>(LMObjectUnlockVC::kClassName);
-    again->editObject = object;
-    again->onUnlock();
-    EXPECT_FALSE(object->isLocked);
-}
-
-TEST_F(LMEditMainVCTest, ClosingAScreenClearsOnlyItsOwnCanvas)
-{
-    auto first = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    push(first);
-    auto firstCanvas = first->mEditorView.lock();
-    navigation->popViewController(false);
-    settle();
-    auto second = openBlankCanvas();
-    auto secondCanvas = currentEditorView;
-    ASSERT_NE(secondCanvas, firstCanvas);
-    firstCanvas = nullptr;
-    first = nullptr; // the first screen goes away while the second is open
-    EXPECT_EQ(currentEditorView, secondCanvas);
-    navigation->popViewController(false);
-    settle();
-    second = nullptr;
-    EXPECT_EQ(currentEditorView, nullptr);
-}
-
-TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
-{
-    auto screen = openBlankCanvas();
-    auto canvas = screen->mEditorView.lock();
-    closeStartPanel(*screen);
-    canvas->imgView->setBackgroundColor(gfx::Color::clear());
-    auto* tool = host->findView("#tool_Background");
-    ASSERT_TRUE(tool);
-    host->tap(host->centerOf(*tool));
-    settle();
-    auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->btnBgColor->color(), gfx::Color::white()) << "a clear background shows white";
-    EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
-    EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 188);
-
-    host->tap(host->centerOf(*panel->transparentSwitch));
-    settle();
-    EXPECT_TRUE(canvas->enableTransparentBackground);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    gfx::Color red { 0.9, 0.1, 0.1, 1 };
-    panel->applyBackgroundColor(red);
-    EXPECT_FALSE(panel->transparentSwitch->isOn());
-    EXPECT_FALSE(canvas->enableTransparentBackground);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), red);
-    panel->transparentSwitch->setOn(true);
-    panel->toggleTransparent();
-    panel->transparentSwitch->setOn(false);
-    panel->toggleTransparent();
-    EXPECT_EQ(canvas->imgView->backgroundColor(), red) << "the colour button's colour comes back";
-    EXPECT_TRUE(canvas->mHasEdits);
-
-    host->tap(host->centerOf(*host->findView("#btnOK")));
-    settle();
-    EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
-    EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 120);
-}
-
-// The size button types a new size in; the design takes it with its objects, a refused size changes nothing.
-TEST_F(LMEditMainVCTest, CanvasSizeTypedInResizesTheDesign)
-{
-    auto screen = openBlankCanvas(1000, 1000);
-    auto canvas = screen->mEditorView.lock();
-    auto object = canvas->addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
-    canvas->deselectAll();
-    settle();
-    auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel);
-    host->tap(host->centerOf(*panel->btnChangeSize));
-    settle();
-    auto* dialog = dynamic_cast<LMCustomCanvasSizeVC*>(presented());
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
-    dialog->onCancel();
-    settle();
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1000, 1000 }));
-
-    struct Case {
-        gfx::Size size;
-        bool taken;
-    };
-    const Case cases[] = { { { 1600, 800 }, true }, { { 0, 800 }, false }, { { 9000, 800 }, false },
-        { { 800, 1600 }, true } };
-    for (auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
-        auto before = canvas->canvasSize;
-        auto shown = canvas->imgView->bounds().size;
-        auto objectWidth = object->bounds().width();
-        canvas->mHasEdits = false;
-        panel->didSetCustomCanvasSize(c.size);
-        settle();
-        EXPECT_EQ(canvas->canvasSize, c.taken ? c.size : before);
-        EXPECT_EQ(canvas->mHasEdits, c.taken);
-        auto now = canvas->imgView->bounds().size;
-        if (c.taken) {
-            EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);
-            EXPECT_EQ(canvas->designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
-            double f = std::min(now.width / shown.width, now.height / shown.height);
-            double inset = object->hasContentInset ? 2 * object->globalInset : 0;
-            EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5)
-                << "objects rescale with the canvas";
-        } else {
-            EXPECT_EQ(now, shown);
+    TEST_F(LMEditMainVCTest, FittingTheCanvasAbovePanelsOnPhoneAndPad)
+    {
+        struct Case {
+            const char* name;
+            bool pad;
+            double canvasHeight;
+            double panel;
+            double scale;
+            double moveUp;
+        };
+        // Phone: H 844, room above a 300 panel 844 - 50 - 300 = 494, E = 844 - 50 - 120 = 674.
+        // Pad: H 1180, room 830, E = 1010.
+        const Case cases[] = {
+            { "phone, fits: moved only", false, 400, 300, 1, (674 - 494) / 2.0 },
+            { "phone, too tall: scaled", false, 600, 300, 494 / 600.0, (494 / 600.0 * 674 - 494) / 2 },
+            { "phone, default panel", false, 400, 188, 1, (674 - 606) / 2.0 },
+            { "pad, fits", true, 600, 300, 1, (1010 - 830) / 2.0 },
+            { "pad, too tall", true, 1000, 300, 0.83, (0.83 * 1010 - 830) / 2 },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            useScreen(c.pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+            auto screen = openBlankCanvas();
+            auto canvas = screen->mEditorView.lock();
+            ASSERT_EQ(screen->viewMainEdit->bounds().size.height, c.pad ? 1010 : 674);
+            auto container = canvas->viewMainImageContainer->bounds();
+            canvas->viewMainImageContainer->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
+            screen->fitEditorAbovePanel(false, c.panel);
+            auto t = canvas->transform();
+            EXPECT_NEAR(t.a, c.scale, 1e-9);
+            EXPECT_NEAR(t.d, c.scale, 1e-9);
+            EXPECT_NEAR(t.ty, -c.moveUp, 1e-9);
+            EXPECT_TRUE(screen->isUpdatedBottomHeight);
+            screen->setDefaultToolAreaHeight();
+            EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 188);
+            screen->resetEditorPosition(false);
+            settle(0.5);
+            EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
+            EXPECT_FALSE(screen->isUpdatedBottomHeight);
+            EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 120);
+            navigation->popToRootViewController(false);
+            settle();
         }
     }
-}
 
-TEST(LMCanvasSizeLimitsTest, RefusesZeroAndOversizedCanvases)
-{
-    struct Case {
-        double width;
-        double height;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { 1080, 1080, true },
-        { 1, 1, true },
-        { 0, 500, false },
-        { 500, 0, false },
-        { -10, 500, false },
-        { 8192, 4000, true },
-        { 8193, 100, false },
-        { 100, 9000, false },
-        { 8000, 8000, false },
-        { std::numeric_limits<double>::infinity(), 100, false },
-        { std::nan(""), 100, false },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        EXPECT_EQ(LMCanvasSizeLimits::isAcceptable(c.width, c.height), c.accepted);
+    TEST_F(LMEditMainVCTest, FittingWithAnEmptyContainerChangesNothing)
+    {
+        auto screen = openBlankCanvas();
+        auto canvas = screen->mEditorView.lock();
+        // The canvas panel the blank design opens on has already fitted the canvas once.
+        auto before = canvas->transform();
+        canvas->viewMainImageContainer->setBounds({ 0, 0, 300, 0 });
+        screen->isUpdatedBottomHeight = false;
+        screen->fitEditorAbovePanel(true, 300.0);
+        EXPECT_EQ(canvas->transform(), before);
+        EXPECT_FALSE(screen->isUpdatedBottomHeight);
     }
-}
+
+    TEST_F(LMEditMainVCTest, SettingsDropDownReadsAndStoresTheHints)
+    {
+        auto& appData = shell::AppData::shared();
+        appData._isEnableRotationHints = false;
+        auto screen = openBlankCanvas();
+        closeStartPanel(*screen);
+        EXPECT_TRUE(screen->switchAlignmentHints->isOn());
+        EXPECT_FALSE(screen->switchRotationHints->isOn());
+        EXPECT_TRUE(screen->isAlignmentHintsOn());
+        EXPECT_FALSE(screen->isRotationHintsOn());
+
+        auto* hit = host->window().hitTest(host->centerOf(*screen->btnSettings), nullptr);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->accessibilityIdentifier(), "btnSettings");
+        host->tap(host->centerOf(*screen->btnSettings));
+        settle(0.3);
+        EXPECT_FALSE(screen->viewDropDownMenu->isHidden());
+        host->tap(host->centerOf(*screen->switchAlignmentHints));
+        settle(0.3);
+        EXPECT_FALSE(screen->switchAlignmentHints->isOn());
+        EXPECT_FALSE(appData._isEnableAlignmentHints);
+        auto defaults = appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard();
+        EXPECT_EQ(defaults->optionalBool("AppIsAlignmentHints"), false);
+        screen->switchRotationHints->setOn(true);
+        screen->storeHintSwitch(false);
+        EXPECT_EQ(defaults->optionalBool("AppIsRotationHints"), true);
+        EXPECT_TRUE(appData._isEnableRotationHints);
+        EXPECT_FALSE(screen->viewAppearance->isHidden());
+        EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox_selected", 22));
+        EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox", 22));
+        screen->onAppearance(shell::LM_INTERFACE_STYLE::_DARK);
+        EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox_selected", 22));
+        EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox", 22));
+        shell::AppData::shared().setInterfaceStyle(shell::LM_INTERFACE_STYLE::_AUTO);
+    }
+
+    TEST_F(LMEditMainVCTest, EmojiEditionTurnsHintsOffAndHidesAppearance)
+    {
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
+        auto screen = openBlankCanvas();
+        EXPECT_TRUE(screen->isEmojiEditMode);
+        EXPECT_FALSE(screen->switchAlignmentHints->isOn());
+        EXPECT_FALSE(screen->switchRotationHints->isOn());
+        EXPECT_TRUE(screen->viewAppearance->isHidden());
+        EXPECT_EQ(gridTitles(*screen).front(), "Bodies");
+    }
+
+    // An undo source of its own, as the brush panels are.
+    class RecordingUndoSource final : public LMUndoRedoDelegate {
+    public:
+        bool canUndo() const override { return undoable; }
+        bool canRedo() const override { return redoable; }
+        void undo() override { ++undos; }
+        void redo() override { ++redos; }
+        bool undoable { false };
+        bool redoable { true };
+        int undos { 0 };
+        int redos { 0 };
+    };
+
+    TEST_F(LMEditMainVCTest, UndoRedoMenuFollowsTheActiveSourceOnly)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        ASSERT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
+
+        // Another manager's records leave the menu as it is.
+        auto other = LMBackupManager::create();
+        other->addBackup(base::makeRef<LMBackupItem>(LMBackupType::frame, std::any(1), std::any(2)));
+        EXPECT_FALSE(screen->btnUndo->isEnabled());
+
+        // The canvas's own: adding an object records a deletion-undoable step once it is removed.
+        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        canvas->deselectAll();
+        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_STICKER;
+        screen->mActiveEditObject = object;
+        screen->deleteActiveObject();
+        settle(0.3);
+        EXPECT_TRUE(screen->btnUndo->isEnabled());
+        EXPECT_EQ(screen->btnUndo->alpha(), 1.0);
+        EXPECT_FALSE(screen->btnRedo->isEnabled());
+        host->tap(host->centerOf(*screen->btnUndo));
+        settle(0.3);
+        EXPECT_EQ(object->superview(), canvas->imgView.get());
+        EXPECT_FALSE(screen->btnUndo->isEnabled());
+        EXPECT_TRUE(screen->btnRedo->isEnabled());
+
+        // A brush panel's source takes precedence over the manager.
+        auto source = base::makeRef<RecordingUndoSource>();
+        screen->mUndoRedoDelegate = source;
+        screen->refreshUndoRedoMenu();
+        EXPECT_FALSE(screen->btnUndo->isEnabled());
+        EXPECT_TRUE(screen->btnRedo->isEnabled());
+        screen->redo();
+        EXPECT_EQ(source->redos, 1);
+        EXPECT_EQ(object->superview(), canvas->imgView.get()) << "the canvas manager was not asked";
+
+        // With no source at all the menu hides and undo does nothing.
+        screen->mUndoRedoDelegate.reset();
+        screen->mActiveBackupManager = nullptr;
+        screen->refreshUndoRedoMenu();
+        EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
+        screen->undo();
+    }
+
+    TEST_F(LMEditMainVCTest, BackWithAndWithoutEdits)
+    {
+        // Unedited: back to the screen that opened the editor.
+        auto screen = openBlankCanvas();
+        closeStartPanel(*screen);
+        host->tap(host->centerOf(*screen->btnBack));
+        settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+        // Edited: saved, then back to the start.
+        auto middle = base::makeRef<ui::ViewController>();
+        navigation->pushViewController(middle, false);
+        screen = openPhoto(makeImage(400, 300));
+        screen->mEditorView.lock()->mHasEdits = true;
+        host->tap(host->centerOf(*screen->btnBack));
+        settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+        EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
+        EXPECT_FALSE(LMProgressHUD::isShowing());
+    }
+
+    TEST_F(LMEditMainVCTest, FailedSaveKeepsTheEditorOpenAndOffersToLeave)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        canvas->mHasEdits = true;
+        canvas->mOpenFailed = true; // the save refuses to write
+        screen->goBack(false);
+        settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the editor stays";
+        auto* alert = dynamic_cast<ui::AlertController*>(presented());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), std::string(LMEditorView::kSaveFailedMessage));
+        ASSERT_EQ(alert->actions().size(), 2u);
+        EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
+        EXPECT_EQ(alert->actions()[1]->title(), LMEditMainVC::kLeaveWithoutSavingTitle);
+        EXPECT_FALSE(LMProgressHUD::isShowing());
+        alert->performAction(*alert->actions()[1]);
+        settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    }
+
+    TEST_F(LMEditMainVCTest, BackWithoutProjectExportAsksFirst)
+    {
+        shell::AppData::shared().enableExportProject = false;
+        auto screen = openPhoto(makeImage(400, 300));
+        screen->mEditorView.lock()->mHasEdits = true;
+        screen->goBack(false);
+        settle();
+        auto* alert = dynamic_cast<ui::AlertController*>(presented());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), std::string(LMEditMainVC::kConfirmBackMessage));
+        alert->performAction(*alert->actions()[0]);
+        settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 2u) << "Cancel keeps the editor";
+        EXPECT_TRUE(std::filesystem::is_empty(projectsFolder()));
+    }
+
+    TEST_F(LMEditMainVCTest, ShareSavesThenExportsThenPresentsTheSaveScreen)
+    {
+        auto screen = openBlankCanvas(600, 400);
+        closeStartPanel(*screen);
+        host->tap(host->centerOf(*screen->btnShare));
+        EXPECT_EQ(presented(), nullptr) << "the export waits for the save";
+        settle();
+        EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
+        auto* save = dynamic_cast<LMSaveVC*>(presented());
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->mainEditor.lock(), screen);
+        ASSERT_TRUE(save->editorResult && save->editorResult->image);
+        // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
+        auto canvas = screen->mEditorView.lock();
+        auto container = canvas->viewMainImageContainer->bounds().size;
+        double scale = ui::Screen::main().scale();
+        EXPECT_EQ(save->editorResult->image->pixelSize(),
+            (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
+        EXPECT_NEAR(container.width / container.height, 600.0 / 400.0, 1e-9);
+        EXPECT_FALSE(save->viewSaveImage->isHidden());
+        EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+
+        // A save that fails does not stop the share: the picture is still exported to the save screen.
+        save->dismiss(false);
+        settle();
+        screen->mEditorView.lock()->mOpenFailed = true;
+        screen->exportAndShare();
+        settle();
+        auto* shared = dynamic_cast<LMSaveVC*>(presented());
+        ASSERT_TRUE(shared);
+        EXPECT_TRUE(shared->editorResult && shared->editorResult->image);
+    }
+
+    // The canvas's own export goes through the screen: the cover while it draws, then the save screen.
+    TEST_F(LMEditMainVCTest, CanvasExportReachesTheSaveScreen)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        screen->showExportCover();
+        screen->showExportCover();
+        ASSERT_TRUE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+        screen->removeExportCover();
+        EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+
+        canvas->exportContent();
+        settle();
+        EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
+        auto* save = dynamic_cast<LMSaveVC*>(presented());
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->mainEditor.lock(), screen);
+        ASSERT_TRUE(save->editorResult && save->editorResult->image);
+        EXPECT_EQ(save->editorResult->type, LMEditorResultType::image);
+        save->dismiss(false);
+        settle();
+
+        // An empty result is no export; an export error is an alert titled with it.
+        screen->didFinishExport(std::shared_ptr<LMEditorResult>());
+        settle();
+        EXPECT_EQ(presented(), nullptr);
+        screen->presentExportErrorAlert("Can not export");
+        settle();
+        auto* alert = dynamic_cast<ui::AlertController*>(presented());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Can not export"));
+        EXPECT_FALSE(alert->message());
+        ASSERT_EQ(alert->actions().size(), 1u);
+        EXPECT_EQ(alert->actions()[0]->title(), "OK");
+    }
+
+    TEST_F(LMEditMainVCTest, HeaderDeleteRemovesAnyEditedObject)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        ASSERT_EQ(canvas->arrayObjects.size(), 1u);
+        // The locked-object and GIF panels edit with mode _NONE: the object goes all the same.
+        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
+        screen->mActiveEditObject = object;
+        screen->updateObjectEditButtons();
+        EXPECT_FALSE(screen->btnEditDelete->isHidden());
+        host->tap(host->centerOf(*screen->btnEditDelete));
+        settle();
+        EXPECT_EQ(object->superview(), nullptr);
+        EXPECT_TRUE(canvas->arrayObjects.empty());
+        EXPECT_TRUE(canvas->mHasEdits);
+
+        // The canvas photo has nothing to delete; the design background has.
+        screen->mActiveEditObject = nullptr;
+        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_PHOTO;
+        screen->updateObjectEditButtons();
+        EXPECT_TRUE(screen->btnEditDelete->isHidden());
+        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_DESIGN_BG;
+        screen->updateObjectEditButtons();
+        EXPECT_FALSE(screen->btnEditDelete->isHidden());
+    }
+
+    TEST_F(LMEditMainVCTest, ClosingObjectEditorsPopsBackToBeforeTheFirst)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
+        screen->navBottomTool->pushViewController(base::makeRef<ui::ViewController>(), false);
+        settle();
+        ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 4u);
+        screen->closeObjectEditors();
+        settle();
+        auto& stack = screen->navBottomTool->viewControllers();
+        ASSERT_EQ(stack.size(), 2u);
+        EXPECT_TRUE(dynamic_cast<LMEditSubMenuMainVC*>(stack[0].get()));
+        EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(stack[1].get()));
+        screen->closeCanvasPanel();
+        settle();
+        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+    }
+
+    TEST_F(LMEditMainVCTest, LockedObjectPanelUnlocksAppliesAndDeletes)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        canvas->deselectAll();
+        object->isLocked = true;
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
+        settle();
+        auto panel = std::dynamic_pointer_cast<LMObjectUnlockVC>(screen->navBottomTool->viewControllers().back());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(screen->mActiveEditObject, object);
+        EXPECT_FALSE(screen->btnEditDelete->isHidden());
+        EXPECT_TRUE(object->isShowingEditingHandles);
+        panel->onDelete();
+        settle();
+        EXPECT_EQ(object->superview(), nullptr);
+        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u) << "the canvas closed the object editors";
+        canvas->mMainBackupManager->undo();
+        EXPECT_EQ(object->superview(), canvas->imgView.get());
+
+        // Unlocking: the object is free again and tells the canvas.
+        object->isLocked = true;
+        auto again = controls::LMToolBaseVC::instantiate<LMObjectUnlockVC>(LMObjectUnlockVC::kClassName);
+        again->editObject = object;
+        again->onUnlock();
+        EXPECT_FALSE(object->isLocked);
+    }
+
+    TEST_F(LMEditMainVCTest, ClosingAScreenClearsOnlyItsOwnCanvas)
+    {
+        auto first = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        push(first);
+        auto firstCanvas = first->mEditorView.lock();
+        navigation->popViewController(false);
+        settle();
+        auto second = openBlankCanvas();
+        auto secondCanvas = currentEditorView;
+        ASSERT_NE(secondCanvas, firstCanvas);
+        firstCanvas = nullptr;
+        first = nullptr; // the first screen goes away while the second is open
+        EXPECT_EQ(currentEditorView, secondCanvas);
+        navigation->popViewController(false);
+        settle();
+        second = nullptr;
+        EXPECT_EQ(currentEditorView, nullptr);
+    }
+
+    TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
+    {
+        auto screen = openBlankCanvas();
+        auto canvas = screen->mEditorView.lock();
+        closeStartPanel(*screen);
+        canvas->imgView->setBackgroundColor(gfx::Color::clear());
+        auto* tool = host->findView("#tool_Background");
+        ASSERT_TRUE(tool);
+        host->tap(host->centerOf(*tool));
+        settle();
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->btnBgColor->color(), gfx::Color::white()) << "a clear background shows white";
+        EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
+        EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 188);
+
+        host->tap(host->centerOf(*panel->transparentSwitch));
+        settle();
+        EXPECT_TRUE(canvas->enableTransparentBackground);
+        EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+        gfx::Color red { 0.9, 0.1, 0.1, 1 };
+        panel->applyBackgroundColor(red);
+        EXPECT_FALSE(panel->transparentSwitch->isOn());
+        EXPECT_FALSE(canvas->enableTransparentBackground);
+        EXPECT_EQ(canvas->imgView->backgroundColor(), red);
+        panel->transparentSwitch->setOn(true);
+        panel->toggleTransparent();
+        panel->transparentSwitch->setOn(false);
+        panel->toggleTransparent();
+        EXPECT_EQ(canvas->imgView->backgroundColor(), red) << "the colour button's colour comes back";
+        EXPECT_TRUE(canvas->mHasEdits);
+
+        host->tap(host->centerOf(*host->findView("#btnOK")));
+        settle();
+        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+        EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 120);
+    }
+
+    // The size button types a new size in; the design takes it with its objects, a refused size changes nothing.
+    TEST_F(LMEditMainVCTest, CanvasSizeTypedInResizesTheDesign)
+    {
+        auto screen = openBlankCanvas(1000, 1000);
+        auto canvas = screen->mEditorView.lock();
+        auto object = canvas->addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+        canvas->deselectAll();
+        settle();
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel);
+        host->tap(host->centerOf(*panel->btnChangeSize));
+        settle();
+        auto* dialog = dynamic_cast<LMCustomCanvasSizeVC*>(presented());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
+        dialog->onCancel();
+        settle();
+        EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1000, 1000 }));
+
+        struct Case {
+            gfx::Size size;
+            bool taken;
+        };
+        const Case cases[]
+            = { { { 1600, 800 }, true }, { { 0, 800 }, false }, { { 9000, 800 }, false }, { { 800, 1600 }, true } };
+        for (auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
+            auto before = canvas->canvasSize;
+            auto shown = canvas->imgView->bounds().size;
+            auto objectWidth = object->bounds().width();
+            canvas->mHasEdits = false;
+            panel->didSetCustomCanvasSize(c.size);
+            settle();
+            EXPECT_EQ(canvas->canvasSize, c.taken ? c.size : before);
+            EXPECT_EQ(canvas->mHasEdits, c.taken);
+            auto now = canvas->imgView->bounds().size;
+            if (c.taken) {
+                EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);
+                EXPECT_EQ(canvas->designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
+                double f = std::min(now.width / shown.width, now.height / shown.height);
+                double inset = object->hasContentInset ? 2 * object->globalInset : 0;
+                EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5)
+                    << "objects rescale with the canvas";
+            } else {
+                EXPECT_EQ(now, shown);
+            }
+        }
+    }
+
+    TEST(LMCanvasSizeLimitsTest, RefusesZeroAndOversizedCanvases)
+    {
+        struct Case {
+            double width;
+            double height;
+            bool accepted;
+        };
+        const Case cases[] = {
+            { 1080, 1080, true },
+            { 1, 1, true },
+            { 0, 500, false },
+            { 500, 0, false },
+            { -10, 500, false },
+            { 8192, 4000, true },
+            { 8193, 100, false },
+            { 100, 9000, false },
+            { 8000, 8000, false },
+            { std::numeric_limits<double>::infinity(), 100, false },
+            { std::nan(""), 100, false },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+            EXPECT_EQ(LMCanvasSizeLimits::isAcceptable(c.width, c.height), c.accepted);
+        }
+    }
 
 } // namespace
 } // namespace editor_screens_test

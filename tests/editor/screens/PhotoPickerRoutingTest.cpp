@@ -10,12 +10,12 @@
 #include "editor/hotspot/LMHotspotView.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMSaveVC.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPicker.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/AlertController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -26,184 +26,186 @@
 namespace editor_screens_test {
 namespace {
 
-class PhotoPickerRoutingTest : public EditScreenTest {
-protected:
-    PhotoPickerRoutingTest()
-    {
-        std::filesystem::create_directories(base::Paths::photos());
-        png = base::Paths::photos() / "picked.png";
-        auto bytes = gfx::encodePng(*makeImage(120, 80, { 0.9, 0.2, 0.1, 1 }));
-        EXPECT_TRUE(bytes.hasValue());
-        EXPECT_TRUE(base::writeFile(png, std::string_view(reinterpret_cast<const char*>(bytes.value().data()),
-                                             bytes.value().size()))
-                        .hasValue());
-        gif = base::Paths::photos() / "picked.gif";
-        std::filesystem::copy_file(testing_support::fixturePath(
-                                       "editor/documents/collage/project/data/DF20F3F4-D930-43D4-9A72-3C689BF156B9.gif"),
-            gif);
-    }
+    class PhotoPickerRoutingTest : public EditScreenTest {
+    protected:
+        PhotoPickerRoutingTest()
+        {
+            std::filesystem::create_directories(base::Paths::photos());
+            png = base::Paths::photos() / "picked.png";
+            auto bytes = gfx::encodePng(*makeImage(120, 80, { 0.9, 0.2, 0.1, 1 }));
+            EXPECT_TRUE(bytes.hasValue());
+            EXPECT_TRUE(base::writeFile(
+                png, std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size()))
+                            .hasValue());
+            gif = base::Paths::photos() / "picked.gif";
+            std::filesystem::copy_file(
+                testing_support::fixturePath(
+                    "editor/documents/collage/project/data/DF20F3F4-D930-43D4-9A72-3C689BF156B9.gif"),
+                gif);
+        }
 
-    photos::PhotoPicker* picker() const { return dynamic_cast<photos::PhotoPicker*>(presented()); }
+        photos::PhotoPicker* picker() const { return dynamic_cast<photos::PhotoPicker*>(presented()); }
 
-    // Picks the file in the presented picker and lets its dismissal finish.
-    void pick(const std::filesystem::path& file)
+        // Picks the file in the presented picker and lets its dismissal finish.
+        void pick(const std::filesystem::path& file)
+        {
+            ASSERT_TRUE(picker()) << "the picker is presented";
+            EXPECT_EQ(picker()->configuration().filter, photos::PhotoPickerFilter::Images);
+            picker()->openFile(file);
+            settle();
+            EXPECT_EQ(presented(), nullptr) << "the picker dismissed itself";
+        }
+
+        Ref<LMEditMainVC> openCollage()
+        {
+            auto svg = base::readFile(testing_support::fixturePath("editor/collage/three-cells.svg"));
+            EXPECT_TRUE(svg.hasValue());
+            auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+            screen->editMode = shell::LM_MODE::_COLLAGE;
+            screen->dicCollageInfo = base::Json { { "SVG_DATA", svg.hasValue() ? svg.value() : std::string() },
+                { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
+            return push(screen);
+        }
+
+        static CollageView& collageOf(LMEditMainVC& screen)
+        {
+            auto* collage = dynamic_cast<CollageView*>(screen.mEditorView.lock()->collageView.get());
+            EXPECT_TRUE(collage);
+            return *collage;
+        }
+
+        std::filesystem::path png;
+        std::filesystem::path gif;
+    };
+
+    TEST_F(PhotoPickerRoutingTest, TheCanvasTakesAPickAsANewObjectOrAsItsBackground)
     {
-        ASSERT_TRUE(picker()) << "the picker is presented";
-        EXPECT_EQ(picker()->configuration().filter, photos::PhotoPickerFilter::Images);
-        picker()->openFile(file);
+        auto screen = openBlankCanvas(600, 400);
+        closeStartPanel(*screen);
+        auto canvas = screen->mEditorView.lock();
+        auto objects = canvas->arrayObjects.size();
+
+        canvas->showPhotoPicker(false);
+        pick(png);
+        ASSERT_EQ(canvas->arrayObjects.size(), objects + 1) << "a new image object";
+        EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
+        EXPECT_TRUE(canvas->mHasEdits);
+
+        canvas->pickBackgroundImage();
+        pick(png);
+        EXPECT_EQ(canvas->arrayObjects.size(), objects + 1) << "no further object";
+        EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
+        ASSERT_TRUE(canvas->image);
+        EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+
+        // Cancel gives nobody anything; a file the picker refuses keeps it open.
+        canvas->showPhotoPicker(false);
+        ASSERT_TRUE(picker());
+        picker()->cancel();
         settle();
-        EXPECT_EQ(presented(), nullptr) << "the picker dismissed itself";
+        EXPECT_EQ(presented(), nullptr);
+        EXPECT_EQ(canvas->arrayObjects.size(), objects + 1);
     }
 
-    Ref<LMEditMainVC> openCollage()
+    TEST_F(PhotoPickerRoutingTest, TheCanvasPanelsAddImageButtonPicksTheBackground)
     {
-        auto svg = base::readFile(testing_support::fixturePath("editor/collage/three-cells.svg"));
-        EXPECT_TRUE(svg.hasValue());
-        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        screen->editMode = shell::LM_MODE::_COLLAGE;
-        screen->dicCollageInfo = base::Json { { "SVG_DATA", svg.hasValue() ? svg.value() : std::string() },
-            { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
-        return push(screen);
+        auto screen = openBlankCanvas(600, 400);
+        auto canvas = screen->mEditorView.lock();
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel) << "a blank canvas opens on its panel";
+        ASSERT_FALSE(panel->btnAddBg->isHidden());
+        host->tap(host->centerOf(*panel->btnAddBg));
+        settle();
+        pick(png);
+        EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
+        ASSERT_TRUE(canvas->image);
+        EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+        EXPECT_TRUE(panel->btnAddBg->isHidden());
+        EXPECT_FALSE(panel->btnDeleteBg->isHidden());
     }
 
-    static CollageView& collageOf(LMEditMainVC& screen)
+    TEST_F(PhotoPickerRoutingTest, ACollageCellAndATemplateSlotReceiveTheirOwnPick)
     {
-        auto* collage = dynamic_cast<CollageView*>(screen.mEditorView.lock()->collageView.get());
-        EXPECT_TRUE(collage);
-        return *collage;
-    }
-
-    std::filesystem::path png;
-    std::filesystem::path gif;
-};
-
-TEST_F(PhotoPickerRoutingTest, TheCanvasTakesAPickAsANewObjectOrAsItsBackground)
-{
-    auto screen = openBlankCanvas(600, 400);
-    closeStartPanel(*screen);
-    auto canvas = screen->mEditorView.lock();
-    auto objects = canvas->arrayObjects.size();
-
-    canvas->showPhotoPicker(false);
-    pick(png);
-    ASSERT_EQ(canvas->arrayObjects.size(), objects + 1) << "a new image object";
-    EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
-    EXPECT_TRUE(canvas->mHasEdits);
-
-    canvas->pickBackgroundImage();
-    pick(png);
-    EXPECT_EQ(canvas->arrayObjects.size(), objects + 1) << "no further object";
-    EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
-    ASSERT_TRUE(canvas->image);
-    EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
-
-    // Cancel gives nobody anything; a file the picker refuses keeps it open.
-    canvas->showPhotoPicker(false);
-    ASSERT_TRUE(picker());
-    picker()->cancel();
-    settle();
-    EXPECT_EQ(presented(), nullptr);
-    EXPECT_EQ(canvas->arrayObjects.size(), objects + 1);
-}
-
-TEST_F(PhotoPickerRoutingTest, TheCanvasPanelsAddImageButtonPicksTheBackground)
-{
-    auto screen = openBlankCanvas(600, 400);
-    auto canvas = screen->mEditorView.lock();
-    auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel) << "a blank canvas opens on its panel";
-    ASSERT_FALSE(panel->btnAddBg->isHidden());
-    host->tap(host->centerOf(*panel->btnAddBg));
-    settle();
-    pick(png);
-    EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
-    ASSERT_TRUE(canvas->image);
-    EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
-    EXPECT_TRUE(panel->btnAddBg->isHidden());
-    EXPECT_FALSE(panel->btnDeleteBg->isHidden());
-}
-
-TEST_F(PhotoPickerRoutingTest, ACollageCellAndATemplateSlotReceiveTheirOwnPick)
-{
-    auto screen = openCollage();
-    auto& collage = collageOf(*screen);
-    ASSERT_EQ(collage.arrayMaskViews.size(), 3u);
-    collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews[1]);
-    pick(png);
-    std::vector<bool> filled;
-    for (auto& cell : collage.arrayMaskViews)
-        filled.push_back(cell->image != nullptr);
-    EXPECT_EQ(filled, (std::vector<bool> { false, true, false }));
-    EXPECT_TRUE(screen->mEditorView.lock()->arrayObjects.empty()) << "not an object of the canvas";
-
-    // A template slot: a still picture, then a GIF kept animated.
-    auto design = openBlankCanvas(600, 400);
-    closeStartPanel(*design);
-    auto canvas = design->mEditorView.lock();
-    auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
-    ASSERT_TRUE(kind && kind->make);
-    auto slot = std::dynamic_pointer_cast<LMHotspotView>(kind->make(*canvas));
-    ASSERT_TRUE(slot);
-    canvas->imgView->addSubview(slot);
-    canvas->arrayObjects.push_back(slot);
-    auto objects = canvas->arrayObjects.size();
-    slot->clickAddPhotoButton();
-    pick(png);
-    ASSERT_TRUE(slot->image);
-    EXPECT_EQ(slot->image->pixelSize(), (gfx::IntSize { 120, 80 }));
-    EXPECT_FALSE(slot->isGIFMode);
-    slot->clickAddPhotoButton();
-    pick(gif);
-    EXPECT_TRUE(slot->isGIFMode);
-    EXPECT_EQ(canvas->arrayObjects.size(), objects);
-    EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
-}
-
-TEST_F(PhotoPickerRoutingTest, ACollageWithAnEmptyCellIsNotShared)
-{
-    struct Case {
-        const char* name;
-        std::vector<bool> filled;
-        bool shared;
-    };
-    const Case cases[] = {
-        { "first empty", { false, true, true }, false },
-        { "last empty", { true, true, false }, false },
-        { "none filled", { false, false, false }, false },
-        { "all filled", { true, true, true }, true },
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
         auto screen = openCollage();
         auto& collage = collageOf(*screen);
-        ASSERT_EQ(collage.arrayMaskViews.size(), c.filled.size());
-        for (size_t i = 0; i < c.filled.size(); ++i) {
-            if (c.filled[i])
-                collage.arrayMaskViews[i]->setImage(makeImage(60, 60), std::nullopt, true);
-        }
-        auto saved = std::filesystem::exists(projectsFolder()) ? std::distance(
-                         std::filesystem::directory_iterator(projectsFolder()), std::filesystem::directory_iterator())
-                                                              : 0;
-        screen->exportAndShare();
-        settle();
-        auto now = std::filesystem::exists(projectsFolder()) ? std::distance(
-                       std::filesystem::directory_iterator(projectsFolder()), std::filesystem::directory_iterator())
-                                                            : 0;
-        if (c.shared) {
-            EXPECT_TRUE(dynamic_cast<LMSaveVC*>(presented()));
-            EXPECT_EQ(now, saved + 1);
-        } else {
-            auto* alert = dynamic_cast<ui::AlertController*>(presented());
-            ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Please fill all of the photo slots."));
-            EXPECT_EQ(now, saved) << "nothing was saved";
-        }
-        presented()->dismiss(false);
-        settle();
-        navigation->popToRootViewController(false);
-        settle();
+        ASSERT_EQ(collage.arrayMaskViews.size(), 3u);
+        collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews[1]);
+        pick(png);
+        std::vector<bool> filled;
+        for (auto& cell : collage.arrayMaskViews)
+            filled.push_back(cell->image != nullptr);
+        EXPECT_EQ(filled, (std::vector<bool> { false, true, false }));
+        EXPECT_TRUE(screen->mEditorView.lock()->arrayObjects.empty()) << "not an object of the canvas";
+
+        // A template slot: a still picture, then a GIF kept animated.
+        auto design = openBlankCanvas(600, 400);
+        closeStartPanel(*design);
+        auto canvas = design->mEditorView.lock();
+        auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
+        ASSERT_TRUE(kind && kind->make);
+        auto slot = std::dynamic_pointer_cast<LMHotspotView>(kind->make(*canvas));
+        ASSERT_TRUE(slot);
+        canvas->imgView->addSubview(slot);
+        canvas->arrayObjects.push_back(slot);
+        auto objects = canvas->arrayObjects.size();
+        slot->clickAddPhotoButton();
+        pick(png);
+        ASSERT_TRUE(slot->image);
+        EXPECT_EQ(slot->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+        EXPECT_FALSE(slot->isGIFMode);
+        slot->clickAddPhotoButton();
+        pick(gif);
+        EXPECT_TRUE(slot->isGIFMode);
+        EXPECT_EQ(canvas->arrayObjects.size(), objects);
+        EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
     }
-}
+
+    TEST_F(PhotoPickerRoutingTest, ACollageWithAnEmptyCellIsNotShared)
+    {
+        struct Case {
+            const char* name;
+            std::vector<bool> filled;
+            bool shared;
+        };
+        const Case cases[] = {
+            { "first empty", { false, true, true }, false },
+            { "last empty", { true, true, false }, false },
+            { "none filled", { false, false, false }, false },
+            { "all filled", { true, true, true }, true },
+        };
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto screen = openCollage();
+            auto& collage = collageOf(*screen);
+            ASSERT_EQ(collage.arrayMaskViews.size(), c.filled.size());
+            for (size_t i = 0; i < c.filled.size(); ++i) {
+                if (c.filled[i])
+                    collage.arrayMaskViews[i]->setImage(makeImage(60, 60), std::nullopt, true);
+            }
+            auto saved = std::filesystem::exists(projectsFolder())
+                ? std::distance(
+                    std::filesystem::directory_iterator(projectsFolder()), std::filesystem::directory_iterator())
+                : 0;
+            screen->exportAndShare();
+            settle();
+            auto now = std::filesystem::exists(projectsFolder()) ? std::distance(
+                           std::filesystem::directory_iterator(projectsFolder()), std::filesystem::directory_iterator())
+                                                                 : 0;
+            if (c.shared) {
+                EXPECT_TRUE(dynamic_cast<LMSaveVC*>(presented()));
+                EXPECT_EQ(now, saved + 1);
+            } else {
+                auto* alert = dynamic_cast<ui::AlertController*>(presented());
+                ASSERT_TRUE(alert);
+                EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Please fill all of the photo slots."));
+                EXPECT_EQ(now, saved) << "nothing was saved";
+            }
+            presented()->dismiss(false);
+            settle();
+            navigation->popToRootViewController(false);
+            settle();
+        }
+    }
 
 } // namespace
 } // namespace editor_screens_test

@@ -2,14 +2,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/base/Bundle.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/text/FontRegistry.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
@@ -30,91 +29,91 @@
 namespace editor_screens_test {
 namespace {
 
-class TextToolsUiScriptTest : public EditScreenTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    TextToolsUiScriptTest()
-    {
-        registerTextModule();
-        text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
-        // No catalogue request: the menu shows its styles only.
-        shell::AppData::shared().textTemplateList = shell::LMTemplateList {};
-        bool pad = std::string(GetParam()) == "ipad";
-        useScreen(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
-        shell::AppData::shared().iphoneFlag = !pad;
-        const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
-        shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / GetParam();
-        std::filesystem::create_directories(shots);
-        runner = std::make_unique<host::UiScriptRunner>(*host, shots);
-    }
-    ~TextToolsUiScriptTest() override
-    {
-        runner = nullptr;
-        shell::AppData::shared().textTemplateList.reset();
-        shell::AppData::shared().iphoneFlag = m_phone;
-        shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
-        LMFontPickerVC::releaseShared();
-    }
-
-    void run(const std::string& script, const char* name)
-    {
-        auto result = runner->run(script, name);
-        ASSERT_TRUE(result.hasValue()) << result.error().toString();
-    }
-
-    static std::string at(gfx::Point point)
-    {
-        return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
-    }
-
-    // A drag along the named slider from one fraction of its width to another.
-    std::string slide(const std::string& identifier, double from, double to, double seconds = 0.3)
-    {
-        auto* slider = host->findView("#" + identifier);
-        EXPECT_TRUE(slider) << identifier << " is not on screen";
-        if (!slider)
-            return "expect #" + identifier;
-        auto box = slider->convertRectToView(slider->bounds(), nullptr);
-        double y = box.center().y;
-        return "drag " + at({ box.minX() + box.width() * from, y }) + " to " + at({ box.minX() + box.width() * to, y })
-            + " " + std::to_string(seconds);
-    }
-
-    std::vector<Ref<LMTextObjectView>> texts(LMEditorView& canvas)
-    {
-        std::vector<Ref<LMTextObjectView>> found;
-        for (auto& view : canvas.arrayObjects) {
-            if (auto text = std::dynamic_pointer_cast<LMTextObjectView>(view))
-                found.push_back(text);
+    class TextToolsUiScriptTest : public EditScreenTest, public ::testing::WithParamInterface<const char*> {
+    protected:
+        TextToolsUiScriptTest()
+        {
+            registerTextModule();
+            text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
+            // No catalogue request: the menu shows its styles only.
+            shell::AppData::shared().textTemplateList = shell::LMTemplateList {};
+            bool pad = std::string(GetParam()) == "ipad";
+            useScreen(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+            shell::AppData::shared().iphoneFlag = !pad;
+            const char* folder = std::getenv("VANTOR_EDITOR_SCREENSHOTS");
+            shots = std::filesystem::path(folder ? folder : (m_home.path() / "screens").string()) / GetParam();
+            std::filesystem::create_directories(shots);
+            runner = std::make_unique<host::UiScriptRunner>(*host, shots);
         }
-        return found;
-    }
+        ~TextToolsUiScriptTest() override
+        {
+            runner = nullptr;
+            shell::AppData::shared().textTemplateList.reset();
+            shell::AppData::shared().iphoneFlag = m_phone;
+            shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
+            LMFontPickerVC::releaseShared();
+        }
 
-    // From the thumb of a slider at its minimum (the thumb is as wide as the slider is high).
-    std::string slideFromStart(const std::string& identifier, double to)
+        void run(const std::string& script, const char* name)
+        {
+            auto result = runner->run(script, name);
+            ASSERT_TRUE(result.hasValue()) << result.error().toString();
+        }
+
+        static std::string at(gfx::Point point)
+        {
+            return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+        }
+
+        // A drag along the named slider from one fraction of its width to another.
+        std::string slide(const std::string& identifier, double from, double to, double seconds = 0.3)
+        {
+            auto* slider = host->findView("#" + identifier);
+            EXPECT_TRUE(slider) << identifier << " is not on screen";
+            if (!slider)
+                return "expect #" + identifier;
+            auto box = slider->convertRectToView(slider->bounds(), nullptr);
+            double y = box.center().y;
+            return "drag " + at({ box.minX() + box.width() * from, y }) + " to "
+                + at({ box.minX() + box.width() * to, y }) + " " + std::to_string(seconds);
+        }
+
+        std::vector<Ref<LMTextObjectView>> texts(LMEditorView& canvas)
+        {
+            std::vector<Ref<LMTextObjectView>> found;
+            for (auto& view : canvas.arrayObjects) {
+                if (auto text = std::dynamic_pointer_cast<LMTextObjectView>(view))
+                    found.push_back(text);
+            }
+            return found;
+        }
+
+        // From the thumb of a slider at its minimum (the thumb is as wide as the slider is high).
+        std::string slideFromStart(const std::string& identifier, double to)
+        {
+            auto* slider = host->findView("#" + identifier);
+            EXPECT_TRUE(slider) << identifier << " is not on screen";
+            if (!slider)
+                return "expect #" + identifier;
+            auto box = slider->convertRectToView(slider->bounds(), nullptr);
+            double y = box.center().y;
+            return "drag " + at({ box.minX() + box.height() / 2, y }) + " to "
+                + at({ box.minX() + box.width() * to, y }) + " 0.3";
+        }
+
+        bool isPad() const { return std::string(GetParam()) == "ipad"; }
+
+        std::filesystem::path shots;
+        std::unique_ptr<host::UiScriptRunner> runner;
+        bool m_phone { shell::AppData::shared().iphoneFlag };
+    };
+
+    TEST_P(TextToolsUiScriptTest, HeadingFromTheMenuStyledInItsPanelAndUndone)
     {
-        auto* slider = host->findView("#" + identifier);
-        EXPECT_TRUE(slider) << identifier << " is not on screen";
-        if (!slider)
-            return "expect #" + identifier;
-        auto box = slider->convertRectToView(slider->bounds(), nullptr);
-        double y = box.center().y;
-        return "drag " + at({ box.minX() + box.height() / 2, y }) + " to " + at({ box.minX() + box.width() * to, y })
-            + " 0.3";
-    }
-
-    bool isPad() const { return std::string(GetParam()) == "ipad"; }
-
-    std::filesystem::path shots;
-    std::unique_ptr<host::UiScriptRunner> runner;
-    bool m_phone { shell::AppData::shared().iphoneFlag };
-};
-
-TEST_P(TextToolsUiScriptTest, HeadingFromTheMenuStyledInItsPanelAndUndone)
-{
-    auto screen = openBlankCanvas(1080, 1080);
-    closeStartPanel(*screen);
-    auto canvas = screen->mEditorView.lock();
-    run(R"(
+        auto screen = openBlankCanvas(1080, 1080);
+        closeStartPanel(*screen);
+        auto canvas = screen->mEditorView.lock();
+        run(R"(
 tap #tool_Text
 wait 0.4
 expect #btnAddHeading
@@ -130,27 +129,28 @@ wait 0.4
 expect #toolPickerView
 expect #btnEditDelete
 screenshot 33-heading-selected
-)", "heading");
-    auto added = texts(*canvas);
-    ASSERT_EQ(added.size(), 1u);
-    auto heading = added[0];
-    EXPECT_EQ(heading->text(), "Big news");
-    ASSERT_TRUE(heading->font());
-    EXPECT_EQ(heading->font()->pointSize(), isPad() ? 80 : 50);
-    EXPECT_EQ(heading->font()->fontName(), text::Font::named("Arial-BoldMT", 10)->fontName());
-    EXPECT_TRUE(heading->isSelected);
-    EXPECT_EQ(screen->mActiveEditObject, heading);
-    EXPECT_EQ(screen->mActiveBackupManager, heading->backupManager);
-    auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->textObj, heading);
-    EXPECT_NEAR(screen->viewToolsContainer->bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
-    EXPECT_NEAR(screen->navBottomTool->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
-    EXPECT_NEAR(panel->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
+)",
+            "heading");
+        auto added = texts(*canvas);
+        ASSERT_EQ(added.size(), 1u);
+        auto heading = added[0];
+        EXPECT_EQ(heading->text(), "Big news");
+        ASSERT_TRUE(heading->font());
+        EXPECT_EQ(heading->font()->pointSize(), isPad() ? 80 : 50);
+        EXPECT_EQ(heading->font()->fontName(), text::Font::named("Arial-BoldMT", 10)->fontName());
+        EXPECT_TRUE(heading->isSelected);
+        EXPECT_EQ(screen->mActiveEditObject, heading);
+        EXPECT_EQ(screen->mActiveBackupManager, heading->backupManager);
+        auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->textObj, heading);
+        EXPECT_NEAR(screen->viewToolsContainer->bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
+        EXPECT_NEAR(screen->navBottomTool->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
+        EXPECT_NEAR(panel->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
 
-    // A face from the font picker, then the style tools.
-    auto face = heading->font()->fontName();
-    run(R"(
+        // A face from the font picker, then the style tools.
+        auto face = heading->font()->fontName();
+        run(R"(
 tap #btnFont
 wait 0.5
 expect #fontsCollectionView
@@ -161,44 +161,47 @@ wait 0.5
 tap "STYLE"
 wait 0.4
 expect #outlineSlider
-)", "font");
-    EXPECT_NE(heading->font()->fontName(), face);
-    run(slideFromStart("outlineSlider", 0.15) + "\nwait 0.2\n" + slideFromStart("shadowSlider", 0.3)
-            + "\nwait 0.2\nscreenshot 34-style\ntap \"BACKGROUND\"\nwait 0.4\ntap #bgColorSwitch\nwait 0.2\n"
-              "screenshot 35-background\ntap \"CURVE\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"LAYER\"\n"
-              "wait 0.4\ntap \"SPACING\"\nwait 0.4\n",
-        "style");
-    EXPECT_GT(heading->_outlineWidth, 0);
-    EXPECT_TRUE(heading->enableShadow);
-    EXPECT_TRUE(heading->_enableBackground);
-    double outline = heading->_outlineWidth;
-    run(slideFromStart("spacingSlider", 0.3) + "\nwait 0.2\nscreenshot 36-spacing\n", "spacing");
-    EXPECT_GT(heading->_letterSpacing, 0);
-    double spacing = heading->_letterSpacing;
+)",
+            "font");
+        EXPECT_NE(heading->font()->fontName(), face);
+        run(slideFromStart("outlineSlider", 0.15) + "\nwait 0.2\n" + slideFromStart("shadowSlider", 0.3)
+                + "\nwait 0.2\nscreenshot 34-style\ntap \"BACKGROUND\"\nwait 0.4\ntap #bgColorSwitch\nwait 0.2\n"
+                  "screenshot 35-background\ntap \"CURVE\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"LAYER\"\n"
+                  "wait 0.4\ntap \"SPACING\"\nwait 0.4\n",
+            "style");
+        EXPECT_GT(heading->_outlineWidth, 0);
+        EXPECT_TRUE(heading->enableShadow);
+        EXPECT_TRUE(heading->_enableBackground);
+        double outline = heading->_outlineWidth;
+        run(slideFromStart("spacingSlider", 0.3) + "\nwait 0.2\nscreenshot 36-spacing\n", "spacing");
+        EXPECT_GT(heading->_letterSpacing, 0);
+        double spacing = heading->_letterSpacing;
 
-    // Undo from the header takes the spacing back, redo brings it again.
-    size_t records = heading->backupManager->pathArray.size();
-    run("tap #btnUndo\nwait 0.2\nscreenshot 37-undone\n", "undo");
-    EXPECT_EQ(heading->backupManager->pathArray.size(), records - 1);
-    EXPECT_EQ(heading->_letterSpacing, 0);
-    run("tap #btnRedo\nwait 0.2\nscreenshot 38-redone\n", "redo");
-    EXPECT_EQ(heading->_letterSpacing, spacing);
-    EXPECT_EQ(heading->_outlineWidth, outline);
+        // Undo from the header takes the spacing back, redo brings it again.
+        size_t records = heading->backupManager->pathArray.size();
+        run("tap #btnUndo\nwait 0.2\nscreenshot 37-undone\n", "undo");
+        EXPECT_EQ(heading->backupManager->pathArray.size(), records - 1);
+        EXPECT_EQ(heading->_letterSpacing, 0);
+        run("tap #btnRedo\nwait 0.2\nscreenshot 38-redone\n", "redo");
+        EXPECT_EQ(heading->_letterSpacing, spacing);
+        EXPECT_EQ(heading->_outlineWidth, outline);
 
-    run("tap \"LAYER\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"CURVE\"\nwait 0.4\n", "curve-tool");
-    run(slide("curveSlider", 0.5, 0.65) + "\nwait 0.2\nscreenshot 39-curve\ntap \"ANIMATE\"\nwait 0.4\ntap #effect4\nwait 0.8\nscreenshot 40-animate\n",
-        "curve-animate");
-    EXPECT_NE(heading->curveAngle, 0);
-    EXPECT_TRUE(heading->textAnimation);
-    EXPECT_TRUE(canvas->mHasEdits);
-}
+        run("tap \"LAYER\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"CURVE\"\nwait 0.4\n", "curve-tool");
+        run(slide("curveSlider", 0.5, 0.65)
+                + "\nwait 0.2\nscreenshot 39-curve\ntap \"ANIMATE\"\nwait 0.4\ntap #effect4\nwait 0.8\nscreenshot "
+                  "40-animate\n",
+            "curve-animate");
+        EXPECT_NE(heading->curveAngle, 0);
+        EXPECT_TRUE(heading->textAnimation);
+        EXPECT_TRUE(canvas->mHasEdits);
+    }
 
-TEST_P(TextToolsUiScriptTest, TextsEditedAgainSavedByBackAndReopened)
-{
-    auto screen = openBlankCanvas(1080, 1080);
-    closeStartPanel(*screen);
-    auto canvas = screen->mEditorView.lock();
-    run(R"(
+    TEST_P(TextToolsUiScriptTest, TextsEditedAgainSavedByBackAndReopened)
+    {
+        auto screen = openBlankCanvas(1080, 1080);
+        closeStartPanel(*screen);
+        auto canvas = screen->mEditorView.lock();
+        run(R"(
 tap #tool_Text
 wait 0.4
 tap #btnAddHeading
@@ -207,25 +210,26 @@ type "Big news"
 tap #btnOk
 wait 0.4
 expect #toolPickerView
-)", "heading");
-    auto added = texts(*canvas);
-    ASSERT_EQ(added.size(), 1u);
-    auto heading = added[0];
-    // The looks the panel gives (driven through it above), set here to see them come back.
-    heading->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
-    heading->_outlineWidth = 4;
-    heading->updateOutline();
-    heading->setEnableBackground(true);
-    heading->setTextBackgroundColor(gfx::Color(0.3, 0.8, 1));
-    heading->_letterSpacing = 3;
-    heading->updateText(true);
-    heading->setCurveAngle(60);
-    heading->setTextAnimation(LM_Text_EFFECT_Type::_drop, 1);
-    double outline = heading->_outlineWidth;
-    double spacing = heading->_letterSpacing;
+)",
+            "heading");
+        auto added = texts(*canvas);
+        ASSERT_EQ(added.size(), 1u);
+        auto heading = added[0];
+        // The looks the panel gives (driven through it above), set here to see them come back.
+        heading->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
+        heading->_outlineWidth = 4;
+        heading->updateOutline();
+        heading->setEnableBackground(true);
+        heading->setTextBackgroundColor(gfx::Color(0.3, 0.8, 1));
+        heading->_letterSpacing = 3;
+        heading->updateText(true);
+        heading->setCurveAngle(60);
+        heading->setTextAnimation(LM_Text_EFFECT_Type::_drop, 1);
+        double outline = heading->_outlineWidth;
+        double spacing = heading->_letterSpacing;
 
-    // A tap on the selected text edits it again in the entry screen, prefilled with the text.
-    run("tap " + at(host->centerOf(*heading)) + R"(
+        // A tap on the selected text edits it again in the entry screen, prefilled with the text.
+        run("tap " + at(host->centerOf(*heading)) + R"(
 wait 0.4
 expect #textView
 type "!"
@@ -235,11 +239,12 @@ screenshot 41-edited
 tap #btnEditBack
 wait 0.4
 expect #tool_Text
-)", "edit");
-    EXPECT_EQ(heading->text(), "Big news!");
+)",
+            "edit");
+        EXPECT_EQ(heading->text(), "Big news!");
 
-    // A second plain text takes the first one's face at its own size; it is selected with its own panel.
-    run(R"(
+        // A second plain text takes the first one's face at its own size; it is selected with its own panel.
+        run(R"(
 tap #tool_Text
 wait 0.4
 tap #btnAddSmallText
@@ -251,71 +256,73 @@ screenshot 42-entry-underlined
 tap #btnOk
 wait 0.4
 screenshot 43-small-text
-)", "small");
-    added = texts(*canvas);
-    ASSERT_EQ(added.size(), 2u);
-    auto small = added[1];
-    EXPECT_EQ(small->font()->fontName(), heading->font()->fontName());
-    EXPECT_EQ(small->font()->pointSize(), isPad() ? 32 : 17);
-    EXPECT_FALSE(small->underlineEnabled) << "the last text's underline replaces the entered one";
-    auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->textObj, small);
-    EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 2u) << "the heading's panel was closed";
+)",
+            "small");
+        added = texts(*canvas);
+        ASSERT_EQ(added.size(), 2u);
+        auto small = added[1];
+        EXPECT_EQ(small->font()->fontName(), heading->font()->fontName());
+        EXPECT_EQ(small->font()->pointSize(), isPad() ? 32 : 17);
+        EXPECT_FALSE(small->underlineEnabled) << "the last text's underline replaces the entered one";
+        auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->textObj, small);
+        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 2u) << "the heading's panel was closed";
 
-    // Saved by back, then opened again: both texts as they were.
-    auto headingFrame = heading->frame();
-    auto headingText = heading->text();
-    double curve = heading->curveAngle;
-    run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nwait 0.6\n", "back");
-    ASSERT_EQ(navigation->viewControllers().size(), 1u);
-    ASSERT_TRUE(canvas->localProjectId);
-    auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    reopened->localProjectId = canvas->localProjectId;
-    push(reopened);
-    run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
-    auto board = reopened->mEditorView.lock();
-    ASSERT_TRUE(board);
-    auto back = texts(*board);
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0]->text(), headingText);
-    EXPECT_EQ(back[0]->font()->fontName(), heading->font()->fontName());
-    EXPECT_NEAR(back[0]->font()->pointSize(), heading->font()->pointSize(), 1e-3);
-    EXPECT_NEAR(back[0]->frame().center().x, headingFrame.center().x, 0.5);
-    EXPECT_NEAR(back[0]->frame().center().y, headingFrame.center().y, 0.5);
-    EXPECT_NEAR(back[0]->_letterSpacing, spacing, 1e-6);
-    EXPECT_NEAR(back[0]->curveAngle, curve, 1e-4);
-    EXPECT_TRUE(back[0]->textAnimation);
-    EXPECT_TRUE(back[0]->_enableBackground);
-    EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
-    EXPECT_EQ(back[1]->text(), "small print");
-    // The first canvas opened with nothing to play; the reopened one has an animated text, which the play
-    // button plays.
-    EXPECT_TRUE(screen->btnPlayAnimation->isHidden());
-    ASSERT_FALSE(reopened->btnPlayAnimation->isHidden());
-    std::function<bool(const ui::Layer&)> animating = [&](const ui::Layer& layer) {
-        if (layer.hasAnimations())
-            return true;
-        for (auto& sublayer : layer.sublayers()) {
-            if (animating(*sublayer))
+        // Saved by back, then opened again: both texts as they were.
+        auto headingFrame = heading->frame();
+        auto headingText = heading->text();
+        double curve = heading->curveAngle;
+        run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nwait 0.6\n", "back");
+        ASSERT_EQ(navigation->viewControllers().size(), 1u);
+        ASSERT_TRUE(canvas->localProjectId);
+        auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        reopened->localProjectId = canvas->localProjectId;
+        push(reopened);
+        run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
+        auto board = reopened->mEditorView.lock();
+        ASSERT_TRUE(board);
+        auto back = texts(*board);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0]->text(), headingText);
+        EXPECT_EQ(back[0]->font()->fontName(), heading->font()->fontName());
+        EXPECT_NEAR(back[0]->font()->pointSize(), heading->font()->pointSize(), 1e-3);
+        EXPECT_NEAR(back[0]->frame().center().x, headingFrame.center().x, 0.5);
+        EXPECT_NEAR(back[0]->frame().center().y, headingFrame.center().y, 0.5);
+        EXPECT_NEAR(back[0]->_letterSpacing, spacing, 1e-6);
+        EXPECT_NEAR(back[0]->curveAngle, curve, 1e-4);
+        EXPECT_TRUE(back[0]->textAnimation);
+        EXPECT_TRUE(back[0]->_enableBackground);
+        EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
+        EXPECT_EQ(back[1]->text(), "small print");
+        // The first canvas opened with nothing to play; the reopened one has an animated text, which the play
+        // button plays.
+        EXPECT_TRUE(screen->btnPlayAnimation->isHidden());
+        ASSERT_FALSE(reopened->btnPlayAnimation->isHidden());
+        std::function<bool(const ui::Layer&)> animating = [&](const ui::Layer& layer) {
+            if (layer.hasAnimations())
                 return true;
-        }
-        return false;
-    };
-    run("tap #btnPlayAnimation\nwait 0.05\n", "play");
-    EXPECT_TRUE(animating(back[0]->layer()));
-    // A reopened text still opens its panel and its entry screen.
-    run("tap " + at(host->centerOf(*back[1])) + "\nwait 0.4\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
-        "reopened-select");
-    EXPECT_TRUE(back[1]->isSelected);
-    EXPECT_TRUE(back[1]->textDelegate.lock());
-}
+            for (auto& sublayer : layer.sublayers()) {
+                if (animating(*sublayer))
+                    return true;
+            }
+            return false;
+        };
+        run("tap #btnPlayAnimation\nwait 0.05\n", "play");
+        EXPECT_TRUE(animating(back[0]->layer()));
+        // A reopened text still opens its panel and its entry screen.
+        run("tap " + at(host->centerOf(*back[1]))
+                + "\nwait 0.4\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
+            "reopened-select");
+        EXPECT_TRUE(back[1]->isSelected);
+        EXPECT_TRUE(back[1]->textDelegate.lock());
+    }
 
-TEST_P(TextToolsUiScriptTest, BubbleFromTheMenuDuplicatedUndoneAndDeleted)
-{
-    auto screen = openPhoto(makeImage(1200, 900, { 0.3, 0.55, 0.8, 1 }));
-    auto canvas = screen->mEditorView.lock();
-    run(R"(
+    TEST_P(TextToolsUiScriptTest, BubbleFromTheMenuDuplicatedUndoneAndDeleted)
+    {
+        auto screen = openPhoto(makeImage(1200, 900, { 0.3, 0.55, 0.8, 1 }));
+        auto canvas = screen->mEditorView.lock();
+        run(R"(
 tap #tool_Text
 wait 0.4
 tap #templateCell1
@@ -329,62 +336,65 @@ tap #btnOk
 wait 0.4
 expect #btnBubbleColor
 screenshot 52-bubble-added
-)", "bubble");
-    auto added = texts(*canvas);
-    ASSERT_EQ(added.size(), 1u);
-    auto bubble = added[0];
-    EXPECT_EQ(bubble->bubbleType, LM_BUBBLE_TYPE::thought);
-    EXPECT_EQ(bubble->text(), "Think big");
-    EXPECT_TRUE(bubble->isSelected);
-    EXPECT_FALSE(canvas->mLastAddedTextObject) << "a bubble seeds no later text";
-    auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->textObj, bubble);
+)",
+            "bubble");
+        auto added = texts(*canvas);
+        ASSERT_EQ(added.size(), 1u);
+        auto bubble = added[0];
+        EXPECT_EQ(bubble->bubbleType, LM_BUBBLE_TYPE::thought);
+        EXPECT_EQ(bubble->text(), "Think big");
+        EXPECT_TRUE(bubble->isSelected);
+        EXPECT_FALSE(canvas->mLastAddedTextObject) << "a bubble seeds no later text";
+        auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->textObj, bubble);
 
-    double before = bubble->_outlineWidth;
-    run(slideFromStart("outlineSlider", 0.8) + "\nwait 0.2\ntap #btnFlipHorizontal\nwait 0.2\nscreenshot 53-bubble-styled\n",
-        "bubble-style");
-    EXPECT_GT(bubble->_outlineWidth, before);
-    EXPECT_TRUE(bubble->isFlipHorizontal);
-    run("tap #btnUndo\nwait 0.2\ntap #btnUndo\nwait 0.2\nscreenshot 54-bubble-undone\n", "bubble-undo");
-    EXPECT_FALSE(bubble->isFlipHorizontal);
-    EXPECT_EQ(bubble->_outlineWidth, before);
-    run("tap #btnRedo\nwait 0.2\n", "bubble-redo");
-    EXPECT_GT(bubble->_outlineWidth, before);
+        double before = bubble->_outlineWidth;
+        run(slideFromStart("outlineSlider", 0.8)
+                + "\nwait 0.2\ntap #btnFlipHorizontal\nwait 0.2\nscreenshot 53-bubble-styled\n",
+            "bubble-style");
+        EXPECT_GT(bubble->_outlineWidth, before);
+        EXPECT_TRUE(bubble->isFlipHorizontal);
+        run("tap #btnUndo\nwait 0.2\ntap #btnUndo\nwait 0.2\nscreenshot 54-bubble-undone\n", "bubble-undo");
+        EXPECT_FALSE(bubble->isFlipHorizontal);
+        EXPECT_EQ(bubble->_outlineWidth, before);
+        run("tap #btnRedo\nwait 0.2\n", "bubble-redo");
+        EXPECT_GT(bubble->_outlineWidth, before);
 
-    // The object menu's duplicate: a second thought bubble of the same size, selected with its own panel.
-    run("longpress " + at(host->centerOf(*bubble)) + "\nwait 0.4\nexpect #btnObjectDuplicate\ntap #btnObjectDuplicate\n"
-            + "wait 0.4\nscreenshot 55-bubble-duplicated\n",
-        "duplicate");
-    added = texts(*canvas);
-    ASSERT_EQ(added.size(), 2u);
-    auto copy = added[1];
-    EXPECT_EQ(copy->bubbleType, LM_BUBBLE_TYPE::thought);
-    EXPECT_EQ(copy->text(), "Think big");
-    EXPECT_NEAR(copy->bounds().width(), bubble->bounds().width(), 1e-6);
-    EXPECT_TRUE(copy->isSelected);
-    panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->textObj, copy);
+        // The object menu's duplicate: a second thought bubble of the same size, selected with its own panel.
+        run("longpress " + at(host->centerOf(*bubble))
+                + "\nwait 0.4\nexpect #btnObjectDuplicate\ntap #btnObjectDuplicate\n"
+                + "wait 0.4\nscreenshot 55-bubble-duplicated\n",
+            "duplicate");
+        added = texts(*canvas);
+        ASSERT_EQ(added.size(), 2u);
+        auto copy = added[1];
+        EXPECT_EQ(copy->bubbleType, LM_BUBBLE_TYPE::thought);
+        EXPECT_EQ(copy->text(), "Think big");
+        EXPECT_NEAR(copy->bounds().width(), bubble->bounds().width(), 1e-6);
+        EXPECT_TRUE(copy->isSelected);
+        panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->textObj, copy);
 
-    // Delete from the header: the copy goes, its panel closes, the canvas's undo brings it back.
-    run("tap #btnEditDelete\nwait 0.4\nexpect-not #btnBubbleColor\nscreenshot 56-copy-deleted\n", "delete");
-    EXPECT_EQ(copy->superview(), nullptr);
-    EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
-    run("tap #btnUndo\nwait 0.4\nscreenshot 57-copy-back\n", "delete-undo");
-    EXPECT_EQ(copy->superview(), canvas->imgView.get());
-}
+        // Delete from the header: the copy goes, its panel closes, the canvas's undo brings it back.
+        run("tap #btnEditDelete\nwait 0.4\nexpect-not #btnBubbleColor\nscreenshot 56-copy-deleted\n", "delete");
+        EXPECT_EQ(copy->superview(), nullptr);
+        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+        run("tap #btnUndo\nwait 0.4\nscreenshot 57-copy-back\n", "delete-undo");
+        EXPECT_EQ(copy->superview(), canvas->imgView.get());
+    }
 
-TEST_P(TextToolsUiScriptTest, MemeCaptionsFromTheDialogAndSettingsPanelThenReopened)
-{
-    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_STANDARD;
-    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    screen->editMode = shell::LM_MODE::_MEME;
-    screen->image = makeImage(900, 900, { 0.85, 0.5, 0.3, 1 });
-    push(screen);
-    auto canvas = screen->mEditorView.lock();
-    // A meme canvas asks for its captions at once.
-    run(R"(
+    TEST_P(TextToolsUiScriptTest, MemeCaptionsFromTheDialogAndSettingsPanelThenReopened)
+    {
+        shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_STANDARD;
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        screen->editMode = shell::LM_MODE::_MEME;
+        screen->image = makeImage(900, 900, { 0.85, 0.5, 0.3, 1 });
+        push(screen);
+        auto canvas = screen->mEditorView.lock();
+        // A meme canvas asks for its captions at once.
+        run(R"(
 expect #topTextView
 type "when the build"
 tap #bottomTextView
@@ -394,22 +404,24 @@ tap #btnOk
 wait 0.4
 expect #topSizeSlider
 screenshot 62-meme-panel
-)", "meme");
-    // Standard captions are typed in capitals.
-    EXPECT_EQ(canvas->mTopMemeText, "WHEN THE BUILD");
-    EXPECT_EQ(canvas->mBottomMemeText, "PASSES");
-    auto* panel = dynamic_cast<LMEditMemeTextVC*>(screen->navBottomTool->topViewController());
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->memeStyle, shell::MEME_STYLE::_STANDARD);
-    double top = canvas->currentMemeTextSizes().first;
-    EXPECT_EQ(panel->topTextSize, top);
-    run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n", "size");
-    EXPECT_LT(canvas->currentMemeTextSizes().first, top);
-    EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
-    EXPECT_TRUE(canvas->mHasEdits);
+)",
+            "meme");
+        // Standard captions are typed in capitals.
+        EXPECT_EQ(canvas->mTopMemeText, "WHEN THE BUILD");
+        EXPECT_EQ(canvas->mBottomMemeText, "PASSES");
+        auto* panel = dynamic_cast<LMEditMemeTextVC*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->memeStyle, shell::MEME_STYLE::_STANDARD);
+        double top = canvas->currentMemeTextSizes().first;
+        EXPECT_EQ(panel->topTextSize, top);
+        run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n",
+            "size");
+        EXPECT_LT(canvas->currentMemeTextSizes().first, top);
+        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+        EXPECT_TRUE(canvas->mHasEdits);
 
-    // The add-text menu on a meme canvas offers the speech bubble only; meme text reopens the dialog.
-    run(R"(
+        // The add-text menu on a meme canvas offers the speech bubble only; meme text reopens the dialog.
+        run(R"(
 tap #tool_Text
 wait 0.4
 expect #templateCell0
@@ -424,28 +436,29 @@ tap #btnOk
 wait 0.4
 tap #btnApply
 wait 0.4
-)", "meme-menu");
+)",
+            "meme-menu");
 
-    auto sizes = canvas->currentMemeTextSizes();
-    run("tap #btnBack\nwait 0.6\n", "meme-back");
-    ASSERT_TRUE(canvas->localProjectId);
-    auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    reopened->localProjectId = canvas->localProjectId;
-    push(reopened);
-    run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
-    auto board = reopened->mEditorView.lock();
-    ASSERT_TRUE(board);
-    EXPECT_EQ(board->mMemeStyle, shell::MEME_STYLE::_STANDARD);
-    EXPECT_EQ(board->mTopMemeText, "WHEN THE BUILD");
-    EXPECT_EQ(board->mBottomMemeText, "PASSES");
-    EXPECT_NEAR(board->currentMemeTextSizes().first, sizes.first, 1e-6);
-}
+        auto sizes = canvas->currentMemeTextSizes();
+        run("tap #btnBack\nwait 0.6\n", "meme-back");
+        ASSERT_TRUE(canvas->localProjectId);
+        auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        reopened->localProjectId = canvas->localProjectId;
+        push(reopened);
+        run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
+        auto board = reopened->mEditorView.lock();
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->mMemeStyle, shell::MEME_STYLE::_STANDARD);
+        EXPECT_EQ(board->mTopMemeText, "WHEN THE BUILD");
+        EXPECT_EQ(board->mBottomMemeText, "PASSES");
+        EXPECT_NEAR(board->currentMemeTextSizes().first, sizes.first, 1e-6);
+    }
 
-TEST_P(TextToolsUiScriptTest, KeepCalmBlockFromTheMenuEditedAndReopened)
-{
-    auto screen = openPhoto(makeImage(1000, 1000, { 0.2, 0.6, 0.4, 1 }));
-    auto canvas = screen->mEditorView.lock();
-    run(R"(
+    TEST_P(TextToolsUiScriptTest, KeepCalmBlockFromTheMenuEditedAndReopened)
+    {
+        auto screen = openPhoto(makeImage(1000, 1000, { 0.2, 0.6, 0.4, 1 }));
+        auto canvas = screen->mEditorView.lock();
+        run(R"(
 tap #tool_Text
 wait 0.4
 tap #templateCell2
@@ -456,31 +469,33 @@ screenshot 71-keep-calm-dialog
 tap #btnOk
 wait 0.4
 screenshot 72-keep-calm-block
-)", "keep-calm");
-    ASSERT_TRUE(canvas->keepCalmView && canvas->lblKeepCalm);
-    EXPECT_FALSE(canvas->keepCalmView->isHidden());
-    EXPECT_EQ(canvas->lblKeepCalm->text(), "CARRY ON");
-    EXPECT_TRUE(canvas->mHasEdits);
+)",
+            "keep-calm");
+        ASSERT_TRUE(canvas->keepCalmView && canvas->lblKeepCalm);
+        EXPECT_FALSE(canvas->keepCalmView->isHidden());
+        EXPECT_EQ(canvas->lblKeepCalm->text(), "CARRY ON");
+        EXPECT_TRUE(canvas->mHasEdits);
 
-    // A tap on the block asks for its text again.
-    run("tap #lblKeepCalm\nwait 0.4\nexpect #topTextView\ntap #btnClearTop\ntype \"write tests\"\ntap #btnOk\nwait 0.4\n"
-        "screenshot 73-keep-calm-edited\n",
-        "keep-calm-edit");
-    EXPECT_EQ(canvas->lblKeepCalm->text(), "WRITE TESTS");
+        // A tap on the block asks for its text again.
+        run("tap #lblKeepCalm\nwait 0.4\nexpect #topTextView\ntap #btnClearTop\ntype \"write tests\"\ntap #btnOk\nwait "
+            "0.4\n"
+            "screenshot 73-keep-calm-edited\n",
+            "keep-calm-edit");
+        EXPECT_EQ(canvas->lblKeepCalm->text(), "WRITE TESTS");
 
-    run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
-    ASSERT_TRUE(canvas->localProjectId);
-    auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    reopened->localProjectId = canvas->localProjectId;
-    push(reopened);
-    run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
-    auto board = reopened->mEditorView.lock();
-    ASSERT_TRUE(board && board->keepCalmView && board->lblKeepCalm);
-    EXPECT_FALSE(board->keepCalmView->isHidden());
-    EXPECT_EQ(board->lblKeepCalm->text(), "WRITE TESTS");
-}
+        run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
+        ASSERT_TRUE(canvas->localProjectId);
+        auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        reopened->localProjectId = canvas->localProjectId;
+        push(reopened);
+        run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
+        auto board = reopened->mEditorView.lock();
+        ASSERT_TRUE(board && board->keepCalmView && board->lblKeepCalm);
+        EXPECT_FALSE(board->keepCalmView->isHidden());
+        EXPECT_EQ(board->lblKeepCalm->text(), "WRITE TESTS");
+    }
 
-INSTANTIATE_TEST_SUITE_P(Devices, TextToolsUiScriptTest, ::testing::Values("iphone", "ipad"));
+    INSTANTIATE_TEST_SUITE_P(Devices, TextToolsUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace
 } // namespace editor_screens_test

@@ -222,8 +222,8 @@ std::vector<std::vector<uint32_t>> playWithoutClearing(const std::vector<uint8_t
             EXPECT_NE(record.disposal, GifDisposal::RestoreToPrevious);
             if (record.disposal == GifDisposal::RestoreToBackground) {
                 for (int y = frame.rect.y; y < frame.rect.maxY(); ++y)
-                    std::fill_n(canvas.data() + static_cast<size_t>(y) * size.width + frame.rect.x, frame.rect.width,
-                        0u);
+                    std::fill_n(
+                        canvas.data() + static_cast<size_t>(y) * size.width + frame.rect.x, frame.rect.width, 0u);
             }
         }
     }
@@ -294,8 +294,8 @@ TEST(GifWriterTest, DifferencedFramesDecodeToTheirPictures)
             auto decoded = reader.value()->frameAt(i % c.frames.size()).value();
             for (int y = 0; y < height; ++y) {
                 for (int x = 0; x < width; ++x) {
-                    std::string where = "shown frame " + std::to_string(i) + " at " + std::to_string(x) + ","
-                        + std::to_string(y);
+                    std::string where
+                        = "shown frame " + std::to_string(i) + " at " + std::to_string(x) + "," + std::to_string(y);
                     ASSERT_EQ(played[i][static_cast<size_t>(y) * width + x], argb(expected.pixelAt(x, y))) << where;
                     ASSERT_EQ(argb(decoded->pixelAt(x, y)), argb(expected.pixelAt(x, y))) << where;
                 }

@@ -60,8 +60,8 @@ protected:
 
 // Runs the fixture script on the host and checks every screenshot it named was written. Screenshots go
 // to the folder in the environment variable when set, so they can be looked at; else to `shots`.
-inline void runFixtureScript(HeadlessHost& host, const std::filesystem::path& shots, const char* screenshotsVariable,
-    const std::string& fixture)
+inline void runFixtureScript(
+    HeadlessHost& host, const std::filesystem::path& shots, const char* screenshotsVariable, const std::string& fixture)
 {
     std::filesystem::path folder = shots;
     if (const char* wanted = std::getenv(screenshotsVariable))

@@ -41,7 +41,7 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirst)
     Received received;
     auto listener = host::SingleInstance::listen(path, [&](std::string url) { received.add(std::move(url)); });
     ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(0, ::stat(path.c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 0777);
 

@@ -169,7 +169,8 @@ TEST(GaussianBlurTest, FixedPointStaysWithinOneLevelOfFloat)
         const char* name;
         const metal::Texture& input;
     };
-    const Case cases[] = { { "translucent", *translucent }, { "opaque", *opaque }, { "one translucent texel", *nearlyOpaque } };
+    const Case cases[]
+        = { { "translucent", *translucent }, { "opaque", *opaque }, { "one translucent texel", *nearlyOpaque } };
     auto device = metal::Device::systemDefault();
     for (const Case& c : cases) {
         for (float sigma : { 1.5f, 10.f }) {
@@ -178,8 +179,8 @@ TEST(GaussianBlurTest, FixedPointStaysWithinOneLevelOfFloat)
             auto fixed = metal_test::makeTexture(700, 90);
             auto floats = metal_test::makeTexture(700, 90);
             ASSERT_TRUE(metal::convolveSeparable(c.input, *fixed, blur.weights(), blur.weights()).hasValue());
-            ASSERT_TRUE(metal::convolveSeparable(c.input, *floats, blur.weights(), blur.weights(),
-                metal::Threading::Parallel, metal::Arithmetic::Float)
+            ASSERT_TRUE(metal::convolveSeparable(
+                c.input, *floats, blur.weights(), blur.weights(), metal::Threading::Parallel, metal::Arithmetic::Float)
                             .hasValue());
             EXPECT_LE(metal_test::maxDifference(*fixed, *floats), 1);
             for (size_t y = 0; y < 90; ++y) {

@@ -256,8 +256,8 @@ namespace {
         screen->projectFolder = folder;
         show(screen);
         auto count = [&](const std::string& id) {
-            return std::count_if(screen->projectList.begin(), screen->projectList.end(),
-                [&](auto& p) { return p->projectId == id; });
+            return std::count_if(
+                screen->projectList.begin(), screen->projectList.end(), [&](auto& p) { return p->projectId == id; });
         };
         EXPECT_EQ(count(a), 2);
         auto grid = screen->projectsCollectionView.lock();

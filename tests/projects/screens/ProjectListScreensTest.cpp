@@ -3,7 +3,6 @@
 #include "editor/LMProgressHUD.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Credentials.h"
-#include "services/WebServiceEnvironment.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -20,6 +19,7 @@
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
+#include "services/WebServiceEnvironment.h"
 #include "tests/projects/screens/ProjectScreensTest.h"
 
 namespace projects_test {

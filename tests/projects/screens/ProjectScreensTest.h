@@ -6,11 +6,11 @@
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "projects/store/LMLocalProject.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/store/LMLocalProject.h"
 #include "tests/projects/support/ProjectStoreTest.h"
 
 namespace projects_test {

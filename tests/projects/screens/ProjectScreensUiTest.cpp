@@ -25,7 +25,8 @@ namespace {
         {
             setPad(std::string(GetParam()) == "ipad");
             shots /= GetParam();
-            const int sizes[][2] = { { 108, 192 }, { 120, 120 }, { 160, 120 }, { 108, 144 }, { 120, 150 }, { 150, 100 } };
+            const int sizes[][2]
+                = { { 108, 192 }, { 120, 120 }, { 160, 120 }, { 108, 144 }, { 120, 150 }, { 150, 100 } };
             for (int i = 0; i < 6; ++i)
                 m_ids.push_back(addProject(sizes[i][0], sizes[i][1], 0.15 * i, i == 2));
         }
@@ -96,8 +97,8 @@ namespace {
 
     TEST_P(ProjectScreensUiTest, RecentRowAndGrid)
     {
-        auto rowHost = base::makeRef<RecentRowHost<LMRecentProjectsCell>>(refreshRecentProjectsNotification,
-            [] { return LMRecentProjectsCell::hasRecentProjects(); });
+        auto rowHost = base::makeRef<RecentRowHost<LMRecentProjectsCell>>(
+            refreshRecentProjectsNotification, [] { return LMRecentProjectsCell::hasRecentProjects(); });
         show(rowHost);
         screenshot("11-recent-row");
         auto row = rowHost->shownRow.lock();

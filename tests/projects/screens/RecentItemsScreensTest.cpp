@@ -21,11 +21,12 @@ namespace {
     class FakeCatalogue : public RecentRowHost<LMRecentStickersCell>, public LMRecentStickersCellDelegate {
     public:
         FakeCatalogue()
-            : RecentRowHost(refreshRecentStickersNotification, [] { return LMRecentStickersCell::hasRecentStickers(); },
-                  [this](LMRecentStickersCell& row) {
-                      row.isGraphicMode = true;
-                      row.delegate = this;
-                  })
+            : RecentRowHost(
+                refreshRecentStickersNotification, [] { return LMRecentStickersCell::hasRecentStickers(); },
+                [this](LMRecentStickersCell& row) {
+                    row.isGraphicMode = true;
+                    row.delegate = this;
+                })
         {
         }
         void selectGraphicItem(const Ref<LMRecentSticker>& sticker) override { chosen.push_back(sticker); }
@@ -35,8 +36,9 @@ namespace {
     class FakeChooser : public RecentRowHost<LMRecentImagesCell>, public LMRecentImagesCellDelegate {
     public:
         FakeChooser()
-            : RecentRowHost(refreshRecentImagesNotification, [] { return LMRecentImagesCell::hasRecentImages(); },
-                  [this](LMRecentImagesCell& row) { row.delegate = this; })
+            : RecentRowHost(
+                refreshRecentImagesNotification, [] { return LMRecentImagesCell::hasRecentImages(); },
+                [this](LMRecentImagesCell& row) { row.delegate = this; })
         {
         }
         void didPickImage(const Ref<gfx::Image>& image, const std::optional<std::string>& address) override
@@ -90,7 +92,8 @@ namespace {
         auto* grid = pushedGrid<LMRecentStickerListVC>();
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->grid.list.size(), 30u);
-        auto flow = dynamic_cast<ui::CollectionViewFlowLayout*>(&grid->grid.imagesCollectionView.lock()->collectionViewLayout());
+        auto flow = dynamic_cast<ui::CollectionViewFlowLayout*>(
+            &grid->grid.imagesCollectionView.lock()->collectionViewLayout());
         ASSERT_NE(flow, nullptr);
         EXPECT_EQ(flow->itemSize(), gfx::Size(100, 100));
 
@@ -160,8 +163,8 @@ namespace {
         catalogueNavigation->pushViewController(grid, false);
         settle();
         std::vector<Ref<LMRecentSticker>> posted;
-        auto observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
-            [&](const base::Notification& note) {
+        auto observer = base::NotificationCenter::defaultCenter().addObserver(
+            shell::selectedGraphicItemNotification, [&](const base::Notification& note) {
                 if (auto* sticker = std::any_cast<Ref<LMRecentSticker>>(&note.object))
                     posted.push_back(*sticker);
             });

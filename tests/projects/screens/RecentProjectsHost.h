@@ -10,9 +10,8 @@ namespace projects_test {
 
 // Stands in for a screen that hosts a recent row (the home, the sticker catalogue, the photo chooser): a
 // table with the row while the host's flag is set, recounted on the row kind's refresh notification.
-template<typename Row> class RecentRowHost : public ui::ViewController,
-                                             public ui::TableViewDataSource,
-                                             public ui::TableViewDelegate {
+template<typename Row>
+class RecentRowHost : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     RecentRowHost(const char* notificationName, std::function<bool()> hasItems, std::function<void(Row&)> setUp = {})
         : m_hasItems(std::move(hasItems))

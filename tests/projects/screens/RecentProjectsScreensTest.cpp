@@ -40,8 +40,8 @@ namespace {
         }
         Ref<RecentRowHost<LMRecentProjectsCell>> showRowHost()
         {
-            auto host = base::makeRef<RecentRowHost<LMRecentProjectsCell>>(refreshRecentProjectsNotification,
-                [] { return LMRecentProjectsCell::hasRecentProjects(); },
+            auto host = base::makeRef<RecentRowHost<LMRecentProjectsCell>>(
+                refreshRecentProjectsNotification, [] { return LMRecentProjectsCell::hasRecentProjects(); },
                 [](LMRecentProjectsCell& row) { row.isFromStartPage = true; });
             show(host);
             return host;

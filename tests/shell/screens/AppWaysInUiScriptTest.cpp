@@ -46,8 +46,8 @@
 #include "shell/AppData.h"
 #include "shell/screens/SavePopups.h"
 #include "shell/screens/ShellScenes.h"
-#include "tests/support/TempHome.h"
 #include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/TempHome.h"
 #include "text/TextModule.h"
 
 namespace {
@@ -125,7 +125,10 @@ protected:
         ASSERT_TRUE(result.hasValue()) << result.error().toString();
     }
 
-    static std::string at(gfx::Point point) { return std::to_string(int(point.x)) + " " + std::to_string(int(point.y)); }
+    static std::string at(gfx::Point point)
+    {
+        return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+    }
 
     std::vector<std::filesystem::path> savedFiles(const std::set<std::string>& extensions) const
     {
@@ -156,7 +159,8 @@ protected:
         bitmap->context().fillRect({ 0, height * 0.4, double(width), height * 0.2 });
         auto png = gfx::encodePng(*bitmap->makeImage()).value();
         auto file = base::Paths::photos() / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         inputs.insert(file);
         return file;
     }
@@ -184,11 +188,10 @@ protected:
     }
 
     // A screen of that class among those presented over the root.
-    template<typename Screen>
-    Screen* shownScreen() const
+    template<typename Screen> Screen* shownScreen() const
     {
         for (auto* shown = window->rootViewController()->presentedViewController(); shown;
-            shown = shown->presentedViewController()) {
+             shown = shown->presentedViewController()) {
             if (auto* screen = dynamic_cast<Screen*>(shown))
                 return screen;
         }
@@ -233,7 +236,8 @@ screenshot 04-resized
 tap #btnBgColor
 wait 0.5
 expect #colorsCollectionView
-)", "blank");
+)",
+        "blank");
     auto canvas = currentEditorView;
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
@@ -255,7 +259,8 @@ wait 1.5
 expect #btnSaveImage
 screenshot 06-save-screen
 tap #btnSaveImage
-)", "share");
+)",
+        "share");
     auto colour = canvas->imgView->backgroundColor();
     ASSERT_TRUE(colour);
     EXPECT_NE(*colour, gfx::Color::white());
@@ -288,13 +293,15 @@ wait 1.5
 tap #homeTool.home_tool_edit_photo
 wait 1.0
 screenshot 11-library-picker
-)", "picker");
+)",
+        "picker");
     run("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 1.0
 expect #btnShare
 screenshot 12-photo-design
-)", "pick");
+)",
+        "pick");
     auto canvas = currentEditorView;
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
@@ -307,10 +314,12 @@ screenshot 12-photo-design
     auto before = frameOf();
     run("tap " + middle + "\nwait 0.5\npinch " + middle + " 1.5\nwait 0.3\ndrag " + middle + R"( by 40 25
 wait 0.3
-rotate )" + middle + R"( 35
+rotate )" + middle
+            + R"( 35
 wait 0.5
 screenshot 13-moved-and-turned
-)", "turn");
+)",
+        "turn");
     auto turned = frameOf();
     EXPECT_NE(before.first, turned.first) << "the background moved";
     EXPECT_NE(before.second, turned.second) << "the background turned";
@@ -336,18 +345,21 @@ screenshot 13-moved-and-turned
 tap #btnUndo
 wait 0.5
 screenshot 14-undone
-)", "undo");
+)",
+        "undo");
     auto undone = frameOf();
     EXPECT_NE(undone.second, turned.second) << "undo took the turn back";
     run(R"(
 tap #btnRedo
 wait 0.5
 screenshot 15-redone
-)", "redo");
+)",
+        "redo");
     auto redone = frameOf();
     EXPECT_EQ(redone.first, turned.first);
-    for (auto [got, want] : { std::pair { redone.second.a, turned.second.a }, std::pair { redone.second.b, turned.second.b },
-             std::pair { redone.second.c, turned.second.c }, std::pair { redone.second.d, turned.second.d } })
+    for (auto [got, want] :
+        { std::pair { redone.second.a, turned.second.a }, std::pair { redone.second.b, turned.second.b },
+            std::pair { redone.second.c, turned.second.c }, std::pair { redone.second.d, turned.second.d } })
         EXPECT_NEAR(got, want, 1e-9) << "redo turned it again";
     EXPECT_TRUE(canvas->mHasEdits);
 
@@ -356,7 +368,8 @@ tap #btnShare
 wait 1.5
 expect #btnSaveImage
 tap #btnSaveImage
-)", "share");
+)",
+        "share");
     waitForSaved(1);
     run("screenshot 16-saved", "saved");
     ASSERT_EQ(savedFiles({ ".png" }).size(), 1u);
@@ -368,14 +381,16 @@ wait 0.5
 tap #btnBack
 wait 0.8
 expect-not #btnSaveImage
-)", "close-save");
+)",
+        "close-save");
     ASSERT_TRUE(editor());
     canvas->mHasEdits = true;
     run(R"(
 tap #btnBack
 wait 1.5
 screenshot 17-back
-)", "back");
+)",
+        "back");
     ASSERT_TRUE(loop.runUntil([&] { return !editor(); }, 30)) << "the editor closed";
     run(R"(
 wait 0.5
@@ -387,7 +402,8 @@ wait 0.5
 tap #viewTabProjects
 wait 0.5
 screenshot 19-projects
-)", "projects");
+)",
+        "projects");
     auto recent = LMRecentManager::shared().getRecentProjects(std::nullopt);
     ASSERT_FALSE(recent.empty());
     auto listed = LMProjectManager::shared().listProjects();
@@ -408,7 +424,8 @@ TEST_P(AppWaysInUiScriptTest, VideoFromTheLibrarySavedAsGifAndMp4)
 wait 1.5
 tap #homeTool.home_tool_edit_photo
 wait 1.0
-)", "picker");
+)",
+        "picker");
     run("tap " + pickerCell(clip) + R"(
 tap "Add"
 wait 1.5
@@ -420,7 +437,8 @@ expect #btnSaveGIF
 expect #btnSaveVideo
 screenshot 22-video-save-screen
 tap #btnSaveGIF
-)", "video");
+)",
+        "video");
     auto canvas = currentEditorView;
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
@@ -431,7 +449,8 @@ screenshot 23-gif-saved
 tap #btnClose
 wait 0.5
 tap #btnSaveVideo
-)", "mp4");
+)",
+        "mp4");
     waitForSaved(2);
     run("screenshot 24-video-saved", "saved");
     auto gifs = savedFiles({ ".gif" });
@@ -440,8 +459,8 @@ tap #btnSaveVideo
     ASSERT_EQ(movies.size(), 1u);
     auto bytes = base::readFile(gifs[0]);
     ASSERT_TRUE(bytes.hasValue());
-    auto reader = gfx::GifReader::create(std::span<const uint8_t>(
-        reinterpret_cast<const uint8_t*>(bytes.value().data()), bytes.value().size()));
+    auto reader = gfx::GifReader::create(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.value().data()), bytes.value().size()));
     ASSERT_TRUE(reader.hasValue());
     EXPECT_GT(reader.value()->frameCount(), 1u);
     auto asset = av::Asset::open(movies[0]);
@@ -449,8 +468,8 @@ tap #btnSaveVideo
     EXPECT_GT(asset.value()->duration().seconds(), 1.0);
     if (std::getenv("VANTOR_SCREENSHOTS")) {
         for (auto& file : { gifs[0], movies[0] })
-            std::filesystem::copy_file(file, shots / ("saved" + file.extension().string()),
-                std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(
+                file, shots / ("saved" + file.extension().string()), std::filesystem::copy_options::overwrite_existing);
     }
 }
 

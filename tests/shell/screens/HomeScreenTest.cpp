@@ -4,19 +4,19 @@
 #include <fstream>
 
 #include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/photos/PhotoPicker.h"
-#include "platform/ui/window/Window.h"
-#include "platform/base/NotificationCenter.h"
-#include "platform/base/RunLoop.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
 #include "shell/NotificationNames.h"
@@ -141,10 +141,12 @@ TEST_F(HomeScreenTest, ToolStripPerEdition)
     };
     using H = LM_Home_TOOL_TYPE;
     const Case cases[] = {
-        { T::_VANTOR, { H::_MAGIC_AI, H::_EDIT_PHOTO_VIDEO, H::_BACKGROUND_ERASER, H::_BLANK_CANVAS, H::_COLLAGE,
-                          H::_MEME, H::_EMOJI, H::_APP_ICON, H::_COVER, H::_STICKER } },
+        { T::_VANTOR,
+            { H::_MAGIC_AI, H::_EDIT_PHOTO_VIDEO, H::_BACKGROUND_ERASER, H::_BLANK_CANVAS, H::_COLLAGE, H::_MEME,
+                H::_EMOJI, H::_APP_ICON, H::_COVER, H::_STICKER } },
         { T::_NONE, {} },
-        { T::_Decalio, { H::_MAGIC_AI, H::_BLANK_CANVAS, H::_BACKGROUND_ERASER, H::_EDIT_PHOTO, H::_APP_ICON, H::_EMOJI } },
+        { T::_Decalio,
+            { H::_MAGIC_AI, H::_BLANK_CANVAS, H::_BACKGROUND_ERASER, H::_EDIT_PHOTO, H::_APP_ICON, H::_EMOJI } },
         { T::_Facette, { H::_BLANK_CANVAS, H::_BACKGROUND_ERASER, H::_EDIT_PHOTO, H::_MAGIC_AI } },
     };
     for (auto& c : cases) {
@@ -220,7 +222,8 @@ TEST_F(HomeScreenTest, DeepLinkSearchIsAppliedOnce)
     registerShellScenes();
     std::vector<std::string> searched;
     ui::Storyboard::registerScene("Templates", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
-    LMTemplatesSearchInput::applier() = [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); };
+    LMTemplatesSearchInput::applier()
+        = [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); };
     auto screen = makeHome(T::_VANTOR);
     auto navigation = base::makeRef<ui::NavigationController>(screen);
     navigation->loadViewIfNeeded();
@@ -314,7 +317,8 @@ TEST_F(HomeScreenTest, BlankCanvasOpensASquareDesignUntilTheChooserExists)
 
     // The registered chooser wins.
     navigation->popToRootViewController(false);
-    ui::Storyboard::registerScene("Design", "LMDesignTemplateListVC", [] { return base::makeRef<ui::ViewController>(); });
+    ui::Storyboard::registerScene(
+        "Design", "LMDesignTemplateListVC", [] { return base::makeRef<ui::ViewController>(); });
     ui::Storyboard::setInitialScene("Design", "LMDesignTemplateListVC");
     auto window = ui::Window::create();
     window->setRootViewController(navigation);
@@ -340,7 +344,10 @@ TEST_F(HomeScreenTest, PhotoToolsPickFromTheLibraryAndOpenTheEditor)
         testing_support::fixturePath("editor/documents/collage/project/data/DF20F3F4-D930-43D4-9A72-3C689BF156B9.gif"),
         photos / "anim.gif");
     // A movie as the picker judges one: an MPEG-4 "ftyp" box.
-    std::ofstream(photos / "clip.mp4", std::ios::binary).write("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24);
+    std::ofstream(photos / "clip.mp4", std::ios::binary)
+        .write("\0\0\0\x18"
+               "ftypmp42\0\0\0\0mp42isom",
+            24);
 
     enum class Home { Main, Emoji };
     enum class Answer { Photo, Movie, Gif, Cancel };

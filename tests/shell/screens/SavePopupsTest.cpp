@@ -44,7 +44,8 @@ TEST_F(SavePopupsTest, EachShowsOnceInOrder)
 
 TEST_F(SavePopupsTest, TextsAndFormAddress)
 {
-    EXPECT_EQ("https://orvane.com/forms/help-us-improve-this-app/?field8=Vantor-iOS", SavePopups::feedbackFormAddress("Vantor"));
+    EXPECT_EQ("https://orvane.com/forms/help-us-improve-this-app/?field8=Vantor-iOS",
+        SavePopups::feedbackFormAddress("Vantor"));
     auto rate = LMPhotoEditBaseVC::instantiate<LMRateAppPopupVC>();
     rate->loadViewIfNeeded();
     EXPECT_EQ("Would you please take a minute and rate this app or write a review? It really helps us :) !",

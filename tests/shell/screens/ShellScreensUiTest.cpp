@@ -27,7 +27,8 @@ class ShellScreensUiTest : public testing::TestWithParam<bool> {
 protected:
     ShellScreensUiTest()
     {
-        ui::Screen::main().configure(GetParam() ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+        ui::Screen::main().configure(
+            GetParam() ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
         shell::AppData::shared().iphoneFlag = !GetParam();
         registerShellScenes();
         shell::mAppName = "Vantor";

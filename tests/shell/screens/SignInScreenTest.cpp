@@ -108,7 +108,8 @@ TEST_F(SignInScreenTest, GoogleAnswers)
         ASSERT_TRUE(loop.runUntil([&] { return alert() || credentials.token("userNewAccessToken"); }));
         loop.advance(1);
         EXPECT_EQ(c.signedIn, !root->presentedViewController());
-        EXPECT_EQ(c.signedIn ? std::optional<std::string>("bearer-1") : std::nullopt, credentials.token("userNewAccessToken"));
+        EXPECT_EQ(c.signedIn ? std::optional<std::string>("bearer-1") : std::nullopt,
+            credentials.token("userNewAccessToken"));
         if (!c.signedIn) {
             ASSERT_TRUE(alert());
             EXPECT_EQ("Google Login Error", alert()->alertTitle());

@@ -547,7 +547,8 @@ TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
 {
     auto canvas = designCanvas();
     auto item = base::Json { { "item", { { "Width", 300 }, { "Height", 300 } } } };
-    canvas->loadDesignItem(base::Json { { "designItem", item }, { "fillColor", "#FF0000FF" }, { "transparent", false } });
+    canvas->loadDesignItem(
+        base::Json { { "designItem", item }, { "fillColor", "#FF0000FF" }, { "transparent", false } });
     EXPECT_EQ(canvas->imgView->backgroundColor(), (gfx::Color { 1, 0, 0, 1 }));
     EXPECT_FALSE(canvas->enableTransparentBackground);
     canvas->loadDesignItem(base::Json { { "designItem", item }, { "fillColor", 16711680 }, { "transparent", true } });

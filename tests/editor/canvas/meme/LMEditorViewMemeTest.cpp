@@ -199,14 +199,29 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
         EXPECT_TRUE(canvas->mHasEdits);
         ui::Label* shown = nullptr;
         switch (c.style) {
-        case MEME_STYLE::_STANDARD: shown = canvas->lblTopMeme.get(); break;
-        case MEME_STYLE::_KEEP_CALM: shown = canvas->lblKeepCalm.get(); break;
-        case MEME_STYLE::_WHITE_BORDER: shown = canvas->lblMemeWhiteModeTop.get(); break;
-        case MEME_STYLE::_BLACK_BORDER: shown = canvas->lblMemeBlackModeTop.get(); break;
-        case MEME_STYLE::_QUOTE: shown = canvas->lblMemeTextQuoteCaption.get(); break;
-        case MEME_STYLE::_TOP_BOTTOM: shown = canvas->lblMemeTBModeTop.get(); break;
-        case MEME_STYLE::_BLACK_LINE: shown = canvas->lblMemeBlackLine.get(); break;
-        default: break;
+        case MEME_STYLE::_STANDARD:
+            shown = canvas->lblTopMeme.get();
+            break;
+        case MEME_STYLE::_KEEP_CALM:
+            shown = canvas->lblKeepCalm.get();
+            break;
+        case MEME_STYLE::_WHITE_BORDER:
+            shown = canvas->lblMemeWhiteModeTop.get();
+            break;
+        case MEME_STYLE::_BLACK_BORDER:
+            shown = canvas->lblMemeBlackModeTop.get();
+            break;
+        case MEME_STYLE::_QUOTE:
+            shown = canvas->lblMemeTextQuoteCaption.get();
+            break;
+        case MEME_STYLE::_TOP_BOTTOM:
+            shown = canvas->lblMemeTBModeTop.get();
+            break;
+        case MEME_STYLE::_BLACK_LINE:
+            shown = canvas->lblMemeBlackLine.get();
+            break;
+        default:
+            break;
         }
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->text(), c.capitals ? "HELLO THERE" : "hello there");
