@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test test-asan run bench clean
+.PHONY: deps configure build test test-asan run bench clean format format-check
 
 deps:
 	@scripts/install-deps
@@ -25,6 +25,12 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+format-check: deps
+	@scripts/check-format
+
+format: deps
+	@scripts/check-format --fix
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DVANTOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVANTOR_WERROR=OFF >/dev/null
