@@ -12,7 +12,7 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
-#include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
 
 namespace {

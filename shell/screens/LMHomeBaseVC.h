@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,9 +8,7 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
-#include "platform/ui/View.h"
 #include "platform/ui/controls/SearchBar.h"
-#include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/AppEnumerations.h"
@@ -19,93 +16,15 @@
 #include "shell/LMTemplateCategory.h"
 #include "shell/screens/LMListRows.h"
 
-namespace gfx {
-class Image;
-}
-
 namespace ui {
 class Button;
-class CollectionView;
-class ImageView;
-class Label;
 class TableView;
+class View;
 } // namespace ui
 
 namespace shell::screens {
 
-class LMHomeBaseVC;
-
-enum class LM_Home_TOOL_TYPE {
-    _NONE = 0,
-    _MAGIC_AI = 1,
-    _EDIT_PHOTO_VIDEO = 2,
-    _EDIT_PHOTO = 3,
-    _BACKGROUND_ERASER = 4,
-    _BLANK_CANVAS = 5,
-    _COLLAGE = 6,
-    _MEME = 7,
-    _EMOJI = 8,
-    _APP_ICON = 9,
-    _COVER = 10,
-    _STICKER = 11,
-};
-std::optional<LM_Home_TOOL_TYPE> homeToolType(int rawValue);
-
-// One tool button of the home's strip.
-class LMHomeToolItem {
-public:
-    LM_Home_TOOL_TYPE toolType { LM_Home_TOOL_TYPE::_NONE };
-    std::string iconName;
-    Ref<gfx::Image> icon;
-    std::string title;
-    bool isNew { false };
-
-    static Ref<LMHomeToolItem> aiImageTool();
-    static Ref<LMHomeToolItem> aiStickerTool();
-    static Ref<LMHomeToolItem> editPhotoOrVideo();
-    static Ref<LMHomeToolItem> startWithPhoto();
-    static Ref<LMHomeToolItem> backgroundEraser();
-    static Ref<LMHomeToolItem> blankCanvas();
-    static Ref<LMHomeToolItem> collage();
-    static Ref<LMHomeToolItem> memeTool();
-    static Ref<LMHomeToolItem> emojiTool();
-    static Ref<LMHomeToolItem> appIconTool();
-    static Ref<LMHomeToolItem> coverTool();
-    static Ref<LMHomeToolItem> stickerTool();
-};
-
-// The side of the square design "Blank Canvas" opens while the design chooser is not part of the app.
-inline constexpr double kBlankDesignSide = 1800;
-
-// The home's strip of large tool buttons; its tools follow AppData's edition when it is made.
-class LMHomeToolListView final : public ui::View,
-                                 public ui::CollectionViewDataSource,
-                                 public ui::CollectionViewDelegate {
-public:
-    static constexpr double kToolWidth = 75;
-    static constexpr double kHeight = 112;
-
-    static Ref<LMHomeToolListView> create();
-    LMHomeToolListView();
-
-    Ref<ui::CollectionView> toolCollectionView;
-    // The strip's width; count × 75 + 10.
-    double toolCollectionWidth { 0 };
-    WeakRef<ui::ViewController> homeBaseVC;
-    std::vector<Ref<LMHomeToolItem>> toolList;
-
-    void setupToolList();
-    void buildToolList();
-    void didSelectTool(ui::IndexPath);
-    void openMagicAI();
-    void openBackgroundEraser();
-
-    void layoutSubviews() override;
-
-    size_t numberOfItems(ui::CollectionView&, size_t) override { return toolList.size(); }
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path) override { didSelectTool(path); }
-};
+class LMHomeToolListView;
 
 // What the home shows in its third section: a row kind or a remote category.
 using HomeEntry = std::variant<LM_LIST_CELL_TYPE, shell::LMTemplateCategory, shell::LMAssetCategory>;
@@ -194,36 +113,6 @@ private:
     std::uint64_t m_pendingSuggestion { 0 };
     std::uint64_t m_sentSuggestions { 0 };
     Ref<LMHomeToolListView> m_toolList;
-};
-
-// The home of this code base's editions.
-class MNHomeVC final : public LMHomeBaseVC {
-public:
-    void viewWillAppear(bool animated) override;
-};
-
-// The emoji edition's home: three more ways to make an emoji (with AI, from a photo, on a blank canvas).
-class MNEmojiHomeVC final : public LMHomeBaseVC {
-public:
-    static constexpr double kBlankEmojiSide = 1500;
-
-    Ref<ui::View> viewEmojiButtons;
-
-    void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
-    void onEmojiAI();
-    void onEmojiPhoto();
-    void onEmojiBlank();
-};
-
-// A maker tool's home of a sibling edition, pushed over the main home; never shows recent projects and never
-// applies a deep-link word.
-class LMHomeToolSourceVC final : public LMHomeBaseVC {
-public:
-    LMHomeToolSourceVC() { isMainHome = false; }
-    static Ref<LMHomeToolSourceVC> instantiate();
-    void viewDidLoad() override;
 };
 
 } // namespace shell::screens

@@ -1,11 +1,13 @@
 #include "shell/screens/ShellScenes.h"
 
 #include "platform/ui/screens/Storyboard.h"
-#include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/LMHomeToolSourceVC.h"
 #include "shell/screens/LMOnboardingVC.h"
 #include "shell/screens/LMSidePanelBaseVC.h"
 #include "shell/screens/LMStartBaseVC.h"
 #include "shell/screens/LMUserAuthVC.h"
+#include "shell/screens/MNEmojiHomeVC.h"
+#include "shell/screens/MNHomeVC.h"
 #include "shell/screens/MNSideMenuVC.h"
 #include "shell/screens/SavePopups.h"
 

@@ -21,8 +21,13 @@
 #include "shell/EditorInputs.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/LMHomeToolItem.h"
+#include "shell/screens/LMHomeToolListView.h"
+#include "shell/screens/LMHomeToolSourceVC.h"
 #include "shell/screens/LMListRows.h"
 #include "shell/screens/LMStartBaseVC.h"
+#include "shell/screens/MNEmojiHomeVC.h"
+#include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/support/TempHome.h"
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/base/Ref.h"
+
+namespace ui {
+class ViewController;
+}
+
+// What the home screens and their tool strip share for opening other screens. Main thread only.
+namespace shell::screens::homesupport {
+
+// Pushes onto the host's navigation controller; nothing without one.
+void push(ui::ViewController& host, Ref<ui::ViewController> screen);
+
+// A registered scene, or null with a console line naming it.
+Ref<ui::ViewController> scene(std::string_view storyboardName, std::string_view identifier);
+
+// Pushes the editing screen on a blank square design `side` points wide.
+void pushBlankDesign(ui::ViewController& host, double side);
+
+// The photo chooser of the start page. Until the "SelectPhoto" chooser is part of the app the platform's
+// picker stands in for it: a picture opens a design on it, a movie or GIF (where allowed) the video editor.
+void presentStartPhotoPicker(ui::ViewController& host, bool allowsVideo);
+
+} // namespace shell::screens::homesupport
