@@ -19,44 +19,40 @@ ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback)
 
 namespace {
 
-    std::function<void()>& handler()
+    CanvasEditedHook& canvasEdited()
     {
-        static std::function<void()> edited;
-        return edited;
+        static CanvasEditedHook hook;
+        return hook;
+    }
+
+    PanelWillAppearHook& panelAppearing()
+    {
+        static PanelWillAppearHook hook;
+        return hook;
     }
 
 } // namespace
 
-void setCanvasEditedHandler(std::function<void()> edited)
+CanvasEditedHook::Registration installCanvasEditedHandler(CanvasEditedHook::Function edited)
 {
-    handler() = std::move(edited);
+    return canvasEdited().install(std::move(edited));
 }
 
 void markCanvasEdited()
 {
-    if (handler())
-        handler()();
+    if (canvasEdited())
+        canvasEdited()();
 }
 
-namespace {
-
-    std::function<void(ui::ViewController&, LMTextObjectView*)>& appearHandler()
-    {
-        static std::function<void(ui::ViewController&, LMTextObjectView*)> appearing;
-        return appearing;
-    }
-
-} // namespace
-
-void setPanelWillAppearHandler(std::function<void(ui::ViewController&, LMTextObjectView*)> appearing)
+PanelWillAppearHook::Registration installPanelWillAppearHandler(PanelWillAppearHook::Function appearing)
 {
-    appearHandler() = std::move(appearing);
+    return panelAppearing().install(std::move(appearing));
 }
 
 void panelWillAppear(ui::ViewController& panel, LMTextObjectView* object)
 {
-    if (appearHandler())
-        appearHandler()(panel, object);
+    if (panelAppearing())
+        panelAppearing()(panel, object);
 }
 
 void configureValueSlider(

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Hook.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/window/DynamicColor.h"
 
@@ -19,16 +20,18 @@ namespace ui {
 class ViewController;
 }
 
-// What the text panels reach on the editing screen that the screen wires when it opens: marking its canvas
-// as edited. Without a handler nothing is marked.
 namespace text_panels {
 
-void setCanvasEditedHandler(std::function<void()>);
+// What the text panels reach on the editing screen that hosts them: marking its canvas as edited. The
+// screen installs the handler and keeps the registration while it lives; without one nothing is marked.
+using CanvasEditedHook = base::Hook<void()>;
+CanvasEditedHook::Registration installCanvasEditedHandler(CanvasEditedHook::Function);
 void markCanvasEdited();
 
 // A text panel about to appear: the editing screen that hosts it makes the text its active object (delete
-// button, undo menu). Without a handler nothing happens.
-void setPanelWillAppearHandler(std::function<void(ui::ViewController& panel, LMTextObjectView*)>);
+// button, undo menu). Installed and kept like the edited handler; without one nothing happens.
+using PanelWillAppearHook = base::Hook<void(ui::ViewController& panel, LMTextObjectView*)>;
+PanelWillAppearHook::Registration installPanelWillAppearHandler(PanelWillAppearHook::Function);
 void panelWillAppear(ui::ViewController& panel, LMTextObjectView*);
 
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
