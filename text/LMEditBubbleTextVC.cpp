@@ -1,7 +1,6 @@
 #include "text/LMEditBubbleTextVC.h"
 
 #include "controls/LMColorButton.h"
-#include "controls/LMMainColorPicker.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "platform/ui/controls/Button.h"
@@ -10,42 +9,15 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AnalyticsEvents.h"
-#include "shell/NotificationNames.h"
 #include "shell/UIKitExtensions.h"
 #include "text/BubbleImage.h"
 #include "text/LMEnterTextVC.h"
 #include "text/LMFontPickerVC.h"
+#include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
 
-namespace {
-
-void show(controls::LMColorButton& button, std::optional<gfx::Color> color)
-{
-    button.setColor(color);
-    button.updateColorLayer();
-}
-
-Ref<ui::Button> addButton(
-    ui::View& parent, const char* identifier, const char* title, gfx::Rect frame, std::function<void()> action)
-{
-    auto button = ui::Button::create(ui::ButtonType::System, frame);
-    button->setTitle(std::string(title));
-    button->setAccessibilityIdentifier(identifier);
-    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-    parent.addSubview(button);
-    return button;
-}
-
-Ref<ui::View> panelRoot(ui::ViewController& screen)
-{
-    auto root = ui::View::create({ 0, 0, 390, controls::LMToolBaseVC::kPanelHeight });
-    root->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
-    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    screen.setView(root);
-    return root;
-}
-
-} // namespace
+using text_panels::addButton;
+using text_panels::showColor;
 
 void LMEditTextBubblesVC::registerScene()
 {
@@ -61,7 +33,7 @@ LMBubbleCanvasHook& LMEditTextBubblesVC::canvasHook()
 
 void LMEditTextBubblesVC::loadView()
 {
-    auto root = panelRoot(*this);
+    auto root = text_panels::makePanelRoot(*this);
     addButton(*root, "btnBack", "Back", { 8, 8, 60, 36 }, [this] { onBack(); });
     const std::pair<LM_BUBBLE_TYPE, const char*> kinds[]
         = { { LM_BUBBLE_TYPE::square, "btnBubbleSquare" }, { LM_BUBBLE_TYPE::talk, "btnBubbleTalk" },
@@ -122,25 +94,18 @@ LMEditBubbleTextVC::~LMEditBubbleTextVC()
 
 void LMEditBubbleTextVC::loadView()
 {
-    auto root = panelRoot(*this);
+    auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
     addButton(*root, "btnFont", "Font", { 8, 4, 50, 32 }, [this] { onFontSelection(); });
-    lblFont = ui::Label::create({ 60, 4, 150, 32 });
+    lblFont = text_panels::addCaption(*root, "", { 60, 4, 150, 32 });
     lblFont->setAccessibilityIdentifier("lblFont");
-    lblFont->setTextColor(ui::DynamicColor(gfx::Color::white()));
-    lblFont->setFont(text::Font::systemFont(12));
-    root->addSubview(lblFont);
     addButton(*root, "btnFlipHorizontal", "\xE2\x87\x86", { 210, 4, 40, 32 }, [this] { onFlipHorizontal(); });
     addButton(*root, "btnFlipVertical", "\xE2\x87\x85", { 250, 4, 40, 32 }, [this] { onFlipVertical(); });
     addButton(*root, "btnEditText", "Edit", { 290, 4, 45, 32 }, [this] { onEditText(); });
     addButton(*root, "btnDone", "Done", { 335, 4, 50, 32 }, [this] { onDone(); });
 
     auto colorButton = [&](const char* identifier, gfx::Rect frame, std::function<void()> action) {
-        auto button = controls::LMColorButton::create(frame);
-        button->setAccessibilityIdentifier(identifier);
-        button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
-        root->addSubview(button);
-        return button;
+        return text_panels::addColorButton(*root, identifier, frame, std::move(action));
     };
     btnTextColor = colorButton("btnTextColor", { 12, 48, 34, 34 }, [this] { onTextColor(); });
     btnBubbleColor = colorButton("btnBubbleColor", { 60, 48, 34, 34 }, [this] { openColorPanel(1); });
@@ -163,14 +128,9 @@ void LMEditBubbleTextVC::viewDidLoad()
         textObj->backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
             std::static_pointer_cast<LMEditBubbleTextVC>(shared_from_this()));
     }
-    WeakRef<ui::ViewController> weak = weak_from_this();
-    m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
-        shell::updateTextFontNameNotification, [weak](const base::Notification& note) {
-            auto panel = std::static_pointer_cast<LMEditBubbleTextVC>(weak.lock());
-            auto* name = std::any_cast<std::string>(&note.object);
-            if (panel && name)
-                panel->updateEditTextFontName(*name);
-        });
+    m_fontObserver = text_panels::observeChosenFontName(*this, [](ui::ViewController& panel, const std::string& name) {
+        static_cast<LMEditBubbleTextVC&>(panel).updateEditTextFontName(name);
+    });
 }
 
 void LMEditBubbleTextVC::viewWillAppear(bool animated)
@@ -184,15 +144,14 @@ void LMEditBubbleTextVC::setupControls()
 {
     auto font = textObj ? textObj->font() : std::nullopt;
     lblFont->setText(font ? font->fontName() : std::string());
-    show(*btnTextColor, textObj ? textObj->fillColor : std::nullopt);
-    btnTextColor->setColorImage(textObj ? textObj->fillImage : nullptr);
-    btnTextColor->updateColorLayer();
-    show(*btnBubbleColor, textObj && textObj->_bubbleColor ? textObj->_bubbleColor : gfx::Color::white());
-    show(*btnOutlineColor, textObj ? textObj->_outlineColor : std::nullopt);
+    text_panels::showFill(
+        *btnTextColor, textObj ? textObj->fillColor : std::nullopt, textObj ? textObj->fillImage : nullptr);
+    showColor(*btnBubbleColor, textObj && textObj->_bubbleColor ? textObj->_bubbleColor : gfx::Color::white());
+    showColor(*btnOutlineColor, textObj ? textObj->_outlineColor : std::nullopt);
     text_panels::configureValueSlider(*outlineSlider, 0, 10, textObj ? textObj->_outlineWidth : 0, true, 0.1);
     outlineSlider->setDelegate(this);
     updateSliderGroup(true, false);
-    show(*btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
+    showColor(*btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
     text_panels::configureValueSlider(*shadowSlider, 0, 30, textObj ? textObj->_shadowDistance : 0, true, 0.1);
     shadowSlider->setDelegate(this);
     updateSliderGroup(false, false);
@@ -205,8 +164,7 @@ void LMEditBubbleTextVC::updateSliderGroup(bool outline, bool moveSlider)
     auto& button = outline ? *btnOutlineColor : *btnShadowColor;
     if (moveSlider)
         slider.setSelectedMaximum(value);
-    button.setAlpha(value != 0 ? 1.0 : 0.5);
-    button.setUserInteractionEnabled(value != 0);
+    text_panels::setUsable(button, value != 0);
 }
 
 void LMEditBubbleTextVC::onFontSelection()
@@ -216,14 +174,7 @@ void LMEditBubbleTextVC::onFontSelection()
 
 void LMEditBubbleTextVC::updateEditTextFontName(const std::string& name)
 {
-    lblFont->setText(name);
-    if (textObj) {
-        auto old = textObj->font();
-        textObj->setFont(text::Font::named(name, old ? old->pointSize() : 0));
-        textObj->updateText(true);
-        textObj->backupFont(old);
-    }
-    text_panels::markCanvasEdited();
+    text_panels::applyFontName(*lblFont, textObj.get(), name);
 }
 
 void LMEditBubbleTextVC::onTextColor()
@@ -238,17 +189,8 @@ void LMEditBubbleTextVC::onTextColor()
 void LMEditBubbleTextVC::didChangeFill(
     controls::LMMainCustomColorPicker&, gfx::Color color, Ref<gfx::Image> image, std::optional<std::string> url, bool)
 {
-    std::optional<gfx::Color> fill = image ? std::nullopt : std::optional<gfx::Color>(color);
-    btnTextColor->setColor(fill);
-    btnTextColor->setColorImage(image);
-    btnTextColor->updateColorLayer();
-    if (textObj) {
-        textObj->backupFill(fill, image, url);
-        textObj->fillColor = fill;
-        textObj->fillImage = image;
-        textObj->fillImageUrl = url;
-        textObj->updateFill();
-    }
+    text_panels::applyFill(
+        *btnTextColor, textObj.get(), image ? std::nullopt : std::optional<gfx::Color>(color), image, url);
     text_panels::markCanvasEdited();
 }
 
@@ -256,40 +198,29 @@ void LMEditBubbleTextVC::didChangeFillImageAngle(double angle)
 {
     if (!textObj)
         return;
-    textObj->fillImageAngle = angle;
-    text_panels::applyFillImageTransform(*textObj);
+    text_panels::setFillImageAngle(*textObj, angle);
 }
 
 void LMEditBubbleTextVC::didChangeFillImageScale(double scale)
 {
     if (!textObj)
         return;
-    textObj->fillImageScale = scale;
-    text_panels::applyFillImageTransform(*textObj);
+    text_panels::setFillImageScale(*textObj, scale);
 }
 
 void LMEditBubbleTextVC::openColorPanel(int mode)
 {
     mColorPickerMode = mode;
     auto& source = mode == 1 ? *btnBubbleColor : mode == 2 ? *btnOutlineColor : *btnShadowColor;
-    auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
-    if (!picker)
-        return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
-    picker->configure(
-        source.color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()), [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditBubbleTextVC>(weak.lock()))
-                panel->applyColor(color);
-        });
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(picker, false);
+    text_panels::pushColorPicker(*this, source.color(),
+        [](ui::ViewController& panel, gfx::Color color) { static_cast<LMEditBubbleTextVC&>(panel).applyColor(color); });
 }
 
 void LMEditBubbleTextVC::applyColor(gfx::Color color)
 {
     switch (mColorPickerMode) {
     case 1:
-        show(*btnBubbleColor, color);
+        showColor(*btnBubbleColor, color);
         if (textObj) {
             textObj->backupBubbleColor(color);
             textObj->_bubbleColor = color;
@@ -297,19 +228,10 @@ void LMEditBubbleTextVC::applyColor(gfx::Color color)
         }
         break;
     case 2:
-        show(*btnOutlineColor, color);
-        if (textObj) {
-            textObj->backupOutlineColor(color);
-            textObj->_outlineColor = color;
-            textObj->updateOutline();
-        }
+        text_panels::applyOutlineColor(*btnOutlineColor, textObj.get(), color);
         break;
     case 3:
-        show(*btnShadowColor, color);
-        if (textObj) {
-            textObj->backupShadowColor(color);
-            textObj->setShadowColor(color);
-        }
+        text_panels::applyShadowColor(*btnShadowColor, textObj.get(), color);
         break;
     default:
         break;
@@ -343,10 +265,8 @@ void LMEditBubbleTextVC::onFlipVertical()
 
 void LMEditBubbleTextVC::onEditText()
 {
-    if (!textObj)
-        return;
-    if (auto target = textObj->textDelegate.lock())
-        target->textObjectViewDidSelectEdit(*textObj);
+    if (textObj)
+        text_panels::askToEditText(*textObj);
 }
 
 void LMEditBubbleTextVC::onDelete()
@@ -374,16 +294,12 @@ void LMEditBubbleTextVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
 void LMEditBubbleTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double value)
 {
     if (&slider == outlineSlider.get()) {
-        if (textObj) {
-            textObj->_outlineWidth = value;
-            textObj->updateOutline();
-        }
+        if (textObj)
+            text_panels::setOutlineWidth(*textObj, value);
         updateSliderGroup(true, false);
     } else if (&slider == shadowSlider.get()) {
-        if (textObj) {
-            textObj->_shadowDistance = value;
-            textObj->updateShadow();
-        }
+        if (textObj)
+            text_panels::setShadowDistance(*textObj, value);
         updateSliderGroup(false, false);
     }
     text_panels::markCanvasEdited();
@@ -411,24 +327,22 @@ void LMEditBubbleTextVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item
         break;
     }
     case LMBackupType::text_fill:
-        btnTextColor->setColor(textObj->fillColor);
-        btnTextColor->setColorImage(textObj->fillImage);
-        btnTextColor->updateColorLayer();
+        text_panels::showFill(*btnTextColor, textObj->fillColor, textObj->fillImage);
         break;
     case LMBackupType::text_outline_color:
-        show(*btnOutlineColor, textObj->_outlineColor);
+        showColor(*btnOutlineColor, textObj->_outlineColor);
         break;
     case LMBackupType::text_outline_width:
         updateSliderGroup(true, true);
         break;
     case LMBackupType::text_shadow_color:
-        show(*btnShadowColor, textObj->_shadowColor);
+        showColor(*btnShadowColor, textObj->_shadowColor);
         break;
     case LMBackupType::text_shadow_width:
         updateSliderGroup(false, true);
         break;
     case LMBackupType::bubble_color:
-        show(*btnBubbleColor, textObj->_bubbleColor);
+        showColor(*btnBubbleColor, textObj->_bubbleColor);
         break;
     default:
         break;

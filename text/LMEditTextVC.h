@@ -76,7 +76,12 @@ public:
     ~LMEditTextVC() override;
 
     Ref<LMTextObjectView> textObj;
-    int mColorPickerMode { 0 };
+    // What the open colour picker colours (mColorPickerMode, openColorPicker's role).
+    static constexpr int kFillColor = 0;
+    static constexpr int kOutlineColor = 1;
+    static constexpr int kBackgroundColor = 2;
+    static constexpr int kShadowColor = 3;
+    int mColorPickerMode { kFillColor };
     std::vector<LM_TextEdit_Tool_Type> mTools;
     double maxCurveScale { 100 };
     double beginValue { 0 };
@@ -188,5 +193,7 @@ private:
     void setupCurveTool();
     void setupAnimateTool();
     void setFontSize(double);
+    // The entrance length the duration slider asks for.
+    double chosenAnimationDuration() const;
     base::ObserverId m_fontObserver { 0 };
 };

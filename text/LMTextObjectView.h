@@ -165,7 +165,6 @@ protected:
 
 private:
     void tellFontSizeChanged();
-    void selectAndAskToEdit(bool alwaysAsk);
 };
 
 // "left", "right", "center"; anything else is left.

@@ -1,13 +1,21 @@
 #include "text/TextPanelSupport.h"
 
+#include <cstdio>
+
+#include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
 #include "controls/LMMainCustomColorPicker.h"
 #include "controls/LMToolBaseVC.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "platform/kit/RangeSlider.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "shell/NotificationNames.h"
 #include "text/LMTextObjectView.h"
+#include "text/TextPanelLayout.h"
 
 namespace text_panels {
 
@@ -19,44 +27,87 @@ ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback)
 
 namespace {
 
-    std::function<void()>& handler()
+    CanvasEditedHook& canvasEdited()
     {
-        static std::function<void()> edited;
-        return edited;
+        static CanvasEditedHook hook;
+        return hook;
+    }
+
+    PanelWillAppearHook& panelAppearing()
+    {
+        static PanelWillAppearHook hook;
+        return hook;
     }
 
 } // namespace
 
-void setCanvasEditedHandler(std::function<void()> edited)
+CanvasEditedHook::Registration installCanvasEditedHandler(CanvasEditedHook::Function edited)
 {
-    handler() = std::move(edited);
+    return canvasEdited().install(std::move(edited));
 }
 
 void markCanvasEdited()
 {
-    if (handler())
-        handler()();
+    if (canvasEdited())
+        canvasEdited()();
 }
 
-namespace {
-
-    std::function<void(ui::ViewController&, LMTextObjectView*)>& appearHandler()
-    {
-        static std::function<void(ui::ViewController&, LMTextObjectView*)> appearing;
-        return appearing;
-    }
-
-} // namespace
-
-void setPanelWillAppearHandler(std::function<void(ui::ViewController&, LMTextObjectView*)> appearing)
+PanelWillAppearHook::Registration installPanelWillAppearHandler(PanelWillAppearHook::Function appearing)
 {
-    appearHandler() = std::move(appearing);
+    return panelAppearing().install(std::move(appearing));
 }
 
 void panelWillAppear(ui::ViewController& panel, LMTextObjectView* object)
 {
-    if (appearHandler())
-        appearHandler()(panel, object);
+    if (panelAppearing())
+        panelAppearing()(panel, object);
+}
+
+Ref<ui::View> makePanelRoot(ui::ViewController& panel)
+{
+    auto root = ui::View::create({ 0, 0, layout::kPanelWidth, controls::LMToolBaseVC::kPanelHeight });
+    root->setBackgroundColor(layout::kPanelBackground);
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    panel.setView(root);
+    return root;
+}
+
+Ref<ui::Button> addButton(
+    ui::View& parent, const char* identifier, const std::string& title, gfx::Rect frame, std::function<void()> action)
+{
+    auto button = ui::Button::create(ui::ButtonType::System, frame);
+    button->setTitle(title);
+    button->setAccessibilityIdentifier(identifier);
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    parent.addSubview(button);
+    return button;
+}
+
+Ref<controls::LMColorButton> addColorButton(
+    ui::View& parent, const char* identifier, gfx::Rect frame, std::function<void()> action)
+{
+    auto button = controls::LMColorButton::create(frame);
+    button->setAccessibilityIdentifier(identifier);
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    parent.addSubview(button);
+    return button;
+}
+
+Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect frame)
+{
+    auto label = ui::Label::create(frame);
+    label->setText(text);
+    label->setFont(text::Font::systemFont(layout::kCaptionFontSize));
+    label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    parent.addSubview(label);
+    return label;
+}
+
+std::string formatValue(const char* printfFormat, double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, printfFormat, value);
+    return buffer;
 }
 
 void configureValueSlider(
@@ -86,6 +137,36 @@ void pushFillPicker(ui::ViewController& panel, LMTextObjectView& text,
     picker->delegate = std::move(delegate);
     picker->orgImageAngle = text.fillImageAngle;
     picker->orgImageScale = text.fillImageScale;
+    if (auto* navigation = panel.navigationController())
+        navigation->pushViewController(picker, false);
+}
+
+base::ObserverId observeChosenFontName(
+    ui::ViewController& panel, std::function<void(ui::ViewController&, const std::string&)> chosen)
+{
+    WeakRef<ui::ViewController> weak = panel.weak_from_this();
+    return base::NotificationCenter::defaultCenter().addObserver(
+        shell::updateTextFontNameNotification, [weak, chosen = std::move(chosen)](const base::Notification& note) {
+            auto alive = weak.lock();
+            auto* name = std::any_cast<std::string>(&note.object);
+            if (alive && name)
+                chosen(*alive, *name);
+        });
+}
+
+void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color> color,
+    std::function<void(ui::ViewController&, gfx::Color)> picked)
+{
+    auto picker
+        = controls::LMToolBaseVC::instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
+    if (!picker)
+        return;
+    WeakRef<ui::ViewController> weak = panel.weak_from_this();
+    picker->configure(color, std::static_pointer_cast<ui::ViewController>(panel.shared_from_this()),
+        [weak, picked = std::move(picked)](gfx::Color chosen) {
+            if (auto alive = weak.lock())
+                picked(*alive, chosen);
+        });
     if (auto* navigation = panel.navigationController())
         navigation->pushViewController(picker, false);
 }

@@ -2,34 +2,61 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/base/Hook.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Rect.h"
 #include "platform/ui/window/DynamicColor.h"
 
 class LMTextObjectView;
 namespace controls {
+class LMColorButton;
 class LMMainCustomColorPickerDelegate;
 }
 namespace kit {
 class RangeSlider;
 }
 namespace ui {
+class Button;
+class Label;
+class View;
 class ViewController;
 }
 
-// What the text panels reach on the editing screen that the screen wires when it opens: marking its canvas
-// as edited. Without a handler nothing is marked.
+// What the text tool panels share: the editing screen's handlers, making their controls, and the pickers
+// they push.
 namespace text_panels {
 
-void setCanvasEditedHandler(std::function<void()>);
+// What the text panels reach on the editing screen that hosts them: marking its canvas as edited. The
+// screen installs the handler and keeps the registration while it lives; without one nothing is marked.
+using CanvasEditedHook = base::Hook<void()>;
+CanvasEditedHook::Registration installCanvasEditedHandler(CanvasEditedHook::Function);
 void markCanvasEdited();
 
 // A text panel about to appear: the editing screen that hosts it makes the text its active object (delete
-// button, undo menu). Without a handler nothing happens.
-void setPanelWillAppearHandler(std::function<void(ui::ViewController& panel, LMTextObjectView*)>);
+// button, undo menu). Installed and kept like the edited handler; without one nothing happens.
+using PanelWillAppearHook = base::Hook<void(ui::ViewController& panel, LMTextObjectView*)>;
+PanelWillAppearHook::Registration installPanelWillAppearHandler(PanelWillAppearHook::Function);
 void panelWillAppear(ui::ViewController& panel, LMTextObjectView*);
+
+// The panel's root view, made its view: the panel bar's height, dark, stretching with the navigation.
+Ref<ui::View> makePanelRoot(ui::ViewController& panel);
+
+// Controls added to `parent`; buttons call `action` when tapped.
+Ref<ui::Button> addButton(
+    ui::View& parent, const char* identifier, const std::string& title, gfx::Rect, std::function<void()> action);
+Ref<controls::LMColorButton> addColorButton(
+    ui::View& parent, const char* identifier, gfx::Rect, std::function<void()> action);
+// A white caption in the panels' small type.
+Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect);
+
+// A slider's value as its label shows it; `printfFormat` takes one double.
+std::string formatValue(const char* printfFormat, double);
 
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
@@ -41,6 +68,16 @@ ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback);
 // Pushes the fill picker (colours and pictures) onto the panel's navigation, set up from the text's fill.
 void pushFillPicker(
     ui::ViewController& panel, LMTextObjectView&, std::shared_ptr<controls::LMMainCustomColorPickerDelegate>);
+
+// The font picker announces the name it chose; `chosen` gets it with the panel, for as long as the panel
+// lives. The panel removes the observer when it goes.
+base::ObserverId observeChosenFontName(
+    ui::ViewController& panel, std::function<void(ui::ViewController& panel, const std::string& name)> chosen);
+
+// Pushes the plain colour picker onto the panel's navigation, starting from `color`; `picked` gets each
+// picked colour with the panel, for as long as the panel lives.
+void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color>,
+    std::function<void(ui::ViewController& panel, gfx::Color)> picked);
 
 // Shows the text's fill image at its current angle and scale.
 void applyFillImageTransform(LMTextObjectView&);

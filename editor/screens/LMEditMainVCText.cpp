@@ -105,22 +105,24 @@ void LMEditMainVC::installTextTools()
         LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
     };
 
-    text_panels::setCanvasEditedHandler([weak] {
+    m_textPanelHooks.clear();
+    m_textPanelHooks.add(text_panels::installCanvasEditedHandler([weak] {
         auto screen = lockScreen(weak);
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
             canvas->mHasEdits = true;
-    });
-    text_panels::setPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
-        auto screen = lockScreen(weak);
-        if (!screen || !screen->navBottomTool || panel.navigationController() != screen->navBottomTool.get())
-            return;
-        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        screen->mActiveEditObject
-            = object ? std::static_pointer_cast<LMObjectView>(object->shared_from_this()) : nullptr;
-        screen->updateObjectEditButtons();
-        screen->mActiveBackupManager = object ? object->backupManager : nullptr;
-        screen->refreshUndoRedoMenu();
-    });
+    }));
+    m_textPanelHooks.add(
+        text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
+            auto screen = lockScreen(weak);
+            if (!screen || !screen->navBottomTool || panel.navigationController() != screen->navBottomTool.get())
+                return;
+            screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
+            screen->mActiveEditObject
+                = object ? std::static_pointer_cast<LMObjectView>(object->shared_from_this()) : nullptr;
+            screen->updateObjectEditButtons();
+            screen->mActiveBackupManager = object ? object->backupManager : nullptr;
+            screen->refreshUndoRedoMenu();
+        }));
 
     installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
         auto screen = lockScreen(weak);
@@ -133,13 +135,13 @@ void LMEditMainVC::installTextTools()
 
 void LMEditMainVC::removeTextTools()
 {
+    // Only this screen's own handlers go; one another screen installed since stays in force.
+    m_textPanelHooks.clear();
     if (textToolsOwner != this)
         return;
     textToolsOwner = nullptr;
     addTextCanvasActions() = {};
     LMEditTextBubblesVC::canvasHook() = {};
-    text_panels::setCanvasEditedHandler({});
-    text_panels::setPanelWillAppearHandler({});
     LMEditorView::memeTextDialogPresenter = nullptr;
     LMEditorView::keepCalmTextDialogPresenter = nullptr;
     LMEditorView::memeTextPanelPresenter = nullptr;

@@ -45,7 +45,7 @@ TEST(LMEditShadowVCTest, OneEndReportPerDragWithTheStartingValue)
 {
     ui::testing::ManualMainLoop loop;
     int edits = 0;
-    text_panels::setCanvasEditedHandler([&] { ++edits; });
+    auto counting = text_panels::installCanvasEditedHandler([&] { ++edits; });
     auto owner = base::makeRef<RecordingOwner>();
     auto shadow = panel(owner, 5);
     drag(*shadow->opacitySlider, *shadow, { 0.5, 0.6, 0.75 });
@@ -54,7 +54,6 @@ TEST(LMEditShadowVCTest, OneEndReportPerDragWithTheStartingValue)
     EXPECT_EQ(edits, 3);
     drag(*shadow->angleSlider, *shadow, { 1.0 });
     EXPECT_EQ(owner->reports.back(), "angleEnd 0.000000");
-    text_panels::setCanvasEditedHandler({});
 }
 
 TEST(LMEditShadowVCTest, DistanceZeroTurnsTheShadowOffAndDimsTheControls)

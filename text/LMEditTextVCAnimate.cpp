@@ -1,0 +1,103 @@
+#include "text/LMEditTextVC.h"
+
+#include <algorithm>
+
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "text/TextPanelLayout.h"
+#include "text/TextPanelSupport.h"
+
+// The animate tool: the list of entrance effects, their speed and a replay.
+
+namespace {
+
+// The shortest entrance a duration slider at its end can ask for: a zero-length animation would show nothing.
+constexpr double kMinimumAnimationDuration = 0.05;
+// Without an effect the hidden slider is set for this entrance, the one the next pick gets.
+constexpr double kDefaultDuration = 1.0;
+
+} // namespace
+
+void LMEditTextVC::setupAnimateTool()
+{
+    viewAnimateDuration->setHidden(false);
+    text_panels::configureValueSlider(*animationDurationSlider, 0, mTextEffectMaxDuration, 0, false, 0);
+    animationDurationSlider->setDelegate(this);
+    updateAnimationDurationControls();
+    animateCollectionView->setDataSource(this);
+    animateCollectionView->setDelegate(this);
+}
+
+void LMEditTextVC::updateAnimationDurationControls()
+{
+    if (textObj && textObj->textAnimation && textObj->textAnimation->type != LM_Text_EFFECT_Type::_none) {
+        viewAnimateDuration->setHidden(false);
+        animationDurationSlider->setSelectedMaximum(mTextEffectMaxDuration - textObj->textAnimation->duration);
+    } else {
+        viewAnimateDuration->setHidden(true);
+        animationDurationSlider->setSelectedMaximum(mTextEffectMaxDuration - kDefaultDuration);
+    }
+}
+
+// The slider reads as speed: further right is a shorter entrance.
+double LMEditTextVC::chosenAnimationDuration() const
+{
+    return std::max(kMinimumAnimationDuration, mTextEffectMaxDuration - animationDurationSlider->selectedMaximum());
+}
+
+void LMEditTextVC::selectAnimationEffect(size_t index)
+{
+    if (index >= mTextEffects.size())
+        return;
+    auto& item = *mTextEffects[index];
+    if (textObj)
+        textObj->setTextAnimation(item.type, chosenAnimationDuration());
+    updateAnimationDurationControls();
+    text_panels::markCanvasEdited();
+    animateCollectionView->reloadData();
+}
+
+void LMEditTextVC::playAnimation()
+{
+    if (textObj && textObj->textAnimation)
+        textObj->textAnimation->replay();
+}
+
+size_t LMEditTextVC::numberOfItems(ui::CollectionView& view, size_t)
+{
+    return &view == animateCollectionView.get() ? mTextEffects.size() : 0;
+}
+
+Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
+{
+    using namespace text_panels::layout;
+    if (&view != animateCollectionView.get())
+        return std::make_shared<ui::CollectionViewCell>();
+    auto cell = view.dequeueReusableCell("itemCell", path);
+    cell->setAccessibilityIdentifier("effect" + std::to_string(path.item));
+    auto& item = *mTextEffects[path.item];
+    auto* icon = static_cast<ui::ImageView*>(cell->contentView().viewWithTag(kEffectIconTag));
+    auto* title = static_cast<ui::Label*>(cell->contentView().viewWithTag(kEffectTitleTag));
+    icon->setImage(item.icon);
+    title->setText(item.title);
+    std::optional<LM_Text_EFFECT_Type> current;
+    if (textObj)
+        current = textObj->textAnimation ? textObj->textAnimation->type : LM_Text_EFFECT_Type::_none;
+    bool selected = current && *current == item.type;
+    icon->layer().setBorderWidth(selected ? kSelectedEffectBorderWidth : kEffectBorderWidth);
+    icon->layer().setBorderColor(
+        text_panels::panelColor(selected ? "borderBlue" : "borderGray", selected ? kSelectedEffectBorder : kEffectBorder)
+            .resolved());
+    title->setTextColor(text_panels::panelColor(
+        selected ? "textWhite" : "textLightWhite", selected ? gfx::Color::white() : kEffectTitleColor));
+    return cell;
+}
+
+void LMEditTextVC::collectionViewDidSelectItem(ui::CollectionView& view, ui::IndexPath path)
+{
+    if (&view == animateCollectionView.get())
+        selectAnimationEffect(path.item);
+}

@@ -1,0 +1,119 @@
+#include "text/LMEditTextVC.h"
+
+#include "controls/LMColorButton.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "text/TextPanelEdits.h"
+#include "text/TextPanelLayout.h"
+#include "text/TextPanelSupport.h"
+
+// The style tool: outline and shadow, and the shadow panel it opens for the shadow's angle, opacity and blur.
+
+void LMEditTextVC::setupStyleTool()
+{
+    using namespace text_panels::ranges;
+    text_panels::showColor(*btnOutlineColor, textObj ? textObj->_outlineColor : std::nullopt);
+    text_panels::configureValueSlider(
+        *outlineSlider, 0, kOutlineWidthMaximum, textObj ? textObj->_outlineWidth : 0, true, kStrokeStep);
+    outlineSlider->setDelegate(this);
+    updateOutlineControls(false);
+    text_panels::showColor(
+        *btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
+    text_panels::configureValueSlider(
+        *shadowSlider, 0, kShadowDistanceMaximum, textObj ? textObj->_shadowDistance : 0, true, kStrokeStep);
+    shadowSlider->setDelegate(this);
+    updateShadowControls(false);
+}
+
+void LMEditTextVC::updateOutlineControls(bool updateSlider)
+{
+    double width = textObj ? textObj->_outlineWidth : 0;
+    if (updateSlider)
+        outlineSlider->setSelectedMaximum(width);
+    btnOutlineColor->setEnabled(width != 0);
+    text_panels::setUsable(*btnOutlineColor, width != 0);
+}
+
+void LMEditTextVC::updateShadowControls(bool updateSlider)
+{
+    double distance = textObj ? textObj->_shadowDistance : 0;
+    if (updateSlider)
+        shadowSlider->setSelectedMaximum(distance);
+    text_panels::setUsable(*btnShadowColor, distance != 0);
+    text_panels::setUsable(*viewEditShadow, distance != 0);
+}
+
+void LMEditTextVC::openShadowPanel()
+{
+    if (!textObj)
+        return;
+    LMEditShadowVC::registerScene();
+    auto panel = instantiate<LMEditShadowVC>(LMEditShadowVC::kClassName);
+    if (!panel)
+        return;
+    panel->delegate
+        = std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this()));
+    panel->shadowColor = textObj->_shadowColor;
+    panel->shadowDistance = textObj->_shadowDistance;
+    panel->shadowAngle = textObj->_shadowAngle;
+    panel->shadowOpacity = textObj->_shadowOpacity;
+    panel->shadowRadius = textObj->_shadowRadius;
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(panel, false);
+    mEditShadowVC = panel;
+}
+
+void LMEditTextVC::shadowColorDidChange(gfx::Color color)
+{
+    text_panels::applyShadowColor(*btnShadowColor, textObj.get(), color);
+}
+
+void LMEditTextVC::shadowDistanceDidChange(double v)
+{
+    if (textObj)
+        text_panels::setShadowDistance(*textObj, v);
+    updateShadowControls(true);
+}
+
+void LMEditTextVC::shadowAngleDidChange(double v)
+{
+    if (!textObj)
+        return;
+    textObj->_shadowAngle = v;
+    textObj->updateShadow();
+}
+
+void LMEditTextVC::shadowOpacityDidChange(double v)
+{
+    if (textObj)
+        textObj->setShadowOpacity(v);
+}
+
+void LMEditTextVC::shadowRadiusDidChange(double v)
+{
+    if (textObj)
+        textObj->setShadowRadius(v);
+}
+
+void LMEditTextVC::shadowDistanceDidEnd(double begin)
+{
+    if (textObj)
+        textObj->backupShadowDistance(begin);
+}
+
+void LMEditTextVC::shadowAngleDidEnd(double begin)
+{
+    if (textObj)
+        textObj->backupShadowAngle(begin);
+}
+
+void LMEditTextVC::shadowOpacityDidEnd(double begin)
+{
+    if (textObj)
+        textObj->backupShadowOpacity(begin);
+}
+
+void LMEditTextVC::shadowRadiusDidEnd(double begin)
+{
+    if (textObj)
+        textObj->backupShadowRadius(begin);
+}
