@@ -11,6 +11,7 @@
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "editor/collage/LMCollageListBaseVC.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Size.h"
@@ -256,6 +257,8 @@ private:
     void updateUndoRedoMenu(const base::Notification&);
 
     std::optional<base::ObserverId> m_backupObserver;
+    // The meme captions' dialogs and panel, installed by installTextTools.
+    base::HookRegistrations m_memeTextPresenters;
     // The canvas this screen made, to tell it from one another screen published since.
     const LMEditorView* m_ownCanvas { nullptr };
 };

@@ -2,6 +2,7 @@
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "text/LMCanvasText.h"
@@ -70,7 +71,7 @@ void LMEditMainVC::installTextTools()
     add.selectKeepCalm = [weak] {
         auto screen = lockScreen(weak);
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
-            canvas->selectKeepCalm();
+            canvas->meme().selectKeepCalm();
     };
     add.addTextTemplate = [weak](const base::Json& document) {
         auto screen = lockScreen(weak);
@@ -122,7 +123,7 @@ void LMEditMainVC::installTextTools()
         screen->refreshUndoRedoMenu();
     });
 
-    installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
+    m_memeTextPresenters = installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
         auto screen = lockScreen(weak);
         if (!screen || !screen->navBottomTool)
             return;
@@ -133,6 +134,8 @@ void LMEditMainVC::installTextTools()
 
 void LMEditMainVC::removeTextTools()
 {
+    // The meme presenters this screen installed go with it; a screen loaded since keeps its own.
+    m_memeTextPresenters.clear();
     if (textToolsOwner != this)
         return;
     textToolsOwner = nullptr;
@@ -140,9 +143,6 @@ void LMEditMainVC::removeTextTools()
     LMEditTextBubblesVC::canvasHook() = {};
     text_panels::setCanvasEditedHandler({});
     text_panels::setPanelWillAppearHandler({});
-    LMEditorView::memeTextDialogPresenter = nullptr;
-    LMEditorView::keepCalmTextDialogPresenter = nullptr;
-    LMEditorView::memeTextPanelPresenter = nullptr;
 }
 
 void LMEditMainVC::openAddTextMenu()
