@@ -86,16 +86,12 @@ struct LMStageRecordHooks {
     // Template photo slots on a meme template receive the picked photo.
     std::function<bool(LMObjectView&)> isHotspot;
     std::function<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)> placeMemePhoto;
-    // Set-ups of the content a new canvas starts from, by mode and source (design, collage, video canvas),
-    // and the meme views; absent ones leave that content out.
-    std::function<void(LMEditorView&)> setupDesignMode;
+    // Set-ups of the content a new canvas starts from, by source (collage, video canvas); absent ones leave
+    // that content out.
     std::function<void(LMEditorView&)> setupCollage;
     std::function<void(LMEditorView&)> setupVideoBackground;
-    std::function<void(LMEditorView&)> applyMemeStyle;
-    std::function<void(LMEditorView&)> memeTextClicked;
-    // The meme views of setupCanvasLayers, and the paint board made first (below the frame layers); a
-    // paint board set up again carries its picture over.
-    std::function<void(LMEditorView&)> setupMemeViews;
+    // The paint board of setupCanvasLayers, made first (below the frame layers); a paint board set up again
+    // carries its picture over.
     std::function<void(LMEditorView&)> setupPaintBoard;
     // A template photo slot that is the active one.
     std::function<bool(LMObjectView&)> isActiveHotspot;
@@ -110,13 +106,11 @@ struct LMStageRecordHooks {
     std::function<Ref<LMObjectView>(
         LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
         makeGifObject;
-    // The meme views after the canvas changed size.
-    std::function<void(LMEditorView&)> relayoutMemeViews;
 };
 
-// The design background's hooks (setup, "Graphics" and "BackgroundContainer", background photo).
+// The design background's hooks ("Graphics" and "BackgroundContainer", background photo).
 void installDesignBackgroundHooks(LMStageRecordHooks&);
-// The meme captions' hooks and their "meme" and "keep_calm" sections.
+// The meme captions' "meme" and "keep_calm" sections.
 class LMDocumentRegistry;
 void installMemeHooks(LMDocumentRegistry&);
 

@@ -1,5 +1,7 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMDesignBackground.h"
+#include "editor/LMMemeCaptions.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
 #include "platform/base/Paths.h"
@@ -76,6 +78,8 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , mMainBackupManager(LMBackupManager::create())
     , mVideoExportURL(exportVideoPath())
     , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
+    , m_designBackground(std::make_unique<LMDesignBackground>(*this))
+    , m_meme(std::make_unique<LMMemeCaptions>(*this))
 {
     mPhotoEffectChain->setHost(this);
 }
@@ -241,15 +245,12 @@ void LMEditorView::setupEditor()
     if (hasStoredProject)
         mEditMode = storedProjectMode(*localProjectId);
 
-    mMemeStyle = mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD;
+    m_meme->resetForSetup(mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD);
     appData.tempMemeStyle = shell::MEME_STYLE::_NONE;
-    mTopMemeText.clear();
-    mBottomMemeText.clear();
 
     portraitSize = bounds().size;
     landScapeSize = bounds().size;
     mIsAdjustedImageViewSize = false;
-    mIsKeepCalmDropShadow = false;
 
     viewBrushPreview->setHidden(true);
     igvTransparentBackground->setHidden(true);
@@ -320,7 +321,7 @@ void LMEditorView::setupEditor()
 
 void LMEditorView::setupNewCanvasContent()
 {
-    applyMemeStyle();
+    m_meme->applyMemeStyle();
     if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF || editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
         mIsEditableVideo = true;
         if (auto& setup = LMDocumentRegistry::shared().stageHooks.setupVideoBackground)
@@ -341,8 +342,7 @@ void LMEditorView::setupNewCanvasContent()
             setupPhoto();
             break;
         case shell::LM_MODE::_DESIGN:
-            if (hooks.setupDesignMode)
-                hooks.setupDesignMode(*this);
+            m_designBackground->setupDesignMode();
             break;
         case shell::LM_MODE::_COLLAGE:
             if (hooks.setupCollage)
@@ -359,10 +359,8 @@ void LMEditorView::setupNewCanvasContent()
         }
     }
 
-    if (mEditMode == shell::LM_MODE::_MEME && mMemeStyle != shell::MEME_STYLE::_FREE) {
-        if (auto& clicked = LMDocumentRegistry::shared().stageHooks.memeTextClicked)
-            clicked(*this);
-    }
+    if (mEditMode == shell::LM_MODE::_MEME && m_meme->memeStyle() != shell::MEME_STYLE::_FREE)
+        m_meme->memeTextClicked();
     if (mEditMode == shell::LM_MODE::_DESIGN) {
         if (mCutoutImage) {
             placeCutoutImage(mCutoutImage, true, false);
@@ -378,10 +376,4 @@ void LMEditorView::setupNewCanvasContent()
             viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }
     }
-}
-
-void LMEditorView::applyMemeStyle()
-{
-    if (auto& apply = LMDocumentRegistry::shared().stageHooks.applyMemeStyle)
-        apply(*this);
 }

@@ -38,6 +38,8 @@ class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
 class LMAdjustItem;
+class LMDesignBackground;
+class LMMemeCaptions;
 
 namespace text {
 class Font;
@@ -105,6 +107,12 @@ public:
     static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
     explicit LMEditorView(gfx::Rect frame);
     ~LMEditorView() override;
+
+    // The canvas's collaborators: the photo behind a design canvas, and the meme captions.
+    LMDesignBackground& designBackground() { return *m_designBackground; }
+    const LMDesignBackground& designBackground() const { return *m_designBackground; }
+    LMMemeCaptions& meme() { return *m_meme; }
+    const LMMemeCaptions& meme() const { return *m_meme; }
 
     // Owner and result receiver.
     WeakRef<LMEditorHost> mEditMainVC;
@@ -183,22 +191,10 @@ public:
     Ref<ui::ImageView> imgEffectBorderLayer;
     const Ref<LMPhotoEffectChain> mPhotoEffectChain;
 
-    // Design background.
-    bool mAddBackgroundMode { false };
-    bool mHasBackgroundImageOnDesignMode { false };
-    Ref<ui::View> mDesignImgView;
-    Ref<ui::TapGestureRecognizer> mDesignImgViewTapGesture;
+    // Two-finger gestures on imgView for the active object, and whether the fit sizes were computed.
     Ref<ui::PinchGestureRecognizer> mImgPinchGesture;
     Ref<ui::RotationGestureRecognizer> mImgRotationGesture;
     bool mIsAdjustedImageViewSize { false };
-    bool isSnappedRotation { false };
-    Ref<LMBackupManager> mDesignBackupManager;
-
-    // Meme.
-    bool mIsKeepCalmDropShadow { false };
-    shell::MEME_STYLE mMemeStyle { shell::MEME_STYLE::_STANDARD };
-    std::string mTopMemeText;
-    std::string mBottomMemeText;
 
     // Nib outlets (made by loadFromNib).
     Ref<ui::View> viewMainImageContainer;
@@ -240,7 +236,6 @@ public:
 
     // Set-up by edit mode.
     virtual void setupEditor();
-    void applyMemeStyle();
     // Places a cut-out image as a new image object (no image or a zero side does nothing).
     void placeCutoutImage(const Ref<gfx::Image>&, bool large, bool select);
 
@@ -430,107 +425,6 @@ public:
     // kOpenFailedMessage and leaves.
     bool mOpenFailed { false };
 
-    // Design background: the photo behind a design canvas in the design view, its gestures, its document
-    // records ("Graphics", "BackgroundContainer") and its undo records on mDesignBackupManager.
-    std::optional<LMAnyDictionary> mDesignBeginFrame;
-    gfx::Size mOrgSize;
-    void setupDesignMode();
-    void setDesignBackgroundImage(const Ref<gfx::Image>&, bool resetFrame);
-    void fitDesignImageView();
-    base::Json designItemDocument(bool full);
-    base::Json backgroundContainerDocument(const std::string& projectId, bool full);
-    void loadDesignItem(const base::Json& graphics);
-    void loadBackgroundContainer(const std::string& projectId, const base::Json& container);
-    void tapDetectedForDesignView(ui::GestureRecognizer&);
-    void panDetectedForDesignView(ui::GestureRecognizer&);
-    void pinchDetectedForDesignView(ui::GestureRecognizer&);
-    void rotationDetectedForDesignView(ui::GestureRecognizer&);
-    void activateDesignBackground();
-    void openCanvasTool();
-    void pickBackgroundImage();
-    void removeBackgroundImage(bool recordUndo);
-    // False (and nothing changes) for a size the canvas refuses (see isAcceptableCanvasSize).
-    bool changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size);
-    void rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight);
-    std::optional<LMAnyDictionary> designFrameInfo() const;
-    void backupDesignFrameChange();
-    void finishCutoutCanvas(bool confirm);
-    void applyDesignBackupItem(LMBackupItem&);
-    void backupEffectStrength(double earlierStrength);
-    void backupAdjustList(const LMAdjustItem& newItem);
-    void backupAdjustValue(const LMAdjustItem& item, double earlierValue);
-    // Canvas sizes in points: both sides positive and finite, each side and the area within the caps.
-    static constexpr double kMaxCanvasSide = 8192;
-    static constexpr double kMaxCanvasArea = 50e6;
-    static bool isAcceptableCanvasSize(gfx::Size);
-    // Largest remote background picture fetched for a document.
-    static constexpr std::size_t kMaxBackgroundDownloadBytes = 64 * 1024 * 1024;
-
-    // Meme captions: views of the canvas itself laid over or around the photo by the meme style (never
-    // objects), the keep-calm block and the black line, and their "meme" and "keep_calm" records.
-    gfx::Point beginningPoint;
-    gfx::Point beginningCenter;
-    Ref<ui::Label> lblTopMeme;
-    Ref<ui::Label> lblBottomMeme;
-    double layoutTopMemeTextHeight { 0 };
-    double layoutBottomMemeTextHeight { 0 };
-    Ref<ui::View> keepCalmView;
-    Ref<ui::ImageView> keepCalmImgView;
-    Ref<ui::Label> lblKeepCalm;
-    Ref<ui::Label> lblMemeBlackLine;
-    double defaultMemeTopTextSize { 0 };
-    double defaultMemeBottomTextSize { 0 };
-    // The meme views around the photo and their layout constants (the nib's constraints).
-    double layoutMainImageViewRight { 0 };
-    bool layoutMainImageViewRightActive { true };
-    Ref<ui::Label> lblMemeWhiteModeTop;
-    double layoutMemeWhiteModeTopTextLeading { 0 };
-    double layoutMemeWhiteModeTopTextHeight { 0 };
-    Ref<ui::View> viewMemeBlackModeText;
-    Ref<ui::Label> lblMemeBlackModeTop;
-    Ref<ui::Label> lblMemeBlackModeBottom;
-    double layoutMemeBlackModeViewHeight { 0 };
-    Ref<ui::View> viewMemeQuote;
-    Ref<ui::Label> lblMemeTextQuoteCaption;
-    Ref<ui::Label> lblMemeTextQuoteAuthor;
-    bool layoutMemeQuoteViewWidthActive { false };
-    Ref<ui::Label> lblMemeTBModeTop;
-    Ref<ui::Label> lblMemeTBModeBottom;
-    double layoutMemeTBModeTopTextHeight { 0 };
-    double layoutMemeTBModeBottomTextHeight { 0 };
-    // The meme text dialog and panel, shown by the text tools (null: nothing is shown).
-    static std::function<void(LMEditorView&)> memeTextDialogPresenter;
-    static std::function<void(LMEditorView&)> keepCalmTextDialogPresenter;
-    static std::function<void(LMEditorView&)> memeTextPanelPresenter;
-
-    void addStandardMemeLabels();
-    void applyMemeStyleLayout();
-    void relayoutMemeViews();
-    void refreshMemeTexts();
-    void setMemeTextSizes(double top, double bottom);
-    void setMemeTextColor(std::optional<gfx::Color> top, std::optional<gfx::Color> bottom);
-    void setMemeTextFont(const std::optional<text::Font>& top, const std::optional<text::Font>& bottom);
-    std::pair<double, double> currentMemeTextSizes() const;
-    std::pair<std::optional<text::Font>, std::optional<text::Font>> currentMemeTextFonts() const;
-    std::pair<gfx::Color, gfx::Color> currentMemeTextColors() const;
-    std::pair<gfx::Rect, gfx::Rect> memeTextFrames() const;
-    void memeTextClicked();
-    void showMemeTextPanel();
-    void applyEnteredMemeTexts(const std::optional<std::string>& top, const std::optional<std::string>& bottom);
-    base::Json memeDocument(bool full);
-    std::optional<base::Json> keepCalmDocument();
-    void loadMemeDocument(const base::Json& meme);
-    void loadKeepCalmDocument(const base::Json& keepCalm);
-    void addKeepCalmView();
-    void layoutKeepCalmView(double topMargin);
-    void setKeepCalmDropShadow(bool on);
-    void selectKeepCalm();
-    void applyEnteredKeepCalmText(const std::optional<std::string>& top, const std::optional<std::string>& bottom);
-    void addBlackLineLabel();
-    void fitBlackLineHeight();
-    void moveBlackLine(ui::GestureRecognizer&);
-    // Places the photo and the meme views inside the container from the layout constants.
-    void layoutMemeViews();
     // A text template's objects fitted into the container; false (nothing added) for a template without a
     // usable renderer size.
     bool addTextTemplate(const std::optional<base::Json>& document);
@@ -552,11 +446,13 @@ private:
     void configureAlignmentGuides();
     void resetAdjustments();
     void setupNewCanvasContent();
-    void readMemeStyle(const base::Json& document);
     void readContainer(const std::string& projectId, const base::Json& child);
     void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
     void readCollageSettings(const std::string& projectId, const base::Json& document);
     void startPhotoDownload(const std::string& address);
+
+    std::unique_ptr<LMDesignBackground> m_designBackground;
+    std::unique_ptr<LMMemeCaptions> m_meme;
 
     Ref<ui::ActivityIndicator> m_photoActivityIndicator;
     // The stored project's containers were read once; a later pass over the same stage skips them.

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "editor/LMDesignBackground.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -236,7 +237,7 @@ void LMEditorView::addGIFObject(const std::string& data, const std::optional<std
 
 void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
 {
-    mAddBackgroundMode = false;
+    designBackground().setAddBackgroundMode(false);
     if (auto* screen = host())
         screen->presentPhotoPicker(isEnableCropCutout);
 }

@@ -2,6 +2,7 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMProgressHUD.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
@@ -35,7 +36,7 @@ void LMEditorView::setupPhotoSource()
     Ref<LMGpuImageConsumer> output;
     gfx::Size container = imgView ? imgView->bounds().size : gfx::Size {};
     if (mEditMode == shell::LM_MODE::_DESIGN) {
-        if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get())) {
+        if (auto* design = dynamic_cast<LMGpuScreenView*>(designBackground().designImgView().get())) {
             output = design->gpuView();
             container = design->bounds().size;
         }
@@ -105,14 +106,15 @@ void LMEditorView::hideLoadingIndicator()
 
 void LMEditorView::setPhotoViewAlpha(double alpha)
 {
-    if (mEditMode == shell::LM_MODE::_DESIGN && mDesignImgView)
-        mDesignImgView->setAlpha(alpha);
+    const auto& design = designBackground().designImgView();
+    if (mEditMode == shell::LM_MODE::_DESIGN && design)
+        design->setAlpha(alpha);
     else if (photoImageView)
         photoImageView->setAlpha(alpha);
 }
 
 void LMEditorView::backupAppliedEffect(const base::Json& before, const base::Json& after)
 {
-    if (mDesignBackupManager)
-        mDesignBackupManager->addBackup(LMBackupItem::create(LMBackupType::filters, before, after));
+    if (const auto& manager = designBackground().designBackupManager())
+        manager->addBackup(LMBackupItem::create(LMBackupType::filters, before, after));
 }

@@ -5,6 +5,7 @@
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMEditorResult.h"
+#include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -129,14 +130,7 @@ struct LMEnlargedExportState {
     double outerBorder { 0 };
     double innerBorder { 0 };
     double cornerRadius { 0 };
-    double topMemeHeight { 0 };
-    double bottomMemeHeight { 0 };
-    std::optional<text::Font> topMemeFont;
-    std::optional<text::Font> bottomMemeFont;
-    std::optional<text::Font> keepCalmFont;
-    std::optional<gfx::Rect> keepCalmBounds;
-    gfx::Rect keepCalmImageFrame;
-    gfx::Rect keepCalmLabelFrame;
+    LMMemeCaptions::ExportGeometry meme;
     struct Place {
         Ref<ui::View> view;
         gfx::Rect bounds;
@@ -259,20 +253,7 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
     state.outerBorder = _outerBorderWidth;
     state.innerBorder = _innerBorderWidth;
     state.cornerRadius = _borderCornerRadius;
-    state.topMemeHeight = layoutTopMemeTextHeight;
-    state.bottomMemeHeight = layoutBottomMemeTextHeight;
-    if (lblTopMeme)
-        state.topMemeFont = lblTopMeme->font();
-    if (lblBottomMeme)
-        state.bottomMemeFont = lblBottomMeme->font();
-    if (lblKeepCalm) {
-        state.keepCalmFont = lblKeepCalm->font();
-        state.keepCalmLabelFrame = lblKeepCalm->frame();
-    }
-    if (keepCalmImgView)
-        state.keepCalmImageFrame = keepCalmImgView->frame();
-    if (keepCalmView)
-        state.keepCalmBounds = keepCalmView->bounds();
+    state.meme = meme().exportGeometry();
 
     // The container at the enlarged size.
     viewMainImageContainer->setFrame({ state.containerFrame.origin, state.enlarged });
@@ -298,24 +279,7 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
     if (imgEffectBorderLayer)
         imgEffectBorderLayer->setFrame(enlargedBounds);
 
-    // Meme views.
-    double t = newH / 7;
-    layoutTopMemeTextHeight = 3 * t;
-    layoutBottomMemeTextHeight = 3 * t;
-    if (lblTopMeme && state.topMemeFont)
-        lblTopMeme->setFont(text::Font(state.topMemeFont->faceRef(), state.topMemeFont->pointSize() * f));
-    if (lblBottomMeme && state.bottomMemeFont)
-        lblBottomMeme->setFont(text::Font(state.bottomMemeFont->faceRef(), state.bottomMemeFont->pointSize() * f));
-    if (keepCalmView)
-        keepCalmView->setBounds(viewMainImageContainer->bounds());
-    double rest = newH - 2 * t;
-    if (keepCalmImgView)
-        keepCalmImgView->setFrame({ 0, t, newW, 0.63 * rest });
-    if (lblKeepCalm) {
-        lblKeepCalm->setFrame({ 0, t + 0.63 * rest, newW, 0.37 * rest });
-        double size = std::max(1.0, 0.37 * rest / 3 - 5);
-        lblKeepCalm->setFont(text::Font::named("Arial-BoldMT", size).value_or(text::Font::boldSystemFont(size)));
-    }
+    meme().enlargeForExport(state.meme, f, state.enlarged);
 
     // Objects: the content grows by the factor, the handle margin stays.
     for (const auto& place : state.objects) {
@@ -361,21 +325,7 @@ void LMEditorView::renderImage(LMEnlargedExportState& state)
         setInnerBorderWidth(state.innerBorder);
         setBorderCornerRadius(state.cornerRadius);
     }
-    layoutTopMemeTextHeight = state.topMemeHeight;
-    layoutBottomMemeTextHeight = state.bottomMemeHeight;
-    if (lblTopMeme && state.topMemeFont)
-        lblTopMeme->setFont(*state.topMemeFont);
-    if (lblBottomMeme && state.bottomMemeFont)
-        lblBottomMeme->setFont(*state.bottomMemeFont);
-    if (keepCalmView && state.keepCalmBounds)
-        keepCalmView->setBounds(*state.keepCalmBounds);
-    if (keepCalmImgView)
-        keepCalmImgView->setFrame(state.keepCalmImageFrame);
-    if (lblKeepCalm) {
-        lblKeepCalm->setFrame(state.keepCalmLabelFrame);
-        if (state.keepCalmFont)
-            lblKeepCalm->setFont(*state.keepCalmFont);
-    }
+    meme().restoreAfterExport(state.meme);
     for (const auto& place : state.objects) {
         if (auto* hotspot = dynamic_cast<LMHotspotView*>(place.view.get()))
             hotspot->scaleContent(1 / state.factor);

@@ -1,6 +1,8 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEffectView.h"
+#include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
@@ -59,7 +61,7 @@ void LMEditorView::computeFitSizes(double w, double h)
     // Meme text areas around the photo are laid out by the meme styles; without them there are none.
     double sideMargin = 0;
     double textHeight = 0;
-    bool quote = mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE;
+    bool quote = mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE;
     if (quote)
         w *= 2;
     gfx::Size available = maxEditorSize;
@@ -85,7 +87,7 @@ gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
     // The nib's width and height constraints centre the container in the canvas at the display size. The
     // quote panel stands beside the photo, as wide as it: the container holds both.
     gfx::Size containerSize = size;
-    if (mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE)
+    if (mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE)
         containerSize.width *= 2;
     auto canvasBounds = bounds();
     gfx::Rect containerFrame { (canvasBounds.size.width - containerSize.width) / 2,
@@ -180,8 +182,7 @@ void LMEditorView::setupCanvasLayers(gfx::Rect rect)
     _innerBorderWidth = 0;
     imgInnerBorderLayer->layer().setBorderWidth(0);
 
-    if (auto& setupMemeViews = LMDocumentRegistry::shared().stageHooks.setupMemeViews)
-        setupMemeViews(*this);
+    meme().setupMemeViews();
 }
 
 void LMEditorView::setMainEditingActive(bool active, bool openTool)
@@ -283,9 +284,10 @@ bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
     }
     if (&recognizer == mImgPinchGesture.get() || &recognizer == mImgRotationGesture.get())
         return activeObjectView && takesTwoFingerGestures(*activeObjectView);
-    if (recognizer.view() != mDesignImgView.get())
+    const auto& design = designBackground();
+    if (recognizer.view() != design.designImgView().get())
         return true;
-    if (&recognizer == mDesignImgViewTapGesture.get())
+    if (&recognizer == design.designImgViewTapGesture().get())
         return true;
     return isActiveStateMainEditing;
 }

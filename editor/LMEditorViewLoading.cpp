@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
 #include "projects/store/LMProjectManager.h"
@@ -50,17 +51,6 @@ shell::LM_MODE LMEditorView::storedProjectMode(const std::string& projectId)
             return *mode;
     }
     return shell::LM_MODE::_PHOTO;
-}
-
-void LMEditorView::readMemeStyle(const base::Json& document)
-{
-    if (const auto* meme = objectMember(document, "meme")) {
-        if (const auto* type = base::member(*meme, "type"); type && type->is_string()) {
-            if (auto style = shell::memeStyleFromRawValue(type->get<std::string>()))
-                mMemeStyle = *style;
-        }
-    }
-    applyMemeStyle();
 }
 
 void LMEditorView::readContainer(const std::string& projectId, const base::Json& child)
@@ -118,7 +108,7 @@ bool LMEditorView::loadProjectDocument(const std::string& projectId)
     isEmojiEditMode = base::boolOr(document, "isEmojiMode", false);
     webProjectId = base::stringOr(document, "webId", "");
     webProjectTitle = base::stringOr(document, "title", "");
-    readMemeStyle(document);
+    meme().readMemeStyle(document);
     if (const auto* renderer = objectMember(document, "renderer")) {
         projectEditSize = { shell::AppUtils::cgFloatValue(base::member(*renderer, "width")),
             shell::AppUtils::cgFloatValue(base::member(*renderer, "height")) };
@@ -196,7 +186,7 @@ void LMEditorView::loadTemplateDocument(const std::optional<base::Json>& loaded)
     if (isDigits(templateId))
         webProjectId = templateId;
     webProjectTitle = base::stringOr(document, "title", "");
-    readMemeStyle(document);
+    meme().readMemeStyle(document);
     if (const auto* renderer = objectMember(document, "renderer")) {
         double ratio = shell::AppUtils::cgFloatValue(base::member(*renderer, "devicePixelRatio"));
         if (ratio == 0)

@@ -5,6 +5,7 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMObjectView.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
@@ -215,8 +216,8 @@ void LMEditorView::bringActiveObjectToFront()
 
 void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)
 {
-    if (mDesignBackupManager && &manager == mDesignBackupManager.get()) {
-        applyDesignBackupItem(item);
+    if (const auto& design = designBackground().designBackupManager(); design && &manager == design.get()) {
+        designBackground().applyDesignBackupItem(item);
         return;
     }
     if (&manager != mMainBackupManager.get())
@@ -272,7 +273,7 @@ void LMEditorView::backupBackgroundImage()
 
 void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::optional<std::string>& url)
 {
-    if (mAddBackgroundMode) {
+    if (designBackground().addBackgroundMode()) {
         canvasBackgroundImageUrl = url.value_or("");
         if (auto& setBackground = LMDocumentRegistry::shared().stageHooks.setBackgroundImage)
             setBackground(*this, picked, true);

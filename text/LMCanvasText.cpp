@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 #include "platform/text/Font.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/AppData.h"
@@ -257,11 +258,12 @@ LMEditTextCanvasActions textPanelCanvasActions()
 
 void startMemeText(LMEditorView& canvas)
 {
-    if (canvas.mMemeStyle == shell::MEME_STYLE::_NONE || canvas.mMemeStyle == shell::MEME_STYLE::_FREE) {
-        canvas.mMemeStyle = shell::MEME_STYLE::_STANDARD;
-        canvas.addStandardMemeLabels();
+    auto& captions = canvas.meme();
+    if (captions.memeStyle() == shell::MEME_STYLE::_NONE || captions.memeStyle() == shell::MEME_STYLE::_FREE) {
+        captions.setMemeStyle(shell::MEME_STYLE::_STANDARD);
+        captions.addStandardMemeLabels();
     }
-    canvas.memeTextClicked();
+    captions.memeTextClicked();
 }
 
 } // namespace LMCanvasText

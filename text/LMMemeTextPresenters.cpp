@@ -1,6 +1,7 @@
 #include "text/LMMemeTextPresenters.h"
 
 #include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/ViewController.h"
 #include "text/LMEditMemeTextVC.h"
@@ -25,18 +26,18 @@ Ref<LMEditMemeTextVC> makeMemeTextPanel(LMEditorView& canvas)
     auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
     if (!panel)
         return nullptr;
-    auto [top, bottom] = canvas.currentMemeTextSizes();
+    auto [top, bottom] = canvas.meme().currentMemeTextSizes();
     panel->topTextSize = top;
     panel->bottomTextSize = bottom;
-    panel->isDropShadow = canvas.mIsKeepCalmDropShadow;
-    panel->defaultTopTextSize = canvas.defaultMemeTopTextSize;
-    panel->defaultBottomTextSize = canvas.defaultMemeBottomTextSize;
-    panel->textFont = canvas.currentMemeTextFonts().first;
-    panel->textColor = canvas.currentMemeTextColors().first;
+    panel->isDropShadow = canvas.meme().isKeepCalmDropShadow();
+    panel->defaultTopTextSize = canvas.meme().defaultMemeTopTextSize();
+    panel->defaultBottomTextSize = canvas.meme().defaultMemeBottomTextSize();
+    panel->textFont = canvas.meme().currentMemeTextFonts().first;
+    panel->textColor = canvas.meme().currentMemeTextColors().first;
     return panel;
 }
 
-void installMemeTextPresenters(
+base::HookRegistrations installMemeTextPresenters(
     WeakRef<ui::ViewController> presenter, std::function<void(Ref<ui::ViewController> panel)> showPanel)
 {
     // The panel works on whichever canvas is current when it acts.
@@ -44,63 +45,63 @@ void installMemeTextPresenters(
     actions.memeStyle = []() -> std::optional<shell::MEME_STYLE> {
         if (!currentEditorView)
             return std::nullopt;
-        return currentEditorView->mMemeStyle;
+        return currentEditorView->meme().memeStyle();
     };
     actions.setMemeTextSizes = [](double top, double bottom) {
         if (currentEditorView)
-            currentEditorView->setMemeTextSizes(top, bottom);
+            currentEditorView->meme().setMemeTextSizes(top, bottom);
     };
     actions.setMemeTextColor = [](gfx::Color top, gfx::Color bottom) {
         if (currentEditorView)
-            currentEditorView->setMemeTextColor(top, bottom);
+            currentEditorView->meme().setMemeTextColor(top, bottom);
     };
     actions.setMemeTextFont = [](std::optional<text::Font> top, std::optional<text::Font> bottom) {
         if (currentEditorView)
-            currentEditorView->setMemeTextFont(top, bottom);
+            currentEditorView->meme().setMemeTextFont(top, bottom);
     };
     actions.memeTextClicked = [] {
         if (currentEditorView)
-            currentEditorView->memeTextClicked();
+            currentEditorView->meme().memeTextClicked();
     };
     actions.setKeepCalmDropShadow = [](bool on) {
         if (currentEditorView)
-            currentEditorView->setKeepCalmDropShadow(on);
+            currentEditorView->meme().setKeepCalmDropShadow(on);
     };
+    base::HookRegistrations registrations;
     if (showPanel) {
-        LMEditorView::memeTextPanelPresenter = [showPanel](LMEditorView& canvas) {
+        registrations.add(LMMemeCaptions::memeTextPanelPresenter().install([showPanel](LMEditorView& canvas) {
             if (auto panel = makeMemeTextPanel(canvas))
                 showPanel(panel);
-        };
-    } else {
-        LMEditorView::memeTextPanelPresenter = nullptr;
+        }));
     }
 
-    LMEditorView::memeTextDialogPresenter = [presenter](LMEditorView& canvas) {
+    registrations.add(LMMemeCaptions::memeTextDialogPresenter().install([presenter](LMEditorView& canvas) {
         auto screen = presenter.lock();
         if (!screen)
             return;
         auto dialog = makeDialog();
-        dialog->memeStyle = canvas.mMemeStyle;
-        dialog->strTop = canvas.mTopMemeText;
-        dialog->strBottom = canvas.mBottomMemeText;
+        dialog->memeStyle = canvas.meme().memeStyle();
+        dialog->strTop = canvas.meme().topMemeText();
+        dialog->strBottom = canvas.meme().bottomMemeText();
         auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         dialog->onSubmit = [self](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
-            self->applyEnteredMemeTexts(top, bottom);
+            self->meme().applyEnteredMemeTexts(top, bottom);
         };
         screen->present(dialog, true);
-    };
-    LMEditorView::keepCalmTextDialogPresenter = [presenter](LMEditorView& canvas) {
+    }));
+    registrations.add(LMMemeCaptions::keepCalmTextDialogPresenter().install([presenter](LMEditorView& canvas) {
         auto screen = presenter.lock();
         if (!screen)
             return;
         auto dialog = makeDialog();
         dialog->memeStyle = shell::MEME_STYLE::_KEEP_CALM;
-        if (canvas.lblKeepCalm)
-            dialog->strTop = canvas.lblKeepCalm->text();
+        if (canvas.meme().lblKeepCalm())
+            dialog->strTop = canvas.meme().lblKeepCalm()->text();
         auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         dialog->onSubmit = [self](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
-            self->applyEnteredKeepCalmText(top, bottom);
+            self->meme().applyEnteredKeepCalmText(top, bottom);
         };
         screen->present(dialog, true);
-    };
+    }));
+    return registrations;
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 
 class LMEditMemeTextVC;
@@ -14,8 +15,9 @@ class ViewController;
 // (or the set-up of a meme canvas) asks for the style's texts, a tap on the keep-calm block for the block's
 // text; a submitted dialog opens the panel, which `showPanel` puts on the editing screen's bottom tool
 // navigation. The panel's changes go to the current canvas. The dialogs are presented from the given screen
-// while it lives. Called by the editing screen when it loads. Main thread.
-void installMemeTextPresenters(
+// while it lives. Called by the editing screen when it loads; the presenters stay installed while the
+// returned registrations live. Main thread.
+[[nodiscard]] base::HookRegistrations installMemeTextPresenters(
     WeakRef<ui::ViewController> presenter, std::function<void(Ref<ui::ViewController> panel)> showPanel = {});
 
 // The meme text panel with the canvas's current sizes, defaults, font, colour and drop shadow.

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
@@ -48,7 +49,7 @@ public:
         canvas->mEditMode = shell::LM_MODE::_DESIGN;
         canvas->canvasSize = { 1080, 1080 };
         canvas->setupEditor();
-        canvas->setDesignBackgroundImage(twelveMegapixels(), true);
+        canvas->designBackground().setDesignBackgroundImage(twelveMegapixels(), true);
         loop.advance(1);
         compositor = std::make_unique<ui::Compositor>(loop,
             std::static_pointer_cast<ui::Layer>(window->layer().shared_from_this()), gfx::Size { 390, 844 },
@@ -73,7 +74,7 @@ public:
 // how often the container's shadow was blurred again.
 template<typename Step> void runDesignSteps(benchmark::State& state, DesignScene& scene, Step step)
 {
-    auto& design = *scene.canvas->mDesignImgView;
+    auto& design = *scene.canvas->designBackground().designImgView();
     auto contents = design.layer().contents();
     int filterRuns = 0;
     auto blursBefore = ui::ShadowCache::blurCount.load();
@@ -97,7 +98,7 @@ void BM_DesignBackgroundTurnStep(benchmark::State& state)
     auto rotation = ui::RotationGestureRecognizer::create();
     runDesignSteps(state, scene, [&](double sign) {
         rotation->setRotation(0.2 * sign);
-        scene.canvas->rotationDetectedForDesignView(*rotation);
+        scene.canvas->designBackground().rotationDetectedForDesignView(*rotation);
     });
 }
 BENCHMARK(BM_DesignBackgroundTurnStep)->Unit(benchmark::kMillisecond);
@@ -109,7 +110,7 @@ void BM_DesignBackgroundPanStep(benchmark::State& state)
     auto pan = ui::PanGestureRecognizer::create();
     runDesignSteps(state, scene, [&](double sign) {
         pan->setTranslation({ 20 * sign, 0 }, scene.canvas->imgView.get());
-        scene.canvas->panDetectedForDesignView(*pan);
+        scene.canvas->designBackground().panDetectedForDesignView(*pan);
     });
 }
 BENCHMARK(BM_DesignBackgroundPanStep)->Unit(benchmark::kMillisecond);
@@ -121,7 +122,7 @@ void BM_DesignBackgroundPinchStep(benchmark::State& state)
     auto pinch = ui::PinchGestureRecognizer::create();
     runDesignSteps(state, scene, [&](double sign) {
         pinch->setScale(sign > 0 ? 1.1 : 1 / 1.1);
-        scene.canvas->pinchDetectedForDesignView(*pinch);
+        scene.canvas->designBackground().pinchDetectedForDesignView(*pinch);
     });
 }
 BENCHMARK(BM_DesignBackgroundPinchStep)->Unit(benchmark::kMillisecond);
@@ -138,7 +139,7 @@ void BM_DesignBackgroundTurnStepNoShadow(benchmark::State& state)
     for (auto _ : state) {
         rotation->setRotation(0.2 * sign);
         sign = -sign;
-        scene.canvas->rotationDetectedForDesignView(*rotation);
+        scene.canvas->designBackground().rotationDetectedForDesignView(*rotation);
         scene.compositor->renderFrame();
     }
 }

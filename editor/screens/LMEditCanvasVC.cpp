@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -69,7 +70,7 @@ void LMEditCanvasVC::loadView()
     btnAddBg->addAction(
         [this](ui::Control&) {
             if (auto canvas = mEditorView.lock())
-                canvas->pickBackgroundImage();
+                canvas->designBackground().pickBackgroundImage();
         },
         ui::ControlEvent::TouchUpInside);
     btnDeleteBg = panelButton("btnDeleteBg", "Delete Image", { 10, 60, 110, 44 });
@@ -118,7 +119,7 @@ void LMEditCanvasVC::setupPanel()
             mainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
     }
     auto canvas = mEditorView.lock();
-    updateBackgroundButtons(canvas && canvas->mHasBackgroundImageOnDesignMode);
+    updateBackgroundButtons(canvas && canvas->designBackground().hasBackgroundImageOnDesignMode());
     std::optional<gfx::Color> background;
     if (canvas && canvas->imgView)
         background = canvas->imgView->backgroundColor();
@@ -138,7 +139,7 @@ void LMEditCanvasVC::viewWillAppear(bool animated)
     controls::LMToolBaseVC::viewWillAppear(animated);
     shell::logScreenView("LMEditCanvasVC");
     auto canvas = mEditorView.lock();
-    updateBackgroundButtons(canvas && canvas->mHasBackgroundImageOnDesignMode);
+    updateBackgroundButtons(canvas && canvas->designBackground().hasBackgroundImageOnDesignMode());
     if (auto main = mainVC.lock()) {
         main->updateObjectEditButtons();
         main->mActiveBackupManager = nullptr;
@@ -213,7 +214,8 @@ void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
     auto canvas = mEditorView.lock();
     if (!canvas || size.width <= 0 || size.height <= 0)
         return;
-    if (canvas->changeDesignCanvas(shell::AppData::customCanvasSize(true, size.width, size.height), size))
+    if (canvas->designBackground().changeDesignCanvas(
+            shell::AppData::customCanvasSize(true, size.width, size.height), size))
         canvas->mHasEdits = true;
 }
 

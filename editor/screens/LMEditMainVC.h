@@ -257,8 +257,9 @@ private:
     void updateUndoRedoMenu(const base::Notification&);
 
     std::optional<base::ObserverId> m_backupObserver;
-    // The text panels' handlers into this screen (canvas edited, panel appearing), installed with its text tools.
-    base::HookRegistrations m_textPanelHooks;
+    // The text tools' handlers and presenters into this screen (canvas edited, panel appearing, the meme
+    // captions' dialogs and panel), installed with its text tools.
+    base::HookRegistrations m_textToolHooks;
     // The canvas this screen made, to tell it from one another screen published since.
     const LMEditorView* m_ownCanvas { nullptr };
 };

@@ -1,3 +1,4 @@
+#include "editor/LMDesignBackground.h"
 #include "editor/screens/LMEditMainVC.h"
 
 #include <cmath>
@@ -208,8 +209,9 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         // Without the panel the header still undoes the design background's gestures while it is selected;
         // anything else stays with the canvas's own records.
         if (auto canvas = mEditorView.lock()) {
-            bool background = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas->mDesignBackupManager;
-            mActiveBackupManager = background ? canvas->mDesignBackupManager : canvas->mMainBackupManager;
+            const auto& design = canvas->designBackground().designBackupManager();
+            bool background = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && design;
+            mActiveBackupManager = background ? design : canvas->mMainBackupManager;
             refreshUndoRedoMenu();
         }
         return;

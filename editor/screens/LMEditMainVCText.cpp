@@ -2,6 +2,7 @@
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "text/LMCanvasText.h"
@@ -70,7 +71,7 @@ void LMEditMainVC::installTextTools()
     add.selectKeepCalm = [weak] {
         auto screen = lockScreen(weak);
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
-            canvas->selectKeepCalm();
+            canvas->meme().selectKeepCalm();
     };
     add.addTextTemplate = [weak](const base::Json& document) {
         auto screen = lockScreen(weak);
@@ -105,13 +106,13 @@ void LMEditMainVC::installTextTools()
         LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
     };
 
-    m_textPanelHooks.clear();
-    m_textPanelHooks.add(text_panels::installCanvasEditedHandler([weak] {
+    m_textToolHooks.clear();
+    m_textToolHooks.add(text_panels::installCanvasEditedHandler([weak] {
         auto screen = lockScreen(weak);
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
             canvas->mHasEdits = true;
     }));
-    m_textPanelHooks.add(
+    m_textToolHooks.add(
         text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
             auto screen = lockScreen(weak);
             if (!screen || !screen->navBottomTool || panel.navigationController() != screen->navBottomTool.get())
@@ -124,27 +125,24 @@ void LMEditMainVC::installTextTools()
             screen->refreshUndoRedoMenu();
         }));
 
-    installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
+    m_textToolHooks.add(installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
         auto screen = lockScreen(weak);
         if (!screen || !screen->navBottomTool)
             return;
         screen->popBottomToolsToRoot();
         screen->navBottomTool->pushViewController(panel, false);
-    });
+    }));
 }
 
 void LMEditMainVC::removeTextTools()
 {
-    // Only this screen's own handlers go; one another screen installed since stays in force.
-    m_textPanelHooks.clear();
+    // Only this screen's own handlers go; ones another screen installed since stay in force.
+    m_textToolHooks.clear();
     if (textToolsOwner != this)
         return;
     textToolsOwner = nullptr;
     addTextCanvasActions() = {};
     LMEditTextBubblesVC::canvasHook() = {};
-    LMEditorView::memeTextDialogPresenter = nullptr;
-    LMEditorView::keepCalmTextDialogPresenter = nullptr;
-    LMEditorView::memeTextPanelPresenter = nullptr;
 }
 
 void LMEditMainVC::openAddTextMenu()

@@ -1,6 +1,7 @@
 #include "editor/screens/LMEditSubMenuMainVC.h"
 
 #include "controls/LMToolBaseVC.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/base/Log.h"
@@ -152,9 +153,10 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
     }
     if (main) {
         // A selected design background keeps its own undo stack in the header (its edit panel would own it).
-        bool background = canvas && canvas->isActiveStateMainEditing && canvas->mDesignBackupManager;
-        main->mActiveBackupManager
-            = background ? canvas->mDesignBackupManager : (canvas ? canvas->mMainBackupManager : nullptr);
+        bool background
+            = canvas && canvas->isActiveStateMainEditing && canvas->designBackground().designBackupManager();
+        main->mActiveBackupManager = background ? canvas->designBackground().designBackupManager()
+                                                : (canvas ? canvas->mMainBackupManager : nullptr);
         main->refreshUndoRedoMenu();
         main->resetEditorPosition(true);
     }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
@@ -143,7 +145,7 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
     }
     // With a photo nothing changes.
     auto photo = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, true);
-    photo->setDesignBackgroundImage(photo->image, false);
+    photo->designBackground().setDesignBackgroundImage(photo->image, false);
     photo->imgView->setBackgroundColor(gfx::Color::white());
     auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
     object->fillColor = gfx::Color::white();
@@ -272,23 +274,22 @@ TEST_F(LMCanvasTextTest, MemeTextGivesAStyleLessCanvasTheStandardCaptions)
     struct Host final : LMEditorHost { };
     auto host = std::make_shared<Host>();
     int dialogs = 0;
-    LMEditorView::memeTextDialogPresenter = [&](LMEditorView&) { ++dialogs; };
+    auto dialogPresenter = LMMemeCaptions::memeTextDialogPresenter().install([&](LMEditorView&) { ++dialogs; });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(shell::rawValue(c.style)));
         shell::AppData::shared().tempMemeStyle = c.style;
         auto board = canvas(c.mode);
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
-        board->mMemeStyle = c.style;
+        board->meme().setMemeStyle(c.style);
         board->mEditMainVC = host;
         dialogs = 0;
         LMCanvasText::startMemeText(*board);
-        EXPECT_EQ(board->mMemeStyle, c.expected);
+        EXPECT_EQ(board->meme().memeStyle(), c.expected);
         EXPECT_EQ(dialogs, 1);
         if (c.expected == shell::MEME_STYLE::_STANDARD) {
-            EXPECT_TRUE(board->lblTopMeme && board->lblBottomMeme);
+            EXPECT_TRUE(board->meme().lblTopMeme() && board->meme().lblBottomMeme());
         }
     }
-    LMEditorView::memeTextDialogPresenter = nullptr;
 }
 
 } // namespace
@@ -308,37 +309,34 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     board->mEditMainVC = host;
     m_window->setRootViewController(screen);
     m_window->makeKeyAndVisible();
-    installMemeTextPresenters(screen);
-    board->mTopMemeText = "before";
+    auto presenters = installMemeTextPresenters(screen);
+    board->meme().setTopMemeText("before");
 
-    board->memeTextClicked();
+    board->meme().memeTextClicked();
     m_loop.advance(1);
     auto* dialog = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->memeStyle, shell::MEME_STYLE::_BLACK_BORDER);
     EXPECT_EQ(dialog->strTop, "before");
     dialog->onSubmit("New top", std::nullopt);
-    EXPECT_EQ(board->mTopMemeText, "New top");
-    EXPECT_EQ(board->mBottomMemeText, "");
-    EXPECT_EQ(board->lblMemeBlackModeTop->text(), "New top");
+    EXPECT_EQ(board->meme().topMemeText(), "New top");
+    EXPECT_EQ(board->meme().bottomMemeText(), "");
+    EXPECT_EQ(board->meme().lblMemeBlackModeTop()->text(), "New top");
     screen->dismiss(false);
     m_loop.advance(1);
 
     auto photo = canvas(shell::LM_MODE::_PHOTO);
     photo->mEditMainVC = host;
     m_window->setRootViewController(screen);
-    photo->selectKeepCalm();
+    photo->meme().selectKeepCalm();
     m_loop.advance(1);
     auto* keepCalm = dynamic_cast<LMEnterMemeTextVC*>(screen->presentedViewController());
     ASSERT_TRUE(keepCalm);
     EXPECT_EQ(keepCalm->memeStyle, shell::MEME_STYLE::_KEEP_CALM);
     keepCalm->onSubmit("Carry on", "ignored");
-    EXPECT_FALSE(photo->keepCalmView->isHidden());
-    EXPECT_EQ(photo->lblKeepCalm->text(), "Carry on");
+    EXPECT_FALSE(photo->meme().keepCalmView()->isHidden());
+    EXPECT_EQ(photo->meme().lblKeepCalm()->text(), "Carry on");
     EXPECT_TRUE(photo->mHasEdits);
-
-    LMEditorView::memeTextDialogPresenter = nullptr;
-    LMEditorView::keepCalmTextDialogPresenter = nullptr;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMMemeCaptions.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -239,18 +241,18 @@ protected:
         if (c.mode == shell::LM_MODE::_DESIGN) {
             // A turned, scaled and mirrored background photo with a web source.
             canvas->canvasBackgroundImageUrl = "https://cdn.orvane.com/bg/golden.png";
-            canvas->setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
-            auto& design = *canvas->mDesignImgView;
+            canvas->designBackground().setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
+            auto& design = *canvas->designBackground().designImgView();
             design.setTransform(design.transform().scaled(0.8, 0.8).rotated(0.3).scaled(-1, 1));
             canvas->mIsFlipHorizontalCanvasBackground = true;
             design.setCenter({ design.center().x + 20, design.center().y - 10 });
             design.setAlpha(0.9);
             canvas->canvasBackgroundObjectId = "GOLDEN-BACKGROUND";
             // Standard captions and a turned keep-calm block over the design.
-            canvas->mTopMemeText = "Golden caption";
-            canvas->refreshMemeTexts();
-            canvas->applyEnteredKeepCalmText("Carry on", std::nullopt);
-            canvas->keepCalmView->setTransform(gfx::AffineTransform {}.scaled(0.8, 0.8).rotated(0.2));
+            canvas->meme().setTopMemeText("Golden caption");
+            canvas->meme().refreshMemeTexts();
+            canvas->meme().applyEnteredKeepCalmText("Carry on", std::nullopt);
+            canvas->meme().keepCalmView()->setTransform(gfx::AffineTransform {}.scaled(0.8, 0.8).rotated(0.2));
         }
         canvas->webProjectTitle = std::string("Golden ") + c.folder;
         canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";

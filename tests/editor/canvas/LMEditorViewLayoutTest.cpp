@@ -1,5 +1,6 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMMemeCaptions.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -17,7 +18,7 @@ TEST_F(LMEditorViewLayoutTest, FreshCanvasStartsInDesignModeWithStandardMemeStyl
 {
     auto canvas = makeCanvas();
     EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-    EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
+    EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_STANDARD);
     EXPECT_TRUE(canvas->arrayObjects.empty());
     EXPECT_FALSE(canvas->photoImageView);
     EXPECT_EQ(canvas->projectImportScale, 1.0);
@@ -51,7 +52,7 @@ TEST_F(LMEditorViewLayoutTest, FitSizesFollowTheAspectRatioInBothOrientations)
         auto canvas = makeCanvas();
         canvas->maxEditorSize = c.area;
         canvas->mEditMode = c.mode;
-        canvas->mMemeStyle = c.style;
+        canvas->meme().setMemeStyle(c.style);
         canvas->computeFitSizes(c.w, c.h);
         EXPECT_NEAR(canvas->portraitSize.width, c.portrait.width, 1e-9);
         EXPECT_NEAR(canvas->portraitSize.height, c.portrait.height, 1e-9);
@@ -213,7 +214,7 @@ TEST_F(LMEditorViewLayoutTest, SetUpResetsFrameMemeStyleAndEditsAndSetsUpAPhotoC
     canvas->image = makeImage(800, 600);
     canvas->mHasEdits = true;
     canvas->setupEditor();
-    EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
+    EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_STANDARD);
     EXPECT_EQ(shell::AppData::shared().tempMemeStyle, shell::MEME_STYLE::_NONE) << "reset in every mode";
     EXPECT_FALSE(canvas->mHasEdits);
     ASSERT_TRUE(canvas->photoImageView);
@@ -229,7 +230,7 @@ TEST_F(LMEditorViewLayoutTest, MemeCanvasTakesThePickedStyle)
     auto canvas = makeCanvas();
     canvas->mEditMode = shell::LM_MODE::_MEME;
     canvas->setupEditor();
-    EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_FREE);
+    EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_FREE);
     EXPECT_EQ(shell::AppData::shared().tempMemeStyle, shell::MEME_STYLE::_NONE);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMMemeCaptions.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/base/FileSystem.h"
@@ -211,6 +212,8 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     auto containerFrame = canvas->viewMainImageContainer->frame();
     auto paintFrame = canvas->imgPaintBoard ? canvas->imgPaintBoard->frame() : gfx::Rect {};
     auto borderFrame = canvas->imgBorderLayer->frame();
+    auto captions = canvas->meme().exportGeometry();
+    ASSERT_TRUE(captions.topMemeFont && captions.keepCalmFont) << "a design has hidden captions and block";
 
     auto image = exportStill(*canvas);
     ASSERT_TRUE(image);
@@ -247,6 +250,13 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     EXPECT_EQ(canvas->outerBorderWidth(), 4);
     EXPECT_EQ(canvas->innerBorderWidth(), 2);
     EXPECT_EQ(canvas->borderCornerRadius(), 10);
+    // The captions and the keep-calm block are back at their sizes (their frames up to rounding).
+    auto captionsAfter = canvas->meme().exportGeometry();
+    EXPECT_EQ(captionsAfter.topMemeHeight, captions.topMemeHeight);
+    EXPECT_EQ(captionsAfter.topMemeFont, captions.topMemeFont);
+    EXPECT_EQ(captionsAfter.keepCalmFont, captions.keepCalmFont);
+    EXPECT_EQ(captionsAfter.keepCalmBounds, captions.keepCalmBounds);
+    EXPECT_NEAR(captionsAfter.keepCalmLabelFrame.maxY(), captions.keepCalmLabelFrame.maxY(), 1e-9);
     EXPECT_EQ(m_host->exportCoverCount, m_host->exportCoverRemovals);
     expectGolden(*image, "still-enlarged-objects.png");
 

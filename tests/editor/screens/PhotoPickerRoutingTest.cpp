@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
@@ -88,13 +89,13 @@ namespace {
         canvas->showPhotoPicker(false);
         pick(png);
         ASSERT_EQ(canvas->arrayObjects.size(), objects + 1) << "a new image object";
-        EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
+        EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
         EXPECT_TRUE(canvas->mHasEdits);
 
-        canvas->pickBackgroundImage();
+        canvas->designBackground().pickBackgroundImage();
         pick(png);
         EXPECT_EQ(canvas->arrayObjects.size(), objects + 1) << "no further object";
-        EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
+        EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
         ASSERT_TRUE(canvas->image);
         EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
 
@@ -117,7 +118,7 @@ namespace {
         host->tap(host->centerOf(*panel->btnAddBg));
         settle();
         pick(png);
-        EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
+        EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
         ASSERT_TRUE(canvas->image);
         EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
         EXPECT_TRUE(panel->btnAddBg->isHidden());
@@ -157,7 +158,7 @@ namespace {
         pick(gif);
         EXPECT_TRUE(slot->isGIFMode);
         EXPECT_EQ(canvas->arrayObjects.size(), objects);
-        EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
+        EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
     }
 
     TEST_F(PhotoPickerRoutingTest, ACollageWithAnEmptyCellIsNotShared)

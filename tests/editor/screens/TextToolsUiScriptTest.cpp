@@ -4,6 +4,7 @@
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 #include "platform/base/Bundle.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/text/FontRegistry.h"
@@ -407,16 +408,16 @@ screenshot 62-meme-panel
 )",
             "meme");
         // Standard captions are typed in capitals.
-        EXPECT_EQ(canvas->mTopMemeText, "WHEN THE BUILD");
-        EXPECT_EQ(canvas->mBottomMemeText, "PASSES");
+        EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
+        EXPECT_EQ(canvas->meme().bottomMemeText(), "PASSES");
         auto* panel = dynamic_cast<LMEditMemeTextVC*>(screen->navBottomTool->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->memeStyle, shell::MEME_STYLE::_STANDARD);
-        double top = canvas->currentMemeTextSizes().first;
+        double top = canvas->meme().currentMemeTextSizes().first;
         EXPECT_EQ(panel->topTextSize, top);
         run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n",
             "size");
-        EXPECT_LT(canvas->currentMemeTextSizes().first, top);
+        EXPECT_LT(canvas->meme().currentMemeTextSizes().first, top);
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
         EXPECT_TRUE(canvas->mHasEdits);
 
@@ -439,7 +440,7 @@ wait 0.4
 )",
             "meme-menu");
 
-        auto sizes = canvas->currentMemeTextSizes();
+        auto sizes = canvas->meme().currentMemeTextSizes();
         run("tap #btnBack\nwait 0.6\n", "meme-back");
         ASSERT_TRUE(canvas->localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
@@ -448,10 +449,10 @@ wait 0.4
         run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
         auto board = reopened->mEditorView.lock();
         ASSERT_TRUE(board);
-        EXPECT_EQ(board->mMemeStyle, shell::MEME_STYLE::_STANDARD);
-        EXPECT_EQ(board->mTopMemeText, "WHEN THE BUILD");
-        EXPECT_EQ(board->mBottomMemeText, "PASSES");
-        EXPECT_NEAR(board->currentMemeTextSizes().first, sizes.first, 1e-6);
+        EXPECT_EQ(board->meme().memeStyle(), shell::MEME_STYLE::_STANDARD);
+        EXPECT_EQ(board->meme().topMemeText(), "WHEN THE BUILD");
+        EXPECT_EQ(board->meme().bottomMemeText(), "PASSES");
+        EXPECT_NEAR(board->meme().currentMemeTextSizes().first, sizes.first, 1e-6);
     }
 
     TEST_P(TextToolsUiScriptTest, KeepCalmBlockFromTheMenuEditedAndReopened)
@@ -471,9 +472,9 @@ wait 0.4
 screenshot 72-keep-calm-block
 )",
             "keep-calm");
-        ASSERT_TRUE(canvas->keepCalmView && canvas->lblKeepCalm);
-        EXPECT_FALSE(canvas->keepCalmView->isHidden());
-        EXPECT_EQ(canvas->lblKeepCalm->text(), "CARRY ON");
+        ASSERT_TRUE(canvas->meme().keepCalmView() && canvas->meme().lblKeepCalm());
+        EXPECT_FALSE(canvas->meme().keepCalmView()->isHidden());
+        EXPECT_EQ(canvas->meme().lblKeepCalm()->text(), "CARRY ON");
         EXPECT_TRUE(canvas->mHasEdits);
 
         // A tap on the block asks for its text again.
@@ -481,7 +482,7 @@ screenshot 72-keep-calm-block
             "0.4\n"
             "screenshot 73-keep-calm-edited\n",
             "keep-calm-edit");
-        EXPECT_EQ(canvas->lblKeepCalm->text(), "WRITE TESTS");
+        EXPECT_EQ(canvas->meme().lblKeepCalm()->text(), "WRITE TESTS");
 
         run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
         ASSERT_TRUE(canvas->localProjectId);
@@ -490,9 +491,9 @@ screenshot 72-keep-calm-block
         push(reopened);
         run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
         auto board = reopened->mEditorView.lock();
-        ASSERT_TRUE(board && board->keepCalmView && board->lblKeepCalm);
-        EXPECT_FALSE(board->keepCalmView->isHidden());
-        EXPECT_EQ(board->lblKeepCalm->text(), "WRITE TESTS");
+        ASSERT_TRUE(board && board->meme().keepCalmView() && board->meme().lblKeepCalm());
+        EXPECT_FALSE(board->meme().keepCalmView()->isHidden());
+        EXPECT_EQ(board->meme().lblKeepCalm()->text(), "WRITE TESTS");
     }
 
     INSTANTIATE_TEST_SUITE_P(Devices, TextToolsUiScriptTest, ::testing::Values("iphone", "ipad"));

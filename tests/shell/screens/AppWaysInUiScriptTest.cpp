@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/EditorScreens.h"
@@ -309,8 +310,9 @@ screenshot 12-photo-design
     ASSERT_TRUE(canvas->image);
     auto container = canvas->viewMainImageContainer;
     auto middle = at(host->centerOf(*container));
-    auto frameOf = [&] { return std::pair { canvas->mDesignImgView->center(), canvas->mDesignImgView->transform() }; };
-    ASSERT_TRUE(canvas->mDesignImgView);
+    const auto& designView = canvas->designBackground().designImgView();
+    auto frameOf = [&] { return std::pair { designView->center(), designView->transform() }; };
+    ASSERT_TRUE(designView);
     auto before = frameOf();
     run("tap " + middle + "\nwait 0.5\npinch " + middle + " 1.5\nwait 0.3\ndrag " + middle + R"( by 40 25
 wait 0.3

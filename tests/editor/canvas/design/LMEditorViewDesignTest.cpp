@@ -3,6 +3,7 @@
 
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMImageObjectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
@@ -84,8 +85,8 @@ protected:
 TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanvasPanel)
 {
     auto canvas = designCanvas();
-    ASSERT_TRUE(canvas->mDesignImgView);
-    ASSERT_TRUE(canvas->mDesignBackupManager);
+    ASSERT_TRUE(canvas->designBackground().designImgView());
+    ASSERT_TRUE(canvas->designBackground().designBackupManager());
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
     EXPECT_FALSE(canvas->enableTransparentBackground);
     EXPECT_FALSE(canvas->igvTransparentBackground->isHidden());
@@ -94,13 +95,14 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
     EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::CanvasSettings);
 
     // The document's "Graphics" record sets the canvas up again: still one design view and one manager.
-    auto* manager = canvas->mDesignBackupManager.get();
-    canvas->loadDesignItem(base::Json { { "designItem", { { "item", { { "Width", 200 }, { "Height", 100 } } } } } });
+    auto* manager = canvas->designBackground().designBackupManager().get();
+    canvas->designBackground().loadDesignItem(
+        base::Json { { "designItem", { { "item", { { "Width", 200 }, { "Height", 100 } } } } } });
     size_t designViews = 0;
     for (const auto& view : canvas->imgView->subviews())
         designViews += dynamic_cast<LMGpuScreenView*>(view.get()) ? 1 : 0;
     EXPECT_EQ(designViews, 1u);
-    EXPECT_EQ(canvas->mDesignBackupManager.get(), manager);
+    EXPECT_EQ(canvas->designBackground().designBackupManager().get(), manager);
     EXPECT_EQ(canvas->canvasSize, (gfx::Size { 200, 100 }));
 
     auto emoji = makeCanvas({ 300, 300 });
@@ -128,8 +130,8 @@ TEST_F(LMEditorViewDesignTest, PhotoFillsTheCanvasKeepingItsAspect)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         canvas->image = makeImage(c.width / 10, c.height / 10);
-        canvas->fitDesignImageView();
-        auto frame = canvas->mDesignImgView->frame();
+        canvas->designBackground().fitDesignImageView();
+        auto frame = canvas->designBackground().designImgView()->frame();
         EXPECT_NEAR(frame.origin.x, c.expected.origin.x * side, 1e-6);
         EXPECT_NEAR(frame.origin.y, c.expected.origin.y * side, 1e-6);
         EXPECT_NEAR(frame.width(), c.expected.width() * side, 1e-6);
@@ -142,17 +144,17 @@ TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
     auto canvas = designCanvas();
     PostedNames posted({ "LM_addCanvasBackgroundImageNotification" });
     canvas->canvasBackgroundImageUrl = "https://example.test/a.png";
-    canvas->setDesignBackgroundImage(makeImage(200, 100), true);
-    EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
+    canvas->designBackground().setDesignBackgroundImage(makeImage(200, 100), true);
+    EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
     EXPECT_TRUE(canvas->enableTransparentBackground);
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
     EXPECT_TRUE(canvas->isActiveStateMainEditing) << "a picked photo selects the background";
     EXPECT_EQ(posted.count("LM_addCanvasBackgroundImageNotification"), 1u);
 
     // The canvas was clear under the photo: removing it gives white; undo brings the photo and its address back.
-    canvas->removeBackgroundImage(true);
+    canvas->designBackground().removeBackgroundImage(true);
     EXPECT_FALSE(canvas->image);
-    EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
+    EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
     EXPECT_EQ(canvas->canvasBackgroundImageUrl, "");
     canvas->mMainBackupManager->undo();
@@ -164,7 +166,7 @@ TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
     // A colour chosen without any photo stays.
     auto red = gfx::Color { 1, 0, 0, 1 };
     canvas->imgView->setBackgroundColor(red);
-    canvas->removeBackgroundImage(false);
+    canvas->designBackground().removeBackgroundImage(false);
     EXPECT_EQ(canvas->imgView->backgroundColor(), red);
 }
 
@@ -177,18 +179,18 @@ TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground
     canvas->arrayObjects.push_back(object);
     object->isSelected = true;
     m_host->panels.clear();
-    canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
+    canvas->designBackground().tapDetectedForDesignView(*canvas->designBackground().designImgViewTapGesture());
     EXPECT_FALSE(object->isSelected);
     EXPECT_TRUE(m_host->panels.empty());
     EXPECT_EQ(m_vibrations, 0);
 
-    canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
+    canvas->designBackground().tapDetectedForDesignView(*canvas->designBackground().designImgViewTapGesture());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::CanvasSettings);
     EXPECT_EQ(m_vibrations, 1);
 
-    canvas->setDesignBackgroundImage(makeImage(100, 100), false);
-    canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
+    canvas->designBackground().setDesignBackgroundImage(makeImage(100, 100), false);
+    canvas->designBackground().tapDetectedForDesignView(*canvas->designBackground().designImgViewTapGesture());
     EXPECT_TRUE(canvas->isActiveStateMainEditing);
     EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_DESIGN_BG);
     EXPECT_EQ(m_vibrations, 2);
@@ -216,20 +218,20 @@ TEST_F(LMEditorViewDesignTest, PanIsLimitedToTheCanvas)
         auto canvas = designCanvas(300, makeImage(120, 100));
         double side = canvas->imgView->bounds().width();
         ASSERT_NEAR(side, 300, 1e-9);
-        auto& design = *canvas->mDesignImgView;
+        auto& design = *canvas->designBackground().designImgView();
         design.setTransform(design.transform().scaled(c.scale, c.scale).rotated(c.turn));
         design.setCenter({ side / 2, side / 2 });
-        int undoBefore = static_cast<int>(canvas->mDesignBackupManager->pathArray.size());
+        int undoBefore = static_cast<int>(canvas->designBackground().designBackupManager()->pathArray.size());
 
         // Not selected yet: nothing moves.
         canvas->deselectAll();
         drag(*canvas, { side / 2, side / 2 }, { c.dx, 0 });
         EXPECT_NEAR(design.center().x, side / 2, 1e-9);
 
-        canvas->activateDesignBackground();
+        canvas->designBackground().activateDesignBackground();
         drag(*canvas, { side / 2, side / 2 }, { c.dx, 0 });
         EXPECT_NEAR(design.frame().origin.x, c.expectedX * side, 0.5);
-        EXPECT_EQ(static_cast<int>(canvas->mDesignBackupManager->pathArray.size()), undoBefore + 1);
+        EXPECT_EQ(static_cast<int>(canvas->designBackground().designBackupManager()->pathArray.size()), undoBefore + 1);
         EXPECT_TRUE(canvas->mHasEdits);
     }
 }
@@ -237,8 +239,8 @@ TEST_F(LMEditorViewDesignTest, PanIsLimitedToTheCanvas)
 TEST_F(LMEditorViewDesignTest, PinchEndsInOneFrameRecordThatUndoRestores)
 {
     auto canvas = designCanvas(300, makeImage(100, 100));
-    canvas->activateDesignBackground();
-    auto& design = *canvas->mDesignImgView;
+    canvas->designBackground().activateDesignBackground();
+    auto& design = *canvas->designBackground().designImgView();
     auto before = design.transform();
     auto centre = inWindow(*canvas, { 150, 150 });
     auto finger = [&](double distance, double sign) { return centre + gfx::Point(sign * distance / 2, 0); };
@@ -249,11 +251,11 @@ TEST_F(LMEditorViewDesignTest, PinchEndsInOneFrameRecordThatUndoRestores)
     }
     send(*canvas, { { 1, ui::TouchPhase::Ended, finger(180, -1) }, { 2, ui::TouchPhase::Ended, finger(180, 1) } });
     EXPECT_NEAR(design.transform().a, 3, 0.05);
-    ASSERT_EQ(canvas->mDesignBackupManager->pathArray.size(), 1u);
-    canvas->mDesignBackupManager->undo();
+    ASSERT_EQ(canvas->designBackground().designBackupManager()->pathArray.size(), 1u);
+    canvas->designBackground().designBackupManager()->undo();
     EXPECT_NEAR(design.transform().a, before.a, 1e-9);
     EXPECT_NEAR(design.center().x, 150, 1e-9);
-    canvas->mDesignBackupManager->redo();
+    canvas->designBackground().designBackupManager()->redo();
     EXPECT_NEAR(design.transform().a, 3, 0.05);
 }
 
@@ -265,8 +267,8 @@ TEST_F(LMEditorViewDesignTest, RotationHoldsAtMultiplesOfFortyFiveDegrees)
         SCOPED_TRACE(mirrored ? "mirrored" : "plain");
         m_vibrations = 0;
         auto canvas = designCanvas(300, makeImage(100, 100));
-        canvas->activateDesignBackground();
-        auto& design = *canvas->mDesignImgView;
+        canvas->designBackground().activateDesignBackground();
+        auto& design = *canvas->designBackground().designImgView();
         design.setTransform(gfx::AffineTransform {}.rotated(radians(42.1)));
         if (mirrored) {
             // A vertical mirror keeps atan2(b, a), so the hold is at the same angles.
@@ -279,13 +281,13 @@ TEST_F(LMEditorViewDesignTest, RotationHoldsAtMultiplesOfFortyFiveDegrees)
         for (int event = 0; event < 5; ++event) {
             gathered += radians(0.5);
             rotation->setRotation(mirrored ? -gathered : gathered);
-            canvas->rotationDetectedForDesignView(*rotation);
+            canvas->designBackground().rotationDetectedForDesignView(*rotation);
             shown.push_back(std::round(degrees(angleOf(design)) * 100) / 100);
             // After leaving the hold the recogniser starts again from zero.
             gathered = rotation->rotation() == 0 ? 0 : gathered;
         }
         EXPECT_EQ(shown, (std::vector<double> { 45, 45, 45, 45, 47.5 }));
-        EXPECT_FALSE(canvas->isSnappedRotation);
+        EXPECT_FALSE(canvas->designBackground().isSnappedRotation());
         EXPECT_EQ(m_vibrations, 1);
         EXPECT_NEAR(std::abs(design.transform().determinant()), 1, 1e-9);
     }
@@ -303,14 +305,14 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
     };
     for (const auto& c : cases) {
         auto canvas = designCanvas(300);
-        canvas->rescaleObjects(300, 300, 300, 300);
+        canvas->designBackground().rescaleObjects(300, 300, 300, 300);
         auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
         object->delegate = canvas;
         canvas->imgView->addSubview(object);
         canvas->arrayObjects.push_back(object);
         object->setCenter({ 150, 150 });
         double inset = object->hasContentInset ? 2 * object->globalInset : 0;
-        canvas->rescaleObjects(300, 300, c.to.width, c.to.height);
+        canvas->designBackground().rescaleObjects(300, 300, c.to.width, c.to.height);
         EXPECT_NEAR(object->bounds().width(), (100 - inset) * c.factor + inset, 1e-9);
         EXPECT_NEAR(object->center().x, c.centre.x, 1e-9);
         EXPECT_NEAR(object->center().y, c.centre.y, 1e-9);
@@ -320,7 +322,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
     auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
     canvas->arrayObjects.push_back(object);
     object->setCenter({ 150, 150 });
-    canvas->rescaleObjects(300, 300, 600, 300);
+    canvas->designBackground().rescaleObjects(300, 300, 600, 300);
     EXPECT_NEAR(object->center().x, 300, 1e-9);
 }
 
@@ -330,10 +332,11 @@ TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
     auto before = canvas->canvasSize;
     for (gfx::Size size : { gfx::Size { 0, 100 }, gfx::Size { 100, 0 }, gfx::Size { -5, 100 },
              gfx::Size { std::nan(""), 100 }, gfx::Size { 100000, 100 }, gfx::Size { 8000, 8000 } }) {
-        EXPECT_FALSE(canvas->changeDesignCanvas(std::nullopt, size)) << size.width << " x " << size.height;
+        EXPECT_FALSE(canvas->designBackground().changeDesignCanvas(std::nullopt, size))
+            << size.width << " x " << size.height;
         EXPECT_EQ(canvas->canvasSize, before);
     }
-    EXPECT_TRUE(canvas->changeDesignCanvas(std::nullopt, { 8192, 4096 }));
+    EXPECT_TRUE(canvas->designBackground().changeDesignCanvas(std::nullopt, { 8192, 4096 }));
     EXPECT_EQ(canvas->canvasSize, (gfx::Size { 8192, 4096 }));
     auto photo = canvas->imgView->bounds();
     EXPECT_NEAR(photo.width() / photo.height(), 2, 1e-6);
@@ -344,8 +347,8 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
 {
     auto canvas = designCanvas(300, makeImage(100, 100));
     auto& chain = *canvas->mPhotoEffectChain;
-    auto& manager = *canvas->mDesignBackupManager;
-    auto& design = *canvas->mDesignImgView;
+    auto& manager = *canvas->designBackground().designBackupManager();
+    auto& design = *canvas->designBackground().designImgView();
     base::Json effect { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } };
 
     // An effect applied with recording: undo removes it, redo brings it back at its strength.
@@ -358,7 +361,7 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
     EXPECT_NEAR(chain.mEffectStrength, 0.6, 1e-9);
 
     chain.mEffectStrength = 0.3;
-    canvas->backupEffectStrength(0.6);
+    canvas->designBackground().backupEffectStrength(0.6);
     manager.undo();
     EXPECT_NEAR(chain.mEffectStrength, 0.6, 1e-9);
     manager.redo();
@@ -377,7 +380,7 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
     item(LM_ADJUST_TYPE::_CONTRAST).selected = true;
     item(LM_ADJUST_TYPE::_CONTRAST).value = 1.5;
     item(LM_ADJUST_TYPE::_SHARPEN).value = 2;
-    canvas->backupAdjustList(item(LM_ADJUST_TYPE::_SHARPEN));
+    canvas->designBackground().backupAdjustList(item(LM_ADJUST_TYPE::_SHARPEN));
     item(LM_ADJUST_TYPE::_SHARPEN).selected = true;
     manager.undo();
     EXPECT_FALSE(item(LM_ADJUST_TYPE::_SHARPEN).selected);
@@ -392,7 +395,7 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
     for (bool on : { true, false }) {
         opacity.selected = on;
         opacity.value = 0.4;
-        canvas->backupAdjustValue(opacity, 0.8);
+        canvas->designBackground().backupAdjustValue(opacity, 0.8);
         manager.undo();
         EXPECT_NEAR(opacity.value, 0.8, 1e-6);
         EXPECT_NEAR(design.alpha(), on ? 0.8 : 1.0, 1e-6);
@@ -426,22 +429,22 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
 TEST_F(LMEditorViewDesignTest, FrameRecordsCarryTheMirroring)
 {
     auto canvas = designCanvas(300, makeImage(100, 100));
-    auto& design = *canvas->mDesignImgView;
+    auto& design = *canvas->designBackground().designImgView();
     design.setTransform(gfx::AffineTransform {}.scaled(0.5, 0.5).rotated(0.4).scaled(-1, 1));
     canvas->mIsFlipHorizontalCanvasBackground = true;
     auto mirrored = design.transform();
-    canvas->mDesignBeginFrame = canvas->designFrameInfo();
+    canvas->designBackground().setDesignBeginFrame(canvas->designBackground().designFrameInfo());
     design.setTransform(gfx::AffineTransform {}.rotated(1.0));
     canvas->mIsFlipHorizontalCanvasBackground = false;
-    canvas->backupDesignFrameChange();
-    canvas->mDesignBackupManager->undo();
+    canvas->designBackground().backupDesignFrameChange();
+    canvas->designBackground().designBackupManager()->undo();
     EXPECT_TRUE(canvas->mIsFlipHorizontalCanvasBackground);
     auto restored = design.transform();
     EXPECT_NEAR(restored.a, mirrored.a, 1e-9);
     EXPECT_NEAR(restored.b, mirrored.b, 1e-9);
     EXPECT_NEAR(restored.c, mirrored.c, 1e-9);
     EXPECT_NEAR(restored.d, mirrored.d, 1e-9);
-    canvas->mDesignBackupManager->redo();
+    canvas->designBackground().designBackupManager()->redo();
     EXPECT_FALSE(canvas->mIsFlipHorizontalCanvasBackground);
     EXPECT_NEAR(degrees(angleOf(design)), degrees(1.0), 1e-9);
 }
@@ -459,8 +462,8 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = designCanvas(300);
-        canvas->setDesignBackgroundImage(makeImage(120, 90), true);
-        auto& design = *canvas->mDesignImgView;
+        canvas->designBackground().setDesignBackgroundImage(makeImage(120, 90), true);
+        auto& design = *canvas->designBackground().designImgView();
         auto t = gfx::AffineTransform {}.scaled(0.7, 0.7).rotated(0.35);
         t = t.scaled(c.flipH ? -1 : 1, c.flipV ? -1 : 1);
         design.setTransform(t);
@@ -468,15 +471,15 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         design.setAlpha(0.75);
         canvas->mIsFlipHorizontalCanvasBackground = c.flipH;
         canvas->mIsFlipVerticalCanvasBackground = c.flipV;
-        auto graphics = canvas->designItemDocument(true);
-        auto container = canvas->backgroundContainerDocument("77", true);
+        auto graphics = canvas->designBackground().designItemDocument(true);
+        auto container = canvas->designBackground().backgroundContainerDocument("77", true);
         EXPECT_EQ(graphics["fillColor"], "#00000000");
         EXPECT_EQ(graphics["transparent"], true);
 
         auto reader = designCanvas(300);
         reader->mIsLocalProject = true;
-        reader->loadBackgroundContainer("77", container);
-        auto& read = *reader->mDesignImgView;
+        reader->designBackground().loadBackgroundContainer("77", container);
+        auto& read = *reader->designBackground().designImgView();
         EXPECT_EQ(reader->mIsFlipHorizontalCanvasBackground, c.flipH);
         EXPECT_EQ(reader->mIsFlipVerticalCanvasBackground, c.flipV);
         auto r = read.transform();
@@ -495,14 +498,14 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
     // Twice the edit size: lengths double, the turn does not; a sprite without alpha shows.
     auto canvas = designCanvas(300);
     canvas->projectImportScale = 2;
-    canvas->loadBackgroundContainer("77",
+    canvas->designBackground().loadBackgroundContainer("77",
         base::Json { { "children",
             { { { "DesignBackground", true }, { "width", 50 }, { "height", 40 }, { "x", 30 }, { "y", 20 },
                 { "rotation", 0.5 } } } } });
-    EXPECT_EQ(canvas->mDesignImgView->bounds(), (gfx::Rect { 0, 0, 100, 80 }));
-    EXPECT_EQ(canvas->mDesignImgView->center(), (gfx::Point { 60, 40 }));
-    EXPECT_NEAR(angleOf(*canvas->mDesignImgView), 0.5, 1e-9);
-    EXPECT_EQ(canvas->mDesignImgView->alpha(), 1.0);
+    EXPECT_EQ(canvas->designBackground().designImgView()->bounds(), (gfx::Rect { 0, 0, 100, 80 }));
+    EXPECT_EQ(canvas->designBackground().designImgView()->center(), (gfx::Point { 60, 40 }));
+    EXPECT_NEAR(angleOf(*canvas->designBackground().designImgView()), 0.5, 1e-9);
+    EXPECT_EQ(canvas->designBackground().designImgView()->alpha(), 1.0);
 }
 
 TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocalFileForOtherDocuments)
@@ -521,7 +524,7 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
     canvas->canvasBackgroundImageLocalUrl = "data/local.png";
     for (const auto& c : cases) {
         canvas->canvasBackgroundImageUrl = c.address;
-        auto sprite = canvas->backgroundContainerDocument("77", false)["children"][0];
+        auto sprite = canvas->designBackground().backgroundContainerDocument("77", false)["children"][0];
         EXPECT_EQ(sprite["dataUrl"], c.kept ? std::string(c.address) : std::string("data/local.png")) << c.address;
         EXPECT_FALSE(sprite.contains("webUrl"));
         EXPECT_EQ(sprite["textureFrame"]["width"], 0.0);
@@ -530,14 +533,14 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
     // A template or web document naming a "data/" file never opens one, even when it exists.
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("78"));
     auto writer = designCanvas(300, makeImage(100, 100));
-    auto container = writer->backgroundContainerDocument("78", true);
+    auto container = writer->designBackground().backgroundContainerDocument("78", true);
     auto web = designCanvas(300);
     web->mIsLocalProject = false;
-    web->loadBackgroundContainer("78", container);
+    web->designBackground().loadBackgroundContainer("78", container);
     EXPECT_FALSE(web->image);
     // Plain http is never fetched, and the loading indicator goes again.
     container["children"][0]["dataUrl"] = "http://orvane.com/bg.png";
-    web->loadBackgroundContainer("78", container);
+    web->designBackground().loadBackgroundContainer("78", container);
     EXPECT_FALSE(web->image);
     EXPECT_EQ(web->mProgressCounter, 0);
     EXPECT_EQ(web->canvasBackgroundImageUrl, "http://orvane.com/bg.png");
@@ -547,24 +550,26 @@ TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
 {
     auto canvas = designCanvas();
     auto item = base::Json { { "item", { { "Width", 300 }, { "Height", 300 } } } };
-    canvas->loadDesignItem(
+    canvas->designBackground().loadDesignItem(
         base::Json { { "designItem", item }, { "fillColor", "#FF0000FF" }, { "transparent", false } });
     EXPECT_EQ(canvas->imgView->backgroundColor(), (gfx::Color { 1, 0, 0, 1 }));
     EXPECT_FALSE(canvas->enableTransparentBackground);
-    canvas->loadDesignItem(base::Json { { "designItem", item }, { "fillColor", 16711680 }, { "transparent", true } });
+    canvas->designBackground().loadDesignItem(
+        base::Json { { "designItem", item }, { "fillColor", 16711680 }, { "transparent", true } });
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
     EXPECT_TRUE(canvas->enableTransparentBackground);
     // Without "item" nothing is read; a stored size of no area keeps the canvas's size.
-    canvas->loadDesignItem(base::Json { { "fillColor", "#00FF00FF" } });
+    canvas->designBackground().loadDesignItem(base::Json { { "fillColor", "#00FF00FF" } });
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
     auto size = canvas->canvasSize;
-    canvas->loadDesignItem(base::Json { { "designItem", { { "item", { { "Width", 0 }, { "Height", 300 } } } } } });
+    canvas->designBackground().loadDesignItem(
+        base::Json { { "designItem", { { "item", { { "Width", 0 }, { "Height", 300 } } } } } });
     EXPECT_EQ(canvas->canvasSize, size);
 
     auto white = designCanvas();
-    EXPECT_EQ(white->designItemDocument(true)["fillColor"], "#FFFFFFFF");
-    EXPECT_EQ(white->designItemDocument(false)["fillColor"], 16777215);
-    EXPECT_FALSE(white->designItemDocument(true).contains("designItem"));
+    EXPECT_EQ(white->designBackground().designItemDocument(true)["fillColor"], "#FFFFFFFF");
+    EXPECT_EQ(white->designBackground().designItemDocument(false)["fillColor"], 16777215);
+    EXPECT_FALSE(white->designBackground().designItemDocument(true).contains("designItem"));
 }
 
 } // namespace

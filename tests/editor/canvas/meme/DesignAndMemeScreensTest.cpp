@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "editor/LMDesignBackground.h"
+#include "editor/LMMemeCaptions.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/controls/Label.h"
@@ -37,11 +39,11 @@ TEST_F(DesignAndMemeScreensTest, DesignBackgroundTurnedAndMovedByTouches)
     canvas->canvasSize = { 1080, 1080 };
     canvas->setupEditor();
     host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
-    canvas->setDesignBackgroundImage(makeImage(600, 400, { 0.9, 0.4, 0.2, 1 }), true);
+    canvas->designBackground().setDesignBackgroundImage(makeImage(600, 400, { 0.9, 0.4, 0.2, 1 }), true);
     host->settle();
     shoot("design-1-background.png");
 
-    auto& design = *canvas->mDesignImgView;
+    auto& design = *canvas->designBackground().designImgView();
     auto centre = host->centerOf(*canvas->imgView);
     host->rotate(centre, 0.6);
     host->settle();
@@ -51,7 +53,7 @@ TEST_F(DesignAndMemeScreensTest, DesignBackgroundTurnedAndMovedByTouches)
     host->settle();
     host->drag(centre, { centre.x - 40, centre.y + 30 });
     host->settle();
-    EXPECT_EQ(canvas->mDesignBackupManager->pathArray.size(), 3u);
+    EXPECT_EQ(canvas->designBackground().designBackupManager()->pathArray.size(), 3u);
     canvas->deselectAll();
     host->settle();
     shoot("design-2-turned.png");
@@ -79,11 +81,11 @@ TEST_F(DesignAndMemeScreensTest, EachMemeStyle)
         canvas->mEditMode = shell::LM_MODE::_MEME;
         canvas->image = makeImage(400, 300);
         canvas->setupEditor();
-        canvas->applyEnteredMemeTexts(c.top, c.bottom);
+        canvas->meme().applyEnteredMemeTexts(c.top, c.bottom);
         host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
         host->settle();
         shoot("meme-" + std::string(shell::rawValue(c.style)) + ".png");
-        EXPECT_FALSE(canvas->memeDocument(true)["top"]["text"].get<std::string>().empty());
+        EXPECT_FALSE(canvas->meme().memeDocument(true)["top"]["text"].get<std::string>().empty());
     }
 }
 

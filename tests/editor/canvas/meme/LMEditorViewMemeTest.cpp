@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/LMMemeCaptions.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
@@ -52,28 +53,28 @@ TEST_F(LMEditorViewMemeTest, StandardCaptionsFollowTheContainerHeight)
     auto canvas = memeCanvas(MEME_STYLE::_STANDARD);
     double h = canvas->viewMainImageContainer->frame().height();
     ASSERT_NEAR(h, 700, 1e-9);
-    ASSERT_TRUE(canvas->lblTopMeme && canvas->lblBottomMeme);
-    EXPECT_NEAR(canvas->lblTopMeme->font().pointSize(), 75, 1e-9);
-    EXPECT_EQ(canvas->lblTopMeme->font().fontName(), text::Font::named("IMPACT", 75)->fontName());
-    EXPECT_NEAR(canvas->defaultMemeTopTextSize, 75, 1e-9);
-    EXPECT_NEAR(canvas->defaultMemeBottomTextSize, 75, 1e-9);
-    EXPECT_NEAR(canvas->layoutTopMemeTextHeight, 300, 1e-9);
+    ASSERT_TRUE(canvas->meme().lblTopMeme() && canvas->meme().lblBottomMeme());
+    EXPECT_NEAR(canvas->meme().lblTopMeme()->font().pointSize(), 75, 1e-9);
+    EXPECT_EQ(canvas->meme().lblTopMeme()->font().fontName(), text::Font::named("IMPACT", 75)->fontName());
+    EXPECT_NEAR(canvas->meme().defaultMemeTopTextSize(), 75, 1e-9);
+    EXPECT_NEAR(canvas->meme().defaultMemeBottomTextSize(), 75, 1e-9);
+    EXPECT_NEAR(canvas->meme().layout().layoutTopMemeTextHeight, 300, 1e-9);
 
-    canvas->applyEnteredMemeTexts("a long top line that wraps over several lines of the caption for sure, "
-                                  "and again, and again, and again, and again",
+    canvas->meme().applyEnteredMemeTexts("a long top line that wraps over several lines of the caption for sure, "
+                                         "and again, and again, and again, and again",
         "bottom");
-    EXPECT_EQ(canvas->lblTopMeme->frame().origin.y, 5);
-    EXPECT_LE(canvas->lblTopMeme->frame().height(), 300);
-    EXPECT_NEAR(canvas->lblBottomMeme->frame().maxY(), 695, 1e-9);
+    EXPECT_EQ(canvas->meme().lblTopMeme()->frame().origin.y, 5);
+    EXPECT_LE(canvas->meme().lblTopMeme()->frame().height(), 300);
+    EXPECT_NEAR(canvas->meme().lblBottomMeme()->frame().maxY(), 695, 1e-9);
 
-    auto* top = canvas->lblTopMeme.get();
-    canvas->addStandardMemeLabels();
-    EXPECT_EQ(canvas->lblTopMeme.get(), top);
+    auto* top = canvas->meme().lblTopMeme().get();
+    canvas->meme().addStandardMemeLabels();
+    EXPECT_EQ(canvas->meme().lblTopMeme().get(), top);
 
     // Relayout after a size change keeps the limits at 3/7 of the height.
     canvas->viewMainImageContainer->setBounds({ 0, 0, 700, 350 });
-    canvas->relayoutMemeViews();
-    EXPECT_NEAR(canvas->layoutTopMemeTextHeight, 150, 1e-9);
+    canvas->meme().relayoutMemeViews();
+    EXPECT_NEAR(canvas->meme().layout().layoutTopMemeTextHeight, 150, 1e-9);
 }
 
 // The style layouts on a phone and a tablet.
@@ -99,34 +100,35 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         if (c.container) {
             EXPECT_EQ(canvas->viewMainImageContainer->backgroundColor(), c.container);
         }
-        EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextLeading, c.leading);
-        EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextHeight, c.whiteHeight);
-        EXPECT_EQ(canvas->layoutMemeBlackModeViewHeight, c.blackHeight);
-        EXPECT_EQ(canvas->layoutMainImageViewRight, c.right);
-        EXPECT_EQ(canvas->defaultMemeTopTextSize, c.topSize);
-        auto sizes = canvas->currentMemeTextSizes();
+        EXPECT_EQ(canvas->meme().layout().layoutMemeWhiteModeTopTextLeading, c.leading);
+        EXPECT_EQ(canvas->meme().layout().layoutMemeWhiteModeTopTextHeight, c.whiteHeight);
+        EXPECT_EQ(canvas->meme().layout().layoutMemeBlackModeViewHeight, c.blackHeight);
+        EXPECT_EQ(canvas->meme().layout().layoutMainImageViewRight, c.right);
+        EXPECT_EQ(canvas->meme().defaultMemeTopTextSize(), c.topSize);
+        auto sizes = canvas->meme().currentMemeTextSizes();
         EXPECT_EQ(sizes.first, c.topSize);
         EXPECT_EQ(sizes.second, c.bottomSize < 0 ? 0 : c.bottomSize);
         // The square photo stays square inside the frame the style leaves.
         auto photo = canvas->imgView->frame();
         double height = canvas->viewMainImageContainer->bounds().height();
-        EXPECT_GE(photo.origin.y, c.whiteHeight + canvas->layoutMemeTBModeTopTextHeight - 1e-9);
-        EXPECT_LE(photo.maxY(), height - c.blackHeight - canvas->layoutMemeTBModeBottomTextHeight + 1e-9);
+        EXPECT_GE(photo.origin.y, c.whiteHeight + canvas->meme().layout().layoutMemeTBModeTopTextHeight - 1e-9);
+        EXPECT_LE(
+            photo.maxY(), height - c.blackHeight - canvas->meme().layout().layoutMemeTBModeBottomTextHeight + 1e-9);
         EXPECT_GE(photo.origin.x, c.right - 1e-9);
         EXPECT_NEAR(photo.width(), photo.height(), 1e-9);
     }
     auto white = memeCanvas(MEME_STYLE::_WHITE_BORDER);
     EXPECT_EQ(white->borderCornerRadius(), 6);
-    EXPECT_FALSE(white->lblMemeWhiteModeTop->isHidden());
+    EXPECT_FALSE(white->meme().lblMemeWhiteModeTop()->isHidden());
     auto quote = memeCanvas(MEME_STYLE::_QUOTE);
-    EXPECT_FALSE(quote->layoutMainImageViewRightActive);
-    EXPECT_TRUE(quote->layoutMemeQuoteViewWidthActive);
+    EXPECT_FALSE(quote->meme().layout().layoutMainImageViewRightActive);
+    EXPECT_TRUE(quote->meme().layout().layoutMemeQuoteViewWidthActive);
     auto tb = memeCanvas(MEME_STYLE::_TOP_BOTTOM);
-    EXPECT_EQ(tb->lblMemeTBModeTop->font(), tb->lblMemeTBModeBottom->font());
-    EXPECT_EQ(tb->lblMemeTBModeTop->font().pointSize(), 40);
+    EXPECT_EQ(tb->meme().lblMemeTBModeTop()->font(), tb->meme().lblMemeTBModeBottom()->font());
+    EXPECT_EQ(tb->meme().lblMemeTBModeTop()->font().pointSize(), 40);
     auto free = memeCanvas(MEME_STYLE::_FREE);
-    EXPECT_EQ(free->currentMemeTextSizes(), (std::pair<double, double> { 0, 0 }));
-    EXPECT_EQ(free->currentMemeTextColors().first, gfx::Color::white());
+    EXPECT_EQ(free->meme().currentMemeTextSizes(), (std::pair<double, double> { 0, 0 }));
+    EXPECT_EQ(free->meme().currentMemeTextColors().first, gfx::Color::white());
 }
 
 // The container holds the photo and, beside it, the quote panel as wide as the photo; the quote then has room
@@ -151,7 +153,7 @@ TEST_F(LMEditorViewMemeTest, QuotePanelStandsBesideThePhotoAtItsWidth)
         canvas->mEditMode = shell::LM_MODE::_MEME;
         canvas->image = makeImage(int(c.photo.width), int(c.photo.height));
         canvas->setupEditor();
-        canvas->applyEnteredMemeTexts("Simplicity is a great virtue.", "- someone wise");
+        canvas->meme().applyEnteredMemeTexts("Simplicity is a great virtue.", "- someone wise");
         auto shown = canvas->portraitSize;
         auto container = canvas->viewMainImageContainer->frame();
         EXPECT_NEAR(container.width(), 2 * shown.width, 1e-6);
@@ -161,11 +163,11 @@ TEST_F(LMEditorViewMemeTest, QuotePanelStandsBesideThePhotoAtItsWidth)
         EXPECT_NEAR(photo.origin.x, 0, 1e-6);
         EXPECT_NEAR(photo.width(), shown.width, 1e-6);
         EXPECT_NEAR(photo.height(), shown.height, 1e-6);
-        auto panel = canvas->viewMemeQuote->frame();
+        auto panel = canvas->meme().viewMemeQuote()->frame();
         EXPECT_NEAR(panel.origin.x, shown.width, 1e-6);
         EXPECT_NEAR(panel.width(), shown.width, 1e-6);
 
-        auto& caption = *canvas->lblMemeTextQuoteCaption;
+        auto& caption = *canvas->meme().lblMemeTextQuoteCaption();
         text::TextAttributes attributes;
         attributes.font = caption.font();
         text::TextContainer box;
@@ -193,32 +195,32 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(shell::rawValue(c.style)));
         auto canvas = memeCanvas(c.style);
-        canvas->applyEnteredMemeTexts("hello there", std::nullopt);
-        EXPECT_EQ(canvas->mTopMemeText, "hello there");
-        EXPECT_EQ(canvas->mBottomMemeText, "");
+        canvas->meme().applyEnteredMemeTexts("hello there", std::nullopt);
+        EXPECT_EQ(canvas->meme().topMemeText(), "hello there");
+        EXPECT_EQ(canvas->meme().bottomMemeText(), "");
         EXPECT_TRUE(canvas->mHasEdits);
         ui::Label* shown = nullptr;
         switch (c.style) {
         case MEME_STYLE::_STANDARD:
-            shown = canvas->lblTopMeme.get();
+            shown = canvas->meme().lblTopMeme().get();
             break;
         case MEME_STYLE::_KEEP_CALM:
-            shown = canvas->lblKeepCalm.get();
+            shown = canvas->meme().lblKeepCalm().get();
             break;
         case MEME_STYLE::_WHITE_BORDER:
-            shown = canvas->lblMemeWhiteModeTop.get();
+            shown = canvas->meme().lblMemeWhiteModeTop().get();
             break;
         case MEME_STYLE::_BLACK_BORDER:
-            shown = canvas->lblMemeBlackModeTop.get();
+            shown = canvas->meme().lblMemeBlackModeTop().get();
             break;
         case MEME_STYLE::_QUOTE:
-            shown = canvas->lblMemeTextQuoteCaption.get();
+            shown = canvas->meme().lblMemeTextQuoteCaption().get();
             break;
         case MEME_STYLE::_TOP_BOTTOM:
-            shown = canvas->lblMemeTBModeTop.get();
+            shown = canvas->meme().lblMemeTBModeTop().get();
             break;
         case MEME_STYLE::_BLACK_LINE:
-            shown = canvas->lblMemeBlackLine.get();
+            shown = canvas->meme().lblMemeBlackLine().get();
             break;
         default:
             break;
@@ -229,13 +231,13 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
 
     // Outside meme mode the standard captions show only with text; in meme mode they stay.
     auto photo = photoCanvas();
-    ASSERT_TRUE(photo->lblBottomMeme);
-    EXPECT_TRUE(photo->lblBottomMeme->isHidden());
-    photo->mBottomMemeText = "shown";
-    photo->refreshMemeTexts();
-    EXPECT_FALSE(photo->lblBottomMeme->isHidden());
+    ASSERT_TRUE(photo->meme().lblBottomMeme());
+    EXPECT_TRUE(photo->meme().lblBottomMeme()->isHidden());
+    photo->meme().setBottomMemeText("shown");
+    photo->meme().refreshMemeTexts();
+    EXPECT_FALSE(photo->meme().lblBottomMeme()->isHidden());
     auto meme = memeCanvas(MEME_STYLE::_STANDARD);
-    EXPECT_FALSE(meme->lblBottomMeme->isHidden());
+    EXPECT_FALSE(meme->meme().lblBottomMeme()->isHidden());
 }
 
 TEST_F(LMEditorViewMemeTest, SettersReachTheCaptionsOfTheStyle)
@@ -243,26 +245,26 @@ TEST_F(LMEditorViewMemeTest, SettersReachTheCaptionsOfTheStyle)
     auto canvas = memeCanvas(MEME_STYLE::_BLACK_BORDER);
     auto red = gfx::Color { 1, 0, 0, 1 };
     auto blue = gfx::Color { 0, 0, 1, 1 };
-    canvas->setMemeTextSizes(30, 12);
-    canvas->setMemeTextColor(red, blue);
+    canvas->meme().setMemeTextSizes(30, 12);
+    canvas->meme().setMemeTextColor(red, blue);
     auto font = text::Font::named("Arial", 19);
-    canvas->setMemeTextFont(font, std::nullopt);
-    EXPECT_EQ(canvas->currentMemeTextSizes(), (std::pair<double, double> { 19, 17 }));
-    EXPECT_EQ(canvas->currentMemeTextColors(), (std::pair<gfx::Color, gfx::Color> { red, blue }));
-    EXPECT_EQ(canvas->currentMemeTextFonts().first, font);
+    canvas->meme().setMemeTextFont(font, std::nullopt);
+    EXPECT_EQ(canvas->meme().currentMemeTextSizes(), (std::pair<double, double> { 19, 17 }));
+    EXPECT_EQ(canvas->meme().currentMemeTextColors(), (std::pair<gfx::Color, gfx::Color> { red, blue }));
+    EXPECT_EQ(canvas->meme().currentMemeTextFonts().first, font);
 
     // Keep calm takes no part in the setters.
     auto keepCalm = memeCanvas(MEME_STYLE::_KEEP_CALM);
-    double size = keepCalm->lblKeepCalm->font().pointSize();
-    keepCalm->setMemeTextSizes(5, 5);
-    EXPECT_EQ(keepCalm->lblKeepCalm->font().pointSize(), size);
+    double size = keepCalm->meme().lblKeepCalm()->font().pointSize();
+    keepCalm->meme().setMemeTextSizes(5, 5);
+    EXPECT_EQ(keepCalm->meme().lblKeepCalm()->font().pointSize(), size);
 }
 
 TEST_F(LMEditorViewMemeTest, MemeRecordRoundTripsAndFallsBackOnMissingKeys)
 {
     auto canvas = memeCanvas(MEME_STYLE::_WHITE_BORDER);
-    canvas->applyEnteredMemeTexts("Top words", std::nullopt);
-    auto record = canvas->memeDocument(true);
+    canvas->meme().applyEnteredMemeTexts("Top words", std::nullopt);
+    auto record = canvas->meme().memeDocument(true);
     EXPECT_EQ(record["type"], "white_border");
     EXPECT_EQ(record["top"]["text"], "Top words");
     EXPECT_EQ(record["top"]["size"], 22.0);
@@ -270,7 +272,7 @@ TEST_F(LMEditorViewMemeTest, MemeRecordRoundTripsAndFallsBackOnMissingKeys)
     EXPECT_EQ(record["bottom"]["size"], 0.0);
     EXPECT_EQ(record["bottom"]["color"], "#FFFFFFFF");
     EXPECT_EQ(record["bottom"]["fontFamily"], "");
-    auto web = canvas->memeDocument(false);
+    auto web = canvas->meme().memeDocument(false);
     EXPECT_FALSE(web.contains("type"));
     EXPECT_FALSE(web["top"].contains("fontFamily"));
     EXPECT_EQ(web["bottom"]["color"], 0xFFFFFF);
@@ -279,58 +281,59 @@ TEST_F(LMEditorViewMemeTest, MemeRecordRoundTripsAndFallsBackOnMissingKeys)
     record["top"]["size"] = 31;
     record["top"]["color"] = "#FF0000FF";
     auto reader = memeCanvas(MEME_STYLE::_WHITE_BORDER);
-    reader->loadMemeDocument(record);
-    EXPECT_EQ(reader->mTopMemeText, "Top words");
-    EXPECT_EQ(reader->lblMemeWhiteModeTop->text(), "Top words");
-    EXPECT_EQ(reader->currentMemeTextSizes().first, 31);
-    EXPECT_EQ(reader->currentMemeTextColors().first, (gfx::Color { 1, 0, 0, 1 }));
-    EXPECT_EQ(reader->currentMemeTextFonts().first->fontName(), canvas->currentMemeTextFonts().first->fontName());
+    reader->meme().loadMemeDocument(record);
+    EXPECT_EQ(reader->meme().topMemeText(), "Top words");
+    EXPECT_EQ(reader->meme().lblMemeWhiteModeTop()->text(), "Top words");
+    EXPECT_EQ(reader->meme().currentMemeTextSizes().first, 31);
+    EXPECT_EQ(reader->meme().currentMemeTextColors().first, (gfx::Color { 1, 0, 0, 1 }));
+    EXPECT_EQ(reader->meme().currentMemeTextFonts().first->fontName(),
+        canvas->meme().currentMemeTextFonts().first->fontName());
 
     // No "size": the style's own size, not an invisible caption; no "top": the text stays.
     auto sizeless = memeCanvas(MEME_STYLE::_WHITE_BORDER);
-    sizeless->loadMemeDocument(base::Json { { "top", { { "text", "x" } } } });
-    EXPECT_EQ(sizeless->currentMemeTextSizes().first, 22);
-    sizeless->loadMemeDocument(base::Json { { "bottom", { { "text", "y" } } } });
-    EXPECT_EQ(sizeless->mTopMemeText, "x");
+    sizeless->meme().loadMemeDocument(base::Json { { "top", { { "text", "x" } } } });
+    EXPECT_EQ(sizeless->meme().currentMemeTextSizes().first, 22);
+    sizeless->meme().loadMemeDocument(base::Json { { "bottom", { { "text", "y" } } } });
+    EXPECT_EQ(sizeless->meme().topMemeText(), "x");
 
     // Black line: the position comes back.
     auto line = memeCanvas(MEME_STYLE::_BLACK_LINE);
-    line->loadMemeDocument(base::Json { { "top", { { "text", "line" }, { "x", 0 }, { "y", 120 } } } });
-    EXPECT_EQ(line->lblMemeBlackLine->frame().origin.y, 120);
+    line->meme().loadMemeDocument(base::Json { { "top", { { "text", "line" }, { "x", 0 }, { "y", 120 } } } });
+    EXPECT_EQ(line->meme().lblMemeBlackLine()->frame().origin.y, 120);
 }
 
 TEST_F(LMEditorViewMemeTest, KeepCalmRecordRoundTripsAndIsWrittenOnlyWhenShown)
 {
     auto canvas = photoCanvas();
-    ASSERT_TRUE(canvas->keepCalmView);
-    EXPECT_TRUE(canvas->keepCalmView->isHidden());
-    EXPECT_FALSE(canvas->keepCalmDocument());
-    canvas->applyEnteredKeepCalmText("Carry on", std::nullopt);
-    EXPECT_FALSE(canvas->keepCalmView->isHidden());
-    canvas->keepCalmView->setTransform(gfx::AffineTransform {}.scaled(2, 2).rotated(std::numbers::pi / 2));
-    auto record = canvas->keepCalmDocument();
+    ASSERT_TRUE(canvas->meme().keepCalmView());
+    EXPECT_TRUE(canvas->meme().keepCalmView()->isHidden());
+    EXPECT_FALSE(canvas->meme().keepCalmDocument());
+    canvas->meme().applyEnteredKeepCalmText("Carry on", std::nullopt);
+    EXPECT_FALSE(canvas->meme().keepCalmView()->isHidden());
+    canvas->meme().keepCalmView()->setTransform(gfx::AffineTransform {}.scaled(2, 2).rotated(std::numbers::pi / 2));
+    auto record = canvas->meme().keepCalmDocument();
     ASSERT_TRUE(record);
     EXPECT_NEAR((*record)["rotation"].get<double>(), std::numbers::pi / 2, 1e-9);
     EXPECT_NEAR((*record)["scale"].get<double>(), 2, 1e-9);
 
     auto reader = photoCanvas();
-    reader->loadKeepCalmDocument(*record);
-    EXPECT_FALSE(reader->keepCalmView->isHidden());
-    EXPECT_EQ(reader->lblKeepCalm->text(), "Carry on");
-    auto t = reader->keepCalmView->transform();
-    auto expected = canvas->keepCalmView->transform();
+    reader->meme().loadKeepCalmDocument(*record);
+    EXPECT_FALSE(reader->meme().keepCalmView()->isHidden());
+    EXPECT_EQ(reader->meme().lblKeepCalm()->text(), "Carry on");
+    auto t = reader->meme().keepCalmView()->transform();
+    auto expected = canvas->meme().keepCalmView()->transform();
     EXPECT_NEAR(t.a, expected.a, 1e-5);
     EXPECT_NEAR(t.b, expected.b, 1e-5);
 
     // Without a font size the block keeps its own.
     auto sizeless = photoCanvas();
-    double size = sizeless->lblKeepCalm->font().pointSize();
-    sizeless->loadKeepCalmDocument(base::Json { { "text", "Hi" }, { "scale", 1 } });
-    EXPECT_EQ(sizeless->lblKeepCalm->font().pointSize(), size);
+    double size = sizeless->meme().lblKeepCalm()->font().pointSize();
+    sizeless->meme().loadKeepCalmDocument(base::Json { { "text", "Hi" }, { "scale", 1 } });
+    EXPECT_EQ(sizeless->meme().lblKeepCalm()->font().pointSize(), size);
 
-    canvas->applyEnteredKeepCalmText("", std::nullopt);
-    EXPECT_TRUE(canvas->keepCalmView->isHidden());
-    EXPECT_FALSE(canvas->keepCalmDocument());
+    canvas->meme().applyEnteredKeepCalmText("", std::nullopt);
+    EXPECT_TRUE(canvas->meme().keepCalmView()->isHidden());
+    EXPECT_FALSE(canvas->meme().keepCalmDocument());
 }
 
 TEST_F(LMEditorViewMemeTest, KeepCalmGeometryAndShadow)
@@ -341,38 +344,38 @@ TEST_F(LMEditorViewMemeTest, KeepCalmGeometryAndShadow)
     } cases[] = { { true, 30 }, { false, 600.0 / 7 } };
     for (const auto& c : cases) {
         auto canvas = c.meme ? memeCanvas(MEME_STYLE::_KEEP_CALM, 600) : photoCanvas(600);
-        ASSERT_TRUE(canvas->keepCalmView);
-        ASSERT_NEAR(canvas->keepCalmView->bounds().height(), 600, 1e-9);
+        ASSERT_TRUE(canvas->meme().keepCalmView());
+        ASSERT_NEAR(canvas->meme().keepCalmView()->bounds().height(), 600, 1e-9);
         double rest = 600 - 2 * c.margin;
-        EXPECT_NEAR(canvas->keepCalmImgView->frame().origin.y, c.margin, 1e-9);
-        EXPECT_NEAR(canvas->keepCalmImgView->frame().height(), rest * 0.63, 1e-9);
-        EXPECT_NEAR(canvas->lblKeepCalm->frame().origin.y, c.margin + rest * 0.63, 1e-9);
-        EXPECT_NEAR(canvas->lblKeepCalm->frame().height(), rest * 0.37, 1e-9);
-        EXPECT_NEAR(canvas->lblKeepCalm->font().pointSize(), rest * 0.37 / 3 - 5, 1e-9);
+        EXPECT_NEAR(canvas->meme().keepCalmImgView()->frame().origin.y, c.margin, 1e-9);
+        EXPECT_NEAR(canvas->meme().keepCalmImgView()->frame().height(), rest * 0.63, 1e-9);
+        EXPECT_NEAR(canvas->meme().lblKeepCalm()->frame().origin.y, c.margin + rest * 0.63, 1e-9);
+        EXPECT_NEAR(canvas->meme().lblKeepCalm()->frame().height(), rest * 0.37, 1e-9);
+        EXPECT_NEAR(canvas->meme().lblKeepCalm()->font().pointSize(), rest * 0.37 / 3 - 5, 1e-9);
     }
     // After a size change the margin is h/7 in every mode.
     auto canvas = memeCanvas(MEME_STYLE::_KEEP_CALM, 600);
-    canvas->relayoutMemeViews();
-    EXPECT_NEAR(canvas->keepCalmImgView->frame().origin.y, 600.0 / 7, 1e-9);
+    canvas->meme().relayoutMemeViews();
+    EXPECT_NEAR(canvas->meme().keepCalmImgView()->frame().origin.y, 600.0 / 7, 1e-9);
 
-    canvas->setKeepCalmDropShadow(true);
-    EXPECT_EQ(canvas->keepCalmView->layer().shadowOpacity(), 0.7);
-    EXPECT_EQ(canvas->keepCalmView->layer().shadowRadius(), 4);
-    canvas->setKeepCalmDropShadow(false);
-    EXPECT_EQ(canvas->keepCalmView->layer().shadowOpacity(), 0);
+    canvas->meme().setKeepCalmDropShadow(true);
+    EXPECT_EQ(canvas->meme().keepCalmView()->layer().shadowOpacity(), 0.7);
+    EXPECT_EQ(canvas->meme().keepCalmView()->layer().shadowRadius(), 4);
+    canvas->meme().setKeepCalmDropShadow(false);
+    EXPECT_EQ(canvas->meme().keepCalmView()->layer().shadowOpacity(), 0);
     auto noBlock = memeCanvas(MEME_STYLE::_STANDARD);
-    noBlock->setKeepCalmDropShadow(true);
-    EXPECT_TRUE(noBlock->mIsKeepCalmDropShadow);
+    noBlock->meme().setKeepCalmDropShadow(true);
+    EXPECT_TRUE(noBlock->meme().isKeepCalmDropShadow());
 }
 
 TEST_F(LMEditorViewMemeTest, BlackLineFitsItsTextAndStaysInsideThePhoto)
 {
     auto canvas = memeCanvas(MEME_STYLE::_BLACK_LINE, 600);
-    ASSERT_TRUE(canvas->lblMemeBlackLine);
-    auto& line = *canvas->lblMemeBlackLine;
-    canvas->fitBlackLineHeight();
+    ASSERT_TRUE(canvas->meme().lblMemeBlackLine());
+    auto& line = *canvas->meme().lblMemeBlackLine();
+    canvas->meme().fitBlackLineHeight();
     EXPECT_EQ(line.bounds().height(), 16);
-    canvas->applyEnteredMemeTexts("one line", std::nullopt);
+    canvas->meme().applyEnteredMemeTexts("one line", std::nullopt);
     EXPECT_GT(line.bounds().height(), 16);
     EXPECT_EQ(line.bounds().height(), std::ceil(line.bounds().height()));
 
@@ -422,10 +425,10 @@ TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(shell::rawValue(c.style)));
         auto canvas = memeCanvas(c.style);
-        canvas->applyEnteredMemeTexts(c.top, c.bottom);
-        canvas->setMemeTextColor(gfx::Color { 0, 1, 0, 1 }, std::nullopt);
+        canvas->meme().applyEnteredMemeTexts(c.top, c.bottom);
+        canvas->meme().setMemeTextColor(gfx::Color { 0, 1, 0, 1 }, std::nullopt);
         if (c.style == MEME_STYLE::_BLACK_LINE)
-            canvas->lblMemeBlackLine->setCenter({ canvas->lblMemeBlackLine->center().x, 100 });
+            canvas->meme().lblMemeBlackLine()->setCenter({ canvas->meme().lblMemeBlackLine()->center().x, 100 });
         std::string id = "17000000000" + std::to_string(10 + index++);
         ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(id));
         ASSERT_TRUE(canvas->buildProjectDocument(id));
@@ -435,13 +438,14 @@ TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
         reopened->localProjectId = id;
         reopened->setupEditor();
         ASSERT_FALSE(reopened->mOpenFailed);
-        EXPECT_EQ(reopened->mMemeStyle, c.style);
-        EXPECT_EQ(reopened->mTopMemeText, c.top);
-        EXPECT_EQ(reopened->mBottomMemeText, c.bottom);
-        EXPECT_EQ(reopened->currentMemeTextColors().first, (gfx::Color { 0, 1, 0, 1 }));
-        EXPECT_EQ(reopened->currentMemeTextSizes(), canvas->currentMemeTextSizes());
+        EXPECT_EQ(reopened->meme().memeStyle(), c.style);
+        EXPECT_EQ(reopened->meme().topMemeText(), c.top);
+        EXPECT_EQ(reopened->meme().bottomMemeText(), c.bottom);
+        EXPECT_EQ(reopened->meme().currentMemeTextColors().first, (gfx::Color { 0, 1, 0, 1 }));
+        EXPECT_EQ(reopened->meme().currentMemeTextSizes(), canvas->meme().currentMemeTextSizes());
         if (c.style == MEME_STYLE::_BLACK_LINE) {
-            EXPECT_NEAR(reopened->lblMemeBlackLine->frame().origin.y, canvas->lblMemeBlackLine->frame().origin.y, 1e-3);
+            EXPECT_NEAR(reopened->meme().lblMemeBlackLine()->frame().origin.y,
+                canvas->meme().lblMemeBlackLine()->frame().origin.y, 1e-3);
         }
     }
 }

@@ -1,11 +1,12 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMDesignBackground.h"
 
 #include <cmath>
 
 #include "editor/DocumentColors.h"
+#include "editor/LMBackupManager.h"
 #include "editor/LMDocumentPaths.h"
-#include "editor/LMObjectView.h"
-#include "editor/ViewGeometry.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "platform/base/NotificationCenter.h"
@@ -47,7 +48,7 @@ std::optional<bool> boolValue(const base::Json& object, std::string_view key)
 
 } // namespace
 
-bool LMEditorView::isAcceptableCanvasSize(gfx::Size size)
+bool LMDesignBackground::isAcceptableCanvasSize(gfx::Size size)
 {
     if (!std::isfinite(size.width) || !std::isfinite(size.height))
         return false;
@@ -56,52 +57,63 @@ bool LMEditorView::isAcceptableCanvasSize(gfx::Size size)
     return size.width <= kMaxCanvasSide && size.height <= kMaxCanvasSide && size.width * size.height <= kMaxCanvasArea;
 }
 
-void LMEditorView::setupDesignMode()
+LMDesignBackground::LMDesignBackground(LMEditorView& canvas)
+    : m_canvas(canvas)
 {
+}
+
+LMDesignBackground::~LMDesignBackground() = default;
+
+void LMDesignBackground::setupDesignMode()
+{
+    auto& canvas = m_canvas;
+    auto& imgView = *canvas.imgView;
     // A project's "Graphics" record runs the set-up again: the canvas keeps one design view and one manager.
     bool firstRun = !mDesignImgView;
     if (!mDesignBackupManager) {
         mDesignBackupManager = LMBackupManager::create();
-        mDesignBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
+        mDesignBackupManager->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
     }
-    availableForCustomBorder = true;
-    igvTransparentBackground->setHidden(false);
-    enableTransparentBackground = false;
-    imgView->setBackgroundColor(gfx::Color::white());
-    if (!isAcceptableCanvasSize(canvasSize))
-        canvasSize = isAcceptableCanvasSize(imgView->bounds().size) ? imgView->bounds().size : gfx::Size { 1080, 1080 };
-    updateCanvasLayout(canvasSize.width, canvasSize.height);
-    mHasBackgroundImageOnDesignMode = image != nullptr;
-    if (isEmojiEditMode) {
-        enableTransparentBackground = true;
-        imgView->setBackgroundColor(gfx::Color::clear());
+    canvas.availableForCustomBorder = true;
+    canvas.igvTransparentBackground->setHidden(false);
+    canvas.enableTransparentBackground = false;
+    imgView.setBackgroundColor(gfx::Color::white());
+    if (!isAcceptableCanvasSize(canvas.canvasSize))
+        canvas.canvasSize
+            = isAcceptableCanvasSize(imgView.bounds().size) ? imgView.bounds().size : gfx::Size { 1080, 1080 };
+    canvas.updateCanvasLayout(canvas.canvasSize.width, canvas.canvasSize.height);
+    mHasBackgroundImageOnDesignMode = canvas.image != nullptr;
+    if (canvas.isEmojiEditMode) {
+        canvas.enableTransparentBackground = true;
+        imgView.setBackgroundColor(gfx::Color::clear());
     }
 
     if (firstRun) {
-        auto design = LMGpuScreenView::create(imgView->bounds());
+        auto design = LMGpuScreenView::create(imgView.bounds());
         design->setAccessibilityIdentifier("mDesignImgView");
         design->setBackgroundColor(gfx::Color::clear());
         design->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleWidth
             | ui::AutoresizingMask::FlexibleRightMargin | ui::AutoresizingMask::FlexibleTopMargin
             | ui::AutoresizingMask::FlexibleHeight | ui::AutoresizingMask::FlexibleBottomMargin);
         design->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
-        imgView->insertSubview(design, 0);
+        imgView.insertSubview(design, 0);
         mDesignImgView = design;
         // The canvas is the picture: a moved or turned background shows only inside it.
-        imgView->setClipsToBounds(true);
+        imgView.setClipsToBounds(true);
 
+        // The canvas decides when they may begin; the actions reach this background, which goes with it.
         auto pan = ui::PanGestureRecognizer::create();
         pan->setMinimumNumberOfTouches(1);
         pan->setMaximumNumberOfTouches(1);
-        pan->setDelegate(this);
+        pan->setDelegate(&canvas);
         pan->addTarget(this, [this](ui::GestureRecognizer& r) { panDetectedForDesignView(r); });
         design->addGestureRecognizer(pan);
         auto pinch = ui::PinchGestureRecognizer::create();
-        pinch->setDelegate(this);
+        pinch->setDelegate(&canvas);
         pinch->addTarget(this, [this](ui::GestureRecognizer& r) { pinchDetectedForDesignView(r); });
         design->addGestureRecognizer(pinch);
         auto rotation = ui::RotationGestureRecognizer::create();
-        rotation->setDelegate(this);
+        rotation->setDelegate(&canvas);
         rotation->addTarget(this, [this](ui::GestureRecognizer& r) { rotationDetectedForDesignView(r); });
         design->addGestureRecognizer(rotation);
         mDesignImgViewTapGesture = base::makeRef<ui::TapGestureRecognizer>();
@@ -110,39 +122,40 @@ void LMEditorView::setupDesignMode()
     }
 
     fitDesignImageView();
-    setupPhotoSource();
+    canvas.setupPhotoSource();
     if (firstRun)
-        setupCanvasLayers(imgView->bounds());
+        canvas.setupCanvasLayers(imgView.bounds());
 
-    bool plainStart = !mIsOpenFromTemplate && !mCutoutImage && !graphicItem.has_value() && !isEmojiEditMode;
-    if (firstRun && (plainStart || isAppIconEditMode)) {
+    bool plainStart = !canvas.mIsOpenFromTemplate && !canvas.mCutoutImage && !canvas.graphicItem.has_value()
+        && !canvas.isEmojiEditMode;
+    if (firstRun && (plainStart || canvas.isAppIconEditMode)) {
         if (mHasBackgroundImageOnDesignMode)
             activateDesignBackground();
         else
             openCanvasTool();
     }
-    mOrgSize = imgView->bounds().size;
+    mOrgSize = imgView.bounds().size;
 }
 
-void LMEditorView::setDesignBackgroundImage(const Ref<gfx::Image>& picture, bool resetFrame)
+void LMDesignBackground::setDesignBackgroundImage(const Ref<gfx::Image>& picture, bool resetFrame)
 {
     if (!picture)
         return;
     mHasBackgroundImageOnDesignMode = true;
-    enableTransparentBackground = true;
-    imgView->setBackgroundColor(gfx::Color::clear());
-    image = shell::AppUtils::limitImageSize(picture);
+    m_canvas.enableTransparentBackground = true;
+    m_canvas.imgView->setBackgroundColor(gfx::Color::clear());
+    m_canvas.image = shell::AppUtils::limitImageSize(picture);
     if (resetFrame) {
         fitDesignImageView();
         activateDesignBackground();
     }
-    setupPhotoSource();
+    m_canvas.setupPhotoSource();
     if (mDesignImgView)
         mDesignImgView->layoutIfNeeded();
     base::NotificationCenter::defaultCenter().post(kAddCanvasBackgroundImageNotification);
 }
 
-void LMEditorView::fitDesignImageView()
+void LMDesignBackground::fitDesignImageView()
 {
     if (!mDesignImgView)
         return;
@@ -150,9 +163,10 @@ void LMEditorView::fitDesignImageView()
     design.setTransform({});
     design.setUserInteractionEnabled(true);
     design.setHidden(false);
-    double W = imgView->bounds().width();
-    double H = imgView->bounds().height();
+    double W = m_canvas.imgView->bounds().width();
+    double H = m_canvas.imgView->bounds().height();
     gfx::Rect frame { 0, 0, W, H };
+    const auto& image = m_canvas.image;
     if (image && image->size().width > 0 && image->size().height > 0) {
         double w = image->size().width;
         double h = image->size().height;
@@ -178,10 +192,10 @@ void LMEditorView::fitDesignImageView()
     design.layoutIfNeeded();
 }
 
-base::Json LMEditorView::designItemDocument(bool full)
+base::Json LMDesignBackground::designItemDocument(bool full)
 {
-    auto colour = imgView->backgroundColor().value_or(gfx::Color::clear());
-    auto size = viewMainImageContainer->bounds().size;
+    auto colour = m_canvas.imgView->backgroundColor().value_or(gfx::Color::clear());
+    auto size = m_canvas.viewMainImageContainer->bounds().size;
     base::Json record {
         { "type", "Graphics" },
         { "width", size.width },
@@ -195,24 +209,25 @@ base::Json LMEditorView::designItemDocument(bool full)
         record["fillColor"] = shell::hexString(colour);
     else
         record["fillColor"] = shell::rgbIntValue(colour);
-    record["transparent"] = enableTransparentBackground;
-    if (designItem)
-        record["designItem"] = *designItem;
+    record["transparent"] = m_canvas.enableTransparentBackground;
+    if (m_canvas.designItem)
+        record["designItem"] = *m_canvas.designItem;
     return record;
 }
 
-base::Json LMEditorView::backgroundContainerDocument(const std::string& projectId, bool full)
+base::Json LMDesignBackground::backgroundContainerDocument(const std::string& projectId, bool full)
 {
+    auto& canvas = m_canvas;
     if (!mDesignImgView) {
         return base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" }, { "width", 0 },
             { "height", 0 }, { "x", 0 }, { "y", 0 }, { "children", base::Json::array() } };
     }
     std::string path;
     gfx::Size texture;
-    if (full && mHasBackgroundImageOnDesignMode && image) {
-        if (auto png = gfx::encodePng(*image); png.hasValue())
+    if (full && mHasBackgroundImageOnDesignMode && canvas.image) {
+        if (auto png = gfx::encodePng(*canvas.image); png.hasValue())
             path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
-        texture = image->size();
+        texture = canvas.image->size();
     }
 
     auto& design = *mDesignImgView;
@@ -220,11 +235,13 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
     double scaleX = std::sqrt(t.a * t.a + t.c * t.c);
     double scaleY = std::sqrt(t.b * t.b + t.d * t.d);
     auto bounds = design.bounds();
+    bool flipH = canvas.mIsFlipHorizontalCanvasBackground;
+    bool flipV = canvas.mIsFlipVerticalCanvasBackground;
     // The rotation is stored without the mirroring, which the flip flags carry: the reader turns first and
     // mirrors after, so a mirrored picture comes back as it was.
-    auto unflipped = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+    auto unflipped = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
     base::Json sprite {
-        { "id", canvasBackgroundObjectId.value_or(base::Uuid::generate().toString()) },
+        { "id", canvas.canvasBackgroundObjectId.value_or(base::Uuid::generate().toString()) },
         { "type", "Sprite" },
         { "width", bounds.width() * scaleX },
         { "height", bounds.height() * scaleY },
@@ -234,27 +251,28 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
         { "alpha", design.alpha() },
         { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
         { "blendMode", 0 },
-        { "flipHorizontal", mIsFlipHorizontalCanvasBackground },
-        { "flipVertical", mIsFlipVerticalCanvasBackground },
+        { "flipHorizontal", flipH },
+        { "flipVertical", flipV },
         { "DesignBackground", true },
         { "textureFrame",
             { { "x", 0 }, { "y", 0 }, { "width", texture.width }, { "height", texture.height }, { "type", 1 } } },
     };
     if (full) {
-        canvasBackgroundImageLocalUrl = path;
+        canvas.canvasBackgroundImageLocalUrl = path;
         sprite["dataUrl"] = path;
-        sprite["webUrl"] = canvasBackgroundImageUrl;
+        sprite["webUrl"] = canvas.canvasBackgroundImageUrl;
     } else {
-        sprite["dataUrl"]
-            = isMakersWebAddress(canvasBackgroundImageUrl) ? canvasBackgroundImageUrl : canvasBackgroundImageLocalUrl;
+        sprite["dataUrl"] = isMakersWebAddress(canvas.canvasBackgroundImageUrl) ? canvas.canvasBackgroundImageUrl
+                                                                                : canvas.canvasBackgroundImageLocalUrl;
     }
-    auto size = viewMainImageContainer->bounds().size;
+    auto size = canvas.viewMainImageContainer->bounds().size;
     return base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" }, { "width", size.width },
         { "height", size.height }, { "x", 0 }, { "y", 0 }, { "children", base::Json::array({ sprite }) } };
 }
 
-void LMEditorView::loadDesignItem(const base::Json& graphics)
+void LMDesignBackground::loadDesignItem(const base::Json& graphics)
 {
+    auto& canvas = m_canvas;
     const auto* item = base::member(graphics, "designItem");
     if (!item || !item->is_object())
         return;
@@ -264,23 +282,24 @@ void LMEditorView::loadDesignItem(const base::Json& graphics)
     gfx::Size size { numberOf(*inner, "Width"), numberOf(*inner, "Height") };
     // A stored size the canvas refuses keeps the canvas's own size rather than a canvas of no area.
     if (isAcceptableCanvasSize(size))
-        canvasSize = size;
-    designItem = *item;
+        canvas.canvasSize = size;
+    canvas.designItem = *item;
     setupDesignMode();
-    double containerWidth = viewMainImageContainer->bounds().size.width;
-    projectImportScale = projectEditSize.width == 0 ? 1.0 : containerWidth / projectEditSize.width;
+    double containerWidth = canvas.viewMainImageContainer->bounds().size.width;
+    canvas.projectImportScale = canvas.projectEditSize.width == 0 ? 1.0 : containerWidth / canvas.projectEditSize.width;
     if (const auto* fill = base::member(graphics, "fillColor")) {
-        enableTransparentBackground = false;
-        imgView->setBackgroundColor(colorFromDocumentValue(fill));
+        canvas.enableTransparentBackground = false;
+        canvas.imgView->setBackgroundColor(colorFromDocumentValue(fill));
     }
     if (boolValue(graphics, "transparent") == true) {
-        enableTransparentBackground = true;
-        imgView->setBackgroundColor(gfx::Color::clear());
+        canvas.enableTransparentBackground = true;
+        canvas.imgView->setBackgroundColor(gfx::Color::clear());
     }
 }
 
-void LMEditorView::loadBackgroundContainer(const std::string& projectId, const base::Json& container)
+void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, const base::Json& container)
 {
+    auto& canvas = m_canvas;
     const auto* children = base::member(container, "children");
     if (!children || !children->is_array() || children->empty())
         return;
@@ -288,12 +307,13 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
     if (!sprite.is_object() || boolValue(sprite, "DesignBackground") != true)
         return;
     const auto* id = base::member(sprite, "id");
-    canvasBackgroundObjectId = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
+    canvas.canvasBackgroundObjectId = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
 
-    double width = numberOf(sprite, "width") * projectImportScale;
-    double height = numberOf(sprite, "height") * projectImportScale;
-    double x = numberOf(sprite, "x") * projectImportScale;
-    double y = numberOf(sprite, "y") * projectImportScale;
+    double scale = canvas.projectImportScale;
+    double width = numberOf(sprite, "width") * scale;
+    double height = numberOf(sprite, "height") * scale;
+    double x = numberOf(sprite, "x") * scale;
+    double y = numberOf(sprite, "y") * scale;
     // A record without "alpha" shows its picture rather than restoring an invisible one.
     double alpha = base::member(sprite, "alpha") ? numberOf(sprite, "alpha") : 1.0;
     double rotation = numberOf(sprite, "rotation");
@@ -304,11 +324,11 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
         mDesignImgView->setAlpha(alpha);
         if (boolValue(sprite, "flipHorizontal") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(-1, 1));
-            mIsFlipHorizontalCanvasBackground = !mIsFlipHorizontalCanvasBackground;
+            canvas.mIsFlipHorizontalCanvasBackground = !canvas.mIsFlipHorizontalCanvasBackground;
         }
         if (boolValue(sprite, "flipVertical") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(1, -1));
-            mIsFlipVerticalCanvasBackground = !mIsFlipVerticalCanvasBackground;
+            canvas.mIsFlipVerticalCanvasBackground = !canvas.mIsFlipVerticalCanvasBackground;
         }
     }
 
@@ -317,26 +337,27 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
         return;
     std::string dataUrl = dataValue->get<std::string>();
     const auto* web = base::member(sprite, "webUrl");
-    canvasBackgroundImageUrl = web && web->is_string() ? web->get<std::string>() : std::string();
+    canvas.canvasBackgroundImageUrl = web && web->is_string() ? web->get<std::string>() : std::string();
 
     if (dataUrl.starts_with("https://") || dataUrl.starts_with("http://")) {
-        canvasBackgroundImageUrl = dataUrl;
-        showLoadingIndicator();
+        canvas.canvasBackgroundImageUrl = dataUrl;
+        canvas.showLoadingIndicator();
         // Only https is fetched, and only a successful answer within the size limit is decoded.
         auto url = base::Url::parse(dataUrl);
         if (!url || url->scheme() != "https") {
-            hideLoadingIndicator();
+            canvas.hideLoadingIndicator();
             return;
         }
         auto request = net::Request::get(url->absoluteString());
         request.maximumResponseBytes = kMaxBackgroundDownloadBytes;
-        auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
+        // The canvas is held until the answer is in, and its background with it.
+        auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         net::Session::shared().send(request, [self](base::Expected<net::Response> answer) {
             shell::AppUtils::completeOnMain(answer, [self](bool, std::optional<std::string> data) {
                 if (data) {
                     auto decoded = gfx::decodeImage(bytesOf(*data));
                     if (decoded.hasValue())
-                        self->setDesignBackgroundImage(decoded.value(), false);
+                        self->designBackground().setDesignBackgroundImage(decoded.value(), false);
                 }
                 self->hideLoadingIndicator();
             });
@@ -345,33 +366,34 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
     }
     // A local file only for a stored local project, and only one file of its "data" folder: a document from
     // the web never makes the canvas read the device's files.
-    if (dataUrl.starts_with("data/") && mIsLocalProject && isProjectDataReference(dataUrl)) {
+    if (dataUrl.starts_with("data/") && canvas.mIsLocalProject && isProjectDataReference(dataUrl)) {
         if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
             setDesignBackgroundImage(loaded, false);
     }
 }
 
-void LMEditorView::pickBackgroundImage()
+void LMDesignBackground::pickBackgroundImage()
 {
-    auto* screen = host();
+    auto screen = m_canvas.mEditMainVC.lock();
     if (!screen)
         return;
     screen->presentPhotoPicker(false);
     mAddBackgroundMode = true;
 }
 
-void LMEditorView::removeBackgroundImage(bool recordUndo)
+void LMDesignBackground::removeBackgroundImage(bool recordUndo)
 {
+    auto& canvas = m_canvas;
     mHasBackgroundImageOnDesignMode = false;
-    auto current = imgView->backgroundColor();
+    auto current = canvas.imgView->backgroundColor();
     gfx::Color colour = current && current->alpha > 0 ? *current : gfx::Color::white();
-    enableTransparentBackground = false;
-    imgView->setBackgroundColor(colour);
+    canvas.enableTransparentBackground = false;
+    canvas.imgView->setBackgroundColor(colour);
     if (recordUndo)
-        backupBackgroundImage();
-    image = nullptr;
-    canvasBackgroundImageUrl.clear();
-    setupPhotoSource();
+        canvas.backupBackgroundImage();
+    canvas.image = nullptr;
+    canvas.canvasBackgroundImageUrl.clear();
+    canvas.setupPhotoSource();
     // Without a photo the chain draws nothing: the last frame must not stay on the design view.
     if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get()))
         design->gpuView()->clearDisplay();
@@ -379,19 +401,20 @@ void LMEditorView::removeBackgroundImage(bool recordUndo)
 
 void installDesignBackgroundHooks(LMStageRecordHooks& hooks)
 {
-    hooks.setupDesignMode = [](LMEditorView& canvas) { canvas.setupDesignMode(); };
-    hooks.designBackgroundWrite = [](LMEditorView& canvas, bool isLocal) { return canvas.designItemDocument(isLocal); };
-    hooks.designBackgroundRead = [](LMEditorView& canvas, const base::Json& record) { canvas.loadDesignItem(record); };
+    hooks.designBackgroundWrite
+        = [](LMEditorView& canvas, bool isLocal) { return canvas.designBackground().designItemDocument(isLocal); };
+    hooks.designBackgroundRead
+        = [](LMEditorView& canvas, const base::Json& record) { canvas.designBackground().loadDesignItem(record); };
     hooks.backgroundContainerWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
-        return canvas.backgroundContainerDocument(projectId, isLocal);
+        return canvas.designBackground().backgroundContainerDocument(projectId, isLocal);
     };
     hooks.backgroundContainerRead
         = [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
-              canvas.loadBackgroundContainer(projectId, container);
+              canvas.designBackground().loadBackgroundContainer(projectId, container);
           };
     hooks.removeBackgroundImage
-        = [](LMEditorView& canvas, bool recordUndo) { canvas.removeBackgroundImage(recordUndo); };
+        = [](LMEditorView& canvas, bool recordUndo) { canvas.designBackground().removeBackgroundImage(recordUndo); };
     hooks.setBackgroundImage = [](LMEditorView& canvas, const Ref<gfx::Image>& picture, bool resetPlacement) {
-        canvas.setDesignBackgroundImage(picture, resetPlacement);
+        canvas.designBackground().setDesignBackgroundImage(picture, resetPlacement);
     };
 }

@@ -1,10 +1,13 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMDesignBackground.h"
 
 #include <cmath>
 #include <numbers>
 
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMBackupManager.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/gfx/Image.h"
@@ -44,25 +47,27 @@ LMAdjustItem* opacityItem(const std::vector<Ref<LMAdjustItem>>& list)
 
 } // namespace
 
-std::optional<LMAnyDictionary> LMEditorView::designFrameInfo() const
+std::optional<LMAnyDictionary> LMDesignBackground::designFrameInfo() const
 {
     if (!mDesignImgView)
         return std::nullopt;
     auto t = mDesignImgView->transform();
+    bool flipH = m_canvas.mIsFlipHorizontalCanvasBackground;
+    bool flipV = m_canvas.mIsFlipVerticalCanvasBackground;
     // The mirroring travels as two signs; the rotation is the one of the unmirrored transform, so a frame
     // restored under a flip comes back mirrored as it was.
-    auto unflipped = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+    auto unflipped = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
     return LMAnyDictionary {
         { "size", mDesignImgView->bounds() },
         { "center", mDesignImgView->center() },
         { "scale", gfx::Size { std::sqrt(t.a * t.a + t.c * t.c), std::sqrt(t.b * t.b + t.d * t.d) } },
         { "rotation", transformAngle(unflipped) },
-        { "flipHorizontal", mIsFlipHorizontalCanvasBackground },
-        { "flipVertical", mIsFlipVerticalCanvasBackground },
+        { "flipHorizontal", flipH },
+        { "flipVertical", flipV },
     };
 }
 
-void LMEditorView::backupDesignFrameChange()
+void LMDesignBackground::backupDesignFrameChange()
 {
     auto after = designFrameInfo();
     if (!after || !mDesignBeginFrame)
@@ -72,15 +77,15 @@ void LMEditorView::backupDesignFrameChange()
     mDesignBeginFrame.reset();
 }
 
-void LMEditorView::tapDetectedForDesignView(ui::GestureRecognizer&)
+void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
 {
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_canvas.arrayObjects) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
         if ((hooks.isActiveHotspot && hooks.isActiveHotspot(*object)) || object->isSelected) {
-            deselectAll(nullptr);
+            m_canvas.deselectAll(nullptr);
             return;
         }
     }
@@ -91,36 +96,37 @@ void LMEditorView::tapDetectedForDesignView(ui::GestureRecognizer&)
     vibrateDevice();
 }
 
-void LMEditorView::activateDesignBackground()
+void LMDesignBackground::activateDesignBackground()
 {
-    if (auto* screen = host())
+    if (auto screen = m_canvas.mEditMainVC.lock())
         screen->closeCanvasTool();
-    if (isActiveStateMainEditing)
+    if (m_canvas.isActiveStateMainEditing)
         return;
-    deselectAll(nullptr);
-    setMainEditingActive(true, true);
+    m_canvas.deselectAll(nullptr);
+    m_canvas.setMainEditingActive(true, true);
 }
 
-void LMEditorView::openCanvasTool()
+void LMDesignBackground::openCanvasTool()
 {
-    if (auto* screen = host())
+    if (auto screen = m_canvas.mEditMainVC.lock())
         screen->resetObjectEditState();
-    setMainEditingActive(false, false);
-    if (auto* screen = host()) {
+    m_canvas.setMainEditingActive(false, false);
+    if (auto screen = m_canvas.mEditMainVC.lock()) {
         LMToolPanelRequest request;
         request.kind = LMToolPanelRequest::Kind::CanvasSettings;
         screen->pushToolPanel(request);
     }
 }
 
-void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
+void LMDesignBackground::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveStateMainEditing || !mDesignImgView)
+    if (!m_canvas.isActiveStateMainEditing || !mDesignImgView)
         return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     if (!pan)
         return;
     auto& design = *mDesignImgView;
+    auto* imgView = m_canvas.imgView.get();
     if (began(recognizer))
         mDesignBeginFrame = designFrameInfo();
     auto box = imgView->bounds();
@@ -128,9 +134,9 @@ void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
     double ey = std::max(design.frame().height() - box.height(), 0.0);
     // The centre lives in imgView's space, so the step is measured there: it follows the finger however the
     // picture is turned or scaled.
-    auto step = pan->translation(imgView.get());
+    auto step = pan->translation(imgView);
     design.setCenter({ design.center().x + step.x, design.center().y + step.y });
-    pan->setTranslation({ 0, 0 }, imgView.get());
+    pan->setTranslation({ 0, 0 }, imgView);
 
     auto f = design.frame();
     double x = f.origin.x < box.origin.x - ex ? box.origin.x - ex : f.origin.x;
@@ -143,12 +149,12 @@ void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
 
     if (ended(recognizer))
         backupDesignFrameChange();
-    mHasEdits = true;
+    m_canvas.mHasEdits = true;
 }
 
-void LMEditorView::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
+void LMDesignBackground::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveStateMainEditing || !mDesignImgView)
+    if (!m_canvas.isActiveStateMainEditing || !mDesignImgView)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(&recognizer);
     if (!pinch)
@@ -160,12 +166,12 @@ void LMEditorView::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
     pinch->setScale(1);
     if (ended(recognizer))
         backupDesignFrameChange();
-    mHasEdits = true;
+    m_canvas.mHasEdits = true;
 }
 
-void LMEditorView::rotationDetectedForDesignView(ui::GestureRecognizer& recognizer)
+void LMDesignBackground::rotationDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveStateMainEditing || !mDesignImgView)
+    if (!m_canvas.isActiveStateMainEditing || !mDesignImgView)
         return;
     auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(&recognizer);
     if (!rotation)
@@ -180,51 +186,51 @@ void LMEditorView::rotationDetectedForDesignView(ui::GestureRecognizer& recogniz
         // A mirrored transform measures turns backwards; the correction turns it onto the multiple either way.
         double direction = turned.determinant() < 0 ? -1 : 1;
         turned = turned.rotated((s - a) * direction);
-        if (!isSnappedRotation) {
-            isSnappedRotation = true;
+        if (!mIsSnappedRotation) {
+            mIsSnappedRotation = true;
             vibrateDevice();
         }
     } else {
-        isSnappedRotation = false;
+        mIsSnappedRotation = false;
         rotation->setRotation(0);
     }
     mDesignImgView->setTransform(turned);
     if (ended(recognizer))
         backupDesignFrameChange();
-    mHasEdits = true;
+    m_canvas.mHasEdits = true;
 }
 
-bool LMEditorView::changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size)
+bool LMDesignBackground::changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size)
 {
+    auto& canvas = m_canvas;
     if (!isAcceptableCanvasSize(size))
         return false;
-    auto old = imgView->bounds().size;
-    canvasSize = size;
-    designItem = item;
-    updateCanvasLayout(size.width, size.height);
-    auto rect = imgView->bounds();
-    if (imgPaintBoard)
-        imgPaintBoard->setFrame(rect);
-    if (imgBorderLayer)
-        imgBorderLayer->setFrame(rect);
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setFrame(rect);
+    auto old = canvas.imgView->bounds().size;
+    canvas.canvasSize = size;
+    canvas.designItem = item;
+    canvas.updateCanvasLayout(size.width, size.height);
+    auto rect = canvas.imgView->bounds();
+    if (canvas.imgPaintBoard)
+        canvas.imgPaintBoard->setFrame(rect);
+    if (canvas.imgBorderLayer)
+        canvas.imgBorderLayer->setFrame(rect);
+    if (canvas.imgEffectBorderLayer)
+        canvas.imgEffectBorderLayer->setFrame(rect);
     rescaleObjects(old.width, old.height, rect.width(), rect.height());
-    if (auto& relayout = LMDocumentRegistry::shared().stageHooks.relayoutMemeViews)
-        relayout(*this);
+    canvas.meme().relayoutMemeViews();
     fitDesignImageView();
-    setupPhotoSource();
+    canvas.setupPhotoSource();
     return true;
 }
 
-void LMEditorView::rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight)
+void LMDesignBackground::rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight)
 {
     if (oldWidth <= 0 || oldHeight <= 0)
         return;
     double f = std::min(newWidth / oldWidth, newHeight / oldHeight);
     double ox = (newWidth - f * oldWidth) / 2;
     double oy = (newHeight - f * oldHeight) / 2;
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_canvas.arrayObjects) {
         auto center = view->center();
         if (auto* object = dynamic_cast<LMObjectView*>(view.get())) {
             object->scaleBounds(f);
@@ -236,20 +242,22 @@ void LMEditorView::rescaleObjects(double oldWidth, double oldHeight, double newW
     }
 }
 
-void LMEditorView::finishCutoutCanvas(bool confirm)
+void LMDesignBackground::finishCutoutCanvas(bool confirm)
 {
-    if (confirm && mIsFirstOnCutoutMode)
-        deselectAll(nullptr);
-    mIsFirstOnCutoutMode = false;
+    if (confirm && m_canvas.mIsFirstOnCutoutMode)
+        m_canvas.deselectAll(nullptr);
+    m_canvas.mIsFirstOnCutoutMode = false;
 }
 
 // Undo and redo of the design background.
 
-void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
+void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
 {
     const std::any& value = item.isUndo ? item.previous : item.after;
-    auto& chain = *mPhotoEffectChain;
+    auto& chain = *m_canvas.mPhotoEffectChain;
     auto* design = mDesignImgView.get();
+    bool& flipH = m_canvas.mIsFlipHorizontalCanvasBackground;
+    bool& flipV = m_canvas.mIsFlipVerticalCanvasBackground;
     switch (item.type) {
     case LMBackupType::frame: {
         auto* frame = std::any_cast<LMAnyDictionary>(&value);
@@ -265,11 +273,9 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
         design->setCenter(*center);
         auto t = gfx::AffineTransform {}.scaled(scale->width, scale->height).rotated(*rotation);
         // Records made before the flip signs existed keep the flags as they are.
-        mIsFlipHorizontalCanvasBackground
-            = anyValue<bool>(*frame, "flipHorizontal").value_or(mIsFlipHorizontalCanvasBackground);
-        mIsFlipVerticalCanvasBackground
-            = anyValue<bool>(*frame, "flipVertical").value_or(mIsFlipVerticalCanvasBackground);
-        t = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+        flipH = anyValue<bool>(*frame, "flipHorizontal").value_or(flipH);
+        flipV = anyValue<bool>(*frame, "flipVertical").value_or(flipV);
+        t = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
         design->setTransform(t);
         break;
     }
@@ -291,7 +297,7 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
     case LMBackupType::filter_strength:
         if (auto* strength = std::any_cast<double>(&value)) {
             chain.mEffectStrength = *strength;
-            refreshPhotoFilters();
+            m_canvas.refreshPhotoFilters();
         }
         break;
     case LMBackupType::adjust: {
@@ -332,19 +338,19 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
             auto* opacity = opacityItem(chain.mAdjustList);
             design->setAlpha(opacity->selected ? opacity->value : 1.0);
         }
-        refreshPhotoFilters();
+        m_canvas.refreshPhotoFilters();
         break;
     }
     case LMBackupType::flip_horizontal:
         if (design) {
             design->setTransform(design->transform().scaled(-1, 1));
-            mIsFlipHorizontalCanvasBackground = !mIsFlipHorizontalCanvasBackground;
+            flipH = !flipH;
         }
         break;
     case LMBackupType::flip_vertical:
         if (design) {
             design->setTransform(design->transform().scaled(1, -1));
-            mIsFlipVerticalCanvasBackground = !mIsFlipVerticalCanvasBackground;
+            flipV = !flipV;
         }
         break;
     case LMBackupType::rotate_left:
@@ -362,19 +368,19 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
     }
 }
 
-void LMEditorView::backupEffectStrength(double earlierStrength)
+void LMDesignBackground::backupEffectStrength(double earlierStrength)
 {
     if (mDesignBackupManager)
-        mDesignBackupManager->addBackup(
-            LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, mPhotoEffectChain->mEffectStrength));
+        mDesignBackupManager->addBackup(LMBackupItem::create(
+            LMBackupType::filter_strength, earlierStrength, m_canvas.mPhotoEffectChain->mEffectStrength));
 }
 
-void LMEditorView::backupAdjustList(const LMAdjustItem& newItem)
+void LMDesignBackground::backupAdjustList(const LMAdjustItem& newItem)
 {
     if (!mDesignBackupManager || !newItem.type)
         return;
     auto previous = base::Json::object();
-    for (const auto& adjust : mPhotoEffectChain->mAdjustList) {
+    for (const auto& adjust : m_canvas.mPhotoEffectChain->mAdjustList) {
         if (adjust && adjust->type && adjust->selected)
             previous[std::string(rawValue(*adjust->type))] = adjust->value;
     }
@@ -383,7 +389,7 @@ void LMEditorView::backupAdjustList(const LMAdjustItem& newItem)
     mDesignBackupManager->addBackup(LMBackupItem::create(LMBackupType::adjust, previous, after));
 }
 
-void LMEditorView::backupAdjustValue(const LMAdjustItem& item, double earlierValue)
+void LMDesignBackground::backupAdjustValue(const LMAdjustItem& item, double earlierValue)
 {
     if (!mDesignBackupManager || !item.type)
         return;

@@ -1,9 +1,10 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
 
 #include <cmath>
 
 #include "editor/DocumentColors.h"
-#include "platform/text/Font.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
 #include "platform/ui/controls/Label.h"
 #include "shell/AppUtils.h"
 #include "shell/HexColor.h"
@@ -30,7 +31,7 @@ struct CaptionRead {
 
 } // namespace
 
-base::Json LMEditorView::memeDocument(bool full)
+base::Json LMMemeCaptions::memeDocument(bool full)
 {
     auto sizes = currentMemeTextSizes();
     auto frames = memeTextFrames();
@@ -62,29 +63,29 @@ base::Json LMEditorView::memeDocument(bool full)
     return meme;
 }
 
-std::optional<base::Json> LMEditorView::keepCalmDocument()
+std::optional<base::Json> LMMemeCaptions::keepCalmDocument()
 {
-    if (!keepCalmView || !lblKeepCalm || lblKeepCalm->text().empty() || keepCalmView->isHidden())
+    if (!m_keepCalmView || !m_lblKeepCalm || m_lblKeepCalm->text().empty() || m_keepCalmView->isHidden())
         return std::nullopt;
-    const auto& font = lblKeepCalm->font();
-    auto t = keepCalmView->transform();
+    const auto& font = m_lblKeepCalm->font();
+    auto t = m_keepCalmView->transform();
     return base::Json {
-        { "text", lblKeepCalm->text() },
+        { "text", m_lblKeepCalm->text() },
         { "fontFamily", font.fontName() },
         { "fontSize", font.pointSize() },
-        { "color", shell::hexString(lblKeepCalm->textColor().resolved()) },
-        { "x", keepCalmView->center().x },
-        { "y", keepCalmView->center().y },
+        { "color", shell::hexString(m_lblKeepCalm->textColor().resolved()) },
+        { "x", m_keepCalmView->center().x },
+        { "y", m_keepCalmView->center().y },
         { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
         { "scale", std::sqrt(t.a * t.a + t.c * t.c) },
         { "rotation", std::atan2(t.b, t.a) },
     };
 }
 
-void LMEditorView::loadMemeDocument(const base::Json& meme)
+void LMMemeCaptions::loadMemeDocument(const base::Json& meme)
 {
-    CaptionRead top { defaultMemeTopTextSize, std::nullopt, std::nullopt };
-    CaptionRead bottom { defaultMemeBottomTextSize, std::nullopt, std::nullopt };
+    CaptionRead top { m_defaultMemeTopTextSize, std::nullopt, std::nullopt };
+    CaptionRead bottom { m_defaultMemeBottomTextSize, std::nullopt, std::nullopt };
     auto readCaption = [](const base::Json* caption, std::string& text, CaptionRead& read, double fallbackSize) {
         if (!caption || !caption->is_object())
             return;
@@ -101,8 +102,8 @@ void LMEditorView::loadMemeDocument(const base::Json& meme)
         if (const auto* family = base::member(*caption, "fontFamily"); family && family->is_string())
             read.font = text::Font::named(family->get<std::string>(), read.size);
     };
-    readCaption(base::member(meme, "top"), mTopMemeText, top, defaultMemeTopTextSize);
-    readCaption(base::member(meme, "bottom"), mBottomMemeText, bottom, defaultMemeBottomTextSize);
+    readCaption(base::member(meme, "top"), mTopMemeText, top, m_defaultMemeTopTextSize);
+    readCaption(base::member(meme, "bottom"), mBottomMemeText, bottom, m_defaultMemeBottomTextSize);
 
     refreshMemeTexts();
     setMemeTextSizes(top.size, bottom.size);
@@ -111,79 +112,49 @@ void LMEditorView::loadMemeDocument(const base::Json& meme)
     if (top.font)
         setMemeTextFont(top.font, bottom.font);
     const auto* topCaption = base::member(meme, "top");
-    if (mMemeStyle == shell::MEME_STYLE::_BLACK_LINE && topCaption && topCaption->is_object() && lblMemeBlackLine) {
-        auto frame = lblMemeBlackLine->frame();
-        lblMemeBlackLine->setFrame(
+    if (mMemeStyle == shell::MEME_STYLE::_BLACK_LINE && topCaption && topCaption->is_object() && m_lblMemeBlackLine) {
+        auto frame = m_lblMemeBlackLine->frame();
+        m_lblMemeBlackLine->setFrame(
             { numberOf(*topCaption, "x"), numberOf(*topCaption, "y"), frame.width(), frame.height() });
     }
 }
 
-void LMEditorView::loadKeepCalmDocument(const base::Json& keepCalm)
+void LMMemeCaptions::loadKeepCalmDocument(const base::Json& keepCalm)
 {
     if (!keepCalm.is_object() || keepCalm.empty())
         return;
     addKeepCalmView();
-    if (!keepCalmView || !lblKeepCalm)
+    if (!m_keepCalmView || !m_lblKeepCalm)
         return;
-    keepCalmView->setHidden(false);
+    m_keepCalmView->setHidden(false);
     const auto* text = base::member(keepCalm, "text");
-    lblKeepCalm->setText(text && text->is_string() ? text->get<std::string>() : std::string());
+    m_lblKeepCalm->setText(text && text->is_string() ? text->get<std::string>() : std::string());
     // A record without a size keeps the block's own size, so its text stays readable.
-    double size = base::member(keepCalm, "fontSize") ? numberOf(keepCalm, "fontSize") : lblKeepCalm->font().pointSize();
+    double size
+        = base::member(keepCalm, "fontSize") ? numberOf(keepCalm, "fontSize") : m_lblKeepCalm->font().pointSize();
     if (const auto* family = base::member(keepCalm, "fontFamily"); family && family->is_string()) {
         auto named = text::Font::named(family->get<std::string>(), size);
-        lblKeepCalm->setFont(named ? *named : text::Font::defaultFont().withSize(size));
+        m_lblKeepCalm->setFont(named ? *named : text::Font::defaultFont().withSize(size));
     } else {
-        lblKeepCalm->setFont(lblKeepCalm->font().withSize(size));
+        m_lblKeepCalm->setFont(m_lblKeepCalm->font().withSize(size));
     }
     if (const auto* colour = base::member(keepCalm, "color"))
-        lblKeepCalm->setTextColor(ui::DynamicColor(colorFromDocumentValue(colour)));
+        m_lblKeepCalm->setTextColor(ui::DynamicColor(colorFromDocumentValue(colour)));
     double scale = numberOf(keepCalm, "scale");
-    keepCalmView->setCenter({ numberOf(keepCalm, "x"), numberOf(keepCalm, "y") });
-    keepCalmView->setTransform(gfx::AffineTransform {}.scaled(scale, scale).rotated(numberOf(keepCalm, "rotation")));
+    m_keepCalmView->setCenter({ numberOf(keepCalm, "x"), numberOf(keepCalm, "y") });
+    m_keepCalmView->setTransform(gfx::AffineTransform {}.scaled(scale, scale).rotated(numberOf(keepCalm, "rotation")));
 }
 
 void installMemeHooks(LMDocumentRegistry& registry)
 {
-    auto& hooks = registry.stageHooks;
-    hooks.applyMemeStyle = [](LMEditorView& canvas) { canvas.applyMemeStyleLayout(); };
-    hooks.memeTextClicked = [](LMEditorView& canvas) { canvas.memeTextClicked(); };
-    hooks.relayoutMemeViews = [](LMEditorView& canvas) { canvas.relayoutMemeViews(); };
-    hooks.setupMemeViews = [](LMEditorView& canvas) {
-        if (canvas.mEditMode != shell::LM_MODE::_MEME) {
-            canvas.addStandardMemeLabels();
-            if (canvas.lblTopMeme)
-                canvas.lblTopMeme->setHidden(true);
-            if (canvas.lblBottomMeme)
-                canvas.lblBottomMeme->setHidden(true);
-            canvas.addKeepCalmView();
-            return;
-        }
-        switch (canvas.mMemeStyle) {
-        case shell::MEME_STYLE::_STANDARD:
-            canvas.addStandardMemeLabels();
-            break;
-        case shell::MEME_STYLE::_KEEP_CALM:
-            canvas.addKeepCalmView();
-            break;
-        case shell::MEME_STYLE::_BLACK_LINE:
-            if (!canvas.lblMemeBlackLine)
-                canvas.addBlackLineLabel();
-            break;
-        default:
-            break;
-        }
-        canvas.refreshMemeTexts();
-    };
-
     LMDocumentSection meme;
     meme.key = "meme";
     meme.write = [](LMEditorView& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
-        return canvas.memeDocument(isLocal);
+        return canvas.meme().memeDocument(isLocal);
     };
     meme.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
         if (value.is_object())
-            canvas.loadMemeDocument(value);
+            canvas.meme().loadMemeDocument(value);
     };
     meme.inWebForm = true;
     meme.readWithStageChildren = true;
@@ -191,10 +162,10 @@ void installMemeHooks(LMDocumentRegistry& registry)
 
     LMDocumentSection keepCalm;
     keepCalm.key = "keep_calm";
-    keepCalm.write = [](LMEditorView& canvas, const std::string&, bool) { return canvas.keepCalmDocument(); };
+    keepCalm.write = [](LMEditorView& canvas, const std::string&, bool) { return canvas.meme().keepCalmDocument(); };
     keepCalm.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
         if (value.is_object())
-            canvas.loadKeepCalmDocument(value);
+            canvas.meme().loadKeepCalmDocument(value);
     };
     registry.registerSection(std::move(keepCalm));
 }
