@@ -256,6 +256,7 @@ private:
     void updateUndoRedoMenu(const base::Notification&);
 
     std::optional<base::ObserverId> m_backupObserver;
-    // The canvas this screen made, to tell it from one another screen published since.
+    // The canvas this screen made, to tell it from one another screen published since. Only compared by
+    // address, never followed, so it needs no lifetime.
     const LMEditorView* m_ownCanvas { nullptr };
 };

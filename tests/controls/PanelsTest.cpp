@@ -226,7 +226,7 @@ namespace {
         std::optional<gfx::Color> applied;
         panel->didApplyHandler = [&](gfx::Color color) { applied = color; };
         push(panel);
-        EXPECT_EQ(panel->mEditMainVC, editor.get());
+        EXPECT_EQ(panel->mEditMainVC.lock().get(), editor.get());
         EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "tall"), editor->calls.end());
         EXPECT_EQ(panel->btnColorHex->currentTitle(), "#0000FF7F");
         auto& wheel = panel->colorPicker->colorWheelView();
@@ -257,7 +257,7 @@ namespace {
         panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
         plainNavigation->pushViewController(panel, false);
         host->advance(0.1);
-        EXPECT_EQ(panel->mEditMainVC, nullptr);
+        EXPECT_EQ(panel->mEditMainVC.lock(), nullptr);
         panel->onColorHex();
         host->advance(0.5);
         EXPECT_EQ(plainNavigation->presentedViewController(), nullptr);
