@@ -61,9 +61,9 @@ void LMColorPicker::viewDidLoad()
 
 void LMColorPicker::setupColorPicker()
 {
-    mEditMainVC = nullptr;
-    if (auto* navigation = navigationController())
-        mEditMainVC = dynamic_cast<LMToolPanelHost*>(navigation->parent());
+    mEditMainVC.reset();
+    if (auto* navigation = navigationController(); navigation && navigation->parent())
+        mEditMainVC = std::dynamic_pointer_cast<LMToolPanelHost>(navigation->parent()->weak_from_this().lock());
     opacity = orgColor.alpha;
     btnColorHex->layer().setCornerRadius(3);
     btnColorHex->setClipsToBounds(true);
@@ -81,7 +81,7 @@ void LMColorPicker::viewWillAppear(bool animated)
 {
     LMToolBaseVC::viewWillAppear(animated);
     shell::logScreenView("LMColorPicker");
-    if (auto* editor = mEditMainVC) {
+    if (auto editor = mEditMainVC.lock()) {
         editor->fitEditorAbovePanel(kPanelHeight, true);
         ui::View::animate(0.3, [editor] { editor->setTallToolAreaHeight(); });
     }
@@ -129,7 +129,7 @@ void LMColorPicker::eyeDropperDidPickColor(gfx::Color color)
 
 void LMColorPicker::onColorHex()
 {
-    auto* editor = mEditMainVC;
+    auto editor = mEditMainVC.lock();
     auto* presenter = editor ? editor->presentingScreen() : nullptr;
     if (!presenter)
         return;

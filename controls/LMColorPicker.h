@@ -26,7 +26,8 @@ public:
     static constexpr const char* kIdentifier = "LMColorPicker";
     static constexpr double kPanelHeight = 300;
 
-    LMToolPanelHost* mEditMainVC { nullptr };
+    // The editing screen whose navigation controller shows this panel (none when shown elsewhere).
+    WeakRef<LMToolPanelHost> mEditMainVC;
     gfx::Color currentColor { gfx::Color::white() };
     double opacity { 1.0 };
     gfx::Color orgColor { gfx::Color::white() };

@@ -117,10 +117,10 @@ std::optional<LM_CustomColor_Type> customColorTypeFromRawValue(std::string_view 
     return std::nullopt;
 }
 
-std::function<Ref<ui::ViewController>(LMPhotoPickerSeam::DidChoose)>& LMPhotoPickerSeam::factory()
+LMPhotoPickerSeam::Factory& LMPhotoPickerSeam::factory()
 {
-    static std::function<Ref<ui::ViewController>(DidChoose)> slot;
-    return slot;
+    static Factory factory;
+    return factory;
 }
 
 std::map<LM_CustomColor_Type, shell::LMAssetList>& LMMainCustomColorPicker::customColorSearchCache()

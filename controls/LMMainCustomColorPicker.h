@@ -8,6 +8,7 @@
 #include "controls/LMToolBaseVC.h"
 #include "controls/LMToolPanelHost.h"
 #include "controls/WheelPickerView.h"
+#include "platform/base/Hook.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "shell/LMAssetList.h"
@@ -50,10 +51,12 @@ public:
 };
 
 // Photo chooser as the fill picker opens it: a screen to present, which hands back the chosen image and
-// its URL. The photo chooser fills the slot at launch; while it is empty the own-photo button does nothing.
+// its URL. The photo chooser installs itself at launch; while none is installed the own-photo button does
+// nothing.
 struct LMPhotoPickerSeam {
     using DidChoose = std::function<void(Ref<gfx::Image>, std::optional<std::string> url)>;
-    static std::function<Ref<ui::ViewController>(DidChoose)>& factory();
+    using Factory = base::Hook<Ref<ui::ViewController>(DidChoose)>;
+    static Factory& factory();
 };
 
 // The fill picker of text and image objects: a colour with opacity, or an image fill from four searched

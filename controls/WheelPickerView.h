@@ -124,6 +124,8 @@ private:
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
     void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override;
 
+    // Set by the screen that shows the picker, which outlives it or clears them first (as for a collection
+    // view's data source and delegate).
     WheelPickerViewDataSource* m_dataSource { nullptr };
     WheelPickerViewDelegate* m_delegate { nullptr };
     std::optional<text::Font> m_font;

@@ -4,9 +4,9 @@
 
 namespace {
 
-std::function<void()>& handler()
+base::Hook<void()>& vibrationHandler()
 {
-    static std::function<void()> s_handler;
+    static base::Hook<void()> s_handler;
     return s_handler;
 }
 
@@ -14,14 +14,14 @@ std::function<void()>& handler()
 
 void vibrateDevice()
 {
-    if (handler()) {
-        handler()();
+    if (auto& handler = vibrationHandler()) {
+        handler();
         return;
     }
     shell::DeviceFeedback::current().vibrate();
 }
 
-void setVibrationHandler(std::function<void()> newHandler)
+base::Hook<void()>::Registration installVibrationHandler(std::function<void()> handler)
 {
-    handler() = std::move(newHandler);
+    return vibrationHandler().install(std::move(handler));
 }

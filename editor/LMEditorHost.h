@@ -33,7 +33,8 @@ struct LMToolPanelRequest {
     };
     Kind kind { Kind::ImageEdit };
     LM_ImageEdit_Mode editMode { LM_ImageEdit_Mode::_NONE };
-    // The edited object (an object view, or nothing for the canvas photo).
+    // The edited object (an object view, or nothing for the canvas photo). Borrowed for the one call the
+    // request is handed to; the canvas holds the object meanwhile, and the panel takes its own reference.
     LMObjectView* editObject { nullptr };
 };
 

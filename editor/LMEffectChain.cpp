@@ -5,26 +5,10 @@
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/LMGpuView.h"
 #include "gpu/filters/LMGpuFlipFilter.h"
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectFilter.h"
 #include "photoedit/LMEffectTextureLoader.h"
-
-namespace {
-
-// An "Effect" list must hold dictionaries only to count as an effect.
-bool isStepList(const base::Json& effect)
-{
-    auto* steps = base::member(effect, "Effect");
-    if (!steps || !steps->is_array())
-        return false;
-    for (auto& step : *steps) {
-        if (!step.is_object())
-            return false;
-    }
-    return true;
-}
-
-}
 
 void LMEffectView::resetAdjustList()
 {
@@ -60,7 +44,7 @@ void LMEffectView::applyEffect(std::optional<base::Json> effect, bool recordUndo
 {
     if (recordUndo)
         backupAppliedEffect(effect, strength);
-    if (effect && effect->is_object() && !effect->empty() && isStepList(*effect)) {
+    if (effect && isApplicableEffect(*effect)) {
         mEffectStrength = strength;
         effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
         appliedEffect = std::move(effect);

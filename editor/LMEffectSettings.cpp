@@ -4,22 +4,11 @@
 
 #include "editor/LMBackupItem.h"
 #include "gpu/LMGpuScreenView.h"
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "shell/AppUtils.h"
 
 namespace {
-
-bool isStepList(const base::Json& effect)
-{
-    auto* steps = base::member(effect, "Effect");
-    if (!steps || !steps->is_array())
-        return false;
-    for (auto& step : *steps) {
-        if (!step.is_object())
-            return false;
-    }
-    return true;
-}
 
 // An undo value read as a number the way stored numbers are: through a 32-bit float, 0 when it is none.
 double numberValue(const std::any& value)
@@ -79,7 +68,7 @@ void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalPr
                 imageView->setAlpha(item->value);
         }
     }
-    if (auto* effect = base::member(record, "appliedEffect"); effect && effect->is_object() && isStepList(*effect)) {
+    if (auto* effect = base::member(record, "appliedEffect"); effect && isApplicableEffect(*effect)) {
         appliedEffect = *effect;
         effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
         // A record without a strength was applied at full strength, as applying an effect does by default.

@@ -147,6 +147,7 @@ private:
     };
     std::optional<OutlineInputs> m_outlineInputs;
 
+    // Null: the shared loader. Whoever sets another (a host, a test) keeps it alive longer than the object.
     LMEffectTextureLoader* m_textureLoader { nullptr };
     std::set<std::string> m_loadingTextures;
     std::set<std::string> m_failedTextures;

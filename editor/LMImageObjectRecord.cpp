@@ -6,6 +6,7 @@
 
 #include "editor/DocumentColors.h"
 #include "editor/DocumentFields.h"
+#include "editor/FillImageRecord.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/ViewGeometry.h"
@@ -140,28 +141,13 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
     if (isBasicShape)
         setupFillContainer();
 
-    if (auto* fill = base::member(record, "fillColor")) {
-        auto color = colorFromDocumentValue(fill);
+    if (auto* fillColorValue = base::member(record, "fillColor")) {
+        auto color = colorFromDocumentValue(fillColorValue);
         isBasicShape = true;
         setupFillContainer();
-        Ref<gfx::Image> picture;
-        auto reference = optionalString(record, "fillImage");
-        if (reference && isProjectDataReference(*reference))
-            picture = LMProjectManager::shared().loadAssetImage(projectId, reference);
-        updateFill(color, picture, std::nullopt);
-        auto placeFill = [this] {
-            if (fillImageView)
-                fillImageView->setTransform(
-                    gfx::AffineTransform::makeScale(fillImageScale, fillImageScale).rotated(fillImageAngle));
-        };
-        if (base::member(record, "fillImageAngle")) {
-            fillImageAngle = number(record, "fillImageAngle");
-            placeFill();
-        }
-        if (base::member(record, "fillImageScale")) {
-            fillImageScale = number(record, "fillImageScale");
-            placeFill();
-        }
+        auto fill = FillImageRecord::read(record, "", projectId, true);
+        updateFill(color, fill.image, std::nullopt);
+        fill.applyPlacement(fillImageAngle, fillImageScale, fillImageView.get());
     }
 
     _outlineWidth = number(record, "outlineWidth") * scale;

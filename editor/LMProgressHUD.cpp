@@ -2,10 +2,16 @@
 
 namespace {
 
-LMProgressHUD::Presenter& presenter()
+base::Hook<void(const std::optional<std::string>&)>& showHook()
 {
-    static LMProgressHUD::Presenter instance;
-    return instance;
+    static base::Hook<void(const std::optional<std::string>&)> hook;
+    return hook;
+}
+
+base::Hook<void()>& dismissHook()
+{
+    static base::Hook<void()> hook;
+    return hook;
 }
 
 bool s_showing = false;
@@ -13,17 +19,28 @@ int s_showCount = 0;
 
 } // namespace
 
-void LMProgressHUD::setPresenter(Presenter newPresenter)
+base::HookRegistrations LMProgressHUD::installPresenter(Presenter presenter)
 {
-    presenter() = std::move(newPresenter);
+    // Both parts are installed even when one is empty, so that a presenter without one hides the part of
+    // an earlier presenter rather than falling through to it.
+    base::HookRegistrations registrations;
+    registrations.add(showHook().install([show = std::move(presenter.show)](const std::optional<std::string>& status) {
+        if (show)
+            show(status);
+    }));
+    registrations.add(dismissHook().install([dismiss = std::move(presenter.dismiss)] {
+        if (dismiss)
+            dismiss();
+    }));
+    return registrations;
 }
 
 void LMProgressHUD::show(const std::optional<std::string>& status)
 {
     s_showing = true;
     ++s_showCount;
-    if (presenter().show)
-        presenter().show(status);
+    if (auto& presenterShow = showHook())
+        presenterShow(status);
 }
 
 void LMProgressHUD::dismiss()
@@ -31,8 +48,8 @@ void LMProgressHUD::dismiss()
     if (!s_showing)
         return;
     s_showing = false;
-    if (presenter().dismiss)
-        presenter().dismiss();
+    if (auto& presenterDismiss = dismissHook())
+        presenterDismiss();
 }
 
 bool LMProgressHUD::isShowing()

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Hook.h"
+
 // The progress HUD as the canvas uses it: show (with an optional status text) and dismiss; dismissing
 // when none shows does nothing. The HUD itself is a reusable control built elsewhere, which installs
-// itself with setPresenter at launch; until then showing and dismissing only count, so the canvas's load
-// counter and the save flow work and can be tested on their own. Main thread.
+// itself with installPresenter at launch; without one showing and dismissing only count, so the canvas's
+// load counter and the save flow work and can be tested on their own. Main thread.
 class LMProgressHUD {
 public:
     struct Presenter {
@@ -15,7 +17,8 @@ public:
         std::function<void()> dismiss;
     };
 
-    static void setPresenter(Presenter);
+    // Shows and dismisses through the presenter while the registrations live.
+    static base::HookRegistrations installPresenter(Presenter);
     static void show(const std::optional<std::string>& status = std::nullopt);
     static void dismiss();
 

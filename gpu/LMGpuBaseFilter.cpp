@@ -334,12 +334,12 @@ void LMGpuBaseFilter::newTextureAvailable(const LMGpuTexture& texture, LMGpuImag
         consumer->newTextureAvailable(*output, *this);
 }
 
-Ref<gfx::Image> LMGpuBaseFilter::filteredImage(const std::vector<Ref<gfx::Image>>& images)
+template<typename Input> Ref<metal::Texture> LMGpuBaseFilter::filterOnce(const std::vector<Ref<Input>>& inputs)
 {
     std::vector<Ref<LMGpuStaticImageSource>> temporarySources;
-    temporarySources.reserve(images.size());
-    for (auto& image : images) {
-        auto source = LMGpuStaticImageSource::create(image);
+    temporarySources.reserve(inputs.size());
+    for (auto& input : inputs) {
+        auto source = LMGpuStaticImageSource::create(input);
         source->addConsumer(std::static_pointer_cast<LMGpuBaseFilter>(shared_from_this()));
         temporarySources.push_back(std::move(source));
     }
@@ -349,23 +349,16 @@ Ref<gfx::Image> LMGpuBaseFilter::filteredImage(const std::vector<Ref<gfx::Image>
     // Detaching the temporary sources leaves no slot behind that a later run would wait for in vain.
     for (auto& source : temporarySources)
         source->removeAllConsumers();
-    auto texture = outputTexture();
+    return outputTexture();
+}
+
+Ref<gfx::Image> LMGpuBaseFilter::filteredImage(const std::vector<Ref<gfx::Image>>& images)
+{
+    auto texture = filterOnce(images);
     return texture ? LMGpuStaticImageSource::imageFromTexture(*texture) : nullptr;
 }
 
 Ref<metal::Texture> LMGpuBaseFilter::filteredTexture(const std::vector<Ref<metal::Texture>>& textures)
 {
-    std::vector<Ref<LMGpuStaticImageSource>> temporarySources;
-    temporarySources.reserve(textures.size());
-    for (auto& texture : textures) {
-        auto source = LMGpuStaticImageSource::create(texture);
-        source->addConsumer(std::static_pointer_cast<LMGpuBaseFilter>(shared_from_this()));
-        temporarySources.push_back(std::move(source));
-    }
-    setRunSynchronously(true);
-    for (auto& source : temporarySources)
-        source->transmitTexture();
-    for (auto& source : temporarySources)
-        source->removeAllConsumers();
-    return outputTexture();
+    return filterOnce(textures);
 }

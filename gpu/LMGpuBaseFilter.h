@@ -93,6 +93,9 @@ protected:
     void forwardTexture(const LMGpuTexture& texture);
 
 private:
+    // The one-shot run of filteredImage and filteredTexture, for pictures or textures.
+    template<typename Input> Ref<metal::Texture> filterOnce(const std::vector<Ref<Input>>& inputs);
+
     struct PendingCompletions;
 
     gpu::detail::ConsumerList _consumers;

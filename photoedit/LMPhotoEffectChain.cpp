@@ -3,6 +3,7 @@
 #include "gpu/LMGpuImageConsumer.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/filters/LMGpuBrightnessFilter.h"
+#include "photoedit/EffectRecord.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectChainCell.h"
 #include "photoedit/LMEffectFilter.h"
@@ -14,14 +15,6 @@
 namespace {
 
 constexpr gfx::IntSize kBlankImageSize { 100, 100 };
-
-bool isUsableEffect(const std::optional<base::Json>& effect)
-{
-    if (!effect || !effect->is_object() || effect->empty())
-        return false;
-    auto* steps = base::member(*effect, "Effect");
-    return steps && base::isArrayOfObjects(*steps);
-}
 
 } // namespace
 
@@ -147,7 +140,7 @@ void LMPhotoEffectChain::applyEffect(const std::optional<base::Json>& effect, bo
         after["strength"] = strength;
         m_host->backupAppliedEffect(before, after);
     }
-    if (!isUsableEffect(effect)) {
+    if (!effect || !isApplicableEffect(*effect)) {
         removeEffect();
         return;
     }
@@ -413,7 +406,7 @@ void LMPhotoEffectChain::restoreImageSettings(const base::Json& document, bool i
                 m_host->setPhotoViewAlpha(item->value);
         }
     }
-    if (auto* stored = base::member(document, "appliedEffect"); stored && isUsableEffect(*stored)) {
+    if (auto* stored = base::member(document, "appliedEffect"); stored && isApplicableEffect(*stored)) {
         appliedEffect = *stored;
         auto& steps = (*appliedEffect)["Effect"];
         effectList.assign(steps.begin(), steps.end());

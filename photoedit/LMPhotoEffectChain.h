@@ -108,8 +108,11 @@ private:
     void pictureDidArrive(const std::string& key, bool arrived);
     void forgetPictureLoads();
 
+    // The canvas that owns the chain; it sets itself after making the chain and unsets itself before it goes.
     LMPhotoEffectChainHost* m_host { nullptr };
+    // The shared loader, or one the creator keeps alive longer than the chain.
     LMEffectTextureLoader* m_loader { nullptr };
+    // The collage of the canvas that owns the chain; unset before the collage goes.
     LMEffectChainCollage* m_collage { nullptr };
     Ref<LMGpuImageConsumer> m_output;
     gfx::Size m_containerSize;

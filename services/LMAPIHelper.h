@@ -16,6 +16,7 @@
 #include "shell/LMAssetList.h"
 #include "shell/LMTemplateCategory.h"
 #include "shell/LMTemplateList.h"
+#include "shell/LegacyTokenExchange.h"
 
 namespace services {
 
@@ -146,8 +147,9 @@ public:
     static void exchangeLegacyToken(const std::optional<std::string>& legacyToken, std::function<void(bool)>);
     static void exchangeLegacyToken(
         const WebServiceEnvironment&, const std::optional<std::string>& legacyToken, std::function<void(bool)>);
-    // Makes the shell's legacy-token exchange send through exchangeLegacyToken. Called at launch.
-    static void installLegacyTokenSender();
+    // Makes the shell's legacy-token exchange send through exchangeLegacyToken while the registration
+    // lives. Called at launch.
+    static shell::LegacyTokenExchange::Sender::Registration installLegacyTokenSender();
     static void signInWithApple(const std::optional<std::string>& appleToken, const std::optional<std::string>& name,
         const std::optional<std::string>& email, LMAuthResponseHandler);
     // What the sign-in screen does with an answer: stores the first element's non-empty "access_token".

@@ -44,19 +44,20 @@ void LMAPIHelper::exchangeLegacyToken(const WebServiceEnvironment& environment,
         });
 }
 
-void LMAPIHelper::installLegacyTokenSender()
+shell::LegacyTokenExchange::Sender::Registration LMAPIHelper::installLegacyTokenSender()
 {
-    shell::LegacyTokenExchange::setSender([](const std::string& legacyToken, std::function<void(bool)> completion,
-                                              const shell::LegacyTokenExchange::Configuration& configuration) {
-        auto environment = WebServiceEnvironment::current();
-        if (configuration.remoteConfig)
-            environment.remoteConfig = configuration.remoteConfig;
-        if (configuration.credentials)
-            environment.credentials = configuration.credentials;
-        if (configuration.session)
-            environment.session = configuration.session;
-        exchangeLegacyToken(environment, legacyToken, std::move(completion));
-    });
+    return shell::LegacyTokenExchange::installSender(
+        [](const std::string& legacyToken, std::function<void(bool)> completion,
+            const shell::LegacyTokenExchange::Configuration& configuration) {
+            auto environment = WebServiceEnvironment::current();
+            if (configuration.remoteConfig)
+                environment.remoteConfig = configuration.remoteConfig;
+            if (configuration.credentials)
+                environment.credentials = configuration.credentials;
+            if (configuration.session)
+                environment.session = configuration.session;
+            exchangeLegacyToken(environment, legacyToken, std::move(completion));
+        });
 }
 
 void LMAPIHelper::signInWithApple(const std::optional<std::string>& appleToken, const std::optional<std::string>& name,

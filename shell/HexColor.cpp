@@ -1,24 +1,13 @@
 #include "shell/HexColor.h"
 
-#include <cctype>
 #include <limits>
 
+#include "platform/base/Hex.h"
 #include "platform/base/Strings.h"
 
 namespace shell {
 
 namespace {
-
-    int hexDigitValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     // Skips "#" characters, then reads the longest run of hex digits; more digits than 64 bits hold
     // saturate, as the platform's scanner does.
@@ -30,12 +19,12 @@ namespace {
         std::uint64_t value = 0;
         bool overflowed = false;
         for (; index < text.size(); ++index) {
-            int digit = hexDigitValue(text[index]);
-            if (digit < 0)
+            auto digit = base::hexDigitValue(text[index]);
+            if (!digit)
                 break;
             if (value > (std::numeric_limits<std::uint64_t>::max() >> 4))
                 overflowed = true;
-            value = (value << 4) | static_cast<std::uint64_t>(digit);
+            value = (value << 4) | static_cast<std::uint64_t>(*digit);
         }
         return overflowed ? std::numeric_limits<std::uint64_t>::max() : value;
     }

@@ -8,15 +8,15 @@ namespace {
 
     LegacyTokenExchange::Sender& installedSender()
     {
-        static LegacyTokenExchange::Sender sender;
-        return sender;
+        static LegacyTokenExchange::Sender s_sender;
+        return s_sender;
     }
 
 } // namespace
 
-void LegacyTokenExchange::setSender(Sender sender)
+LegacyTokenExchange::Sender::Registration LegacyTokenExchange::installSender(Sender::Function sender)
 {
-    installedSender() = std::move(sender);
+    return installedSender().install(std::move(sender));
 }
 
 bool LegacyTokenExchange::hasSender()

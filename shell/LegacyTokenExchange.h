@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/base/Hook.h"
 #include "platform/cloud/Forward.h"
 #include "platform/net/Forward.h"
 
@@ -10,7 +11,7 @@ namespace shell {
 
 // Trades the token of an older sign-in for a bearer token of the web API. The request itself belongs to
 // the web API client, which installs itself here at launch (the shell cannot reach it: the client is built
-// on the shell), so one piece of code speaks to that endpoint. Until a sender is installed the exchange is
+// on the shell), so one piece of code speaks to that endpoint. While no sender is installed the exchange is
 // off and completes with false at once. Completions run on the main queue. Main thread.
 class LegacyTokenExchange {
 public:
@@ -21,11 +22,11 @@ public:
         net::Session* session { nullptr };
     };
 
-    using Sender = std::function<void(
-        const std::string& legacyToken, std::function<void(bool)> completion, const Configuration&)>;
+    using Sender
+        = base::Hook<void(const std::string& legacyToken, std::function<void(bool)> completion, const Configuration&)>;
 
-    // Null uninstalls.
-    static void setSender(Sender);
+    // The exchange sends through the sender while the registration lives.
+    static Sender::Registration installSender(Sender::Function);
     static bool hasSender();
 
     static void exchangeLegacyToken(const std::string& legacyToken, std::function<void(bool)> completion);

@@ -1,21 +1,14 @@
 #include "text/FontHelper.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 
+#include "platform/base/Strings.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/text/FontRegistry.h"
 #include "shell/AppData.h"
 
 namespace {
-
-std::string lowercased(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
-    return result;
-}
 
 bool contains(std::string_view text, std::string_view word)
 {
@@ -50,7 +43,7 @@ std::string fontFaceWord(const text::Font& font)
 
 FontHelper::StyleAndWeight FontHelper::styleAndWeight(const std::optional<text::Font>& font)
 {
-    std::string word = font ? lowercased(fontFaceWord(*font)) : std::string();
+    std::string word = font ? base::asciiLowercased(fontFaceWord(*font)) : std::string();
     StyleAndWeight result { contains(word, "italic") ? "italic" : "normal", std::string("normal") };
     // Longer words first, so "extralight" and "semibold" are not taken for "light" and "bold".
     static const std::pair<std::string_view, int> kWeights[] = {
@@ -74,8 +67,8 @@ FontHelper::StyleAndWeight FontHelper::styleAndWeight(const std::optional<text::
 
 std::string FontHelper::faceName(std::string_view style, std::string_view weight)
 {
-    std::string lowerStyle = lowercased(style);
-    std::string lowerWeight = lowercased(weight);
+    std::string lowerStyle = base::asciiLowercased(style);
+    std::string lowerWeight = base::asciiLowercased(weight);
     std::string word;
     if (lowerWeight == "bold") {
         word = "Bold";
@@ -118,12 +111,12 @@ std::optional<std::string> FontHelper::fontNameForFace(std::string_view face, st
 {
     if (face.empty())
         return std::nullopt;
-    std::string wanted = lowercased(face);
+    std::string wanted = base::asciiLowercased(face);
     for (auto& name : text::FontRegistry::the().fontNames(family)) {
         auto font = text::Font::named(name, 17);
         if (!font)
             continue;
-        if (lowercased(fontFaceWord(*font)) == wanted)
+        if (base::asciiLowercased(fontFaceWord(*font)) == wanted)
             return name;
     }
     return std::nullopt;

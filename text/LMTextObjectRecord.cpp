@@ -4,6 +4,7 @@
 #include <span>
 
 #include "editor/DocumentFields.h"
+#include "editor/FillImageRecord.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Uuid.h"
@@ -76,15 +77,6 @@ bool isPlainFolderName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
         && name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
-// "data/<name>" with a name that stays in the data folder.
-bool isDataFileReference(std::string_view reference)
-{
-    constexpr std::string_view kPrefix = "data/";
-    if (!reference.starts_with(kPrefix))
-        return false;
-    return isPlainFolderName(reference.substr(kPrefix.size()));
 }
 
 std::optional<std::string> weightText(const base::Json& style)
@@ -261,31 +253,16 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
     bool hasStyle = style && style->is_object();
     auto readFill = [&](const base::Json& fillStyle) {
         fillColor = documentColor(fillStyle, "_fill");
-        fillImage = nullptr;
         // Only the app's own projects name files; other documents never reach the disk.
-        if (auto reference = optionalString(fillStyle, "_fillImage");
-            isLocal && reference && isPlainFolderName(projectId) && isDataFileReference(*reference)) {
-            fillImage = LMProjectManager::shared().loadAssetImage(projectId, reference);
-            if (fillImage) {
-                storedFillImage = fillImage;
-                storedFillImagePath = *reference;
-            }
+        auto fill = FillImageRecord::read(fillStyle, "_", projectId, isLocal && isPlainFolderName(projectId));
+        fillImage = fill.image;
+        if (fillImage) {
+            storedFillImage = fillImage;
+            storedFillImagePath = *fill.reference;
         }
         fillImageUrl.reset();
         updateFill();
-        auto applyFillTransform = [&] {
-            if (fillImageView)
-                fillImageView->setTransform(
-                    gfx::AffineTransform::makeScale(fillImageScale, fillImageScale).rotated(fillImageAngle));
-        };
-        if (base::member(fillStyle, "_fillImageAngle")) {
-            fillImageAngle = number(fillStyle, "_fillImageAngle");
-            applyFillTransform();
-        }
-        if (base::member(fillStyle, "_fillImageScale")) {
-            fillImageScale = number(fillStyle, "_fillImageScale");
-            applyFillTransform();
-        }
+        fill.applyPlacement(fillImageAngle, fillImageScale, fillImageView.get());
     };
     // The face name is the local form's own; the family with style and weight is the web form's.
     auto readFont = [&](const base::Json& fontStyle, double size) {

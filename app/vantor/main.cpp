@@ -3,6 +3,7 @@
 #include "controls/LMAssetSearch.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/screens/EditorScreens.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
 #include "projects/screens/LMProjectsBaseVC.h"
@@ -13,11 +14,13 @@
 
 namespace {
 
-// The controls reach the web API through slots, so that they do not depend on its client.
-void connectControlsToServices()
+// The controls reach the web API through hooks, so that they do not depend on its client.
+base::HookRegistrations connectControlsToServices()
 {
-    controls::LMAPIHelperSeam::searchAssetList() = [](const std::string& url, const std::string& method, bool withToken,
-                                                       controls::LMAPIHelperSeam::Completion done) {
+    base::HookRegistrations hooks;
+    hooks.add(controls::LMAPIHelperSeam::searchAssetList().install([](const std::string& url, const std::string& method,
+                                                                       bool withToken,
+                                                                       controls::LMAPIHelperSeam::Completion done) {
         services::LMAPIHelper::searchAssetList(url, method, std::nullopt, withToken, services::LMParameterEncoding::URL,
             [done](bool success, const std::optional<shell::LMAssetList>& list) {
                 if (list)
@@ -25,19 +28,22 @@ void connectControlsToServices()
                 else
                     done(success, std::string());
             });
-    };
+    }));
     controls::LMAPIHelperSeam::webServiceBaseUrl() = services::LMAPIHelper::apiURL("");
     controls::registerControlsScenes();
+    return hooks;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // What the modules install for one another stays installed until the program ends.
+    base::HookRegistrations hooks;
     // The shell's legacy-token exchange speaks to the web API through its client.
-    services::LMAPIHelper::installLegacyTokenSender();
-    connectControlsToServices();
-    registerEditorScreens();
+    hooks.add(services::LMAPIHelper::installLegacyTokenSender());
+    hooks.add(connectControlsToServices());
+    hooks.add(registerEditorScreens());
     registerProjectsScenes();
     registerTextModule();
     shell::screens::registerShellScenes();

@@ -50,7 +50,7 @@ public:
         ui::Screen::main().configure(ui::Screen::Configuration::phone());
         ui::Storyboard::removeAll();
         controls::registerControlsScenes();
-        registerEditorScreens();
+        m_editorHooks = registerEditorScreens();
         start = base::makeRef<ui::ViewController>();
         navigation = base::makeRef<ui::NavigationController>(start);
         navigation->setNavigationBarHidden(true);
@@ -88,6 +88,7 @@ private:
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
     benchsupport::BenchHome m_home { true };
+    base::HookRegistrations m_editorHooks;
 };
 
 // A 12 MP camera-like photo as JPEG bytes.

@@ -53,9 +53,9 @@ bool listContains(const base::Json* object, std::string_view key, int number)
 
 }
 
-std::function<Ref<ui::ViewController>(const base::Json&)>& LMCollageListBaseVC::collageEditorFactory()
+LMCollageListBaseVC::CollageEditorFactory& LMCollageListBaseVC::collageEditorFactory()
 {
-    static std::function<Ref<ui::ViewController>(const base::Json&)> factory;
+    static CollageEditorFactory factory;
     return factory;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/ui/screens/ViewController.h"
@@ -29,9 +29,10 @@ public:
     bool fromChangeLayoutFlag { false };
     std::optional<base::Url> collageBaseURL;
 
-    // Makes the editing screen for a new collage from its information; set by the editing screen when it
-    // registers (the list hands the screen to its navigation controller).
-    static std::function<Ref<ui::ViewController>(const base::Json& collageInfo)>& collageEditorFactory();
+    // Makes the editing screen for a new collage from its information; installed by the editing screen when
+    // it registers (the list hands the screen to its navigation controller).
+    using CollageEditorFactory = base::Hook<Ref<ui::ViewController>(const base::Json& collageInfo)>;
+    static CollageEditorFactory& collageEditorFactory();
 
     // The item number zero-padded to `digits` (0 and 1 pad nothing).
     static std::string itemNumberText(int number, int digits);

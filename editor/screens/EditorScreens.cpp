@@ -33,18 +33,20 @@ template<typename T> void registerPanel()
 
 } // namespace
 
-void registerEditorScreens()
+base::HookRegistrations registerEditorScreens()
 {
+    base::HookRegistrations hooks;
     LMPhotoEditBaseVC::registerScene<LMEditMainVC>();
     LMPhotoEditBaseVC::registerScene<LMSaveVC>();
-    LMCollageListBaseVC::collageEditorFactory() = [](const base::Json& collageInfo) -> Ref<ui::ViewController> {
-        return LMEditMainVC::makeCollageEditor(collageInfo);
-    };
+    hooks.add(LMCollageListBaseVC::collageEditorFactory().install(
+        [](const base::Json& collageInfo) -> Ref<ui::ViewController> {
+            return LMEditMainVC::makeCollageEditor(collageInfo);
+        }));
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMEditCanvasVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
-    LMProgressHUD::setPresenter({
+    hooks.add(LMProgressHUD::installPresenter({
         [](const std::optional<std::string>& status) {
             if (status)
                 kit::ProgressHud::showWithStatus(*status);
@@ -52,7 +54,7 @@ void registerEditorScreens()
                 kit::ProgressHud::show();
         },
         [] { kit::ProgressHud::dismiss(); },
-    });
+    }));
     LMEditorView::objectMenuPresenter
         = [](ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options) {
               auto popover = controls::LMPopover::create({
@@ -64,4 +66,5 @@ void registerEditorScreens()
               popover->show(std::static_pointer_cast<ui::View>(content.shared_from_this()), fromView, inView);
               return Ref<LMObjectMenuPopover>(base::makeRef<PopoverObjectMenu>(popover));
           };
+    return hooks;
 }

@@ -260,6 +260,7 @@ private:
     // The text tools' handlers and presenters into this screen (canvas edited, panel appearing, the meme
     // captions' dialogs and panel), installed with its text tools.
     base::HookRegistrations m_textToolHooks;
-    // The canvas this screen made, to tell it from one another screen published since.
+    // The canvas this screen made, to tell it from one another screen published since. Only compared by
+    // address, never followed, so it needs no lifetime.
     const LMEditorView* m_ownCanvas { nullptr };
 };

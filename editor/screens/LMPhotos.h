@@ -32,5 +32,6 @@ public:
     static std::string permissionMessage();
 
 private:
+    // The process-wide library for shared(); a test's own library outlives the LMPhotos it makes.
     photos::PhotoLibrary& m_library;
 };

@@ -1,5 +1,6 @@
 #include "platform/base/PercentEncoding.h"
 
+#include "platform/base/Hex.h"
 #include "platform/base/Utf16.h"
 
 #include <cstdint>
@@ -32,17 +33,6 @@ namespace {
         default:
             return false;
         }
-    }
-
-    int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
 } // namespace
@@ -97,11 +87,10 @@ std::optional<std::string> percentDecode(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0)
+        auto byte = hexByteValue(text[i + 1], text[i + 2]);
+        if (!byte)
             return std::nullopt;
-        result += static_cast<char>(high * 16 + low);
+        result += static_cast<char>(*byte);
         i += 2;
     }
     if (!isValidUtf8(result))

@@ -65,6 +65,16 @@ std::string lowercased(std::string_view text)
     return fromUnicode(unicode);
 }
 
+std::string asciiLowercased(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
 std::string uppercased(std::string_view text)
 {
     icu::UnicodeString unicode = toUnicode(text);

@@ -14,6 +14,10 @@ std::string trimmingWhitespaceAndNewlines(std::string_view);
 // Full Unicode case mapping, independent of the user's locale: "ß" upper-cases to "SS".
 std::string lowercased(std::string_view);
 std::string uppercased(std::string_view);
+// Only 'A'-'Z' become 'a'-'z'; every other byte stays. For names that are ASCII by definition (file
+// extensions, XML encoding names, font look-up keys, CSS keywords), where Unicode case mapping would let
+// other characters match or turn invalid UTF-8 into replacement characters.
+std::string asciiLowercased(std::string_view);
 // Every non-overlapping occurrence, left to right; an empty target changes nothing.
 std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement);
 // Pieces between separators, empty pieces dropped.

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <random>
 
+#include "platform/base/Hex.h"
+
 namespace base {
 
 Uuid Uuid::generate()
@@ -42,20 +44,10 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             ++i;
             continue;
         }
-        auto nibble = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        int high = nibble(text[i]);
-        int low = nibble(text[i + 1]);
-        if (high < 0 || low < 0)
+        auto value = hexByteValue(text[i], text[i + 1]);
+        if (!value)
             return std::nullopt;
-        bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
+        bytes[byte++] = static_cast<std::uint8_t>(*value);
         i += 2;
     }
     return Uuid(bytes);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/Hex.h"
+#include "platform/base/Strings.h"
 #include "platform/gfx/SvgNumberScanner.h"
 
 namespace gfx {
@@ -168,13 +170,6 @@ namespace {
         { "yellowgreen", 0x9ACD32 },
     };
 
-    std::string lowercase(std::string_view text)
-    {
-        std::string result(text);
-        std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
-        return result;
-    }
-
     std::string_view trim(std::string_view text)
     {
         while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -188,11 +183,10 @@ namespace {
     {
         uint32_t value = 0;
         for (char c : digits) {
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
+            auto digit = base::hexDigitValue(c);
+            if (!digit)
                 return std::nullopt;
-            value = value * 16
-                + static_cast<uint32_t>(
-                    std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+            value = value * 16 + static_cast<uint32_t>(*digit);
         }
         auto nibble = [&](int shift) { return static_cast<int>((value >> shift) & 0xF) * 17; };
         auto byte = [&](int shift) { return static_cast<int>((value >> shift) & 0xFF); };
@@ -244,7 +238,7 @@ std::optional<Color> parseSvgColor(std::string_view text)
         return std::nullopt;
     if (text.front() == '#')
         return parseHex(text.substr(1));
-    std::string lower = lowercase(text);
+    std::string lower = base::asciiLowercased(text);
     if (lower.starts_with("rgb(") || lower.starts_with("rgba(")) {
         if (lower.back() != ')')
             return std::nullopt;

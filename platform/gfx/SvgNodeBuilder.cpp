@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/base/Strings.h"
 #include "platform/gfx/SvgColor.h"
 #include "platform/gfx/SvgNumberScanner.h"
 #include "platform/gfx/SvgPathData.h"
@@ -42,13 +43,6 @@ namespace {
         return text;
     }
 
-    std::string lowercase(std::string_view text)
-    {
-        std::string result(text);
-        std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
-        return result;
-    }
-
     // A number or a percentage, clamped to 0..1.
     std::optional<double> parseOpacity(std::string_view text)
     {
@@ -66,7 +60,7 @@ namespace {
     void applyPaint(SvgPaint& paint, std::string_view text, Color currentColor)
     {
         text = trim(text);
-        std::string lower = lowercase(text);
+        std::string lower = base::asciiLowercased(text);
         if (lower == "none") {
             paint = SvgPaint::none();
         } else if (lower == "currentcolor") {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/Strings.h"
+
 namespace gfx {
 
 namespace {
@@ -78,8 +80,7 @@ SvgStyleSheet::Declarations SvgStyleSheet::parseDeclarations(std::string_view te
             value = trim(value.substr(0, important));
         if (name.empty() || value.empty())
             continue;
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        declarations.emplace_back(std::move(name), std::string(value));
+        declarations.emplace_back(base::asciiLowercased(name), std::string(value));
     }
     return declarations;
 }

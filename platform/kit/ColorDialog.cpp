@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/base/Hex.h"
 #include "platform/text/Font.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
@@ -25,17 +26,6 @@ namespace {
     int byteOf(double component)
     {
         return int(std::lround(std::clamp(component, 0.0, 1.0) * 255));
-    }
-
-    int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
 } // namespace
@@ -154,11 +144,10 @@ std::optional<gfx::Color> ColorDialog::colorFromHexText(std::string_view text)
         return std::nullopt;
     int bytes[3];
     for (int i = 0; i < 3; ++i) {
-        int high = hexDigit(text[size_t(i) * 2]);
-        int low = hexDigit(text[size_t(i) * 2 + 1]);
-        if (high < 0 || low < 0)
+        auto byte = base::hexByteValue(text[size_t(i) * 2], text[size_t(i) * 2 + 1]);
+        if (!byte)
             return std::nullopt;
-        bytes[i] = high * 16 + low;
+        bytes[i] = *byte;
     }
     return gfx::Color::fromRGBA8(bytes[0], bytes[1], bytes[2]);
 }

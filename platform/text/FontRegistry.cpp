@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <system_error>
@@ -13,6 +12,7 @@
 
 #include "platform/base/Assert.h"
 #include "platform/base/Log.h"
+#include "platform/base/Strings.h"
 #include "platform/text/detail/FontAliases.h"
 #include "platform/text/detail/PangoSupport.h"
 
@@ -23,14 +23,6 @@ namespace {
     // Families that stand in for the platform's system font, in order of preference; fontconfig's sans-serif
     // choice is the last resort.
     constexpr std::array kSystemFamilies = { "Roboto", "Lato", "Noto Sans", "DejaVu Sans", "Liberation Sans" };
-
-    std::string lowercased(std::string_view text)
-    {
-        std::string result(text);
-        for (char& c : result)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return result;
-    }
 
     // The English value of a multi-language name (family, style, full name), else the first one.
     std::string englishString(FcPattern* pattern, const char* object, const char* langObject)
@@ -51,7 +43,7 @@ namespace {
     // HarfBuzz straight from the file, which gets no glyphs out of them: the font would resolve and draw boxes.
     bool hasWebFontExtension(const std::filesystem::path& file)
     {
-        auto extension = lowercased(file.extension().string());
+        auto extension = base::asciiLowercased(file.extension().string());
         return extension == ".woff" || extension == ".woff2";
     }
 
@@ -233,7 +225,7 @@ size_t FontRegistry::registerFontsInDirectory(const std::filesystem::path& direc
     std::vector<std::filesystem::path> files;
     for (auto it = std::filesystem::directory_iterator(directory, error); !error && it != std::filesystem::end(it);
          it.increment(error)) {
-        auto extension = lowercased(it->path().extension().string());
+        auto extension = base::asciiLowercased(it->path().extension().string());
         if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
             files.push_back(it->path());
     }
@@ -299,12 +291,12 @@ void FontRegistry::rebuildFacesLocked()
     for (auto& [name, entry] : byPostScriptName)
         m_faces.push_back(entry.first);
     for (auto& face : m_faces) {
-        m_byLowerName.emplace(lowercased(face->postScriptName()), face);
+        m_byLowerName.emplace(base::asciiLowercased(face->postScriptName()), face);
         m_byFamily[face->familyName()].push_back(face);
     }
     for (auto& face : m_faces) {
         if (!face->fullName().empty())
-            m_byLowerName.emplace(lowercased(face->fullName()), face);
+            m_byLowerName.emplace(base::asciiLowercased(face->fullName()), face);
     }
     for (auto& [family, faces] : m_byFamily) {
         std::sort(faces.begin(), faces.end(), [](auto& a, auto& b) {
@@ -324,14 +316,14 @@ Ref<const FontFace> FontRegistry::faceNamed(std::string_view name)
 
 Ref<const FontFace> FontRegistry::faceNamedLocked(std::string_view name)
 {
-    auto lower = lowercased(name);
+    auto lower = base::asciiLowercased(name);
     if (auto it = m_byLowerName.find(lower); it != m_byLowerName.end())
         return it->second;
     auto alias = detail::fontAlias(lower);
     if (!alias)
         return nullptr;
     for (auto candidate : alias->postScriptNames) {
-        if (auto it = m_byLowerName.find(lowercased(candidate)); it != m_byLowerName.end())
+        if (auto it = m_byLowerName.find(base::asciiLowercased(candidate)); it != m_byLowerName.end())
             return it->second;
     }
     if (alias->systemWeight)

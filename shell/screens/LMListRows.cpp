@@ -165,18 +165,18 @@ void LMHomeRowRegistry::reset()
     auto& all = rows();
     for (auto it = all.begin(); it != all.end();)
         it = it->first == LM_LIST_CELL_TYPE::_loading ? std::next(it) : all.erase(it);
-    templateCategoryRow() = nullptr;
-    graphicCategoryRow() = nullptr;
 }
 
-void LMHomeRowRegistry::registerTemplateCategoryRow(CategoryRowFactory factory)
+LMHomeRowRegistry::CategoryRowFactory::Registration LMHomeRowRegistry::registerTemplateCategoryRow(
+    CategoryRowFactory::Function factory)
 {
-    templateCategoryRow() = std::move(factory);
+    return templateCategoryRow().install(std::move(factory));
 }
 
-void LMHomeRowRegistry::registerGraphicCategoryRow(CategoryRowFactory factory)
+LMHomeRowRegistry::CategoryRowFactory::Registration LMHomeRowRegistry::registerGraphicCategoryRow(
+    CategoryRowFactory::Function factory)
 {
-    graphicCategoryRow() = std::move(factory);
+    return graphicCategoryRow().install(std::move(factory));
 }
 
 bool LMHomeRowRegistry::hasTemplateCategoryRow()

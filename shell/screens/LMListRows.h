@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/LMAssetCategory.h"
@@ -91,12 +92,13 @@ public:
     static void reset();
 
     // The rows of one remote category (a template category, or a graphic category in the graphic-list
-    // mode), made and configured for `home`, which becomes their delegate.
+    // mode), made and configured for `home`, which becomes their delegate; registered while the registration
+    // lives.
     using RemoteCategory = std::variant<shell::LMTemplateCategory, shell::LMAssetCategory>;
     using CategoryRowFactory
-        = std::function<Ref<ui::TableViewCell>(ui::TableView&, const RemoteCategory&, ui::ViewController& home)>;
-    static void registerTemplateCategoryRow(CategoryRowFactory);
-    static void registerGraphicCategoryRow(CategoryRowFactory);
+        = base::Hook<Ref<ui::TableViewCell>(ui::TableView&, const RemoteCategory&, ui::ViewController& home)>;
+    static CategoryRowFactory::Registration registerTemplateCategoryRow(CategoryRowFactory::Function);
+    static CategoryRowFactory::Registration registerGraphicCategoryRow(CategoryRowFactory::Function);
     static bool hasTemplateCategoryRow();
     static bool hasGraphicCategoryRow();
     // Null when no row is registered for the category's kind.

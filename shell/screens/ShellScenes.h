@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "platform/base/Hook.h"
 #include "platform/ui/Forward.h"
 
 namespace shell::screens {
@@ -13,11 +13,11 @@ namespace shell::screens {
 void registerShellScenes();
 
 // The template list belongs to the template catalogue: its owner installs how a search word and the meme
-// mode reach its screen, and how a shown list searches again. Unset: the inputs are not handed over.
+// mode reach its screen, and how a shown list searches again. Without them the inputs are not handed over.
 struct LMTemplatesSearchInput {
-    using Apply = std::function<void(ui::ViewController&, bool isMemeMode, const std::string& searchWord)>;
+    using Apply = base::Hook<void(ui::ViewController&, bool isMemeMode, const std::string& searchWord)>;
     // True when the screen is a template list and searched.
-    using Search = std::function<bool(ui::ViewController&, const std::string& word)>;
+    using Search = base::Hook<bool(ui::ViewController&, const std::string& word)>;
     static Apply& applier();
     static Search& searcher();
 

@@ -71,7 +71,7 @@ namespace {
             std::filesystem::create_directories(shots);
             ui::Storyboard::removeAll();
             registerControlsScenes();
-            installSearchClient();
+            searchClient = installSearchClient();
             LMAPIHelperSeam::webServiceBaseUrl() = service.baseUrl();
             LMMainCustomColorPicker::customColorSearchCache().clear();
             setenv("VANTOR_NETWORK", "online", 1);
@@ -87,7 +87,7 @@ namespace {
                 service.addRoute(testing_support::FakeRoute::json(
                     "GET", std::string("/apiv2/lumettoAsset/search/") + keywords[kind], body + "]"));
             }
-            LMPhotoPickerSeam::factory() = [](LMPhotoPickerSeam::DidChoose choose) {
+            photoPicker = LMPhotoPickerSeam::factory().install([](LMPhotoPickerSeam::DidChoose choose) {
                 auto chooser = base::makeRef<ui::ViewController>();
                 auto use = ui::Button::create(ui::ButtonType::System, { 100, 300, 190, 44 });
                 use->setTitle(std::string("Use this photo"));
@@ -105,7 +105,7 @@ namespace {
                 chooser->view().setBackgroundColor(gfx::Color::white());
                 chooser->view().addSubview(use);
                 return chooser;
-            };
+            });
             gallery = base::makeRef<ControlsGallery>();
             for (int index = 0; index < 4; ++index)
                 gallery->imageUrls.push_back(service.url("/art/background" + std::to_string(index) + ".png"));
@@ -114,8 +114,6 @@ namespace {
         }
         ~ControlsUiScriptTest() override
         {
-            LMAPIHelperSeam::searchAssetList() = nullptr;
-            LMPhotoPickerSeam::factory() = nullptr;
             LMMainCustomColorPicker::customColorSearchCache().clear();
             unsetenv("VANTOR_NETWORK");
             ui::Storyboard::removeAll();
@@ -140,6 +138,8 @@ namespace {
         std::filesystem::path shots;
         Ref<ControlsGallery> gallery;
         std::unique_ptr<host::UiScriptRunner> runner;
+        LMAPIHelperSeam::SearchAssetList::Registration searchClient;
+        LMPhotoPickerSeam::Factory::Registration photoPicker;
     };
 
     TEST_P(ControlsUiScriptTest, GalleryTagLineStripSliderAndDraggable)

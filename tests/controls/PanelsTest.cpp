@@ -226,7 +226,7 @@ namespace {
         std::optional<gfx::Color> applied;
         panel->didApplyHandler = [&](gfx::Color color) { applied = color; };
         push(panel);
-        EXPECT_EQ(panel->mEditMainVC, editor.get());
+        EXPECT_EQ(panel->mEditMainVC.lock().get(), editor.get());
         EXPECT_NE(std::find(editor->calls.begin(), editor->calls.end(), "tall"), editor->calls.end());
         EXPECT_EQ(panel->btnColorHex->currentTitle(), "#0000FF7F");
         auto& wheel = panel->colorPicker->colorWheelView();
@@ -257,7 +257,7 @@ namespace {
         panel->colorPickerHandler = [&](gfx::Color color) { reported.push_back(color); };
         plainNavigation->pushViewController(panel, false);
         host->advance(0.1);
-        EXPECT_EQ(panel->mEditMainVC, nullptr);
+        EXPECT_EQ(panel->mEditMainVC.lock(), nullptr);
         panel->onColorHex();
         host->advance(0.5);
         EXPECT_EQ(plainNavigation->presentedViewController(), nullptr);
@@ -292,15 +292,13 @@ namespace {
         FillPickerTest()
         {
             LMMainCustomColorPicker::customColorSearchCache().clear();
-            installSearchClient();
+            searchClient = installSearchClient();
             LMAPIHelperSeam::webServiceBaseUrl() = service.baseUrl();
             setenv("VANTOR_NETWORK", "online", 1);
             fill = std::make_shared<RecordingFill>();
         }
         ~FillPickerTest() override
         {
-            LMAPIHelperSeam::searchAssetList() = nullptr;
-            LMPhotoPickerSeam::factory() = nullptr;
             unsetenv("VANTOR_NETWORK");
             LMMainCustomColorPicker::customColorSearchCache().clear();
         }
@@ -331,6 +329,7 @@ namespace {
         testing_support::TempHome home;
         testing_support::FakeWebService service;
         std::shared_ptr<RecordingFill> fill;
+        LMAPIHelperSeam::SearchAssetList::Registration searchClient;
     };
 
     TEST_F(FillPickerTest, OpensOnTheColourTabWithTheSlidersSet)
@@ -493,11 +492,11 @@ namespace {
     {
         Ref<ui::ViewController> shownPicker;
         LMPhotoPickerSeam::DidChoose choose;
-        LMPhotoPickerSeam::factory() = [&](LMPhotoPickerSeam::DidChoose didChoose) {
+        auto photoPicker = LMPhotoPickerSeam::factory().install([&](LMPhotoPickerSeam::DidChoose didChoose) {
             choose = std::move(didChoose);
             shownPicker = base::makeRef<ui::ViewController>();
             return shownPicker;
-        };
+        });
         auto picker = open();
         picker->showTab(LM_CustomColor_Type::_image);
         EXPECT_FALSE(picker->btnSelectImage->isHidden());

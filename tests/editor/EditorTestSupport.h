@@ -44,11 +44,13 @@ public:
 class VibrationCounter {
 public:
     VibrationCounter()
+        : m_registration(installVibrationHandler([this] { ++count; }))
     {
-        setVibrationHandler([this] { ++count; });
     }
-    ~VibrationCounter() { setVibrationHandler({}); }
     int count { 0 };
+
+private:
+    base::Hook<void()>::Registration m_registration;
 };
 
 // The view tree an object lives in on the canvas: window > host (holds the outer handles) > canvas >

@@ -1,54 +1,15 @@
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
-#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Layer.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
 using editor_testing::CanvasScene;
-
-// Compares with tests/fixtures/editor/<name>.png within `tolerance` per premultiplied channel; with
-// VANTOR_UPDATE_GOLDENS=1 the golden is written instead.
-::testing::AssertionResult matchesGolden(const gfx::Image& image, const std::string& name, int tolerance)
-{
-    auto path = testing_support::fixturePath("editor/" + name + ".png");
-    if (const char* update = std::getenv("VANTOR_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        auto bytes = gfx::encodePng(image).value();
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-        return ::testing::AssertionSuccess();
-    }
-    auto golden = gfx::decodeImageFile(path);
-    if (!golden.hasValue())
-        return ::testing::AssertionFailure() << "no golden " << path;
-    auto& expected = *golden.value();
-    if (expected.pixelSize() != image.pixelSize())
-        return ::testing::AssertionFailure() << name << ": size differs from the golden";
-    int worst = 0, worstX = 0, worstY = 0;
-    for (int y = 0; y < image.pixelHeight(); ++y) {
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            auto a = image.pixelAt(x, y);
-            auto b = expected.pixelAt(x, y);
-            int d = std::max({ std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
-            if (d > worst) {
-                worst = d;
-                worstX = x;
-                worstY = y;
-            }
-        }
-    }
-    if (worst > tolerance)
-        return ::testing::AssertionFailure()
-            << name << ": pixel (" << worstX << ", " << worstY << ") differs by " << worst;
-    return ::testing::AssertionSuccess();
-}
 
 // A sticker-like picture: a disc with a colour ramp, transparent around it.
 Ref<gfx::Image> discPicture()
@@ -106,7 +67,7 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
     scene.loop.runUntilIdle();
     scene.container->layoutIfNeeded();
     auto picture = render(*scene.container, 2);
-    EXPECT_TRUE(matchesGolden(*picture, "image_objects", 6));
+    EXPECT_TRUE(testing_support::matchesGoldenImage(*picture, "editor/image_objects.png", { .channel = 6 }));
 
     // The effect reached the sticker: its centre is nearly grey, not the source's orange.
     auto shown = sticker->renderedImage();
@@ -132,7 +93,7 @@ TEST(ImageObjectRenderingTest, SelectedObjectShowsItsBorderAndHandles)
     scene.loop.runUntilIdle();
     scene.host->layoutIfNeeded();
     auto picture = render(*scene.host, 2);
-    EXPECT_TRUE(matchesGolden(*picture, "selected_object", 6));
+    EXPECT_TRUE(testing_support::matchesGoldenImage(*picture, "editor/selected_object.png", { .channel = 6 }));
 }
 
 } // namespace

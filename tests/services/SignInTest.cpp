@@ -77,7 +77,7 @@ TEST_F(SignInTest, LegacyExchangeAnswers)
 
 TEST_F(SignInTest, TheShellExchangeSpeaksThroughTheClient)
 {
-    LMAPIHelper::installLegacyTokenSender();
+    auto sender = LMAPIHelper::installLegacyTokenSender();
     cloud::Credentials other { home.path() / "other-credentials.json" };
     shell::LegacyTokenExchange::Configuration configuration;
     configuration.credentials = &other;
@@ -89,7 +89,7 @@ TEST_F(SignInTest, TheShellExchangeSpeaksThroughTheClient)
     EXPECT_EQ("fake-access-token", other.token("userNewAccessToken"));
     EXPECT_FALSE(credentials.token("userNewAccessToken"));
     EXPECT_EQ(1u, service.requestsTo("POST", "/apiv2/auth/legacytoken").size());
-    shell::LegacyTokenExchange::setSender(nullptr);
+    sender.reset();
 
     // Later requests carry the exchanged token.
     LMAPIHelper::exchangeLegacyToken("old", nullptr);

@@ -9,14 +9,8 @@ namespace {
 
 using shell::LegacyTokenExchange;
 
-class LegacyTokenExchangeTest : public testing::Test {
-protected:
-    ~LegacyTokenExchangeTest() override { LegacyTokenExchange::setSender(nullptr); }
-};
-
-TEST_F(LegacyTokenExchangeTest, WithoutAnInstalledSenderTheExchangeIsOff)
+TEST(LegacyTokenExchangeTest, WithoutAnInstalledSenderTheExchangeIsOff)
 {
-    LegacyTokenExchange::setSender(nullptr);
     std::optional<bool> result;
     LegacyTokenExchange::exchangeLegacyToken("legacy", [&](bool success) { result = success; });
     EXPECT_EQ(false, result);
@@ -24,15 +18,15 @@ TEST_F(LegacyTokenExchangeTest, WithoutAnInstalledSenderTheExchangeIsOff)
     LegacyTokenExchange::exchangeLegacyToken("legacy", nullptr);
 }
 
-TEST_F(LegacyTokenExchangeTest, HandsTokenConfigurationAndCompletionToTheSender)
+TEST(LegacyTokenExchangeTest, HandsTokenConfigurationAndCompletionToTheSender)
 {
     testing_support::TempHome home;
     cloud::Credentials credentials { home.path() / "credentials.json" };
     std::string sentToken;
     const LegacyTokenExchange::Configuration* seen = nullptr;
     cloud::Credentials* seenCredentials = nullptr;
-    LegacyTokenExchange::setSender([&](const std::string& token, std::function<void(bool)> completion,
-                                       const LegacyTokenExchange::Configuration& c) {
+    auto sender = LegacyTokenExchange::installSender([&](const std::string& token, std::function<void(bool)> completion,
+                                                         const LegacyTokenExchange::Configuration& c) {
         sentToken = token;
         seen = &c;
         seenCredentials = c.credentials;

@@ -2,20 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "platform/base/Strings.h"
 
 namespace gfx::detail {
 
 namespace {
-
-    std::string lowercased(std::string_view text)
-    {
-        std::string result(text);
-        std::transform(result.begin(), result.end(), result.begin(),
-            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return result;
-    }
 
     // The name in encoding="..." of the XML declaration, if there is one.
     std::string_view declaredEncoding(std::string_view text)
@@ -40,7 +33,7 @@ namespace {
         static constexpr std::array kFamilies = { "utf-8", "utf8", "utf-16", "utf-32", "ucs-2", "ucs-4", "us-ascii",
             "ascii", "iso-8859-", "iso8859-", "latin", "windows-", "cp125", "shift_jis", "sjis", "euc-", "gb2312",
             "gbk", "gb18030", "big5", "koi8-" };
-        std::string name = lowercased(encoding);
+        std::string name = base::asciiLowercased(encoding);
         return std::any_of(
             kFamilies.begin(), kFamilies.end(), [&](const char* family) { return name.starts_with(family); });
     }

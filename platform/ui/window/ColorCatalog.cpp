@@ -1,24 +1,13 @@
 #include "platform/ui/window/ColorCatalog.h"
 
-#include <cctype>
-
 #include "platform/base/Bundle.h"
+#include "platform/base/Hex.h"
 #include "platform/base/Json.h"
 #include "platform/base/Log.h"
 
 namespace ui {
 
 namespace {
-
-    std::optional<int> hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return std::nullopt;
-    }
 
     std::optional<DynamicColor> parseEntry(const base::Json& value)
     {
@@ -70,11 +59,10 @@ std::optional<gfx::Color> ColorCatalog::parseHex(std::string_view text)
     }
     int bytes[4] = { 0, 0, 0, 255 };
     for (size_t i = 0; i < digits.size() / 2; ++i) {
-        auto high = hexDigit(digits[2 * i]);
-        auto low = hexDigit(digits[2 * i + 1]);
-        if (!high || !low)
+        auto byte = base::hexByteValue(digits[2 * i], digits[2 * i + 1]);
+        if (!byte)
             return std::nullopt;
-        bytes[i] = *high * 16 + *low;
+        bytes[i] = *byte;
     }
     return gfx::Color::fromRGBA8(bytes[0], bytes[1], bytes[2], bytes[3]);
 }

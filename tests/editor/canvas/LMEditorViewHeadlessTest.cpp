@@ -2,20 +2,20 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 
 #include "editor/LMImageObjectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
-#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/Path.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/support/GoldenImage.h"
 
 // The canvas on a headless screen, driven by touches: a photo with several objects, a drag, a pinch and a
 // rotation. Screenshots go to $VANTOR_EDITOR_SCREENSHOTS when set (to look at them); the last frame is
-// compared with a golden picture (VANTOR_WRITE_EDITOR_FIXTURES=1 rebuilds it).
+// compared with a golden picture (VANTOR_UPDATE_GOLDENS=1 rebuilds it).
 
 namespace {
 
@@ -44,29 +44,6 @@ protected:
 
     std::unique_ptr<host::HeadlessHost> host;
 };
-
-// Per-channel difference of two pictures of the same pixel size; the largest, or 255 when sizes differ.
-int largestChannelDifference(const gfx::Image& a, const gfx::Image& b)
-{
-    if (a.pixelSize() != b.pixelSize())
-        return 255;
-    auto first = gfx::BitmapContext::createWithPixels(a.pixelSize());
-    auto second = gfx::BitmapContext::createWithPixels(b.pixelSize());
-    first.value()->context().drawImage(
-        a, gfx::Rect { 0, 0, double(a.pixelSize().width), double(a.pixelSize().height) });
-    second.value()->context().drawImage(
-        b, gfx::Rect { 0, 0, double(b.pixelSize().width), double(b.pixelSize().height) });
-    int largest = 0;
-    for (int y = 0; y < a.pixelSize().height; y += 2) {
-        for (int x = 0; x < a.pixelSize().width; x += 2) {
-            auto p = first.value()->readPixel(x, y);
-            auto q = second.value()->readPixel(x, y);
-            largest = std::max({ largest, std::abs(int(p.r) - int(q.r)), std::abs(int(p.g) - int(q.g)),
-                std::abs(int(p.b) - int(q.b)), std::abs(int(p.a) - int(q.a)) });
-        }
-    }
-    return largest;
-}
 
 TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotations)
 {
@@ -130,17 +107,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
 
     auto frame = host->snapshot();
     ASSERT_TRUE(frame);
-    auto goldenPath = testing_support::fixturePath("editor/canvas_objects.png");
-    if (std::getenv("VANTOR_WRITE_EDITOR_FIXTURES")) {
-        auto png = gfx::encodePng(*frame);
-        ASSERT_TRUE(png.hasValue());
-        std::filesystem::create_directories(goldenPath.parent_path());
-        std::ofstream(goldenPath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
-    }
-    auto golden = gfx::decodeImageFile(goldenPath);
-    ASSERT_TRUE(golden.hasValue()) << "missing golden picture";
-    EXPECT_LE(largestChannelDifference(*frame, *golden.value()), 12);
+    EXPECT_TRUE(testing_support::matchesGoldenImage(*frame, "editor/canvas_objects.png", { .channel = 12 }));
     (void)yellow;
 }
 

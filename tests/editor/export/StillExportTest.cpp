@@ -11,10 +11,15 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/editor/export/ExportTestSupport.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
 using namespace editor_canvas_test;
+
+// The rotated stickers' antialiased edges may land a fraction of a pixel apart: one pixel in a thousand may
+// differ.
+constexpr testing_support::GoldenTolerance kStillTolerance { .channel = 3, .differingPixelShare = 0.001 };
 
 // An object that notes its geometry and the canvas's frame each time the export resizes it.
 class ExportProbe final : public LMImageObjectView {
@@ -86,25 +91,6 @@ protected:
         EXPECT_EQ(m_host->exportResults.front()->type, LMEditorResultType::image);
         return m_host->exportResults.front()->image;
     }
-    // Compared with the golden picture of the name (written again with VANTOR_WRITE_EDITOR_FIXTURES=1).
-    void expectGolden(const gfx::Image& image, const std::string& name)
-    {
-        auto path = testing_support::fixturePath("editor/export/" + name);
-        if (std::getenv("VANTOR_WRITE_EDITOR_FIXTURES")) {
-            std::filesystem::create_directories(path.parent_path());
-            auto png = gfx::encodePng(image).value();
-            ASSERT_TRUE(base::writeFileAtomically(path, std::string(png.begin(), png.end())).hasValue());
-        }
-        auto golden = gfx::decodeImageFile(path);
-        ASSERT_TRUE(golden.hasValue()) << path;
-        ASSERT_EQ(golden.value()->pixelSize(), image.pixelSize());
-        auto a = golden.value()->toRGBA(gfx::AlphaFormat::Premultiplied);
-        auto b = image.toRGBA(gfx::AlphaFormat::Premultiplied);
-        size_t off = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            off += std::abs(int(a[i]) - int(b[i])) > 3;
-        EXPECT_LT(off, a.size() / 1000) << name;
-    }
 };
 
 TEST_F(StillExportTest, WidthAndRenderFollowModeAndDesign)
@@ -151,11 +137,11 @@ TEST_F(StillExportTest, RendersMatchTheGoldenPictures)
     auto plain = canvasWith(shell::LM_MODE::_PHOTO, { 1200, 800 }, false);
     auto image = exportStill(*plain);
     ASSERT_TRUE(image);
-    expectGolden(*image, "still-plain.png");
+    EXPECT_TRUE(testing_support::matchesGoldenImage(*image, "editor/export/still-plain.png", kStillTolerance));
     auto enlarged = canvasWith(shell::LM_MODE::_DESIGN, { 3000, 3000 }, true);
     image = exportStill(*enlarged);
     ASSERT_TRUE(image);
-    expectGolden(*image, "still-enlarged.png");
+    EXPECT_TRUE(testing_support::matchesGoldenImage(*image, "editor/export/still-enlarged.png", kStillTolerance));
 }
 
 TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
@@ -258,7 +244,8 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     EXPECT_EQ(captionsAfter.keepCalmBounds, captions.keepCalmBounds);
     EXPECT_NEAR(captionsAfter.keepCalmLabelFrame.maxY(), captions.keepCalmLabelFrame.maxY(), 1e-9);
     EXPECT_EQ(m_host->exportCoverCount, m_host->exportCoverRemovals);
-    expectGolden(*image, "still-enlarged-objects.png");
+    EXPECT_TRUE(
+        testing_support::matchesGoldenImage(*image, "editor/export/still-enlarged-objects.png", kStillTolerance));
 
     // The enlarged picture is the plain one with more detail: the same scene at any size.
     canvas->designItem.reset();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
-#include "editor/LMProgressHUD.h"
 #include "editor/screens/EditorScreens.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -21,7 +20,7 @@ EditScreenTest::EditScreenTest()
 {
     ui::Storyboard::removeAll();
     controls::registerControlsScenes();
-    registerEditorScreens();
+    m_editorHooks = registerEditorScreens();
     auto& appData = shell::AppData::shared();
     appData._isEnableAlignmentHints = true;
     appData._isEnableRotationHints = true;
@@ -49,7 +48,7 @@ EditScreenTest::~EditScreenTest()
     navigation = nullptr;
     start = nullptr;
     m_window = nullptr;
-    LMProgressHUD::setPresenter({});
+    m_editorHooks.clear();
     LMEditorView::objectMenuPresenter = nullptr;
     ui::Storyboard::removeAll();
 }

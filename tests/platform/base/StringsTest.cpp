@@ -13,6 +13,8 @@ TEST(StringsTest, TrimCaseAndReplace)
                                "e"),
         "STRASSE");
     EXPECT_EQ(base::lowercased("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");
+    // Bytes outside ASCII stay as they are, valid UTF-8 or not.
+    EXPECT_EQ(base::asciiLowercased("\xC3\x89T.TTF\xFF"), "\xC3\x89t.ttf\xFF");
     EXPECT_EQ(base::replacingOccurrences("{STROKE-WIDTH} and {STROKE-WIDTH}", "{STROKE-WIDTH}", "2.5"), "2.5 and 2.5");
     EXPECT_EQ(base::replacingOccurrences("aaa", "aa", "b"), "ba");
     EXPECT_EQ(base::replacingOccurrences("abc", "", "x"), "abc");

@@ -13,7 +13,6 @@
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
-#include "editor/LMProgressHUD.h"
 #include "editor/screens/EditorScreens.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMSaveVC.h"
@@ -82,7 +81,7 @@ protected:
         // As the program registers them.
         ui::Storyboard::removeAll();
         controls::registerControlsScenes();
-        registerEditorScreens();
+        editorHooks = registerEditorScreens();
         registerProjectsScenes();
         registerTextModule();
         shell::screens::registerShellScenes();
@@ -111,7 +110,7 @@ protected:
         currentEditorView = nullptr;
         ui::Application::shared().reset();
         loop.advance(1.0);
-        LMProgressHUD::setPresenter({});
+        editorHooks.clear();
         ui::Storyboard::removeAll();
         LMProjectFolderManager::resetShared();
         LMRecentManager::resetShared();
@@ -210,6 +209,7 @@ protected:
     std::unique_ptr<host::UiScriptRunner> runner;
     std::filesystem::path shots;
     std::set<std::filesystem::path> inputs;
+    base::HookRegistrations editorHooks;
 };
 
 TEST_P(AppWaysInUiScriptTest, BlankCanvasColouredResizedSharedAndSavedAsPng)

@@ -44,8 +44,6 @@ protected:
     ~HomeScreenTest() override
     {
         LMHomeRowRegistry::reset();
-        LMTemplatesSearchInput::applier() = nullptr;
-        LMTemplatesSearchInput::searcher() = nullptr;
         AppData::shared().deepLinkSearchWord.reset();
         ui::Storyboard::removeAll();
     }
@@ -112,7 +110,7 @@ TEST_F(HomeScreenTest, OnlyRegisteredRowsAreShown)
     screen->didLoadFeaturedTemplates(std::vector<LMTemplateCategory>(2));
     EXPECT_EQ((std::vector<K> { K::_canvas }), kinds(screen->shownCategoryList()));
 
-    LMHomeRowRegistry::registerTemplateCategoryRow(
+    auto categoryRow = LMHomeRowRegistry::registerTemplateCategoryRow(
         [](ui::TableView&, const LMHomeRowRegistry::RemoteCategory&, ui::ViewController&) {
             return base::makeRef<ui::TableViewCell>();
         });
@@ -227,8 +225,8 @@ TEST_F(HomeScreenTest, DeepLinkSearchIsAppliedOnce)
     registerShellScenes();
     std::vector<std::string> searched;
     ui::Storyboard::registerScene("Templates", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
-    LMTemplatesSearchInput::applier()
-        = [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); };
+    auto applier = LMTemplatesSearchInput::applier().install(
+        [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); });
     auto screen = makeHome(T::_VANTOR);
     auto navigation = base::makeRef<ui::NavigationController>(screen);
     navigation->loadViewIfNeeded();

@@ -39,10 +39,9 @@ double angleOf(const ui::View& view)
 class LMEditorViewDesignTest : public CanvasTest {
 protected:
     LMEditorViewDesignTest()
+        : m_vibrationHandler(installVibrationHandler([this] { ++m_vibrations; }))
     {
-        setVibrationHandler([this] { ++m_vibrations; });
     }
-    ~LMEditorViewDesignTest() override { setVibrationHandler(nullptr); }
 
     // A design canvas whose imgView is `side` points square (the canvas view is made a little larger).
     Ref<LMEditorView> designCanvas(double side = 300, Ref<gfx::Image> photo = nullptr)
@@ -78,6 +77,7 @@ protected:
     }
 
     int m_vibrations { 0 };
+    base::Hook<void()>::Registration m_vibrationHandler;
     std::unique_ptr<ui::TouchDispatcher> m_dispatcher;
     ui::View* m_dispatcherWindow { nullptr };
 };

@@ -5,6 +5,7 @@
 #include "platform/text/TextLayout.h"
 #include "tests/platform/ui/controls/ControlTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
+#include "tests/support/GoldenImage.h"
 
 namespace ui::testing {
 namespace {
@@ -137,7 +138,8 @@ namespace {
         centred->setTextColor(gfx::Color(0, 0.4, 1));
         centred->setBackgroundColor(gfx::Color::fromWhite(0.9));
         container->addSubview(centred);
-        EXPECT_TRUE(matchesGolden(*renderLayer(container->layer(), { 80, 50 }, 2), "label_text"));
+        EXPECT_TRUE(
+            testing_support::matchesGoldenImage(*renderLayer(container->layer(), { 80, 50 }, 2), "ui/label_text.png"));
     }
 
 } // namespace

@@ -6,11 +6,12 @@
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
+#include "tests/support/GoldenImage.h"
 
 namespace ui {
 namespace {
 
-    using ui::testing::matchesGolden;
+    using testing_support::matchesGoldenImage;
     using ui::testing::renderLayer;
 
     constexpr double kScale = 2;
@@ -47,7 +48,7 @@ namespace {
         frame->layer().setBorderColor(gfx::Color::black().withAlpha(0.6));
         frame->setTransform(gfx::AffineTransform::makeRotation(0.2));
         window->addSubview(frame);
-        EXPECT_TRUE(matchesGolden(*renderLayer(window->layer(), { 120, 60 }, kScale), "borders_corners"));
+        EXPECT_TRUE(matchesGoldenImage(*renderLayer(window->layer(), { 120, 60 }, kScale), "ui/borders_corners.png"));
     }
 
     TEST(GoldenImageTest, MasksByLayerAndByView)
@@ -72,7 +73,7 @@ namespace {
         fade->setEndPoint({ 1, 0 });
         faded->layer().setMask(fade);
         window->addSubview(faded);
-        EXPECT_TRUE(matchesGolden(*renderLayer(window->layer(), { 120, 60 }, kScale), "masks"));
+        EXPECT_TRUE(matchesGoldenImage(*renderLayer(window->layer(), { 120, 60 }, kScale), "ui/masks.png"));
     }
 
     TEST(GoldenImageTest, ShadowsFollowTheRenderedAlpha)
@@ -108,7 +109,7 @@ namespace {
         card->layer().setShadowRadius(4);
         card->layer().setShadowOffset({ 0, 35 * 0.125 });
         window->addSubview(card);
-        EXPECT_TRUE(matchesGolden(*renderLayer(window->layer(), { 120, 60 }, kScale), "shadows"));
+        EXPECT_TRUE(matchesGoldenImage(*renderLayer(window->layer(), { 120, 60 }, kScale), "ui/shadows.png"));
     }
 
     TEST(GoldenImageTest, DashedStrokesAndFillRules)
@@ -145,7 +146,7 @@ namespace {
         solid->setPath(holed);
         solid->setFillColor(gfx::Color::black().withAlpha(0.5));
         window->layer().addSublayer(solid);
-        EXPECT_TRUE(matchesGolden(*renderLayer(window->layer(), { 120, 60 }, kScale), "dashed_strokes"));
+        EXPECT_TRUE(matchesGoldenImage(*renderLayer(window->layer(), { 120, 60 }, kScale), "ui/dashed_strokes.png"));
     }
 
     TEST(GoldenImageTest, Gradients)
@@ -165,7 +166,7 @@ namespace {
         diagonal->setCornerRadius(10);
         diagonal->setMasksToBounds(true);
         window->layer().addSublayer(diagonal);
-        EXPECT_TRUE(matchesGolden(*renderLayer(window->layer(), { 120, 60 }, kScale), "gradients"));
+        EXPECT_TRUE(matchesGoldenImage(*renderLayer(window->layer(), { 120, 60 }, kScale), "ui/gradients.png"));
     }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
+#include "tests/support/TempHome.h"
 
 namespace ui::testing {
 namespace {
