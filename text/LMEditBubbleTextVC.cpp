@@ -25,9 +25,9 @@ void LMEditTextBubblesVC::registerScene()
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditTextBubblesVC>()); });
 }
 
-LMBubbleCanvasHook& LMEditTextBubblesVC::canvasHook()
+base::Installed<LMBubbleCanvasHook>& LMEditTextBubblesVC::canvasHook()
 {
-    static LMBubbleCanvasHook hook;
+    static base::Installed<LMBubbleCanvasHook> hook;
     return hook;
 }
 
@@ -58,7 +58,7 @@ void LMEditTextBubblesVC::viewWillAppear(bool animated)
 
 void LMEditTextBubblesVC::onBubble(LM_BUBBLE_TYPE kind)
 {
-    auto& hook = canvasHook();
+    auto hook = canvasHook().value();
     auto presenter = hook.presenter.lock();
     if (!presenter || !hook.addText)
         return;

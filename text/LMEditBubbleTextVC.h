@@ -5,6 +5,7 @@
 #include "controls/LMMainCustomColorPicker.h"
 #include "controls/LMToolBaseVC.h"
 #include "editor/LMBackupManager.h"
+#include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/text/ParagraphStyle.h"
@@ -32,7 +33,7 @@ class LMEditTextBubblesVC : public controls::LMToolBaseVC {
 public:
     static constexpr std::string_view kClassName = "LMEditTextBubblesVC";
     static void registerScene();
-    static LMBubbleCanvasHook& canvasHook();
+    static base::Installed<LMBubbleCanvasHook>& canvasHook();
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

@@ -15,9 +15,9 @@
 
 using shell::MEME_STYLE;
 
-LMMemeCanvasActions& memeCanvasActions()
+base::Installed<LMMemeCanvasActions>& memeCanvasActions()
 {
-    static LMMemeCanvasActions actions;
+    static base::Installed<LMMemeCanvasActions> actions;
     return actions;
 }
 
@@ -102,7 +102,7 @@ void LMEditMemeTextVC::loadView()
 void LMEditMemeTextVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    auto& canvas = memeCanvasActions();
+    auto canvas = memeCanvasActions().value();
     memeStyle = canvas.memeStyle ? canvas.memeStyle() : std::nullopt;
     toolPickerView->setDataSource(this);
     toolPickerView->setDelegate(this);
@@ -189,7 +189,7 @@ std::optional<std::string> LMEditMemeTextVC::titleForItem(controls::WheelPickerV
 void LMEditMemeTextVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
 {
     if (item == 0) {
-        if (auto& clicked = memeCanvasActions().memeTextClicked)
+        if (auto clicked = memeCanvasActions().value().memeTextClicked)
             clicked();
     } else if (item == 1) {
         viewBasic->setHidden(true);
@@ -200,7 +200,7 @@ void LMEditMemeTextVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_
 
 void LMEditMemeTextVC::rangeSliderDidChange(kit::RangeSlider&, double, double)
 {
-    if (auto& set = memeCanvasActions().setMemeTextSizes) {
+    if (auto set = memeCanvasActions().value().setMemeTextSizes) {
         set(topSizeSlider->selectedMaximum(), bottomSizeSlider->selectedMaximum());
         text_panels::markCanvasEdited();
     }
@@ -217,7 +217,7 @@ void LMEditMemeTextVC::updateEditTextFontName(const std::string& name)
     auto top = text::Font::named(name, topSizeSlider->selectedMaximum());
     auto bottom = text::Font::named(name, bottomSizeSlider->selectedMaximum());
     textFont = top;
-    if (auto& set = memeCanvasActions().setMemeTextFont) {
+    if (auto set = memeCanvasActions().value().setMemeTextFont) {
         set(top, bottom);
         text_panels::markCanvasEdited();
     }
@@ -242,7 +242,7 @@ void LMEditMemeTextVC::pickedColor(gfx::Color color)
 {
     btnTextColor->setColor(color);
     btnTextColor->updateColorLayer();
-    if (auto& set = memeCanvasActions().setMemeTextColor) {
+    if (auto set = memeCanvasActions().value().setMemeTextColor) {
         set(color, color);
         text_panels::markCanvasEdited();
     }
@@ -250,7 +250,7 @@ void LMEditMemeTextVC::pickedColor(gfx::Color color)
 
 void LMEditMemeTextVC::onChangeDropShadow()
 {
-    if (auto& set = memeCanvasActions().setKeepCalmDropShadow) {
+    if (auto set = memeCanvasActions().value().setKeepCalmDropShadow) {
         set(shadowSwitch->isOn());
         text_panels::markCanvasEdited();
     }
@@ -269,7 +269,7 @@ void LMEditMemeTextVC::clickOnApply()
 
 void LMEditMemeTextVC::clickOnCancel()
 {
-    auto& canvas = memeCanvasActions();
+    auto canvas = memeCanvasActions().value();
     if (canvas.setMemeTextSizes)
         canvas.setMemeTextSizes(topTextSize, bottomTextSize);
     if (canvas.setKeepCalmDropShadow)

@@ -7,6 +7,7 @@
 
 #include "controls/LMToolBaseVC.h"
 #include "controls/WheelPickerView.h"
+#include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/text/Font.h"
@@ -30,7 +31,7 @@ struct LMMemeCanvasActions {
     std::function<void()> memeTextClicked;
     std::function<void(bool)> setKeepCalmDropShadow;
 };
-LMMemeCanvasActions& memeCanvasActions();
+base::Installed<LMMemeCanvasActions>& memeCanvasActions();
 
 // The settings panel of a meme style's texts: font, colour, sizes (captions by style) and, for keep calm,
 // the drop shadow. Changes go to the canvas at once; Cancel restores the sizes and the shadow. Main thread.

@@ -88,9 +88,9 @@ Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, 
         current = textObj->textAnimation ? textObj->textAnimation->type : LM_Text_EFFECT_Type::_none;
     bool selected = current && *current == item.type;
     icon->layer().setBorderWidth(selected ? kSelectedEffectBorderWidth : kEffectBorderWidth);
-    icon->layer().setBorderColor(
-        text_panels::panelColor(selected ? "borderBlue" : "borderGray", selected ? kSelectedEffectBorder : kEffectBorder)
-            .resolved());
+    icon->layer().setBorderColor(text_panels::panelColor(
+        selected ? "borderBlue" : "borderGray", selected ? kSelectedEffectBorder : kEffectBorder)
+                                     .resolved());
     title->setTextColor(text_panels::panelColor(
         selected ? "textWhite" : "textLightWhite", selected ? gfx::Color::white() : kEffectTitleColor));
     return cell;

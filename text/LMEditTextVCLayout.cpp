@@ -104,14 +104,16 @@ void LMEditTextVC::loadView()
     lblFont = addCaption(*viewBasic, "", kFontNameFrame);
     lblFont->setAccessibilityIdentifier("lblFont");
     btnTextColor = colorButton(*viewBasic, "btnTextColor", kTextColorFrame, kFillColor);
-    addButton(*viewBasic, "btnSelectAlignment", "Align", kAlignButtonFrame, [this] { viewAlignment->setHidden(false); });
+    addButton(
+        *viewBasic, "btnSelectAlignment", "Align", kAlignButtonFrame, [this] { viewAlignment->setHidden(false); });
     addButton(*viewBasic, "btnEditText", "Edit", kEditButtonFrame, [this] { onEditText(); });
     addCaption(*viewBasic, "Size", captionFrame(kSizeRowY, kShortCaptionWidth));
-    sizeSlider = addSlider(*viewBasic, "sizeSlider", sliderFrame(kSliderAfterShortCaptionX, kSizeRowY, width, kValueColumn));
+    sizeSlider
+        = addSlider(*viewBasic, "sizeSlider", sliderFrame(kSliderAfterShortCaptionX, kSizeRowY, width, kValueColumn));
     lblFontSize = addCaption(*viewBasic, "", valueFrame(kSizeRowY, width));
     addCaption(*viewBasic, "Opacity", captionFrame(kOpacityRowY, kShortCaptionWidth));
-    opacitySlider
-        = addSlider(*viewBasic, "opacitySlider", sliderFrame(kSliderAfterShortCaptionX, kOpacityRowY, width, kValueColumn));
+    opacitySlider = addSlider(
+        *viewBasic, "opacitySlider", sliderFrame(kSliderAfterShortCaptionX, kOpacityRowY, width, kValueColumn));
     lblOpacityValue = addCaption(*viewBasic, "", valueFrame(kOpacityRowY, width));
 
     viewAlignment = ui::View::create(toolFrame);
@@ -130,8 +132,8 @@ void LMEditTextVC::loadView()
     // STYLE.
     viewStyle = toolView("viewStyle");
     addCaption(*viewStyle, "Outline", captionFrame(kFirstRowY));
-    btnOutlineColor
-        = colorButton(*viewStyle, "btnOutlineColor", { kStyleColorX, kFirstRowY, kRowHeight, kRowHeight }, kOutlineColor);
+    btnOutlineColor = colorButton(
+        *viewStyle, "btnOutlineColor", { kStyleColorX, kFirstRowY, kRowHeight, kRowHeight }, kOutlineColor);
     outlineSlider = addSlider(*viewStyle, "outlineSlider", sliderFrame(kStyleSliderX, kFirstRowY, width, kEdgeInset));
     addCaption(*viewStyle, "Shadow", captionFrame(kStyleSecondRowY));
     btnShadowColor = colorButton(
@@ -154,16 +156,17 @@ void LMEditTextVC::loadView()
     btnBGColor = colorButton(
         *viewBackground, "btnBGColor", { kBackgroundColorX, kFirstRowY, kRowHeight, kRowHeight }, kBackgroundColor);
     addCaption(*viewBackground, "Corners", captionFrame(kSecondRowY));
-    bgCornerRadiusSlider
-        = addSlider(*viewBackground, "bgCornerRadiusSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
+    bgCornerRadiusSlider = addSlider(
+        *viewBackground, "bgCornerRadiusSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
 
     // SPACING.
     viewSpacing = toolView("viewSpacing");
     addCaption(*viewSpacing, "Letters", captionFrame(kFirstRowY));
-    spacingSlider = addSlider(*viewSpacing, "spacingSlider", sliderFrame(kSliderAfterCaptionX, kFirstRowY, width, kEdgeInset));
+    spacingSlider
+        = addSlider(*viewSpacing, "spacingSlider", sliderFrame(kSliderAfterCaptionX, kFirstRowY, width, kEdgeInset));
     addCaption(*viewSpacing, "Lines", captionFrame(kSecondRowY));
-    lineHeightSlider
-        = addSlider(*viewSpacing, "lineHeightSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
+    lineHeightSlider = addSlider(
+        *viewSpacing, "lineHeightSlider", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kEdgeInset));
 
     // CURVE.
     viewCurve = toolView("viewCurve");
@@ -178,7 +181,8 @@ void LMEditTextVC::loadView()
     lblCurveValue = addCaption(*viewCurve, "0", valueFrame(kFirstRowY, width));
     lblCurveValue->setAccessibilityIdentifier("lblCurveValue");
     addCaption(*viewCurve, "Size", captionFrame(kSecondRowY));
-    sizeSlider2 = addSlider(*viewCurve, "sizeSlider2", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kValueColumn));
+    sizeSlider2
+        = addSlider(*viewCurve, "sizeSlider2", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kValueColumn));
     lblFontSize2 = addCaption(*viewCurve, "", valueFrame(kSecondRowY, width));
 
     // ANIMATE.

@@ -20,9 +20,8 @@ void LMEditTextVC::setupBackgroundTool()
     text_panels::showColor(*btnBGColor, textObj ? textObj->_textBackgroundColor : std::nullopt);
     updateBackgroundControls(true);
     bgCornerRadiusSlider->setDelegate(this);
-    text_panels::configureValueSlider(
-        *bgCornerRadiusSlider, 0, kCornerRadiusMaximum, textObj ? textObj->_textBackgroundCornerRadius : 0, true,
-        kCornerRadiusStep);
+    text_panels::configureValueSlider(*bgCornerRadiusSlider, 0, kCornerRadiusMaximum,
+        textObj ? textObj->_textBackgroundCornerRadius : 0, true, kCornerRadiusStep);
 }
 
 void LMEditTextVC::updateBackgroundControls(bool updateSwitch)

@@ -16,8 +16,7 @@ void LMEditTextVC::setupStyleTool()
         *outlineSlider, 0, kOutlineWidthMaximum, textObj ? textObj->_outlineWidth : 0, true, kStrokeStep);
     outlineSlider->setDelegate(this);
     updateOutlineControls(false);
-    text_panels::showColor(
-        *btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
+    text_panels::showColor(*btnShadowColor, textObj ? std::optional<gfx::Color>(textObj->_shadowColor) : std::nullopt);
     text_panels::configureValueSlider(
         *shadowSlider, 0, kShadowDistanceMaximum, textObj ? textObj->_shadowDistance : 0, true, kStrokeStep);
     shadowSlider->setDelegate(this);

@@ -41,7 +41,7 @@ base::HookRegistrations installMemeTextPresenters(
     WeakRef<ui::ViewController> presenter, std::function<void(Ref<ui::ViewController> panel)> showPanel)
 {
     // The panel works on whichever canvas is current when it acts.
-    auto& actions = memeCanvasActions();
+    LMMemeCanvasActions actions;
     actions.memeStyle = []() -> std::optional<shell::MEME_STYLE> {
         if (!currentEditorView)
             return std::nullopt;
@@ -68,6 +68,7 @@ base::HookRegistrations installMemeTextPresenters(
             currentEditorView->meme().setKeepCalmDropShadow(on);
     };
     base::HookRegistrations registrations;
+    registrations.add(memeCanvasActions().install(std::move(actions)));
     if (showPanel) {
         registrations.add(LMMemeCaptions::memeTextPanelPresenter().install([showPanel](LMEditorView& canvas) {
             if (auto panel = makeMemeTextPanel(canvas))

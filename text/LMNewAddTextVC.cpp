@@ -40,9 +40,9 @@ public:
 
 } // namespace
 
-LMAddTextCanvasActions& addTextCanvasActions()
+base::Installed<LMAddTextCanvasActions>& addTextCanvasActions()
 {
-    static LMAddTextCanvasActions actions;
+    static base::Installed<LMAddTextCanvasActions> actions;
     return actions;
 }
 
@@ -106,7 +106,7 @@ void LMNewAddTextVC::loadView()
 void LMNewAddTextVC::viewDidLoad()
 {
     LMPhotoEditBaseVC::viewDidLoad();
-    auto& actions = addTextCanvasActions();
+    auto actions = addTextCanvasActions().value();
     if (actions.isMemeCanvas && actions.isMemeCanvas())
         mTextStyleList = { "text_menu_bubble" };
     auto screen = ui::Screen::main().bounds();
@@ -153,21 +153,21 @@ void LMNewAddTextVC::clickOnBack()
 void LMNewAddTextVC::onAddHeading()
 {
     popSelf(false);
-    if (auto& add = addTextCanvasActions().addHeading)
+    if (auto add = addTextCanvasActions().value().addHeading)
         add();
 }
 
 void LMNewAddTextVC::onAddSubheading()
 {
     popSelf(false);
-    if (auto& add = addTextCanvasActions().addSubheading)
+    if (auto add = addTextCanvasActions().value().addSubheading)
         add();
 }
 
 void LMNewAddTextVC::onAddSmallText()
 {
     popSelf(false);
-    if (auto& add = addTextCanvasActions().addSmallText)
+    if (auto add = addTextCanvasActions().value().addSmallText)
         add();
 }
 
@@ -210,7 +210,7 @@ void LMNewAddTextVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexP
 
 void LMNewAddTextVC::selectStyle(const std::string& name)
 {
-    auto& actions = addTextCanvasActions();
+    auto actions = addTextCanvasActions().value();
     if (name == "text_menu_bubble") {
         popSelf(false);
         if (actions.showBubbleChooser)
@@ -250,7 +250,7 @@ void LMNewAddTextVC::selectTemplate(const shell::LMTemplate& item)
             if (!document.value().is_object())
                 return;
             menu->popSelf(false);
-            if (auto& add = addTextCanvasActions().addTextTemplate)
+            if (auto add = addTextCanvasActions().value().addTextTemplate)
                 add(document.value());
         },
         &base::DispatchQueue::main());
@@ -295,7 +295,7 @@ void LMEditTextMainMenuVC::clickOnBackButton()
 
 void LMEditTextMainMenuVC::onAddText()
 {
-    auto& actions = addTextCanvasActions();
+    auto actions = addTextCanvasActions().value();
     if (!actions.addText)
         return;
     LMEnterTextVC::registerScene();
@@ -311,6 +311,6 @@ void LMEditTextMainMenuVC::onAddText()
 
 void LMEditTextMainMenuVC::onAddMemeText()
 {
-    if (auto& add = addTextCanvasActions().addMemeText)
+    if (auto add = addTextCanvasActions().value().addMemeText)
         add();
 }

@@ -7,6 +7,7 @@
 
 #include "controls/LMToolBaseVC.h"
 #include "editor/LMPhotoEditBaseVC.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/ui/View.h"
@@ -38,7 +39,7 @@ struct LMAddTextCanvasActions {
     std::function<bool()> isMemeCanvas;
     WeakRef<ui::ViewController> presenter;
 };
-LMAddTextCanvasActions& addTextCanvasActions();
+base::Installed<LMAddTextCanvasActions>& addTextCanvasActions();
 
 // The add-text menu: heading, subheading and small text buttons above a grid of text styles and the web
 // catalogue's text templates. Every choice closes the menu and starts its flow on the current canvas.

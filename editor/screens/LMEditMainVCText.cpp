@@ -14,9 +14,6 @@
 
 namespace {
 
-// The editing screen whose text tools are wired now; the latest one to load wins.
-const LMEditMainVC* textToolsOwner = nullptr;
-
 Ref<LMEditMainVC> lockScreen(const WeakRef<ui::ViewController>& weak)
 {
     return std::static_pointer_cast<LMEditMainVC>(weak.lock());
@@ -38,11 +35,10 @@ void LMEditMainVC::popBottomToolsToRoot()
 
 void LMEditMainVC::installTextTools()
 {
-    textToolsOwner = this;
     WeakRef<ui::ViewController> weak = weak_from_this();
+    m_textToolHooks.clear();
 
-    auto& add = addTextCanvasActions();
-    add = {};
+    LMAddTextCanvasActions add;
     add.presenter = weak;
     auto fixed = [weak](LMCanvasText::FixedKind kind) {
         return [weak, kind] {
@@ -94,7 +90,9 @@ void LMEditMainVC::installTextTools()
         return canvas && canvas->mEditMode == shell::LM_MODE::_MEME;
     };
 
-    auto& bubbles = LMEditTextBubblesVC::canvasHook();
+    m_textToolHooks.add(addTextCanvasActions().install(std::move(add)));
+
+    LMBubbleCanvasHook bubbles;
     bubbles.presenter = weak;
     bubbles.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
                           bool underline, LM_BUBBLE_TYPE kind) {
@@ -105,8 +103,8 @@ void LMEditMainVC::installTextTools()
         screen->popBottomToolsToRoot();
         LMCanvasText::addText(*canvas, text, fontName, alignment, underline, kind);
     };
+    m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(bubbles)));
 
-    m_textToolHooks.clear();
     m_textToolHooks.add(text_panels::installCanvasEditedHandler([weak] {
         auto screen = lockScreen(weak);
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
@@ -138,11 +136,6 @@ void LMEditMainVC::removeTextTools()
 {
     // Only this screen's own handlers go; ones another screen installed since stay in force.
     m_textToolHooks.clear();
-    if (textToolsOwner != this)
-        return;
-    textToolsOwner = nullptr;
-    addTextCanvasActions() = {};
-    LMEditTextBubblesVC::canvasHook() = {};
 }
 
 void LMEditMainVC::openAddTextMenu()

@@ -8,23 +8,19 @@
 
 namespace base {
 
-// A process-wide function that a higher module installs for a lower one to call (a presenter, a factory,
-// a feedback handler). Installing returns a Registration; the function stays installed only while that
-// token lives, so a test that fails early cannot leave its function behind for later tests. Installs nest:
-// when the newest registration goes, the one installed before it is in force again. Main thread.
-template<typename Signature> class Hook;
-
-template<typename R, typename... Args> class Hook<R(Args...)> {
+// A process-wide value that a higher module installs for a lower one to use (a set of actions on the open
+// canvas, a presenter). Installing returns a Registration; the value stays installed only while that token
+// lives, so a test that fails early cannot leave its value behind for later tests. Installs nest: when the
+// newest registration goes, the one installed before it is in force again. Main thread.
+template<typename T> class Installed {
 public:
-    using Function = std::function<R(Args...)>;
-
-    // Owns one installed function; destroying (or resetting) it uninstalls that function wherever it
-    // stands among the installs. Move-only. The hook must outlive its registrations (hooks are statics).
+    // Owns one installed value; destroying (or resetting) it uninstalls that value wherever it stands among
+    // the installs. Move-only. The slot must outlive its registrations (slots are statics).
     class [[nodiscard]] Registration {
     public:
         Registration() = default;
         Registration(Registration&& other) noexcept
-            : m_hook(std::exchange(other.m_hook, nullptr))
+            : m_slot(std::exchange(other.m_slot, nullptr))
             , m_id(other.m_id)
         {
         }
@@ -32,7 +28,7 @@ public:
         {
             if (this != &other) {
                 reset();
-                m_hook = std::exchange(other.m_hook, nullptr);
+                m_slot = std::exchange(other.m_slot, nullptr);
                 m_id = other.m_id;
             }
             return *this;
@@ -43,45 +39,39 @@ public:
 
         void reset()
         {
-            if (auto* hook = std::exchange(m_hook, nullptr))
-                hook->remove(m_id);
+            if (auto* slot = std::exchange(m_slot, nullptr))
+                slot->remove(m_id);
         }
-        bool isActive() const { return m_hook != nullptr; }
+        bool isActive() const { return m_slot != nullptr; }
 
     private:
-        friend class Hook;
-        Registration(Hook* hook, std::uint64_t id)
-            : m_hook(hook)
+        friend class Installed;
+        Registration(Installed* slot, std::uint64_t id)
+            : m_slot(slot)
             , m_id(id)
         {
         }
-        Hook* m_hook { nullptr };
+        Installed* m_slot { nullptr };
         std::uint64_t m_id { 0 };
     };
 
-    Hook() = default;
-    Hook(const Hook&) = delete;
-    Hook& operator=(const Hook&) = delete;
+    Installed() = default;
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
 
-    // An empty function installs nothing and returns an inactive registration.
-    Registration install(Function function)
+    Registration install(T value)
     {
-        if (!function)
-            return {};
         auto id = ++m_nextId;
-        m_installed.emplace_back(id, std::move(function));
+        m_installed.emplace_back(id, std::move(value));
         return Registration(this, id);
     }
 
-    explicit operator bool() const { return !m_installed.empty(); }
-
-    // Calls the newest installed function; the hook must not be empty.
-    R operator()(Args... args) const
-    {
-        // A copy, so the function may uninstall itself while it runs.
-        auto function = m_installed.back().second;
-        return function(std::forward<Args>(args)...);
-    }
+    bool isInstalled() const { return !m_installed.empty(); }
+    // The newest installed value, or null.
+    const T* current() const { return m_installed.empty() ? nullptr : &m_installed.back().second; }
+    // A copy of the newest installed value (a default-made one when none is), safe to use while what it does
+    // installs or uninstalls values.
+    T value() const { return m_installed.empty() ? T {} : m_installed.back().second; }
 
 private:
     void remove(std::uint64_t id)
@@ -89,8 +79,35 @@ private:
         std::erase_if(m_installed, [id](const auto& entry) { return entry.first == id; });
     }
 
-    std::vector<std::pair<std::uint64_t, Function>> m_installed;
+    std::vector<std::pair<std::uint64_t, T>> m_installed;
     std::uint64_t m_nextId { 0 };
+};
+
+// An installed function (a presenter, a factory, a feedback handler), called through the hook.
+template<typename Signature> class Hook;
+
+template<typename R, typename... Args> class Hook<R(Args...)> : public Installed<std::function<R(Args...)>> {
+public:
+    using Function = std::function<R(Args...)>;
+    using Registration = typename Installed<Function>::Registration;
+
+    // An empty function installs nothing and returns an inactive registration.
+    Registration install(Function function)
+    {
+        if (!function)
+            return {};
+        return Installed<Function>::install(std::move(function));
+    }
+
+    explicit operator bool() const { return this->isInstalled(); }
+
+    // Calls the newest installed function; the hook must not be empty.
+    R operator()(Args... args) const
+    {
+        // A copy, so the function may uninstall itself while it runs.
+        auto function = *this->current();
+        return function(std::forward<Args>(args)...);
+    }
 };
 
 // Keeps registrations of hooks of any signature together, for a module that installs several at launch:

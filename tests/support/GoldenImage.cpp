@@ -101,9 +101,9 @@ namespace {
         if (found.count <= allowed)
             return ::testing::AssertionSuccess();
         failure << found.count << " pixels differ by more than " << tolerance.channel << " (" << allowed
-                << " may), the most (" << found.largest
-                << ") at (" << found.largestX << ", " << found.largestY << "), all within (" << found.minX
-                << ", " << found.minY << ")-(" << found.maxX << ", " << found.maxY << ")";
+                << " may), the most (" << found.largest << ") at (" << found.largestX << ", " << found.largestY
+                << "), all within (" << found.minX << ", " << found.minY << ")-(" << found.maxX << ", " << found.maxY
+                << ")";
     }
     auto actualPath = std::filesystem::path(VANTOR_GOLDEN_FAILURES_DIR) / goldenName;
     if (writePng(rendered, actualPath).hasValue())

@@ -70,7 +70,7 @@ TEST(LMEditTextBubblesVCTest, PickingABubbleWithoutACanvasDoesNothing)
     ui::testing::ManualMainLoop loop;
     auto picker = base::makeRef<LMEditTextBubblesVC>();
     picker->loadViewIfNeeded();
-    LMEditTextBubblesVC::canvasHook() = {};
+    ASSERT_FALSE(LMEditTextBubblesVC::canvasHook().isInstalled());
     picker->onBubble(LM_BUBBLE_TYPE::talk);
     EXPECT_FALSE(picker->presentedViewController());
 }

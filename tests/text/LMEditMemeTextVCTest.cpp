@@ -16,7 +16,7 @@ struct RecordingCanvas {
 
     void install()
     {
-        auto& actions = memeCanvasActions();
+        LMMemeCanvasActions actions;
         actions.memeStyle = [this] { return std::optional(style); };
         actions.setMemeTextSizes = [this](double top, double bottom) { sizes.emplace_back(top, bottom); };
         actions.setKeepCalmDropShadow = [this](bool on) { shadows.push_back(on); };
@@ -24,7 +24,9 @@ struct RecordingCanvas {
             topFont = top;
             bottomFont = bottom;
         };
+        registration = memeCanvasActions().install(std::move(actions));
     }
+    base::Installed<LMMemeCanvasActions>::Registration registration;
 };
 
 Ref<LMEditMemeTextVC> panelFor(RecordingCanvas& canvas, shell::MEME_STYLE style)
@@ -61,7 +63,6 @@ TEST(LMEditMemeTextVCTest, RowsAndRangesFollowTheStyle)
     EXPECT_TRUE(calm->shadowSwitch->isOn());
     auto quote = panelFor(canvas, shell::MEME_STYLE::_QUOTE);
     EXPECT_EQ(quote->lblBottomSize->text(), "Author Size");
-    memeCanvasActions() = {};
 }
 
 TEST(LMEditMemeTextVCTest, SizesGoLiveAndCancelRestoresThem)
@@ -81,7 +82,6 @@ TEST(LMEditMemeTextVCTest, SizesGoLiveAndCancelRestoresThem)
     panel->clickOnCancel();
     EXPECT_EQ(canvas.sizes.back(), (std::pair<double, double> { 40, 30 }));
     EXPECT_EQ(canvas.shadows.back(), true);
-    memeCanvasActions() = {};
 }
 
 } // namespace

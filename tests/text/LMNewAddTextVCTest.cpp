@@ -15,11 +15,7 @@ protected:
         LMNewAddTextVC::registerScene();
         shell::AppData::shared().textTemplateList = templates();
     }
-    ~AddTextMenuTest() override
-    {
-        addTextCanvasActions() = {};
-        shell::AppData::shared().textTemplateList.reset();
-    }
+    ~AddTextMenuTest() override { shell::AppData::shared().textTemplateList.reset(); }
 
     static shell::LMTemplateList templates()
     {
@@ -47,6 +43,8 @@ protected:
     ui::testing::ManualMainLoop loop;
     Ref<ui::ViewController> root;
     Ref<ui::NavigationController> navigation;
+    // The canvas actions a test installs, in force until the test ends.
+    base::Installed<LMAddTextCanvasActions>::Registration installedActions;
 };
 
 TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
@@ -58,7 +56,9 @@ TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
     EXPECT_EQ(LMNewAddTextVC::itemSide(true, 390), 180);
     EXPECT_EQ(LMNewAddTextVC::itemSide(false, 1024), 243);
 
-    addTextCanvasActions().isMemeCanvas = [] { return true; };
+    LMAddTextCanvasActions meme;
+    meme.isMemeCanvas = [] { return true; };
+    installedActions = addTextCanvasActions().install(meme);
     auto memeMenu = openMenu();
     EXPECT_EQ(memeMenu->mTextStyleList, std::vector<std::string> { "text_menu_bubble" });
 }
@@ -66,11 +66,12 @@ TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
 TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
 {
     std::vector<std::string> started;
-    auto& actions = addTextCanvasActions();
+    LMAddTextCanvasActions actions;
     actions.addHeading = [&] { started.push_back("heading"); };
     actions.showBubbleChooser = [&] { started.push_back("bubbles"); };
     actions.addMemeText = [&] { started.push_back("meme"); };
     actions.selectKeepCalm = [&] { started.push_back("keep calm"); };
+    installedActions = addTextCanvasActions().install(actions);
     auto menu = openMenu();
     menu->onAddHeading();
     EXPECT_EQ(navigation->topViewController(), root.get());
@@ -84,6 +85,7 @@ TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
     // A template without a usable address adds nothing and leaves the menu open.
     bool added = false;
     actions.addTextTemplate = [&](const base::Json&) { added = true; };
+    installedActions = addTextCanvasActions().install(actions);
     navigation->pushViewController(menu, false);
     menu->collectionViewDidSelectItem(*menu->mCollectionView, { 0, 5 });
     loop.runUntilIdle();

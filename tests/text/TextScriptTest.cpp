@@ -232,15 +232,18 @@ public:
     }
 
     Ref<ui::NavigationController> bottomNavigation;
+    // What this screen installed for the panels (the bubble picker's canvas, the meme captions' actions).
+    base::HookRegistrations hooks;
 
     // The bubble picker at the bottom; an entered text becomes a new bubble, selected, with its panel.
     void openBubbles()
     {
         auto self = std::static_pointer_cast<TextHostScreen>(shared_from_this());
-        LMEditTextBubblesVC::canvasHook().presenter = std::static_pointer_cast<ui::ViewController>(self);
+        LMBubbleCanvasHook canvas;
+        canvas.presenter = std::static_pointer_cast<ui::ViewController>(self);
         WeakRef<ui::ViewController> weak = self;
-        LMEditTextBubblesVC::canvasHook().addText = [weak](const std::string& text, const std::string& fontName,
-                                                        text::TextAlignment, bool, LM_BUBBLE_TYPE kind) {
+        canvas.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment, bool,
+                             LM_BUBBLE_TYPE kind) {
             auto screen = std::static_pointer_cast<TextHostScreen>(weak.lock());
             if (!screen)
                 return;
@@ -258,6 +261,7 @@ public:
             panel->textObj = bubble;
             screen->bottomNavigation->pushViewController(panel, false);
         };
+        hooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(canvas)));
         LMEditTextBubblesVC::registerScene();
         auto picker = controls::LMToolBaseVC::instantiate<LMEditTextBubblesVC>(LMEditTextBubblesVC::kClassName);
         hostAtBottom(picker);
@@ -304,7 +308,7 @@ public:
 
     void openMemeSettings()
     {
-        auto& actions = memeCanvasActions();
+        LMMemeCanvasActions actions;
         WeakRef<ui::ViewController> weak = weak_from_this();
         actions.memeStyle = [] { return std::optional(shell::MEME_STYLE::_STANDARD); };
         actions.setMemeTextSizes = [weak](double top, double bottom) {
@@ -313,6 +317,7 @@ public:
                 screen->bottomCaption->setFont(screen->bottomCaption->font().withSize(bottom));
             }
         };
+        hooks.add(memeCanvasActions().install(std::move(actions)));
         LMEditMemeTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditMemeTextVC>(LMEditMemeTextVC::kClassName);
         panel->topTextSize = topCaption->font().pointSize();
@@ -442,7 +447,7 @@ TEST_F(TextScriptTest, BubbleFromThePickerWithItsPanel)
     EXPECT_EQ(bubble.bubbleType, LM_BUBBLE_TYPE::thought);
     EXPECT_EQ(bubble.text(), "Think big");
     EXPECT_TRUE(bubble.isFlipHorizontal);
-    LMEditTextBubblesVC::canvasHook() = {};
+    screen->hooks.clear();
 }
 
 TEST_F(TextScriptTest, MemeDialogAndSettingsPanel)
@@ -452,7 +457,7 @@ TEST_F(TextScriptTest, MemeDialogAndSettingsPanel)
     EXPECT_EQ(screen->topCaption->text(), "WHEN THE BUILD");
     EXPECT_EQ(screen->bottomCaption->text(), "PASSES");
     EXPECT_GT(screen->topCaption->font().pointSize(), 40);
-    memeCanvasActions() = {};
+    screen->hooks.clear();
 }
 
 TEST_F(TextScriptTest, EntryScreenEditsTheText)

@@ -12,8 +12,8 @@ TEST(HexTest, DigitsOfEitherCaseAndNothingAroundThem)
     };
     // The characters just outside each digit range ('/', ':', '@', 'G', '`', 'g') read as no digit.
     for (Case c : { Case { '0', 0 }, Case { '9', 9 }, Case { 'a', 10 }, Case { 'f', 15 }, Case { 'A', 10 },
-             Case { 'F', 15 }, Case { '/', {} }, Case { ':', {} }, Case { '@', {} }, Case { 'G', {} },
-             Case { '`', {} }, Case { 'g', {} }, Case { ' ', {} }, Case { '\xC3', {} } }) {
+             Case { 'F', 15 }, Case { '/', {} }, Case { ':', {} }, Case { '@', {} }, Case { 'G', {} }, Case { '`', {} },
+             Case { 'g', {} }, Case { ' ', {} }, Case { '\xC3', {} } }) {
         SCOPED_TRACE(c.character);
         EXPECT_EQ(base::hexDigitValue(c.character), c.value);
     }
