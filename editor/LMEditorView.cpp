@@ -1,5 +1,6 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
 #include "platform/base/Paths.h"
@@ -34,9 +35,23 @@ std::filesystem::path exportVideoPath()
     return base::Paths::documents() / "export_video.mp4";
 }
 
+Ref<LMEditorView>& currentCanvas()
+{
+    static Ref<LMEditorView> canvas;
+    return canvas;
+}
+
 } // namespace
 
-LMEditorView::ObjectMenuPresenter LMEditorView::objectMenuPresenter;
+const Ref<LMEditorView>& LMEditorView::current()
+{
+    return currentCanvas();
+}
+
+void LMEditorView::setCurrent(Ref<LMEditorView> canvas)
+{
+    currentCanvas() = std::move(canvas);
+}
 
 void LMCanvasContentView::willRemoveSubview(ui::View& view)
 {
@@ -76,6 +91,7 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , mMainBackupManager(LMBackupManager::create())
     , mVideoExportURL(exportVideoPath())
     , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
+    , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
 {
     mPhotoEffectChain->setHost(this);
 }
@@ -134,39 +150,7 @@ void LMEditorView::buildOutlets()
     btnCompare->setAccessibilityIdentifier("btnCompare");
     addSubview(btnCompare);
 
-    // The menu's content: five rows (delete, duplicate, move front, send back, lock) in one strip.
-    viewObjectEditMenu = makeView({ 0, 0, 250, 44 }, "viewObjectEditMenu");
-    viewObjectEditMenu->layer().setCornerRadius(8);
-    viewObjectEditMenu->setClipsToBounds(true);
-    const char* rows[]
-        = { "btnObjectDelete", "btnObjectDuplicate", "viewObjectMoveFront", "viewObjectSendBack", "btnObjectLock" };
-    const char* titles[] = { "Delete", "Copy", "Front", "Back", "Lock" };
-    const std::function<void(LMEditorView&)> actions[] = {
-        [](LMEditorView& canvas) { canvas.onObjectDelete(); },
-        [](LMEditorView& canvas) { canvas.onObjectDuplicate(); },
-        [](LMEditorView& canvas) { canvas.onObjectMoveFront(); },
-        [](LMEditorView& canvas) { canvas.onObjectSendBack(); },
-        [](LMEditorView& canvas) { canvas.onObjectLock(); },
-    };
-    for (int index = 0; index < 5; ++index) {
-        auto row = makeView({ index * 50.0, 0, 50, 44 }, rows[index]);
-        auto title = ui::Label::create({ 0, 0, 50, 44 });
-        title->setText(titles[index]);
-        title->setFont(text::Font::systemFont(11, text::FontWeight::Semibold));
-        title->setTextColor(ui::DynamicColor::label());
-        title->setTextAlignment(text::TextAlignment::Center);
-        title->setUserInteractionEnabled(false);
-        row->addSubview(title);
-        auto tap = base::makeRef<ui::TapGestureRecognizer>();
-        tap->addTarget(this, [this, action = actions[index]](ui::GestureRecognizer&) { action(*this); });
-        row->addGestureRecognizer(tap);
-        viewObjectEditMenu->addSubview(row);
-        if (index == 2)
-            viewObjectMoveFront = row;
-        if (index == 3)
-            viewObjectSendBack = row;
-    }
-    addSubview(viewObjectEditMenu);
+    addSubview(m_objectMenu->viewObjectEditMenu());
 }
 
 LMEditorHost* LMEditorView::host() const
@@ -223,8 +207,7 @@ void LMEditorView::setupEditor()
     setUserInteractionEnabled(true);
 
     configureAlignmentGuides();
-    if (viewObjectEditMenu)
-        viewObjectEditMenu->removeFromSuperview();
+    m_objectMenu->viewObjectEditMenu()->removeFromSuperview();
 
     if (!m_graphicObserver) {
         std::weak_ptr<ui::View> weakSelf = shared_from_this();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,7 @@ class ExportSession;
 class Player;
 class PlayerLooper;
 }
+class LMObjectMenu;
 class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
@@ -75,27 +77,11 @@ private:
     std::vector<std::pair<const ui::View*, size_t>> m_removedIndices;
 };
 
-// The popover that shows the object menu (LMPopover of the reusable controls). The canvas makes it through
-// LMEditorView::objectMenuPresenter; without one it uses a plain in-canvas popover of its own.
-class LMObjectMenuPopover {
-public:
-    virtual ~LMObjectMenuPopover() = default;
-    virtual void dismiss() = 0;
-};
-
-// The options the canvas gives the object menu popover, in the order it sets them.
-struct LMPopoverOptions {
-    int type { 4 };
-    gfx::Color color;
-    double sideOffset { 20 };
-    bool showBlackOverlay { false };
-};
-
 // The canvas of the editing screen: the canvas photo or design background in a
 // GPU view inside `imgView`, the object views above it, the frame layers, the undo managers of the canvas
 // and the project document it writes and reads. Made by loadFromNib() (a code-built view tree standing in
 // for the nib), filled with inputs by its owner and set up once by setupEditor(). The editing screen's view
-// and the process-wide currentEditorView hold it; everything else keeps weak references. Main thread.
+// and LMEditorView::current() hold it; everything else keeps weak references. Main thread.
 class LMEditorView : public ui::View,
                      public LMObjectViewDelegate,
                      public LMBackupManagerDelegate,
@@ -105,6 +91,11 @@ public:
     static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
     explicit LMEditorView(gfx::Rect frame);
     ~LMEditorView() override;
+
+    // The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
+    // editing screen sets it before the set-up runs and clears it when it goes away.
+    static const Ref<LMEditorView>& current();
+    static void setCurrent(Ref<LMEditorView>);
 
     // Owner and result receiver.
     WeakRef<LMEditorHost> mEditMainVC;
@@ -211,12 +202,8 @@ public:
     Ref<ui::View> touchupContainerView;
     Ref<ui::Button> btnCompare;
     Ref<ui::ImageView> igvTransparentBackground;
-    Ref<ui::View> viewObjectEditMenu;
-    Ref<ui::View> viewObjectMoveFront;
-    Ref<ui::View> viewObjectSendBack;
 
     // Remaining fields.
-    Ref<LMObjectMenuPopover> mObjectPopover;
     bool availableForCustomBorder { false };
     bool enableTransparentBackground { false };
     bool mIsFirstOnCutoutMode { false };
@@ -262,16 +249,11 @@ public:
     static bool isLandscapeOrientation();
 
     // Selection, object menu and canvas undo.
+    // The menu a long press on the selected object shows.
+    LMObjectMenu& objectMenu() const { return *m_objectMenu; }
     virtual void deselectAll(const LMObjectView* except = nullptr);
     virtual void sortObjectsByZOrder();
     virtual void updateAlignmentLines(LMObjectView&, bool isRotation);
-    bool showObjectMenu(LMObjectView&);
-    void updateObjectMenuRows(LMObjectView*);
-    void onObjectDelete();
-    void onObjectDuplicate();
-    void onObjectMoveFront();
-    void onObjectSendBack();
-    void onObjectLock();
     void deleteActiveObject();
     void bringActiveObjectToFront();
     virtual void applyObjectBackup(LMBackupItem&);
@@ -279,10 +261,6 @@ public:
     virtual void backupBackgroundImage();
     void applyPickedPhoto(const Ref<gfx::Image>&, const std::optional<std::string>& url);
     void applyBackupItem(LMBackupManager&, LMBackupItem&) override;
-    using ObjectMenuPresenter = std::function<Ref<LMObjectMenuPopover>(
-        ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions&)>;
-    // Installed by the reusable controls (LMPopover); null uses the canvas's own popover.
-    static ObjectMenuPresenter objectMenuPresenter;
 
     // Object management.
     void duplicateObject();
@@ -566,8 +544,5 @@ private:
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
     std::optional<base::ObserverId> m_becomeActiveObserver;
+    const std::unique_ptr<LMObjectMenu> m_objectMenu;
 };
-
-// The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
-// editing screen sets it before the set-up runs and clears it when it goes away.
-inline Ref<LMEditorView> currentEditorView;

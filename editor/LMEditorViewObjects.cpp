@@ -2,6 +2,7 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 
@@ -133,19 +134,13 @@ void LMEditorView::objectViewDidHideEditingHandles(LMObjectView&)
     activeObjectView = nullptr;
     if (collageView)
         collageView->setUserInteractionEnabled(true);
-    if (mObjectPopover) {
-        mObjectPopover->dismiss();
-        mObjectPopover = nullptr;
-    }
+    m_objectMenu->dismiss();
     resetObjectEditState();
 }
 
 void LMEditorView::objectViewDidBeginEditing(LMObjectView&)
 {
-    if (mObjectPopover) {
-        mObjectPopover->dismiss();
-        mObjectPopover = nullptr;
-    }
+    m_objectMenu->dismiss();
     mHasEdits = true;
 }
 
@@ -166,7 +161,7 @@ void LMEditorView::objectViewUpdateAlignmentLines(LMObjectView& object, bool isR
 
 bool LMEditorView::objectViewShouldShowPopoverMenu(LMObjectView& object)
 {
-    return showObjectMenu(object);
+    return m_objectMenu->showObjectMenu(object);
 }
 
 bool LMEditorView::objectViewShouldSnapRotation(LMObjectView&)

@@ -5,10 +5,10 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
-#include "shell/NamedColors.h"
 
 namespace {
 
@@ -23,36 +23,6 @@ size_t subviewIndex(const ui::View& parent, const ui::View* view)
     }
     return std::numeric_limits<size_t>::max();
 }
-
-// The menu's own popover, used until the reusable controls install theirs: the content shown inside the
-// container just above (or below) the object.
-class CanvasMenuPopover final : public LMObjectMenuPopover {
-public:
-    CanvasMenuPopover(ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options)
-        : m_content(std::static_pointer_cast<ui::View>(content.shared_from_this()))
-    {
-        auto anchor = fromView.convertRectToView(fromView.bounds(), &inView);
-        auto size = content.bounds().size;
-        double x
-            = std::clamp(anchor.midX() - size.width / 2, 0.0, std::max(0.0, inView.bounds().size.width - size.width));
-        double y = anchor.origin.y - size.height - options.sideOffset / 2;
-        if (y < 0)
-            y = anchor.origin.y + anchor.size.height + options.sideOffset / 2;
-        content.setFrame({ x, y, size.width, size.height });
-        content.setBackgroundColor(options.color);
-        inView.addSubview(m_content);
-    }
-    ~CanvasMenuPopover() override { dismiss(); }
-    void dismiss() override
-    {
-        if (m_content)
-            m_content->removeFromSuperview();
-        m_content = nullptr;
-    }
-
-private:
-    Ref<ui::View> m_content;
-};
 
 } // namespace
 
@@ -117,76 +87,6 @@ void LMEditorView::updateAlignmentLines(LMObjectView& object, bool isRotation)
     object.setCenter(target->frame().center());
 }
 
-bool LMEditorView::showObjectMenu(LMObjectView& object)
-{
-    if (mObjectPopover) {
-        mObjectPopover->dismiss();
-        mObjectPopover = nullptr;
-    }
-    if (!viewObjectEditMenu)
-        return false;
-    updateObjectMenuRows(&object);
-    LMPopoverOptions options;
-    const auto& appBlack = shell::NamedColors::app_black();
-    options.color = appBlack ? appBlack->resolved() : gfx::Color { 0, 0, 0, 1 };
-    if (objectMenuPresenter)
-        mObjectPopover = objectMenuPresenter(*viewObjectEditMenu, object, *viewMainImageContainer, options);
-    else
-        mObjectPopover
-            = base::makeRef<CanvasMenuPopover>(*viewObjectEditMenu, object, *viewMainImageContainer, options);
-    return true;
-}
-
-void LMEditorView::updateObjectMenuRows(LMObjectView* object)
-{
-    bool topmost = object && topmostObjectView() == object;
-    viewObjectSendBack->setHidden(!topmost);
-    viewObjectMoveFront->setHidden(topmost);
-    // The shown rows close up, as in a stack.
-    double x = 0;
-    for (const auto& row : viewObjectEditMenu->subviews()) {
-        if (row->isHidden())
-            continue;
-        auto frame = row->frame();
-        row->setFrame({ x, frame.origin.y, frame.size.width, frame.size.height });
-        x += frame.size.width;
-    }
-    auto menu = viewObjectEditMenu->frame();
-    viewObjectEditMenu->setFrame({ menu.origin.x, menu.origin.y, x, menu.size.height });
-}
-
-void LMEditorView::onObjectDelete()
-{
-    deleteActiveObject();
-}
-
-void LMEditorView::onObjectDuplicate()
-{
-    duplicateObject();
-}
-
-void LMEditorView::onObjectMoveFront()
-{
-    bringActiveObjectToFront();
-}
-
-void LMEditorView::onObjectSendBack()
-{
-    sendObjectToBack();
-    if (activeObjectView) {
-        activeObjectView->hideAllHandleViews();
-        updateObjectMenuRows(activeObjectView.get());
-    }
-}
-
-void LMEditorView::onObjectLock()
-{
-    if (!activeObjectView)
-        return;
-    activeObjectView->isLocked = true;
-    activeObjectView->didChangeLockStatus();
-}
-
 void LMEditorView::deleteActiveObject()
 {
     auto object = activeObjectView;
@@ -210,7 +110,7 @@ void LMEditorView::bringActiveObjectToFront()
         imgView->insertSubviewAbove(object, *above);
     }
     object->hideAllHandleViews();
-    updateObjectMenuRows(object.get());
+    m_objectMenu->updateObjectMenuRows(object.get());
 }
 
 void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)

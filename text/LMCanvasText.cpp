@@ -205,7 +205,7 @@ namespace {
     // The current canvas and its active object when both exist.
     std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
     {
-        auto canvas = currentEditorView;
+        auto canvas = LMEditorView::current();
         if (!canvas || !canvas->activeObjectView || !canvas->imgView)
             return {};
         return { canvas, canvas->activeObjectView };
@@ -217,7 +217,7 @@ LMEditTextCanvasActions textPanelCanvasActions()
 {
     LMEditTextCanvasActions actions;
     actions.duplicateActiveObject = [] {
-        if (auto canvas = currentEditorView)
+        if (auto canvas = LMEditorView::current())
             canvas->duplicateObject();
     };
     actions.bringToFront = [] {
@@ -245,11 +245,11 @@ LMEditTextCanvasActions textPanelCanvasActions()
         canvas->imgView->insertSubview(object, std::min(index + 1, canvas->imgView->subviews().size()));
     };
     actions.sendToBack = [] {
-        if (auto canvas = currentEditorView)
+        if (auto canvas = LMEditorView::current())
             canvas->sendObjectToBack();
     };
     actions.sendBackward = [] {
-        if (auto canvas = currentEditorView)
+        if (auto canvas = LMEditorView::current())
             canvas->sendObjectBackwardOne();
     };
     return actions;

@@ -42,29 +42,30 @@ void installMemeTextPresenters(
     // The panel works on whichever canvas is current when it acts.
     auto& actions = memeCanvasActions();
     actions.memeStyle = []() -> std::optional<shell::MEME_STYLE> {
-        if (!currentEditorView)
+        const auto& canvas = LMEditorView::current();
+        if (!canvas)
             return std::nullopt;
-        return currentEditorView->mMemeStyle;
+        return canvas->mMemeStyle;
     };
     actions.setMemeTextSizes = [](double top, double bottom) {
-        if (currentEditorView)
-            currentEditorView->setMemeTextSizes(top, bottom);
+        if (const auto& canvas = LMEditorView::current())
+            canvas->setMemeTextSizes(top, bottom);
     };
     actions.setMemeTextColor = [](gfx::Color top, gfx::Color bottom) {
-        if (currentEditorView)
-            currentEditorView->setMemeTextColor(top, bottom);
+        if (const auto& canvas = LMEditorView::current())
+            canvas->setMemeTextColor(top, bottom);
     };
     actions.setMemeTextFont = [](std::optional<text::Font> top, std::optional<text::Font> bottom) {
-        if (currentEditorView)
-            currentEditorView->setMemeTextFont(top, bottom);
+        if (const auto& canvas = LMEditorView::current())
+            canvas->setMemeTextFont(top, bottom);
     };
     actions.memeTextClicked = [] {
-        if (currentEditorView)
-            currentEditorView->memeTextClicked();
+        if (const auto& canvas = LMEditorView::current())
+            canvas->memeTextClicked();
     };
     actions.setKeepCalmDropShadow = [](bool on) {
-        if (currentEditorView)
-            currentEditorView->setKeepCalmDropShadow(on);
+        if (const auto& canvas = LMEditorView::current())
+            canvas->setKeepCalmDropShadow(on);
     };
     if (showPanel) {
         LMEditorView::memeTextPanelPresenter = [showPanel](LMEditorView& canvas) {

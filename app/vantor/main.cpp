@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     // The shell's legacy-token exchange speaks to the web API through its client.
     services::LMAPIHelper::installLegacyTokenSender();
     connectControlsToServices();
-    registerEditorScreens();
+    // The editor's hooks stay installed until the program ends.
+    auto editorHooks = registerEditorScreens();
     registerProjectsScenes();
     registerTextModule();
     shell::screens::registerShellScenes();

@@ -50,7 +50,7 @@ public:
         ui::Screen::main().configure(ui::Screen::Configuration::phone());
         ui::Storyboard::removeAll();
         controls::registerControlsScenes();
-        registerEditorScreens();
+        editorHooks = registerEditorScreens();
         start = base::makeRef<ui::ViewController>();
         navigation = base::makeRef<ui::NavigationController>(start);
         navigation->setNavigationBarHidden(true);
@@ -77,6 +77,7 @@ public:
         host->settle();
     }
 
+    base::HookRegistrations editorHooks;
     Ref<ui::ViewController> start;
     Ref<ui::NavigationController> navigation;
     Ref<ui::Window> window;

@@ -111,7 +111,7 @@ void LMEditCanvasVC::viewDidLoad()
 
 void LMEditCanvasVC::setupPanel()
 {
-    mEditorView = currentEditorView;
+    mEditorView = LMEditorView::current();
     mainVC.reset();
     if (auto* navigation = navigationController()) {
         if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))

@@ -77,8 +77,8 @@ LMEditMainVC::~LMEditMainVC()
     }
     removeTextTools();
     // Another editing screen may have published its canvas since; that one stays.
-    if (currentEditorView && currentEditorView.get() == m_ownCanvas) {
-        currentEditorView = nullptr;
+    if (m_ownCanvas && LMEditorView::current().get() == m_ownCanvas) {
+        LMEditorView::setCurrent(nullptr);
         keptGraphicNavigationVC = nullptr;
         keptPhotoPickerVC = nullptr;
         keptFontPickerVC = nullptr;
@@ -314,7 +314,7 @@ void LMEditMainVC::viewDidLoad()
     viewMainEdit->insertSubview(canvas, 0);
     mEditorView = canvas;
     m_ownCanvas = canvas.get();
-    currentEditorView = canvas;
+    LMEditorView::setCurrent(canvas);
     controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
     installTextTools();
 

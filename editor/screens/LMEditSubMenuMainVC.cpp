@@ -87,8 +87,9 @@ void LMEditSubMenuMainVC::viewDidLoad()
         if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
             mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
     }
-    mEditorView = currentEditorView;
-    lmMode = currentEditorView ? currentEditorView->mEditMode : shell::LM_MODE::_DESIGN;
+    const auto& canvas = LMEditorView::current();
+    mEditorView = canvas;
+    lmMode = canvas ? canvas->mEditMode : shell::LM_MODE::_DESIGN;
     buildToolList();
 }
 

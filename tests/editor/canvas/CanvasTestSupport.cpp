@@ -53,7 +53,7 @@ CanvasTest::CanvasTest()
 
 CanvasTest::~CanvasTest()
 {
-    currentEditorView = nullptr;
+    LMEditorView::setCurrent(nullptr);
     if (m_window)
         m_window = nullptr;
     ui::Application::shared().reset();

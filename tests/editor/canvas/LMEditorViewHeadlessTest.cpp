@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -161,7 +162,7 @@ TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsThe
     host->tap(host->centerOf(*back));
     host->longPress(host->centerOf(*back));
     host->settle();
-    ASSERT_TRUE(canvas->mObjectPopover) << "a long press on the selected object shows the menu";
+    ASSERT_TRUE(canvas->objectMenu().objectPopover()) << "a long press on the selected object shows the menu";
     auto* moveFront = host->findView("#viewObjectMoveFront");
     ASSERT_TRUE(moveFront);
     EXPECT_TRUE(host->isVisible(*moveFront)) << "the object is not the topmost";

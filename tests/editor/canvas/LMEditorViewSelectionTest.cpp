@@ -3,6 +3,7 @@
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/ui/Layer.h"
@@ -125,36 +126,36 @@ TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEve
 TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
 {
     auto canvas = canvasWithObjects();
-    EXPECT_TRUE(canvas->showObjectMenu(*objects[2]));
-    ASSERT_TRUE(canvas->mObjectPopover);
-    EXPECT_EQ(canvas->viewObjectEditMenu->superview(), canvas->viewMainImageContainer.get());
-    EXPECT_FALSE(canvas->viewObjectSendBack->isHidden());
-    EXPECT_TRUE(canvas->viewObjectMoveFront->isHidden());
+    EXPECT_TRUE(canvas->objectMenu().showObjectMenu(*objects[2]));
+    ASSERT_TRUE(canvas->objectMenu().objectPopover());
+    EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), canvas->viewMainImageContainer.get());
+    EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
+    EXPECT_TRUE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
 
-    canvas->updateObjectMenuRows(objects[0].get());
-    EXPECT_TRUE(canvas->viewObjectSendBack->isHidden());
-    EXPECT_FALSE(canvas->viewObjectMoveFront->isHidden());
+    canvas->objectMenu().updateObjectMenuRows(objects[0].get());
+    EXPECT_TRUE(canvas->objectMenu().viewObjectSendBack()->isHidden());
+    EXPECT_FALSE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
 
     auto order = canvas->imgView->subviews();
     canvas->activeObjectView = objects[2];
-    canvas->onObjectMoveFront();
+    canvas->objectMenu().onObjectMoveFront();
     EXPECT_EQ(canvas->imgView->subviews(), order) << "the topmost object stays where it is";
-    EXPECT_FALSE(canvas->viewObjectSendBack->isHidden());
+    EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
 
     canvas->activeObjectView = objects[0];
-    canvas->onObjectMoveFront();
+    canvas->objectMenu().onObjectMoveFront();
     EXPECT_EQ(canvas->topmostObjectView(), objects[0].get());
 
-    canvas->mObjectPopover->dismiss();
-    EXPECT_EQ(canvas->viewObjectEditMenu->superview(), nullptr);
+    canvas->objectMenu().objectPopover()->dismiss();
+    EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), nullptr);
 }
 
 TEST_F(LMEditorViewSelectionTest, LockActionLocksTheActiveObject)
 {
     auto canvas = canvasWithObjects();
-    canvas->onObjectLock();
+    canvas->objectMenu().onObjectLock();
     canvas->activeObjectView = objects[0];
-    canvas->onObjectLock();
+    canvas->objectMenu().onObjectLock();
     EXPECT_TRUE(objects[0]->isLocked);
 }
 

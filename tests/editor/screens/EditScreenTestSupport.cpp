@@ -21,7 +21,7 @@ EditScreenTest::EditScreenTest()
 {
     ui::Storyboard::removeAll();
     controls::registerControlsScenes();
-    registerEditorScreens();
+    m_editorHooks = registerEditorScreens();
     auto& appData = shell::AppData::shared();
     appData._isEnableAlignmentHints = true;
     appData._isEnableRotationHints = true;
@@ -50,7 +50,7 @@ EditScreenTest::~EditScreenTest()
     start = nullptr;
     m_window = nullptr;
     LMProgressHUD::setPresenter({});
-    LMEditorView::objectMenuPresenter = nullptr;
+    m_editorHooks.clear();
     ui::Storyboard::removeAll();
 }
 

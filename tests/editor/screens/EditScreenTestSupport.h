@@ -7,6 +7,7 @@
 
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "platform/base/Hook.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Screen.h"
@@ -43,6 +44,9 @@ protected:
     Ref<ui::NavigationController> navigation;
     Ref<ui::ViewController> start;
     std::unique_ptr<host::HeadlessHost> host;
+
+private:
+    base::HookRegistrations m_editorHooks;
 };
 
 } // namespace editor_screens_test

@@ -51,7 +51,7 @@ namespace {
         auto screen = openBlankCanvas();
         auto canvas = screen->mEditorView.lock();
         ASSERT_TRUE(canvas);
-        EXPECT_EQ(currentEditorView, canvas);
+        EXPECT_EQ(LMEditorView::current(), canvas);
         EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
         EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1080, 1080 }));
         EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
@@ -471,15 +471,15 @@ namespace {
         navigation->popViewController(false);
         settle();
         auto second = openBlankCanvas();
-        auto secondCanvas = currentEditorView;
+        auto secondCanvas = LMEditorView::current();
         ASSERT_NE(secondCanvas, firstCanvas);
         firstCanvas = nullptr;
         first = nullptr; // the first screen goes away while the second is open
-        EXPECT_EQ(currentEditorView, secondCanvas);
+        EXPECT_EQ(LMEditorView::current(), secondCanvas);
         navigation->popViewController(false);
         settle();
         second = nullptr;
-        EXPECT_EQ(currentEditorView, nullptr);
+        EXPECT_EQ(LMEditorView::current(), nullptr);
     }
 
     TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)

@@ -81,7 +81,7 @@ protected:
         // As the program registers them.
         ui::Storyboard::removeAll();
         controls::registerControlsScenes();
-        registerEditorScreens();
+        editorHooks = registerEditorScreens();
         registerProjectsScenes();
         registerTextModule();
         shell::screens::registerShellScenes();
@@ -107,10 +107,11 @@ protected:
         host.reset();
         window->setRootViewController(nullptr);
         window = nullptr;
-        currentEditorView = nullptr;
+        LMEditorView::setCurrent(nullptr);
         ui::Application::shared().reset();
         loop.advance(1.0);
         LMProgressHUD::setPresenter({});
+        editorHooks.clear();
         ui::Storyboard::removeAll();
         LMProjectFolderManager::resetShared();
         LMRecentManager::resetShared();
@@ -182,7 +183,7 @@ protected:
 
     LMEditMainVC* editor() const
     {
-        auto canvas = currentEditorView;
+        auto canvas = LMEditorView::current();
         auto host = canvas ? canvas->mEditMainVC.lock() : nullptr;
         return dynamic_cast<LMEditMainVC*>(host.get());
     }
@@ -204,6 +205,7 @@ protected:
     base::ManualClock clock;
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
+    base::HookRegistrations editorHooks;
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;
     std::unique_ptr<host::UiScriptRunner> runner;
@@ -238,7 +240,7 @@ wait 0.5
 expect #colorsCollectionView
 )",
         "blank");
-    auto canvas = currentEditorView;
+    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1200, 800 }));
@@ -302,7 +304,7 @@ expect #btnShare
 screenshot 12-photo-design
 )",
         "pick");
-    auto canvas = currentEditorView;
+    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->canvasSize, (gfx::Size { 900, 600 }));
@@ -439,7 +441,7 @@ screenshot 22-video-save-screen
 tap #btnSaveGIF
 )",
         "video");
-    auto canvas = currentEditorView;
+    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     waitForSaved(1);
