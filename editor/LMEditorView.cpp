@@ -87,12 +87,12 @@ Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
 
 LMEditorView::LMEditorView(gfx::Rect frame)
     : ui::View(frame)
-    , maxEditorSize(ui::Screen::main().bounds().size)
     , mMainBackupManager(LMBackupManager::create())
     , mVideoExportURL(exportVideoPath())
     , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
     , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
 {
+    m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     mPhotoEffectChain->setHost(this);
 }
 
@@ -153,9 +153,58 @@ void LMEditorView::buildOutlets()
     addSubview(m_objectMenu->viewObjectEditMenu());
 }
 
+void LMEditorView::setInputs(LMCanvasInputs inputs)
+{
+    m_inputs = std::move(inputs);
+}
+
+void LMEditorView::setEditMode(shell::LM_MODE mode)
+{
+    m_inputs.mEditMode = mode;
+}
+
+void LMEditorView::setEmojiEditMode(bool on)
+{
+    m_inputs.isEmojiEditMode = on;
+}
+
+void LMEditorView::setImage(Ref<gfx::Image> picture, std::optional<std::string> imageUrl)
+{
+    m_inputs.image = std::move(picture);
+    m_inputs.imageUrl = std::move(imageUrl);
+}
+
+void LMEditorView::setMemeBaseImage(Ref<gfx::Image> picture, std::optional<std::string> memeImageUrl)
+{
+    m_inputs.memeBaseImage = std::move(picture);
+    m_inputs.memeImageUrl = std::move(memeImageUrl);
+}
+
+void LMEditorView::setLocalProjectId(std::optional<std::string> projectId)
+{
+    m_inputs.localProjectId = std::move(projectId);
+}
+
+void LMEditorView::setEditVideo(
+    shell::LM_EDIT_SOURCE_TYPE sourceType, std::optional<std::filesystem::path> editVideoURL)
+{
+    m_inputs.editSourceType = sourceType;
+    m_inputs.editVideoURL = std::move(editVideoURL);
+}
+
+void LMEditorView::setDicCollageInfo(std::optional<base::Json> information)
+{
+    m_inputs.dicCollageInfo = std::move(information);
+}
+
+void LMEditorView::setCollageModeFlag(bool on)
+{
+    m_inputs.collageModeFlag = on;
+}
+
 LMEditorHost* LMEditorView::host() const
 {
-    return mEditMainVC.lock().get();
+    return m_inputs.mEditMainVC.lock().get();
 }
 
 // Frame properties.
@@ -220,11 +269,11 @@ void LMEditorView::setupEditor()
     mMainBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
     webProjectId.reset();
 
-    bool hasStoredProject = localProjectId && !localProjectId->empty();
+    bool hasStoredProject = m_inputs.localProjectId && !m_inputs.localProjectId->empty();
     if (hasStoredProject)
-        mEditMode = storedProjectMode(*localProjectId);
+        m_inputs.mEditMode = storedProjectMode(*m_inputs.localProjectId);
 
-    mMemeStyle = mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD;
+    mMemeStyle = m_inputs.mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD;
     appData.tempMemeStyle = shell::MEME_STYLE::_NONE;
     mTopMemeText.clear();
     mBottomMemeText.clear();
@@ -280,21 +329,22 @@ void LMEditorView::setupEditor()
 
     arrayObjects.clear();
     resetAdjustments();
-    collageModeFlag = false;
+    m_inputs.collageModeFlag = false;
     mIsOpenFromTemplate = false;
 
     if (hasStoredProject) {
         mIsOpenFromTemplate = true;
         // A document that cannot be read must not open as an empty canvas that the next save would
         // write over the project: the open fails and the folder stays as it is.
-        if (!loadProjectDocument(*localProjectId)) {
+        if (!loadProjectDocument(*m_inputs.localProjectId)) {
             mOpenFailed = true;
             if (auto* screen = host())
                 screen->showOpenFailedAlert(kOpenFailedMessage);
         }
-    } else if (isEditTemplate && webProjectInfo && webProjectInfo->is_object() && !webProjectInfo->empty()) {
+    } else if (m_inputs.isEditTemplate && m_inputs.webProjectInfo && m_inputs.webProjectInfo->is_object()
+        && !m_inputs.webProjectInfo->empty()) {
         mIsOpenFromTemplate = true;
-        loadTemplateDocument(webProjectInfo);
+        loadTemplateDocument(m_inputs.webProjectInfo);
     } else {
         setupNewCanvasContent();
     }
@@ -304,21 +354,22 @@ void LMEditorView::setupEditor()
 void LMEditorView::setupNewCanvasContent()
 {
     applyMemeStyle();
-    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF || editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
+    if (m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF
+        || m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
         mIsEditableVideo = true;
         if (auto& setup = LMDocumentRegistry::shared().stageHooks.setupVideoBackground)
             setup(*this);
     } else {
         mIsEditableVideo = false;
         auto setupPhoto = [this] {
-            auto limited = shell::AppUtils::limitImageSize(image);
+            auto limited = shell::AppUtils::limitImageSize(m_inputs.image);
             if (limited) {
-                image = limited;
+                m_inputs.image = limited;
                 setupPhotoLayer(limited->size().width, limited->size().height);
             }
         };
         auto& hooks = LMDocumentRegistry::shared().stageHooks;
-        switch (mEditMode) {
+        switch (m_inputs.mEditMode) {
         case shell::LM_MODE::_PHOTO:
         case shell::LM_MODE::_TOUCHUP:
             setupPhoto();
@@ -332,7 +383,7 @@ void LMEditorView::setupNewCanvasContent()
                 hooks.setupCollage(*this);
             break;
         case shell::LM_MODE::_MEME:
-            if (dicCollageInfo) {
+            if (m_inputs.dicCollageInfo) {
                 if (hooks.setupCollage)
                     hooks.setupCollage(*this);
             } else {
@@ -342,21 +393,21 @@ void LMEditorView::setupNewCanvasContent()
         }
     }
 
-    if (mEditMode == shell::LM_MODE::_MEME && mMemeStyle != shell::MEME_STYLE::_FREE) {
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME && mMemeStyle != shell::MEME_STYLE::_FREE) {
         if (auto& clicked = LMDocumentRegistry::shared().stageHooks.memeTextClicked)
             clicked(*this);
     }
-    if (mEditMode == shell::LM_MODE::_DESIGN) {
-        if (mCutoutImage) {
-            placeCutoutImage(mCutoutImage, true, false);
-            mCutoutImage = nullptr;
+    if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN) {
+        if (m_inputs.mCutoutImage) {
+            placeCutoutImage(m_inputs.mCutoutImage, true, false);
+            m_inputs.mCutoutImage = nullptr;
             mIsFirstOnCutoutMode = true;
             enableTransparentBackground = true;
             viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }
-        if (graphicItem.has_value()) {
-            addGraphicItem(graphicItem, true);
-            graphicItem.reset();
+        if (m_inputs.graphicItem.has_value()) {
+            addGraphicItem(m_inputs.graphicItem, true);
+            m_inputs.graphicItem.reset();
             enableTransparentBackground = true;
             viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }

@@ -12,6 +12,7 @@
 
 #include "editor/LMAnyDictionary.h"
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasInputs.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMObjectViewDelegate.h"
@@ -97,29 +98,21 @@ public:
     static const Ref<LMEditorView>& current();
     static void setCurrent(Ref<LMEditorView>);
 
-    // Owner and result receiver.
-    WeakRef<LMEditorHost> mEditMainVC;
-
-    // Inputs, filled by the owner before setupEditor.
-    shell::LM_MODE mEditMode { shell::LM_MODE::_DESIGN };
-    shell::LM_EDIT_SOURCE_TYPE editSourceType { shell::LM_EDIT_SOURCE_TYPE::_IMAGE };
-    Ref<gfx::Image> mCutoutImage;
-    bool isEmojiEditMode { false };
-    bool isAppIconEditMode { false };
-    std::any graphicItem;
-    gfx::Size maxEditorSize;
-    Ref<gfx::Image> image;
-    std::optional<std::string> imageUrl;
-    Ref<gfx::Image> memeBaseImage;
-    std::optional<std::string> memeImageUrl;
-    std::optional<std::filesystem::path> editVideoURL;
-    std::optional<base::Json> dicCollageInfo;
-    std::optional<base::Json> designItem;
-    gfx::Size canvasSize;
-    bool collageModeFlag { false };
-    std::optional<std::string> localProjectId;
-    bool isEditTemplate { false };
-    std::optional<base::Json> webProjectInfo;
+    // Inputs: what the owner hands over before setupEditor (a new canvas starts with the screen's size as its
+    // maxEditorSize and nothing else set).
+    void setInputs(LMCanvasInputs);
+    const LMCanvasInputs& inputs() const { return m_inputs; }
+    // The inputs that change after the opening: the mode, emoji mode and photo a stored project or template
+    // states, the project of the first save, the meme photo once a template slot took it, the clip a stored
+    // project names, and the collage layout a change of layout brings.
+    void setEditMode(shell::LM_MODE);
+    void setEmojiEditMode(bool);
+    void setImage(Ref<gfx::Image>, std::optional<std::string> imageUrl);
+    void setMemeBaseImage(Ref<gfx::Image>, std::optional<std::string> memeImageUrl);
+    void setLocalProjectId(std::optional<std::string>);
+    void setEditVideo(shell::LM_EDIT_SOURCE_TYPE, std::optional<std::filesystem::path> editVideoURL);
+    void setDicCollageInfo(std::optional<base::Json>);
+    void setCollageModeFlag(bool);
 
     // Document state.
     bool mIsLocalProject { false };
@@ -527,6 +520,8 @@ protected:
 
 private:
     void buildOutlets();
+
+    LMCanvasInputs m_inputs;
     void configureAlignmentGuides();
     void resetAdjustments();
     void setupNewCanvasContent();

@@ -227,7 +227,7 @@ void LMEditorView::exportVideoCanvas()
     auto captured = captureContainer(*this, false);
     if (screen)
         screen->removeExportCover();
-    if (!editVideoURL) {
+    if (!m_inputs.editVideoURL) {
         showExportError(kExportSetupError);
         return;
     }
@@ -254,8 +254,8 @@ void LMEditorView::composeExport(
     double s = 1;
     av::Time length;
 
-    if (editVideoURL) {
-        auto opened = av::Asset::open(*editVideoURL);
+    if (m_inputs.editVideoURL) {
+        auto opened = av::Asset::open(*m_inputs.editVideoURL);
         if (!opened.hasValue() || opened.value()->tracksWithMediaType(av::MediaType::Video).empty()) {
             showExportError(kExportSetupError);
             return;
@@ -377,7 +377,7 @@ void LMEditorView::onVideoExportFinished(const std::shared_ptr<av::ExportSession
         return;
     }
     auto output = session->outputUrl();
-    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF) {
+    if (m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF) {
         kit::VideoToGif::Request request;
         request.sourceUrl = output;
         request.scalePreset = kit::VideoToGif::ScalePreset::Original;

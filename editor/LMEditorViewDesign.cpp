@@ -68,11 +68,12 @@ void LMEditorView::setupDesignMode()
     igvTransparentBackground->setHidden(false);
     enableTransparentBackground = false;
     imgView->setBackgroundColor(gfx::Color::white());
-    if (!isAcceptableCanvasSize(canvasSize))
-        canvasSize = isAcceptableCanvasSize(imgView->bounds().size) ? imgView->bounds().size : gfx::Size { 1080, 1080 };
-    updateCanvasLayout(canvasSize.width, canvasSize.height);
-    mHasBackgroundImageOnDesignMode = image != nullptr;
-    if (isEmojiEditMode) {
+    if (!isAcceptableCanvasSize(m_inputs.canvasSize))
+        m_inputs.canvasSize
+            = isAcceptableCanvasSize(imgView->bounds().size) ? imgView->bounds().size : gfx::Size { 1080, 1080 };
+    updateCanvasLayout(m_inputs.canvasSize.width, m_inputs.canvasSize.height);
+    mHasBackgroundImageOnDesignMode = m_inputs.image != nullptr;
+    if (m_inputs.isEmojiEditMode) {
         enableTransparentBackground = true;
         imgView->setBackgroundColor(gfx::Color::clear());
     }
@@ -114,8 +115,9 @@ void LMEditorView::setupDesignMode()
     if (firstRun)
         setupCanvasLayers(imgView->bounds());
 
-    bool plainStart = !mIsOpenFromTemplate && !mCutoutImage && !graphicItem.has_value() && !isEmojiEditMode;
-    if (firstRun && (plainStart || isAppIconEditMode)) {
+    bool plainStart = !mIsOpenFromTemplate && !m_inputs.mCutoutImage && !m_inputs.graphicItem.has_value()
+        && !m_inputs.isEmojiEditMode;
+    if (firstRun && (plainStart || m_inputs.isAppIconEditMode)) {
         if (mHasBackgroundImageOnDesignMode)
             activateDesignBackground();
         else
@@ -131,7 +133,7 @@ void LMEditorView::setDesignBackgroundImage(const Ref<gfx::Image>& picture, bool
     mHasBackgroundImageOnDesignMode = true;
     enableTransparentBackground = true;
     imgView->setBackgroundColor(gfx::Color::clear());
-    image = shell::AppUtils::limitImageSize(picture);
+    m_inputs.image = shell::AppUtils::limitImageSize(picture);
     if (resetFrame) {
         fitDesignImageView();
         activateDesignBackground();
@@ -153,9 +155,9 @@ void LMEditorView::fitDesignImageView()
     double W = imgView->bounds().width();
     double H = imgView->bounds().height();
     gfx::Rect frame { 0, 0, W, H };
-    if (image && image->size().width > 0 && image->size().height > 0) {
-        double w = image->size().width;
-        double h = image->size().height;
+    if (m_inputs.image && m_inputs.image->size().width > 0 && m_inputs.image->size().height > 0) {
+        double w = m_inputs.image->size().width;
+        double h = m_inputs.image->size().height;
         if (h < w) {
             double fw = H * w / h;
             if (W <= fw) {
@@ -196,8 +198,8 @@ base::Json LMEditorView::designItemDocument(bool full)
     else
         record["fillColor"] = shell::rgbIntValue(colour);
     record["transparent"] = enableTransparentBackground;
-    if (designItem)
-        record["designItem"] = *designItem;
+    if (m_inputs.designItem)
+        record["designItem"] = *m_inputs.designItem;
     return record;
 }
 
@@ -209,10 +211,10 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
     }
     std::string path;
     gfx::Size texture;
-    if (full && mHasBackgroundImageOnDesignMode && image) {
-        if (auto png = gfx::encodePng(*image); png.hasValue())
+    if (full && mHasBackgroundImageOnDesignMode && m_inputs.image) {
+        if (auto png = gfx::encodePng(*m_inputs.image); png.hasValue())
             path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
-        texture = image->size();
+        texture = m_inputs.image->size();
     }
 
     auto& design = *mDesignImgView;
@@ -264,8 +266,8 @@ void LMEditorView::loadDesignItem(const base::Json& graphics)
     gfx::Size size { numberOf(*inner, "Width"), numberOf(*inner, "Height") };
     // A stored size the canvas refuses keeps the canvas's own size rather than a canvas of no area.
     if (isAcceptableCanvasSize(size))
-        canvasSize = size;
-    designItem = *item;
+        m_inputs.canvasSize = size;
+    m_inputs.designItem = *item;
     setupDesignMode();
     double containerWidth = viewMainImageContainer->bounds().size.width;
     projectImportScale = projectEditSize.width == 0 ? 1.0 : containerWidth / projectEditSize.width;
@@ -369,7 +371,7 @@ void LMEditorView::removeBackgroundImage(bool recordUndo)
     imgView->setBackgroundColor(colour);
     if (recordUndo)
         backupBackgroundImage();
-    image = nullptr;
+    m_inputs.image = nullptr;
     canvasBackgroundImageUrl.clear();
     setupPhotoSource();
     // Without a photo the chain draws nothing: the last frame must not stay on the design view.

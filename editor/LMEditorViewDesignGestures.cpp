@@ -199,8 +199,8 @@ bool LMEditorView::changeDesignCanvas(const std::optional<base::Json>& item, gfx
     if (!isAcceptableCanvasSize(size))
         return false;
     auto old = imgView->bounds().size;
-    canvasSize = size;
-    designItem = item;
+    m_inputs.canvasSize = size;
+    m_inputs.designItem = item;
     updateCanvasLayout(size.width, size.height);
     auto rect = imgView->bounds();
     if (imgPaintBoard)

@@ -31,10 +31,10 @@ void LMEditorView::configureAlignmentGuides()
 void LMEditorView::setupPhotoSource()
 {
     auto& chain = *mPhotoEffectChain;
-    chain.setImage(image);
+    chain.setImage(m_inputs.image);
     Ref<LMGpuImageConsumer> output;
     gfx::Size container = imgView ? imgView->bounds().size : gfx::Size {};
-    if (mEditMode == shell::LM_MODE::_DESIGN) {
+    if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN) {
         if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get())) {
             output = design->gpuView();
             container = design->bounds().size;
@@ -44,9 +44,9 @@ void LMEditorView::setupPhotoSource()
     }
     chain.setOutputView(output);
     chain.setDisplayContainer(container, ui::Screen::main().scale());
-    chain.setShowsEffectBorder(mEditMode != shell::LM_MODE::_COLLAGE);
+    chain.setShowsEffectBorder(m_inputs.mEditMode != shell::LM_MODE::_COLLAGE);
     chain.setupPhotoSource();
-    if (!image && mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground)
+    if (!m_inputs.image && m_inputs.mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground)
         igvTransparentBackground->setHidden(false);
 }
 
@@ -72,7 +72,7 @@ std::optional<base::Json> LMEditorView::appliedEffectToDictionary()
 
 void LMEditorView::restoreImageSettings(const base::Json& document)
 {
-    mPhotoEffectChain->setImage(image);
+    mPhotoEffectChain->setImage(m_inputs.image);
     mPhotoEffectChain->restoreImageSettings(document, mIsLocalProject);
 }
 
@@ -105,7 +105,7 @@ void LMEditorView::hideLoadingIndicator()
 
 void LMEditorView::setPhotoViewAlpha(double alpha)
 {
-    if (mEditMode == shell::LM_MODE::_DESIGN && mDesignImgView)
+    if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN && mDesignImgView)
         mDesignImgView->setAlpha(alpha);
     else if (photoImageView)
         photoImageView->setAlpha(alpha);

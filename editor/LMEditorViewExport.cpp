@@ -107,8 +107,8 @@ void LMEditorView::exportContent()
         exportVideoCanvas();
         return;
     }
-    double width
-        = mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth : std::min(widthReal, kMaximumExportWidth);
+    double width = m_inputs.mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth
+                                                                  : std::min(widthReal, kMaximumExportWidth);
     if (widthReal == 0) {
         showExportError(kExportImageError);
         return;
@@ -204,14 +204,14 @@ void LMEditorView::renderExportImage(double width)
     // Designs of a custom size are drawn enlarged to the export width: the canvas is resized to it and
     // every object grown with it, so the picture gains detail rather than pixels.
     bool allowsCustom = false;
-    if (designItem) {
-        if (auto* item = base::member(*designItem, "item"); item && base::isObject(*item))
+    if (m_inputs.designItem) {
+        if (auto* item = base::member(*m_inputs.designItem, "item"); item && base::isObject(*item))
             allowsCustom = base::boolOr(*item, "AllowCustom");
     }
     if (allowsCustom && size.width > 0 && size.height > 0) {
         double newW = width / scale;
         double factor = newW / size.width;
-        if (factor > 1 && mEditMode != shell::LM_MODE::_MEME) {
+        if (factor > 1 && m_inputs.mEditMode != shell::LM_MODE::_MEME) {
             LMEnlargedExportState state;
             state.factor = factor;
             state.enlarged = { newW, size.height * factor };

@@ -59,12 +59,12 @@ void LMEditorView::computeFitSizes(double w, double h)
     // Meme text areas around the photo are laid out by the meme styles; without them there are none.
     double sideMargin = 0;
     double textHeight = 0;
-    bool quote = mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE;
+    bool quote = m_inputs.mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE;
     if (quote)
         w *= 2;
-    gfx::Size available = maxEditorSize;
+    gfx::Size available = m_inputs.maxEditorSize;
     if (isLandscapeOrientation())
-        available = { maxEditorSize.height, maxEditorSize.width };
+        available = { m_inputs.maxEditorSize.height, m_inputs.maxEditorSize.width };
     gfx::Size portraitArea { available.width - 2 * sideMargin, available.height - textHeight };
     gfx::Size landscapeArea { available.height - 2 * sideMargin, available.width - textHeight };
     portraitSize = fitToAspect(portraitArea, w, h);
@@ -85,7 +85,7 @@ gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
     // The nib's width and height constraints centre the container in the canvas at the display size. The
     // quote panel stands beside the photo, as wide as it: the container holds both.
     gfx::Size containerSize = size;
-    if (mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE)
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME && mMemeStyle == shell::MEME_STYLE::_QUOTE)
         containerSize.width *= 2;
     auto canvasBounds = bounds();
     gfx::Rect containerFrame { (canvasBounds.size.width - containerSize.width) / 2,
@@ -152,7 +152,7 @@ void LMEditorView::setupCanvasLayers(gfx::Rect rect)
         imgEffectBorderLayer->removeFromSuperview();
         imgEffectBorderLayer = nullptr;
     }
-    if (mEditMode != shell::LM_MODE::_COLLAGE) {
+    if (m_inputs.mEditMode != shell::LM_MODE::_COLLAGE) {
         imgEffectBorderLayer = ui::ImageView::create(rect);
         imgEffectBorderLayer->setAccessibilityIdentifier("imgEffectBorderLayer");
         imgEffectBorderLayer->setUserInteractionEnabled(false);
@@ -195,9 +195,9 @@ void LMEditorView::setMainEditingActive(bool active, bool openTool)
         static const std::optional<ui::DynamicColor>& selectedBorder = shell::NamedColors::selected_border();
         layer.setBorderColor(selectedBorder ? selectedBorder->resolved() : gfx::Color { 0, 0.48, 1, 1 });
         if (openTool) {
-            if (mEditMode == shell::LM_MODE::_PHOTO || mEditMode == shell::LM_MODE::_MEME)
+            if (m_inputs.mEditMode == shell::LM_MODE::_PHOTO || m_inputs.mEditMode == shell::LM_MODE::_MEME)
                 openImageEditTool(LM_ImageEdit_Mode::_PHOTO, nullptr);
-            else if (mEditMode == shell::LM_MODE::_DESIGN)
+            else if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN)
                 openImageEditTool(LM_ImageEdit_Mode::_DESIGN_BG, nullptr);
         }
     } else {

@@ -93,7 +93,7 @@ void LMEditorView::readSections(const std::string& projectId, const base::Json& 
 
 void LMEditorView::readCollageSettings(const std::string& projectId, const base::Json& document)
 {
-    if (mEditMode != shell::LM_MODE::_COLLAGE)
+    if (m_inputs.mEditMode != shell::LM_MODE::_COLLAGE)
         return;
     const auto& hooks = LMDocumentRegistry::shared().stageHooks;
     if (hooks.collageBackgroundRead)
@@ -113,9 +113,9 @@ bool LMEditorView::loadProjectDocument(const std::string& projectId)
         return false;
 
     mIsLocalProject = true;
-    mEditMode = *mode;
+    m_inputs.mEditMode = *mode;
     mIsEditableVideo = false;
-    isEmojiEditMode = base::boolOr(document, "isEmojiMode", false);
+    m_inputs.isEmojiEditMode = base::boolOr(document, "isEmojiMode", false);
     webProjectId = base::stringOr(document, "webId", "");
     webProjectTitle = base::stringOr(document, "title", "");
     readMemeStyle(document);
@@ -141,9 +141,9 @@ bool LMEditorView::loadProjectDocument(const std::string& projectId)
             if (name == "Sprite") {
                 restorePhoto(projectId, child);
             } else if (name == "Graphics") {
-                if (mEditMode == shell::LM_MODE::_COLLAGE && hooks.collageRead)
+                if (m_inputs.mEditMode == shell::LM_MODE::_COLLAGE && hooks.collageRead)
                     hooks.collageRead(*this, projectId, child, document);
-                else if (mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
+                else if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
                     hooks.designBackgroundRead(*this, child);
             } else if (name == "Container" && !collageReadsStage) {
                 readContainer(projectId, child);
@@ -188,7 +188,7 @@ void LMEditorView::loadTemplateDocument(const std::optional<base::Json>& loaded)
     if (!mode)
         return;
     mIsLocalProject = false;
-    mEditMode = *mode;
+    m_inputs.mEditMode = *mode;
     mIsEditableVideo = false;
     // A template comes from the catalogue: its "id" becomes the web id only when it is a number, and
     // its records never name files of a local project, so they are read without a project folder.
@@ -213,26 +213,26 @@ void LMEditorView::loadTemplateDocument(const std::optional<base::Json>& loaded)
             if (type == "Sprite") {
                 restorePhoto(std::string(), child);
             } else if (type == "Graphics") {
-                if (mEditMode == shell::LM_MODE::_COLLAGE) {
+                if (m_inputs.mEditMode == shell::LM_MODE::_COLLAGE) {
                     if (hooks.collageRead)
                         hooks.collageRead(*this, std::string(), child, document);
                     return;
                 }
-                if (mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
+                if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
                     hooks.designBackgroundRead(*this, child);
             }
         }
     }
     loadStageChildren(document);
 
-    if (memeBaseImage && hooks.isHotspot && hooks.placeMemePhoto) {
+    if (m_inputs.memeBaseImage && hooks.isHotspot && hooks.placeMemePhoto) {
         for (const auto& view : arrayObjects) {
             auto* object = dynamic_cast<LMObjectView*>(view.get());
             if (!object || !hooks.isHotspot(*object))
                 continue;
-            hooks.placeMemePhoto(*object, memeBaseImage, memeImageUrl);
-            memeBaseImage = nullptr;
-            memeImageUrl.reset();
+            hooks.placeMemePhoto(*object, m_inputs.memeBaseImage, m_inputs.memeImageUrl);
+            m_inputs.memeBaseImage = nullptr;
+            m_inputs.memeImageUrl.reset();
             break;
         }
     }

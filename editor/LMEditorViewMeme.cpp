@@ -161,7 +161,7 @@ void LMEditorView::addStandardMemeLabels()
         label->setAdjustsFontSizeToFitWidth(false);
         viewMainImageContainer->addSubview(std::static_pointer_cast<ui::View>(label->shared_from_this()));
         addTapPair(*label, *this, [](LMEditorView& canvas) { canvas.memeTextClicked(); });
-        if (mEditMode != shell::LM_MODE::_MEME)
+        if (m_inputs.mEditMode != shell::LM_MODE::_MEME)
             label->setHidden(true);
     }
     layoutMemeViews();
@@ -237,7 +237,7 @@ void LMEditorView::applyMemeStyleLayout()
     layoutMemeTBModeTopTextHeight = 0;
     layoutMemeTBModeBottomTextHeight = 0;
 
-    if (mEditMode == shell::LM_MODE::_MEME) {
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME) {
         switch (mMemeStyle) {
         case MEME_STYLE::_WHITE_BORDER:
             viewMainImageContainer->setBackgroundColor(gfx::Color::white());
@@ -304,7 +304,7 @@ void LMEditorView::layoutMemeViews()
     auto box = viewMainImageContainer->bounds();
     double W = box.width();
     double H = box.height();
-    if (mEditMode == shell::LM_MODE::_MEME && lblMemeWhiteModeTop) {
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME && lblMemeWhiteModeTop) {
         double side = layoutMainImageViewRightActive ? layoutMainImageViewRight : 0;
         double quoteWidth = layoutMemeQuoteViewWidthActive ? W / 2 : 0;
         double top = layoutMemeWhiteModeTopTextHeight + layoutMemeTBModeTopTextHeight;
@@ -409,7 +409,7 @@ void LMEditorView::refreshMemeTexts()
     case MEME_STYLE::_FREE:
         break;
     }
-    if (mEditMode != shell::LM_MODE::_MEME && mMemeStyle == MEME_STYLE::_STANDARD) {
+    if (m_inputs.mEditMode != shell::LM_MODE::_MEME && mMemeStyle == MEME_STYLE::_STANDARD) {
         if (lblTopMeme)
             lblTopMeme->setHidden(mTopMemeText.empty());
         if (lblBottomMeme)
@@ -542,9 +542,9 @@ void LMEditorView::addKeepCalmView()
     lblKeepCalm->setBackgroundColor(gfx::Color::clear());
     block->addSubview(lblKeepCalm);
     double h = block->bounds().height();
-    layoutKeepCalmView(mEditMode == shell::LM_MODE::_MEME ? 30 : h / 7);
+    layoutKeepCalmView(m_inputs.mEditMode == shell::LM_MODE::_MEME ? 30 : h / 7);
     viewMainImageContainer->addSubview(block);
-    if (mEditMode != shell::LM_MODE::_MEME) {
+    if (m_inputs.mEditMode != shell::LM_MODE::_MEME) {
         block->setHidden(true);
         addTapPair(*lblKeepCalm, *this, [](LMEditorView& canvas) { canvas.selectKeepCalm(); });
     } else {

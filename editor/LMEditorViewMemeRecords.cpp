@@ -150,7 +150,7 @@ void installMemeHooks(LMDocumentRegistry& registry)
     hooks.memeTextClicked = [](LMEditorView& canvas) { canvas.memeTextClicked(); };
     hooks.relayoutMemeViews = [](LMEditorView& canvas) { canvas.relayoutMemeViews(); };
     hooks.setupMemeViews = [](LMEditorView& canvas) {
-        if (canvas.mEditMode != shell::LM_MODE::_MEME) {
+        if (canvas.inputs().mEditMode != shell::LM_MODE::_MEME) {
             canvas.addStandardMemeLabels();
             if (canvas.lblTopMeme)
                 canvas.lblTopMeme->setHidden(true);

@@ -110,11 +110,11 @@ void LMEditorView::importObjects(
 
 std::optional<base::Json> LMEditorView::photoToDictionary(const std::string& projectId, bool isLocal)
 {
-    if (!image || !photoImageView)
+    if (!m_inputs.image || !photoImageView)
         return std::nullopt;
     auto bounds = photoImageView->bounds();
     auto center = imgView->center();
-    auto size = image->size();
+    auto size = m_inputs.image->size();
     base::Json record {
         { "type", "Sprite" },
         { "width", bounds.size.width },
@@ -133,14 +133,15 @@ std::optional<base::Json> LMEditorView::photoToDictionary(const std::string& pro
     };
     if (isLocal) {
         std::string path;
-        if (auto png = gfx::encodePng(*image); png.hasValue())
+        if (auto png = gfx::encodePng(*m_inputs.image); png.hasValue())
             path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
         imageLocalUrl = path;
         record["dataUrl"] = path;
-        record["webUrl"] = imageUrl.value_or("");
+        record["webUrl"] = m_inputs.imageUrl.value_or("");
     } else {
-        bool makersAddress = imageUrl && imageUrl->starts_with("http") && isMakersWebAddress(*imageUrl);
-        record["dataUrl"] = makersAddress ? *imageUrl : imageLocalUrl;
+        bool makersAddress
+            = m_inputs.imageUrl && m_inputs.imageUrl->starts_with("http") && isMakersWebAddress(*m_inputs.imageUrl);
+        record["dataUrl"] = makersAddress ? *m_inputs.imageUrl : imageLocalUrl;
     }
     return record;
 }
@@ -156,20 +157,20 @@ void LMEditorView::restorePhoto(const std::string& projectId, const base::Json& 
     std::optional<std::string> dataUrl;
     if (const auto* value = base::member(record, "dataUrl"); value && value->is_string())
         dataUrl = value->get<std::string>();
-    imageUrl.reset();
+    m_inputs.imageUrl.reset();
     if (const auto* value = base::member(record, "webUrl"); value && value->is_string())
-        imageUrl = value->get<std::string>();
+        m_inputs.imageUrl = value->get<std::string>();
 
     bool downloading = false;
     auto kind = imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt);
     if (kind == LMImagePathKind::web) {
-        imageUrl = dataUrl;
+        m_inputs.imageUrl = dataUrl;
         downloading = true;
     } else if (kind == LMImagePathKind::dataFile) {
         // One file name under "data/", resolved inside the project's folder; anything else names no file.
         if (isProjectDataReference(*dataUrl)) {
             if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
-                image = shell::AppUtils::limitImageSize(loaded);
+                m_inputs.image = shell::AppUtils::limitImageSize(loaded);
         }
     }
     setupPhotoLayer(width, height);
@@ -224,7 +225,7 @@ void LMEditorView::onPhotoDataLoaded(const std::optional<std::string>& data)
         // Decoding refuses pictures past the size limit before it allocates them.
         auto decoded = gfx::decodeImage(bytesOf(*data));
         if (decoded.hasValue()) {
-            image = shell::AppUtils::limitImageSize(decoded.value());
+            m_inputs.image = shell::AppUtils::limitImageSize(decoded.value());
             setupPhotoSource();
         }
     }

@@ -58,7 +58,7 @@ base::Json LMEditorView::buildProjectDictionary(const std::string& projectId, bo
         if (!isDesignPreview && (!webProjectId || webProjectId->empty()))
             webProjectId = base::Uuid::generate().toString();
         document["version"] = "v1";
-        document["mode"] = shell::rawValue(mEditMode);
+        document["mode"] = shell::rawValue(m_inputs.mEditMode);
         document["title"] = isDesignPreview ? std::string() : webProjectTitle;
         document["id"] = projectId;
         document["webId"] = isDesignPreview ? std::string() : webProjectId.value_or("");
@@ -69,18 +69,18 @@ base::Json LMEditorView::buildProjectDictionary(const std::string& projectId, bo
         document["createdBy"] = isDesignPreview ? std::string() : createdBy;
         document["renderer"] = renderer;
 
-        auto videoName = LMProjectManager::shared().setBaseVideo(projectId, editVideoURL);
+        auto videoName = LMProjectManager::shared().setBaseVideo(projectId, m_inputs.editVideoURL);
         if (!videoName.empty())
-            document[editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"]
+            document[m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"]
                 = base::Json { { "url", videoName } };
-        if (image) {
+        if (m_inputs.image) {
             document["imageSettings"] = imageSettingsToDictionary(true);
             if (auto effect = appliedEffectToDictionary())
                 document["appliedEffect"] = *effect;
         }
-        document["isEmojiMode"] = isEmojiEditMode;
+        document["isEmojiMode"] = m_inputs.isEmojiEditMode;
     } else {
-        document["mode"] = shell::rawValue(mEditMode);
+        document["mode"] = shell::rawValue(m_inputs.mEditMode);
         document["title"] = webProjectTitle;
         document["id"] = webProjectId.value_or("");
         document["created"] = millisecondsNow();
@@ -112,7 +112,7 @@ base::Json LMEditorView::buildProjectDictionary(const std::string& projectId, bo
         return hooks.borderContainerWrite ? hooks.borderContainerWrite(*this, projectId, isLocal)
                                           : emptyContainer("BorderContainer");
     };
-    switch (mEditMode) {
+    switch (m_inputs.mEditMode) {
     case shell::LM_MODE::_DESIGN:
         if (hooks.designBackgroundWrite)
             children.push_back(hooks.designBackgroundWrite(*this, isLocal));
@@ -171,8 +171,8 @@ void LMEditorView::saveProject(SaveCompletion completion)
     auto& projects = LMProjectManager::shared();
     std::string projectId;
     bool isNewProject = false;
-    if (localProjectId && !localProjectId->empty()) {
-        projectId = *localProjectId;
+    if (m_inputs.localProjectId && !m_inputs.localProjectId->empty()) {
+        projectId = *m_inputs.localProjectId;
     } else {
         projectId = projects.createNewProjectFolder().value_or("");
         isNewProject = true;
@@ -215,7 +215,7 @@ bool LMEditorView::buildProjectDocument(const std::string& projectId)
     auto size = thumbnail ? thumbnail->size() : gfx::Size {};
     auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
     base::DispatchQueue::main().async([self, projectId, size] { self->recordSavedProject(projectId, size); });
-    localProjectId = projectId;
+    m_inputs.localProjectId = projectId;
     buildWebProjectDocument(projectId);
     return true;
 }
@@ -229,8 +229,8 @@ void LMEditorView::buildWebProjectDocument(const std::string& projectId)
 {
     if (shell::AppData::shared().appTarget != shell::LM_APP_TARGET::_LUMETTO)
         return;
-    if (mEditMode == shell::LM_MODE::_MEME || mEditMode == shell::LM_MODE::_COLLAGE || mIsEditableVideo
-        || !webProjectId)
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME || m_inputs.mEditMode == shell::LM_MODE::_COLLAGE
+        || mIsEditableVideo || !webProjectId)
         return;
     LMProjectManager::shared().saveWebProject(projectId, buildProjectDictionary(projectId, false));
 }
@@ -279,9 +279,9 @@ Ref<gfx::Image> LMEditorView::renderThumbnail()
 
 Ref<gfx::Image> LMEditorView::videoFirstFrame()
 {
-    if (!mIsEditableVideo || !editVideoURL)
+    if (!mIsEditableVideo || !m_inputs.editVideoURL)
         return nullptr;
-    auto asset = av::Asset::open(*editVideoURL);
+    auto asset = av::Asset::open(*m_inputs.editVideoURL);
     if (!asset.hasValue())
         return nullptr;
     auto generator = av::ImageGenerator::create(asset.value());

@@ -164,9 +164,9 @@ void LMEditorView::applyBackgroundImageBackup(LMBackupItem& item)
 
 void LMEditorView::backupBackgroundImage()
 {
-    if (!image)
+    if (!m_inputs.image)
         return;
-    LMBackgroundImageRecord record { image, canvasBackgroundImageUrl };
+    LMBackgroundImageRecord record { m_inputs.image, canvasBackgroundImageUrl };
     mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
 }
 

@@ -12,10 +12,10 @@
 void LMEditorView::setupVideoBackground()
 {
     giphyView->setHidden(false);
-    collageModeFlag = false;
-    if (!editVideoURL)
+    m_inputs.collageModeFlag = false;
+    if (!m_inputs.editVideoURL)
         return;
-    auto opened = av::Asset::open(*editVideoURL);
+    auto opened = av::Asset::open(*m_inputs.editVideoURL);
     LMVideoDisplayInfo info;
     Ref<av::PlayerItem> item;
     if (opened.hasValue()) {
@@ -54,11 +54,11 @@ void LMEditorView::loadVideoBackground(
     if (!url || !base::isString(*url))
         return;
     mIsEditableVideo = true;
-    editSourceType = sourceType;
+    m_inputs.editSourceType = sourceType;
     auto assetUrl = LMProjectManager::shared().assetURL(projectId, url->get<std::string>());
     if (!assetUrl || !assetUrl->isFileUrl())
         return;
-    editVideoURL = std::filesystem::path(assetUrl->path());
+    m_inputs.editVideoURL = std::filesystem::path(assetUrl->path());
     setupVideoBackground();
 }
 

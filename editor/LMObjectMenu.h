@@ -30,8 +30,8 @@ struct LMPopoverOptions {
 // Owned by the canvas; main thread.
 class LMObjectMenu {
 public:
-    using Presenter = Ref<LMObjectMenuPopover>(
-        ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions&);
+    using Presenter
+        = Ref<LMObjectMenuPopover>(ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions&);
     // Installed by the editing screens (LMPopover); without one the menu shows a plain popover of its own in
     // the canvas's container.
     static base::Hook<Presenter>& presenter();

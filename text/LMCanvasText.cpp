@@ -114,7 +114,7 @@ Ref<LMTextObjectView> addFixedText(
 
 void ensureTextContrast(LMEditorView& canvas, LMTextObjectView& object)
 {
-    if (canvas.mEditMode != shell::LM_MODE::_DESIGN || canvas.image)
+    if (canvas.inputs().mEditMode != shell::LM_MODE::_DESIGN || canvas.inputs().image)
         return;
     if (!sameColour(object.fillColor, canvas.imgView->backgroundColor()))
         return;
@@ -129,7 +129,7 @@ WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView& canvas)
     auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
     if (auto own = std::dynamic_pointer_cast<LMTextObjectViewDelegate>(self))
         return own;
-    return std::dynamic_pointer_cast<LMTextObjectViewDelegate>(canvas.mEditMainVC.lock());
+    return std::dynamic_pointer_cast<LMTextObjectViewDelegate>(canvas.inputs().mEditMainVC.lock());
 }
 
 namespace {

@@ -42,11 +42,15 @@ public:
     {
         window = ui::Window::create();
         canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        canvas->maxEditorSize = { 390, 600 };
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
+        canvas->setInputs(inputs);
         window->addSubview(canvas);
         window->makeKeyAndVisible();
-        canvas->mEditMode = shell::LM_MODE::_DESIGN;
-        canvas->canvasSize = { 1080, 1080 };
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        inputs.canvasSize = { 1080, 1080 };
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         canvas->setDesignBackgroundImage(twelveMegapixels(), true);
         loop.advance(1);

@@ -51,8 +51,10 @@ std::vector<Ref<gfx::Image>> stickerPictures()
 Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures)
 {
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-    canvas->maxEditorSize = { 390, 600 };
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    auto inputs = canvas->inputs();
+    inputs.maxEditorSize = { 390, 600 };
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     benchsupport::addImageObjects(canvas, pictures);
     return canvas;
@@ -103,8 +105,10 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
     }
     for (auto _ : state) {
         auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        canvas->maxEditorSize = { 390, 600 };
-        canvas->localProjectId = kProjectId;
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
+        inputs.localProjectId = kProjectId;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         if (canvas->arrayObjects.size() != size_t(kObjectCount))
             state.SkipWithError("objects missing after the open");

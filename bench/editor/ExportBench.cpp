@@ -132,10 +132,12 @@ std::pair<std::vector<uint8_t>, Ref<gfx::Image>> movingBallGif()
 Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host)
 {
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-    canvas->maxEditorSize = { 390, 600 };
-    canvas->mEditMainVC = host;
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = photo(1080, 1440);
+    auto inputs = canvas->inputs();
+    inputs.maxEditorSize = { 390, 600 };
+    inputs.mEditMainVC = host;
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = photo(1080, 1440);
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto [gif, poster] = movingBallGif();
     auto slot = BenchGifObject::make({ 0, 0, 180, 180 }, gif, poster);
@@ -253,8 +255,10 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
     auto canvas = animatedCanvas(host);
     // The GIF slot stays on the canvas as a still picture.
     canvas->arrayObjects.erase(canvas->arrayObjects.begin());
-    canvas->designItem = base::Json { { "item", { { "AllowCustom", true } } } };
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    auto inputs = canvas->inputs();
+    inputs.designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
     canvas->widthReal = 3000;
     home.settle();
     double ours = 0, peer = 0, encode = 0;

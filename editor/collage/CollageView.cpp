@@ -324,7 +324,7 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
             if (auto* objectView = dynamic_cast<LMObjectView*>(object.get()))
                 objectView->hideEditingHandles(true);
         }
-        if (auto* host = canvas->mEditMainVC.lock().get()) {
+        if (auto* host = canvas->inputs().mEditMainVC.lock().get()) {
             host->resetObjectEditState();
             host->hideInstructionPopup();
         }
@@ -471,7 +471,7 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
 {
     maskViewForPhoto = cellRef(cell);
     if (auto canvas = containerView.lock()) {
-        if (auto host = canvas->mEditMainVC.lock()) {
+        if (auto host = canvas->inputs().mEditMainVC.lock()) {
             LMPhotoPickRequest request;
             request.didChooseImage
                 = [weakSelf = weak_from_this()](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {

@@ -95,7 +95,7 @@ namespace {
             return;
         }
         canvas.activeObjectView = nullptr;
-        if (auto host = canvas.mEditMainVC.lock())
+        if (auto host = canvas.inputs().mEditMainVC.lock())
             host->resetObjectEditState();
     }
 
@@ -127,14 +127,15 @@ CollageView* collageViewOf(const LMEditorView& canvas)
 void setupCollage(LMEditorView& canvas)
 {
     std::optional<std::string> bytes;
-    if (canvas.dicCollageInfo)
-        bytes = stringMember(*canvas.dicCollageInfo, "SVG_DATA");
+    const auto& information = canvas.inputs().dicCollageInfo;
+    if (information)
+        bytes = stringMember(*information, "SVG_DATA");
     gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
     buildCollageLayout(canvas, bytes, area);
 
-    if (!canvas.dicCollageInfo)
+    if (!information)
         return;
-    auto path = stringMember(*canvas.dicCollageInfo, "SVG_BACKGROUND_PATH");
+    auto path = stringMember(*information, "SVG_BACKGROUND_PATH");
     if (!path || !base::Url::parse(*path))
         return;
     canvas.collageBackgroundImageWebUrl = *path;
@@ -151,7 +152,7 @@ void setupCollage(LMEditorView& canvas)
 
 void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& svgBytes, gfx::Size fallbackSize)
 {
-    canvas.collageModeFlag = true;
+    canvas.setCollageModeFlag(true);
     gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
     if (canvas.collageView)
         canvas.collageView->removeFromSuperview();
@@ -162,7 +163,7 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
     gfx::Size layoutSize = fallbackSize;
     if (svgBytes && view->setLayoutData(*svgBytes))
         layoutSize = view->svgImage->naturalSize();
-    applyLayoutFlags(canvas, canvas.dicCollageInfo.value_or(base::Json::object()));
+    applyLayoutFlags(canvas, canvas.inputs().dicCollageInfo.value_or(base::Json::object()));
 
     gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
     view->setFrame({ { 0, 0 }, shown });
@@ -215,7 +216,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
     auto bytes = stringMember(information, "SVG_DATA");
     if (!bytes)
         return;
-    canvas.dicCollageInfo = information;
+    canvas.setDicCollageInfo(information);
     auto* view = collageViewOf(canvas);
     if (view) {
         view->mCurrentCollageImages.clear();
@@ -314,8 +315,8 @@ base::Json exportCollage(LMEditorView& canvas, const std::string& projectId, boo
         entry["fillColor"] = shell::rgbIntValue(fill);
     entry["spacing"] = view->spacingValue();
     entry["corner"] = view->cornerValue();
-    if (canvas.dicCollageInfo) {
-        const auto& information = *canvas.dicCollageInfo;
+    if (canvas.inputs().dicCollageInfo) {
+        const auto& information = *canvas.inputs().dicCollageInfo;
         base::Json item = base::Json::object();
         for (const char* key : { "HasBackground", "icon", "key" }) {
             if (auto* value = base::member(information, key))
@@ -390,7 +391,7 @@ void importCollage(
         else
             information.erase("src");
     }
-    canvas.dicCollageInfo = information;
+    canvas.setDicCollageInfo(information);
     gfx::Size fallback { numberMember(entry, "width"), numberMember(entry, "height") };
 
     switch (kind) {

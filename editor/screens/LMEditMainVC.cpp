@@ -288,28 +288,30 @@ void LMEditMainVC::viewDidLoad()
     auto canvas = LMEditorView::loadFromNib(viewMainEdit->bounds());
     canvas->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     canvas->setFrame(viewMainEdit->bounds());
-    canvas->mEditMode = editMode;
-    canvas->maxEditorSize = gfx::Size { screen.size.width,
-        screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
-    canvas->editSourceType = editSourceType;
-    canvas->mCutoutImage = cutoutImage;
-    canvas->isEmojiEditMode = isEmojiEditMode;
-    canvas->isAppIconEditMode = isAppIconEditMode;
-    canvas->graphicItem = graphicItem;
-    canvas->image = image;
-    canvas->imageUrl = imageUrl;
-    canvas->memeImageUrl = memeImageUrl;
-    canvas->memeBaseImage = memeBaseImage;
-    canvas->editVideoURL = editVideoURL;
-    canvas->dicCollageInfo = dicCollageInfo;
-    canvas->designItem = designItem;
-    canvas->canvasSize = canvasSize;
-    canvas->canvasBackgroundImageUrl = canvasBackgroundImageUrl;
-    canvas->localProjectId = localProjectId;
-    canvas->isEditTemplate = isEditTemplate;
-    canvas->webProjectInfo = webProjectInfo;
     auto self = shared_from_this();
-    canvas->mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
+    LMCanvasInputs inputs;
+    inputs.mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
+    inputs.mEditMode = editMode;
+    inputs.maxEditorSize = gfx::Size { screen.size.width,
+        screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
+    inputs.editSourceType = editSourceType;
+    inputs.mCutoutImage = cutoutImage;
+    inputs.isEmojiEditMode = isEmojiEditMode;
+    inputs.isAppIconEditMode = isAppIconEditMode;
+    inputs.graphicItem = graphicItem;
+    inputs.image = image;
+    inputs.imageUrl = imageUrl;
+    inputs.memeImageUrl = memeImageUrl;
+    inputs.memeBaseImage = memeBaseImage;
+    inputs.editVideoURL = editVideoURL;
+    inputs.dicCollageInfo = dicCollageInfo;
+    inputs.designItem = designItem;
+    inputs.canvasSize = canvasSize;
+    inputs.localProjectId = localProjectId;
+    inputs.isEditTemplate = isEditTemplate;
+    inputs.webProjectInfo = webProjectInfo;
+    canvas->setInputs(std::move(inputs));
+    canvas->canvasBackgroundImageUrl = canvasBackgroundImageUrl;
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
     viewMainEdit->insertSubview(canvas, 0);
     mEditorView = canvas;
@@ -337,7 +339,7 @@ void LMEditMainVC::viewDidLoad()
     if (canvas->mOpenFailed)
         showOpenFailedAlert(LMEditorView::kOpenFailedMessage);
     btnPlayAnimation->setHidden(!canvas->hasAnimatedObjects());
-    isEmojiEditMode = canvas->isEmojiEditMode;
+    isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
 }
 
@@ -570,7 +572,7 @@ void LMEditMainVC::exportAndShare()
     auto canvas = mEditorView.lock();
     if (!canvas)
         return;
-    if (canvas->mEditMode == shell::LM_MODE::_COLLAGE) {
+    if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
         if (auto* collage = dynamic_cast<CollageView*>(canvas->collageView.get())) {
             auto& cells = collage->arrayMaskViews;
             if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image; })) {

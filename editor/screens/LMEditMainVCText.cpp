@@ -90,7 +90,7 @@ void LMEditMainVC::installTextTools()
     add.isMemeCanvas = [weak] {
         auto screen = lockScreen(weak);
         auto canvas = screen ? screen->mEditorView.lock() : nullptr;
-        return canvas && canvas->mEditMode == shell::LM_MODE::_MEME;
+        return canvas && canvas->inputs().mEditMode == shell::LM_MODE::_MEME;
     };
 
     auto& bubbles = LMEditTextBubblesVC::canvasHook();

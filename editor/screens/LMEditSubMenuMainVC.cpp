@@ -89,7 +89,7 @@ void LMEditSubMenuMainVC::viewDidLoad()
     }
     const auto& canvas = LMEditorView::current();
     mEditorView = canvas;
-    lmMode = canvas ? canvas->mEditMode : shell::LM_MODE::_DESIGN;
+    lmMode = canvas ? canvas->inputs().mEditMode : shell::LM_MODE::_DESIGN;
     buildToolList();
 }
 
@@ -102,8 +102,8 @@ void LMEditSubMenuMainVC::buildToolList()
         viewVideoPlayButton->setHidden(false);
     auto target = shell::AppData::shared().appTarget;
     toolList.clear();
-    for (auto type :
-        editToolTypes(lmMode, canvas != nullptr, canvas && canvas->isEmojiEditMode, canvas && canvas->mIsEditableVideo))
+    for (auto type : editToolTypes(
+             lmMode, canvas != nullptr, canvas && canvas->inputs().isEmojiEditMode, canvas && canvas->mIsEditableVideo))
         toolList.push_back(base::makeRef<LMEditToolItem>(type, target));
     toolCollectionView->setDataSource(this);
     toolCollectionView->setDelegate(this);
@@ -149,7 +149,8 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
         lblTapEditBackgroundImage->setHidden(true);
     } else {
         ++mInteractionCount;
-        lblTapEditBackgroundImage->setHidden(!(canvas && canvas->editSourceType == shell::LM_EDIT_SOURCE_TYPE::_IMAGE));
+        lblTapEditBackgroundImage->setHidden(
+            !(canvas && canvas->inputs().editSourceType == shell::LM_EDIT_SOURCE_TYPE::_IMAGE));
     }
     if (main) {
         // A selected design background keeps its own undo stack in the header (its edit panel would own it).

@@ -44,14 +44,16 @@ protected:
     {
         m_window = ui::Window::create();
         auto made = LMEditorView::loadFromNib({ 0, 0, size.width, size.height });
-        made->maxEditorSize = size;
         m_window->addSubview(made);
-        made->mEditMode = mode;
-        made->canvasSize = size;
+        auto inputs = made->inputs();
+        inputs.maxEditorSize = size;
+        inputs.mEditMode = mode;
+        inputs.canvasSize = size;
         if (photo) {
             auto bitmap = gfx::BitmapContext::create(size, 1);
-            made->image = bitmap.value()->makeImage();
+            inputs.image = bitmap.value()->makeImage();
         }
+        made->setInputs(inputs);
         made->setupEditor();
         return made;
     }
@@ -143,7 +145,7 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
     }
     // With a photo nothing changes.
     auto photo = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, true);
-    photo->setDesignBackgroundImage(photo->image, false);
+    photo->setDesignBackgroundImage(photo->inputs().image, false);
     photo->imgView->setBackgroundColor(gfx::Color::white());
     auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
     object->fillColor = gfx::Color::white();
@@ -279,7 +281,9 @@ TEST_F(LMCanvasTextTest, MemeTextGivesAStyleLessCanvasTheStandardCaptions)
         auto board = canvas(c.mode);
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
         board->mMemeStyle = c.style;
-        board->mEditMainVC = host;
+        auto inputs = board->inputs();
+        inputs.mEditMainVC = host;
+        board->setInputs(inputs);
         dialogs = 0;
         LMCanvasText::startMemeText(*board);
         EXPECT_EQ(board->mMemeStyle, c.expected);
@@ -305,7 +309,9 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_BLACK_BORDER;
     auto board = canvas(shell::LM_MODE::_MEME);
     shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
-    board->mEditMainVC = host;
+    auto inputs = board->inputs();
+    inputs.mEditMainVC = host;
+    board->setInputs(inputs);
     m_window->setRootViewController(screen);
     m_window->makeKeyAndVisible();
     installMemeTextPresenters(screen);
@@ -325,7 +331,9 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     m_loop.advance(1);
 
     auto photo = canvas(shell::LM_MODE::_PHOTO);
-    photo->mEditMainVC = host;
+    auto photoInputs = photo->inputs();
+    photoInputs.mEditMainVC = host;
+    photo->setInputs(photoInputs);
     m_window->setRootViewController(screen);
     photo->selectKeepCalm();
     m_loop.advance(1);

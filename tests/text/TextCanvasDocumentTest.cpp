@@ -28,7 +28,9 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     auto window = ui::Window::create();
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
     window->addSubview(canvas);
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto object = LMTextObjectView::create({ 40, 60, 300, 300 });
     object->superViewSize = { 360, 570 };

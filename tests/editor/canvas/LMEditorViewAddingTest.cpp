@@ -22,8 +22,10 @@ protected:
     Ref<LMEditorView> wideCanvas()
     {
         auto canvas = makeCanvas({ 1000, 800 });
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(500, 400);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(500, 400);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         EXPECT_EQ(canvas->imgView->bounds().size, (gfx::Size { 1000, 800 }));
         return canvas;

@@ -37,8 +37,10 @@ namespace {
         Ref<LMEditorView> collageCanvas(const base::Json& information)
         {
             auto canvas = makeCanvas();
-            canvas->mEditMode = shell::LM_MODE::_COLLAGE;
-            canvas->dicCollageInfo = information;
+            auto inputs = canvas->inputs();
+            inputs.mEditMode = shell::LM_MODE::_COLLAGE;
+            inputs.dicCollageInfo = information;
+            canvas->setInputs(inputs);
             canvas->setupEditor();
             if (auto* collage = LMEditorViewCollage::collageViewOf(*canvas))
                 collage->layoutIfNeeded();
@@ -51,7 +53,7 @@ namespace {
         auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
-        EXPECT_TRUE(canvas->collageModeFlag);
+        EXPECT_TRUE(canvas->inputs().collageModeFlag);
         EXPECT_EQ(canvas->imgView->subviews().front().get(), collage);
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
         // The canvas takes the layout's aspect (300 x 200).
@@ -142,7 +144,9 @@ namespace {
         ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
 
         auto canvas = makeCanvas();
-        canvas->localProjectId = id;
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = id;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         EXPECT_TRUE(LMProgressHUD::isShowing()) << "the layout is on its way";
         EXPECT_TRUE(canvas->arrayObjects.empty()) << "the stage waits for the layout";
@@ -170,7 +174,9 @@ namespace {
         (*document)["stage"]["children"][0]["collageItem"]["src"] = "data/../../outside.svg";
         ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
         auto canvas = makeCanvas();
-        canvas->localProjectId = id;
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = id;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);

@@ -223,16 +223,18 @@ protected:
     Ref<LMEditorView> sourceCanvas(const ModeCase& c)
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = c.mode;
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = c.mode;
         if (c.withPhoto)
-            canvas->image = makeImage(400, 300);
+            inputs.image = makeImage(400, 300);
         if (c.mode == shell::LM_MODE::_COLLAGE)
-            canvas->dicCollageInfo = goldenCollageInfo();
+            inputs.dicCollageInfo = goldenCollageInfo();
         if (c.mode == shell::LM_MODE::_DESIGN) {
-            canvas->designItem
+            inputs.designItem
                 = base::Json { { "item", { { "Name", "Golden" }, { "Width", 1080 }, { "Height", 1350 } } } };
-            canvas->canvasSize = { 1080, 1350 };
+            inputs.canvasSize = { 1080, 1350 };
         }
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         if (c.mode == shell::LM_MODE::_COLLAGE)
             fillGoldenCollage(*canvas);
@@ -292,7 +294,9 @@ protected:
     {
         copyFolder(fixtureFolder(c.folder) / "project", projectFolder(id));
         auto canvas = makeCanvas();
-        canvas->localProjectId = id;
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = id;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         EXPECT_FALSE(canvas->mOpenFailed);
         return canvas;
@@ -340,7 +344,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, LocalDocumentsRoundTrip)
         auto expected = readJson(fixtureFolder(c.folder) / "project" / "project.lumetto");
         ASSERT_TRUE(expected) << "missing fixture";
         auto canvas = openFixture(c, kProjectId);
-        EXPECT_EQ(canvas->mEditMode, c.mode);
+        EXPECT_EQ(canvas->inputs().mEditMode, c.mode);
         auto written = canvas->buildProjectDictionary(kProjectId, true);
         expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
         LMProjectManager::shared().deleteProject(std::string(kProjectId));
@@ -357,7 +361,9 @@ TEST_F(LMEditorViewDocumentGoldenTest, DesignPreviewDocumentsRoundTrip)
         copyFolder(folder, projectFolder("design-preview-project"));
         // The design preview screen opens the preview project in a second canvas and builds it again.
         auto canvas = makeCanvas();
-        canvas->localProjectId = "design-preview-project";
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = "design-preview-project";
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         auto copyFolderPath = m_home.path() / "preview-before";
         copyFolder(projectFolder("design-preview-project"), copyFolderPath);
@@ -431,8 +437,10 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDesignDocumentReadsBackToItself)
             child["children"][0]["dataUrl"] = "";
     }
     auto canvas = makeCanvas();
-    canvas->isEditTemplate = true;
-    canvas->webProjectInfo = *expected;
+    auto inputs = canvas->inputs();
+    inputs.isEditTemplate = true;
+    inputs.webProjectInfo = *expected;
+    canvas->setInputs(inputs);
     canvas->webProjectId = (*expected)["id"].get<std::string>();
     canvas->setupEditor();
     canvas->webProjectId = (*expected)["id"].get<std::string>();

@@ -116,7 +116,9 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBefor
 TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWriteAndARead)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     std::vector<Ref<LMImageObjectView>> objects;
     for (int index = 0; index < 3; ++index) {
@@ -190,15 +192,17 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
     auto slot = sprite(50, 50);
     slot["id"] = "slot";
     auto canvas = makeCanvas();
-    canvas->memeBaseImage = makeImage(20, 20);
-    canvas->memeImageUrl = "https://example.invalid/meme.png";
-    canvas->isEditTemplate = true;
-    canvas->webProjectInfo = documentWith("meme", { stickers({ sprite(10, 10), slot, slot }) });
+    auto inputs = canvas->inputs();
+    inputs.memeBaseImage = makeImage(20, 20);
+    inputs.memeImageUrl = "https://example.invalid/meme.png";
+    inputs.isEditTemplate = true;
+    inputs.webProjectInfo = documentWith("meme", { stickers({ sprite(10, 10), slot, slot }) });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     ASSERT_EQ(filled.size(), 1u);
     EXPECT_EQ(filled[0], canvas->arrayObjects[1].get());
-    EXPECT_FALSE(canvas->memeBaseImage);
-    EXPECT_FALSE(canvas->memeImageUrl);
+    EXPECT_FALSE(canvas->inputs().memeBaseImage);
+    EXPECT_FALSE(canvas->inputs().memeImageUrl);
     EXPECT_EQ(m_host->instructionPopupCount, 1) << "the first slot gets the instruction popup once";
     EXPECT_TRUE(shell::AppData::shared().userDefaults->boolValue("Instruction_Show_Hotspot"));
     shell::AppData::shared().userDefaults->set("Instruction_Show_Hotspot", false);
@@ -211,9 +215,11 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
     hooks.collageRead
         = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
     auto canvas = makeCanvas();
-    canvas->isEditTemplate = true;
-    canvas->webProjectInfo
+    auto inputs = canvas->inputs();
+    inputs.isEditTemplate = true;
+    inputs.webProjectInfo
         = documentWith("collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10) }) });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_EQ(collageReads, 1);
     EXPECT_TRUE(canvas->arrayObjects.empty()) << "the collage reader reads the rest once its layout is in place";

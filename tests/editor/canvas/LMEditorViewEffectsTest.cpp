@@ -40,8 +40,10 @@ protected:
 TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = flatImage(300, 200, { 0.9, 0.1, 0.1, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = flatImage(300, 200, { 0.9, 0.1, 0.1, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_EQ(canvas->mPhotoEffectChain->outputView().get(),
         static_cast<LMGpuImageConsumer*>(canvas->photoImageView->gpuView().get()));
@@ -65,8 +67,10 @@ TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
 TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     canvas->mIsLocalProject = true;
     canvas->restoreImageSettings(base::Json {
@@ -83,8 +87,10 @@ TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
 TEST_F(LMEditorViewEffectsTest, EffectBorderPictureFadesWithTheStrength)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto frame = flatImage(30, 20, { 1, 1, 1, 1 });
     canvas->setEffectBorderImage(frame);

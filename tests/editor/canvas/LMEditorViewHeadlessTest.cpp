@@ -72,8 +72,10 @@ int largestChannelDifference(const gfx::Image& a, const gfx::Image& b)
 TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotations)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto red = canvas->addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
     auto green = canvas->addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
@@ -148,8 +150,10 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
 TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsTheObjectBack)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto back = canvas->addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
     auto front = canvas->addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);

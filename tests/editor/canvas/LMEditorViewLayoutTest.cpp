@@ -16,7 +16,7 @@ class LMEditorViewLayoutTest : public CanvasTest { };
 TEST_F(LMEditorViewLayoutTest, FreshCanvasStartsInDesignModeWithStandardMemeStyle)
 {
     auto canvas = makeCanvas();
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
     EXPECT_TRUE(canvas->arrayObjects.empty());
     EXPECT_FALSE(canvas->photoImageView);
@@ -49,8 +49,10 @@ TEST_F(LMEditorViewLayoutTest, FitSizesFollowTheAspectRatioInBothOrientations)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = makeCanvas();
-        canvas->maxEditorSize = c.area;
-        canvas->mEditMode = c.mode;
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = c.area;
+        inputs.mEditMode = c.mode;
+        canvas->setInputs(inputs);
         canvas->mMemeStyle = c.style;
         canvas->computeFitSizes(c.w, c.h);
         EXPECT_NEAR(canvas->portraitSize.width, c.portrait.width, 1e-9);
@@ -92,7 +94,9 @@ TEST_F(LMEditorViewLayoutTest, FramePropertiesStoreAndUpdateTheLayers)
     EXPECT_EQ(canvas->outerBorderWidth(), 7);
     EXPECT_FALSE(canvas->imgBorderLayer);
 
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->setInputs(inputs);
     canvas->updateCanvasLayout(300, 300);
     canvas->setupCanvasLayers(canvas->imgView->bounds());
     canvas->setOuterBorderWidth(5);
@@ -117,8 +121,10 @@ size_t countSubviews(const ui::View& parent, const std::string& identifier)
 TEST_F(LMEditorViewLayoutTest, RepeatedPhotoLayerSetUpReplacesLayersAndKeepsOneTapRecogniser)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = makeImage(40, 30);
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = makeImage(40, 30);
+    canvas->setInputs(inputs);
     for (int run = 0; run < 3; ++run)
         canvas->setupPhotoLayer(400, 300);
     const auto& layer = *canvas->imgView;
@@ -136,7 +142,9 @@ TEST_F(LMEditorViewLayoutTest, RepeatedPhotoLayerSetUpReplacesLayersAndKeepsOneT
 TEST_F(LMEditorViewLayoutTest, CollageLayersHaveNoEffectBorder)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_COLLAGE;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_COLLAGE;
+    canvas->setInputs(inputs);
     canvas->setupCanvasLayers(canvas->imgView->bounds());
     EXPECT_FALSE(canvas->imgEffectBorderLayer);
     EXPECT_TRUE(canvas->imgBorderLayer);
@@ -158,7 +166,9 @@ TEST_F(LMEditorViewLayoutTest, MainEditingHighlightOpensThePhotoToolOnce)
         SCOPED_TRACE(std::string(shell::rawValue(c.mode)));
         auto canvas = makeCanvas();
         m_host->panels.clear();
-        canvas->mEditMode = c.mode;
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = c.mode;
+        canvas->setInputs(inputs);
         canvas->setMainEditingActive(true, true);
         canvas->setMainEditingActive(true, true);
         EXPECT_EQ(canvas->viewMainImageContainer->layer().borderWidth(), 1.5);
@@ -209,8 +219,10 @@ TEST_F(LMEditorViewLayoutTest, SetUpResetsFrameMemeStyleAndEditsAndSetsUpAPhotoC
 {
     shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_QUOTE;
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = makeImage(800, 600);
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = makeImage(800, 600);
+    canvas->setInputs(inputs);
     canvas->mHasEdits = true;
     canvas->setupEditor();
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
@@ -227,7 +239,9 @@ TEST_F(LMEditorViewLayoutTest, MemeCanvasTakesThePickedStyle)
 {
     shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_FREE;
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_MEME;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_MEME;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_FREE);
     EXPECT_EQ(shell::AppData::shared().tempMemeStyle, shell::MEME_STYLE::_NONE);

@@ -79,8 +79,10 @@ protected:
     Ref<LMEditorView> photoCanvas()
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(400, 300);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(400, 300);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         return canvas;
     }
@@ -119,8 +121,8 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
     EXPECT_TRUE(result.goOn);
     EXPECT_FALSE(result.message);
     EXPECT_TRUE(LMProgressHUD::isShowing()) << "the caller's completion dismisses the HUD";
-    ASSERT_TRUE(canvas->localProjectId);
-    std::string id = *canvas->localProjectId;
+    ASSERT_TRUE(canvas->inputs().localProjectId);
+    std::string id = *canvas->inputs().localProjectId;
     EXPECT_FALSE(canvas->mHasEdits);
 
     auto folder = projectFolder(id);
@@ -169,12 +171,12 @@ TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
 {
     auto canvas = photoCanvas();
     ASSERT_TRUE(save(*canvas).saved);
-    std::string id = *canvas->localProjectId;
+    std::string id = *canvas->inputs().localProjectId;
     auto first = *documentOf(id);
     base::ScopedFixedNow later { base::Date(1'700'000'100.0) };
     ASSERT_TRUE(save(*canvas).saved);
     auto second = *documentOf(id);
-    EXPECT_EQ(*canvas->localProjectId, id);
+    EXPECT_EQ(*canvas->inputs().localProjectId, id);
     EXPECT_EQ(second["webId"], first["webId"]);
     EXPECT_EQ(second["created"], 1'700'000'100'000);
     auto files = namesIn(projectFolder(id) / "data");
@@ -203,7 +205,7 @@ TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
 {
     auto canvas = photoCanvas();
     ASSERT_TRUE(save(*canvas).saved);
-    std::string id = *canvas->localProjectId;
+    std::string id = *canvas->inputs().localProjectId;
     auto formerText = readText(projectFolder(id) / "project.lumetto");
     auto formerFiles = namesIn(projectFolder(id) / "data");
     canvas->mHasEdits = true;
@@ -230,7 +232,7 @@ TEST_F(LMEditorViewSaveTest, FailedFirstSaveRemovesTheFolderItMade)
         result = save(*canvas);
     }
     EXPECT_FALSE(result.saved);
-    EXPECT_FALSE(canvas->localProjectId);
+    EXPECT_FALSE(canvas->inputs().localProjectId);
     EXPECT_TRUE(namesIn(projectsFolder()).empty());
     EXPECT_TRUE(LMProjectFolderManager::shared().getAllProjects().empty());
 }
@@ -241,11 +243,13 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
     std::filesystem::create_directories(folder / "data");
     std::ofstream(folder / "project.lumetto") << "{\"mode\": \"edit\", \"stage\": ";
     auto canvas = makeCanvas();
-    canvas->localProjectId = "1700000000123";
+    auto inputs = canvas->inputs();
+    inputs.localProjectId = "1700000000123";
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_TRUE(canvas->mOpenFailed);
     ASSERT_EQ(m_host->alerts.size(), 1u);
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_PHOTO);
     auto result = save(*canvas);
     EXPECT_FALSE(result.saved);
     EXPECT_FALSE(result.goOn);
@@ -257,19 +261,21 @@ TEST_F(LMEditorViewSaveTest, SavedPhotoProjectOpensAgain)
     auto canvas = photoCanvas();
     canvas->mIsFlipHorizontalPhoto = true;
     ASSERT_TRUE(save(*canvas).saved);
-    std::string id = *canvas->localProjectId;
+    std::string id = *canvas->inputs().localProjectId;
     auto webId = canvas->webProjectId;
 
     auto reopened = makeCanvas();
-    reopened->localProjectId = id;
+    auto inputs = reopened->inputs();
+    inputs.localProjectId = id;
+    reopened->setInputs(inputs);
     reopened->setupEditor();
     EXPECT_FALSE(reopened->mOpenFailed);
     EXPECT_TRUE(reopened->mIsLocalProject);
     EXPECT_TRUE(reopened->mIsOpenFromTemplate);
-    EXPECT_EQ(reopened->mEditMode, shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(reopened->inputs().mEditMode, shell::LM_MODE::_PHOTO);
     EXPECT_EQ(reopened->webProjectId, webId);
-    ASSERT_TRUE(reopened->image);
-    EXPECT_EQ(reopened->image->size(), (gfx::Size { 400, 300 }));
+    ASSERT_TRUE(reopened->inputs().image);
+    EXPECT_EQ(reopened->inputs().image->size(), (gfx::Size { 400, 300 }));
     EXPECT_TRUE(reopened->mIsFlipHorizontalPhoto);
     EXPECT_EQ(reopened->photoImageView->transform().a, -1);
     EXPECT_FALSE(reopened->mHasEdits);
@@ -296,7 +302,7 @@ TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
     canvas->webProjectTitle = "kept";
     EXPECT_FALSE(canvas->loadProjectDocument("1700000000555"));
     EXPECT_EQ(canvas->webProjectTitle, "kept");
-    EXPECT_FALSE(canvas->isEmojiEditMode);
+    EXPECT_FALSE(canvas->inputs().isEmojiEditMode);
     EXPECT_FALSE(canvas->mIsLocalProject);
 }
 
@@ -330,10 +336,12 @@ TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reference);
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->setInputs(inputs);
         canvas->restorePhoto(
             id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", c.reference } });
-        EXPECT_EQ(canvas->image != nullptr, c.loads);
+        EXPECT_EQ(canvas->inputs().image != nullptr, c.loads);
     }
 }
 
@@ -344,22 +352,26 @@ TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
     service.addRoute(testing_support::FakeRoute::bytes(
         "/photo.png", std::string(reinterpret_cast<const char*>(png.value().data()), png.value().size()), "image/png"));
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->setInputs(inputs);
     canvas->restorePhoto("",
         base::Json {
             { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", service.url("/photo.png") } });
     advance(0.1);
     EXPECT_EQ(service.requestCount(), 0u);
-    EXPECT_FALSE(canvas->image);
+    EXPECT_FALSE(canvas->inputs().image);
     EXPECT_EQ(canvas->mProgressCounter, 0);
     EXPECT_FALSE(LMProgressHUD::isShowing());
-    EXPECT_EQ(canvas->imageUrl, service.url("/photo.png"));
+    EXPECT_EQ(canvas->inputs().imageUrl, service.url("/photo.png"));
 }
 
 TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->setInputs(inputs);
     canvas->projectEditSize = { 0, 0 };
     canvas->restorePhoto("",
         base::Json { { "width", 600.0 }, { "height", 400.0 },
@@ -387,8 +399,9 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto canvas = makeCanvas();
-        canvas->isEditTemplate = true;
-        canvas->webProjectInfo = base::Json {
+        auto inputs = canvas->inputs();
+        inputs.isEditTemplate = true;
+        inputs.webProjectInfo = base::Json {
             { "mode", "edit" },
             { "id", c.id },
             { "title", "Holiday" },
@@ -399,13 +412,14 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
                         base::Json::array({ { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
                             { "dataUrl", "data/photo.png" } } }) } } },
         };
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         EXPECT_TRUE(canvas->mIsOpenFromTemplate);
         EXPECT_FALSE(canvas->mIsLocalProject);
         EXPECT_EQ(canvas->webProjectId, c.webId);
         EXPECT_EQ(canvas->webProjectTitle, "Holiday");
         EXPECT_EQ(canvas->projectEditSize, (gfx::Size { 300, 200 }));
-        EXPECT_FALSE(canvas->image) << "a template names no file of a local project";
+        EXPECT_FALSE(canvas->inputs().image) << "a template names no file of a local project";
         ASSERT_TRUE(canvas->photoImageView) << "the photo layer is laid out all the same";
     }
 }
@@ -422,7 +436,7 @@ TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
     EXPECT_EQ((*document)["webId"], "");
     EXPECT_EQ((*document)["id"], "design-preview-project");
     EXPECT_FALSE(std::filesystem::exists(projectFolder("design-preview-project") / "thumbnail.png"));
-    EXPECT_FALSE(canvas->localProjectId);
+    EXPECT_FALSE(canvas->inputs().localProjectId);
     EXPECT_FALSE(canvas->webProjectId);
 }
 
@@ -432,7 +446,7 @@ TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
     ASSERT_TRUE(save(*canvas).saved);
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
-    auto id = *canvas->localProjectId;
+    auto id = *canvas->inputs().localProjectId;
     auto web = base::parseJson(readText(projectFolder(id) / "web-project.lumetto"));
     ASSERT_TRUE(web);
     for (const char* absent : { "version", "webId", "isEmojiMode", "keep_calm", "paint", "gif", "video" })
@@ -461,7 +475,9 @@ TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.imageUrl);
         auto canvas = photoCanvas();
-        canvas->imageUrl = c.imageUrl;
+        auto inputs = canvas->inputs();
+        inputs.imageUrl = c.imageUrl;
+        canvas->setInputs(inputs);
         canvas->imageLocalUrl = "data/local.png";
         auto record = canvas->photoToDictionary("", false);
         ASSERT_TRUE(record);
@@ -514,9 +530,11 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
     auto clip = m_home.path() / "clip.mp4";
     ASSERT_TRUE(writeRedClip(clip).hasValue());
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
-    canvas->editVideoURL = clip;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    inputs.editVideoURL = clip;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_TRUE(canvas->mIsEditableVideo);
 
@@ -533,7 +551,7 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
     auto result = save(*canvas);
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
     ASSERT_TRUE(result.saved);
-    auto id = *canvas->localProjectId;
+    auto id = *canvas->inputs().localProjectId;
     auto document = documentOf(id);
     ASSERT_TRUE(document);
     EXPECT_EQ((*document)["gif"], (base::Json { { "url", "base_video.mp4" } }));

@@ -19,8 +19,10 @@ protected:
     Ref<LMEditorView> canvasWithObjects()
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(400, 300);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(400, 300);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         for (int index = 0; index < 3; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 80, 80 });
@@ -228,7 +230,9 @@ TEST_F(LMEditorViewSelectionTest, RotationSnapFollowsTheScreensSwitch)
     EXPECT_TRUE(canvas->objectViewShouldSnapRotation(*objects[0]));
     m_host->rotationHints = false;
     EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0]));
-    canvas->mEditMainVC.reset();
+    auto inputs = canvas->inputs();
+    inputs.mEditMainVC.reset();
+    canvas->setInputs(inputs);
     m_host->rotationHints = true;
     EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0])) << "no screen, no snap";
 }
@@ -253,12 +257,12 @@ TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
     ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
     canvas->canvasBackgroundImageUrl = "";
     canvas->mMainBackupManager->undo();
-    EXPECT_EQ(restored, canvas->image);
+    EXPECT_EQ(restored, canvas->inputs().image);
     EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://orvane.com/bg.png");
     canvas->mMainBackupManager->redo();
     EXPECT_EQ(calls, (std::vector<std::string> { "set", "remove" }));
 
-    auto record = LMBackgroundImageRecord { canvas->image, std::nullopt };
+    auto record = LMBackgroundImageRecord { canvas->inputs().image, std::nullopt };
     canvas->mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
     canvas->mMainBackupManager->undo();
     EXPECT_EQ(canvas->canvasBackgroundImageUrl, "") << "no address stored gives the empty address";

@@ -58,8 +58,10 @@ protected:
     Ref<LMEditorView> photoCanvas(gfx::Size photo = { 400, 300 })
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(int(photo.width), int(photo.height));
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(int(photo.width), int(photo.height));
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         settle();
         return canvas;
@@ -298,7 +300,9 @@ TEST_F(AnimatedExportTest, ShortAnimationLastsOneSecond)
 TEST_F(AnimatedExportTest, CanvasStartedFromAGifExportsAGif)
 {
     auto canvas = photoCanvas();
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    auto inputs = canvas->inputs();
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    canvas->setInputs(inputs);
     addGif(*canvas, fourColourGif());
     exportAndWait(*canvas);
     ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
@@ -327,9 +331,11 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     auto original = av::testing::readBytes(clip);
 
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
-    canvas->editVideoURL = clip;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+    inputs.editVideoURL = clip;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     ASSERT_TRUE(canvas->mIsEditableVideo);
     ASSERT_TRUE(canvas->mVideoPlayer);
@@ -384,7 +390,9 @@ TEST_F(AnimatedExportTest, ExportThatCannotBeSetUpShowsItsErrorAndDismissesTheHu
         SCOPED_TRACE(c.name);
         auto canvas = photoCanvas();
         canvas->mIsEditableVideo = true;
-        canvas->editVideoURL = notVideo;
+        auto inputs = canvas->inputs();
+        inputs.editVideoURL = notVideo;
+        canvas->setInputs(inputs);
         if (c.animated)
             addGif(*canvas, fourColourGif());
         LMProgressHUD::show();

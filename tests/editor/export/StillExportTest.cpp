@@ -55,10 +55,12 @@ protected:
     Ref<LMEditorView> canvasWith(shell::LM_MODE mode, gfx::Size photo, bool allowCustom)
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = mode;
-        canvas->image = makeImage(int(photo.width), int(photo.height));
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = mode;
+        inputs.image = makeImage(int(photo.width), int(photo.height));
         if (allowCustom)
-            canvas->designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+            inputs.designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         if (mode == shell::LM_MODE::_DESIGN)
             canvas->setupPhotoLayer(photo.width, photo.height);
@@ -251,7 +253,9 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     expectGolden(*image, "still-enlarged-objects.png");
 
     // The enlarged picture is the plain one with more detail: the same scene at any size.
-    canvas->designItem.reset();
+    auto inputs = canvas->inputs();
+    inputs.designItem.reset();
+    canvas->setInputs(inputs);
     auto plain = exportStill(*canvas);
     ASSERT_TRUE(plain);
     auto bitmap = gfx::BitmapContext::createWithPixels(plain->pixelSize()).value();
@@ -281,7 +285,9 @@ TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)
     canvas->makeImageResult(nullptr);
     EXPECT_EQ(m_host->exportAlerts.size(), 2u);
     // No editing screen: nothing is shown, the HUD still goes.
-    canvas->mEditMainVC.reset();
+    auto inputs = canvas->inputs();
+    inputs.mEditMainVC.reset();
+    canvas->setInputs(inputs);
     LMProgressHUD::show();
     canvas->showExportError(std::string("gone"));
     EXPECT_FALSE(LMProgressHUD::isShowing());

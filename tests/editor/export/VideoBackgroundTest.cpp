@@ -57,9 +57,11 @@ TEST_F(VideoBackgroundTest, DisplayInfoFollowsTheTrackTransform)
 TEST_F(VideoBackgroundTest, ClipLoopsUnderTheCanvasAndResumesOnlyInPlayingMode)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
-    canvas->editVideoURL = writeClip("portrait.mp4", { 0, 1, -1, 0, 48, 0 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+    inputs.editVideoURL = writeClip("portrait.mp4", { 0, 1, -1, 0, 48, 0 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_TRUE(canvas->mIsEditableVideo);
     EXPECT_FALSE(canvas->giphyView->isHidden());
@@ -103,9 +105,9 @@ TEST_F(VideoBackgroundTest, ProjectEntriesRestoreTheClipAndItsKind)
         EXPECT_EQ(canvas->mIsEditableVideo, c.loaded);
         if (!c.loaded)
             continue;
-        EXPECT_EQ(canvas->editSourceType, c.type);
-        ASSERT_TRUE(canvas->editVideoURL);
-        EXPECT_EQ(canvas->editVideoURL->filename(), "base_video.mp4");
+        EXPECT_EQ(canvas->inputs().editSourceType, c.type);
+        ASSERT_TRUE(canvas->inputs().editVideoURL);
+        EXPECT_EQ(canvas->inputs().editVideoURL->filename(), "base_video.mp4");
         EXPECT_TRUE(canvas->mVideoPlayer);
     }
 }

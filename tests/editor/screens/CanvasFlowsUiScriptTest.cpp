@@ -121,7 +121,9 @@ namespace {
         gif->setCenter({ canvas->imgView->bounds().width() / 2, canvas->imgView->bounds().height() / 2 });
         canvas->imgView->addSubview(gif);
         canvas->arrayObjects.push_back(gif);
-        canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+        auto inputs = canvas->inputs();
+        inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+        canvas->setInputs(inputs);
         canvas->deselectAll();
         run(R"(
 wait 0.5

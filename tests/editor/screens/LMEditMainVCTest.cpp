@@ -52,8 +52,8 @@ namespace {
         auto canvas = screen->mEditorView.lock();
         ASSERT_TRUE(canvas);
         EXPECT_EQ(LMEditorView::current(), canvas);
-        EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-        EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1080, 1080 }));
+        EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+        EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
         EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
         EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
         // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
@@ -67,7 +67,7 @@ namespace {
         EXPECT_TRUE(screen->viewDrawMenu->isHidden());
         EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
         EXPECT_EQ(screen->bottomMainHeight, 120);
-        EXPECT_EQ(canvas->maxEditorSize, (gfx::Size { 390, 844 - 160 }));
+        EXPECT_EQ(canvas->inputs().maxEditorSize, (gfx::Size { 390, 844 - 160 }));
         EXPECT_EQ(gridTitles(*screen),
             (std::vector<std::string> {
                 "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint", "Draw" }));
@@ -91,7 +91,7 @@ namespace {
         push(screen);
         EXPECT_EQ(screen->bottomMainHeight, 188);
         EXPECT_EQ(screen->layoutMainEditBottom, 188);
-        EXPECT_EQ(screen->mEditorView.lock()->maxEditorSize.height, 844 - 228);
+        EXPECT_EQ(screen->mEditorView.lock()->inputs().maxEditorSize.height, 844 - 228);
         EXPECT_FALSE(grid(*screen).viewVideoPlayButton->isHidden());
     }
 
@@ -537,7 +537,7 @@ namespace {
         EXPECT_EQ(dialog->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
         dialog->onCancel();
         settle();
-        EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1000, 1000 }));
+        EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1000, 1000 }));
 
         struct Case {
             gfx::Size size;
@@ -547,18 +547,19 @@ namespace {
             = { { { 1600, 800 }, true }, { { 0, 800 }, false }, { { 9000, 800 }, false }, { { 800, 1600 }, true } };
         for (auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
-            auto before = canvas->canvasSize;
+            auto before = canvas->inputs().canvasSize;
             auto shown = canvas->imgView->bounds().size;
             auto objectWidth = object->bounds().width();
             canvas->mHasEdits = false;
             panel->didSetCustomCanvasSize(c.size);
             settle();
-            EXPECT_EQ(canvas->canvasSize, c.taken ? c.size : before);
+            EXPECT_EQ(canvas->inputs().canvasSize, c.taken ? c.size : before);
             EXPECT_EQ(canvas->mHasEdits, c.taken);
             auto now = canvas->imgView->bounds().size;
             if (c.taken) {
                 EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);
-                EXPECT_EQ(canvas->designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
+                EXPECT_EQ(
+                    canvas->inputs().designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
                 double f = std::min(now.width / shown.width, now.height / shown.height);
                 double inset = object->hasContentInset ? 2 * object->globalInset : 0;
                 EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5)

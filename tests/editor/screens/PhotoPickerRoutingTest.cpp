@@ -95,8 +95,8 @@ namespace {
         pick(png);
         EXPECT_EQ(canvas->arrayObjects.size(), objects + 1) << "no further object";
         EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
-        ASSERT_TRUE(canvas->image);
-        EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+        ASSERT_TRUE(canvas->inputs().image);
+        EXPECT_EQ(canvas->inputs().image->pixelSize(), (gfx::IntSize { 120, 80 }));
 
         // Cancel gives nobody anything; a file the picker refuses keeps it open.
         canvas->showPhotoPicker(false);
@@ -118,8 +118,8 @@ namespace {
         settle();
         pick(png);
         EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
-        ASSERT_TRUE(canvas->image);
-        EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+        ASSERT_TRUE(canvas->inputs().image);
+        EXPECT_EQ(canvas->inputs().image->pixelSize(), (gfx::IntSize { 120, 80 }));
         EXPECT_TRUE(panel->btnAddBg->isHidden());
         EXPECT_FALSE(panel->btnDeleteBg->isHidden());
     }

@@ -275,9 +275,9 @@ screenshot 43-small-text
         double curve = heading->curveAngle;
         run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nwait 0.6\n", "back");
         ASSERT_EQ(navigation->viewControllers().size(), 1u);
-        ASSERT_TRUE(canvas->localProjectId);
+        ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->localProjectId;
+        reopened->localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
         auto board = reopened->mEditorView.lock();
@@ -441,9 +441,9 @@ wait 0.4
 
         auto sizes = canvas->currentMemeTextSizes();
         run("tap #btnBack\nwait 0.6\n", "meme-back");
-        ASSERT_TRUE(canvas->localProjectId);
+        ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->localProjectId;
+        reopened->localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
         auto board = reopened->mEditorView.lock();
@@ -484,9 +484,9 @@ screenshot 72-keep-calm-block
         EXPECT_EQ(canvas->lblKeepCalm->text(), "WRITE TESTS");
 
         run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
-        ASSERT_TRUE(canvas->localProjectId);
+        ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->localProjectId;
+        reopened->localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
         auto board = reopened->mEditorView.lock();

@@ -184,7 +184,7 @@ protected:
     LMEditMainVC* editor() const
     {
         auto canvas = LMEditorView::current();
-        auto host = canvas ? canvas->mEditMainVC.lock() : nullptr;
+        auto host = canvas ? canvas->inputs().mEditMainVC.lock() : nullptr;
         return dynamic_cast<LMEditMainVC*>(host.get());
     }
 
@@ -242,8 +242,8 @@ expect #colorsCollectionView
         "blank");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1200, 800 }));
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
     auto shown = canvas->viewMainImageContainer->bounds().size;
     EXPECT_NEAR(shown.width / shown.height, 1.5, 0.01) << "the canvas takes the new shape";
     auto* grid = host->findView("#colorsCollectionView");
@@ -306,9 +306,9 @@ screenshot 12-photo-design
         "pick");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 900, 600 }));
-    ASSERT_TRUE(canvas->image);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 900, 600 }));
+    ASSERT_TRUE(canvas->inputs().image);
     auto container = canvas->viewMainImageContainer;
     auto middle = at(host->centerOf(*container));
     auto frameOf = [&] { return std::pair { canvas->mDesignImgView->center(), canvas->mDesignImgView->transform() }; };
@@ -443,7 +443,7 @@ tap #btnSaveGIF
         "video");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
+    EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     waitForSaved(1);
     // The first save brought the feedback pop-up over the save screen.
     run(R"(

@@ -47,9 +47,11 @@ protected:
     Ref<LMEditorView> designCanvas(double side = 300, Ref<gfx::Image> photo = nullptr)
     {
         auto canvas = makeCanvas({ side, side });
-        canvas->mEditMode = shell::LM_MODE::_DESIGN;
-        canvas->canvasSize = { side, side };
-        canvas->image = photo;
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        inputs.canvasSize = { side, side };
+        inputs.image = photo;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         return canvas;
     }
@@ -101,11 +103,13 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
         designViews += dynamic_cast<LMGpuScreenView*>(view.get()) ? 1 : 0;
     EXPECT_EQ(designViews, 1u);
     EXPECT_EQ(canvas->mDesignBackupManager.get(), manager);
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 200, 100 }));
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 200, 100 }));
 
     auto emoji = makeCanvas({ 300, 300 });
-    emoji->mEditMode = shell::LM_MODE::_DESIGN;
-    emoji->isEmojiEditMode = true;
+    auto inputs = emoji->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    inputs.isEmojiEditMode = true;
+    emoji->setInputs(inputs);
     emoji->setupEditor();
     EXPECT_TRUE(emoji->enableTransparentBackground);
     EXPECT_EQ(emoji->imgView->backgroundColor(), gfx::Color::clear());
@@ -127,7 +131,9 @@ TEST_F(LMEditorViewDesignTest, PhotoFillsTheCanvasKeepingItsAspect)
     ASSERT_EQ(canvas->imgView->bounds().height(), side);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        canvas->image = makeImage(c.width / 10, c.height / 10);
+        auto inputs = canvas->inputs();
+        inputs.image = makeImage(c.width / 10, c.height / 10);
+        canvas->setInputs(inputs);
         canvas->fitDesignImageView();
         auto frame = canvas->mDesignImgView->frame();
         EXPECT_NEAR(frame.origin.x, c.expected.origin.x * side, 1e-6);
@@ -151,15 +157,15 @@ TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
 
     // The canvas was clear under the photo: removing it gives white; undo brings the photo and its address back.
     canvas->removeBackgroundImage(true);
-    EXPECT_FALSE(canvas->image);
+    EXPECT_FALSE(canvas->inputs().image);
     EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
     EXPECT_EQ(canvas->canvasBackgroundImageUrl, "");
     canvas->mMainBackupManager->undo();
-    EXPECT_TRUE(canvas->image);
+    EXPECT_TRUE(canvas->inputs().image);
     EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://example.test/a.png");
     canvas->mMainBackupManager->redo();
-    EXPECT_FALSE(canvas->image);
+    EXPECT_FALSE(canvas->inputs().image);
 
     // A colour chosen without any photo stays.
     auto red = gfx::Color { 1, 0, 0, 1 };
@@ -327,14 +333,14 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
 TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
 {
     auto canvas = designCanvas(300);
-    auto before = canvas->canvasSize;
+    auto before = canvas->inputs().canvasSize;
     for (gfx::Size size : { gfx::Size { 0, 100 }, gfx::Size { 100, 0 }, gfx::Size { -5, 100 },
              gfx::Size { std::nan(""), 100 }, gfx::Size { 100000, 100 }, gfx::Size { 8000, 8000 } }) {
         EXPECT_FALSE(canvas->changeDesignCanvas(std::nullopt, size)) << size.width << " x " << size.height;
-        EXPECT_EQ(canvas->canvasSize, before);
+        EXPECT_EQ(canvas->inputs().canvasSize, before);
     }
     EXPECT_TRUE(canvas->changeDesignCanvas(std::nullopt, { 8192, 4096 }));
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 8192, 4096 }));
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 8192, 4096 }));
     auto photo = canvas->imgView->bounds();
     EXPECT_NEAR(photo.width() / photo.height(), 2, 1e-6);
 }
@@ -488,7 +494,7 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         EXPECT_NEAR(read.bounds().width(), design.bounds().width() * 0.7, 1e-4);
         EXPECT_NEAR(read.center().x, 140, 1e-4);
         EXPECT_NEAR(read.alpha(), 0.75, 1e-6);
-        EXPECT_TRUE(reader->image) << "the photo file is read back";
+        EXPECT_TRUE(reader->inputs().image) << "the photo file is read back";
         EXPECT_EQ(reader->canvasBackgroundObjectId, container["children"][0]["id"].get<std::string>());
     }
 
@@ -534,11 +540,11 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
     auto web = designCanvas(300);
     web->mIsLocalProject = false;
     web->loadBackgroundContainer("78", container);
-    EXPECT_FALSE(web->image);
+    EXPECT_FALSE(web->inputs().image);
     // Plain http is never fetched, and the loading indicator goes again.
     container["children"][0]["dataUrl"] = "http://orvane.com/bg.png";
     web->loadBackgroundContainer("78", container);
-    EXPECT_FALSE(web->image);
+    EXPECT_FALSE(web->inputs().image);
     EXPECT_EQ(web->mProgressCounter, 0);
     EXPECT_EQ(web->canvasBackgroundImageUrl, "http://orvane.com/bg.png");
 }
@@ -557,9 +563,9 @@ TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
     // Without "item" nothing is read; a stored size of no area keeps the canvas's size.
     canvas->loadDesignItem(base::Json { { "fillColor", "#00FF00FF" } });
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    auto size = canvas->canvasSize;
+    auto size = canvas->inputs().canvasSize;
     canvas->loadDesignItem(base::Json { { "designItem", { { "item", { { "Width", 0 }, { "Height", 300 } } } } } });
-    EXPECT_EQ(canvas->canvasSize, size);
+    EXPECT_EQ(canvas->inputs().canvasSize, size);
 
     auto white = designCanvas();
     EXPECT_EQ(white->designItemDocument(true)["fillColor"], "#FFFFFFFF");

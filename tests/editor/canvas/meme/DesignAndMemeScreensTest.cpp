@@ -33,8 +33,10 @@ protected:
 TEST_F(DesignAndMemeScreensTest, DesignBackgroundTurnedAndMovedByTouches)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
-    canvas->canvasSize = { 1080, 1080 };
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    inputs.canvasSize = { 1080, 1080 };
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
     canvas->setDesignBackgroundImage(makeImage(600, 400, { 0.9, 0.4, 0.2, 1 }), true);
@@ -76,8 +78,10 @@ TEST_F(DesignAndMemeScreensTest, EachMemeStyle)
         SCOPED_TRACE(std::string(shell::rawValue(c.style)));
         shell::AppData::shared().tempMemeStyle = c.style;
         auto canvas = makeCanvas({ 390, 600 });
-        canvas->mEditMode = shell::LM_MODE::_MEME;
-        canvas->image = makeImage(400, 300);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_MEME;
+        inputs.image = makeImage(400, 300);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         canvas->applyEnteredMemeTexts(c.top, c.bottom);
         host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);

@@ -30,16 +30,20 @@ protected:
         shell::AppData::shared().iphoneFlag = phone;
         shell::AppData::shared().tempMemeStyle = style;
         auto canvas = makeCanvas({ side, side });
-        canvas->mEditMode = shell::LM_MODE::_MEME;
-        canvas->image = makeImage(200, 200);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_MEME;
+        inputs.image = makeImage(200, 200);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         return canvas;
     }
     Ref<LMEditorView> photoCanvas(double side = 700)
     {
         auto canvas = makeCanvas({ side, side });
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(200, 200);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(200, 200);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         return canvas;
     }
@@ -148,8 +152,10 @@ TEST_F(LMEditorViewMemeTest, QuotePanelStandsBesideThePhotoAtItsWidth)
         shell::AppData::shared().iphoneFlag = c.phone;
         shell::AppData::shared().tempMemeStyle = MEME_STYLE::_QUOTE;
         auto canvas = makeCanvas(c.area);
-        canvas->mEditMode = shell::LM_MODE::_MEME;
-        canvas->image = makeImage(int(c.photo.width), int(c.photo.height));
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_MEME;
+        inputs.image = makeImage(int(c.photo.width), int(c.photo.height));
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         canvas->applyEnteredMemeTexts("Simplicity is a great virtue.", "- someone wise");
         auto shown = canvas->portraitSize;
@@ -432,7 +438,9 @@ TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
 
         shell::AppData::shared().tempMemeStyle = MEME_STYLE::_NONE;
         auto reopened = makeCanvas({ 700, 700 });
-        reopened->localProjectId = id;
+        auto inputs = reopened->inputs();
+        inputs.localProjectId = id;
+        reopened->setInputs(inputs);
         reopened->setupEditor();
         ASSERT_FALSE(reopened->mOpenFailed);
         EXPECT_EQ(reopened->mMemeStyle, c.style);
