@@ -1,5 +1,6 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
@@ -91,6 +92,7 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , mVideoExportURL(exportVideoPath())
     , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
     , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
+    , m_document(std::make_unique<LMCanvasDocument>(*this))
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     mPhotoEffectChain->setHost(this);
@@ -267,11 +269,11 @@ void LMEditorView::setupEditor()
             });
     }
     mMainBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
-    webProjectId.reset();
+    m_document->prepareForOpening();
 
     bool hasStoredProject = m_inputs.localProjectId && !m_inputs.localProjectId->empty();
     if (hasStoredProject)
-        m_inputs.mEditMode = storedProjectMode(*m_inputs.localProjectId);
+        m_inputs.mEditMode = LMCanvasDocument::storedProjectMode(*m_inputs.localProjectId);
 
     mMemeStyle = m_inputs.mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD;
     appData.tempMemeStyle = shell::MEME_STYLE::_NONE;
@@ -330,25 +332,10 @@ void LMEditorView::setupEditor()
     arrayObjects.clear();
     resetAdjustments();
     m_inputs.collageModeFlag = false;
-    mIsOpenFromTemplate = false;
 
-    if (hasStoredProject) {
-        mIsOpenFromTemplate = true;
-        // A document that cannot be read must not open as an empty canvas that the next save would
-        // write over the project: the open fails and the folder stays as it is.
-        if (!loadProjectDocument(*m_inputs.localProjectId)) {
-            mOpenFailed = true;
-            if (auto* screen = host())
-                screen->showOpenFailedAlert(kOpenFailedMessage);
-        }
-    } else if (m_inputs.isEditTemplate && m_inputs.webProjectInfo && m_inputs.webProjectInfo->is_object()
-        && !m_inputs.webProjectInfo->empty()) {
-        mIsOpenFromTemplate = true;
-        loadTemplateDocument(m_inputs.webProjectInfo);
-    } else {
+    if (!m_document->open())
         setupNewCanvasContent();
-    }
-    mHasEdits = false;
+    m_document->setHasEdits(false);
 }
 
 void LMEditorView::setupNewCanvasContent()

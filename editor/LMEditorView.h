@@ -36,6 +36,7 @@ class ExportSession;
 class Player;
 class PlayerLooper;
 }
+class LMCanvasDocument;
 class LMObjectMenu;
 class LMObjectView;
 class LMImageObjectView;
@@ -114,24 +115,10 @@ public:
     void setDicCollageInfo(std::optional<base::Json>);
     void setCollageModeFlag(bool);
 
-    // Document state.
-    bool mIsLocalProject { false };
-    double projectImportScale { 1.0 };
-    gfx::Size projectEditSize;
-    bool mIsOpenFromTemplate { false };
-    std::optional<std::string> webProjectId;
-    std::string webProjectTitle;
-    std::string imageLocalUrl;
-    std::string canvasBackgroundImageLocalUrl;
-    std::string canvasBackgroundImageUrl;
-    std::string collageBackgroundImageLocalUrl;
-    std::string collageBackgroundImageWebUrl;
-    std::string borderImageLocalUrl;
-    std::string borderImageWebUrl;
-    std::optional<std::string> borderImageObjectId;
-    std::optional<std::string> canvasBackgroundObjectId;
+    // The project document: reading and writing, and what it keeps between the two.
+    LMCanvasDocument& document() const { return *m_document; }
+
     std::string paintImageLocalUrl;
-    bool mHasEdits { false };
 
     // Undo, objects and layers.
     const Ref<LMBackupManager> mMainBackupManager;
@@ -141,9 +128,6 @@ public:
     // The collage's cell delete button and the layout picture laid over the cells (absent without one).
     Ref<ui::Button> btnDelete;
     Ref<ui::ImageView> collageOverlayImageView;
-    // Set by the collage reader when the layout comes later: the stage's containers, background and cells are
-    // then read by the collage once its layout is in place, not by the project reader.
-    bool collageReadsStage { false };
     Ref<LMObjectView> activeObjectView;
     Ref<LMObjectView> mLastAddedTextObject;
     bool isActiveStateMainEditing { false };
@@ -217,6 +201,9 @@ public:
     void setInnerBorderColor(std::optional<gfx::Color>);
     double borderCornerRadius() const { return _borderCornerRadius; }
     void setBorderCornerRadius(double);
+
+    // The editing screen, while it lives.
+    LMEditorHost* host() const;
 
     // Set-up by edit mode.
     virtual void setupEditor();
@@ -292,44 +279,13 @@ public:
     // Puts a new object on top of imgView, lists it and selects it.
     void placeNewObject(const Ref<LMObjectView>&, gfx::Point center);
 
-    // The project document.
-    static shell::LM_MODE storedProjectMode(const std::string& projectId);
-    // False when the document is missing, unreadable or has no valid "mode": the canvas is left unchanged.
-    bool loadProjectDocument(const std::string& projectId);
-    void loadStageChildren(const std::optional<base::Json>& document);
-    void loadTemplateDocument(const std::optional<base::Json>& document);
-    void showInstructionPopupIfNeeded();
-    base::Json exportObjects(const std::string& projectId, bool isLocal);
-    void importObjects(const std::string& projectId, const base::Json& container, bool isLocal, double scale,
-        double dx = 0, double dy = 0);
-    std::optional<base::Json> photoToDictionary(const std::string& projectId, bool isLocal);
-    void restorePhoto(const std::string& projectId, const base::Json& record);
-    void onPhotoDataLoaded(const std::optional<std::string>& data);
-
-    // Saving. The completion gets (saved, goOn, message).
-    using SaveCompletion = std::function<void(bool saved, bool goOn, const std::optional<std::string>& message)>;
-    void saveProject(SaveCompletion = nullptr);
-    // The local document as the canvas would write it now into the project (its images stored as new files).
-    base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
-    bool buildProjectDocument(const std::string& projectId);
-    void buildWebProjectDocument(const std::string& projectId);
-    std::optional<std::string> buildDesignPreviewProject();
-    Ref<gfx::Image> renderThumbnail();
     // The first frame of a video canvas's clip (preferred transform applied); none on any error.
     Ref<gfx::Image> videoFirstFrame();
-    void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize);
-    // The message saveProject reports when the document could not be written.
-    static constexpr const char* kSaveFailedMessage = "The project could not be saved.";
-    // The alert shown when a stored project cannot be opened.
-    static constexpr const char* kOpenFailedMessage = "This project could not be opened.";
 
     // Photo effects (delegated to the chain).
     void setupPhotoSource();
     void refreshPhotoFilters();
     void clearEffectFilters();
-    base::Json imageSettingsToDictionary(bool isLocal);
-    std::optional<base::Json> appliedEffectToDictionary();
-    void restoreImageSettings(const base::Json& document);
     // LMPhotoEffectChainHost.
     void setEffectBorderImage(Ref<gfx::Image>) override;
     void setEffectBorderAlpha(double) override;
@@ -396,10 +352,6 @@ public:
     Ref<av::PlayerLooper> mVideoPlayerLooper;
     Ref<ui::Layer> mVideoPlayerLayer;
     bool mVideoIsPlayingMode { false };
-
-    // Set by a failed open of a stored project (the document could not be read); the editing screen shows
-    // kOpenFailedMessage and leaves.
-    bool mOpenFailed { false };
 
     // Design background: the photo behind a design canvas in the design view, its gestures, its document
     // records ("Graphics", "BackgroundContainer") and its undo records on mDesignBackupManager.
@@ -510,7 +462,6 @@ protected:
     void rebuildPhotoTapRecognizer();
     void resetObjectEditState();
     void makeRoomForNewObject();
-    LMEditorHost* host() const;
 
     double _outerBorderWidth { 0 };
     std::optional<gfx::Color> _outerBorderColor;
@@ -525,19 +476,11 @@ private:
     void configureAlignmentGuides();
     void resetAdjustments();
     void setupNewCanvasContent();
-    void readMemeStyle(const base::Json& document);
-    void readContainer(const std::string& projectId, const base::Json& child);
-    void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
-    void readCollageSettings(const std::string& projectId, const base::Json& document);
-    void startPhotoDownload(const std::string& address);
-
-    Ref<ui::ActivityIndicator> m_photoActivityIndicator;
-    // The stored project's containers were read once; a later pass over the same stage skips them.
-    bool m_stageContainersRead { false };
 
     std::optional<base::ObserverId> m_graphicObserver;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
     std::optional<base::ObserverId> m_becomeActiveObserver;
     const std::unique_ptr<LMObjectMenu> m_objectMenu;
+    const std::unique_ptr<LMCanvasDocument> m_document;
 };

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <span>
@@ -118,7 +119,7 @@ void LMEditorView::addGraphicItem(const std::any& item, bool isLarge)
     if (url && url->pathExtension() == "svg") {
         if (!urlText || urlText->empty())
             return;
-        mHasEdits = true;
+        m_document->setHasEdits(true);
         LMProgressHUD::show();
         addStickerFromURL(urlText, isBasicShape, isLarge, urlText);
         return;
@@ -153,7 +154,7 @@ void LMEditorView::downloadGraphic(const std::optional<std::string>& urlText, bo
     auto url = fetchableURL(urlText);
     if (!url)
         return;
-    mHasEdits = true;
+    m_document->setHasEdits(true);
     LMProgressHUD::show();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
@@ -216,7 +217,7 @@ void LMEditorView::addSVGData(
     auto picture = shell::AppUtils::imageFromSVGData(data);
     if (!picture)
         return;
-    mHasEdits = true;
+    m_document->setHasEdits(true);
     // The SVG colour screen recolours the sticker from its source bytes.
     if (auto added = addGraphicImage(picture, isLarge, isBasicShape, webUrl))
         added->svgData = data;

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -115,7 +116,7 @@ void LMEditorView::setupDesignMode()
     if (firstRun)
         setupCanvasLayers(imgView->bounds());
 
-    bool plainStart = !mIsOpenFromTemplate && !m_inputs.mCutoutImage && !m_inputs.graphicItem.has_value()
+    bool plainStart = !m_document->isOpenFromTemplate() && !m_inputs.mCutoutImage && !m_inputs.graphicItem.has_value()
         && !m_inputs.isEmojiEditMode;
     if (firstRun && (plainStart || m_inputs.isAppIconEditMode)) {
         if (mHasBackgroundImageOnDesignMode)
@@ -226,7 +227,7 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
     // mirrors after, so a mirrored picture comes back as it was.
     auto unflipped = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
     base::Json sprite {
-        { "id", canvasBackgroundObjectId.value_or(base::Uuid::generate().toString()) },
+        { "id", m_document->canvasBackgroundObjectId().value_or(base::Uuid::generate().toString()) },
         { "type", "Sprite" },
         { "width", bounds.width() * scaleX },
         { "height", bounds.height() * scaleY },
@@ -243,12 +244,13 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
             { { "x", 0 }, { "y", 0 }, { "width", texture.width }, { "height", texture.height }, { "type", 1 } } },
     };
     if (full) {
-        canvasBackgroundImageLocalUrl = path;
+        m_document->setCanvasBackgroundImageLocalUrl(path);
         sprite["dataUrl"] = path;
-        sprite["webUrl"] = canvasBackgroundImageUrl;
+        sprite["webUrl"] = m_document->canvasBackgroundImageUrl();
     } else {
-        sprite["dataUrl"]
-            = isMakersWebAddress(canvasBackgroundImageUrl) ? canvasBackgroundImageUrl : canvasBackgroundImageLocalUrl;
+        sprite["dataUrl"] = isMakersWebAddress(m_document->canvasBackgroundImageUrl())
+            ? m_document->canvasBackgroundImageUrl()
+            : m_document->canvasBackgroundImageLocalUrl();
     }
     auto size = viewMainImageContainer->bounds().size;
     return base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" }, { "width", size.width },
@@ -270,7 +272,8 @@ void LMEditorView::loadDesignItem(const base::Json& graphics)
     m_inputs.designItem = *item;
     setupDesignMode();
     double containerWidth = viewMainImageContainer->bounds().size.width;
-    projectImportScale = projectEditSize.width == 0 ? 1.0 : containerWidth / projectEditSize.width;
+    m_document->setProjectImportScale(
+        m_document->projectEditSize().width == 0 ? 1.0 : containerWidth / m_document->projectEditSize().width);
     if (const auto* fill = base::member(graphics, "fillColor")) {
         enableTransparentBackground = false;
         imgView->setBackgroundColor(colorFromDocumentValue(fill));
@@ -290,12 +293,13 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
     if (!sprite.is_object() || boolValue(sprite, "DesignBackground") != true)
         return;
     const auto* id = base::member(sprite, "id");
-    canvasBackgroundObjectId = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
+    m_document->setCanvasBackgroundObjectId(
+        id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt);
 
-    double width = numberOf(sprite, "width") * projectImportScale;
-    double height = numberOf(sprite, "height") * projectImportScale;
-    double x = numberOf(sprite, "x") * projectImportScale;
-    double y = numberOf(sprite, "y") * projectImportScale;
+    double width = numberOf(sprite, "width") * m_document->projectImportScale();
+    double height = numberOf(sprite, "height") * m_document->projectImportScale();
+    double x = numberOf(sprite, "x") * m_document->projectImportScale();
+    double y = numberOf(sprite, "y") * m_document->projectImportScale();
     // A record without "alpha" shows its picture rather than restoring an invisible one.
     double alpha = base::member(sprite, "alpha") ? numberOf(sprite, "alpha") : 1.0;
     double rotation = numberOf(sprite, "rotation");
@@ -319,10 +323,10 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
         return;
     std::string dataUrl = dataValue->get<std::string>();
     const auto* web = base::member(sprite, "webUrl");
-    canvasBackgroundImageUrl = web && web->is_string() ? web->get<std::string>() : std::string();
+    m_document->setCanvasBackgroundImageUrl(web && web->is_string() ? web->get<std::string>() : std::string());
 
     if (dataUrl.starts_with("https://") || dataUrl.starts_with("http://")) {
-        canvasBackgroundImageUrl = dataUrl;
+        m_document->setCanvasBackgroundImageUrl(dataUrl);
         showLoadingIndicator();
         // Only https is fetched, and only a successful answer within the size limit is decoded.
         auto url = base::Url::parse(dataUrl);
@@ -347,7 +351,7 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
     }
     // A local file only for a stored local project, and only one file of its "data" folder: a document from
     // the web never makes the canvas read the device's files.
-    if (dataUrl.starts_with("data/") && mIsLocalProject && isProjectDataReference(dataUrl)) {
+    if (dataUrl.starts_with("data/") && m_document->isLocalProject() && isProjectDataReference(dataUrl)) {
         if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
             setDesignBackgroundImage(loaded, false);
     }
@@ -372,7 +376,7 @@ void LMEditorView::removeBackgroundImage(bool recordUndo)
     if (recordUndo)
         backupBackgroundImage();
     m_inputs.image = nullptr;
-    canvasBackgroundImageUrl.clear();
+    m_document->setCanvasBackgroundImageUrl({});
     setupPhotoSource();
     // Without a photo the chain draws nothing: the last frame must not stay on the design view.
     if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get()))

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -143,7 +144,7 @@ void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
 
     if (ended(recognizer))
         backupDesignFrameChange();
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }
 
 void LMEditorView::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
@@ -160,7 +161,7 @@ void LMEditorView::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
     pinch->setScale(1);
     if (ended(recognizer))
         backupDesignFrameChange();
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }
 
 void LMEditorView::rotationDetectedForDesignView(ui::GestureRecognizer& recognizer)
@@ -191,7 +192,7 @@ void LMEditorView::rotationDetectedForDesignView(ui::GestureRecognizer& recogniz
     mDesignImgView->setTransform(turned);
     if (ended(recognizer))
         backupDesignFrameChange();
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }
 
 bool LMEditorView::changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size)

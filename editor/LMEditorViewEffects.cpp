@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include "editor/AlignmentIndicatorManager.h"
@@ -58,22 +59,6 @@ void LMEditorView::refreshPhotoFilters()
 void LMEditorView::clearEffectFilters()
 {
     mPhotoEffectChain->clearEffectFilters();
-}
-
-base::Json LMEditorView::imageSettingsToDictionary(bool isLocal)
-{
-    return mPhotoEffectChain->imageSettingsDictionary(isLocal);
-}
-
-std::optional<base::Json> LMEditorView::appliedEffectToDictionary()
-{
-    return mPhotoEffectChain->appliedEffectRecord();
-}
-
-void LMEditorView::restoreImageSettings(const base::Json& document)
-{
-    mPhotoEffectChain->setImage(m_inputs.image);
-    mPhotoEffectChain->restoreImageSettings(document, mIsLocalProject);
 }
 
 void LMEditorView::setEffectBorderImage(Ref<gfx::Image> picture)

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -520,7 +521,7 @@ void LMEditorView::applyEnteredMemeTexts(
     mBottomMemeText = bottom.value_or("");
     refreshMemeTexts();
     showMemeTextPanel();
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }
 
 // The keep-calm block.
@@ -598,7 +599,7 @@ void LMEditorView::applyEnteredKeepCalmText(const std::optional<std::string>& to
         keepCalmView->setHidden(empty);
         lblKeepCalm->setText(empty ? std::string() : *top);
     }
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }
 
 // The black line.

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include "editor/AlignmentIndicatorManager.h"
@@ -96,7 +97,7 @@ void LMEditorView::objectViewDidDelete(LMObjectView& object)
     std::erase_if(arrayObjects, [&](const Ref<ui::View>& view) { return view.get() == &object; });
     mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_object, deleted, deleted));
     resetObjectEditState();
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }
 
 void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
@@ -141,7 +142,7 @@ void LMEditorView::objectViewDidHideEditingHandles(LMObjectView&)
 void LMEditorView::objectViewDidBeginEditing(LMObjectView&)
 {
     m_objectMenu->dismiss();
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }
 
 void LMEditorView::objectViewDidEndEditing(LMObjectView&)
@@ -203,6 +204,6 @@ void LMEditorView::hotspotViewDidChangeActiveState(LMObjectView& slot, bool isAc
 
 void LMEditorView::hotspotViewDidReplaceImage(LMObjectView&)
 {
-    mHasEdits = true;
+    m_document->setHasEdits(true);
     base::NotificationCenter::defaultCenter().post(kDidReplaceImageForHotspot);
 }

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ void LMEditorView::applyBackgroundImageBackup(LMBackupItem& item)
     auto* saved = std::any_cast<LMBackgroundImageRecord>(&item.previous);
     if (!saved || !saved->image)
         return;
-    canvasBackgroundImageUrl = saved->imageUrl.value_or("");
+    m_document->setCanvasBackgroundImageUrl(saved->imageUrl.value_or(""));
     if (hooks.setBackgroundImage)
         hooks.setBackgroundImage(*this, saved->image, false);
 }
@@ -166,18 +167,18 @@ void LMEditorView::backupBackgroundImage()
 {
     if (!m_inputs.image)
         return;
-    LMBackgroundImageRecord record { m_inputs.image, canvasBackgroundImageUrl };
+    LMBackgroundImageRecord record { m_inputs.image, m_document->canvasBackgroundImageUrl() };
     mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
 }
 
 void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::optional<std::string>& url)
 {
     if (mAddBackgroundMode) {
-        canvasBackgroundImageUrl = url.value_or("");
+        m_document->setCanvasBackgroundImageUrl(url.value_or(""));
         if (auto& setBackground = LMDocumentRegistry::shared().stageHooks.setBackgroundImage)
             setBackground(*this, picked, true);
     } else {
         addPhotoObject(picked, url);
     }
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
         dy = 0;
     }
     std::string id = base::stringOr(*document, "id", "");
-    mHasEdits = true;
+    m_document->setHasEdits(true);
     const auto* stage = base::member(*document, "stage");
     if (!stage || !stage->is_object())
         return true;
@@ -43,7 +44,7 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
         if (!child.is_object())
             continue;
         if (base::stringOr(child, "type") == "Container" && base::stringOr(child, "knownObject") == "StickerContainer")
-            importObjects(id, child, false, scale, dx, dy);
+            m_document->importObjects(id, child, false, scale, dx, dy);
     }
     return true;
 }

@@ -2,9 +2,11 @@
 
 #include "editor/LMVideoDisplayInfo.h"
 #include "platform/av/Asset.h"
+#include "platform/av/ImageGenerator.h"
 #include "platform/av/Player.h"
 #include "platform/av/PlayerItem.h"
 #include "platform/av/PlayerLooper.h"
+#include "platform/av/Time.h"
 #include "platform/kit/PlayerLayer.h"
 #include "platform/ui/window/Application.h"
 #include "projects/store/LMProjectManager.h"
@@ -66,6 +68,21 @@ void LMEditorView::continuePlay()
 {
     if (mVideoIsPlayingMode && mVideoPlayer)
         mVideoPlayer->play();
+}
+
+Ref<gfx::Image> LMEditorView::videoFirstFrame()
+{
+    if (!mIsEditableVideo || !m_inputs.editVideoURL)
+        return nullptr;
+    auto asset = av::Asset::open(*m_inputs.editVideoURL);
+    if (!asset.hasValue())
+        return nullptr;
+    auto generator = av::ImageGenerator::create(asset.value());
+    generator->setAppliesPreferredTrackTransform(true);
+    generator->setRequestedTimeToleranceBefore(av::Time::zero());
+    generator->setRequestedTimeToleranceAfter(av::Time::zero());
+    auto frame = generator->copyImage(av::Time::zero());
+    return frame.hasValue() ? frame.value() : nullptr;
 }
 
 void registerVideoBackground(LMDocumentRegistry& registry)

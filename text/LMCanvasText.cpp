@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "platform/text/Font.h"
 #include "platform/ui/screens/ViewController.h"
@@ -32,7 +33,7 @@ namespace {
 Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& text, LM_BUBBLE_TYPE bubble,
     const std::optional<std::string>& fontName, text::TextAlignment alignment, bool underline, double fontSize)
 {
-    canvas.mHasEdits = true;
+    canvas.document().setHasEdits(true);
     canvas.deselectAll();
     auto box = canvas.imgView->bounds();
     double W = box.width();
@@ -182,7 +183,7 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
         edited->updateText(false);
         edited->underlineEnabled = underline;
         edited->updateText(false);
-        board->mHasEdits = true;
+        board->document().setHasEdits(true);
     };
 }
 

@@ -194,7 +194,7 @@ void BM_PngEncodesOfShareOf30Objects(benchmark::State& state)
     ScreenBench bench;
     auto pictures = stickerPictures();
     auto screen = openCanvasWithObjects(bench, pictures);
-    auto thumbnail = screen->mEditorView.lock()->renderThumbnail();
+    auto thumbnail = screen->mEditorView.lock()->document().renderThumbnail();
     for (auto _ : state) {
         for (const auto& picture : pictures)
             benchmark::DoNotOptimize(gfx::encodePng(*picture));

@@ -67,7 +67,7 @@ void BM_SaveProjectOf50ImageObjects(benchmark::State& state)
     auto canvas = canvasWithObjects(stickerPictures());
     LMProjectManager::shared().createProjectFolder(kProjectId);
     for (auto _ : state) {
-        bool saved = canvas->buildProjectDocument(kProjectId);
+        bool saved = canvas->document().buildProjectDocument(kProjectId);
         benchmark::DoNotOptimize(saved);
         home.drain();
     }
@@ -82,7 +82,7 @@ void BM_PngEncodesOf50ImageObjects(benchmark::State& state)
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     auto pictures = stickerPictures();
     auto canvas = canvasWithObjects(pictures);
-    auto thumbnail = canvas->renderThumbnail();
+    auto thumbnail = canvas->document().renderThumbnail();
     for (auto _ : state) {
         for (const auto& picture : pictures)
             benchmark::DoNotOptimize(gfx::encodePng(*picture));
@@ -100,7 +100,7 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
     {
         auto canvas = canvasWithObjects(stickerPictures());
         LMProjectManager::shared().createProjectFolder(kProjectId);
-        canvas->buildProjectDocument(kProjectId);
+        canvas->document().buildProjectDocument(kProjectId);
         home.drain();
     }
     for (auto _ : state) {

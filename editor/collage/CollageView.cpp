@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMEditorView.h"
 #include "editor/ViewGeometry.h"
@@ -502,7 +503,7 @@ void CollageView::didChooseImage(Ref<gfx::Image> picture, std::optional<std::str
         maskViewForPhoto->setImage(upright, std::move(url), true);
     selectCell(maskViewForPhoto);
     if (auto canvas = containerView.lock())
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictures)
@@ -529,7 +530,7 @@ void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictu
     }
     selectCell(maskViewForPhoto);
     if (auto canvas = containerView.lock())
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void CollageView::setBackgroundImage(const std::string& projectId, const std::optional<std::string>& path)

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -104,10 +105,10 @@ namespace {
     void applyImportedSettings(LMEditorView& canvas, const base::Json& entry)
     {
         auto* view = collageViewOf(canvas);
-        double editWidth = canvas.projectEditSize.width;
-        canvas.projectImportScale = editWidth != 0 && canvas.viewMainImageContainer
-            ? canvas.viewMainImageContainer->bounds().width() / editWidth
-            : 1.0;
+        double editWidth = canvas.document().projectEditSize().width;
+        canvas.document().setProjectImportScale(editWidth != 0 && canvas.viewMainImageContainer
+                ? canvas.viewMainImageContainer->bounds().width() / editWidth
+                : 1.0);
         if (!view)
             return;
         view->layoutIfNeeded();
@@ -138,7 +139,7 @@ void setupCollage(LMEditorView& canvas)
     auto path = stringMember(*information, "SVG_BACKGROUND_PATH");
     if (!path || !base::Url::parse(*path))
         return;
-    canvas.collageBackgroundImageWebUrl = *path;
+    canvas.document().setCollageBackgroundImageWebUrl(*path);
     auto* view = collageViewOf(canvas);
     if (!shell::AppData::shared().isHasCollageOverlay) {
         if (view) {
@@ -255,7 +256,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
     }
 
     if (auto path = stringMember(information, "SVG_BACKGROUND_PATH"); path && base::Url::parse(*path)) {
-        canvas.collageBackgroundImageWebUrl = *path;
+        canvas.document().setCollageBackgroundImageWebUrl(*path);
         if (!overlay) {
             if (view) {
                 loadPicture(view->imageBG, *path);
@@ -286,7 +287,7 @@ void deleteSpotMask(LMEditorView& canvas)
 
 void setCollageBackground(LMEditorView& canvas, Ref<gfx::Image> picture, const std::optional<std::string>& webUrl)
 {
-    canvas.collageBackgroundImageWebUrl = webUrl.value_or("");
+    canvas.document().setCollageBackgroundImageWebUrl(webUrl.value_or(""));
     if (auto* view = collageViewOf(canvas)) {
         if (view->imageBG)
             view->imageBG->setImage(picture);
@@ -360,7 +361,7 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
             path = LMProjectManager::shared().saveAssetData(
                 projectId, std::span<const std::uint8_t>(png.value()), "png");
     }
-    canvas.collageBackgroundImageLocalUrl = path;
+    canvas.document().setCollageBackgroundImageLocalUrl(path);
     return path;
 }
 
@@ -397,7 +398,7 @@ void importCollage(
     switch (kind) {
     case LMImagePathKind::web: {
         // The stage waits for the layout: its containers, background and cells are read once, after it.
-        canvas.collageReadsStage = true;
+        canvas.document().setCollageReadsStage(true);
         raiseLoadingCounter(canvas);
         WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
         LMCollageUtils::loadSVG(
@@ -409,7 +410,7 @@ void importCollage(
                 buildCollageLayout(canvas, bytes, fallback);
                 applyImportedSettings(canvas, entry);
                 lowerLoadingCounter(canvas);
-                canvas.loadStageChildren(document);
+                canvas.document().loadStageChildren(document);
             });
         return;
     }
@@ -439,9 +440,10 @@ void importCollageBackground(LMEditorView& canvas, const std::string& projectId,
         return;
     auto kind = imagePathKind(*path);
     if (kind == LMImagePathKind::web)
-        canvas.collageBackgroundImageWebUrl = *path;
+        canvas.document().setCollageBackgroundImageWebUrl(*path);
     else if (kind == LMImagePathKind::dataFile)
-        canvas.collageBackgroundImageWebUrl = stringMember(document, "collageBackgroundWebUrl").value_or("");
+        canvas.document().setCollageBackgroundImageWebUrl(
+            stringMember(document, "collageBackgroundWebUrl").value_or(""));
     if (shell::AppData::shared().isHasCollageOverlay) {
         if (kind == LMImagePathKind::web && base::Url::parse(*path)) {
             raiseLoadingCounter(canvas);
@@ -471,8 +473,8 @@ void importCollageCells(LMEditorView& canvas, const std::string& projectId, cons
         return;
     view->tempProjectMaskItems = cells;
     view->localProjectId = projectId;
-    view->projectImportScale = canvas.projectImportScale;
-    view->restoreCells(canvas.mIsLocalProject);
+    view->projectImportScale = canvas.document().projectImportScale();
+    view->restoreCells(canvas.document().isLocalProject());
 }
 
 void registerHooks(LMDocumentRegistry& registry)

@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -174,7 +175,7 @@ void LMEditCanvasVC::deleteBackground()
     if (auto canvas = mEditorView.lock()) {
         if (auto& remove = LMDocumentRegistry::shared().stageHooks.removeBackgroundImage)
             remove(*canvas, true);
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
     }
     btnDeleteBg->setHidden(true);
     btnAddBg->setHidden(false);
@@ -214,7 +215,7 @@ void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
     if (!canvas || size.width <= 0 || size.height <= 0)
         return;
     if (canvas->changeDesignCanvas(shell::AppData::customCanvasSize(true, size.width, size.height), size))
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
@@ -224,7 +225,7 @@ void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
     if (auto canvas = mEditorView.lock()) {
         canvas->enableTransparentBackground = false;
         canvas->imgView->setBackgroundColor(color);
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
     }
     if (transparentSwitch->isOn())
         transparentSwitch->setOn(false);
@@ -242,5 +243,5 @@ void LMEditCanvasVC::toggleTransparent()
         canvas->enableTransparentBackground = false;
         canvas->imgView->setBackgroundColor(btnBgColor->color().value_or(gfx::Color::white()));
     }
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
 }

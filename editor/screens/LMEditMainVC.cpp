@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -311,7 +312,7 @@ void LMEditMainVC::viewDidLoad()
     inputs.isEditTemplate = isEditTemplate;
     inputs.webProjectInfo = webProjectInfo;
     canvas->setInputs(std::move(inputs));
-    canvas->canvasBackgroundImageUrl = canvasBackgroundImageUrl;
+    canvas->document().setCanvasBackgroundImageUrl(canvasBackgroundImageUrl);
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
     viewMainEdit->insertSubview(canvas, 0);
     mEditorView = canvas;
@@ -336,8 +337,8 @@ void LMEditMainVC::viewDidLoad()
     // leaving would have hidden the top bar, so it is hidden here.
     if (navBottomTool->viewControllers().size() > 1)
         viewTopBar->setHidden(true);
-    if (canvas->mOpenFailed)
-        showOpenFailedAlert(LMEditorView::kOpenFailedMessage);
+    if (canvas->document().openFailed())
+        showOpenFailedAlert(LMCanvasDocument::kOpenFailedMessage);
     btnPlayAnimation->setHidden(!canvas->hasAnimatedObjects());
     isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
@@ -500,20 +501,20 @@ void LMEditMainVC::redo()
 void LMEditMainVC::goBack(bool closeWhenUnedited)
 {
     auto canvas = mEditorView.lock();
-    if (canvas && canvas->mHasEdits) {
+    if (canvas && canvas->document().hasEdits()) {
         if (!shell::AppData::shared().enableExportProject) {
             confirmGoBack();
             return;
         }
         auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
-        canvas->saveProject([weakSelf](bool saved, bool goOn, const std::optional<std::string>& message) {
+        canvas->document().saveProject([weakSelf](bool saved, bool goOn, const std::optional<std::string>& message) {
             LMProgressHUD::dismiss();
             auto self = weakSelf.lock();
             if (!self)
                 return;
             if (!saved && !goOn) {
                 // The edits are not stored: the user decides whether to leave without them.
-                self->showSaveFailedAlert(message.value_or(LMEditorView::kSaveFailedMessage));
+                self->showSaveFailedAlert(message.value_or(LMCanvasDocument::kSaveFailedMessage));
                 return;
             }
             if (goOn)
@@ -586,7 +587,7 @@ void LMEditMainVC::exportAndShare()
     auto weakCanvas = mEditorView;
     // A project that could not be written does not stop the picture from being shared: the export goes on,
     // and leaving the editor (back) is where the failed save is put to the user.
-    canvas->saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
+    canvas->document().saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
         if (!goOn)
             base::log("LMEditMainVC: sharing without a saved project: ", message.value_or(std::string()));
         if (auto canvas = weakCanvas.lock())

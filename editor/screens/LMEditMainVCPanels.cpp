@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/screens/LMEditMainVC.h"
 
 #include <cmath>
@@ -167,7 +168,7 @@ void LMEditMainVC::deleteActiveObject()
         break;
     }
     if (canvas)
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void LMEditMainVC::closeObjectEditors()

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/screens/LMEditMainVC.h"
 
 #include "editor/LMBackupManager.h"
@@ -108,7 +109,7 @@ void LMEditMainVC::installTextTools()
     text_panels::setCanvasEditedHandler([weak] {
         auto screen = lockScreen(weak);
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
-            canvas->mHasEdits = true;
+            canvas->document().setHasEdits(true);
     });
     text_panels::setPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
         auto screen = lockScreen(weak);

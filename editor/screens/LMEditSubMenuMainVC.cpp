@@ -1,6 +1,7 @@
 #include "editor/screens/LMEditSubMenuMainVC.h"
 
 #include "controls/LMToolBaseVC.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/base/Log.h"
@@ -110,7 +111,7 @@ void LMEditSubMenuMainVC::buildToolList()
     toolCollectionView->setPagingEnabled(false);
     layoutCollectionWidth = kItemWidth * double(toolList.size()) + 30 - 10;
     toolCollectionView->reloadData();
-    if (canvas && canvas->mIsOpenFromTemplate)
+    if (canvas && canvas->document().isOpenFromTemplate())
         return;
     if (lmMode == shell::LM_MODE::_COLLAGE) {
         LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");

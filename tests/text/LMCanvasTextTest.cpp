@@ -1,4 +1,5 @@
 #include "text/LMCanvasText.h"
+#include "editor/LMCanvasDocument.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     ASSERT_TRUE(first);
     EXPECT_EQ(first->font()->pointSize(), 35);
     EXPECT_TRUE(first->isSelected);
-    EXPECT_TRUE(board->mHasEdits);
+    EXPECT_TRUE(board->document().hasEdits());
     first->fillColor = gfx::Color { 1, 0, 0, 1 };
     first->_outlineWidth = 4;
     first->_shadowDistance = 3;
@@ -175,7 +176,7 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
     // Scaled by 0.3, 125 points down.
     EXPECT_NEAR(board->arrayObjects[0]->center().x, 150, 1e-3);
     EXPECT_NEAR(board->arrayObjects[0]->center().y, 200, 1e-3);
-    EXPECT_TRUE(board->mHasEdits);
+    EXPECT_TRUE(board->document().hasEdits());
 
     struct Bad {
         const char* name;
@@ -191,12 +192,12 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
         auto fresh = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
         EXPECT_FALSE(fresh->addTextTemplate(document(c.width, c.height, 1))) << c.name;
         EXPECT_TRUE(fresh->arrayObjects.empty()) << c.name;
-        EXPECT_FALSE(fresh->mHasEdits) << c.name;
+        EXPECT_FALSE(fresh->document().hasEdits()) << c.name;
     }
     // A template without its sticker container adds nothing but marks the canvas edited.
     auto bare = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
     EXPECT_TRUE(bare->addTextTemplate(base::Json { { "renderer", { { "width", 10 }, { "height", 10 } } } }));
-    EXPECT_TRUE(bare->mHasEdits);
+    EXPECT_TRUE(bare->document().hasEdits());
 }
 
 // The text panel's layer commands move the canvas's active object among the object views of imgView; other
@@ -343,7 +344,7 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     keepCalm->onSubmit("Carry on", "ignored");
     EXPECT_FALSE(photo->keepCalmView->isHidden());
     EXPECT_EQ(photo->lblKeepCalm->text(), "Carry on");
-    EXPECT_TRUE(photo->mHasEdits);
+    EXPECT_TRUE(photo->document().hasEdits());
 
     LMEditorView::memeTextDialogPresenter = nullptr;
     LMEditorView::keepCalmTextDialogPresenter = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -42,13 +43,13 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     canvas->arrayObjects.push_back(object);
 
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000500"));
-    auto container = canvas->exportObjects("1700000000500", true);
+    auto container = canvas->document().exportObjects("1700000000500", true);
     ASSERT_EQ(container["children"].size(), 1u);
     EXPECT_EQ(container["children"][0]["type"], "Text");
 
     auto reread = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
     window->addSubview(reread);
-    reread->importObjects("1700000000500", container, true, 1, 0, 0);
+    reread->document().importObjects("1700000000500", container, true, 1, 0, 0);
     ASSERT_EQ(reread->arrayObjects.size(), 1u);
     auto* text = dynamic_cast<LMTextObjectView*>(reread->arrayObjects[0].get());
     ASSERT_TRUE(text);

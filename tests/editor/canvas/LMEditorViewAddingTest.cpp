@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 
@@ -77,7 +78,7 @@ TEST_F(LMEditorViewAddingTest, PickedPhotoTakesHalfTheWidthWhateverItsHeight)
     EXPECT_EQ(object.bounds().size, (gfx::Size { 530, 1030 }));
     EXPECT_EQ(object.center(), (gfx::Point { 500, 400 }));
     canvas->applyPickedPhoto(makeImage(10, 10), std::string("https://example.invalid/p.png"));
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
     EXPECT_EQ(canvas->arrayObjects.size(), 2u);
 }
 
@@ -111,7 +112,7 @@ TEST_F(LMEditorViewAddingTest, CachedSvgStickerIsAddedWithItsSourceAndRecordedAs
     auto& object = lastObject(*canvas);
     EXPECT_EQ(object.svgData, std::string(kSticker)) << "the SVG colour screen recolours from these bytes";
     EXPECT_EQ(object.imageWebUrl, url);
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
     EXPECT_FALSE(LMProgressHUD::isShowing());
     auto recent = LMRecentManager::shared().getRecentStickers(std::nullopt);
     ASSERT_EQ(recent.size(), 1u);

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -240,24 +241,24 @@ protected:
             fillGoldenCollage(*canvas);
         if (c.mode == shell::LM_MODE::_DESIGN) {
             // A turned, scaled and mirrored background photo with a web source.
-            canvas->canvasBackgroundImageUrl = "https://cdn.orvane.com/bg/golden.png";
+            canvas->document().setCanvasBackgroundImageUrl("https://cdn.orvane.com/bg/golden.png");
             canvas->setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
             auto& design = *canvas->mDesignImgView;
             design.setTransform(design.transform().scaled(0.8, 0.8).rotated(0.3).scaled(-1, 1));
             canvas->mIsFlipHorizontalCanvasBackground = true;
             design.setCenter({ design.center().x + 20, design.center().y - 10 });
             design.setAlpha(0.9);
-            canvas->canvasBackgroundObjectId = "GOLDEN-BACKGROUND";
+            canvas->document().setCanvasBackgroundObjectId("GOLDEN-BACKGROUND");
             // Standard captions and a turned keep-calm block over the design.
             canvas->mTopMemeText = "Golden caption";
             canvas->refreshMemeTexts();
             canvas->applyEnteredKeepCalmText("Carry on", std::nullopt);
             canvas->keepCalmView->setTransform(gfx::AffineTransform {}.scaled(0.8, 0.8).rotated(0.2));
         }
-        canvas->webProjectTitle = std::string("Golden ") + c.folder;
-        canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+        canvas->document().setWebProjectTitle(std::string("Golden ") + c.folder);
+        canvas->document().setWebProjectId("6F9619FF-8B86-D011-B42D-00C04FC964FF");
         if (c.withPhoto) {
-            canvas->mIsFlipVerticalPhoto = true;
+            canvas->document().setFlipVerticalPhoto(true);
             // Two adjustments and an effect, so the settings keys are written too.
             auto& adjustments = canvas->mPhotoEffectChain->mAdjustList;
             adjustments[1]->value = adjustments[1]->baseValue + 0.25;
@@ -298,7 +299,7 @@ protected:
         inputs.localProjectId = id;
         canvas->setInputs(inputs);
         canvas->setupEditor();
-        EXPECT_FALSE(canvas->mOpenFailed);
+        EXPECT_FALSE(canvas->document().openFailed());
         return canvas;
     }
 };
@@ -313,7 +314,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
         std::filesystem::remove_all(target);
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
         ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(kProjectId));
-        ASSERT_TRUE(canvas->buildProjectDocument(kProjectId));
+        ASSERT_TRUE(canvas->document().buildProjectDocument(kProjectId));
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
         std::filesystem::create_directories(target / "project");
         std::filesystem::copy(projectFolder(kProjectId) / "project.lumetto", target / "project" / "project.lumetto");
@@ -324,11 +325,12 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
         // A collage is never saved in the web form, but its writer has one (sharing, the design preview's
         // upload); it is kept beside the project.
         if (c.mode == shell::LM_MODE::_COLLAGE) {
-            std::ofstream(target / "web-form.lumetto") << canvas->buildProjectDictionary(kProjectId, false).dump(4);
+            std::ofstream(target / "web-form.lumetto")
+                << canvas->document().buildProjectDictionary(kProjectId, false).dump(4);
         }
         // The preview comes from a canvas that was never saved, as the design screens make it.
         auto fresh = sourceCanvas(c);
-        ASSERT_TRUE(fresh->buildDesignPreviewProject());
+        ASSERT_TRUE(fresh->document().buildDesignPreviewProject());
         std::filesystem::create_directories(target / "design-preview");
         std::filesystem::copy(projectFolder("design-preview-project"), target / "design-preview",
             std::filesystem::copy_options::recursive);
@@ -345,7 +347,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, LocalDocumentsRoundTrip)
         ASSERT_TRUE(expected) << "missing fixture";
         auto canvas = openFixture(c, kProjectId);
         EXPECT_EQ(canvas->inputs().mEditMode, c.mode);
-        auto written = canvas->buildProjectDictionary(kProjectId, true);
+        auto written = canvas->document().buildProjectDictionary(kProjectId, true);
         expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
         LMProjectManager::shared().deleteProject(std::string(kProjectId));
     }
@@ -369,7 +371,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, DesignPreviewDocumentsRoundTrip)
         copyFolder(projectFolder("design-preview-project"), copyFolderPath);
         // The preview comes from a canvas that was never saved, as the design screens make it.
         auto fresh = sourceCanvas(c);
-        ASSERT_TRUE(fresh->buildDesignPreviewProject());
+        ASSERT_TRUE(fresh->document().buildDesignPreviewProject());
         auto written = readJson(projectFolder("design-preview-project") / "project.lumetto");
         ASSERT_TRUE(written);
         expectSameDocument(*expected, *written, copyFolderPath, projectFolder("design-preview-project"));
@@ -387,7 +389,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDocumentsAreWrittenFromTheLocalOnes)
         ASSERT_TRUE(expected) << "missing fixture";
         auto canvas = openFixture(c, kProjectId);
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
-        bool saved = canvas->buildProjectDocument(kProjectId);
+        bool saved = canvas->document().buildProjectDocument(kProjectId);
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
         ASSERT_TRUE(saved);
         auto written = readJson(projectFolder(kProjectId) / "web-project.lumetto");
@@ -413,8 +415,8 @@ TEST_F(LMEditorViewDocumentGoldenTest, CollageWebFormIsWrittenFromTheLocalOne)
     ASSERT_NE(collage, nullptr);
     EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
     // The web form names the files of the last local save.
-    canvas->buildProjectDictionary(kProjectId, true);
-    auto written = canvas->buildProjectDictionary(kProjectId, false);
+    canvas->document().buildProjectDictionary(kProjectId, true);
+    auto written = canvas->document().buildProjectDictionary(kProjectId, false);
     dropPaintSpriteIds(*expected);
     dropPaintSpriteIds(written);
     expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
@@ -441,10 +443,10 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDesignDocumentReadsBackToItself)
     inputs.isEditTemplate = true;
     inputs.webProjectInfo = *expected;
     canvas->setInputs(inputs);
-    canvas->webProjectId = (*expected)["id"].get<std::string>();
+    canvas->document().setWebProjectId((*expected)["id"].get<std::string>());
     canvas->setupEditor();
-    canvas->webProjectId = (*expected)["id"].get<std::string>();
-    auto written = canvas->buildProjectDictionary(kProjectId, false);
+    canvas->document().setWebProjectId((*expected)["id"].get<std::string>());
+    auto written = canvas->document().buildProjectDictionary(kProjectId, false);
     expectSameDocument(*expected, written, {}, {});
 }
 

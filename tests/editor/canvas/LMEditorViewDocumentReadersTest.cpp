@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 
@@ -86,7 +87,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
         calls.clear();
         writeProject("1700000000321", documentWith(c.mode, children));
         auto canvas = makeCanvas();
-        ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+        ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
         EXPECT_EQ(calls, c.expected);
     }
 }
@@ -98,18 +99,18 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBefor
         documentWith("edit",
             { sprite(0, 0),
                 stickers({ sprite(100, 80), base::Json { { "type", "Mask" } }, base::Json::object(), 5 }) }));
-    ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+    ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
     double scale = canvas->viewMainImageContainer->bounds().size.width / 780.0;
-    EXPECT_DOUBLE_EQ(canvas->projectImportScale, scale);
+    EXPECT_DOUBLE_EQ(canvas->document().projectImportScale(), scale);
     ASSERT_EQ(canvas->arrayObjects.size(), 1u) << "only the Sprite child is an object";
     EXPECT_NEAR(canvas->arrayObjects[0]->center().x, 100 * scale, 1e-6);
     EXPECT_NEAR(canvas->arrayObjects[0]->center().y, 80 * scale, 1e-6);
     EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[0]).isSelected);
-    EXPECT_FALSE(canvas->mHasEdits);
+    EXPECT_FALSE(canvas->document().hasEdits());
 
     auto second = makeCanvas({ 390, 600 });
     writeProject("1700000000322", documentWith("edit", { stickers({ sprite(100, 80) }), sprite(0, 0) }));
-    ASSERT_TRUE(second->loadProjectDocument("1700000000322"));
+    ASSERT_TRUE(second->document().loadProjectDocument("1700000000322"));
     EXPECT_NEAR(second->arrayObjects[0]->center().x, 100, 1e-6) << "objects before the photo record keep scale 1";
 }
 
@@ -128,14 +129,14 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
     }
     canvas->imgView->bringSubviewToFront(*objects[1]);
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000400"));
-    auto container = canvas->exportObjects("1700000000400", true);
+    auto container = canvas->document().exportObjects("1700000000400", true);
     ASSERT_EQ(container["children"].size(), 3u);
     EXPECT_EQ(container["children"][0]["id"], "A");
     EXPECT_EQ(container["children"][1]["id"], "C");
     EXPECT_EQ(container["children"][2]["id"], "B");
 
     auto reread = makeCanvas();
-    reread->importObjects("1700000000400", container, true, 1, 10, -5);
+    reread->document().importObjects("1700000000400", container, true, 1, 10, -5);
     ASSERT_EQ(reread->arrayObjects.size(), 3u);
     EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->topmostObjectView()).objectId, "B");
     EXPECT_NEAR(reread->arrayObjects[0]->center().x, objects[0]->center().x + 10, 1e-6) << "moved by the offset";
@@ -152,9 +153,9 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
         documentWith(
             "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
     auto canvas = makeCanvas();
-    ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+    ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
     ASSERT_TRUE(pending);
-    canvas->loadStageChildren(pending);
+    canvas->document().loadStageChildren(pending);
     EXPECT_EQ(canvas->arrayObjects.size(), 2u);
 }
 
@@ -173,11 +174,11 @@ TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadT
     };
     LMDocumentRegistry::shared().registerSection(section);
     auto canvas = makeCanvas();
-    auto local = canvas->buildProjectDictionary("1700000000500", true);
-    auto web = canvas->buildProjectDictionary("1700000000500", false);
+    auto local = canvas->document().buildProjectDictionary("1700000000500", true);
+    auto web = canvas->document().buildProjectDictionary("1700000000500", false);
     EXPECT_EQ(local["zz_test_section"]["local"], true);
     EXPECT_EQ(web["zz_test_section"]["local"], false);
-    canvas->loadStageChildren(local);
+    canvas->document().loadStageChildren(local);
     EXPECT_EQ(read, std::vector<std::string> { R"({"local":true})" });
     LMDocumentRegistry::shared().registerSection({ "zz_test_section", nullptr, nullptr, false, false });
 }

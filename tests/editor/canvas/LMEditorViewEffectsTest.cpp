@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include "gpu/LMGpuScreenView.h"
@@ -58,10 +59,10 @@ TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
     EXPECT_NEAR(int(grey.r), int(grey.g), 3);
     EXPECT_NEAR(int(grey.g), int(grey.b), 3);
 
-    auto effect = canvas->appliedEffectToDictionary();
+    auto effect = canvas->mPhotoEffectChain->appliedEffectRecord();
     ASSERT_TRUE(effect);
     EXPECT_EQ((*effect)["zoom"], 1.0);
-    EXPECT_EQ(canvas->imageSettingsToDictionary(true), base::Json::object());
+    EXPECT_EQ(canvas->mPhotoEffectChain->imageSettingsDictionary(true), base::Json::object());
 }
 
 TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
@@ -72,16 +73,17 @@ TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
     inputs.image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
     canvas->setInputs(inputs);
     canvas->setupEditor();
-    canvas->mIsLocalProject = true;
-    canvas->restoreImageSettings(base::Json {
-        { "imageSettings", { { "contrast", 1.25 } } },
-        { "appliedEffect",
-            { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) },
-                { "zoom", 0.5 } } },
-    });
+    canvas->mPhotoEffectChain->restoreImageSettings(
+        base::Json {
+            { "imageSettings", { { "contrast", 1.25 } } },
+            { "appliedEffect",
+                { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) },
+                    { "zoom", 0.5 } } },
+        },
+        true);
     EXPECT_EQ(canvas->mPhotoEffectChain->mEffectStrength, 0.5);
-    EXPECT_EQ(canvas->imageSettingsToDictionary(true), (base::Json { { "contrast", 1.25 } }));
-    EXPECT_EQ((*canvas->appliedEffectToDictionary())["zoom"], 0.5);
+    EXPECT_EQ(canvas->mPhotoEffectChain->imageSettingsDictionary(true), (base::Json { { "contrast", 1.25 } }));
+    EXPECT_EQ((*canvas->mPhotoEffectChain->appliedEffectRecord())["zoom"], 0.5);
 }
 
 TEST_F(LMEditorViewEffectsTest, EffectBorderPictureFadesWithTheStrength)

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -97,7 +98,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     host->settle();
     EXPECT_NEAR(red->center().x, before.x + 60, 2);
     EXPECT_NEAR(red->center().y, before.y + 80, 2);
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
     shoot("canvas-2-dragged.png");
 
     // Two fingers anywhere on the photo scale and turn the selected object.

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include "gpu/LMGpuScreenView.h"
@@ -20,7 +21,7 @@ TEST_F(LMEditorViewLayoutTest, FreshCanvasStartsInDesignModeWithStandardMemeStyl
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
     EXPECT_TRUE(canvas->arrayObjects.empty());
     EXPECT_FALSE(canvas->photoImageView);
-    EXPECT_EQ(canvas->projectImportScale, 1.0);
+    EXPECT_EQ(canvas->document().projectImportScale(), 1.0);
     EXPECT_EQ(canvas->mVideoExportURL.filename(), "export_video.mp4");
     EXPECT_EQ(canvas->mVideoExportURL.parent_path().filename(), "Documents");
     EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty());
@@ -223,16 +224,16 @@ TEST_F(LMEditorViewLayoutTest, SetUpResetsFrameMemeStyleAndEditsAndSetsUpAPhotoC
     inputs.mEditMode = shell::LM_MODE::_PHOTO;
     inputs.image = makeImage(800, 600);
     canvas->setInputs(inputs);
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
     canvas->setupEditor();
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
     EXPECT_EQ(shell::AppData::shared().tempMemeStyle, shell::MEME_STYLE::_NONE) << "reset in every mode";
-    EXPECT_FALSE(canvas->mHasEdits);
+    EXPECT_FALSE(canvas->document().hasEdits());
     ASSERT_TRUE(canvas->photoImageView);
     EXPECT_EQ(canvas->widthReal, 800);
     EXPECT_EQ(canvas->outerBorderColor(), (gfx::Color { 0, 0, 0, 1 }));
     EXPECT_EQ(canvas->innerBorderColor(), (gfx::Color { 1, 1, 1, 1 }));
-    EXPECT_FALSE(canvas->mIsOpenFromTemplate);
+    EXPECT_FALSE(canvas->document().isOpenFromTemplate());
 }
 
 TEST_F(LMEditorViewLayoutTest, MemeCanvasTakesThePickedStyle)

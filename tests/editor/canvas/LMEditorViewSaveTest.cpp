@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <csignal>
@@ -90,7 +91,7 @@ protected:
     SaveResult save(LMEditorView& canvas)
     {
         SaveResult result;
-        canvas.saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+        canvas.document().saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
             result = { true, saved, goOn, message };
         });
         advance(0.3);
@@ -106,10 +107,10 @@ protected:
 TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
 {
     auto canvas = photoCanvas();
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
     PostedNames posted({ "LM_refreshProjectsNotification", "LM_refreshRecentProjectsNotification" });
     SaveResult result;
-    canvas->saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+    canvas->document().saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
         result = { true, saved, goOn, message };
     });
     EXPECT_TRUE(LMProgressHUD::isShowing());
@@ -123,7 +124,7 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
     EXPECT_TRUE(LMProgressHUD::isShowing()) << "the caller's completion dismisses the HUD";
     ASSERT_TRUE(canvas->inputs().localProjectId);
     std::string id = *canvas->inputs().localProjectId;
-    EXPECT_FALSE(canvas->mHasEdits);
+    EXPECT_FALSE(canvas->document().hasEdits());
 
     auto folder = projectFolder(id);
     EXPECT_TRUE(std::filesystem::exists(folder / "project.lumetto"));
@@ -189,7 +190,7 @@ TEST_F(LMEditorViewSaveTest, DisabledProjectExportCompletesAtOnce)
     auto canvas = photoCanvas();
     shell::AppData::shared().enableExportProject = false;
     SaveResult result;
-    canvas->saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+    canvas->document().saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
         result = { true, saved, goOn, message };
     });
     shell::AppData::shared().enableExportProject = true;
@@ -208,7 +209,7 @@ TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
     std::string id = *canvas->inputs().localProjectId;
     auto formerText = readText(projectFolder(id) / "project.lumetto");
     auto formerFiles = namesIn(projectFolder(id) / "data");
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
     SaveResult result;
     {
         ScopedFileSizeLimit limit(64);
@@ -217,8 +218,8 @@ TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
     ASSERT_TRUE(result.called);
     EXPECT_FALSE(result.saved);
     EXPECT_FALSE(result.goOn);
-    EXPECT_EQ(result.message, std::string(LMEditorView::kSaveFailedMessage));
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_EQ(result.message, std::string(LMCanvasDocument::kSaveFailedMessage));
+    EXPECT_TRUE(canvas->document().hasEdits());
     EXPECT_EQ(readText(projectFolder(id) / "project.lumetto"), formerText);
     EXPECT_EQ(namesIn(projectFolder(id) / "data"), formerFiles);
 }
@@ -247,7 +248,7 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
     inputs.localProjectId = "1700000000123";
     canvas->setInputs(inputs);
     canvas->setupEditor();
-    EXPECT_TRUE(canvas->mOpenFailed);
+    EXPECT_TRUE(canvas->document().openFailed());
     ASSERT_EQ(m_host->alerts.size(), 1u);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_PHOTO);
     auto result = save(*canvas);
@@ -259,37 +260,37 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
 TEST_F(LMEditorViewSaveTest, SavedPhotoProjectOpensAgain)
 {
     auto canvas = photoCanvas();
-    canvas->mIsFlipHorizontalPhoto = true;
+    canvas->document().setFlipHorizontalPhoto(true);
     ASSERT_TRUE(save(*canvas).saved);
     std::string id = *canvas->inputs().localProjectId;
-    auto webId = canvas->webProjectId;
+    auto webId = canvas->document().webProjectId();
 
     auto reopened = makeCanvas();
     auto inputs = reopened->inputs();
     inputs.localProjectId = id;
     reopened->setInputs(inputs);
     reopened->setupEditor();
-    EXPECT_FALSE(reopened->mOpenFailed);
-    EXPECT_TRUE(reopened->mIsLocalProject);
-    EXPECT_TRUE(reopened->mIsOpenFromTemplate);
+    EXPECT_FALSE(reopened->document().openFailed());
+    EXPECT_TRUE(reopened->document().isLocalProject());
+    EXPECT_TRUE(reopened->document().isOpenFromTemplate());
     EXPECT_EQ(reopened->inputs().mEditMode, shell::LM_MODE::_PHOTO);
-    EXPECT_EQ(reopened->webProjectId, webId);
+    EXPECT_EQ(reopened->document().webProjectId(), webId);
     ASSERT_TRUE(reopened->inputs().image);
     EXPECT_EQ(reopened->inputs().image->size(), (gfx::Size { 400, 300 }));
-    EXPECT_TRUE(reopened->mIsFlipHorizontalPhoto);
+    EXPECT_TRUE(reopened->document().isFlipHorizontalPhoto());
     EXPECT_EQ(reopened->photoImageView->transform().a, -1);
-    EXPECT_FALSE(reopened->mHasEdits);
+    EXPECT_FALSE(reopened->document().hasEdits());
 }
 
 TEST_F(LMEditorViewSaveTest, ModeOfAStoredProject)
 {
-    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
     auto folder = projectFolder("1700000000999");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "project.lumetto") << R"({"mode": "design"})";
-    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000000999"), shell::LM_MODE::_DESIGN);
     std::ofstream(folder / "project.lumetto") << R"({"mode": "poster"})";
-    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
 }
 
 TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
@@ -299,11 +300,11 @@ TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
     std::ofstream(folder / "project.lumetto")
         << R"({"mode": "poster", "webId": "W", "title": "T", "isEmojiMode": true})";
     auto canvas = makeCanvas();
-    canvas->webProjectTitle = "kept";
-    EXPECT_FALSE(canvas->loadProjectDocument("1700000000555"));
-    EXPECT_EQ(canvas->webProjectTitle, "kept");
+    canvas->document().setWebProjectTitle("kept");
+    EXPECT_FALSE(canvas->document().loadProjectDocument("1700000000555"));
+    EXPECT_EQ(canvas->document().webProjectTitle(), "kept");
     EXPECT_FALSE(canvas->inputs().isEmojiEditMode);
-    EXPECT_FALSE(canvas->mIsLocalProject);
+    EXPECT_FALSE(canvas->document().isLocalProject());
 }
 
 // References in documents are one file of the project's "data" folder; anything that climbs out of it or
@@ -339,7 +340,7 @@ TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
         auto inputs = canvas->inputs();
         inputs.mEditMode = shell::LM_MODE::_PHOTO;
         canvas->setInputs(inputs);
-        canvas->restorePhoto(
+        canvas->document().restorePhoto(
             id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", c.reference } });
         EXPECT_EQ(canvas->inputs().image != nullptr, c.loads);
     }
@@ -355,7 +356,7 @@ TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
     auto inputs = canvas->inputs();
     inputs.mEditMode = shell::LM_MODE::_PHOTO;
     canvas->setInputs(inputs);
-    canvas->restorePhoto("",
+    canvas->document().restorePhoto("",
         base::Json {
             { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", service.url("/photo.png") } });
     advance(0.1);
@@ -372,16 +373,16 @@ TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
     auto inputs = canvas->inputs();
     inputs.mEditMode = shell::LM_MODE::_PHOTO;
     canvas->setInputs(inputs);
-    canvas->projectEditSize = { 0, 0 };
-    canvas->restorePhoto("",
+    canvas->document().setProjectEditSize({ 0, 0 });
+    canvas->document().restorePhoto("",
         base::Json { { "width", 600.0 }, { "height", 400.0 },
             { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
     EXPECT_EQ(canvas->widthReal, 1200);
     EXPECT_EQ(canvas->heightReal, 800);
-    EXPECT_EQ(canvas->projectImportScale, 1.0);
-    canvas->projectEditSize = { canvas->viewMainImageContainer->bounds().size.width * 2, 100 };
-    canvas->restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 } });
-    EXPECT_DOUBLE_EQ(canvas->projectImportScale, 0.5);
+    EXPECT_EQ(canvas->document().projectImportScale(), 1.0);
+    canvas->document().setProjectEditSize({ canvas->viewMainImageContainer->bounds().size.width * 2, 100 });
+    canvas->document().restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 } });
+    EXPECT_DOUBLE_EQ(canvas->document().projectImportScale(), 0.5);
 }
 
 TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoLocalFiles)
@@ -414,11 +415,11 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
         };
         canvas->setInputs(inputs);
         canvas->setupEditor();
-        EXPECT_TRUE(canvas->mIsOpenFromTemplate);
-        EXPECT_FALSE(canvas->mIsLocalProject);
-        EXPECT_EQ(canvas->webProjectId, c.webId);
-        EXPECT_EQ(canvas->webProjectTitle, "Holiday");
-        EXPECT_EQ(canvas->projectEditSize, (gfx::Size { 300, 200 }));
+        EXPECT_TRUE(canvas->document().isOpenFromTemplate());
+        EXPECT_FALSE(canvas->document().isLocalProject());
+        EXPECT_EQ(canvas->document().webProjectId(), c.webId);
+        EXPECT_EQ(canvas->document().webProjectTitle(), "Holiday");
+        EXPECT_EQ(canvas->document().projectEditSize(), (gfx::Size { 300, 200 }));
         EXPECT_FALSE(canvas->inputs().image) << "a template names no file of a local project";
         ASSERT_TRUE(canvas->photoImageView) << "the photo layer is laid out all the same";
     }
@@ -427,8 +428,8 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
 TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
 {
     auto canvas = photoCanvas();
-    ASSERT_EQ(canvas->buildDesignPreviewProject(), std::string("design-preview-project"));
-    ASSERT_EQ(canvas->buildDesignPreviewProject(), std::string("design-preview-project"));
+    ASSERT_EQ(canvas->document().buildDesignPreviewProject(), std::string("design-preview-project"));
+    ASSERT_EQ(canvas->document().buildDesignPreviewProject(), std::string("design-preview-project"));
     EXPECT_EQ(namesIn(projectsFolder()), std::vector<std::string> { "design-preview-project" });
     auto document = documentOf("design-preview-project");
     ASSERT_TRUE(document);
@@ -437,7 +438,7 @@ TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
     EXPECT_EQ((*document)["id"], "design-preview-project");
     EXPECT_FALSE(std::filesystem::exists(projectFolder("design-preview-project") / "thumbnail.png"));
     EXPECT_FALSE(canvas->inputs().localProjectId);
-    EXPECT_FALSE(canvas->webProjectId);
+    EXPECT_FALSE(canvas->document().webProjectId());
 }
 
 TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
@@ -451,7 +452,7 @@ TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
     ASSERT_TRUE(web);
     for (const char* absent : { "version", "webId", "isEmojiMode", "keep_calm", "paint", "gif", "video" })
         EXPECT_FALSE(web->contains(absent)) << absent;
-    EXPECT_EQ((*web)["id"], *canvas->webProjectId);
+    EXPECT_EQ((*web)["id"], *canvas->document().webProjectId());
     EXPECT_TRUE((*web)["imageSettings"].is_object());
     EXPECT_EQ((*web)["appliedEffect"], base::Json::object());
     auto local = *documentOf(id);
@@ -478,8 +479,8 @@ TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
         auto inputs = canvas->inputs();
         inputs.imageUrl = c.imageUrl;
         canvas->setInputs(inputs);
-        canvas->imageLocalUrl = "data/local.png";
-        auto record = canvas->photoToDictionary("", false);
+        canvas->document().setImageLocalUrl("data/local.png");
+        auto record = canvas->document().photoToDictionary("", false);
         ASSERT_TRUE(record);
         EXPECT_EQ((*record)["dataUrl"], c.keptAsAddress ? std::string(c.imageUrl) : std::string("data/local.png"));
     }
@@ -489,7 +490,7 @@ TEST_F(LMEditorViewSaveTest, ThumbnailOfAnEmptyContainerIsTheAppIcon)
 {
     auto canvas = makeCanvas({ 390, 600 });
     canvas->viewMainImageContainer->setFrame({ 0, 0, 0, 0 });
-    auto thumbnail = canvas->renderThumbnail();
+    auto thumbnail = canvas->document().renderThumbnail();
     ASSERT_TRUE(thumbnail);
     EXPECT_GT(thumbnail->size().width, 0);
 }
@@ -539,7 +540,7 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
     EXPECT_TRUE(canvas->mIsEditableVideo);
 
     auto containerViews = canvas->viewMainImageContainer->subviews().size();
-    auto thumbnail = canvas->renderThumbnail();
+    auto thumbnail = canvas->document().renderThumbnail();
     ASSERT_TRUE(thumbnail);
     auto centre = thumbnail->pixelAt(thumbnail->pixelSize().width / 2, thumbnail->pixelSize().height / 2);
     EXPECT_GT(centre.r, 180);

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include "editor/AlignmentIndicatorManager.h"
@@ -110,7 +111,7 @@ TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEve
     EXPECT_EQ(std::count(canvas->arrayObjects.begin(), canvas->arrayObjects.end(), objects[1]), 0);
     ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
     EXPECT_EQ(canvas->mMainBackupManager->pathArray[0]->type, LMBackupType::delete_object);
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
 
     canvas->mMainBackupManager->undo();
     EXPECT_EQ(objects[1]->superview(), &layer);
@@ -252,20 +253,20 @@ TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
     hooks.removeBackgroundImage
         = [&](LMEditorView&, bool recordUndo) { calls.push_back(recordUndo ? "remove, undo" : "remove"); };
 
-    canvas->canvasBackgroundImageUrl = "https://orvane.com/bg.png";
+    canvas->document().setCanvasBackgroundImageUrl("https://orvane.com/bg.png");
     canvas->backupBackgroundImage();
     ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
-    canvas->canvasBackgroundImageUrl = "";
+    canvas->document().setCanvasBackgroundImageUrl("");
     canvas->mMainBackupManager->undo();
     EXPECT_EQ(restored, canvas->inputs().image);
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://orvane.com/bg.png");
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "https://orvane.com/bg.png");
     canvas->mMainBackupManager->redo();
     EXPECT_EQ(calls, (std::vector<std::string> { "set", "remove" }));
 
     auto record = LMBackgroundImageRecord { canvas->inputs().image, std::nullopt };
     canvas->mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
     canvas->mMainBackupManager->undo();
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "") << "no address stored gives the empty address";
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "") << "no address stored gives the empty address";
 
     auto withoutImage = makeCanvas();
     withoutImage->backupBackgroundImage();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditCanvasVC.h"
@@ -193,7 +194,7 @@ expect-not #switchRotationHints
 )",
             "locked");
         EXPECT_EQ(object->superview(), canvas->imgView.get());
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
     }
 
     INSTANTIATE_TEST_SUITE_P(Devices, EditScreenUiScriptTest, ::testing::Values("iphone", "ipad"));

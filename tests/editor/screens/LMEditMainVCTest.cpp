@@ -1,4 +1,5 @@
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/LMCanvasDocument.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -271,7 +272,7 @@ namespace {
         auto middle = base::makeRef<ui::ViewController>();
         navigation->pushViewController(middle, false);
         screen = openPhoto(makeImage(400, 300));
-        screen->mEditorView.lock()->mHasEdits = true;
+        screen->mEditorView.lock()->document().setHasEdits(true);
         host->tap(host->centerOf(*screen->btnBack));
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
@@ -283,14 +284,14 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        canvas->mHasEdits = true;
-        canvas->mOpenFailed = true; // the save refuses to write
+        canvas->document().setHasEdits(true);
+        canvas->document().setOpenFailed(true); // the save refuses to write
         screen->goBack(false);
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the editor stays";
         auto* alert = dynamic_cast<ui::AlertController*>(presented());
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->message(), std::string(LMEditorView::kSaveFailedMessage));
+        EXPECT_EQ(alert->message(), std::string(LMCanvasDocument::kSaveFailedMessage));
         ASSERT_EQ(alert->actions().size(), 2u);
         EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
         EXPECT_EQ(alert->actions()[1]->title(), LMEditMainVC::kLeaveWithoutSavingTitle);
@@ -304,7 +305,7 @@ namespace {
     {
         shell::AppData::shared().enableExportProject = false;
         auto screen = openPhoto(makeImage(400, 300));
-        screen->mEditorView.lock()->mHasEdits = true;
+        screen->mEditorView.lock()->document().setHasEdits(true);
         screen->goBack(false);
         settle();
         auto* alert = dynamic_cast<ui::AlertController*>(presented());
@@ -341,7 +342,7 @@ namespace {
         // A save that fails does not stop the share: the picture is still exported to the save screen.
         save->dismiss(false);
         settle();
-        screen->mEditorView.lock()->mOpenFailed = true;
+        screen->mEditorView.lock()->document().setOpenFailed(true);
         screen->exportAndShare();
         settle();
         auto* shared = dynamic_cast<LMSaveVC*>(presented());
@@ -400,7 +401,7 @@ namespace {
         settle();
         EXPECT_EQ(object->superview(), nullptr);
         EXPECT_TRUE(canvas->arrayObjects.empty());
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         // The canvas photo has nothing to delete; the design background has.
         screen->mActiveEditObject = nullptr;
@@ -450,7 +451,7 @@ namespace {
         panel->onDelete();
         settle();
         EXPECT_EQ(object->superview(), nullptr);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u) << "the canvas closed the object editors";
         canvas->mMainBackupManager->undo();
         EXPECT_EQ(object->superview(), canvas->imgView.get());
@@ -512,7 +513,7 @@ namespace {
         panel->transparentSwitch->setOn(false);
         panel->toggleTransparent();
         EXPECT_EQ(canvas->imgView->backgroundColor(), red) << "the colour button's colour comes back";
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         host->tap(host->centerOf(*host->findView("#btnOK")));
         settle();
@@ -550,11 +551,11 @@ namespace {
             auto before = canvas->inputs().canvasSize;
             auto shown = canvas->imgView->bounds().size;
             auto objectWidth = object->bounds().width();
-            canvas->mHasEdits = false;
+            canvas->document().setHasEdits(false);
             panel->didSetCustomCanvasSize(c.size);
             settle();
             EXPECT_EQ(canvas->inputs().canvasSize, c.taken ? c.size : before);
-            EXPECT_EQ(canvas->mHasEdits, c.taken);
+            EXPECT_EQ(canvas->document().hasEdits(), c.taken);
             auto now = canvas->imgView->bounds().size;
             if (c.taken) {
                 EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
@@ -89,7 +90,7 @@ namespace {
         pick(png);
         ASSERT_EQ(canvas->arrayObjects.size(), objects + 1) << "a new image object";
         EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         canvas->pickBackgroundImage();
         pick(png);

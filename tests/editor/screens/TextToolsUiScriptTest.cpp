@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Bundle.h"
 #include "platform/host/UiScriptRunner.h"
@@ -193,7 +194,7 @@ expect #outlineSlider
             "curve-animate");
         EXPECT_NE(heading->curveAngle, 0);
         EXPECT_TRUE(heading->textAnimation);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
     }
 
     TEST_P(TextToolsUiScriptTest, TextsEditedAgainSavedByBackAndReopened)
@@ -418,7 +419,7 @@ screenshot 62-meme-panel
             "size");
         EXPECT_LT(canvas->currentMemeTextSizes().first, top);
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         // The add-text menu on a meme canvas offers the speech bubble only; meme text reopens the dialog.
         run(R"(
@@ -474,7 +475,7 @@ screenshot 72-keep-calm-block
         ASSERT_TRUE(canvas->keepCalmView && canvas->lblKeepCalm);
         EXPECT_FALSE(canvas->keepCalmView->isHidden());
         EXPECT_EQ(canvas->lblKeepCalm->text(), "CARRY ON");
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         // A tap on the block asks for its text again.
         run("tap #lblKeepCalm\nwait 0.4\nexpect #topTextView\ntap #btnClearTop\ntype \"write tests\"\ntap #btnOk\nwait "

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/EditorScreens.h"
@@ -363,7 +364,7 @@ screenshot 15-redone
         { std::pair { redone.second.a, turned.second.a }, std::pair { redone.second.b, turned.second.b },
             std::pair { redone.second.c, turned.second.c }, std::pair { redone.second.d, turned.second.d } })
         EXPECT_NEAR(got, want, 1e-9) << "redo turned it again";
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
 
     run(R"(
 tap #btnShare
@@ -386,7 +387,7 @@ expect-not #btnSaveImage
 )",
         "close-save");
     ASSERT_TRUE(editor());
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
     run(R"(
 tap #btnBack
 wait 1.5

@@ -3,6 +3,7 @@
 
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMImageObjectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
@@ -147,7 +148,7 @@ TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
 {
     auto canvas = designCanvas();
     PostedNames posted({ "LM_addCanvasBackgroundImageNotification" });
-    canvas->canvasBackgroundImageUrl = "https://example.test/a.png";
+    canvas->document().setCanvasBackgroundImageUrl("https://example.test/a.png");
     canvas->setDesignBackgroundImage(makeImage(200, 100), true);
     EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
     EXPECT_TRUE(canvas->enableTransparentBackground);
@@ -160,10 +161,10 @@ TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
     EXPECT_FALSE(canvas->inputs().image);
     EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "");
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "");
     canvas->mMainBackupManager->undo();
     EXPECT_TRUE(canvas->inputs().image);
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://example.test/a.png");
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "https://example.test/a.png");
     canvas->mMainBackupManager->redo();
     EXPECT_FALSE(canvas->inputs().image);
 
@@ -236,7 +237,7 @@ TEST_F(LMEditorViewDesignTest, PanIsLimitedToTheCanvas)
         drag(*canvas, { side / 2, side / 2 }, { c.dx, 0 });
         EXPECT_NEAR(design.frame().origin.x, c.expectedX * side, 0.5);
         EXPECT_EQ(static_cast<int>(canvas->mDesignBackupManager->pathArray.size()), undoBefore + 1);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
     }
 }
 
@@ -480,7 +481,7 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         EXPECT_EQ(graphics["transparent"], true);
 
         auto reader = designCanvas(300);
-        reader->mIsLocalProject = true;
+        reader->document().setLocalProject(true);
         reader->loadBackgroundContainer("77", container);
         auto& read = *reader->mDesignImgView;
         EXPECT_EQ(reader->mIsFlipHorizontalCanvasBackground, c.flipH);
@@ -495,12 +496,12 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         EXPECT_NEAR(read.center().x, 140, 1e-4);
         EXPECT_NEAR(read.alpha(), 0.75, 1e-6);
         EXPECT_TRUE(reader->inputs().image) << "the photo file is read back";
-        EXPECT_EQ(reader->canvasBackgroundObjectId, container["children"][0]["id"].get<std::string>());
+        EXPECT_EQ(reader->document().canvasBackgroundObjectId(), container["children"][0]["id"].get<std::string>());
     }
 
     // Twice the edit size: lengths double, the turn does not; a sprite without alpha shows.
     auto canvas = designCanvas(300);
-    canvas->projectImportScale = 2;
+    canvas->document().setProjectImportScale(2);
     canvas->loadBackgroundContainer("77",
         base::Json { { "children",
             { { { "DesignBackground", true }, { "width", 50 }, { "height", 40 }, { "x", 30 }, { "y", 20 },
@@ -524,9 +525,9 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
         { "ftp://orvane.com/bg.png", false },
     };
     auto canvas = designCanvas(300, makeImage(100, 100));
-    canvas->canvasBackgroundImageLocalUrl = "data/local.png";
+    canvas->document().setCanvasBackgroundImageLocalUrl("data/local.png");
     for (const auto& c : cases) {
-        canvas->canvasBackgroundImageUrl = c.address;
+        canvas->document().setCanvasBackgroundImageUrl(c.address);
         auto sprite = canvas->backgroundContainerDocument("77", false)["children"][0];
         EXPECT_EQ(sprite["dataUrl"], c.kept ? std::string(c.address) : std::string("data/local.png")) << c.address;
         EXPECT_FALSE(sprite.contains("webUrl"));
@@ -538,7 +539,7 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
     auto writer = designCanvas(300, makeImage(100, 100));
     auto container = writer->backgroundContainerDocument("78", true);
     auto web = designCanvas(300);
-    web->mIsLocalProject = false;
+    web->document().setLocalProject(false);
     web->loadBackgroundContainer("78", container);
     EXPECT_FALSE(web->inputs().image);
     // Plain http is never fetched, and the loading indicator goes again.
@@ -546,7 +547,7 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
     web->loadBackgroundContainer("78", container);
     EXPECT_FALSE(web->inputs().image);
     EXPECT_EQ(web->mProgressCounter, 0);
-    EXPECT_EQ(web->canvasBackgroundImageUrl, "http://orvane.com/bg.png");
+    EXPECT_EQ(web->document().canvasBackgroundImageUrl(), "http://orvane.com/bg.png");
 }
 
 TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)

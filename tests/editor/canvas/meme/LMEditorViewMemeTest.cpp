@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/LMCanvasDocument.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
@@ -202,7 +203,7 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
         canvas->applyEnteredMemeTexts("hello there", std::nullopt);
         EXPECT_EQ(canvas->mTopMemeText, "hello there");
         EXPECT_EQ(canvas->mBottomMemeText, "");
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
         ui::Label* shown = nullptr;
         switch (c.style) {
         case MEME_STYLE::_STANDARD:
@@ -434,7 +435,7 @@ TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
             canvas->lblMemeBlackLine->setCenter({ canvas->lblMemeBlackLine->center().x, 100 });
         std::string id = "17000000000" + std::to_string(10 + index++);
         ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(id));
-        ASSERT_TRUE(canvas->buildProjectDocument(id));
+        ASSERT_TRUE(canvas->document().buildProjectDocument(id));
 
         shell::AppData::shared().tempMemeStyle = MEME_STYLE::_NONE;
         auto reopened = makeCanvas({ 700, 700 });
@@ -442,7 +443,7 @@ TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
         inputs.localProjectId = id;
         reopened->setInputs(inputs);
         reopened->setupEditor();
-        ASSERT_FALSE(reopened->mOpenFailed);
+        ASSERT_FALSE(reopened->document().openFailed());
         EXPECT_EQ(reopened->mMemeStyle, c.style);
         EXPECT_EQ(reopened->mTopMemeText, c.top);
         EXPECT_EQ(reopened->mBottomMemeText, c.bottom);
