@@ -120,8 +120,8 @@ std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string&
         record["dataUrl"] = path;
         record["webUrl"] = m_canvas.inputs().imageUrl.value_or("");
     } else {
-        bool makersAddress
-            = m_canvas.inputs().imageUrl && m_canvas.inputs().imageUrl->starts_with("http") && isMakersWebAddress(*m_canvas.inputs().imageUrl);
+        bool makersAddress = m_canvas.inputs().imageUrl && m_canvas.inputs().imageUrl->starts_with("http")
+            && isMakersWebAddress(*m_canvas.inputs().imageUrl);
         record["dataUrl"] = makersAddress ? *m_canvas.inputs().imageUrl : m_imageLocalUrl;
     }
     return record;
@@ -202,7 +202,8 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
                                                           : emptyContainer("BackgroundContainer"));
         break;
     case shell::LM_MODE::_COLLAGE:
-        children.push_back(hooks.collageWrite ? hooks.collageWrite(m_canvas, projectId, isLocal) : base::Json::object());
+        children.push_back(
+            hooks.collageWrite ? hooks.collageWrite(m_canvas, projectId, isLocal) : base::Json::object());
         if (isLocal) {
             document["collageBackground"]
                 = hooks.collageBackgroundValue ? hooks.collageBackgroundValue(m_canvas, projectId) : std::string();

@@ -1,6 +1,7 @@
 #include "editor/LMEditorView.h"
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
 #include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
@@ -29,11 +30,6 @@ Ref<ui::View> makeView(gfx::Rect frame, std::string identifier)
     auto view = ui::View::create(frame);
     view->setAccessibilityIdentifier(std::move(identifier));
     return view;
-}
-
-std::filesystem::path exportVideoPath()
-{
-    return base::Paths::documents() / "export_video.mp4";
 }
 
 Ref<LMEditorView>& currentCanvas()
@@ -89,10 +85,10 @@ Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
 LMEditorView::LMEditorView(gfx::Rect frame)
     : ui::View(frame)
     , mMainBackupManager(LMBackupManager::create())
-    , mVideoExportURL(exportVideoPath())
     , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
     , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
     , m_document(std::make_unique<LMCanvasDocument>(*this))
+    , m_exporter(std::make_unique<LMCanvasExporter>(*this))
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     mPhotoEffectChain->setHost(this);

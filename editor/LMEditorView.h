@@ -28,15 +28,14 @@
 #include "shell/AppEnumerations.h"
 
 struct LMEditorResult;
-struct LMEnlargedExportState;
 class LMGpuScreenView;
 
 namespace av {
-class ExportSession;
 class Player;
 class PlayerLooper;
 }
 class LMCanvasDocument;
+class LMCanvasExporter;
 class LMObjectMenu;
 class LMObjectView;
 class LMImageObjectView;
@@ -117,6 +116,8 @@ public:
 
     // The project document: reading and writing, and what it keeps between the two.
     LMCanvasDocument& document() const { return *m_document; }
+    // The still, animated and video exports.
+    LMCanvasExporter& exporter() const { return *m_exporter; }
 
     std::string paintImageLocalUrl;
 
@@ -143,7 +144,6 @@ public:
     gfx::Size landScapeSize;
 
     // Video.
-    const std::filesystem::path mVideoExportURL;
     bool mIsEditableVideo { false };
 
     // Photo effects: the chain of the canvas photo, whose logic belongs to the photo editing tools. It keeps
@@ -312,33 +312,6 @@ public:
     void stopAnimations();
     void resumeAnimations();
 
-    // Export: Share's save completion leads here; the result or the error goes to the editing screen.
-    void completeSaveForExport(bool saved, bool goOn, const std::optional<std::string>& message);
-    void exportContent();
-    // An object whose content moves makes the export a video.
-    bool hasAnimatedExportContent() const;
-    void renderExportImage(double width);
-    // The enlarged render's second half: draws the resized canvas, then puts every view back as it was.
-    void renderImage(LMEnlargedExportState& state);
-    void enlargeForExport(LMEnlargedExportState& state);
-    void renderPhoto(LMEnlargedExportState& state);
-    void makeImageResult(const Ref<gfx::Image>&);
-    void finishExport(const std::shared_ptr<LMEditorResult>&);
-    void showExportError(const std::optional<std::string>& message);
-    void exportAnimatedCanvas();
-    void exportVideoCanvas();
-    void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&);
-    void onGIFCreated(const std::optional<std::filesystem::path>& gifUrl);
-    // Builds the video over the canvas's clip (or blank frames) and starts it; the animated export draws
-    // each visible subview of imgView as a layer of its own, the video canvas's export has them in the overlay.
-    void composeExport(const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers);
-    // The running export session (until its completion has run).
-    std::shared_ptr<av::ExportSession> mExportSession;
-    static constexpr const char* kExportImageError = "Can not export image now. Try again with other image!";
-    static constexpr const char* kExportSetupError = "Can not export now. Restart and Try again!";
-    static constexpr const char* kExportFailedError = "Export Failed!";
-    static constexpr const char* kExportGifError = "Sorry! Cannot export GIF for now.";
-
     // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
     Ref<ui::View> createDrawingCanvas();
     void removeDrawingCanvas();
@@ -483,4 +456,5 @@ private:
     std::optional<base::ObserverId> m_becomeActiveObserver;
     const std::unique_ptr<LMObjectMenu> m_objectMenu;
     const std::unique_ptr<LMCanvasDocument> m_document;
+    const std::unique_ptr<LMCanvasExporter> m_exporter;
 };

@@ -14,6 +14,7 @@
 
 #include "bench/support/BenchHome.h"
 #include "editor/LMAnimatedContent.h"
+#include "editor/LMCanvasExporter.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
@@ -179,7 +180,7 @@ void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
     for (auto _ : state) {
         host->results.clear();
         ours += secondsOf([&] {
-            canvas->exportContent();
+            canvas->exporter().exportContent();
             home.runUntil([&] { return !host->results.empty() || !host->errors.empty(); });
         });
         if (host->results.empty()) {
@@ -267,7 +268,7 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
         host->results.clear();
         Ref<gfx::Image> image;
         ours += secondsOf([&] {
-            canvas->exportContent();
+            canvas->exporter().exportContent();
             if (!host->results.empty())
                 image = host->results.front()->image;
         });

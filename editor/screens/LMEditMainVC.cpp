@@ -4,6 +4,7 @@
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
 #include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -577,7 +578,7 @@ void LMEditMainVC::exportAndShare()
         if (auto* collage = dynamic_cast<CollageView*>(canvas->collageView.get())) {
             auto& cells = collage->arrayMaskViews;
             if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image; })) {
-                canvas->showExportError(std::string(kFillAllSlotsMessage));
+                canvas->exporter().showExportError(std::string(kFillAllSlotsMessage));
                 return;
             }
         }
@@ -591,7 +592,7 @@ void LMEditMainVC::exportAndShare()
         if (!goOn)
             base::log("LMEditMainVC: sharing without a saved project: ", message.value_or(std::string()));
         if (auto canvas = weakCanvas.lock())
-            canvas->completeSaveForExport(saved, true, message);
+            canvas->exporter().completeSaveForExport(saved, true, message);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
 #include "editor/LMEditorView.h"
 
 #include "gpu/LMGpuScreenView.h"
@@ -22,8 +23,8 @@ TEST_F(LMEditorViewLayoutTest, FreshCanvasStartsInDesignModeWithStandardMemeStyl
     EXPECT_TRUE(canvas->arrayObjects.empty());
     EXPECT_FALSE(canvas->photoImageView);
     EXPECT_EQ(canvas->document().projectImportScale(), 1.0);
-    EXPECT_EQ(canvas->mVideoExportURL.filename(), "export_video.mp4");
-    EXPECT_EQ(canvas->mVideoExportURL.parent_path().filename(), "Documents");
+    EXPECT_EQ(canvas->exporter().videoExportURL().filename(), "export_video.mp4");
+    EXPECT_EQ(canvas->exporter().videoExportURL().parent_path().filename(), "Documents");
     EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasExporter.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/av/Asset.h"
@@ -83,7 +84,7 @@ protected:
     void exportAndWait(LMEditorView& canvas)
     {
         size_t before = m_host->exportResults.size() + m_host->exportAlerts.size();
-        canvas.exportContent();
+        canvas.exporter().exportContent();
         ASSERT_TRUE(
             m_loop.runUntil([&] { return m_host->exportResults.size() + m_host->exportAlerts.size() > before; }, 120));
     }
@@ -146,7 +147,7 @@ TEST_F(AnimatedExportTest, PlayDeselectsFirstAndStopAndResumeReachEveryMovingObj
     EXPECT_FALSE(gif->isShowingEditingHandles);
     EXPECT_EQ(gif->events, (std::vector<std::string> { "stop", "resume", "play" }));
     // A failed save stops the export, shows its message and resumes the objects.
-    canvas->completeSaveForExport(false, false, std::string("No room left"));
+    canvas->exporter().completeSaveForExport(false, false, std::string("No room left"));
     EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { "No room left" });
     EXPECT_EQ(gif->events.back(), "resume");
 }
@@ -179,7 +180,7 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     EXPECT_EQ(m_host->exportCoverRemovals, 1);
     EXPECT_EQ(canvas->imgView->subviews().size(), source);
     EXPECT_FALSE(canvas->imgView->isHidden());
-    EXPECT_FALSE(std::filesystem::exists(canvas->mVideoExportURL));
+    EXPECT_FALSE(std::filesystem::exists(canvas->exporter().videoExportURL()));
 
     auto asset = av::Asset::open(*result->contentURL).value();
     auto videoTracks = asset->tracksWithMediaType(av::MediaType::Video);
@@ -397,8 +398,8 @@ TEST_F(AnimatedExportTest, ExportThatCannotBeSetUpShowsItsErrorAndDismissesTheHu
             addGif(*canvas, fourColourGif());
         LMProgressHUD::show();
         m_host->exportAlerts.clear();
-        canvas->exportContent();
-        EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMEditorView::kExportSetupError });
+        canvas->exporter().exportContent();
+        EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMCanvasExporter::kExportSetupError });
         EXPECT_FALSE(LMProgressHUD::isShowing());
         EXPECT_TRUE(std::filesystem::exists(notVideo));
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasExporter.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/base/FileSystem.h"
@@ -81,7 +82,7 @@ protected:
     {
         m_host->exportResults.clear();
         m_host->exportAlerts.clear();
-        canvas.exportContent();
+        canvas.exporter().exportContent();
         if (m_host->exportResults.size() != 1)
             return nullptr;
         EXPECT_EQ(m_host->exportResults.front()->type, LMEditorResultType::image);
@@ -281,15 +282,15 @@ TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)
 
     canvas->widthReal = 0;
     EXPECT_FALSE(exportStill(*canvas));
-    EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMEditorView::kExportImageError });
-    canvas->makeImageResult(nullptr);
+    EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMCanvasExporter::kExportImageError });
+    canvas->exporter().makeImageResult(nullptr);
     EXPECT_EQ(m_host->exportAlerts.size(), 2u);
     // No editing screen: nothing is shown, the HUD still goes.
     auto inputs = canvas->inputs();
     inputs.mEditMainVC.reset();
     canvas->setInputs(inputs);
     LMProgressHUD::show();
-    canvas->showExportError(std::string("gone"));
+    canvas->exporter().showExportError(std::string("gone"));
     EXPECT_FALSE(LMProgressHUD::isShowing());
     EXPECT_EQ(m_host->exportAlerts.size(), 2u);
 }

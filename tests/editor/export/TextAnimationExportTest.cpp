@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasExporter.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
 #include "platform/gfx/BitmapContext.h"
@@ -117,7 +118,7 @@ TEST_F(TextAnimationTest, AnimatedTextsShowThePlayButtonAndSetTheLength)
                 animate(*text, animated->type, animated->loop, animated->seconds);
         }
         EXPECT_EQ(canvas->hasAnimatedObjects(), c.playButton);
-        EXPECT_EQ(canvas->hasAnimatedExportContent(), c.playButton);
+        EXPECT_EQ(canvas->exporter().hasAnimatedExportContent(), c.playButton);
         EXPECT_DOUBLE_EQ(canvas->animationDuration(), c.duration);
     }
 }
@@ -180,7 +181,7 @@ TEST_F(TextAnimationTest, TextWithoutAnimationKeepsTheExportStill)
         if (c.noneAnimation)
             animate(*text, T::_none, false, 1);
         settle();
-        canvas->exportContent();
+        canvas->exporter().exportContent();
         ASSERT_TRUE(
             m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 60));
         ASSERT_EQ(m_host->exportResults.size(), 1u);
@@ -220,7 +221,7 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
 
         // Share stops the canvas's animations before it exports.
         canvas->stopAnimations();
-        canvas->exportContent();
+        canvas->exporter().exportContent();
         ASSERT_TRUE(
             m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 120));
         ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();

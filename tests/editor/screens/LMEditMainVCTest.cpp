@@ -1,5 +1,6 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -361,7 +362,7 @@ namespace {
         screen->removeExportCover();
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
 
-        canvas->exportContent();
+        canvas->exporter().exportContent();
         settle();
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
         auto* save = dynamic_cast<LMSaveVC*>(presented());

@@ -1,13 +1,17 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMCanvasExporter.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMEditorResult.h"
+#include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
+#include "photoedit/LMPhotoEffectChain.h"
+#include "platform/av/ExportSession.h"
+#include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -30,90 +34,49 @@ constexpr double kMaximumExportWidth = 2000;
 
 } // namespace
 
-// Playback.
-
-bool LMEditorView::hasAnimatedObjects() const
+LMCanvasExporter::LMCanvasExporter(LMEditorView& canvas)
+    : m_canvas(canvas)
+    , m_videoExportURL(base::Paths::documents() / "export_video.mp4")
 {
-    return std::any_of(arrayObjects.begin(), arrayObjects.end(), [](const Ref<ui::View>& view) {
-        auto* content = animatedContentOf(view);
-        return content && content->showsPlayButton();
-    });
 }
 
-double LMEditorView::animationDuration() const
-{
-    double duration = 0;
-    for (const auto& view : arrayObjects) {
-        if (auto* content = animatedContentOf(view)) {
-            if (auto length = content->exportAnimationLength())
-                duration = std::max(duration, *length);
-        }
-    }
-    return duration;
-}
+LMCanvasExporter::~LMCanvasExporter() = default;
 
-void LMEditorView::playAnimations()
-{
-    deselectAll();
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* content = animatedContentOf(view))
-            content->playAnimating();
-    }
-}
-
-void LMEditorView::stopAnimations()
-{
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* content = animatedContentOf(view))
-            content->stopAnimating();
-    }
-}
-
-void LMEditorView::resumeAnimations()
-{
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* content = animatedContentOf(view))
-            content->resumeAnimating();
-    }
-}
-
-// Export entry and still export.
-
-void LMEditorView::completeSaveForExport(bool, bool goOn, const std::optional<std::string>& message)
+void LMCanvasExporter::completeSaveForExport(bool, bool goOn, const std::optional<std::string>& message)
 {
     if (goOn)
         exportContent();
     else
         showExportError(message);
-    resumeAnimations();
+    m_canvas.resumeAnimations();
 }
 
-bool LMEditorView::hasAnimatedExportContent() const
+bool LMCanvasExporter::hasAnimatedExportContent() const
 {
-    return std::any_of(arrayObjects.begin(), arrayObjects.end(), [](const Ref<ui::View>& view) {
+    return std::any_of(m_canvas.arrayObjects.begin(), m_canvas.arrayObjects.end(), [](const Ref<ui::View>& view) {
         auto* content = animatedContentOf(view);
         return content && content->isAnimatedForExport();
     });
 }
 
-void LMEditorView::exportContent()
+void LMCanvasExporter::exportContent()
 {
-    deselectAll();
+    m_canvas.deselectAll();
     if (hasAnimatedExportContent()) {
         exportAnimatedCanvas();
         return;
     }
-    if (mIsEditableVideo) {
+    if (m_canvas.mIsEditableVideo) {
         exportVideoCanvas();
         return;
     }
-    double width = m_inputs.mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth
-                                                                  : std::min(widthReal, kMaximumExportWidth);
-    if (widthReal == 0) {
+    double width = m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth
+                                                                  : std::min(m_canvas.widthReal, kMaximumExportWidth);
+    if (m_canvas.widthReal == 0) {
         showExportError(kExportImageError);
         return;
     }
-    sortObjectsByZOrder();
+    m_canvas.sortObjectsByZOrder();
     renderExportImage(width);
 }
 
@@ -189,29 +152,29 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
 
 } // namespace
 
-void LMEditorView::renderExportImage(double width)
+void LMCanvasExporter::renderExportImage(double width)
 {
-    auto* screen = host();
+    auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
-    if (mIsEditableVideo && giphyView)
-        giphyView->setHidden(true);
+    if (m_canvas.mIsEditableVideo && m_canvas.giphyView)
+        m_canvas.giphyView->setHidden(true);
     double scale = ui::Screen::main().scale();
-    auto savedTransform = viewMainImageContainer->transform();
-    viewMainImageContainer->setTransform(gfx::AffineTransform {});
-    auto size = viewMainImageContainer->frame().size;
+    auto savedTransform = m_canvas.viewMainImageContainer->transform();
+    m_canvas.viewMainImageContainer->setTransform(gfx::AffineTransform {});
+    auto size = m_canvas.viewMainImageContainer->frame().size;
 
     // Designs of a custom size are drawn enlarged to the export width: the canvas is resized to it and
     // every object grown with it, so the picture gains detail rather than pixels.
     bool allowsCustom = false;
-    if (m_inputs.designItem) {
-        if (auto* item = base::member(*m_inputs.designItem, "item"); item && base::isObject(*item))
+    if (m_canvas.inputs().designItem) {
+        if (auto* item = base::member(*m_canvas.inputs().designItem, "item"); item && base::isObject(*item))
             allowsCustom = base::boolOr(*item, "AllowCustom");
     }
     if (allowsCustom && size.width > 0 && size.height > 0) {
         double newW = width / scale;
         double factor = newW / size.width;
-        if (factor > 1 && m_inputs.mEditMode != shell::LM_MODE::_MEME) {
+        if (factor > 1 && m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME) {
             LMEnlargedExportState state;
             state.factor = factor;
             state.enlarged = { newW, size.height * factor };
@@ -222,12 +185,12 @@ void LMEditorView::renderExportImage(double width)
         }
     }
 
-    auto image = drawContainer(*this, size, scale);
-    finishExportRender(*this, savedTransform, screen);
+    auto image = drawContainer(m_canvas, size, scale);
+    finishExportRender(m_canvas, savedTransform, screen);
     makeImageResult(image);
 }
 
-void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
+void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
 {
     double f = state.factor;
     double newW = state.enlarged.width;
@@ -235,17 +198,17 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
     gfx::Rect enlargedBounds { 0, 0, newW, newH };
 
     // Everything is taken before the first resize: the container's layout moves views that resize with it.
-    state.containerFrame = viewMainImageContainer->frame();
-    state.imgViewFrame = imgView->frame();
-    for (const auto& view : imgView->subviews()) {
+    state.containerFrame = m_canvas.viewMainImageContainer->frame();
+    state.imgViewFrame = m_canvas.imgView->frame();
+    for (const auto& view : m_canvas.imgView->subviews()) {
         if (!dynamic_cast<LMObjectView*>(view.get()))
             state.layerFrames.emplace_back(view, view->frame());
     }
-    for (const auto& view : { collageView, Ref<ui::View>(collageOverlayImageView) }) {
-        if (view && view->superview() != imgView.get())
+    for (const auto& view : { m_canvas.collageView, Ref<ui::View>(m_canvas.collageOverlayImageView) }) {
+        if (view && view->superview() != m_canvas.imgView.get())
             state.layerFrames.emplace_back(view, view->frame());
     }
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_canvas.arrayObjects) {
         LMEnlargedExportState::Place place { view, view->bounds(), view->center(), nullptr, {}, {} };
         if (auto* hotspot = dynamic_cast<LMHotspotView*>(view.get())) {
             if (auto* inner = hotspot->innerView()) {
@@ -256,65 +219,65 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
         }
         state.objects.push_back(std::move(place));
     }
-    state.outerBorder = _outerBorderWidth;
-    state.innerBorder = _innerBorderWidth;
-    state.cornerRadius = _borderCornerRadius;
-    state.topMemeHeight = layoutTopMemeTextHeight;
-    state.bottomMemeHeight = layoutBottomMemeTextHeight;
-    if (lblTopMeme)
-        state.topMemeFont = lblTopMeme->font();
-    if (lblBottomMeme)
-        state.bottomMemeFont = lblBottomMeme->font();
-    if (lblKeepCalm) {
-        state.keepCalmFont = lblKeepCalm->font();
-        state.keepCalmLabelFrame = lblKeepCalm->frame();
+    state.outerBorder = m_canvas.outerBorderWidth();
+    state.innerBorder = m_canvas.innerBorderWidth();
+    state.cornerRadius = m_canvas.borderCornerRadius();
+    state.topMemeHeight = m_canvas.layoutTopMemeTextHeight;
+    state.bottomMemeHeight = m_canvas.layoutBottomMemeTextHeight;
+    if (m_canvas.lblTopMeme)
+        state.topMemeFont = m_canvas.lblTopMeme->font();
+    if (m_canvas.lblBottomMeme)
+        state.bottomMemeFont = m_canvas.lblBottomMeme->font();
+    if (m_canvas.lblKeepCalm) {
+        state.keepCalmFont = m_canvas.lblKeepCalm->font();
+        state.keepCalmLabelFrame = m_canvas.lblKeepCalm->frame();
     }
-    if (keepCalmImgView)
-        state.keepCalmImageFrame = keepCalmImgView->frame();
-    if (keepCalmView)
-        state.keepCalmBounds = keepCalmView->bounds();
+    if (m_canvas.keepCalmImgView)
+        state.keepCalmImageFrame = m_canvas.keepCalmImgView->frame();
+    if (m_canvas.keepCalmView)
+        state.keepCalmBounds = m_canvas.keepCalmView->bounds();
 
     // The container at the enlarged size.
-    viewMainImageContainer->setFrame({ state.containerFrame.origin, state.enlarged });
-    imgView->setFrame(enlargedBounds);
-    viewMainImageContainer->layoutIfNeeded();
-    for (const auto& view : { collageView, Ref<ui::View>(collageOverlayImageView) }) {
+    m_canvas.viewMainImageContainer->setFrame({ state.containerFrame.origin, state.enlarged });
+    m_canvas.imgView->setFrame(enlargedBounds);
+    m_canvas.viewMainImageContainer->layoutIfNeeded();
+    for (const auto& view : { m_canvas.collageView, Ref<ui::View>(m_canvas.collageOverlayImageView) }) {
         if (view)
-            view->setFrame(imgView->bounds());
+            view->setFrame(m_canvas.imgView->bounds());
     }
-    if (collageView) {
-        collageView->setNeedsLayout();
-        collageView->layoutIfNeeded();
+    if (m_canvas.collageView) {
+        m_canvas.collageView->setNeedsLayout();
+        m_canvas.collageView->layoutIfNeeded();
     }
-    if (imgPaintBoard)
-        imgPaintBoard->setFrame(enlargedBounds);
-    if (imgBorderLayer)
-        imgBorderLayer->setFrame(enlargedBounds);
-    if (_outerBorderWidth > 0 || _innerBorderWidth > 0 || _borderCornerRadius > 0) {
-        setOuterBorderWidth(state.outerBorder * f);
-        setInnerBorderWidth(state.innerBorder * f);
-        setBorderCornerRadius(state.cornerRadius * f);
+    if (m_canvas.imgPaintBoard)
+        m_canvas.imgPaintBoard->setFrame(enlargedBounds);
+    if (m_canvas.imgBorderLayer)
+        m_canvas.imgBorderLayer->setFrame(enlargedBounds);
+    if (m_canvas.outerBorderWidth() > 0 || m_canvas.innerBorderWidth() > 0 || m_canvas.borderCornerRadius() > 0) {
+        m_canvas.setOuterBorderWidth(state.outerBorder * f);
+        m_canvas.setInnerBorderWidth(state.innerBorder * f);
+        m_canvas.setBorderCornerRadius(state.cornerRadius * f);
     }
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setFrame(enlargedBounds);
+    if (m_canvas.imgEffectBorderLayer)
+        m_canvas.imgEffectBorderLayer->setFrame(enlargedBounds);
 
     // Meme views.
     double t = newH / 7;
-    layoutTopMemeTextHeight = 3 * t;
-    layoutBottomMemeTextHeight = 3 * t;
-    if (lblTopMeme && state.topMemeFont)
-        lblTopMeme->setFont(text::Font(state.topMemeFont->faceRef(), state.topMemeFont->pointSize() * f));
-    if (lblBottomMeme && state.bottomMemeFont)
-        lblBottomMeme->setFont(text::Font(state.bottomMemeFont->faceRef(), state.bottomMemeFont->pointSize() * f));
-    if (keepCalmView)
-        keepCalmView->setBounds(viewMainImageContainer->bounds());
+    m_canvas.layoutTopMemeTextHeight = 3 * t;
+    m_canvas.layoutBottomMemeTextHeight = 3 * t;
+    if (m_canvas.lblTopMeme && state.topMemeFont)
+        m_canvas.lblTopMeme->setFont(text::Font(state.topMemeFont->faceRef(), state.topMemeFont->pointSize() * f));
+    if (m_canvas.lblBottomMeme && state.bottomMemeFont)
+        m_canvas.lblBottomMeme->setFont(text::Font(state.bottomMemeFont->faceRef(), state.bottomMemeFont->pointSize() * f));
+    if (m_canvas.keepCalmView)
+        m_canvas.keepCalmView->setBounds(m_canvas.viewMainImageContainer->bounds());
     double rest = newH - 2 * t;
-    if (keepCalmImgView)
-        keepCalmImgView->setFrame({ 0, t, newW, 0.63 * rest });
-    if (lblKeepCalm) {
-        lblKeepCalm->setFrame({ 0, t + 0.63 * rest, newW, 0.37 * rest });
+    if (m_canvas.keepCalmImgView)
+        m_canvas.keepCalmImgView->setFrame({ 0, t, newW, 0.63 * rest });
+    if (m_canvas.lblKeepCalm) {
+        m_canvas.lblKeepCalm->setFrame({ 0, t + 0.63 * rest, newW, 0.37 * rest });
         double size = std::max(1.0, 0.37 * rest / 3 - 5);
-        lblKeepCalm->setFont(text::Font::named("Arial-BoldMT", size).value_or(text::Font::boldSystemFont(size)));
+        m_canvas.lblKeepCalm->setFont(text::Font::named("Arial-BoldMT", size).value_or(text::Font::boldSystemFont(size)));
     }
 
     // Objects: the content grows by the factor, the handle margin stays.
@@ -334,47 +297,47 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
     }
 }
 
-void LMEditorView::renderPhoto(LMEnlargedExportState& state)
+void LMCanvasExporter::renderPhoto(LMEnlargedExportState& state)
 {
     // The photo (or every collage cell) is filtered again at the new size, then the canvas is drawn.
-    mPhotoEffectChain->renderPhoto([this, &state] { renderImage(state); });
+    m_canvas.mPhotoEffectChain->renderPhoto([this, &state] { renderImage(state); });
 }
 
-void LMEditorView::renderImage(LMEnlargedExportState& state)
+void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
 {
-    auto image = drawContainer(*this, state.enlarged, ui::Screen::main().scale());
+    auto image = drawContainer(m_canvas, state.enlarged, ui::Screen::main().scale());
 
     // Back to the former geometry; the saved values are put back rather than divided again, so nothing drifts.
-    viewMainImageContainer->setFrame(state.containerFrame);
-    imgView->setFrame(state.imgViewFrame);
-    viewMainImageContainer->layoutIfNeeded();
+    m_canvas.viewMainImageContainer->setFrame(state.containerFrame);
+    m_canvas.imgView->setFrame(state.imgViewFrame);
+    m_canvas.viewMainImageContainer->layoutIfNeeded();
     for (const auto& [view, frame] : state.layerFrames)
         view->setFrame(frame);
-    if (collageView) {
-        collageView->setNeedsLayout();
-        collageView->layoutIfNeeded();
+    if (m_canvas.collageView) {
+        m_canvas.collageView->setNeedsLayout();
+        m_canvas.collageView->layoutIfNeeded();
     }
-    refreshPhotoFilters();
-    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0 || _outerBorderWidth > 0
-        || _innerBorderWidth > 0 || _borderCornerRadius > 0) {
-        setOuterBorderWidth(state.outerBorder);
-        setInnerBorderWidth(state.innerBorder);
-        setBorderCornerRadius(state.cornerRadius);
+    m_canvas.mPhotoEffectChain->refreshPhotoFilters();
+    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0 || m_canvas.outerBorderWidth() > 0
+        || m_canvas.innerBorderWidth() > 0 || m_canvas.borderCornerRadius() > 0) {
+        m_canvas.setOuterBorderWidth(state.outerBorder);
+        m_canvas.setInnerBorderWidth(state.innerBorder);
+        m_canvas.setBorderCornerRadius(state.cornerRadius);
     }
-    layoutTopMemeTextHeight = state.topMemeHeight;
-    layoutBottomMemeTextHeight = state.bottomMemeHeight;
-    if (lblTopMeme && state.topMemeFont)
-        lblTopMeme->setFont(*state.topMemeFont);
-    if (lblBottomMeme && state.bottomMemeFont)
-        lblBottomMeme->setFont(*state.bottomMemeFont);
-    if (keepCalmView && state.keepCalmBounds)
-        keepCalmView->setBounds(*state.keepCalmBounds);
-    if (keepCalmImgView)
-        keepCalmImgView->setFrame(state.keepCalmImageFrame);
-    if (lblKeepCalm) {
-        lblKeepCalm->setFrame(state.keepCalmLabelFrame);
+    m_canvas.layoutTopMemeTextHeight = state.topMemeHeight;
+    m_canvas.layoutBottomMemeTextHeight = state.bottomMemeHeight;
+    if (m_canvas.lblTopMeme && state.topMemeFont)
+        m_canvas.lblTopMeme->setFont(*state.topMemeFont);
+    if (m_canvas.lblBottomMeme && state.bottomMemeFont)
+        m_canvas.lblBottomMeme->setFont(*state.bottomMemeFont);
+    if (m_canvas.keepCalmView && state.keepCalmBounds)
+        m_canvas.keepCalmView->setBounds(*state.keepCalmBounds);
+    if (m_canvas.keepCalmImgView)
+        m_canvas.keepCalmImgView->setFrame(state.keepCalmImageFrame);
+    if (m_canvas.lblKeepCalm) {
+        m_canvas.lblKeepCalm->setFrame(state.keepCalmLabelFrame);
         if (state.keepCalmFont)
-            lblKeepCalm->setFont(*state.keepCalmFont);
+            m_canvas.lblKeepCalm->setFont(*state.keepCalmFont);
     }
     for (const auto& place : state.objects) {
         if (auto* hotspot = dynamic_cast<LMHotspotView*>(place.view.get()))
@@ -389,11 +352,11 @@ void LMEditorView::renderImage(LMEnlargedExportState& state)
             object->didRestoreAfterExport();
     }
 
-    finishExportRender(*this, state.containerTransform, host());
+    finishExportRender(m_canvas, state.containerTransform, m_canvas.host());
     makeImageResult(image);
 }
 
-void LMEditorView::makeImageResult(const Ref<gfx::Image>& image)
+void LMCanvasExporter::makeImageResult(const Ref<gfx::Image>& image)
 {
     Ref<gfx::Image> decoded;
     if (image) {
@@ -413,20 +376,20 @@ void LMEditorView::makeImageResult(const Ref<gfx::Image>& image)
     finishExport(result);
 }
 
-void LMEditorView::finishExport(const std::shared_ptr<LMEditorResult>& result)
+void LMCanvasExporter::finishExport(const std::shared_ptr<LMEditorResult>& result)
 {
     LMProgressHUD::dismiss();
-    if (auto* screen = host())
+    if (auto* screen = m_canvas.host())
         screen->didFinishExport(result);
     auto defaults = base::UserDefaults::standard();
     defaults->set("keyLMRaterSignificantEventCount", defaults->integer("keyLMRaterSignificantEventCount") + 1);
     (void)defaults->synchronize();
 }
 
-void LMEditorView::showExportError(const std::optional<std::string>& message)
+void LMCanvasExporter::showExportError(const std::optional<std::string>& message)
 {
     LMProgressHUD::dismiss();
-    auto* screen = host();
+    auto* screen = m_canvas.host();
     if (screen && message && !message->empty())
         screen->presentExportErrorAlert(*message);
 }
