@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/LMAnimatedContent.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -70,8 +71,9 @@ void LMCanvasExporter::exportContent()
         exportVideoCanvas();
         return;
     }
-    double width = m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth
-                                                                  : std::min(m_canvas.widthReal, kMaximumExportWidth);
+    double width = m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
+        ? kMaximumExportWidth
+        : std::min(m_canvas.widthReal, kMaximumExportWidth);
     if (m_canvas.widthReal == 0) {
         showExportError(kExportImageError);
         return;
@@ -219,9 +221,9 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
         }
         state.objects.push_back(std::move(place));
     }
-    state.outerBorder = m_canvas.outerBorderWidth();
-    state.innerBorder = m_canvas.innerBorderWidth();
-    state.cornerRadius = m_canvas.borderCornerRadius();
+    state.outerBorder = m_canvas.frameLayers().outerBorderWidth();
+    state.innerBorder = m_canvas.frameLayers().innerBorderWidth();
+    state.cornerRadius = m_canvas.frameLayers().borderCornerRadius();
     state.topMemeHeight = m_canvas.layoutTopMemeTextHeight;
     state.bottomMemeHeight = m_canvas.layoutBottomMemeTextHeight;
     if (m_canvas.lblTopMeme)
@@ -251,12 +253,13 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
     }
     if (m_canvas.imgPaintBoard)
         m_canvas.imgPaintBoard->setFrame(enlargedBounds);
-    if (m_canvas.imgBorderLayer)
-        m_canvas.imgBorderLayer->setFrame(enlargedBounds);
-    if (m_canvas.outerBorderWidth() > 0 || m_canvas.innerBorderWidth() > 0 || m_canvas.borderCornerRadius() > 0) {
-        m_canvas.setOuterBorderWidth(state.outerBorder * f);
-        m_canvas.setInnerBorderWidth(state.innerBorder * f);
-        m_canvas.setBorderCornerRadius(state.cornerRadius * f);
+    if (m_canvas.frameLayers().imgBorderLayer())
+        m_canvas.frameLayers().imgBorderLayer()->setFrame(enlargedBounds);
+    if (m_canvas.frameLayers().outerBorderWidth() > 0 || m_canvas.frameLayers().innerBorderWidth() > 0
+        || m_canvas.frameLayers().borderCornerRadius() > 0) {
+        m_canvas.frameLayers().setOuterBorderWidth(state.outerBorder * f);
+        m_canvas.frameLayers().setInnerBorderWidth(state.innerBorder * f);
+        m_canvas.frameLayers().setBorderCornerRadius(state.cornerRadius * f);
     }
     if (m_canvas.imgEffectBorderLayer)
         m_canvas.imgEffectBorderLayer->setFrame(enlargedBounds);
@@ -268,7 +271,8 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
     if (m_canvas.lblTopMeme && state.topMemeFont)
         m_canvas.lblTopMeme->setFont(text::Font(state.topMemeFont->faceRef(), state.topMemeFont->pointSize() * f));
     if (m_canvas.lblBottomMeme && state.bottomMemeFont)
-        m_canvas.lblBottomMeme->setFont(text::Font(state.bottomMemeFont->faceRef(), state.bottomMemeFont->pointSize() * f));
+        m_canvas.lblBottomMeme->setFont(
+            text::Font(state.bottomMemeFont->faceRef(), state.bottomMemeFont->pointSize() * f));
     if (m_canvas.keepCalmView)
         m_canvas.keepCalmView->setBounds(m_canvas.viewMainImageContainer->bounds());
     double rest = newH - 2 * t;
@@ -277,7 +281,8 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
     if (m_canvas.lblKeepCalm) {
         m_canvas.lblKeepCalm->setFrame({ 0, t + 0.63 * rest, newW, 0.37 * rest });
         double size = std::max(1.0, 0.37 * rest / 3 - 5);
-        m_canvas.lblKeepCalm->setFont(text::Font::named("Arial-BoldMT", size).value_or(text::Font::boldSystemFont(size)));
+        m_canvas.lblKeepCalm->setFont(
+            text::Font::named("Arial-BoldMT", size).value_or(text::Font::boldSystemFont(size)));
     }
 
     // Objects: the content grows by the factor, the handle margin stays.
@@ -318,11 +323,12 @@ void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
         m_canvas.collageView->layoutIfNeeded();
     }
     m_canvas.mPhotoEffectChain->refreshPhotoFilters();
-    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0 || m_canvas.outerBorderWidth() > 0
-        || m_canvas.innerBorderWidth() > 0 || m_canvas.borderCornerRadius() > 0) {
-        m_canvas.setOuterBorderWidth(state.outerBorder);
-        m_canvas.setInnerBorderWidth(state.innerBorder);
-        m_canvas.setBorderCornerRadius(state.cornerRadius);
+    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0
+        || m_canvas.frameLayers().outerBorderWidth() > 0 || m_canvas.frameLayers().innerBorderWidth() > 0
+        || m_canvas.frameLayers().borderCornerRadius() > 0) {
+        m_canvas.frameLayers().setOuterBorderWidth(state.outerBorder);
+        m_canvas.frameLayers().setInnerBorderWidth(state.innerBorder);
+        m_canvas.frameLayers().setBorderCornerRadius(state.cornerRadius);
     }
     m_canvas.layoutTopMemeTextHeight = state.topMemeHeight;
     m_canvas.layoutBottomMemeTextHeight = state.bottomMemeHeight;

@@ -2,6 +2,7 @@
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
@@ -89,6 +90,7 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
     , m_document(std::make_unique<LMCanvasDocument>(*this))
     , m_exporter(std::make_unique<LMCanvasExporter>(*this))
+    , m_frameLayers(std::make_unique<LMCanvasFrameLayers>(*this))
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     mPhotoEffectChain->setHost(this);
@@ -205,46 +207,6 @@ LMEditorHost* LMEditorView::host() const
     return m_inputs.mEditMainVC.lock().get();
 }
 
-// Frame properties.
-
-void LMEditorView::setOuterBorderWidth(double width)
-{
-    _outerBorderWidth = width;
-    if (!imgBorderLayer)
-        return;
-    imgBorderLayer->layer().setBorderWidth(width);
-    if (imgInnerBorderLayer)
-        imgInnerBorderLayer->setFrame(imgBorderLayer->bounds().insetBy(width, width));
-}
-
-void LMEditorView::setOuterBorderColor(std::optional<gfx::Color> color)
-{
-    _outerBorderColor = color;
-    if (imgBorderLayer)
-        imgBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
-}
-
-void LMEditorView::setInnerBorderWidth(double width)
-{
-    _innerBorderWidth = width;
-    if (imgInnerBorderLayer)
-        imgInnerBorderLayer->layer().setBorderWidth(width);
-}
-
-void LMEditorView::setInnerBorderColor(std::optional<gfx::Color> color)
-{
-    _innerBorderColor = color;
-    if (imgInnerBorderLayer)
-        imgInnerBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
-}
-
-void LMEditorView::setBorderCornerRadius(double radius)
-{
-    _borderCornerRadius = radius;
-    if (imgView)
-        imgView->layer().setCornerRadius(radius);
-}
-
 // Set-up.
 
 void LMEditorView::setupEditor()
@@ -317,13 +279,13 @@ void LMEditorView::setupEditor()
 
     horizontalLineView->setHidden(true);
     verticalLineView->setHidden(true);
-    availableForCustomBorder = false;
-
-    setOuterBorderWidth(0);
-    setOuterBorderColor(gfx::Color { 0, 0, 0, 1 });
-    setInnerBorderWidth(0);
-    setInnerBorderColor(gfx::Color { 1, 1, 1, 1 });
-    setBorderCornerRadius(0);
+    auto& frameLayers = *m_frameLayers;
+    frameLayers.setAvailableForCustomBorder(false);
+    frameLayers.setOuterBorderWidth(0);
+    frameLayers.setOuterBorderColor(gfx::Color { 0, 0, 0, 1 });
+    frameLayers.setInnerBorderWidth(0);
+    frameLayers.setInnerBorderColor(gfx::Color { 1, 1, 1, 1 });
+    frameLayers.setBorderCornerRadius(0);
 
     arrayObjects.clear();
     resetAdjustments();

@@ -36,6 +36,7 @@ class PlayerLooper;
 }
 class LMCanvasDocument;
 class LMCanvasExporter;
+class LMCanvasFrameLayers;
 class LMObjectMenu;
 class LMObjectView;
 class LMImageObjectView;
@@ -118,6 +119,8 @@ public:
     LMCanvasDocument& document() const { return *m_document; }
     // The still, animated and video exports.
     LMCanvasExporter& exporter() const { return *m_exporter; }
+    // The frame over the canvas (outer and inner border, corner radius).
+    LMCanvasFrameLayers& frameLayers() const { return *m_frameLayers; }
 
     std::string paintImageLocalUrl;
 
@@ -134,8 +137,6 @@ public:
     bool isActiveStateMainEditing { false };
     Ref<ui::View> imgPaintBoard;
     Ref<ui::View> pkCanvasView;
-    Ref<ui::ImageView> imgBorderLayer;
-    Ref<ui::ImageView> imgInnerBorderLayer;
 
     // Sizes.
     double widthReal { 0 };
@@ -181,7 +182,6 @@ public:
     Ref<ui::ImageView> igvTransparentBackground;
 
     // Remaining fields.
-    bool availableForCustomBorder { false };
     bool enableTransparentBackground { false };
     bool mIsFirstOnCutoutMode { false };
     bool mIsFlipHorizontalCanvasBackground { false };
@@ -189,18 +189,6 @@ public:
     bool mIsFlipHorizontalPhoto { false };
     bool mIsFlipVerticalPhoto { false };
     std::int64_t mProgressCounter { 0 };
-
-    // Frame properties: they store the value and update the frame layers that exist.
-    double outerBorderWidth() const { return _outerBorderWidth; }
-    void setOuterBorderWidth(double);
-    std::optional<gfx::Color> outerBorderColor() const { return _outerBorderColor; }
-    void setOuterBorderColor(std::optional<gfx::Color>);
-    double innerBorderWidth() const { return _innerBorderWidth; }
-    void setInnerBorderWidth(double);
-    std::optional<gfx::Color> innerBorderColor() const { return _innerBorderColor; }
-    void setInnerBorderColor(std::optional<gfx::Color>);
-    double borderCornerRadius() const { return _borderCornerRadius; }
-    void setBorderCornerRadius(double);
 
     // The editing screen, while it lives.
     LMEditorHost* host() const;
@@ -436,12 +424,6 @@ protected:
     void resetObjectEditState();
     void makeRoomForNewObject();
 
-    double _outerBorderWidth { 0 };
-    std::optional<gfx::Color> _outerBorderColor;
-    double _innerBorderWidth { 0 };
-    std::optional<gfx::Color> _innerBorderColor;
-    double _borderCornerRadius { 0 };
-
 private:
     void buildOutlets();
 
@@ -457,4 +439,5 @@ private:
     const std::unique_ptr<LMObjectMenu> m_objectMenu;
     const std::unique_ptr<LMCanvasDocument> m_document;
     const std::unique_ptr<LMCanvasExporter> m_exporter;
+    const std::unique_ptr<LMCanvasFrameLayers> m_frameLayers;
 };

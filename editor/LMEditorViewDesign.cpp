@@ -1,4 +1,5 @@
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ void LMEditorView::setupDesignMode()
         mDesignBackupManager = LMBackupManager::create();
         mDesignBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
     }
-    availableForCustomBorder = true;
+    m_frameLayers->setAvailableForCustomBorder(true);
     igvTransparentBackground->setHidden(false);
     enableTransparentBackground = false;
     imgView->setBackgroundColor(gfx::Color::white());

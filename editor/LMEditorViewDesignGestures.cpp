@@ -1,4 +1,5 @@
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -206,8 +207,8 @@ bool LMEditorView::changeDesignCanvas(const std::optional<base::Json>& item, gfx
     auto rect = imgView->bounds();
     if (imgPaintBoard)
         imgPaintBoard->setFrame(rect);
-    if (imgBorderLayer)
-        imgBorderLayer->setFrame(rect);
+    if (const auto& border = m_frameLayers->imgBorderLayer())
+        border->setFrame(rect);
     if (imgEffectBorderLayer)
         imgEffectBorderLayer->setFrame(rect);
     rescaleObjects(old.width, old.height, rect.width(), rect.height());

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include "editor/LMEffectView.h"
@@ -124,7 +125,7 @@ void LMEditorView::setupPhotoLayer(double w, double h)
         imgView->insertSubview(photoImageView, 0);
     }
     photoImageView->setHidden(false);
-    availableForCustomBorder = true;
+    m_frameLayers->setAvailableForCustomBorder(true);
     updateCanvasLayout(w, h);
     setupPhotoSource();
     setupCanvasLayers(imgView->bounds());
@@ -159,26 +160,7 @@ void LMEditorView::setupCanvasLayers(gfx::Rect rect)
         imgView->addSubview(imgEffectBorderLayer);
     }
 
-    if (imgBorderLayer)
-        imgBorderLayer->removeFromSuperview();
-    imgBorderLayer = ui::ImageView::create(rect);
-    imgBorderLayer->setAccessibilityIdentifier("imgBorderLayer");
-    imgBorderLayer->setAutoresizingMask(kFlexibleSize);
-    imgBorderLayer->setAutoresizesSubviews(true);
-    imgBorderLayer->setUserInteractionEnabled(false);
-    imgInnerBorderLayer = ui::ImageView::create(rect.insetBy(2 * _outerBorderWidth, 2 * _outerBorderWidth));
-    imgInnerBorderLayer->setAccessibilityIdentifier("imgInnerBorderLayer");
-    imgInnerBorderLayer->setAutoresizingMask(kFlexibleSize);
-    imgBorderLayer->addSubview(imgInnerBorderLayer);
-    imgView->addSubview(imgBorderLayer);
-
-    _outerBorderColor = gfx::Color { 0, 0, 0, 1 };
-    imgBorderLayer->layer().setBorderColor(*_outerBorderColor);
-    setOuterBorderWidth(0);
-    _innerBorderColor = gfx::Color { 1, 1, 1, 1 };
-    imgInnerBorderLayer->layer().setBorderColor(*_innerBorderColor);
-    _innerBorderWidth = 0;
-    imgInnerBorderLayer->layer().setBorderWidth(0);
+    m_frameLayers->setupLayers(rect);
 
     if (auto& setupMemeViews = LMDocumentRegistry::shared().stageHooks.setupMemeViews)
         setupMemeViews(*this);

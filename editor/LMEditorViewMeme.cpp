@@ -1,4 +1,5 @@
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -247,8 +248,7 @@ void LMEditorView::applyMemeStyleLayout()
             layoutMemeBlackModeViewHeight = byDevice(5, 10);
             layoutMainImageViewRight = byDevice(8, 12);
             defaultMemeTopTextSize = byDevice(22, 34);
-            _borderCornerRadius = byDevice(6, 12);
-            imgView->layer().setCornerRadius(_borderCornerRadius);
+            m_frameLayers->setBorderCornerRadius(byDevice(6, 12));
             imgView->setClipsToBounds(true);
             lblMemeWhiteModeTop->setHidden(false);
             resize(lblMemeWhiteModeTop.get(), defaultMemeTopTextSize);

@@ -1,5 +1,6 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include "gpu/LMGpuScreenView.h"
@@ -91,22 +92,22 @@ TEST_F(LMEditorViewLayoutTest, FramePropertiesStoreAndUpdateTheLayers)
 {
     auto canvas = makeCanvas({ 300, 300 });
     // Before the layers exist only the values are kept.
-    canvas->setOuterBorderWidth(7);
-    canvas->setInnerBorderColor(gfx::Color { 1, 0, 0, 1 });
-    EXPECT_EQ(canvas->outerBorderWidth(), 7);
-    EXPECT_FALSE(canvas->imgBorderLayer);
+    canvas->frameLayers().setOuterBorderWidth(7);
+    canvas->frameLayers().setInnerBorderColor(gfx::Color { 1, 0, 0, 1 });
+    EXPECT_EQ(canvas->frameLayers().outerBorderWidth(), 7);
+    EXPECT_FALSE(canvas->frameLayers().imgBorderLayer());
 
     auto inputs = canvas->inputs();
     inputs.mEditMode = shell::LM_MODE::_PHOTO;
     canvas->setInputs(inputs);
     canvas->updateCanvasLayout(300, 300);
     canvas->setupCanvasLayers(canvas->imgView->bounds());
-    canvas->setOuterBorderWidth(5);
-    EXPECT_EQ(canvas->imgBorderLayer->layer().borderWidth(), 5);
-    EXPECT_EQ(canvas->imgInnerBorderLayer->frame(), (gfx::Rect { 5, 5, 290, 290 }));
-    canvas->setInnerBorderWidth(3);
-    EXPECT_EQ(canvas->imgInnerBorderLayer->layer().borderWidth(), 3);
-    canvas->setBorderCornerRadius(12);
+    canvas->frameLayers().setOuterBorderWidth(5);
+    EXPECT_EQ(canvas->frameLayers().imgBorderLayer()->layer().borderWidth(), 5);
+    EXPECT_EQ(canvas->frameLayers().imgInnerBorderLayer()->frame(), (gfx::Rect { 5, 5, 290, 290 }));
+    canvas->frameLayers().setInnerBorderWidth(3);
+    EXPECT_EQ(canvas->frameLayers().imgInnerBorderLayer()->layer().borderWidth(), 3);
+    canvas->frameLayers().setBorderCornerRadius(12);
     EXPECT_EQ(canvas->imgView->layer().cornerRadius(), 12);
 }
 
@@ -138,7 +139,7 @@ TEST_F(LMEditorViewLayoutTest, RepeatedPhotoLayerSetUpReplacesLayersAndKeepsOneT
         taps += dynamic_cast<ui::TapGestureRecognizer*>(recognizer.get()) != nullptr;
     EXPECT_EQ(taps, 1u);
     EXPECT_EQ(layer.subviews().front(), canvas->photoImageView) << "the photo stays at the back";
-    EXPECT_TRUE(canvas->availableForCustomBorder);
+    EXPECT_TRUE(canvas->frameLayers().availableForCustomBorder());
 }
 
 TEST_F(LMEditorViewLayoutTest, CollageLayersHaveNoEffectBorder)
@@ -149,7 +150,7 @@ TEST_F(LMEditorViewLayoutTest, CollageLayersHaveNoEffectBorder)
     canvas->setInputs(inputs);
     canvas->setupCanvasLayers(canvas->imgView->bounds());
     EXPECT_FALSE(canvas->imgEffectBorderLayer);
-    EXPECT_TRUE(canvas->imgBorderLayer);
+    EXPECT_TRUE(canvas->frameLayers().imgBorderLayer());
 }
 
 TEST_F(LMEditorViewLayoutTest, MainEditingHighlightOpensThePhotoToolOnce)
@@ -232,8 +233,8 @@ TEST_F(LMEditorViewLayoutTest, SetUpResetsFrameMemeStyleAndEditsAndSetsUpAPhotoC
     EXPECT_FALSE(canvas->document().hasEdits());
     ASSERT_TRUE(canvas->photoImageView);
     EXPECT_EQ(canvas->widthReal, 800);
-    EXPECT_EQ(canvas->outerBorderColor(), (gfx::Color { 0, 0, 0, 1 }));
-    EXPECT_EQ(canvas->innerBorderColor(), (gfx::Color { 1, 1, 1, 1 }));
+    EXPECT_EQ(canvas->frameLayers().outerBorderColor(), (gfx::Color { 0, 0, 0, 1 }));
+    EXPECT_EQ(canvas->frameLayers().innerBorderColor(), (gfx::Color { 1, 1, 1, 1 }));
     EXPECT_FALSE(canvas->document().isOpenFromTemplate());
 }
 

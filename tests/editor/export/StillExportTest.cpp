@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/base/FileSystem.h"
@@ -33,7 +34,7 @@ public:
     void note()
     {
         auto owner = canvas.lock();
-        seen.push_back({ bounds(), center(), owner ? owner->outerBorderWidth() : -1 });
+        seen.push_back({ bounds(), center(), owner ? owner->frameLayers().outerBorderWidth() : -1 });
     }
     struct Seen {
         gfx::Rect bounds;
@@ -163,9 +164,9 @@ TEST_F(StillExportTest, RendersMatchTheGoldenPictures)
 TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
 {
     auto canvas = canvasWith(shell::LM_MODE::_DESIGN, { 3000, 3000 }, true);
-    canvas->setOuterBorderWidth(4);
-    canvas->setInnerBorderWidth(2);
-    canvas->setBorderCornerRadius(10);
+    canvas->frameLayers().setOuterBorderWidth(4);
+    canvas->frameLayers().setInnerBorderWidth(2);
+    canvas->frameLayers().setBorderCornerRadius(10);
     double f = (2000 / ui::Screen::main().scale()) / canvas->viewMainImageContainer->frame().size.width;
     ASSERT_GT(f, 1);
 
@@ -213,7 +214,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     auto hotspotInner = placeOf(*hotspot->innerView());
     auto containerFrame = canvas->viewMainImageContainer->frame();
     auto paintFrame = canvas->imgPaintBoard ? canvas->imgPaintBoard->frame() : gfx::Rect {};
-    auto borderFrame = canvas->imgBorderLayer->frame();
+    auto borderFrame = canvas->frameLayers().imgBorderLayer()->frame();
 
     auto image = exportStill(*canvas);
     ASSERT_TRUE(image);
@@ -246,10 +247,10 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     if (canvas->imgPaintBoard) {
         EXPECT_EQ(canvas->imgPaintBoard->frame(), paintFrame);
     }
-    EXPECT_EQ(canvas->imgBorderLayer->frame(), borderFrame);
-    EXPECT_EQ(canvas->outerBorderWidth(), 4);
-    EXPECT_EQ(canvas->innerBorderWidth(), 2);
-    EXPECT_EQ(canvas->borderCornerRadius(), 10);
+    EXPECT_EQ(canvas->frameLayers().imgBorderLayer()->frame(), borderFrame);
+    EXPECT_EQ(canvas->frameLayers().outerBorderWidth(), 4);
+    EXPECT_EQ(canvas->frameLayers().innerBorderWidth(), 2);
+    EXPECT_EQ(canvas->frameLayers().borderCornerRadius(), 10);
     EXPECT_EQ(m_host->exportCoverCount, m_host->exportCoverRemovals);
     expectGolden(*image, "still-enlarged-objects.png");
 

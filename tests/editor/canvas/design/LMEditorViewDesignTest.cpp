@@ -4,6 +4,7 @@
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMImageObjectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
@@ -92,7 +93,7 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
     EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
     EXPECT_FALSE(canvas->enableTransparentBackground);
     EXPECT_FALSE(canvas->igvTransparentBackground->isHidden());
-    EXPECT_TRUE(canvas->availableForCustomBorder);
+    EXPECT_TRUE(canvas->frameLayers().availableForCustomBorder());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::CanvasSettings);
 

@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
@@ -121,7 +122,7 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         EXPECT_NEAR(photo.width(), photo.height(), 1e-9);
     }
     auto white = memeCanvas(MEME_STYLE::_WHITE_BORDER);
-    EXPECT_EQ(white->borderCornerRadius(), 6);
+    EXPECT_EQ(white->frameLayers().borderCornerRadius(), 6);
     EXPECT_FALSE(white->lblMemeWhiteModeTop->isHidden());
     auto quote = memeCanvas(MEME_STYLE::_QUOTE);
     EXPECT_FALSE(quote->layoutMainImageViewRightActive);
