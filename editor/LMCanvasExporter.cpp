@@ -8,6 +8,7 @@
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "photoedit/LMPhotoEffectChain.h"
@@ -251,8 +252,8 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
         m_canvas.collageView->setNeedsLayout();
         m_canvas.collageView->layoutIfNeeded();
     }
-    if (m_canvas.imgPaintBoard)
-        m_canvas.imgPaintBoard->setFrame(enlargedBounds);
+    if (const auto& board = m_canvas.paintLayer().imgPaintBoard())
+        board->setFrame(enlargedBounds);
     if (m_canvas.frameLayers().imgBorderLayer())
         m_canvas.frameLayers().imgBorderLayer()->setFrame(enlargedBounds);
     if (m_canvas.frameLayers().outerBorderWidth() > 0 || m_canvas.frameLayers().innerBorderWidth() > 0

@@ -4,6 +4,7 @@
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMObjectMenu.h"
+#include "editor/LMPaintLayer.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
 #include "platform/base/Paths.h"
@@ -91,6 +92,7 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , m_document(std::make_unique<LMCanvasDocument>(*this))
     , m_exporter(std::make_unique<LMCanvasExporter>(*this))
     , m_frameLayers(std::make_unique<LMCanvasFrameLayers>(*this))
+    , m_paintLayer(std::make_unique<LMPaintLayer>(*this))
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     mPhotoEffectChain->setHost(this);

@@ -38,6 +38,7 @@ class LMCanvasDocument;
 class LMCanvasExporter;
 class LMCanvasFrameLayers;
 class LMObjectMenu;
+class LMPaintLayer;
 class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
@@ -121,8 +122,8 @@ public:
     LMCanvasExporter& exporter() const { return *m_exporter; }
     // The frame over the canvas (outer and inner border, corner radius).
     LMCanvasFrameLayers& frameLayers() const { return *m_frameLayers; }
-
-    std::string paintImageLocalUrl;
+    // The freehand paint board over the photo.
+    LMPaintLayer& paintLayer() const { return *m_paintLayer; }
 
     // Undo, objects and layers.
     const Ref<LMBackupManager> mMainBackupManager;
@@ -135,7 +136,6 @@ public:
     Ref<LMObjectView> activeObjectView;
     Ref<LMObjectView> mLastAddedTextObject;
     bool isActiveStateMainEditing { false };
-    Ref<ui::View> imgPaintBoard;
     Ref<ui::View> pkCanvasView;
 
     // Sizes.
@@ -286,13 +286,6 @@ public:
     // when the data holds no frame that decodes.
     static Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData);
 
-    // Paint layer: the freehand board over the photo inside imgView and its "paint" record.
-    void setupPaintBoard();
-    void setPaintMode(bool on);
-    base::Json paintToDictionary(const std::string& projectId);
-    void restorePaint(const std::string& projectId, const base::Json& record);
-    std::optional<base::Json> paintImageObjectRecord(const std::string& projectId);
-
     // Playback of the moving objects (LMAnimatedContent) around the play button, saving and export.
     bool hasAnimatedObjects() const;
     double animationDuration() const;
@@ -440,4 +433,5 @@ private:
     const std::unique_ptr<LMCanvasDocument> m_document;
     const std::unique_ptr<LMCanvasExporter> m_exporter;
     const std::unique_ptr<LMCanvasFrameLayers> m_frameLayers;
+    const std::unique_ptr<LMPaintLayer> m_paintLayer;
 };

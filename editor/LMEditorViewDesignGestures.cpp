@@ -8,6 +8,7 @@
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
@@ -205,8 +206,8 @@ bool LMEditorView::changeDesignCanvas(const std::optional<base::Json>& item, gfx
     m_inputs.designItem = item;
     updateCanvasLayout(size.width, size.height);
     auto rect = imgView->bounds();
-    if (imgPaintBoard)
-        imgPaintBoard->setFrame(rect);
+    if (const auto& board = m_paintLayer->imgPaintBoard())
+        board->setFrame(rect);
     if (const auto& border = m_frameLayers->imgBorderLayer())
         border->setFrame(rect);
     if (imgEffectBorderLayer)

@@ -7,6 +7,7 @@
 
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -279,7 +280,7 @@ protected:
             canvas->arrayObjects.push_back(object);
         }
         // A painted stroke with a brush the panel changed, so the paint record and its picture are written.
-        if (auto* board = dynamic_cast<kit::DrawingView*>(canvas->imgPaintBoard.get())) {
+        if (auto* board = dynamic_cast<kit::DrawingView*>(canvas->paintLayer().imgPaintBoard().get())) {
             board->setLineColor({ 1, 0, 0, 0.5 });
             board->setLineWidth(8);
             board->beginStroke({ 40, 60 });

@@ -2,6 +2,7 @@
 
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/base/FileSystem.h"
@@ -213,7 +214,8 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
         before.push_back(placeOf(*view));
     auto hotspotInner = placeOf(*hotspot->innerView());
     auto containerFrame = canvas->viewMainImageContainer->frame();
-    auto paintFrame = canvas->imgPaintBoard ? canvas->imgPaintBoard->frame() : gfx::Rect {};
+    auto paintFrame
+        = canvas->paintLayer().imgPaintBoard() ? canvas->paintLayer().imgPaintBoard()->frame() : gfx::Rect {};
     auto borderFrame = canvas->frameLayers().imgBorderLayer()->frame();
 
     auto image = exportStill(*canvas);
@@ -244,8 +246,8 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     EXPECT_EQ(hotspot->innerView()->bounds(), hotspotInner.bounds);
     EXPECT_EQ(hotspot->innerView()->center(), hotspotInner.center);
     EXPECT_EQ(canvas->viewMainImageContainer->frame(), containerFrame);
-    if (canvas->imgPaintBoard) {
-        EXPECT_EQ(canvas->imgPaintBoard->frame(), paintFrame);
+    if (canvas->paintLayer().imgPaintBoard()) {
+        EXPECT_EQ(canvas->paintLayer().imgPaintBoard()->frame(), paintFrame);
     }
     EXPECT_EQ(canvas->frameLayers().imgBorderLayer()->frame(), borderFrame);
     EXPECT_EQ(canvas->frameLayers().outerBorderWidth(), 4);

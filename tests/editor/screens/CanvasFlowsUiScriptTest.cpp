@@ -3,6 +3,7 @@
 
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/collage/MaskView.h"
@@ -194,15 +195,15 @@ screenshot 41-drawing-mode
         canvas->deselectAll();
 
         // Paint on the paint board, as the paint panel turns it on.
-        canvas->setPaintMode(true);
-        auto* board = dynamic_cast<kit::DrawingView*>(canvas->imgPaintBoard.get());
+        canvas->paintLayer().setPaintMode(true);
+        auto* board = dynamic_cast<kit::DrawingView*>(canvas->paintLayer().imgPaintBoard().get());
         ASSERT_TRUE(board);
         board->setLineColor(gfx::Color::black());
         board->setLineWidth(12);
         run("drag " + at({ middle.x - 60, middle.y + 60 }) + " to " + at({ middle.x + 60, middle.y + 60 })
                 + "\nwait 0.3\nscreenshot 44-painted",
             "paint");
-        canvas->setPaintMode(false);
+        canvas->paintLayer().setPaintMode(false);
         ASSERT_TRUE(board->holdsAnything());
         auto paintedAt = canvas->imgView->convertPointFromView({ middle.x, middle.y + 60 }, nullptr);
 
