@@ -3,6 +3,7 @@
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/BitmapContext.h"
@@ -138,7 +139,7 @@ void LMCanvasDocument::buildWebProjectDocument(const std::string& projectId)
     if (shell::AppData::shared().appTarget != shell::LM_APP_TARGET::_LUMETTO)
         return;
     if (m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME || m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
-        || m_canvas.mIsEditableVideo || !m_webProjectId)
+        || m_canvas.videoBackground().isEditableVideo() || !m_webProjectId)
         return;
     LMProjectManager::shared().saveWebProject(projectId, buildProjectDictionary(projectId, false));
 }
@@ -162,8 +163,8 @@ Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
 
     // A video canvas shows its first frame in the thumbnail, over the video holder.
     Ref<ui::ImageView> firstFrameView;
-    if (m_canvas.mIsEditableVideo) {
-        if (auto frame = m_canvas.videoFirstFrame()) {
+    if (m_canvas.videoBackground().isEditableVideo()) {
+        if (auto frame = m_canvas.videoBackground().videoFirstFrame()) {
             firstFrameView = ui::ImageView::create(m_canvas.giphyView->frame());
             firstFrameView->setImage(frame);
             m_canvas.viewMainImageContainer->insertSubviewAbove(firstFrameView, *m_canvas.giphyView);

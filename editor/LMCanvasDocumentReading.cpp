@@ -7,6 +7,7 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/ViewGeometry.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
@@ -132,7 +133,7 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
 
     m_isLocalProject = true;
     m_canvas.setEditMode(*mode);
-    m_canvas.mIsEditableVideo = false;
+    m_canvas.videoBackground().setEditableVideo(false);
     m_canvas.setEmojiEditMode(base::boolOr(document, "isEmojiMode", false));
     m_webProjectId = base::stringOr(document, "webId", "");
     m_webProjectTitle = base::stringOr(document, "title", "");
@@ -207,7 +208,7 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
         return;
     m_isLocalProject = false;
     m_canvas.setEditMode(*mode);
-    m_canvas.mIsEditableVideo = false;
+    m_canvas.videoBackground().setEditableVideo(false);
     // A template comes from the catalogue: its "id" becomes the web id only when it is a number, and
     // its records never name files of a local project, so they are read without a project folder.
     std::string templateId = base::stringOr(document, "id", "");

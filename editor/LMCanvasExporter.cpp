@@ -10,6 +10,7 @@
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/av/ExportSession.h"
@@ -68,7 +69,7 @@ void LMCanvasExporter::exportContent()
         exportAnimatedCanvas();
         return;
     }
-    if (m_canvas.mIsEditableVideo) {
+    if (m_canvas.videoBackground().isEditableVideo()) {
         exportVideoCanvas();
         return;
     }
@@ -133,7 +134,7 @@ double exportHandleMargin(const LMObjectView& object)
 void finishExportRender(LMEditorView& canvas, const gfx::AffineTransform& containerTransform, LMEditorHost* screen)
 {
     canvas.viewMainImageContainer->setTransform(containerTransform);
-    if (canvas.mIsEditableVideo && canvas.giphyView)
+    if (canvas.videoBackground().isEditableVideo() && canvas.giphyView)
         canvas.giphyView->setHidden(false);
     if (screen)
         screen->removeExportCover();
@@ -160,7 +161,7 @@ void LMCanvasExporter::renderExportImage(double width)
     auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
-    if (m_canvas.mIsEditableVideo && m_canvas.giphyView)
+    if (m_canvas.videoBackground().isEditableVideo() && m_canvas.giphyView)
         m_canvas.giphyView->setHidden(true);
     double scale = ui::Screen::main().scale();
     auto savedTransform = m_canvas.viewMainImageContainer->transform();

@@ -5,6 +5,7 @@
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMPaintLayer.h"
+#include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
 #include "platform/base/Paths.h"
@@ -93,6 +94,7 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , m_exporter(std::make_unique<LMCanvasExporter>(*this))
     , m_frameLayers(std::make_unique<LMCanvasFrameLayers>(*this))
     , m_paintLayer(std::make_unique<LMPaintLayer>(*this))
+    , m_videoBackground(std::make_unique<LMVideoBackground>(*this))
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     mPhotoEffectChain->setHost(this);
@@ -102,10 +104,6 @@ LMEditorView::~LMEditorView()
 {
     if (m_graphicObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
-    if (m_becomeActiveObserver)
-        base::NotificationCenter::defaultCenter().removeObserver(*m_becomeActiveObserver);
-    if (mVideoPlayer)
-        mVideoPlayer->pause();
     mPhotoEffectChain->setHost(nullptr);
     clearEffectFilters();
     arrayObjects.clear();
@@ -303,11 +301,11 @@ void LMEditorView::setupNewCanvasContent()
     applyMemeStyle();
     if (m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF
         || m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
-        mIsEditableVideo = true;
+        m_videoBackground->setEditableVideo(true);
         if (auto& setup = LMDocumentRegistry::shared().stageHooks.setupVideoBackground)
             setup(*this);
     } else {
-        mIsEditableVideo = false;
+        m_videoBackground->setEditableVideo(false);
         auto setupPhoto = [this] {
             auto limited = shell::AppUtils::limitImageSize(m_inputs.image);
             if (limited) {

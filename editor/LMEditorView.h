@@ -30,15 +30,12 @@
 struct LMEditorResult;
 class LMGpuScreenView;
 
-namespace av {
-class Player;
-class PlayerLooper;
-}
 class LMCanvasDocument;
 class LMCanvasExporter;
 class LMCanvasFrameLayers;
 class LMObjectMenu;
 class LMPaintLayer;
+class LMVideoBackground;
 class LMObjectView;
 class LMImageObjectView;
 class LMRecentSticker;
@@ -124,6 +121,8 @@ public:
     LMCanvasFrameLayers& frameLayers() const { return *m_frameLayers; }
     // The freehand paint board over the photo.
     LMPaintLayer& paintLayer() const { return *m_paintLayer; }
+    // The clip under a video or GIF canvas.
+    LMVideoBackground& videoBackground() const { return *m_videoBackground; }
 
     // Undo, objects and layers.
     const Ref<LMBackupManager> mMainBackupManager;
@@ -143,9 +142,6 @@ public:
     double heightReal { 0 };
     gfx::Size portraitSize;
     gfx::Size landScapeSize;
-
-    // Video.
-    bool mIsEditableVideo { false };
 
     // Photo effects: the chain of the canvas photo, whose logic belongs to the photo editing tools. It keeps
     // mAdjustList, mEffectStrength, appliedEffect, effectList and the sources and filters.
@@ -267,9 +263,6 @@ public:
     // Puts a new object on top of imgView, lists it and selects it.
     void placeNewObject(const Ref<LMObjectView>&, gfx::Point center);
 
-    // The first frame of a video canvas's clip (preferred transform applied); none on any error.
-    Ref<gfx::Image> videoFirstFrame();
-
     // Photo effects (delegated to the chain).
     void setupPhotoSource();
     void refreshPhotoFilters();
@@ -297,15 +290,6 @@ public:
     Ref<ui::View> createDrawingCanvas();
     void removeDrawingCanvas();
     void commitDrawing();
-
-    // Video background: the clip loops in giphyView under the clear imgView.
-    void setupVideoBackground();
-    void loadVideoBackground(const std::string& projectId, const base::Json& entry, shell::LM_EDIT_SOURCE_TYPE);
-    void continuePlay();
-    Ref<av::Player> mVideoPlayer;
-    Ref<av::PlayerLooper> mVideoPlayerLooper;
-    Ref<ui::Layer> mVideoPlayerLayer;
-    bool mVideoIsPlayingMode { false };
 
     // Design background: the photo behind a design canvas in the design view, its gestures, its document
     // records ("Graphics", "BackgroundContainer") and its undo records on mDesignBackupManager.
@@ -428,10 +412,10 @@ private:
     std::optional<base::ObserverId> m_graphicObserver;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
-    std::optional<base::ObserverId> m_becomeActiveObserver;
     const std::unique_ptr<LMObjectMenu> m_objectMenu;
     const std::unique_ptr<LMCanvasDocument> m_document;
     const std::unique_ptr<LMCanvasExporter> m_exporter;
     const std::unique_ptr<LMCanvasFrameLayers> m_frameLayers;
     const std::unique_ptr<LMPaintLayer> m_paintLayer;
+    const std::unique_ptr<LMVideoBackground> m_videoBackground;
 };

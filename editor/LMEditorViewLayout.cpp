@@ -3,6 +3,7 @@
 
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/collage/MaskView.h"
@@ -168,7 +169,7 @@ void LMEditorView::setupCanvasLayers(gfx::Rect rect)
 
 void LMEditorView::setMainEditingActive(bool active, bool openTool)
 {
-    if (isActiveStateMainEditing == active || mIsEditableVideo)
+    if (isActiveStateMainEditing == active || m_videoBackground->isEditableVideo())
         return;
     isActiveStateMainEditing = active;
     auto& layer = viewMainImageContainer->layer();

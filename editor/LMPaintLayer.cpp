@@ -126,7 +126,8 @@ void LMPaintLayer::restorePaint(const std::string& projectId, const base::Json& 
         // The stored place may lie outside today's layers: it is kept within them.
         auto keep = m_imgPaintBoard;
         keep->removeFromSuperview();
-        auto index = std::clamp<std::int64_t>(zIndex->get<std::int64_t>(), 0, std::int64_t(m_canvas.imgView->subviews().size()));
+        auto index = std::clamp<std::int64_t>(
+            zIndex->get<std::int64_t>(), 0, std::int64_t(m_canvas.imgView->subviews().size()));
         m_canvas.imgView->insertSubview(keep, size_t(index));
     }
 }
@@ -156,6 +157,7 @@ void registerPaintLayer(LMDocumentRegistry& registry)
     };
     registry.registerSection(std::move(section));
     registry.stageHooks.setupPaintBoard = [](LMEditorView& canvas) { canvas.paintLayer().setupPaintBoard(); };
-    registry.stageHooks.paintImageRecord
-        = [](LMEditorView& canvas, const std::string& projectId) { return canvas.paintLayer().paintImageObjectRecord(projectId); };
+    registry.stageHooks.paintImageRecord = [](LMEditorView& canvas, const std::string& projectId) {
+        return canvas.paintLayer().paintImageObjectRecord(projectId);
+    };
 }

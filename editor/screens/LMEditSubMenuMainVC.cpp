@@ -3,6 +3,7 @@
 #include "controls/LMToolBaseVC.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
@@ -103,8 +104,8 @@ void LMEditSubMenuMainVC::buildToolList()
         viewVideoPlayButton->setHidden(false);
     auto target = shell::AppData::shared().appTarget;
     toolList.clear();
-    for (auto type : editToolTypes(
-             lmMode, canvas != nullptr, canvas && canvas->inputs().isEmojiEditMode, canvas && canvas->mIsEditableVideo))
+    for (auto type : editToolTypes(lmMode, canvas != nullptr, canvas && canvas->inputs().isEmojiEditMode,
+             canvas && canvas->videoBackground().isEditableVideo()))
         toolList.push_back(base::makeRef<LMEditToolItem>(type, target));
     toolCollectionView->setDataSource(this);
     toolCollectionView->setDelegate(this);

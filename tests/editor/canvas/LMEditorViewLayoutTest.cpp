@@ -3,6 +3,7 @@
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
+#include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
@@ -188,7 +189,7 @@ TEST_F(LMEditorViewLayoutTest, MainEditingHighlightOpensThePhotoToolOnce)
 TEST_F(LMEditorViewLayoutTest, VideoCanvasNeverHighlights)
 {
     auto canvas = makeCanvas();
-    canvas->mIsEditableVideo = true;
+    canvas->videoBackground().setEditableVideo(true);
     canvas->setMainEditingActive(true, true);
     EXPECT_FALSE(canvas->isActiveStateMainEditing);
 }

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
@@ -537,7 +538,7 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
     inputs.editVideoURL = clip;
     canvas->setInputs(inputs);
     canvas->setupEditor();
-    EXPECT_TRUE(canvas->mIsEditableVideo);
+    EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
 
     auto containerViews = canvas->viewMainImageContainer->subviews().size();
     auto thumbnail = canvas->document().renderThumbnail();

@@ -2,6 +2,7 @@
 
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
@@ -338,8 +339,8 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     inputs.editVideoURL = clip;
     canvas->setInputs(inputs);
     canvas->setupEditor();
-    ASSERT_TRUE(canvas->mIsEditableVideo);
-    ASSERT_TRUE(canvas->mVideoPlayer);
+    ASSERT_TRUE(canvas->videoBackground().isEditableVideo());
+    ASSERT_TRUE(canvas->videoBackground().videoPlayer());
     auto sticker = LMImageObjectView::create({ 0, 0, 100, 100 });
     sticker->setImage(makeImage(70, 70, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
     sticker->setCenter({ 100, 100 });
@@ -390,7 +391,7 @@ TEST_F(AnimatedExportTest, ExportThatCannotBeSetUpShowsItsErrorAndDismissesTheHu
     for (const auto& c : { Case { "video canvas", false }, Case { "animated over a clip", true } }) {
         SCOPED_TRACE(c.name);
         auto canvas = photoCanvas();
-        canvas->mIsEditableVideo = true;
+        canvas->videoBackground().setEditableVideo(true);
         auto inputs = canvas->inputs();
         inputs.editVideoURL = notVideo;
         canvas->setInputs(inputs);
