@@ -11,6 +11,7 @@
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/av/ExportSession.h"
@@ -208,7 +209,8 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
         if (!dynamic_cast<LMObjectView*>(view.get()))
             state.layerFrames.emplace_back(view, view->frame());
     }
-    for (const auto& view : { m_canvas.collageView, Ref<ui::View>(m_canvas.collageOverlayImageView) }) {
+    for (const auto& view :
+        { m_canvas.collage().collageView(), Ref<ui::View>(m_canvas.collage().collageOverlayImageView()) }) {
         if (view && view->superview() != m_canvas.imgView.get())
             state.layerFrames.emplace_back(view, view->frame());
     }
@@ -245,13 +247,14 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
     m_canvas.viewMainImageContainer->setFrame({ state.containerFrame.origin, state.enlarged });
     m_canvas.imgView->setFrame(enlargedBounds);
     m_canvas.viewMainImageContainer->layoutIfNeeded();
-    for (const auto& view : { m_canvas.collageView, Ref<ui::View>(m_canvas.collageOverlayImageView) }) {
+    for (const auto& view :
+        { m_canvas.collage().collageView(), Ref<ui::View>(m_canvas.collage().collageOverlayImageView()) }) {
         if (view)
             view->setFrame(m_canvas.imgView->bounds());
     }
-    if (m_canvas.collageView) {
-        m_canvas.collageView->setNeedsLayout();
-        m_canvas.collageView->layoutIfNeeded();
+    if (m_canvas.collage().collageView()) {
+        m_canvas.collage().collageView()->setNeedsLayout();
+        m_canvas.collage().collageView()->layoutIfNeeded();
     }
     if (const auto& board = m_canvas.paintLayer().imgPaintBoard())
         board->setFrame(enlargedBounds);
@@ -320,9 +323,9 @@ void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
     m_canvas.viewMainImageContainer->layoutIfNeeded();
     for (const auto& [view, frame] : state.layerFrames)
         view->setFrame(frame);
-    if (m_canvas.collageView) {
-        m_canvas.collageView->setNeedsLayout();
-        m_canvas.collageView->layoutIfNeeded();
+    if (m_canvas.collage().collageView()) {
+        m_canvas.collage().collageView()->setNeedsLayout();
+        m_canvas.collage().collageView()->layoutIfNeeded();
     }
     m_canvas.mPhotoEffectChain->refreshPhotoFilters();
     if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0

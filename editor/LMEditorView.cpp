@@ -6,6 +6,7 @@
 #include "editor/LMObjectMenu.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
 #include "platform/base/Paths.h"
@@ -95,6 +96,7 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , m_frameLayers(std::make_unique<LMCanvasFrameLayers>(*this))
     , m_paintLayer(std::make_unique<LMPaintLayer>(*this))
     , m_videoBackground(std::make_unique<LMVideoBackground>(*this))
+    , m_collage(std::make_unique<LMCanvasCollage>())
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
     mPhotoEffectChain->setHost(this);

@@ -30,6 +30,7 @@
 struct LMEditorResult;
 class LMGpuScreenView;
 
+class LMCanvasCollage;
 class LMCanvasDocument;
 class LMCanvasExporter;
 class LMCanvasFrameLayers;
@@ -123,15 +124,13 @@ public:
     LMPaintLayer& paintLayer() const { return *m_paintLayer; }
     // The clip under a video or GIF canvas.
     LMVideoBackground& videoBackground() const { return *m_videoBackground; }
+    // The collage of a collage canvas (its views; the collage extension makes them).
+    LMCanvasCollage& collage() const { return *m_collage; }
 
     // Undo, objects and layers.
     const Ref<LMBackupManager> mMainBackupManager;
     std::vector<Ref<ui::View>> arrayObjects;
     Ref<LMGpuScreenView> photoImageView;
-    Ref<ui::View> collageView;
-    // The collage's cell delete button and the layout picture laid over the cells (absent without one).
-    Ref<ui::Button> btnDelete;
-    Ref<ui::ImageView> collageOverlayImageView;
     Ref<LMObjectView> activeObjectView;
     Ref<LMObjectView> mLastAddedTextObject;
     bool isActiveStateMainEditing { false };
@@ -418,4 +417,5 @@ private:
     const std::unique_ptr<LMCanvasFrameLayers> m_frameLayers;
     const std::unique_ptr<LMPaintLayer> m_paintLayer;
     const std::unique_ptr<LMVideoBackground> m_videoBackground;
+    const std::unique_ptr<LMCanvasCollage> m_collage;
 };

@@ -6,6 +6,7 @@
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/collage/LMCanvasCollage.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
 {
     deselectAll(&object);
     activeObjectView = std::static_pointer_cast<LMObjectView>(object.shared_from_this());
-    if (collageView)
-        collageView->setUserInteractionEnabled(false);
+    if (m_collage->collageView())
+        m_collage->collageView()->setUserInteractionEnabled(false);
     auto* screen = host();
     if (object.isLocked) {
         if (screen)
@@ -133,8 +134,8 @@ void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
 void LMEditorView::objectViewDidHideEditingHandles(LMObjectView&)
 {
     activeObjectView = nullptr;
-    if (collageView)
-        collageView->setUserInteractionEnabled(true);
+    if (m_collage->collageView())
+        m_collage->collageView()->setUserInteractionEnabled(true);
     m_objectMenu->dismiss();
     resetObjectEditState();
 }

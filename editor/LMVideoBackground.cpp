@@ -105,7 +105,8 @@ Ref<gfx::Image> LMVideoBackground::videoFirstFrame() const
 
 void registerVideoBackground(LMDocumentRegistry& registry)
 {
-    registry.stageHooks.setupVideoBackground = [](LMEditorView& canvas) { canvas.videoBackground().setupVideoBackground(); };
+    registry.stageHooks.setupVideoBackground
+        = [](LMEditorView& canvas) { canvas.videoBackground().setupVideoBackground(); };
     registry.stageHooks.loadProjectVideo
         = [](LMEditorView& canvas, const std::string& projectId, const std::string& key, const base::Json& record) {
               canvas.videoBackground().loadVideoBackground(projectId, record,

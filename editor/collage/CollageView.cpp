@@ -9,6 +9,7 @@
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMEditorView.h"
 #include "editor/ViewGeometry.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
@@ -451,9 +452,9 @@ void CollageView::maskViewOutsidePanGestureWithPoint(MaskView& cell, gfx::Point 
 void CollageView::maskViewWillShowDeleteButton(MaskView& cell)
 {
     auto canvas = containerView.lock();
-    if (!canvas || !canvas->btnDelete)
+    if (!canvas || !canvas->collage().btnDelete())
         return;
-    auto& button = *canvas->btnDelete;
+    auto& button = *canvas->collage().btnDelete();
     button.setHidden(false);
     auto frame = cell.frame();
     gfx::Point top { frame.midX(), frame.midY() - cell.bounds().height() * 0.5 };
@@ -464,8 +465,8 @@ void CollageView::maskViewWillShowDeleteButton(MaskView& cell)
 
 void CollageView::maskViewWillRemoveDeleteButton(MaskView&)
 {
-    if (auto canvas = containerView.lock(); canvas && canvas->btnDelete)
-        canvas->btnDelete->setHidden(true);
+    if (auto canvas = containerView.lock(); canvas && canvas->collage().btnDelete())
+        canvas->collage().btnDelete()->setHidden(true);
 }
 
 void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)

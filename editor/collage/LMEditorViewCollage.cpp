@@ -9,6 +9,7 @@
 #include "editor/LMProgressHUD.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/LMCollageUtils.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/FileSystem.h"
@@ -122,7 +123,7 @@ namespace {
 
 CollageView* collageViewOf(const LMEditorView& canvas)
 {
-    return dynamic_cast<CollageView*>(canvas.collageView.get());
+    return dynamic_cast<CollageView*>(canvas.collage().collageView().get());
 }
 
 void setupCollage(LMEditorView& canvas)
@@ -146,8 +147,8 @@ void setupCollage(LMEditorView& canvas)
             loadPicture(view->imageBG, *path);
             view->_hasBackgroundImage = true;
         }
-    } else if (canvas.collageOverlayImageView) {
-        loadPicture(canvas.collageOverlayImageView, *path);
+    } else if (canvas.collage().collageOverlayImageView()) {
+        loadPicture(canvas.collage().collageOverlayImageView(), *path);
     }
 }
 
@@ -155,10 +156,10 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
 {
     canvas.setCollageModeFlag(true);
     gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
-    if (canvas.collageView)
-        canvas.collageView->removeFromSuperview();
+    if (canvas.collage().collageView())
+        canvas.collage().collageView()->removeFromSuperview();
     auto view = CollageView::create({ { 0, 0 }, area });
-    canvas.collageView = view;
+    canvas.collage().setCollageView(view);
     view->containerView = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
 
     gfx::Size layoutSize = fallbackSize;
@@ -178,7 +179,7 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
         overlay->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         overlay->setUserInteractionEnabled(false);
         canvas.imgView->addSubview(overlay);
-        canvas.collageOverlayImageView = overlay;
+        canvas.collage().setCollageOverlayImageView(overlay);
     }
     addCellDeleteButton(canvas);
     if (canvas.imgView)
@@ -193,8 +194,8 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
 
 void addCellDeleteButton(LMEditorView& canvas)
 {
-    if (canvas.btnDelete)
-        canvas.btnDelete->removeFromSuperview();
+    if (canvas.collage().btnDelete())
+        canvas.collage().btnDelete()->removeFromSuperview();
     auto button = ui::Button::create(ui::ButtonType::Custom, { 0, 0, 80, 35 });
     button->setImage(photoedit::bundleImageNamed("delete_pop_btn"));
     button->setAccessibilityIdentifier("btnDelete");
@@ -207,7 +208,7 @@ void addCellDeleteButton(LMEditorView& canvas)
         ui::ControlEvent::TouchUpInside);
     button->setHidden(true);
     canvas.addSubview(button);
-    canvas.btnDelete = button;
+    canvas.collage().setBtnDelete(button);
 }
 
 void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
@@ -237,10 +238,10 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
 
     bool overlay = shell::AppData::shared().isHasCollageOverlay;
     if (!overlay) {
-        if (canvas.collageOverlayImageView)
-            canvas.collageOverlayImageView->removeFromSuperview();
-        canvas.collageOverlayImageView = nullptr;
-    } else if (!canvas.collageOverlayImageView) {
+        if (canvas.collage().collageOverlayImageView())
+            canvas.collage().collageOverlayImageView()->removeFromSuperview();
+        canvas.collage().setCollageOverlayImageView(nullptr);
+    } else if (!canvas.collage().collageOverlayImageView()) {
         auto overlayView = ui::ImageView::create({ { 0, 0 }, shown });
         overlayView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         overlayView->setUserInteractionEnabled(false);
@@ -250,9 +251,9 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
             else
                 canvas.imgView->addSubview(overlayView);
         }
-        canvas.collageOverlayImageView = overlayView;
+        canvas.collage().setCollageOverlayImageView(overlayView);
     } else {
-        canvas.collageOverlayImageView->setFrame({ { 0, 0 }, shown });
+        canvas.collage().collageOverlayImageView()->setFrame({ { 0, 0 }, shown });
     }
 
     if (auto path = stringMember(information, "SVG_BACKGROUND_PATH"); path && base::Url::parse(*path)) {
@@ -263,7 +264,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
                 view->_hasBackgroundImage = true;
             }
         } else {
-            loadPicture(canvas.collageOverlayImageView, *path);
+            loadPicture(canvas.collage().collageOverlayImageView(), *path);
         }
     }
     canvas.layoutIfNeeded();
@@ -351,7 +352,8 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
         return {};
     Ref<gfx::Image> picture;
     if (shell::AppData::shared().isHasCollageOverlay)
-        picture = canvas.collageOverlayImageView ? canvas.collageOverlayImageView->image() : nullptr;
+        picture = canvas.collage().collageOverlayImageView() ? canvas.collage().collageOverlayImageView()->image()
+                                                             : nullptr;
     else
         picture = view->imageBG ? view->imageBG->image() : nullptr;
     std::string path;
@@ -447,18 +449,19 @@ void importCollageBackground(LMEditorView& canvas, const std::string& projectId,
     if (shell::AppData::shared().isHasCollageOverlay) {
         if (kind == LMImagePathKind::web && base::Url::parse(*path)) {
             raiseLoadingCounter(canvas);
-            if (canvas.collageOverlayImageView) {
+            if (canvas.collage().collageOverlayImageView()) {
                 WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
-                loadPicture(canvas.collageOverlayImageView, *path, [weakCanvas] {
+                loadPicture(canvas.collage().collageOverlayImageView(), *path, [weakCanvas] {
                     if (auto strong = weakCanvas.lock())
                         lowerLoadingCounter(static_cast<LMEditorView&>(*strong));
                 });
             } else {
                 lowerLoadingCounter(canvas);
             }
-        } else if (kind == LMImagePathKind::dataFile && canvas.collageOverlayImageView
+        } else if (kind == LMImagePathKind::dataFile && canvas.collage().collageOverlayImageView()
             && isProjectDataReference(*path)) {
-            canvas.collageOverlayImageView->setImage(LMProjectManager::shared().loadAssetImage(projectId, *path));
+            canvas.collage().collageOverlayImageView()->setImage(
+                LMProjectManager::shared().loadAssetImage(projectId, *path));
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include "editor/LMProgressHUD.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/MaskView.h"
 #include "editor/screens/BundleImages.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
@@ -575,7 +576,7 @@ void LMEditMainVC::exportAndShare()
     if (!canvas)
         return;
     if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
-        if (auto* collage = dynamic_cast<CollageView*>(canvas->collageView.get())) {
+        if (auto* collage = dynamic_cast<CollageView*>(canvas->collage().collageView().get())) {
             auto& cells = collage->arrayMaskViews;
             if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image; })) {
                 canvas->exporter().showExportError(std::string(kFillAllSlotsMessage));

@@ -1,4 +1,5 @@
 #include "editor/LMCanvasDocument.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/screens/LMEditMainVC.h"
 
 #include <cmath>
@@ -116,7 +117,7 @@ void LMEditMainVC::finishObjectEditing()
         resetObjectEditState();
         canvas->setMainEditingActive(false, false);
         auto& hooks = LMDocumentRegistry::shared().stageHooks;
-        if (canvas->collageView && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
+        if (canvas->collage().collageView() && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
             base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
         hideInstructionPopup();
     }

@@ -5,6 +5,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/FileSystem.h"
@@ -59,17 +60,17 @@ namespace {
         // The canvas takes the layout's aspect (300 x 200).
         EXPECT_NEAR(collage->bounds().width() / collage->bounds().height(), 1.5, 1e-6);
         EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage);
-        ASSERT_TRUE(canvas->btnDelete);
-        EXPECT_TRUE(canvas->btnDelete->isHidden());
-        auto deletePicture = canvas->btnDelete->currentImage();
+        ASSERT_TRUE(canvas->collage().btnDelete());
+        EXPECT_TRUE(canvas->collage().btnDelete()->isHidden());
+        auto deletePicture = canvas->collage().btnDelete()->currentImage();
         ASSERT_TRUE(deletePicture) << "the bundle's delete button picture";
         EXPECT_EQ(deletePicture->size(), gfx::Size(80, 35));
-        EXPECT_FALSE(canvas->collageOverlayImageView);
+        EXPECT_FALSE(canvas->collage().collageOverlayImageView());
 
         auto overlaid = collageCanvas(collageInfo(fixtureSvg("three-cells.svg"), true));
-        ASSERT_TRUE(overlaid->collageOverlayImageView);
+        ASSERT_TRUE(overlaid->collage().collageOverlayImageView());
         auto& subviews = overlaid->imgView->subviews();
-        auto overlayAt = std::find(subviews.begin(), subviews.end(), overlaid->collageOverlayImageView);
+        auto overlayAt = std::find(subviews.begin(), subviews.end(), overlaid->collage().collageOverlayImageView());
         ASSERT_NE(overlayAt, subviews.end());
         EXPECT_GT(overlayAt - subviews.begin(), 0) << "the layout picture lies over the cells";
     }
@@ -94,10 +95,10 @@ namespace {
         EXPECT_EQ(collage->arrayMaskViews[1]->image, photos[1]);
         EXPECT_EQ(collage->arrayMaskViews[1]->imageWebUrl, "u1");
         EXPECT_EQ(collage->spacingValue(), 0);
-        EXPECT_TRUE(canvas->collageOverlayImageView);
+        EXPECT_TRUE(canvas->collage().collageOverlayImageView());
         // Back to a layout without an overlay drops it; information without bytes changes nothing.
         LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo(twoCells, false));
-        EXPECT_FALSE(canvas->collageOverlayImageView);
+        EXPECT_FALSE(canvas->collage().collageOverlayImageView());
         LMEditorViewCollage::changeCollageLayout(*canvas, base::Json { { "src", "x" } });
         EXPECT_EQ(collage->arrayMaskViews.size(), 2u);
     }
@@ -114,10 +115,10 @@ namespace {
         EXPECT_EQ(m_host->panels.back().editObject, cell.get());
         EXPECT_EQ(canvas->activeObjectView, cell);
         collage->maskViewWillShowDeleteButton(*cell);
-        EXPECT_FALSE(canvas->btnDelete->isHidden());
+        EXPECT_FALSE(canvas->collage().btnDelete()->isHidden());
         LMEditorViewCollage::deleteSpotMask(*canvas);
         EXPECT_EQ(cell->image, nullptr);
-        EXPECT_TRUE(canvas->btnDelete->isHidden());
+        EXPECT_TRUE(canvas->collage().btnDelete()->isHidden());
         // Deselecting everything on the canvas clears the cell selection too.
         canvas->deselectAll();
         EXPECT_EQ(collage->_selectedMaskView, nullptr);

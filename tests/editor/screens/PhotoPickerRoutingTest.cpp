@@ -7,6 +7,7 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/MaskView.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "editor/screens/LMEditCanvasVC.h"
@@ -70,7 +71,7 @@ namespace {
 
         static CollageView& collageOf(LMEditMainVC& screen)
         {
-            auto* collage = dynamic_cast<CollageView*>(screen.mEditorView.lock()->collageView.get());
+            auto* collage = dynamic_cast<CollageView*>(screen.mEditorView.lock()->collage().collageView().get());
             EXPECT_TRUE(collage);
             return *collage;
         }
