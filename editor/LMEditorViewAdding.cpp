@@ -1,8 +1,8 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <span>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"

@@ -1,10 +1,10 @@
-#include "editor/LMCanvasDocument.h"
-#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
 
 #include "editor/DocumentColors.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMObjectView.h"
 #include "editor/ViewGeometry.h"

@@ -1,5 +1,3 @@
-#include "editor/LMCanvasDocument.h"
-#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
@@ -7,6 +5,8 @@
 
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "photoedit/LMAdjustItem.h"

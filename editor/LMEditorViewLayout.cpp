@@ -1,6 +1,6 @@
-#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMVideoBackground.h"

@@ -1,11 +1,11 @@
-#include "editor/LMCanvasDocument.h"
-#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
 #include <span>
 
 #include "controls/LMDraggableView.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Strings.h"

@@ -1,4 +1,3 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "platform/gfx/Image.h"

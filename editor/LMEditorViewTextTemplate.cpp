@@ -1,8 +1,8 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
 
+#include "editor/LMCanvasDocument.h"
 #include "shell/AppUtils.h"
 
 bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)

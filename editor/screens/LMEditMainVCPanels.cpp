@@ -1,13 +1,13 @@
-#include "editor/LMCanvasDocument.h"
-#include "editor/collage/LMCanvasCollage.h"
 #include "editor/screens/LMEditMainVC.h"
 
 #include <cmath>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"

@@ -1,7 +1,7 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/screens/LMEditMainVC.h"
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "platform/ui/screens/NavigationController.h"

@@ -1,8 +1,8 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
-#include "editor/LMObjectView.h"
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "platform/kit/ImageCache.h"
 #include "projects/store/LMRecentManager.h"

@@ -1,10 +1,10 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
-#include "editor/LMObjectView.h"
 
 #include <fstream>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"

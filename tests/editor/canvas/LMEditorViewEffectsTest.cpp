@@ -1,6 +1,6 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasDocument.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "photoedit/LMAdjustItem.h"

@@ -1,10 +1,10 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"

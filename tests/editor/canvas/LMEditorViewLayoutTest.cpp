@@ -1,8 +1,8 @@
+#include "editor/LMEditorView.h"
+
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
-#include "editor/LMEditorView.h"
-
 #include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/ui/Layer.h"

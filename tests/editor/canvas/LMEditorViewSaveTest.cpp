@@ -1,10 +1,10 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"

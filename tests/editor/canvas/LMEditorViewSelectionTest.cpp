@@ -1,8 +1,8 @@
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
