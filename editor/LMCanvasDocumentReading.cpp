@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -245,7 +246,7 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
     loadStageChildren(document);
 
     if (m_canvas.inputs().memeBaseImage && hooks.isHotspot && hooks.placeMemePhoto) {
-        for (const auto& view : m_canvas.arrayObjects) {
+        for (const auto& view : m_canvas.objects().arrayObjects()) {
             auto* object = dynamic_cast<LMObjectView*>(view.get());
             if (!object || !hooks.isHotspot(*object))
                 continue;
@@ -283,7 +284,7 @@ void LMCanvasDocument::showInstructionPopupIfNeeded()
     }
     if (shownHotspot || !hooks.isHotspot)
         return;
-    for (const auto& view : m_canvas.arrayObjects) {
+    for (const auto& view : m_canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object || !hooks.isHotspot(*object))
             continue;
@@ -320,7 +321,7 @@ void LMCanvasDocument::importObjects(
         center.y += dy;
         object->setCenter(center);
         m_canvas.imgView->addSubview(object);
-        m_canvas.arrayObjects.push_back(object);
+        m_canvas.objects().addToArrayObjects(object);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/LMCanvasDocument.h"
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -37,7 +38,7 @@ base::Json emptyContainer(const char* knownObject)
 
 base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool isLocal)
 {
-    m_canvas.sortObjectsByZOrder();
+    m_canvas.objects().sortObjectsByZOrder();
     auto size = m_canvas.viewMainImageContainer->bounds().size;
     base::Json container {
         { "type", "Container" },
@@ -49,7 +50,7 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
     };
     auto& registry = LMDocumentRegistry::shared();
     auto children = base::Json::array();
-    for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.arrayObjects)) {
+    for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.objects().arrayObjects())) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
@@ -67,9 +68,9 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
                 if (subviews[index] == m_canvas.pkCanvasView)
                     p = index;
             }
-            size_t k = m_canvas.arrayObjects.size();
-            for (size_t position = 0; position < m_canvas.arrayObjects.size(); ++position) {
-                auto found = std::find(subviews.begin(), subviews.end(), m_canvas.arrayObjects[position]);
+            size_t k = m_canvas.objects().arrayObjects().size();
+            for (size_t position = 0; position < m_canvas.objects().arrayObjects().size(); ++position) {
+                auto found = std::find(subviews.begin(), subviews.end(), m_canvas.objects().arrayObjects()[position]);
                 if (found == subviews.end()) {
                     if (p == 0) {
                         k = position;

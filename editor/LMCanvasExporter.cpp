@@ -5,6 +5,7 @@
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -52,15 +53,16 @@ void LMCanvasExporter::completeSaveForExport(bool, bool goOn, const std::optiona
         exportContent();
     else
         showExportError(message);
-    m_canvas.resumeAnimations();
+    m_canvas.objects().resumeAnimations();
 }
 
 bool LMCanvasExporter::hasAnimatedExportContent() const
 {
-    return std::any_of(m_canvas.arrayObjects.begin(), m_canvas.arrayObjects.end(), [](const Ref<ui::View>& view) {
-        auto* content = animatedContentOf(view);
-        return content && content->isAnimatedForExport();
-    });
+    return std::any_of(m_canvas.objects().arrayObjects().begin(), m_canvas.objects().arrayObjects().end(),
+        [](const Ref<ui::View>& view) {
+            auto* content = animatedContentOf(view);
+            return content && content->isAnimatedForExport();
+        });
 }
 
 void LMCanvasExporter::exportContent()
@@ -81,7 +83,7 @@ void LMCanvasExporter::exportContent()
         showExportError(kExportImageError);
         return;
     }
-    m_canvas.sortObjectsByZOrder();
+    m_canvas.objects().sortObjectsByZOrder();
     renderExportImage(width);
 }
 
@@ -214,7 +216,7 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
         if (view && view->superview() != m_canvas.imgView.get())
             state.layerFrames.emplace_back(view, view->frame());
     }
-    for (const auto& view : m_canvas.arrayObjects) {
+    for (const auto& view : m_canvas.objects().arrayObjects()) {
         LMEnlargedExportState::Place place { view, view->bounds(), view->center(), nullptr, {}, {} };
         if (auto* hotspot = dynamic_cast<LMHotspotView*>(view.get())) {
             if (auto* inner = hotspot->innerView()) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "editor/LMAnimatedContent.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -289,7 +290,7 @@ void LMCanvasExporter::composeExport(
             frameDuration = videoTrack.minFrameDuration;
     } else {
         // No clip: blank frames at the render size for the animation's length, never under a second.
-        length = av::Time::fromSeconds(std::max(m_canvas.animationDuration(), 1.0), 600);
+        length = av::Time::fromSeconds(std::max(m_canvas.objects().animationDuration(), 1.0), 600);
         track->insertEmptyTimeRange({ av::Time::zero(), length });
     }
 

@@ -3,6 +3,7 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMVideoBackground.h"
@@ -26,8 +27,6 @@
 #include "shell/HexColor.h"
 
 namespace {
-
-constexpr const char* kSelectedGraphicItemNotification = "LM_selectedGraphicItemNotification";
 
 Ref<ui::View> makeView(gfx::Rect frame, std::string identifier)
 {
@@ -90,6 +89,7 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     : ui::View(frame)
     , mMainBackupManager(LMBackupManager::create())
     , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
+    , m_objects(std::make_unique<LMCanvasObjects>(*this))
     , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
     , m_document(std::make_unique<LMCanvasDocument>(*this))
     , m_exporter(std::make_unique<LMCanvasExporter>(*this))
@@ -104,11 +104,9 @@ LMEditorView::LMEditorView(gfx::Rect frame)
 
 LMEditorView::~LMEditorView()
 {
-    if (m_graphicObserver)
-        base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
     mPhotoEffectChain->setHost(nullptr);
     clearEffectFilters();
-    arrayObjects.clear();
+    m_objects->clearArrayObjects();
 }
 
 // The nib's view tree: the container (with its shadow) holding the video holder, the canvas proper and the
@@ -220,14 +218,7 @@ void LMEditorView::setupEditor()
     configureAlignmentGuides();
     m_objectMenu->viewObjectEditMenu()->removeFromSuperview();
 
-    if (!m_graphicObserver) {
-        std::weak_ptr<ui::View> weakSelf = shared_from_this();
-        m_graphicObserver = base::NotificationCenter::defaultCenter().addObserver(
-            kSelectedGraphicItemNotification, [weakSelf](const base::Notification& notification) {
-                if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
-                    self->didSelectGraphicItemNotification(notification);
-            });
-    }
+    m_objects->observeGraphicPicks();
     mMainBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
     m_document->prepareForOpening();
 
@@ -289,7 +280,7 @@ void LMEditorView::setupEditor()
     frameLayers.setInnerBorderColor(gfx::Color { 1, 1, 1, 1 });
     frameLayers.setBorderCornerRadius(0);
 
-    arrayObjects.clear();
+    m_objects->clearArrayObjects();
     resetAdjustments();
     m_inputs.collageModeFlag = false;
 
@@ -346,14 +337,14 @@ void LMEditorView::setupNewCanvasContent()
     }
     if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN) {
         if (m_inputs.mCutoutImage) {
-            placeCutoutImage(m_inputs.mCutoutImage, true, false);
+            m_objects->placeCutoutImage(m_inputs.mCutoutImage, true, false);
             m_inputs.mCutoutImage = nullptr;
             mIsFirstOnCutoutMode = true;
             enableTransparentBackground = true;
             viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
         }
         if (m_inputs.graphicItem.has_value()) {
-            addGraphicItem(m_inputs.graphicItem, true);
+            m_objects->addGraphicItem(m_inputs.graphicItem, true);
             m_inputs.graphicItem.reset();
             enableTransparentBackground = true;
             viewMainImageContainer->setBackgroundColor(gfx::Color::clear());

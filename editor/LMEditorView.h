@@ -34,6 +34,7 @@ class LMCanvasCollage;
 class LMCanvasDocument;
 class LMCanvasExporter;
 class LMCanvasFrameLayers;
+class LMCanvasObjects;
 class LMObjectMenu;
 class LMPaintLayer;
 class LMVideoBackground;
@@ -114,6 +115,8 @@ public:
     void setDicCollageInfo(std::optional<base::Json>);
     void setCollageModeFlag(bool);
 
+    // The objects on the canvas: their list, the selected one, adding them, their layer moves and playback.
+    LMCanvasObjects& objects() const { return *m_objects; }
     // The project document: reading and writing, and what it keeps between the two.
     LMCanvasDocument& document() const { return *m_document; }
     // The still, animated and video exports.
@@ -129,10 +132,7 @@ public:
 
     // Undo, objects and layers.
     const Ref<LMBackupManager> mMainBackupManager;
-    std::vector<Ref<ui::View>> arrayObjects;
     Ref<LMGpuScreenView> photoImageView;
-    Ref<LMObjectView> activeObjectView;
-    Ref<LMObjectView> mLastAddedTextObject;
     bool isActiveStateMainEditing { false };
     Ref<ui::View> pkCanvasView;
 
@@ -191,8 +191,6 @@ public:
     // Set-up by edit mode.
     virtual void setupEditor();
     void applyMemeStyle();
-    // Places a cut-out image as a new image object (no image or a zero side does nothing).
-    void placeCutoutImage(const Ref<gfx::Image>&, bool large, bool select);
 
     // Layout and frame layers.
     virtual void setupPhotoLayer(double width, double height);
@@ -215,10 +213,7 @@ public:
     // The menu a long press on the selected object shows.
     LMObjectMenu& objectMenu() const { return *m_objectMenu; }
     virtual void deselectAll(const LMObjectView* except = nullptr);
-    virtual void sortObjectsByZOrder();
     virtual void updateAlignmentLines(LMObjectView&, bool isRotation);
-    void deleteActiveObject();
-    void bringActiveObjectToFront();
     virtual void applyObjectBackup(LMBackupItem&);
     virtual void applyBackgroundImageBackup(LMBackupItem&);
     virtual void backupBackgroundImage();
@@ -226,10 +221,6 @@ public:
     void applyBackupItem(LMBackupManager&, LMBackupItem&) override;
 
     // Object management.
-    void duplicateObject();
-    void sendObjectToBack();
-    void sendObjectBackwardOne();
-    LMObjectView* topmostObjectView() const;
     void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
     // LMObjectViewDelegate.
     void objectViewDidDelete(LMObjectView&) override;
@@ -247,20 +238,8 @@ public:
     void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
     void hotspotViewDidReplaceImage(LMObjectView& slot);
 
-    // Adding graphics, stickers, photos and GIFs.
-    void didSelectGraphicItemNotification(const base::Notification&);
-    void addGraphicItem(const std::any& item, bool isLarge);
-    Ref<LMImageObjectView> addGraphicImage(const Ref<gfx::Image>&, bool isLarge, bool isBasicShape,
-        const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement = std::nullopt);
-    void downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge);
-    void addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
-        const std::optional<std::string>& recentUrl);
-    void addSVGData(const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl);
-    void addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge);
+    // The photo chooser for a new image object.
     void showPhotoPicker(bool isEnableCropCutout);
-    void addPhotoObject(const Ref<gfx::Image>&, const std::optional<std::string>& webUrl);
-    // Puts a new object on top of imgView, lists it and selects it.
-    void placeNewObject(const Ref<LMObjectView>&, gfx::Point center);
 
     // Photo effects (delegated to the chain).
     void setupPhotoSource();
@@ -277,13 +256,6 @@ public:
     // GIF data as a looping "contents" animation of its frames, starting at the export's zero time; null
     // when the data holds no frame that decodes.
     static Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData);
-
-    // Playback of the moving objects (LMAnimatedContent) around the play button, saving and export.
-    bool hasAnimatedObjects() const;
-    double animationDuration() const;
-    void playAnimations();
-    void stopAnimations();
-    void resumeAnimations();
 
     // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
     Ref<ui::View> createDrawingCanvas();
@@ -398,7 +370,6 @@ public:
 protected:
     void rebuildPhotoTapRecognizer();
     void resetObjectEditState();
-    void makeRoomForNewObject();
 
 private:
     void buildOutlets();
@@ -408,9 +379,9 @@ private:
     void resetAdjustments();
     void setupNewCanvasContent();
 
-    std::optional<base::ObserverId> m_graphicObserver;
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
+    const std::unique_ptr<LMCanvasObjects> m_objects;
     const std::unique_ptr<LMObjectMenu> m_objectMenu;
     const std::unique_ptr<LMCanvasDocument> m_document;
     const std::unique_ptr<LMCanvasExporter> m_exporter;

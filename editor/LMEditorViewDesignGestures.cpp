@@ -7,6 +7,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "photoedit/LMAdjustItem.h"
@@ -78,7 +79,7 @@ void LMEditorView::backupDesignFrameChange()
 void LMEditorView::tapDetectedForDesignView(ui::GestureRecognizer&)
 {
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_objects->arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
@@ -227,7 +228,7 @@ void LMEditorView::rescaleObjects(double oldWidth, double oldHeight, double newW
     double f = std::min(newWidth / oldWidth, newHeight / oldHeight);
     double ox = (newWidth - f * oldWidth) / 2;
     double oy = (newHeight - f * oldHeight) / 2;
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_objects->arrayObjects()) {
         auto center = view->center();
         if (auto* object = dynamic_cast<LMObjectView*>(view.get())) {
             object->scaleBounds(f);

@@ -1,5 +1,6 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/DrawingView.h"
@@ -42,5 +43,5 @@ void LMEditorView::commitDrawing()
     auto picture = surface->image(bounds, ui::Screen::main().scale());
     if (!picture)
         return;
-    addGraphicImage(picture, false, false, std::nullopt, bounds);
+    m_objects->addGraphicImage(picture, false, false, std::nullopt, bounds);
 }

@@ -1,6 +1,7 @@
 #include "editor/LMEditorView.h"
 
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMVideoBackground.h"
@@ -203,7 +204,7 @@ void LMEditorView::showBrushSizePreview(bool hideWhenDone, double size)
 void LMEditorView::tapDetectedForPhotoView()
 {
     auto& registry = LMDocumentRegistry::shared();
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_objects->arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
@@ -236,14 +237,14 @@ bool takesTwoFingerGestures(const LMObjectView& object)
 
 void LMEditorView::pinchGesture(ui::GestureRecognizer& recognizer)
 {
-    if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
-        activeObjectView->handlePinchGesture(&recognizer);
+    if (m_objects->activeObjectView() && takesTwoFingerGestures(*m_objects->activeObjectView()))
+        m_objects->activeObjectView()->handlePinchGesture(&recognizer);
 }
 
 void LMEditorView::rotationGesture(ui::GestureRecognizer& recognizer)
 {
-    if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
-        activeObjectView->handleRotationGesture(&recognizer);
+    if (m_objects->activeObjectView() && takesTwoFingerGestures(*m_objects->activeObjectView()))
+        m_objects->activeObjectView()->handleRotationGesture(&recognizer);
 }
 
 bool LMEditorView::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&)
@@ -259,13 +260,13 @@ bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
             if (collage->_selectedMaskView && collage->_selectedMaskView->addPhotoButtonTakesTap(recognizer))
                 return false;
         }
-        for (const auto& view : arrayObjects) {
+        for (const auto& view : m_objects->arrayObjects()) {
             if (auto* slot = dynamic_cast<LMEffectView*>(view.get()); slot && slot->addPhotoButtonTakesTap(recognizer))
                 return false;
         }
     }
     if (&recognizer == mImgPinchGesture.get() || &recognizer == mImgRotationGesture.get())
-        return activeObjectView && takesTwoFingerGestures(*activeObjectView);
+        return m_objects->activeObjectView() && takesTwoFingerGestures(*m_objects->activeObjectView());
     if (recognizer.view() != mDesignImgView.get())
         return true;
     if (&recognizer == mDesignImgViewTapGesture.get())

@@ -3,6 +3,7 @@
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -12,78 +13,7 @@ namespace {
 
 constexpr const char* kDidReplaceImageForHotspot = "LM_DidReplaceImageForHotspot";
 
-bool isObjectView(const Ref<ui::View>& view)
-{
-    return dynamic_cast<const LMObjectView*>(view.get()) != nullptr;
-}
-
 } // namespace
-
-void LMEditorView::duplicateObject()
-{
-    auto size = imgView->bounds().size;
-    auto object = activeObjectView;
-    if (!object)
-        return;
-    const auto* kind = LMDocumentRegistry::shared().kindOf(*object);
-    if (!kind || !kind->makeCopy)
-        return;
-    auto copy = kind->makeCopy(*object);
-    if (!copy)
-        return;
-    imgView->addSubview(copy);
-    arrayObjects.push_back(copy);
-    copy->setCenter({ size.width * 0.5, size.height * 0.5 });
-    if (copy->objectViewType == LMObjectViewType::text)
-        mLastAddedTextObject = copy;
-    copy->showEditingHandles(true);
-}
-
-void LMEditorView::sendObjectToBack()
-{
-    auto object = activeObjectView;
-    if (!object)
-        return;
-    for (const auto& view : std::vector<Ref<ui::View>>(imgView->subviews())) {
-        if (!isObjectView(view))
-            continue;
-        if (view == object)
-            return;
-        object->removeFromSuperview();
-        imgView->insertSubviewBelow(object, *view);
-        return;
-    }
-}
-
-// One place down among the objects. The photo view, the paint board and the frame layers stay below:
-// an object sent under them would vanish behind the photo.
-void LMEditorView::sendObjectBackwardOne()
-{
-    auto object = activeObjectView;
-    if (!object)
-        return;
-    const auto subviews = imgView->subviews();
-    auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
-    if (found == subviews.end())
-        return;
-    for (auto below = std::make_reverse_iterator(found); below != subviews.rend(); ++below) {
-        if (!isObjectView(*below))
-            continue;
-        object->removeFromSuperview();
-        imgView->insertSubviewBelow(object, **below);
-        return;
-    }
-}
-
-LMObjectView* LMEditorView::topmostObjectView() const
-{
-    const auto& subviews = imgView->subviews();
-    for (auto view = subviews.rbegin(); view != subviews.rend(); ++view) {
-        if (auto* object = dynamic_cast<LMObjectView*>(view->get()))
-            return object;
-    }
-    return nullptr;
-}
 
 void LMEditorView::openImageEditTool(LM_ImageEdit_Mode mode, LMObjectView* object)
 {
@@ -95,7 +25,7 @@ void LMEditorView::openImageEditTool(LM_ImageEdit_Mode mode, LMObjectView* objec
 void LMEditorView::objectViewDidDelete(LMObjectView& object)
 {
     Ref<LMObjectView> deleted = std::static_pointer_cast<LMObjectView>(object.shared_from_this());
-    std::erase_if(arrayObjects, [&](const Ref<ui::View>& view) { return view.get() == &object; });
+    m_objects->removeFromArrayObjects(object);
     mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_object, deleted, deleted));
     resetObjectEditState();
     m_document->setHasEdits(true);
@@ -104,7 +34,7 @@ void LMEditorView::objectViewDidDelete(LMObjectView& object)
 void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
 {
     deselectAll(&object);
-    activeObjectView = std::static_pointer_cast<LMObjectView>(object.shared_from_this());
+    m_objects->setActiveObjectView(std::static_pointer_cast<LMObjectView>(object.shared_from_this()));
     if (m_collage->collageView())
         m_collage->collageView()->setUserInteractionEnabled(false);
     auto* screen = host();
@@ -133,7 +63,7 @@ void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
 
 void LMEditorView::objectViewDidHideEditingHandles(LMObjectView&)
 {
-    activeObjectView = nullptr;
+    m_objects->setActiveObjectView(nullptr);
     if (m_collage->collageView())
         m_collage->collageView()->setUserInteractionEnabled(true);
     m_objectMenu->dismiss();
@@ -194,12 +124,12 @@ void LMEditorView::dismissProgressHUD()
 void LMEditorView::hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive)
 {
     if (!isActive) {
-        activeObjectView = nullptr;
+        m_objects->setActiveObjectView(nullptr);
         resetObjectEditState();
         return;
     }
     deselectAll(&slot);
-    activeObjectView = std::static_pointer_cast<LMObjectView>(slot.shared_from_this());
+    m_objects->setActiveObjectView(std::static_pointer_cast<LMObjectView>(slot.shared_from_this()));
     openImageEditTool(LM_ImageEdit_Mode::_HOTSPOT, &slot);
 }
 

@@ -6,6 +6,7 @@
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "platform/gfx/Image.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
-
-size_t subviewIndex(const ui::View& parent, const ui::View* view)
-{
-    const auto& subviews = parent.subviews();
-    for (size_t index = 0; index < subviews.size(); ++index) {
-        if (subviews[index].get() == view)
-            return index;
-    }
-    return std::numeric_limits<size_t>::max();
-}
 
 } // namespace
 
@@ -35,7 +26,7 @@ void LMEditorView::resetObjectEditState()
 
 void LMEditorView::deselectAll(const LMObjectView* except)
 {
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
+    for (const auto& view : std::vector<Ref<ui::View>>(m_objects->arrayObjects())) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (object && object != except)
             object->hideEditingHandles(true);
@@ -50,28 +41,17 @@ void LMEditorView::deselectAll(const LMObjectView* except)
         screen->hideInstructionPopup();
 }
 
-void LMEditorView::sortObjectsByZOrder()
-{
-    auto layerIndex = [this](const Ref<ui::View>& view) { return subviewIndex(*imgView, view.get()); };
-    for (size_t i = 0; i + 1 < arrayObjects.size(); ++i) {
-        for (size_t j = i + 1; j < arrayObjects.size(); ++j) {
-            if (layerIndex(arrayObjects[j]) < layerIndex(arrayObjects[i]))
-                std::swap(arrayObjects[i], arrayObjects[j]);
-        }
-    }
-}
-
 void LMEditorView::updateAlignmentLines(LMObjectView& object, bool isRotation)
 {
     auto* screen = host();
     if (!screen || !screen->isAlignmentHintsOn() || (isRotation && !screen->isRotationHintsOn()))
         return;
     auto* superview = object.superview();
-    if (!superview || arrayObjects.empty())
+    if (!superview || m_objects->arrayObjects().empty())
         return;
     std::vector<Ref<ui::View>> views;
     Ref<ui::View> target;
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_objects->arrayObjects()) {
         auto* other = dynamic_cast<LMObjectView*>(view.get());
         if (!other || other->isLocked || !other->contentView)
             continue;
@@ -86,32 +66,6 @@ void LMEditorView::updateAlignmentLines(LMObjectView& object, bool isRotation)
     AlignmentIndicatorManager::shared().showIndicators(
         target, std::static_pointer_cast<ui::View>(superview->shared_from_this()), views);
     object.setCenter(target->frame().center());
-}
-
-void LMEditorView::deleteActiveObject()
-{
-    auto object = activeObjectView;
-    if (!object)
-        return;
-    object->hideEditingHandles(true);
-    object->removeFromSuperview();
-    if (auto delegate = object->delegate.lock())
-        delegate->objectViewDidDelete(*object);
-}
-
-void LMEditorView::bringActiveObjectToFront()
-{
-    auto object = activeObjectView;
-    if (!object)
-        return;
-    auto* topmost = topmostObjectView();
-    if (topmost && topmost != object.get()) {
-        Ref<ui::View> above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
-        object->removeFromSuperview();
-        imgView->insertSubviewAbove(object, *above);
-    }
-    object->hideAllHandleViews();
-    m_objectMenu->updateObjectMenuRows(object.get());
 }
 
 void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)
@@ -140,10 +94,10 @@ void LMEditorView::applyObjectBackup(LMBackupItem& item)
         size_t index = imgView->removedIndexOf(*view).value_or(imgView->subviews().size());
         view->removeFromSuperview();
         imgView->insertSubview(view, std::min(index, imgView->subviews().size()));
-        arrayObjects.push_back(view);
+        m_objects->addToArrayObjects(view);
     } else {
         view->removeFromSuperview();
-        std::erase_if(arrayObjects, [&](const Ref<ui::View>& entry) { return entry == view; });
+        m_objects->removeFromArrayObjects(*view);
     }
 }
 
@@ -171,6 +125,13 @@ void LMEditorView::backupBackgroundImage()
     mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
 }
 
+void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
+{
+    mAddBackgroundMode = false;
+    if (auto* screen = host())
+        screen->presentPhotoPicker(isEnableCropCutout);
+}
+
 void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::optional<std::string>& url)
 {
     if (mAddBackgroundMode) {
@@ -178,7 +139,7 @@ void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::op
         if (auto& setBackground = LMDocumentRegistry::shared().stageHooks.setBackgroundImage)
             setBackground(*this, picked, true);
     } else {
-        addPhotoObject(picked, url);
+        m_objects->addPhotoObject(picked, url);
     }
     m_document->setHasEdits(true);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "platform/text/Font.h"
@@ -116,7 +117,7 @@ bool LMObjectMenu::showObjectMenu(LMObjectView& object)
 
 void LMObjectMenu::updateObjectMenuRows(LMObjectView* object)
 {
-    bool topmost = object && m_canvas.topmostObjectView() == object;
+    bool topmost = object && m_canvas.objects().topmostObjectView() == object;
     m_viewObjectSendBack->setHidden(!topmost);
     m_viewObjectMoveFront->setHidden(topmost);
     // The shown rows close up, as in a stack.
@@ -142,23 +143,23 @@ void LMObjectMenu::dismiss()
 
 void LMObjectMenu::onObjectDelete()
 {
-    m_canvas.deleteActiveObject();
+    m_canvas.objects().deleteActiveObject();
 }
 
 void LMObjectMenu::onObjectDuplicate()
 {
-    m_canvas.duplicateObject();
+    m_canvas.objects().duplicateObject();
 }
 
 void LMObjectMenu::onObjectMoveFront()
 {
-    m_canvas.bringActiveObjectToFront();
+    m_canvas.objects().bringActiveObjectToFront();
 }
 
 void LMObjectMenu::onObjectSendBack()
 {
-    m_canvas.sendObjectToBack();
-    if (const auto& object = m_canvas.activeObjectView) {
+    m_canvas.objects().sendObjectToBack();
+    if (const auto& object = m_canvas.objects().activeObjectView()) {
         object->hideAllHandleViews();
         updateObjectMenuRows(object.get());
     }
@@ -166,7 +167,7 @@ void LMObjectMenu::onObjectSendBack()
 
 void LMObjectMenu::onObjectLock()
 {
-    const auto& object = m_canvas.activeObjectView;
+    const auto& object = m_canvas.objects().activeObjectView();
     if (!object)
         return;
     object->isLocked = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/text/Font.h"
 #include "platform/ui/screens/ViewController.h"
@@ -59,10 +60,10 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
     object->setText(text);
     canvas.imgView->addSubview(object);
     object->setCenter(box.center());
-    canvas.arrayObjects.push_back(object);
+    canvas.objects().addToArrayObjects(object);
 
     if (plain) {
-        if (auto* last = dynamic_cast<LMTextObjectView*>(canvas.mLastAddedTextObject.get())) {
+        if (auto* last = dynamic_cast<LMTextObjectView*>(canvas.objects().lastAddedTextObject().get())) {
             // The face of the last text, at this text's own size.
             if (auto face = last->font())
                 object->setFontName(face->fontName());
@@ -85,7 +86,7 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
             object->updateText(false);
         }
         ensureTextContrast(canvas, *object);
-        canvas.mLastAddedTextObject = object;
+        canvas.objects().setLastAddedTextObject(object);
     }
     object->showEditingHandles(true);
     return object;
@@ -207,9 +208,9 @@ namespace {
     std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
     {
         auto canvas = LMEditorView::current();
-        if (!canvas || !canvas->activeObjectView || !canvas->imgView)
+        if (!canvas || !canvas->objects().activeObjectView() || !canvas->imgView)
             return {};
-        return { canvas, canvas->activeObjectView };
+        return { canvas, canvas->objects().activeObjectView() };
     }
 
 } // namespace
@@ -219,13 +220,13 @@ LMEditTextCanvasActions textPanelCanvasActions()
     LMEditTextCanvasActions actions;
     actions.duplicateActiveObject = [] {
         if (auto canvas = LMEditorView::current())
-            canvas->duplicateObject();
+            canvas->objects().duplicateObject();
     };
     actions.bringToFront = [] {
         auto [canvas, object] = activeOnCurrentCanvas();
         if (!canvas)
             return;
-        auto* topmost = canvas->topmostObjectView();
+        auto* topmost = canvas->objects().topmostObjectView();
         if (!topmost || topmost == object.get())
             return;
         auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
@@ -238,7 +239,7 @@ LMEditTextCanvasActions textPanelCanvasActions()
             return;
         const auto& subviews = canvas->imgView->subviews();
         auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
-        auto* topmost = canvas->topmostObjectView();
+        auto* topmost = canvas->objects().topmostObjectView();
         if (found == subviews.end() || !topmost || topmost == object.get())
             return;
         size_t index = size_t(found - subviews.begin());
@@ -247,11 +248,11 @@ LMEditTextCanvasActions textPanelCanvasActions()
     };
     actions.sendToBack = [] {
         if (auto canvas = LMEditorView::current())
-            canvas->sendObjectToBack();
+            canvas->objects().sendObjectToBack();
     };
     actions.sendBackward = [] {
         if (auto canvas = LMEditorView::current())
-            canvas->sendObjectBackwardOne();
+            canvas->objects().sendObjectBackwardOne();
     };
     return actions;
 }

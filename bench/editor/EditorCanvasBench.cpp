@@ -10,6 +10,7 @@
 
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/BenchHome.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/base/Clock.h"
@@ -110,7 +111,7 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
         inputs.localProjectId = kProjectId;
         canvas->setInputs(inputs);
         canvas->setupEditor();
-        if (canvas->arrayObjects.size() != size_t(kObjectCount))
+        if (canvas->objects().arrayObjects().size() != size_t(kObjectCount))
             state.SkipWithError("objects missing after the open");
         benchmark::DoNotOptimize(canvas);
     }

@@ -15,6 +15,7 @@
 #include "bench/support/BenchHome.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
@@ -144,14 +145,14 @@ Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host)
     auto slot = BenchGifObject::make({ 0, 0, 180, 180 }, gif, poster);
     slot->setCenter({ 195, 200 });
     canvas->imgView->addSubview(slot);
-    canvas->arrayObjects.push_back(slot);
+    canvas->objects().addToArrayObjects(slot);
     for (int i = 0; i < 6; ++i) {
         auto sticker = LMImageObjectView::create({ 0, 0, 110, 90 });
         sticker->setImage(photo(160, 120), std::nullopt, false);
         sticker->setCenter({ 60.0 + (i % 3) * 130, 380.0 + (i / 3) * 100 });
         sticker->setTransform(gfx::AffineTransform::makeRotation(0.1 * i));
         canvas->imgView->addSubview(sticker);
-        canvas->arrayObjects.push_back(sticker);
+        canvas->objects().addToArrayObjects(sticker);
     }
     return canvas;
 }
@@ -255,7 +256,7 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
     auto host = std::make_shared<BenchHost>();
     auto canvas = animatedCanvas(host);
     // The GIF slot stays on the canvas as a still picture.
-    canvas->arrayObjects.erase(canvas->arrayObjects.begin());
+    canvas->objects().removeFromArrayObjects(*canvas->objects().arrayObjects().front());
     auto inputs = canvas->inputs();
     inputs.designItem = base::Json { { "item", { { "AllowCustom", true } } } };
     inputs.mEditMode = shell::LM_MODE::_DESIGN;

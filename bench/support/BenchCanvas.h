@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/gfx/BitmapContext.h"
@@ -40,7 +41,7 @@ inline void addImageObjects(const Ref<LMEditorView>& canvas, const std::vector<R
         canvas->imgView->addSubview(object);
         object->setImage(pictures[index], std::nullopt, false);
         object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
-        canvas->arrayObjects.push_back(object);
+        canvas->objects().addToArrayObjects(object);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMEditorView.h"
 #include "editor/ViewGeometry.h"
@@ -322,7 +323,7 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
     if (!cell)
         return;
     if (auto canvas = containerView.lock()) {
-        for (auto& object : canvas->arrayObjects) {
+        for (auto& object : canvas->objects().arrayObjects()) {
             if (auto* objectView = dynamic_cast<LMObjectView*>(object.get()))
                 objectView->hideEditingHandles(true);
         }

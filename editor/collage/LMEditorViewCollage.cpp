@@ -3,6 +3,7 @@
 #include <span>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -92,11 +93,11 @@ namespace {
     void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
     {
         if (auto* cell = std::any_cast<Ref<MaskView>>(&notification.object); cell && *cell) {
-            canvas.activeObjectView = *cell;
+            canvas.objects().setActiveObjectView(*cell);
             canvas.openImageEditTool(LM_ImageEdit_Mode::_COLLAGE_MASK, cell->get());
             return;
         }
-        canvas.activeObjectView = nullptr;
+        canvas.objects().setActiveObjectView(nullptr);
         if (auto host = canvas.inputs().mEditMainVC.lock())
             host->resetObjectEditState();
     }

@@ -5,6 +5,7 @@
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
@@ -341,7 +342,7 @@ void LMEditMainVC::viewDidLoad()
         viewTopBar->setHidden(true);
     if (canvas->document().openFailed())
         showOpenFailedAlert(LMCanvasDocument::kOpenFailedMessage);
-    btnPlayAnimation->setHidden(!canvas->hasAnimatedObjects());
+    btnPlayAnimation->setHidden(!canvas->objects().hasAnimatedObjects());
     isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
 }
@@ -585,7 +586,7 @@ void LMEditMainVC::exportAndShare()
         }
     }
     // The canvas is still while it is saved and drawn; the export starts them again when it is done.
-    canvas->stopAnimations();
+    canvas->objects().stopAnimations();
     auto weakCanvas = mEditorView;
     // A project that could not be written does not stop the picture from being shared: the export goes on,
     // and leaving the editor (back) is where the failed save is put to the user.
@@ -637,7 +638,7 @@ void LMEditMainVC::presentExportErrorAlert(const std::string& message)
 void LMEditMainVC::onPlayAnimations()
 {
     if (auto canvas = mEditorView.lock())
-        canvas->playAnimations();
+        canvas->objects().playAnimations();
 }
 
 // Instruction popup.

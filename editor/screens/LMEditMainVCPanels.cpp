@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
@@ -110,7 +111,7 @@ void LMEditMainVC::updateObjectEditButtons()
 void LMEditMainVC::finishObjectEditing()
 {
     if (auto canvas = mEditorView.lock()) {
-        for (auto& view : canvas->arrayObjects) {
+        for (auto& view : canvas->objects().arrayObjects()) {
             if (auto object = std::dynamic_pointer_cast<LMObjectView>(view))
                 object->hideEditingHandles(true);
         }

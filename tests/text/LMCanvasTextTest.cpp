@@ -1,5 +1,6 @@
 #include "text/LMCanvasText.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     auto bubble = LMCanvasText::addText(
         *board, "bubble", std::nullopt, text::TextAlignment::Center, false, LM_BUBBLE_TYPE::comic);
     EXPECT_NE(bubble->fillColor, first->fillColor);
-    EXPECT_EQ(board->mLastAddedTextObject, first);
+    EXPECT_EQ(board->objects().lastAddedTextObject(), first);
 
     auto heading = LMCanvasText::addFixedText(
         *board, LMCanvasText::FixedKind::Heading, "heading", text::TextAlignment::Right, false);
@@ -97,8 +98,8 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     EXPECT_EQ(heading->textAlignment, text::TextAlignment::Left);
     EXPECT_EQ(heading->font()->fontName(), first->font()->fontName());
     EXPECT_EQ(heading->font()->pointSize(), 50);
-    EXPECT_EQ(board->mLastAddedTextObject, heading);
-    EXPECT_EQ(board->arrayObjects.size(), 3u);
+    EXPECT_EQ(board->objects().lastAddedTextObject(), heading);
+    EXPECT_EQ(board->objects().arrayObjects().size(), 3u);
 }
 
 TEST_F(LMCanvasTextTest, FixedKindsUseTheirFaceAndSizeWithoutAnEarlierText)
@@ -172,10 +173,10 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
     auto container = board->viewMainImageContainer->bounds().size;
     ASSERT_EQ(container, (gfx::Size { 300, 400 }));
     ASSERT_TRUE(board->addTextTemplate(document(1000, 500, 0)));
-    ASSERT_EQ(board->arrayObjects.size(), 1u);
+    ASSERT_EQ(board->objects().arrayObjects().size(), 1u);
     // Scaled by 0.3, 125 points down.
-    EXPECT_NEAR(board->arrayObjects[0]->center().x, 150, 1e-3);
-    EXPECT_NEAR(board->arrayObjects[0]->center().y, 200, 1e-3);
+    EXPECT_NEAR(board->objects().arrayObjects()[0]->center().x, 150, 1e-3);
+    EXPECT_NEAR(board->objects().arrayObjects()[0]->center().y, 200, 1e-3);
     EXPECT_TRUE(board->document().hasEdits());
 
     struct Bad {
@@ -191,7 +192,7 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
     for (const auto& c : bad) {
         auto fresh = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
         EXPECT_FALSE(fresh->addTextTemplate(document(c.width, c.height, 1))) << c.name;
-        EXPECT_TRUE(fresh->arrayObjects.empty()) << c.name;
+        EXPECT_TRUE(fresh->objects().arrayObjects().empty()) << c.name;
         EXPECT_FALSE(fresh->document().hasEdits()) << c.name;
     }
     // A template without its sticker container adds nothing but marks the canvas edited.
@@ -228,7 +229,7 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
             made.push_back(LMCanvasText::addText(
                 *board, std::to_string(i), "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none));
         // Selecting a text brings it to the front; the commands start from the adding order.
-        board->activeObjectView = made[c.active];
+        board->objects().setActiveObjectView(made[c.active]);
         auto actions = LMCanvasText::textPanelCanvasActions();
         (actions.*c.command)();
         std::vector<int> order;
@@ -246,16 +247,16 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     auto text
         = LMCanvasText::addText(*board, "copy me", "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none);
     LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
-    ASSERT_EQ(board->arrayObjects.size(), 2u);
-    auto copy = std::dynamic_pointer_cast<LMTextObjectView>(board->arrayObjects[1]);
+    ASSERT_EQ(board->objects().arrayObjects().size(), 2u);
+    auto copy = std::dynamic_pointer_cast<LMTextObjectView>(board->objects().arrayObjects()[1]);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->text(), "copy me");
-    EXPECT_EQ(board->activeObjectView, copy);
+    EXPECT_EQ(board->objects().activeObjectView(), copy);
     LMEditorView::setCurrent(nullptr);
     // Without a current canvas the commands do nothing.
     LMCanvasText::textPanelCanvasActions().bringToFront();
     LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
-    EXPECT_EQ(board->arrayObjects.size(), 2u);
+    EXPECT_EQ(board->objects().arrayObjects().size(), 2u);
 }
 
 // Meme text from the add-text menu: a canvas without captions gets the standard ones, then the dialog opens;

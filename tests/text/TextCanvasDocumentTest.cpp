@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -40,7 +41,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     object->setCurveAngle(60);
     object->objectId = "T1";
     canvas->imgView->addSubview(object);
-    canvas->arrayObjects.push_back(object);
+    canvas->objects().addToArrayObjects(object);
 
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000500"));
     auto container = canvas->document().exportObjects("1700000000500", true);
@@ -50,8 +51,8 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     auto reread = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
     window->addSubview(reread);
     reread->document().importObjects("1700000000500", container, true, 1, 0, 0);
-    ASSERT_EQ(reread->arrayObjects.size(), 1u);
-    auto* text = dynamic_cast<LMTextObjectView*>(reread->arrayObjects[0].get());
+    ASSERT_EQ(reread->objects().arrayObjects().size(), 1u);
+    auto* text = dynamic_cast<LMTextObjectView*>(reread->objects().arrayObjects()[0].get());
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "Saved text");
     EXPECT_EQ(text->font()->fontName(), "VantorTest-Bold");

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/collage/CollageView.h"
@@ -113,7 +114,7 @@ namespace {
         ASSERT_FALSE(m_host->panels.empty());
         EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
         EXPECT_EQ(m_host->panels.back().editObject, cell.get());
-        EXPECT_EQ(canvas->activeObjectView, cell);
+        EXPECT_EQ(canvas->objects().activeObjectView(), cell);
         collage->maskViewWillShowDeleteButton(*cell);
         EXPECT_FALSE(canvas->collage().btnDelete()->isHidden());
         LMEditorViewCollage::deleteSpotMask(*canvas);
@@ -122,7 +123,7 @@ namespace {
         // Deselecting everything on the canvas clears the cell selection too.
         canvas->deselectAll();
         EXPECT_EQ(collage->_selectedMaskView, nullptr);
-        EXPECT_EQ(canvas->activeObjectView, nullptr);
+        EXPECT_EQ(canvas->objects().activeObjectView(), nullptr);
     }
 
     // A stored collage whose layout is a web address: the stage's objects, background and cells are read once,
@@ -150,12 +151,12 @@ namespace {
         canvas->setInputs(inputs);
         canvas->setupEditor();
         EXPECT_TRUE(LMProgressHUD::isShowing()) << "the layout is on its way";
-        EXPECT_TRUE(canvas->arrayObjects.empty()) << "the stage waits for the layout";
+        EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "the stage waits for the layout";
         ASSERT_TRUE(m_loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 20));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
-        EXPECT_EQ(canvas->arrayObjects.size(), 3u) << "the sticker container is read once";
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), 3u) << "the sticker container is read once";
         EXPECT_NE(collage->arrayMaskViews[0]->image, nullptr) << "the cells are restored";
         EXPECT_TRUE(collage->arrayMaskViews[0]->isFlipHorizontal);
         EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);

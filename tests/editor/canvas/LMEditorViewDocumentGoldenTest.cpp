@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMPaintLayer.h"
@@ -218,7 +219,7 @@ protected:
         slot->rotateRight();
         slot->flipHorizontal();
         canvas.imgView->addSubview(slot);
-        canvas.arrayObjects.push_back(slot);
+        canvas.objects().addToArrayObjects(slot);
     }
 
     // The canvas each fixture was made from: a photo (where the mode has one), a title and a frame.
@@ -277,7 +278,7 @@ protected:
             object->setImage(makeImage(80, 60, { 0.9, 0.4 * index, 0.1, 1 }), std::nullopt, false);
             object->setCenter({ 100.0 + 120 * index, 140.0 + 30 * index });
             object->objectId = "GOLDEN-OBJECT-" + std::to_string(index);
-            canvas->arrayObjects.push_back(object);
+            canvas->objects().addToArrayObjects(object);
         }
         // A painted stroke with a brush the panel changed, so the paint record and its picture are written.
         if (auto* board = dynamic_cast<kit::DrawingView*>(canvas->paintLayer().imgPaintBoard().get())) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
@@ -102,16 +103,17 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBefor
     ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
     double scale = canvas->viewMainImageContainer->bounds().size.width / 780.0;
     EXPECT_DOUBLE_EQ(canvas->document().projectImportScale(), scale);
-    ASSERT_EQ(canvas->arrayObjects.size(), 1u) << "only the Sprite child is an object";
-    EXPECT_NEAR(canvas->arrayObjects[0]->center().x, 100 * scale, 1e-6);
-    EXPECT_NEAR(canvas->arrayObjects[0]->center().y, 80 * scale, 1e-6);
-    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[0]).isSelected);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "only the Sprite child is an object";
+    EXPECT_NEAR(canvas->objects().arrayObjects()[0]->center().x, 100 * scale, 1e-6);
+    EXPECT_NEAR(canvas->objects().arrayObjects()[0]->center().y, 80 * scale, 1e-6);
+    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[0]).isSelected);
     EXPECT_FALSE(canvas->document().hasEdits());
 
     auto second = makeCanvas({ 390, 600 });
     writeProject("1700000000322", documentWith("edit", { stickers({ sprite(100, 80) }), sprite(0, 0) }));
     ASSERT_TRUE(second->document().loadProjectDocument("1700000000322"));
-    EXPECT_NEAR(second->arrayObjects[0]->center().x, 100, 1e-6) << "objects before the photo record keep scale 1";
+    EXPECT_NEAR(second->objects().arrayObjects()[0]->center().x, 100, 1e-6)
+        << "objects before the photo record keep scale 1";
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWriteAndARead)
@@ -123,7 +125,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
     canvas->setupEditor();
     std::vector<Ref<LMImageObjectView>> objects;
     for (int index = 0; index < 3; ++index) {
-        auto object = canvas->addGraphicImage(makeImage(30, 30), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(30, 30), false, false, std::nullopt);
         object->objectId = std::string(1, char('A' + index));
         objects.push_back(object);
     }
@@ -137,10 +139,11 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
 
     auto reread = makeCanvas();
     reread->document().importObjects("1700000000400", container, true, 1, 10, -5);
-    ASSERT_EQ(reread->arrayObjects.size(), 3u);
-    EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->topmostObjectView()).objectId, "B");
-    EXPECT_NEAR(reread->arrayObjects[0]->center().x, objects[0]->center().x + 10, 1e-6) << "moved by the offset";
-    EXPECT_NEAR(reread->arrayObjects[0]->center().y, objects[0]->center().y - 5, 1e-6);
+    ASSERT_EQ(reread->objects().arrayObjects().size(), 3u);
+    EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->objects().topmostObjectView()).objectId, "B");
+    EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().x, objects[0]->center().x + 10, 1e-6)
+        << "moved by the offset";
+    EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().y, objects[0]->center().y - 5, 1e-6);
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTheObjectsTwice)
@@ -156,7 +159,7 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
     ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
     ASSERT_TRUE(pending);
     canvas->document().loadStageChildren(pending);
-    EXPECT_EQ(canvas->arrayObjects.size(), 2u);
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 2u);
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadThroughTheRegistry)
@@ -201,7 +204,7 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
     canvas->setInputs(inputs);
     canvas->setupEditor();
     ASSERT_EQ(filled.size(), 1u);
-    EXPECT_EQ(filled[0], canvas->arrayObjects[1].get());
+    EXPECT_EQ(filled[0], canvas->objects().arrayObjects()[1].get());
     EXPECT_FALSE(canvas->inputs().memeBaseImage);
     EXPECT_FALSE(canvas->inputs().memeImageUrl);
     EXPECT_EQ(m_host->instructionPopupCount, 1) << "the first slot gets the instruction popup once";
@@ -223,7 +226,8 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
     canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_EQ(collageReads, 1);
-    EXPECT_TRUE(canvas->arrayObjects.empty()) << "the collage reader reads the rest once its layout is in place";
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty())
+        << "the collage reader reads the rest once its layout is in place";
     EXPECT_EQ(m_host->instructionPopupCount, 0);
 }
 

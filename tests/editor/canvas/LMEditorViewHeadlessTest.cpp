@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"
@@ -78,9 +79,10 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
     canvas->setInputs(inputs);
     canvas->setupEditor();
-    auto red = canvas->addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
-    auto green = canvas->addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
-    auto yellow = canvas->addGraphicImage(makeImage(160, 80, { 0.95, 0.85, 0.1, 1 }), false, false, std::nullopt);
+    auto red = canvas->objects().addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
+    auto green = canvas->objects().addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
+    auto yellow
+        = canvas->objects().addGraphicImage(makeImage(160, 80, { 0.95, 0.85, 0.1, 1 }), false, false, std::nullopt);
     red->setCenter({ 90, 90 });
     green->setCenter({ 300, 200 });
     canvas->deselectAll();
@@ -92,7 +94,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     host->tap(host->centerOf(*red));
     host->settle();
     EXPECT_TRUE(red->isSelected);
-    EXPECT_EQ(canvas->activeObjectView, red);
+    EXPECT_EQ(canvas->objects().activeObjectView(), red);
     auto before = red->center();
     host->drag(host->centerOf(*red), gfx::Point { host->centerOf(*red).x + 60, host->centerOf(*red).y + 80 });
     host->settle();
@@ -104,7 +106,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     // Two fingers anywhere on the photo scale and turn the selected object.
     host->tap(host->centerOf(*green));
     host->settle();
-    ASSERT_EQ(canvas->activeObjectView, green);
+    ASSERT_EQ(canvas->objects().activeObjectView(), green);
     auto widthBefore = green->frame().size.width;
     host->pinch(host->centerOf(*canvas->photoImageView), 1.5);
     host->settle();
@@ -119,7 +121,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     host->tap({ 20, 580 });
     host->settle();
     EXPECT_FALSE(green->isSelected);
-    EXPECT_FALSE(canvas->activeObjectView);
+    EXPECT_FALSE(canvas->objects().activeObjectView());
     m_host->panels.clear();
     auto photoFrame = canvas->photoImageView->convertRectToView(canvas->photoImageView->bounds(), nullptr);
     host->tap({ photoFrame.origin.x + 10, photoFrame.origin.y + photoFrame.size.height - 10 });
@@ -156,8 +158,8 @@ TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsThe
     inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
     canvas->setInputs(inputs);
     canvas->setupEditor();
-    auto back = canvas->addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
-    auto front = canvas->addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
+    auto back = canvas->objects().addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
+    auto front = canvas->objects().addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
     back->setCenter({ 120, 150 });
     front->setCenter({ 260, 150 });
     canvas->deselectAll();
@@ -178,11 +180,11 @@ TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsThe
     host->tap(host->centerOf(*deleteRow));
     host->settle();
     EXPECT_EQ(back->superview(), nullptr);
-    EXPECT_EQ(canvas->arrayObjects.size(), 1u);
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u);
     canvas->mMainBackupManager->undo();
     host->settle();
     EXPECT_EQ(back->superview(), canvas->imgView.get());
-    EXPECT_EQ(canvas->topmostObjectView(), front.get()) << "back below the other object, where it was";
+    EXPECT_EQ(canvas->objects().topmostObjectView(), front.get()) << "back below the other object, where it was";
     shoot("canvas-6-undone.png");
 }
 

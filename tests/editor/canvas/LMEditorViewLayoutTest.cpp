@@ -3,6 +3,7 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/ui/Layer.h"
@@ -22,7 +23,7 @@ TEST_F(LMEditorViewLayoutTest, FreshCanvasStartsInDesignModeWithStandardMemeStyl
     auto canvas = makeCanvas();
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
-    EXPECT_TRUE(canvas->arrayObjects.empty());
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
     EXPECT_FALSE(canvas->photoImageView);
     EXPECT_EQ(canvas->document().projectImportScale(), 1.0);
     EXPECT_EQ(canvas->exporter().videoExportURL().filename(), "export_video.mp4");

@@ -3,6 +3,7 @@
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
@@ -31,7 +32,7 @@ protected:
             object->setImage(makeImage(50, 50, { 0.9, 0.3 * index, 0.2, 1 }), std::nullopt, false);
             object->setCenter({ 60.0 + index * 90, 100 });
             canvas->imgView->addSubview(object);
-            canvas->arrayObjects.push_back(object);
+            canvas->objects().addToArrayObjects(object);
             objects.push_back(object);
         }
         return canvas;
@@ -54,14 +55,19 @@ TEST_F(LMEditorViewSelectionTest, SortingFollowsTheLayersAndPutsStrangersLast)
 {
     auto canvas = canvasWithObjects();
     auto outsider = LMImageObjectView::create({ 0, 0, 40, 40 });
-    canvas->arrayObjects.insert(canvas->arrayObjects.begin(), outsider);
+    // The outsider is listed first.
+    for (const auto& object : objects)
+        canvas->objects().removeFromArrayObjects(*object);
+    canvas->objects().addToArrayObjects(outsider);
+    for (const auto& object : objects)
+        canvas->objects().addToArrayObjects(object);
     canvas->imgView->bringSubviewToFront(*objects[0]);
-    canvas->sortObjectsByZOrder();
-    ASSERT_EQ(canvas->arrayObjects.size(), 4u);
-    EXPECT_EQ(canvas->arrayObjects[0], objects[1]);
-    EXPECT_EQ(canvas->arrayObjects[1], objects[2]);
-    EXPECT_EQ(canvas->arrayObjects[2], objects[0]);
-    EXPECT_EQ(canvas->arrayObjects[3], outsider);
+    canvas->objects().sortObjectsByZOrder();
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 4u);
+    EXPECT_EQ(canvas->objects().arrayObjects()[0], objects[1]);
+    EXPECT_EQ(canvas->objects().arrayObjects()[1], objects[2]);
+    EXPECT_EQ(canvas->objects().arrayObjects()[2], objects[0]);
+    EXPECT_EQ(canvas->objects().arrayObjects()[3], outsider);
 }
 
 // The photo view and the paint board stay below every object: an object sent under them would vanish.
@@ -72,18 +78,18 @@ TEST_F(LMEditorViewSelectionTest, SendBackwardOneStaysAboveThePhotoAndThePaintBo
     canvas->imgView->insertSubviewAbove(paintBoard, *objects[0]);
     auto& layer = *canvas->imgView;
 
-    canvas->activeObjectView = objects[0];
-    canvas->sendObjectBackwardOne();
+    canvas->objects().setActiveObjectView(objects[0]);
+    canvas->objects().sendObjectBackwardOne();
     EXPECT_GT(indexIn(layer, *objects[0]), indexIn(layer, *canvas->photoImageView)) << "the backmost object stays";
 
-    canvas->activeObjectView = objects[1];
-    canvas->sendObjectBackwardOne();
+    canvas->objects().setActiveObjectView(objects[1]);
+    canvas->objects().sendObjectBackwardOne();
     EXPECT_LT(indexIn(layer, *objects[1]), indexIn(layer, *objects[0]));
     EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
-    EXPECT_EQ(canvas->topmostObjectView(), objects[2].get());
+    EXPECT_EQ(canvas->objects().topmostObjectView(), objects[2].get());
 
-    canvas->activeObjectView = objects[1];
-    canvas->sendObjectBackwardOne();
+    canvas->objects().setActiveObjectView(objects[1]);
+    canvas->objects().sendObjectBackwardOne();
     EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
     EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
 }
@@ -92,11 +98,11 @@ TEST_F(LMEditorViewSelectionTest, SendToBackGoesDirectlyBelowTheBackmostObject)
 {
     auto canvas = canvasWithObjects();
     auto& layer = *canvas->imgView;
-    canvas->activeObjectView = objects[2];
-    canvas->sendObjectToBack();
+    canvas->objects().setActiveObjectView(objects[2]);
+    canvas->objects().sendObjectToBack();
     EXPECT_EQ(indexIn(layer, *objects[2]) + 1, indexIn(layer, *objects[0]));
     EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
-    EXPECT_EQ(canvas->arrayObjects.back(), objects[2]) << "the list is not reordered";
+    EXPECT_EQ(canvas->objects().arrayObjects().back(), objects[2]) << "the list is not reordered";
 }
 
 TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEveryEntry)
@@ -104,11 +110,12 @@ TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEve
     auto canvas = canvasWithObjects();
     auto& layer = *canvas->imgView;
     size_t formerIndex = indexIn(layer, *objects[1]);
-    canvas->arrayObjects.push_back(objects[1]);
-    canvas->activeObjectView = objects[1];
-    canvas->deleteActiveObject();
+    canvas->objects().addToArrayObjects(objects[1]);
+    canvas->objects().setActiveObjectView(objects[1]);
+    canvas->objects().deleteActiveObject();
     EXPECT_EQ(objects[1]->superview(), nullptr);
-    EXPECT_EQ(std::count(canvas->arrayObjects.begin(), canvas->arrayObjects.end(), objects[1]), 0);
+    EXPECT_EQ(
+        std::count(canvas->objects().arrayObjects().begin(), canvas->objects().arrayObjects().end(), objects[1]), 0);
     ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
     EXPECT_EQ(canvas->mMainBackupManager->pathArray[0]->type, LMBackupType::delete_object);
     EXPECT_TRUE(canvas->document().hasEdits());
@@ -116,12 +123,13 @@ TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEve
     canvas->mMainBackupManager->undo();
     EXPECT_EQ(objects[1]->superview(), &layer);
     EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex) << "back between A and C, not on top";
-    EXPECT_EQ(canvas->arrayObjects.back(), objects[1]);
+    EXPECT_EQ(canvas->objects().arrayObjects().back(), objects[1]);
 
-    canvas->arrayObjects.push_back(objects[1]);
+    canvas->objects().addToArrayObjects(objects[1]);
     canvas->mMainBackupManager->redo();
     EXPECT_EQ(objects[1]->superview(), nullptr);
-    EXPECT_EQ(std::count(canvas->arrayObjects.begin(), canvas->arrayObjects.end(), objects[1]), 0);
+    EXPECT_EQ(
+        std::count(canvas->objects().arrayObjects().begin(), canvas->objects().arrayObjects().end(), objects[1]), 0);
     canvas->mMainBackupManager->undo();
     EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex);
 }
@@ -140,14 +148,14 @@ TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
     EXPECT_FALSE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
 
     auto order = canvas->imgView->subviews();
-    canvas->activeObjectView = objects[2];
+    canvas->objects().setActiveObjectView(objects[2]);
     canvas->objectMenu().onObjectMoveFront();
     EXPECT_EQ(canvas->imgView->subviews(), order) << "the topmost object stays where it is";
     EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
 
-    canvas->activeObjectView = objects[0];
+    canvas->objects().setActiveObjectView(objects[0]);
     canvas->objectMenu().onObjectMoveFront();
-    EXPECT_EQ(canvas->topmostObjectView(), objects[0].get());
+    EXPECT_EQ(canvas->objects().topmostObjectView(), objects[0].get());
 
     canvas->objectMenu().objectPopover()->dismiss();
     EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), nullptr);
@@ -157,7 +165,7 @@ TEST_F(LMEditorViewSelectionTest, LockActionLocksTheActiveObject)
 {
     auto canvas = canvasWithObjects();
     canvas->objectMenu().onObjectLock();
-    canvas->activeObjectView = objects[0];
+    canvas->objects().setActiveObjectView(objects[0]);
     canvas->objectMenu().onObjectLock();
     EXPECT_TRUE(objects[0]->isLocked);
 }
@@ -167,7 +175,7 @@ TEST_F(LMEditorViewSelectionTest, SelectingOpensTheKindsEditorAndLockedObjectsTh
     auto canvas = canvasWithObjects();
     m_host->panels.clear();
     objects[0]->showEditingHandles(true);
-    EXPECT_EQ(canvas->activeObjectView, objects[0]);
+    EXPECT_EQ(canvas->objects().activeObjectView(), objects[0]);
     ASSERT_FALSE(m_host->panels.empty());
     EXPECT_EQ(m_host->panels.back().kind, LMToolPanelRequest::Kind::ImageEdit);
     EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_STICKER);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -73,7 +74,7 @@ protected:
         auto object = TestGifObject::make({ 0, 0, 130, 130 }, std::move(gif));
         object->setCenter(center);
         canvas.imgView->addSubview(object);
-        canvas.arrayObjects.push_back(object);
+        canvas.objects().addToArrayObjects(object);
         return object;
     }
     // Pictures reach the screen through the GPU chains' frames.
@@ -128,12 +129,12 @@ TEST_F(AnimatedExportTest, PlaybackFollowsTheMovingObjects)
         for (double seconds : c.labels) {
             auto label = TestAnimatedLabel::make(std::abs(seconds), seconds >= 0);
             canvas->imgView->addSubview(label);
-            canvas->arrayObjects.push_back(label);
+            canvas->objects().addToArrayObjects(label);
         }
         for (int delay : c.gifCentiseconds)
             addGif(*canvas, makeGifBytes({ { 0, delay }, { 1, delay } }));
-        EXPECT_EQ(canvas->hasAnimatedObjects(), c.playButton);
-        EXPECT_DOUBLE_EQ(canvas->animationDuration(), c.duration);
+        EXPECT_EQ(canvas->objects().hasAnimatedObjects(), c.playButton);
+        EXPECT_DOUBLE_EQ(canvas->objects().animationDuration(), c.duration);
     }
 }
 
@@ -142,9 +143,9 @@ TEST_F(AnimatedExportTest, PlayDeselectsFirstAndStopAndResumeReachEveryMovingObj
     auto canvas = photoCanvas();
     auto gif = addGif(*canvas, fourColourGif());
     gif->showEditingHandles(true);
-    canvas->stopAnimations();
-    canvas->resumeAnimations();
-    canvas->playAnimations();
+    canvas->objects().stopAnimations();
+    canvas->objects().resumeAnimations();
+    canvas->objects().playAnimations();
     EXPECT_FALSE(gif->isShowingEditingHandles);
     EXPECT_EQ(gif->events, (std::vector<std::string> { "stop", "resume", "play" }));
     // A failed save stops the export, shows its message and resumes the objects.
@@ -163,7 +164,7 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     still->setCenter({ 300, 220 });
     still->setTransform(gfx::AffineTransform::makeRotation(0.4));
     canvas->imgView->addSubview(still);
-    canvas->arrayObjects.push_back(still);
+    canvas->objects().addToArrayObjects(still);
     settle();
     auto source = canvas->imgView->subviews().size();
     LMProgressHUD::show();
@@ -233,7 +234,7 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         slot->setMaskSVG("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>"
                          "<ellipse cx='100' cy='80' rx='100' ry='80'/></svg>");
         canvas->imgView->addSubview(slot);
-        canvas->arrayObjects.push_back(slot);
+        canvas->objects().addToArrayObjects(slot);
         slot->layoutIfNeeded();
         auto gif = fourColourGif();
         if (c.gif)
@@ -241,7 +242,7 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         else
             slot->didChooseImage(makeImage(300, 200, { 0.9, 0.9, 0.1, 1 }), std::nullopt);
         EXPECT_EQ(slot->isAnimatedForExport(), c.gif);
-        EXPECT_EQ(canvas->animationDuration(), c.gif ? 2 : 0);
+        EXPECT_EQ(canvas->objects().animationDuration(), c.gif ? 2 : 0);
         settle();
 
         exportAndWait(*canvas);
@@ -282,7 +283,7 @@ TEST_F(AnimatedExportTest, FramelessGifObjectExportsAStill)
 {
     auto canvas = photoCanvas();
     auto object = addGif(*canvas, { 'n', 'o', 'p', 'e' });
-    EXPECT_EQ(canvas->animationDuration(), 0);
+    EXPECT_EQ(canvas->objects().animationDuration(), 0);
     exportAndWait(*canvas);
     ASSERT_EQ(m_host->exportResults.size(), 1u);
     EXPECT_EQ(m_host->exportResults.front()->type, LMEditorResultType::image);
@@ -345,7 +346,7 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     sticker->setImage(makeImage(70, 70, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
     sticker->setCenter({ 100, 100 });
     canvas->imgView->addSubview(sticker);
-    canvas->arrayObjects.push_back(sticker);
+    canvas->objects().addToArrayObjects(sticker);
 
     exportAndWait(*canvas);
     exportAndWait(*canvas);

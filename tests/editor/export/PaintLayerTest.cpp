@@ -1,3 +1,4 @@
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMPaintLayer.h"
@@ -37,7 +38,7 @@ protected:
         auto object = LMImageObjectView::create({ 0, 0, 100, 100 });
         object->setImage(makeImage(70, 70), std::nullopt, false);
         canvas.imgView->addSubview(object);
-        canvas.arrayObjects.push_back(object);
+        canvas.objects().addToArrayObjects(object);
         return object;
     }
 };
@@ -157,7 +158,7 @@ TEST_F(PaintLayerTest, PaintModeTakesTouchesAndComesToTheFront)
     auto canvas = makePhotoCanvas();
     auto object = addObject(*canvas);
     object->showEditingHandles(true);
-    canvas->activeObjectView = object;
+    canvas->objects().setActiveObjectView(object);
     canvas->paintLayer().setPaintMode(true);
     EXPECT_TRUE(canvas->paintLayer().imgPaintBoard()->isUserInteractionEnabled());
     EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView->subviews().size() - 1);

@@ -2,6 +2,7 @@
 
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -72,7 +73,7 @@ protected:
         sticker->setCenter({ 120, 100 });
         sticker->setTransform(gfx::AffineTransform::makeRotation(-0.3));
         canvas->imgView->addSubview(sticker);
-        canvas->arrayObjects.push_back(sticker);
+        canvas->objects().addToArrayObjects(sticker);
         settle();
         return canvas;
     }
@@ -130,7 +131,7 @@ TEST_F(StillExportTest, WidthAndRenderFollowModeAndDesign)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = canvasWith(c.mode, c.photo, c.allowCustom);
-        auto& sticker = *canvas->arrayObjects.back();
+        auto& sticker = *canvas->objects().arrayObjects().back();
         auto frame = sticker.frame();
         auto bounds = sticker.bounds();
         auto imgBounds = canvas->imgView->bounds();
@@ -192,7 +193,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
         probe->setCenter({ 60 + 70.0 * double(i), 300 + 13.0 * double(i) });
         probe->setTransform(gfx::AffineTransform::makeRotation(0.2 * double(i)));
         canvas->imgView->addSubview(probe);
-        canvas->arrayObjects.push_back(probe);
+        canvas->objects().addToArrayObjects(probe);
         probes.push_back(probe);
     }
     // Only the real image kind shows a picture: the others stand in for kinds with other margins.
@@ -200,7 +201,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     auto hotspot = LMHotspotView::create({ 200, 220, 120, 90 });
     hotspot->didChooseImage(makeImage(300, 200, { 0.1, 0.8, 0.2, 1 }), std::nullopt);
     canvas->imgView->addSubview(hotspot);
-    canvas->arrayObjects.push_back(hotspot);
+    canvas->objects().addToArrayObjects(hotspot);
     settle();
 
     struct Place {
@@ -210,7 +211,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     };
     auto placeOf = [](const ui::View& view) { return Place { view.bounds(), view.center(), view.transform() }; };
     std::vector<Place> before;
-    for (const auto& view : canvas->arrayObjects)
+    for (const auto& view : canvas->objects().arrayObjects())
         before.push_back(placeOf(*view));
     auto hotspotInner = placeOf(*hotspot->innerView());
     auto containerFrame = canvas->viewMainImageContainer->frame();
@@ -238,7 +239,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     }
     // Everything is exactly where it was, the sticker and the hotspot's photo included.
     for (size_t i = 0; i < before.size(); ++i) {
-        auto now = placeOf(*canvas->arrayObjects[i]);
+        auto now = placeOf(*canvas->objects().arrayObjects()[i]);
         EXPECT_EQ(now.bounds, before[i].bounds) << i;
         EXPECT_EQ(now.center, before[i].center) << i;
         EXPECT_EQ(now.transform, before[i].transform) << i;

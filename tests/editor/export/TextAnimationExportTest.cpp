@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
 #include "platform/gfx/BitmapContext.h"
@@ -71,7 +72,7 @@ protected:
         text->setTextBackgroundColor(gfx::Color(0.9, 0.1, 0.1));
         text->setCenter(center);
         canvas.imgView->addSubview(text);
-        canvas.arrayObjects.push_back(text);
+        canvas.objects().addToArrayObjects(text);
         return text;
     }
     // Gives the text an animation of the kind, attached at once as the text object attaches it.
@@ -117,9 +118,9 @@ TEST_F(TextAnimationTest, AnimatedTextsShowThePlayButtonAndSetTheLength)
             if (animated)
                 animate(*text, animated->type, animated->loop, animated->seconds);
         }
-        EXPECT_EQ(canvas->hasAnimatedObjects(), c.playButton);
+        EXPECT_EQ(canvas->objects().hasAnimatedObjects(), c.playButton);
         EXPECT_EQ(canvas->exporter().hasAnimatedExportContent(), c.playButton);
-        EXPECT_DOUBLE_EQ(canvas->animationDuration(), c.duration);
+        EXPECT_DOUBLE_EQ(canvas->objects().animationDuration(), c.duration);
     }
 }
 
@@ -148,19 +149,19 @@ TEST_F(TextAnimationTest, StopRestsTheTextWhereItIsAndResumeAndPlayFollowTheLoop
         EXPECT_NEAR(layer.anchorPoint().y, c.anchor.y, 1e-9);
         EXPECT_TRUE(layer.hasAnimations());
 
-        canvas->stopAnimations();
+        canvas->objects().stopAnimations();
         EXPECT_FALSE(layer.hasAnimations());
         EXPECT_NEAR(layer.anchorPoint().x, 0.5, 1e-9);
         EXPECT_NEAR(layer.anchorPoint().y, 0.5, 1e-9);
         EXPECT_NEAR(layer.frame().minX(), restingFrame.minX(), 1e-6);
         EXPECT_NEAR(layer.frame().minY(), restingFrame.minY(), 1e-6);
 
-        canvas->resumeAnimations();
+        canvas->objects().resumeAnimations();
         EXPECT_EQ(hasGroup(*text), c.resumed);
 
         // Play restarts every text from its start, loop or not, with nothing selected.
         text->showEditingHandles(true);
-        canvas->playAnimations();
+        canvas->objects().playAnimations();
         EXPECT_FALSE(text->isShowingEditingHandles);
         EXPECT_TRUE(hasGroup(*text));
     }
@@ -220,7 +221,7 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
         auto onScreen = text->textAnimation->animation;
 
         // Share stops the canvas's animations before it exports.
-        canvas->stopAnimations();
+        canvas->objects().stopAnimations();
         canvas->exporter().exportContent();
         ASSERT_TRUE(
             m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 120));

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMPaintLayer.h"
@@ -121,7 +122,7 @@ namespace {
             { 0, 0, 120, 120 }, makeGifBytes({ GifFrameSpec { 0, 50 }, { 1, 50 }, { 2, 50 }, { 3, 50 } }));
         gif->setCenter({ canvas->imgView->bounds().width() / 2, canvas->imgView->bounds().height() / 2 });
         canvas->imgView->addSubview(gif);
-        canvas->arrayObjects.push_back(gif);
+        canvas->objects().addToArrayObjects(gif);
         auto inputs = canvas->inputs();
         inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
         canvas->setInputs(inputs);
@@ -189,7 +190,7 @@ screenshot 41-drawing-mode
                 + "expect-not #drawingToolPicker\nexpect #btnShare\nscreenshot 43-drawing-kept",
             "draw");
         ASSERT_FALSE(canvas->pkCanvasView);
-        auto* drawing = dynamic_cast<LMImageObjectView*>(canvas->arrayObjects.back().get());
+        auto* drawing = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());
         ASSERT_TRUE(drawing);
         auto drawnAt = drawing->center();
         canvas->deselectAll();
@@ -243,7 +244,7 @@ tap #btnShare
         slot->setMaskSVG("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
                          "<path d='M50 5 L95 95 L5 95 Z'/></svg>");
         canvas->imgView->addSubview(slot);
-        canvas->arrayObjects.push_back(slot);
+        canvas->objects().addToArrayObjects(slot);
         settle();
         run("screenshot 51-empty-slot\ntap " + at(host->centerOf(*slot)) + "\nwait 0.3", "slot-tap");
         if (auto* chooser = presented())

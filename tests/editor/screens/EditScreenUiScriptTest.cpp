@@ -3,6 +3,7 @@
 
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditCanvasVC.h"
@@ -167,7 +168,8 @@ screenshot 12-video-saved
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
+        auto object
+            = canvas->objects().addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
         canvas->deselectAll();
         object->isLocked = true;
         settle();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -125,7 +126,7 @@ namespace {
             SCOPED_TRACE(c.name);
             auto screen = openDrawing();
             auto canvas = screen->mEditorView.lock();
-            size_t objects = canvas->arrayObjects.size();
+            size_t objects = canvas->objects().arrayObjects().size();
             auto palette = screen->pkToolPicker->paletteView();
             gfx::Rect drawn = gfx::Rect::null();
             if (c.draw) {
@@ -145,9 +146,9 @@ namespace {
             EXPECT_FALSE(screen->viewToolsContainer->isHidden());
             EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
 
-            ASSERT_EQ(canvas->arrayObjects.size(), objects + (c.addsObject ? 1 : 0));
+            ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + (c.addsObject ? 1 : 0));
             if (c.addsObject) {
-                auto* object = dynamic_cast<LMImageObjectView*>(canvas->arrayObjects.back().get());
+                auto* object = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());
                 ASSERT_TRUE(object);
                 EXPECT_NEAR(object->center().x, drawn.center().x, 1e-6);
                 EXPECT_NEAR(object->center().y, drawn.center().y, 1e-6);

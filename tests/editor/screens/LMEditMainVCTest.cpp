@@ -1,6 +1,7 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -227,7 +228,7 @@ namespace {
         EXPECT_FALSE(screen->btnUndo->isEnabled());
 
         // The canvas's own: adding an object records a deletion-undoable step once it is removed.
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
         screen->mActiveImageEditMode = LM_ImageEdit_Mode::_STICKER;
         screen->mActiveEditObject = object;
@@ -391,8 +392,8 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
-        ASSERT_EQ(canvas->arrayObjects.size(), 1u);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
         // The locked-object and GIF panels edit with mode _NONE: the object goes all the same.
         screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
         screen->mActiveEditObject = object;
@@ -401,7 +402,7 @@ namespace {
         host->tap(host->centerOf(*screen->btnEditDelete));
         settle();
         EXPECT_EQ(object->superview(), nullptr);
-        EXPECT_TRUE(canvas->arrayObjects.empty());
+        EXPECT_TRUE(canvas->objects().arrayObjects().empty());
         EXPECT_TRUE(canvas->document().hasEdits());
 
         // The canvas photo has nothing to delete; the design background has.
@@ -418,7 +419,7 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         screen->pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
         screen->navBottomTool->pushViewController(base::makeRef<ui::ViewController>(), false);
@@ -439,7 +440,7 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
         object->isLocked = true;
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
@@ -527,7 +528,7 @@ namespace {
     {
         auto screen = openBlankCanvas(1000, 1000);
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
         canvas->deselectAll();
         settle();
         auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());

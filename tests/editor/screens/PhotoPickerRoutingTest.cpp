@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
@@ -85,17 +86,17 @@ namespace {
         auto screen = openBlankCanvas(600, 400);
         closeStartPanel(*screen);
         auto canvas = screen->mEditorView.lock();
-        auto objects = canvas->arrayObjects.size();
+        auto objects = canvas->objects().arrayObjects().size();
 
         canvas->showPhotoPicker(false);
         pick(png);
-        ASSERT_EQ(canvas->arrayObjects.size(), objects + 1) << "a new image object";
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1) << "a new image object";
         EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
         EXPECT_TRUE(canvas->document().hasEdits());
 
         canvas->pickBackgroundImage();
         pick(png);
-        EXPECT_EQ(canvas->arrayObjects.size(), objects + 1) << "no further object";
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), objects + 1) << "no further object";
         EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
         ASSERT_TRUE(canvas->inputs().image);
         EXPECT_EQ(canvas->inputs().image->pixelSize(), (gfx::IntSize { 120, 80 }));
@@ -106,7 +107,7 @@ namespace {
         picker()->cancel();
         settle();
         EXPECT_EQ(presented(), nullptr);
-        EXPECT_EQ(canvas->arrayObjects.size(), objects + 1);
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
     }
 
     TEST_F(PhotoPickerRoutingTest, TheCanvasPanelsAddImageButtonPicksTheBackground)
@@ -137,7 +138,7 @@ namespace {
         for (auto& cell : collage.arrayMaskViews)
             filled.push_back(cell->image != nullptr);
         EXPECT_EQ(filled, (std::vector<bool> { false, true, false }));
-        EXPECT_TRUE(screen->mEditorView.lock()->arrayObjects.empty()) << "not an object of the canvas";
+        EXPECT_TRUE(screen->mEditorView.lock()->objects().arrayObjects().empty()) << "not an object of the canvas";
 
         // A template slot: a still picture, then a GIF kept animated.
         auto design = openBlankCanvas(600, 400);
@@ -148,8 +149,8 @@ namespace {
         auto slot = std::dynamic_pointer_cast<LMHotspotView>(kind->make(*canvas));
         ASSERT_TRUE(slot);
         canvas->imgView->addSubview(slot);
-        canvas->arrayObjects.push_back(slot);
-        auto objects = canvas->arrayObjects.size();
+        canvas->objects().addToArrayObjects(slot);
+        auto objects = canvas->objects().arrayObjects().size();
         slot->clickAddPhotoButton();
         pick(png);
         ASSERT_TRUE(slot->image);
@@ -158,7 +159,7 @@ namespace {
         slot->clickAddPhotoButton();
         pick(gif);
         EXPECT_TRUE(slot->isGIFMode);
-        EXPECT_EQ(canvas->arrayObjects.size(), objects);
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), objects);
         EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
     }
 

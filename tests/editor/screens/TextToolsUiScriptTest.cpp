@@ -4,6 +4,7 @@
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Bundle.h"
 #include "platform/host/UiScriptRunner.h"
@@ -82,7 +83,7 @@ namespace {
         std::vector<Ref<LMTextObjectView>> texts(LMEditorView& canvas)
         {
             std::vector<Ref<LMTextObjectView>> found;
-            for (auto& view : canvas.arrayObjects) {
+            for (auto& view : canvas.objects().arrayObjects()) {
                 if (auto text = std::dynamic_pointer_cast<LMTextObjectView>(view))
                     found.push_back(text);
             }
@@ -345,7 +346,7 @@ screenshot 52-bubble-added
         EXPECT_EQ(bubble->bubbleType, LM_BUBBLE_TYPE::thought);
         EXPECT_EQ(bubble->text(), "Think big");
         EXPECT_TRUE(bubble->isSelected);
-        EXPECT_FALSE(canvas->mLastAddedTextObject) << "a bubble seeds no later text";
+        EXPECT_FALSE(canvas->objects().lastAddedTextObject()) << "a bubble seeds no later text";
         auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, bubble);

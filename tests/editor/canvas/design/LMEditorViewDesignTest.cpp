@@ -5,6 +5,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
@@ -182,7 +183,7 @@ TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground
     auto object = LMImageObjectView::create({ 0, 0, 60, 60 });
     object->delegate = canvas;
     canvas->imgView->addSubview(object);
-    canvas->arrayObjects.push_back(object);
+    canvas->objects().addToArrayObjects(object);
     object->isSelected = true;
     m_host->panels.clear();
     canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
@@ -315,7 +316,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
         auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
         object->delegate = canvas;
         canvas->imgView->addSubview(object);
-        canvas->arrayObjects.push_back(object);
+        canvas->objects().addToArrayObjects(object);
         object->setCenter({ 150, 150 });
         double inset = object->hasContentInset ? 2 * object->globalInset : 0;
         canvas->rescaleObjects(300, 300, c.to.width, c.to.height);
@@ -326,7 +327,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
     // Twice as wide: the factor stays 1 and everything moves right by half the growth (150 points).
     auto canvas = designCanvas(300);
     auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
-    canvas->arrayObjects.push_back(object);
+    canvas->objects().addToArrayObjects(object);
     object->setCenter({ 150, 150 });
     canvas->rescaleObjects(300, 300, 600, 300);
     EXPECT_NEAR(object->center().x, 300, 1e-9);
