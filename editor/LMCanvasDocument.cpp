@@ -165,19 +165,19 @@ Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
     Ref<ui::ImageView> firstFrameView;
     if (m_canvas.videoBackground().isEditableVideo()) {
         if (auto frame = m_canvas.videoBackground().videoFirstFrame()) {
-            firstFrameView = ui::ImageView::create(m_canvas.giphyView->frame());
+            firstFrameView = ui::ImageView::create(m_canvas.giphyView()->frame());
             firstFrameView->setImage(frame);
-            m_canvas.viewMainImageContainer->insertSubviewAbove(firstFrameView, *m_canvas.giphyView);
+            m_canvas.viewMainImageContainer()->insertSubviewAbove(firstFrameView, *m_canvas.giphyView());
         }
     }
     Ref<gfx::Image> drawn;
-    auto size = m_canvas.viewMainImageContainer->bounds().size;
+    auto size = m_canvas.viewMainImageContainer()->bounds().size;
     if (size.width > 0 && size.height > 0) {
         m_canvas.layoutIfNeeded();
         auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
         if (bitmap.hasValue()) {
             auto& context = *bitmap.value();
-            m_canvas.viewMainImageContainer->layer().renderInContext(context.context());
+            m_canvas.viewMainImageContainer()->layer().renderInContext(context.context());
             drawn = context.makeImage();
         }
     }

@@ -80,7 +80,8 @@ void LMCanvasDocument::readMemeStyle(const base::Json& document)
                 m_canvas.mMemeStyle = *style;
         }
     }
-    m_canvas.applyMemeStyle();
+    if (auto& apply = LMDocumentRegistry::shared().stageHooks.applyMemeStyle)
+        apply(m_canvas);
 }
 
 void LMCanvasDocument::readContainer(const std::string& projectId, const base::Json& child)
@@ -260,7 +261,7 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
 
 void LMCanvasDocument::restoreImageSettings(const base::Json& document)
 {
-    auto& chain = *m_canvas.mPhotoEffectChain;
+    auto& chain = *m_canvas.photoEffectChain();
     chain.setImage(m_canvas.inputs().image);
     chain.restoreImageSettings(document, m_isLocalProject);
 }
@@ -320,7 +321,7 @@ void LMCanvasDocument::importObjects(
         center.x += dx;
         center.y += dy;
         object->setCenter(center);
-        m_canvas.imgView->addSubview(object);
+        m_canvas.imgView()->addSubview(object);
         m_canvas.objects().addToArrayObjects(object);
     }
 }
@@ -358,28 +359,28 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
     if (downloading)
         startPhotoDownload(*dataUrl);
 
-    double containerWidth = m_canvas.viewMainImageContainer->bounds().size.width;
+    double containerWidth = m_canvas.viewMainImageContainer()->bounds().size.width;
     m_projectImportScale = m_projectEditSize.width == 0 ? 1.0 : containerWidth / m_projectEditSize.width;
 
-    if (base::boolOr(record, "flipHorizontal", false) && m_canvas.photoImageView) {
-        m_canvas.photoImageView->setTransform(m_canvas.photoImageView->transform().scaled(-1, 1));
+    if (base::boolOr(record, "flipHorizontal", false) && m_canvas.photoImageView()) {
+        m_canvas.photoImageView()->setTransform(m_canvas.photoImageView()->transform().scaled(-1, 1));
         m_isFlipHorizontalPhoto = !m_isFlipHorizontalPhoto;
     }
-    if (base::boolOr(record, "flipVertical", false) && m_canvas.photoImageView) {
-        m_canvas.photoImageView->setTransform(m_canvas.photoImageView->transform().scaled(1, -1));
+    if (base::boolOr(record, "flipVertical", false) && m_canvas.photoImageView()) {
+        m_canvas.photoImageView()->setTransform(m_canvas.photoImageView()->transform().scaled(1, -1));
         m_isFlipVerticalPhoto = !m_isFlipVerticalPhoto;
     }
 }
 
 void LMCanvasDocument::startPhotoDownload(const std::string& address)
 {
-    if (m_canvas.photoImageView) {
+    if (m_canvas.photoImageView()) {
         if (!m_photoActivityIndicator) {
             m_photoActivityIndicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
             m_photoActivityIndicator->setColor(ui::DynamicColor(gfx::Color { 0.5, 0.5, 0.5, 1 }));
         }
-        m_photoActivityIndicator->setCenter(m_canvas.photoImageView->bounds().center());
-        m_canvas.photoImageView->addSubview(m_photoActivityIndicator);
+        m_photoActivityIndicator->setCenter(m_canvas.photoImageView()->bounds().center());
+        m_canvas.photoImageView()->addSubview(m_photoActivityIndicator);
         m_photoActivityIndicator->startAnimating();
     }
     m_canvas.showLoadingIndicator();

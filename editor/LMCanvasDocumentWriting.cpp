@@ -39,7 +39,7 @@ base::Json emptyContainer(const char* knownObject)
 base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool isLocal)
 {
     m_canvas.objects().sortObjectsByZOrder();
-    auto size = m_canvas.viewMainImageContainer->bounds().size;
+    auto size = m_canvas.viewMainImageContainer()->bounds().size;
     base::Json container {
         { "type", "Container" },
         { "knownObject", "StickerContainer" },
@@ -63,9 +63,9 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
     if (!isLocal && registry.stageHooks.paintImageRecord) {
         if (auto paint = registry.stageHooks.paintImageRecord(m_canvas, projectId)) {
             size_t p = 0;
-            const auto& subviews = m_canvas.imgView->subviews();
-            for (size_t index = 0; m_canvas.pkCanvasView && index < subviews.size(); ++index) {
-                if (subviews[index] == m_canvas.pkCanvasView)
+            const auto& subviews = m_canvas.imgView()->subviews();
+            for (size_t index = 0; m_canvas.pkCanvasView() && index < subviews.size(); ++index) {
+                if (subviews[index] == m_canvas.pkCanvasView())
                     p = index;
             }
             size_t k = m_canvas.objects().arrayObjects().size();
@@ -92,10 +92,10 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
 
 std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string& projectId, bool isLocal)
 {
-    if (!m_canvas.inputs().image || !m_canvas.photoImageView)
+    if (!m_canvas.inputs().image || !m_canvas.photoImageView())
         return std::nullopt;
-    auto bounds = m_canvas.photoImageView->bounds();
-    auto center = m_canvas.imgView->center();
+    auto bounds = m_canvas.photoImageView()->bounds();
+    auto center = m_canvas.imgView()->center();
     auto size = m_canvas.inputs().image->size();
     base::Json record {
         { "type", "Sprite" },
@@ -104,7 +104,7 @@ std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string&
         { "x", center.x },
         { "y", center.y },
         { "rotation", 0 },
-        { "alpha", m_canvas.photoImageView->alpha() },
+        { "alpha", m_canvas.photoImageView()->alpha() },
         { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
         { "blendMode", 0 },
         { "flipHorizontal", m_isFlipHorizontalPhoto },
@@ -132,7 +132,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
 {
     auto& appData = shell::AppData::shared();
     auto& registry = LMDocumentRegistry::shared();
-    auto canvasSize = m_canvas.viewMainImageContainer->bounds().size;
+    auto canvasSize = m_canvas.viewMainImageContainer()->bounds().size;
     std::string createdBy = appData.me ? appData.me->accountID : std::string();
     base::Json renderer { { "width", canvasSize.width }, { "height", canvasSize.height } };
 
@@ -157,8 +157,8 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
             document[m_canvas.inputs().editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"]
                 = base::Json { { "url", videoName } };
         if (m_canvas.inputs().image) {
-            document["imageSettings"] = m_canvas.mPhotoEffectChain->imageSettingsDictionary(true);
-            if (auto effect = m_canvas.mPhotoEffectChain->appliedEffectRecord())
+            document["imageSettings"] = m_canvas.photoEffectChain()->imageSettingsDictionary(true);
+            if (auto effect = m_canvas.photoEffectChain()->appliedEffectRecord())
                 document["appliedEffect"] = *effect;
         }
         document["isEmojiMode"] = m_canvas.inputs().isEmojiEditMode;
@@ -169,8 +169,8 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         document["created"] = millisecondsNow();
         document["createdBy"] = createdBy;
         document["renderer"] = renderer;
-        document["imageSettings"] = m_canvas.mPhotoEffectChain->imageSettingsDictionary(false);
-        document["appliedEffect"] = m_canvas.mPhotoEffectChain->appliedEffectRecord().value_or(base::Json::object());
+        document["imageSettings"] = m_canvas.photoEffectChain()->imageSettingsDictionary(false);
+        document["appliedEffect"] = m_canvas.photoEffectChain()->appliedEffectRecord().value_or(base::Json::object());
     }
     for (const auto& section : registry.sections()) {
         if (!isLocal && !section.inWebForm)

@@ -78,8 +78,8 @@ void LMCanvasExporter::exportContent()
     }
     double width = m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
         ? kMaximumExportWidth
-        : std::min(m_canvas.widthReal, kMaximumExportWidth);
-    if (m_canvas.widthReal == 0) {
+        : std::min(m_canvas.widthReal(), kMaximumExportWidth);
+    if (m_canvas.widthReal() == 0) {
         showExportError(kExportImageError);
         return;
     }
@@ -136,9 +136,9 @@ double exportHandleMargin(const LMObjectView& object)
 
 void finishExportRender(LMEditorView& canvas, const gfx::AffineTransform& containerTransform, LMEditorHost* screen)
 {
-    canvas.viewMainImageContainer->setTransform(containerTransform);
-    if (canvas.videoBackground().isEditableVideo() && canvas.giphyView)
-        canvas.giphyView->setHidden(false);
+    canvas.viewMainImageContainer()->setTransform(containerTransform);
+    if (canvas.videoBackground().isEditableVideo() && canvas.giphyView())
+        canvas.giphyView()->setHidden(false);
     if (screen)
         screen->removeExportCover();
 }
@@ -153,7 +153,7 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
         return nullptr;
     auto& context = bitmap.value()->context();
     context.setInterpolationQuality(gfx::InterpolationQuality::High);
-    canvas.viewMainImageContainer->layer().renderInContext(context);
+    canvas.viewMainImageContainer()->layer().renderInContext(context);
     return bitmap.value()->makeImage();
 }
 
@@ -164,12 +164,12 @@ void LMCanvasExporter::renderExportImage(double width)
     auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
-    if (m_canvas.videoBackground().isEditableVideo() && m_canvas.giphyView)
-        m_canvas.giphyView->setHidden(true);
+    if (m_canvas.videoBackground().isEditableVideo() && m_canvas.giphyView())
+        m_canvas.giphyView()->setHidden(true);
     double scale = ui::Screen::main().scale();
-    auto savedTransform = m_canvas.viewMainImageContainer->transform();
-    m_canvas.viewMainImageContainer->setTransform(gfx::AffineTransform {});
-    auto size = m_canvas.viewMainImageContainer->frame().size;
+    auto savedTransform = m_canvas.viewMainImageContainer()->transform();
+    m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
+    auto size = m_canvas.viewMainImageContainer()->frame().size;
 
     // Designs of a custom size are drawn enlarged to the export width: the canvas is resized to it and
     // every object grown with it, so the picture gains detail rather than pixels.
@@ -205,15 +205,15 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
     gfx::Rect enlargedBounds { 0, 0, newW, newH };
 
     // Everything is taken before the first resize: the container's layout moves views that resize with it.
-    state.containerFrame = m_canvas.viewMainImageContainer->frame();
-    state.imgViewFrame = m_canvas.imgView->frame();
-    for (const auto& view : m_canvas.imgView->subviews()) {
+    state.containerFrame = m_canvas.viewMainImageContainer()->frame();
+    state.imgViewFrame = m_canvas.imgView()->frame();
+    for (const auto& view : m_canvas.imgView()->subviews()) {
         if (!dynamic_cast<LMObjectView*>(view.get()))
             state.layerFrames.emplace_back(view, view->frame());
     }
     for (const auto& view :
         { m_canvas.collage().collageView(), Ref<ui::View>(m_canvas.collage().collageOverlayImageView()) }) {
-        if (view && view->superview() != m_canvas.imgView.get())
+        if (view && view->superview() != m_canvas.imgView().get())
             state.layerFrames.emplace_back(view, view->frame());
     }
     for (const auto& view : m_canvas.objects().arrayObjects()) {
@@ -246,13 +246,13 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
         state.keepCalmBounds = m_canvas.keepCalmView->bounds();
 
     // The container at the enlarged size.
-    m_canvas.viewMainImageContainer->setFrame({ state.containerFrame.origin, state.enlarged });
-    m_canvas.imgView->setFrame(enlargedBounds);
-    m_canvas.viewMainImageContainer->layoutIfNeeded();
+    m_canvas.viewMainImageContainer()->setFrame({ state.containerFrame.origin, state.enlarged });
+    m_canvas.imgView()->setFrame(enlargedBounds);
+    m_canvas.viewMainImageContainer()->layoutIfNeeded();
     for (const auto& view :
         { m_canvas.collage().collageView(), Ref<ui::View>(m_canvas.collage().collageOverlayImageView()) }) {
         if (view)
-            view->setFrame(m_canvas.imgView->bounds());
+            view->setFrame(m_canvas.imgView()->bounds());
     }
     if (m_canvas.collage().collageView()) {
         m_canvas.collage().collageView()->setNeedsLayout();
@@ -268,8 +268,8 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
         m_canvas.frameLayers().setInnerBorderWidth(state.innerBorder * f);
         m_canvas.frameLayers().setBorderCornerRadius(state.cornerRadius * f);
     }
-    if (m_canvas.imgEffectBorderLayer)
-        m_canvas.imgEffectBorderLayer->setFrame(enlargedBounds);
+    if (m_canvas.imgEffectBorderLayer())
+        m_canvas.imgEffectBorderLayer()->setFrame(enlargedBounds);
 
     // Meme views.
     double t = newH / 7;
@@ -281,7 +281,7 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
         m_canvas.lblBottomMeme->setFont(
             text::Font(state.bottomMemeFont->faceRef(), state.bottomMemeFont->pointSize() * f));
     if (m_canvas.keepCalmView)
-        m_canvas.keepCalmView->setBounds(m_canvas.viewMainImageContainer->bounds());
+        m_canvas.keepCalmView->setBounds(m_canvas.viewMainImageContainer()->bounds());
     double rest = newH - 2 * t;
     if (m_canvas.keepCalmImgView)
         m_canvas.keepCalmImgView->setFrame({ 0, t, newW, 0.63 * rest });
@@ -312,7 +312,7 @@ void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
 void LMCanvasExporter::renderPhoto(LMEnlargedExportState& state)
 {
     // The photo (or every collage cell) is filtered again at the new size, then the canvas is drawn.
-    m_canvas.mPhotoEffectChain->renderPhoto([this, &state] { renderImage(state); });
+    m_canvas.photoEffectChain()->renderPhoto([this, &state] { renderImage(state); });
 }
 
 void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
@@ -320,16 +320,16 @@ void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
     auto image = drawContainer(m_canvas, state.enlarged, ui::Screen::main().scale());
 
     // Back to the former geometry; the saved values are put back rather than divided again, so nothing drifts.
-    m_canvas.viewMainImageContainer->setFrame(state.containerFrame);
-    m_canvas.imgView->setFrame(state.imgViewFrame);
-    m_canvas.viewMainImageContainer->layoutIfNeeded();
+    m_canvas.viewMainImageContainer()->setFrame(state.containerFrame);
+    m_canvas.imgView()->setFrame(state.imgViewFrame);
+    m_canvas.viewMainImageContainer()->layoutIfNeeded();
     for (const auto& [view, frame] : state.layerFrames)
         view->setFrame(frame);
     if (m_canvas.collage().collageView()) {
         m_canvas.collage().collageView()->setNeedsLayout();
         m_canvas.collage().collageView()->layoutIfNeeded();
     }
-    m_canvas.mPhotoEffectChain->refreshPhotoFilters();
+    m_canvas.photoEffectChain()->refreshPhotoFilters();
     if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0
         || m_canvas.frameLayers().outerBorderWidth() > 0 || m_canvas.frameLayers().innerBorderWidth() > 0
         || m_canvas.frameLayers().borderCornerRadius() > 0) {

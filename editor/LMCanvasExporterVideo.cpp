@@ -51,10 +51,10 @@ struct CapturedContainer {
 // video view.
 CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
 {
-    auto& container = *canvas.viewMainImageContainer;
-    canvas.giphyView->setHidden(true);
+    auto& container = *canvas.viewMainImageContainer();
+    canvas.giphyView()->setHidden(true);
     if (hideCanvas)
-        canvas.imgView->setHidden(true);
+        canvas.imgView()->setHidden(true);
     auto savedTransform = container.transform();
     container.setTransform(gfx::AffineTransform {});
     auto size = container.bounds().size;
@@ -77,8 +77,8 @@ CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
     }
     container.setBackgroundColor(colour);
     container.setTransform(savedTransform);
-    canvas.giphyView->setHidden(false);
-    canvas.imgView->setHidden(false);
+    canvas.giphyView()->setHidden(false);
+    canvas.imgView()->setHidden(false);
     return captured;
 }
 
@@ -251,8 +251,8 @@ void LMCanvasExporter::composeExport(
     }
     av::VideoCompositionLayerInstruction layerInstruction(track->trackId());
     av::Time frameDuration { 1, 30 };
-    auto containerBounds = m_canvas.viewMainImageContainer->bounds();
-    auto canvasFrame = m_canvas.imgView->frame();
+    auto containerBounds = m_canvas.viewMainImageContainer()->bounds();
+    auto canvasFrame = m_canvas.imgView()->frame();
     double s = 1;
     av::Time length;
 
@@ -307,7 +307,7 @@ void LMCanvasExporter::composeExport(
         gfx::Rect canvasBounds { 0, 0, compositor.canvasRect.size.width, compositor.canvasRect.size.height };
         auto canvasLayer = ui::Layer::create();
         canvasLayer->setFrame(canvasBounds);
-        canvasLayer->setBackgroundColor(m_canvas.imgView->backgroundColor());
+        canvasLayer->setBackgroundColor(m_canvas.imgView()->backgroundColor());
         // Still subviews between moving ones are drawn once into pictures of the video's pixels, so each
         // frame redraws only the moving layers and a few copies.
         std::vector<ui::View*> stillGroup;
@@ -326,7 +326,7 @@ void LMCanvasExporter::composeExport(
             }
             stillGroup.clear();
         };
-        for (const auto& subview : m_canvas.imgView->subviews()) {
+        for (const auto& subview : m_canvas.imgView()->subviews()) {
             if (subview->isHidden())
                 continue;
             auto* content = dynamic_cast<LMAnimatedContent*>(subview.get());

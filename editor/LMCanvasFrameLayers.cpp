@@ -25,7 +25,7 @@ void LMCanvasFrameLayers::setupLayers(gfx::Rect rect)
     m_imgInnerBorderLayer->setAccessibilityIdentifier("imgInnerBorderLayer");
     m_imgInnerBorderLayer->setAutoresizingMask(flexibleSize);
     m_imgBorderLayer->addSubview(m_imgInnerBorderLayer);
-    m_canvas.imgView->addSubview(m_imgBorderLayer);
+    m_canvas.imgView()->addSubview(m_imgBorderLayer);
 
     m_outerBorderColor = gfx::Color { 0, 0, 0, 1 };
     m_imgBorderLayer->layer().setBorderColor(*m_outerBorderColor);
@@ -70,6 +70,6 @@ void LMCanvasFrameLayers::setInnerBorderColor(std::optional<gfx::Color> color)
 void LMCanvasFrameLayers::setBorderCornerRadius(double radius)
 {
     m_borderCornerRadius = radius;
-    if (const auto& canvasView = m_canvas.imgView)
+    if (const auto& canvasView = m_canvas.imgView())
         canvasView->layer().setCornerRadius(radius);
 }

@@ -61,7 +61,7 @@ void LMCanvasObjects::clearArrayObjects()
 
 void LMCanvasObjects::sortObjectsByZOrder()
 {
-    auto layerIndex = [this](const Ref<ui::View>& view) { return subviewIndex(*m_canvas.imgView, view.get()); };
+    auto layerIndex = [this](const Ref<ui::View>& view) { return subviewIndex(*m_canvas.imgView(), view.get()); };
     for (size_t i = 0; i + 1 < m_arrayObjects.size(); ++i) {
         for (size_t j = i + 1; j < m_arrayObjects.size(); ++j) {
             if (layerIndex(m_arrayObjects[j]) < layerIndex(m_arrayObjects[i]))
@@ -72,7 +72,7 @@ void LMCanvasObjects::sortObjectsByZOrder()
 
 LMObjectView* LMCanvasObjects::topmostObjectView() const
 {
-    const auto& subviews = m_canvas.imgView->subviews();
+    const auto& subviews = m_canvas.imgView()->subviews();
     for (auto view = subviews.rbegin(); view != subviews.rend(); ++view) {
         if (auto* object = dynamic_cast<LMObjectView*>(view->get()))
             return object;
@@ -82,7 +82,7 @@ LMObjectView* LMCanvasObjects::topmostObjectView() const
 
 void LMCanvasObjects::duplicateObject()
 {
-    auto size = m_canvas.imgView->bounds().size;
+    auto size = m_canvas.imgView()->bounds().size;
     auto object = m_activeObjectView;
     if (!object)
         return;
@@ -92,7 +92,7 @@ void LMCanvasObjects::duplicateObject()
     auto copy = kind->makeCopy(*object);
     if (!copy)
         return;
-    m_canvas.imgView->addSubview(copy);
+    m_canvas.imgView()->addSubview(copy);
     m_arrayObjects.push_back(copy);
     copy->setCenter({ size.width * 0.5, size.height * 0.5 });
     if (copy->objectViewType == LMObjectViewType::text)
@@ -105,13 +105,13 @@ void LMCanvasObjects::sendObjectToBack()
     auto object = m_activeObjectView;
     if (!object)
         return;
-    for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.imgView->subviews())) {
+    for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.imgView()->subviews())) {
         if (!isObjectView(view))
             continue;
         if (view == object)
             return;
         object->removeFromSuperview();
-        m_canvas.imgView->insertSubviewBelow(object, *view);
+        m_canvas.imgView()->insertSubviewBelow(object, *view);
         return;
     }
 }
@@ -123,7 +123,7 @@ void LMCanvasObjects::sendObjectBackwardOne()
     auto object = m_activeObjectView;
     if (!object)
         return;
-    const auto subviews = m_canvas.imgView->subviews();
+    const auto subviews = m_canvas.imgView()->subviews();
     auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
     if (found == subviews.end())
         return;
@@ -131,7 +131,7 @@ void LMCanvasObjects::sendObjectBackwardOne()
         if (!isObjectView(*below))
             continue;
         object->removeFromSuperview();
-        m_canvas.imgView->insertSubviewBelow(object, **below);
+        m_canvas.imgView()->insertSubviewBelow(object, **below);
         return;
     }
 }
@@ -145,7 +145,7 @@ void LMCanvasObjects::bringActiveObjectToFront()
     if (topmost && topmost != object.get()) {
         Ref<ui::View> above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
         object->removeFromSuperview();
-        m_canvas.imgView->insertSubviewAbove(object, *above);
+        m_canvas.imgView()->insertSubviewAbove(object, *above);
     }
     object->hideAllHandleViews();
     m_canvas.objectMenu().updateObjectMenuRows(object.get());

@@ -67,7 +67,7 @@ gfx::Size graphicArea(gfx::Size imageSize, gfx::Size container, bool isLarge)
 
 void LMCanvasObjects::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center)
 {
-    m_canvas.imgView->addSubview(object);
+    m_canvas.imgView()->addSubview(object);
     object->setCenter(center);
     m_arrayObjects.push_back(object);
     object->showEditingHandles(true);
@@ -142,16 +142,17 @@ Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& p
     if (!picture || picture->size().width == 0 || picture->size().height == 0)
         return nullptr;
     m_canvas.deselectAll();
-    auto container = m_canvas.imgView->bounds().size;
+    auto container = m_canvas.imgView()->bounds().size;
     gfx::Size area = placement ? placement->size : graphicArea(picture->size(), container, isLarge);
     auto object = makeImageObject(m_canvas, { 0, 0, area.width + kObjectInsets, area.height + kObjectInsets });
     object->isBasicShape = isBasicShape;
     if (isBasicShape)
         object->setupFillContainer();
-    m_canvas.imgView->addSubview(object);
+    m_canvas.imgView()->addSubview(object);
     object->setImage(picture, webUrl, false);
-    gfx::Point center = placement ? placement->center()
-                                  : gfx::Point { m_canvas.imgView->frame().size.width / 2, m_canvas.imgView->frame().size.height / 2 };
+    gfx::Point center = placement
+        ? placement->center()
+        : gfx::Point { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 };
     object->setCenter(center);
     m_arrayObjects.push_back(object);
     object->showEditingHandles(true);
@@ -241,7 +242,7 @@ void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<
     if (!object)
         return;
     m_canvas.deselectAll();
-    placeNewObject(object, { m_canvas.imgView->frame().size.width / 2, m_canvas.imgView->frame().size.height / 2 });
+    placeNewObject(object, { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 });
 }
 
 void LMCanvasObjects::addPhotoObject(const Ref<gfx::Image>& picture, const std::optional<std::string>& webUrl)
@@ -249,14 +250,14 @@ void LMCanvasObjects::addPhotoObject(const Ref<gfx::Image>& picture, const std::
     if (!picture)
         return;
     m_canvas.deselectAll();
-    double w = m_canvas.imgView->frame().size.width / 2;
+    double w = m_canvas.imgView()->frame().size.width / 2;
     double ratio = w == 0 ? 0 : picture->size().width / w;
     if (ratio == 0)
         return;
     double h = picture->size().height / ratio;
     auto object = makeImageObject(m_canvas, { 0, 0, w + kObjectInsets, h + kObjectInsets });
     object->setImage(picture, webUrl, false);
-    placeNewObject(object, { m_canvas.imgView->frame().size.width / 2, m_canvas.imgView->frame().size.height / 2 });
+    placeNewObject(object, { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 });
 }
 
 void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large, bool select)
@@ -265,7 +266,7 @@ void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large
         return;
     m_canvas.deselectAll();
     double f = large ? 0.8 : 0.4;
-    auto container = m_canvas.imgView->bounds().size;
+    auto container = m_canvas.imgView()->bounds().size;
     double width = f * container.width;
     double height = width * cutout->size().height / cutout->size().width;
     if (height > container.height) {
@@ -275,7 +276,7 @@ void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large
     auto object = makeImageObject(m_canvas, { 0, 0, width + kObjectInsets, height + kObjectInsets });
     object->setImage(cutout, std::nullopt, false);
     object->setCenter({ container.width / 2, container.height / 2 });
-    m_canvas.imgView->addSubview(object);
+    m_canvas.imgView()->addSubview(object);
     m_arrayObjects.push_back(object);
     if (select)
         object->showEditingHandles(true);

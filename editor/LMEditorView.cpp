@@ -4,6 +4,7 @@
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMVideoBackground.h"
@@ -53,31 +54,6 @@ void LMEditorView::setCurrent(Ref<LMEditorView> canvas)
     currentCanvas() = std::move(canvas);
 }
 
-void LMCanvasContentView::willRemoveSubview(ui::View& view)
-{
-    const auto& list = subviews();
-    for (size_t index = 0; index < list.size(); ++index) {
-        if (list[index].get() != &view)
-            continue;
-        std::erase_if(m_removedIndices, [&](const auto& entry) { return entry.first == &view; });
-        m_removedIndices.emplace_back(&view, index);
-        // Moves remove and insert too; only recent removals can still be undone in practice.
-        if (m_removedIndices.size() > 1024)
-            m_removedIndices.erase(m_removedIndices.begin());
-        break;
-    }
-    ui::View::willRemoveSubview(view);
-}
-
-std::optional<size_t> LMCanvasContentView::removedIndexOf(const ui::View& view) const
-{
-    for (const auto& [removed, index] : m_removedIndices) {
-        if (removed == &view)
-            return index;
-    }
-    return std::nullopt;
-}
-
 Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
 {
     auto canvas = base::makeRef<LMEditorView>(frame);
@@ -87,8 +63,8 @@ Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
 
 LMEditorView::LMEditorView(gfx::Rect frame)
     : ui::View(frame)
-    , mMainBackupManager(LMBackupManager::create())
-    , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
+    , m_mainBackupManager(LMBackupManager::create())
+    , m_photoEffectChain(LMPhotoEffectChain::create(nullptr))
     , m_objects(std::make_unique<LMCanvasObjects>(*this))
     , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
     , m_document(std::make_unique<LMCanvasDocument>(*this))
@@ -99,12 +75,12 @@ LMEditorView::LMEditorView(gfx::Rect frame)
     , m_collage(std::make_unique<LMCanvasCollage>())
 {
     m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
-    mPhotoEffectChain->setHost(this);
+    photoEffectChain()->setHost(this);
 }
 
 LMEditorView::~LMEditorView()
 {
-    mPhotoEffectChain->setHost(nullptr);
+    photoEffectChain()->setHost(nullptr);
     clearEffectFilters();
     m_objects->clearArrayObjects();
 }
@@ -114,41 +90,41 @@ LMEditorView::~LMEditorView()
 void LMEditorView::buildOutlets()
 {
     auto size = bounds().size;
-    viewMainImageContainer = makeView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
-    addSubview(viewMainImageContainer);
+    m_viewMainImageContainer = makeView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
+    addSubview(viewMainImageContainer());
 
-    igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
-    igvTransparentBackground->setAccessibilityIdentifier("igvTransparentBackground");
-    igvTransparentBackground->setAutoresizingMask(
+    m_igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
+    igvTransparentBackground()->setAccessibilityIdentifier("igvTransparentBackground");
+    igvTransparentBackground()->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    viewMainImageContainer->addSubview(igvTransparentBackground);
+    viewMainImageContainer()->addSubview(igvTransparentBackground());
 
-    giphyView = makeView({ 0, 0, size.width, size.height }, "giphyView");
-    giphyView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    viewMainImageContainer->addSubview(giphyView);
+    m_giphyView = makeView({ 0, 0, size.width, size.height }, "giphyView");
+    giphyView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewMainImageContainer()->addSubview(giphyView());
 
-    imgView = base::makeRef<LMCanvasContentView>(gfx::Rect { 0, 0, size.width, size.height });
-    imgView->setAccessibilityIdentifier("imgView");
-    imgView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    viewMainImageContainer->addSubview(imgView);
+    m_imgView = base::makeRef<LMCanvasContentView>(gfx::Rect { 0, 0, size.width, size.height });
+    imgView()->setAccessibilityIdentifier("imgView");
+    imgView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewMainImageContainer()->addSubview(imgView());
 
-    horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "horizontalLineView");
-    verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "verticalLineView");
-    viewMainImageContainer->addSubview(horizontalLineView);
-    viewMainImageContainer->addSubview(verticalLineView);
+    m_horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "m_horizontalLineView");
+    m_verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "m_verticalLineView");
+    viewMainImageContainer()->addSubview(m_horizontalLineView);
+    viewMainImageContainer()->addSubview(m_verticalLineView);
 
-    viewBrushPreview = makeView({ 0, 0, size.width, size.height }, "viewBrushPreview");
-    viewBrushPreview->setUserInteractionEnabled(false);
-    viewBrushSize = makeView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
-    viewBrushSize->setBackgroundColor(gfx::Color { 1, 1, 1, 0.6 });
-    viewBrushPreview->addSubview(viewBrushSize);
-    addSubview(viewBrushPreview);
+    m_viewBrushPreview = makeView({ 0, 0, size.width, size.height }, "viewBrushPreview");
+    viewBrushPreview()->setUserInteractionEnabled(false);
+    m_viewBrushSize = makeView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
+    viewBrushSize()->setBackgroundColor(gfx::Color { 1, 1, 1, 0.6 });
+    viewBrushPreview()->addSubview(viewBrushSize());
+    addSubview(viewBrushPreview());
 
-    touchupContainerView = makeView({ 0, 0, size.width, size.height }, "touchupContainerView");
-    addSubview(touchupContainerView);
-    btnCompare = ui::Button::create(ui::ButtonType::Custom, { size.width - 56, size.height - 56, 44, 44 });
-    btnCompare->setAccessibilityIdentifier("btnCompare");
-    addSubview(btnCompare);
+    m_touchupContainerView = makeView({ 0, 0, size.width, size.height }, "touchupContainerView");
+    addSubview(touchupContainerView());
+    m_btnCompare = ui::Button::create(ui::ButtonType::Custom, { size.width - 56, size.height - 56, 44, 44 });
+    btnCompare()->setAccessibilityIdentifier("btnCompare");
+    addSubview(btnCompare());
 
     addSubview(m_objectMenu->viewObjectEditMenu());
 }
@@ -219,7 +195,7 @@ void LMEditorView::setupEditor()
     m_objectMenu->viewObjectEditMenu()->removeFromSuperview();
 
     m_objects->observeGraphicPicks();
-    mMainBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
+    mainBackupManager()->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
     m_document->prepareForOpening();
 
     bool hasStoredProject = m_inputs.localProjectId && !m_inputs.localProjectId->empty();
@@ -231,29 +207,29 @@ void LMEditorView::setupEditor()
     mTopMemeText.clear();
     mBottomMemeText.clear();
 
-    portraitSize = bounds().size;
-    landScapeSize = bounds().size;
+    m_portraitSize = bounds().size;
+    m_landScapeSize = bounds().size;
     mIsAdjustedImageViewSize = false;
     mIsKeepCalmDropShadow = false;
 
-    viewBrushPreview->setHidden(true);
-    igvTransparentBackground->setHidden(true);
-    igvTransparentBackground->setClipsToBounds(true);
+    viewBrushPreview()->setHidden(true);
+    igvTransparentBackground()->setHidden(true);
+    igvTransparentBackground()->setClipsToBounds(true);
 
-    viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
-    viewMainImageContainer->setUserInteractionEnabled(true);
-    auto& containerLayer = viewMainImageContainer->layer();
+    viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
+    viewMainImageContainer()->setUserInteractionEnabled(true);
+    auto& containerLayer = viewMainImageContainer()->layer();
     containerLayer.setShadowColor(gfx::Color { 0.5, 0.5, 0.5, 1 });
     containerLayer.setShadowOffset({ 0, 0 });
     containerLayer.setShadowOpacity(0.3);
     containerLayer.setShadowRadius(8);
-    viewMainImageContainer->setClipsToBounds(false);
+    viewMainImageContainer()->setClipsToBounds(false);
 
-    imgView->setClipsToBounds(true);
-    imgView->setUserInteractionEnabled(true);
-    giphyView->setHidden(true);
-    touchupContainerView->setHidden(true);
-    btnCompare->setHidden(true);
+    imgView()->setClipsToBounds(true);
+    imgView()->setUserInteractionEnabled(true);
+    giphyView()->setHidden(true);
+    touchupContainerView()->setHidden(true);
+    btnCompare()->setHidden(true);
 
     if (!m_canvasTapGesture) {
         m_canvasTapGesture = base::makeRef<ui::TapGestureRecognizer>();
@@ -262,16 +238,16 @@ void LMEditorView::setupEditor()
         mImgPinchGesture = base::makeRef<ui::PinchGestureRecognizer>();
         mImgPinchGesture->addTarget(this, [this](ui::GestureRecognizer& recognizer) { pinchGesture(recognizer); });
         mImgPinchGesture->setDelegate(this);
-        imgView->addGestureRecognizer(mImgPinchGesture);
+        imgView()->addGestureRecognizer(mImgPinchGesture);
         mImgRotationGesture = base::makeRef<ui::RotationGestureRecognizer>();
         mImgRotationGesture->addTarget(
             this, [this](ui::GestureRecognizer& recognizer) { rotationGesture(recognizer); });
         mImgRotationGesture->setDelegate(this);
-        imgView->addGestureRecognizer(mImgRotationGesture);
+        imgView()->addGestureRecognizer(mImgRotationGesture);
     }
 
-    horizontalLineView->setHidden(true);
-    verticalLineView->setHidden(true);
+    m_horizontalLineView->setHidden(true);
+    m_verticalLineView->setHidden(true);
     auto& frameLayers = *m_frameLayers;
     frameLayers.setAvailableForCustomBorder(false);
     frameLayers.setOuterBorderWidth(0);
@@ -339,15 +315,15 @@ void LMEditorView::setupNewCanvasContent()
         if (m_inputs.mCutoutImage) {
             m_objects->placeCutoutImage(m_inputs.mCutoutImage, true, false);
             m_inputs.mCutoutImage = nullptr;
-            mIsFirstOnCutoutMode = true;
-            enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
+            m_isFirstOnCutoutMode = true;
+            m_enableTransparentBackground = true;
+            viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
         }
         if (m_inputs.graphicItem.has_value()) {
             m_objects->addGraphicItem(m_inputs.graphicItem, true);
             m_inputs.graphicItem.reset();
-            enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
+            m_enableTransparentBackground = true;
+            viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
         }
     }
 }

@@ -2,23 +2,19 @@
 
 #include <any>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "editor/LMAnyDictionary.h"
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasInputs.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/Json.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
@@ -27,32 +23,24 @@
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
 
-struct LMEditorResult;
-class LMGpuScreenView;
-
+class LMAdjustItem;
 class LMCanvasCollage;
 class LMCanvasDocument;
 class LMCanvasExporter;
 class LMCanvasFrameLayers;
 class LMCanvasObjects;
+class LMGpuScreenView;
 class LMObjectMenu;
+class LMObjectView;
 class LMPaintLayer;
 class LMVideoBackground;
-class LMObjectView;
-class LMImageObjectView;
-class LMRecentSticker;
-class LMAdjustItem;
-
 namespace text {
 class Font;
 }
 namespace ui {
-class Layer;
-class ActivityIndicator;
-class KeyframeAnimation;
-class Label;
 class Button;
 class ImageView;
+class Label;
 class PinchGestureRecognizer;
 class RotationGestureRecognizer;
 class TapGestureRecognizer;
@@ -64,26 +52,13 @@ struct LMBackgroundImageRecord {
     std::optional<std::string> imageUrl;
 };
 
-// The canvas proper (`imgView`): remembers where each removed subview stood, so undoing a delete puts the
-// object back at its former place among the layers.
-class LMCanvasContentView final : public ui::View {
-public:
-    explicit LMCanvasContentView(gfx::Rect frame)
-        : ui::View(frame)
-    {
-    }
-    void willRemoveSubview(ui::View&) override;
-    std::optional<size_t> removedIndexOf(const ui::View&) const;
-
-private:
-    std::vector<std::pair<const ui::View*, size_t>> m_removedIndices;
-};
-
-// The canvas of the editing screen: the canvas photo or design background in a
-// GPU view inside `imgView`, the object views above it, the frame layers, the undo managers of the canvas
-// and the project document it writes and reads. Made by loadFromNib() (a code-built view tree standing in
-// for the nib), filled with inputs by its owner and set up once by setupEditor(). The editing screen's view
-// and LMEditorView::current() hold it; everything else keeps weak references. Main thread.
+// The canvas of the editing screen: the canvas photo or design background in a GPU view inside `imgView`, the
+// object views above it, the frame layers and the undo manager of the canvas. Made by loadFromNib() (a
+// code-built view tree standing in for the nib), handed its inputs by its owner and set up once by
+// setupEditor(). It is the object views' delegate and owns the parts below: the objects' list, the project
+// document, the exports, the object menu, the frame layers, the paint board, the video background and the
+// collage's views. The editing screen's view and LMEditorView::current() hold it; everything else keeps weak
+// references. Main thread.
 class LMEditorView : public ui::View,
                      public LMObjectViewDelegate,
                      public LMBackupManagerDelegate,
@@ -115,8 +90,11 @@ public:
     void setDicCollageInfo(std::optional<base::Json>);
     void setCollageModeFlag(bool);
 
+    // Parts.
     // The objects on the canvas: their list, the selected one, adding them, their layer moves and playback.
     LMCanvasObjects& objects() const { return *m_objects; }
+    // The menu a long press on the selected object shows.
+    LMObjectMenu& objectMenu() const { return *m_objectMenu; }
     // The project document: reading and writing, and what it keeps between the two.
     LMCanvasDocument& document() const { return *m_document; }
     // The still, animated and video exports.
@@ -129,23 +107,84 @@ public:
     LMVideoBackground& videoBackground() const { return *m_videoBackground; }
     // The collage of a collage canvas (its views; the collage extension makes them).
     LMCanvasCollage& collage() const { return *m_collage; }
-
-    // Undo, objects and layers.
-    const Ref<LMBackupManager> mMainBackupManager;
-    Ref<LMGpuScreenView> photoImageView;
-    bool isActiveStateMainEditing { false };
-    Ref<ui::View> pkCanvasView;
-
-    // Sizes.
-    double widthReal { 0 };
-    double heightReal { 0 };
-    gfx::Size portraitSize;
-    gfx::Size landScapeSize;
-
-    // Photo effects: the chain of the canvas photo, whose logic belongs to the photo editing tools. It keeps
+    // The canvas's undo stack (object deletes, background pictures).
+    const Ref<LMBackupManager>& mainBackupManager() const { return m_mainBackupManager; }
+    // The chain of the canvas photo's effects, whose logic belongs to the photo editing tools. It keeps
     // mAdjustList, mEffectStrength, appliedEffect, effectList and the sources and filters.
-    Ref<ui::ImageView> imgEffectBorderLayer;
-    const Ref<LMPhotoEffectChain> mPhotoEffectChain;
+    const Ref<LMPhotoEffectChain>& photoEffectChain() const { return m_photoEffectChain; }
+    // The editing screen, while it lives.
+    LMEditorHost* host() const;
+
+    // Views (nib outlets made by loadFromNib, and the layers the set-up makes inside imgView).
+    const Ref<ui::View>& viewMainImageContainer() const { return m_viewMainImageContainer; }
+    const Ref<LMCanvasContentView>& imgView() const { return m_imgView; }
+    // The video holder under imgView.
+    const Ref<ui::View>& giphyView() const { return m_giphyView; }
+    const Ref<ui::ImageView>& igvTransparentBackground() const { return m_igvTransparentBackground; }
+    const Ref<ui::View>& viewBrushPreview() const { return m_viewBrushPreview; }
+    const Ref<ui::View>& viewBrushSize() const { return m_viewBrushSize; }
+    const Ref<ui::View>& touchupContainerView() const { return m_touchupContainerView; }
+    const Ref<ui::Button>& btnCompare() const { return m_btnCompare; }
+    const Ref<LMGpuScreenView>& photoImageView() const { return m_photoImageView; }
+    const Ref<ui::ImageView>& imgEffectBorderLayer() const { return m_imgEffectBorderLayer; }
+    // The free-drawing surface while free drawing is on.
+    const Ref<ui::View>& pkCanvasView() const { return m_pkCanvasView; }
+
+    // Sizes: the content's own size and the shown size for each orientation.
+    double widthReal() const { return m_widthReal; }
+    double heightReal() const { return m_heightReal; }
+    const gfx::Size& portraitSize() const { return m_portraitSize; }
+    const gfx::Size& landScapeSize() const { return m_landScapeSize; }
+
+    // The canvas background: transparent (a checkerboard while editing), the cut-out a new design started
+    // from, and the mirroring of the design background picture.
+    bool enableTransparentBackground() const { return m_enableTransparentBackground; }
+    void setEnableTransparentBackground(bool on) { m_enableTransparentBackground = on; }
+    bool isFirstOnCutoutMode() const { return m_isFirstOnCutoutMode; }
+    void setFirstOnCutoutMode(bool on) { m_isFirstOnCutoutMode = on; }
+    bool isFlipHorizontalCanvasBackground() const { return m_isFlipHorizontalCanvasBackground; }
+    void setFlipHorizontalCanvasBackground(bool on) { m_isFlipHorizontalCanvasBackground = on; }
+    bool isFlipVerticalCanvasBackground() const { return m_isFlipVerticalCanvasBackground; }
+    void setFlipVerticalCanvasBackground(bool on) { m_isFlipVerticalCanvasBackground = on; }
+
+    // Set-up by edit mode.
+    void setupEditor();
+
+    // Layout and the layers inside imgView.
+    void setupPhotoLayer(double width, double height);
+    void setupCanvasLayers(gfx::Rect rect);
+    // Lays the container out for content of that size (kept as widthReal and heightReal); the shown size.
+    gfx::Size updateCanvasLayout(double width, double height);
+    void computeFitSizes(double width, double height);
+    void applyOrientationScale();
+    bool isActiveStateMainEditing() const { return m_isActiveStateMainEditing; }
+    void setMainEditingActive(bool active, bool openTool);
+    void showBrushSizePreview(bool hideWhenDone, double size);
+    void tapDetectedForPhotoView();
+    void touchOutside();
+
+    // Selection and canvas undo.
+    void deselectAll(const LMObjectView* except = nullptr);
+    void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
+    void backupBackgroundImage();
+    // The photo chooser for a new image object, and the photo it chose (for the background or a new object).
+    void showPhotoPicker(bool isEnableCropCutout);
+    void applyPickedPhoto(const Ref<gfx::Image>&, const std::optional<std::string>& url);
+    // LMHotspotViewDelegate (template photo slots).
+    void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
+    void hotspotViewDidReplaceImage(LMObjectView& slot);
+
+    // Photo source and loads: the chain ends in the design view or the photo view; loads share one counter,
+    // so one HUD covers the effect pictures, the photo download and the collage's pictures.
+    void setupPhotoSource();
+    void showLoadingIndicator() override;
+    void hideLoadingIndicator() override;
+    std::int64_t progressCounter() const { return m_progressCounter; }
+
+    // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
+    Ref<ui::View> createDrawingCanvas();
+    void removeDrawingCanvas();
+    void commitDrawing();
 
     // Design background.
     bool mAddBackgroundMode { false };
@@ -163,104 +202,6 @@ public:
     shell::MEME_STYLE mMemeStyle { shell::MEME_STYLE::_STANDARD };
     std::string mTopMemeText;
     std::string mBottomMemeText;
-
-    // Nib outlets (made by loadFromNib).
-    Ref<ui::View> viewMainImageContainer;
-    Ref<LMCanvasContentView> imgView;
-    Ref<ui::View> giphyView;
-    Ref<ui::View> horizontalLineView;
-    Ref<ui::View> verticalLineView;
-    Ref<ui::View> viewBrushPreview;
-    Ref<ui::View> viewBrushSize;
-    Ref<ui::View> touchupContainerView;
-    Ref<ui::Button> btnCompare;
-    Ref<ui::ImageView> igvTransparentBackground;
-
-    // Remaining fields.
-    bool enableTransparentBackground { false };
-    bool mIsFirstOnCutoutMode { false };
-    bool mIsFlipHorizontalCanvasBackground { false };
-    bool mIsFlipVerticalCanvasBackground { false };
-    bool mIsFlipHorizontalPhoto { false };
-    bool mIsFlipVerticalPhoto { false };
-    std::int64_t mProgressCounter { 0 };
-
-    // The editing screen, while it lives.
-    LMEditorHost* host() const;
-
-    // Set-up by edit mode.
-    virtual void setupEditor();
-    void applyMemeStyle();
-
-    // Layout and frame layers.
-    virtual void setupPhotoLayer(double width, double height);
-    virtual void setupCanvasLayers(gfx::Rect rect);
-    virtual gfx::Size updateCanvasLayout(double width, double height);
-    virtual void computeFitSizes(double width, double height);
-    virtual void applyOrientationScale();
-    virtual void setMainEditingActive(bool active, bool openTool);
-    virtual void showBrushSizePreview(bool hideWhenDone, double size);
-    void tapDetectedForPhotoView();
-    void touchOutside();
-    void pinchGesture(ui::GestureRecognizer&);
-    void rotationGesture(ui::GestureRecognizer&);
-    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
-    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override;
-    // Interface orientation of the app: true for landscape left or right.
-    static bool isLandscapeOrientation();
-
-    // Selection, object menu and canvas undo.
-    // The menu a long press on the selected object shows.
-    LMObjectMenu& objectMenu() const { return *m_objectMenu; }
-    virtual void deselectAll(const LMObjectView* except = nullptr);
-    virtual void updateAlignmentLines(LMObjectView&, bool isRotation);
-    virtual void applyObjectBackup(LMBackupItem&);
-    virtual void applyBackgroundImageBackup(LMBackupItem&);
-    virtual void backupBackgroundImage();
-    void applyPickedPhoto(const Ref<gfx::Image>&, const std::optional<std::string>& url);
-    void applyBackupItem(LMBackupManager&, LMBackupItem&) override;
-
-    // Object management.
-    void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
-    // LMObjectViewDelegate.
-    void objectViewDidDelete(LMObjectView&) override;
-    void objectViewDidShowEditingHandles(LMObjectView&) override;
-    void objectViewDidHideEditingHandles(LMObjectView&) override;
-    void objectViewDidBeginEditing(LMObjectView&) override;
-    void objectViewDidEndEditing(LMObjectView&) override;
-    void objectViewUpdateAlignmentLines(LMObjectView&, bool isRotation) override;
-    bool objectViewShouldShowPopoverMenu(LMObjectView&) override;
-    bool objectViewShouldSnapRotation(LMObjectView&) override;
-    void objectViewShouldShowLoadingIndicator(LMObjectView&) override;
-    void objectViewShouldHideLoadingIndicator(LMObjectView&) override;
-    void dismissProgressHUD();
-    // LMHotspotViewDelegate (template photo slots).
-    void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
-    void hotspotViewDidReplaceImage(LMObjectView& slot);
-
-    // The photo chooser for a new image object.
-    void showPhotoPicker(bool isEnableCropCutout);
-
-    // Photo effects (delegated to the chain).
-    void setupPhotoSource();
-    void refreshPhotoFilters();
-    void clearEffectFilters();
-    // LMPhotoEffectChainHost.
-    void setEffectBorderImage(Ref<gfx::Image>) override;
-    void setEffectBorderAlpha(double) override;
-    void showLoadingIndicator() override;
-    void hideLoadingIndicator() override;
-    void setPhotoViewAlpha(double) override;
-    void backupAppliedEffect(const base::Json& before, const base::Json& after) override;
-
-    // GIF data as a looping "contents" animation of its frames, starting at the export's zero time; null
-    // when the data holds no frame that decodes.
-    static Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData);
-
-    // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
-    Ref<ui::View> createDrawingCanvas();
-    void removeDrawingCanvas();
-    void commitDrawing();
 
     // Design background: the photo behind a design canvas in the design view, its gestures, its document
     // records ("Graphics", "BackgroundContainer") and its undo records on mDesignBackupManager.
@@ -367,20 +308,80 @@ public:
     // usable renderer size.
     bool addTextTemplate(const std::optional<base::Json>& document);
 
-protected:
-    void rebuildPhotoTapRecognizer();
-    void resetObjectEditState();
-
 private:
     void buildOutlets();
-
-    LMCanvasInputs m_inputs;
     void configureAlignmentGuides();
     void resetAdjustments();
     void setupNewCanvasContent();
+    void applyMemeStyle();
+    void rebuildPhotoTapRecognizer();
+    void resetObjectEditState();
+    void refreshPhotoFilters();
+    void clearEffectFilters();
+    void updateAlignmentLines(LMObjectView&, bool isRotation);
+    void applyObjectBackup(LMBackupItem&);
+    void applyBackgroundImageBackup(LMBackupItem&);
+    void pinchGesture(ui::GestureRecognizer&);
+    void rotationGesture(ui::GestureRecognizer&);
+    // Interface orientation of the app: true for landscape left or right.
+    static bool isLandscapeOrientation();
 
+    // LMObjectViewDelegate.
+    void objectViewDidDelete(LMObjectView&) override;
+    void objectViewDidShowEditingHandles(LMObjectView&) override;
+    void objectViewDidHideEditingHandles(LMObjectView&) override;
+    void objectViewDidBeginEditing(LMObjectView&) override;
+    void objectViewDidEndEditing(LMObjectView&) override;
+    void objectViewUpdateAlignmentLines(LMObjectView&, bool isRotation) override;
+    bool objectViewShouldShowPopoverMenu(LMObjectView&) override;
+    bool objectViewShouldSnapRotation(LMObjectView&) override;
+    void objectViewShouldShowLoadingIndicator(LMObjectView&) override;
+    void objectViewShouldHideLoadingIndicator(LMObjectView&) override;
+    // LMBackupManagerDelegate.
+    void applyBackupItem(LMBackupManager&, LMBackupItem&) override;
+    // GestureRecognizerDelegate.
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override;
+    // LMPhotoEffectChainHost.
+    void setEffectBorderImage(Ref<gfx::Image>) override;
+    void setEffectBorderAlpha(double) override;
+    void setPhotoViewAlpha(double) override;
+    void backupAppliedEffect(const base::Json& before, const base::Json& after) override;
+
+    LMCanvasInputs m_inputs;
+
+    // Nib outlets.
+    Ref<ui::View> m_viewMainImageContainer;
+    Ref<LMCanvasContentView> m_imgView;
+    Ref<ui::View> m_giphyView;
+    Ref<ui::View> m_horizontalLineView;
+    Ref<ui::View> m_verticalLineView;
+    Ref<ui::View> m_viewBrushPreview;
+    Ref<ui::View> m_viewBrushSize;
+    Ref<ui::View> m_touchupContainerView;
+    Ref<ui::Button> m_btnCompare;
+    Ref<ui::ImageView> m_igvTransparentBackground;
+
+    // Layers inside imgView and the canvas's state.
+    Ref<LMGpuScreenView> m_photoImageView;
+    Ref<ui::ImageView> m_imgEffectBorderLayer;
+    Ref<ui::View> m_pkCanvasView;
+    bool m_isActiveStateMainEditing { false };
+    double m_widthReal { 0 };
+    double m_heightReal { 0 };
+    gfx::Size m_portraitSize;
+    gfx::Size m_landScapeSize;
+    bool m_enableTransparentBackground { false };
+    bool m_isFirstOnCutoutMode { false };
+    bool m_isFlipHorizontalCanvasBackground { false };
+    bool m_isFlipVerticalCanvasBackground { false };
+    std::int64_t m_progressCounter { 0 };
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
+
+    // Parts.
+    const Ref<LMBackupManager> m_mainBackupManager;
+    const Ref<LMPhotoEffectChain> m_photoEffectChain;
     const std::unique_ptr<LMCanvasObjects> m_objects;
     const std::unique_ptr<LMObjectMenu> m_objectMenu;
     const std::unique_ptr<LMCanvasDocument> m_document;

@@ -6,6 +6,7 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMDocumentPaths.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectView.h"
 #include "editor/ViewGeometry.h"
 #include "gpu/LMGpuScreenView.h"
@@ -67,31 +68,31 @@ void LMEditorView::setupDesignMode()
         mDesignBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
     }
     m_frameLayers->setAvailableForCustomBorder(true);
-    igvTransparentBackground->setHidden(false);
-    enableTransparentBackground = false;
-    imgView->setBackgroundColor(gfx::Color::white());
+    igvTransparentBackground()->setHidden(false);
+    m_enableTransparentBackground = false;
+    imgView()->setBackgroundColor(gfx::Color::white());
     if (!isAcceptableCanvasSize(m_inputs.canvasSize))
         m_inputs.canvasSize
-            = isAcceptableCanvasSize(imgView->bounds().size) ? imgView->bounds().size : gfx::Size { 1080, 1080 };
+            = isAcceptableCanvasSize(imgView()->bounds().size) ? imgView()->bounds().size : gfx::Size { 1080, 1080 };
     updateCanvasLayout(m_inputs.canvasSize.width, m_inputs.canvasSize.height);
     mHasBackgroundImageOnDesignMode = m_inputs.image != nullptr;
     if (m_inputs.isEmojiEditMode) {
-        enableTransparentBackground = true;
-        imgView->setBackgroundColor(gfx::Color::clear());
+        m_enableTransparentBackground = true;
+        imgView()->setBackgroundColor(gfx::Color::clear());
     }
 
     if (firstRun) {
-        auto design = LMGpuScreenView::create(imgView->bounds());
+        auto design = LMGpuScreenView::create(imgView()->bounds());
         design->setAccessibilityIdentifier("mDesignImgView");
         design->setBackgroundColor(gfx::Color::clear());
         design->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleWidth
             | ui::AutoresizingMask::FlexibleRightMargin | ui::AutoresizingMask::FlexibleTopMargin
             | ui::AutoresizingMask::FlexibleHeight | ui::AutoresizingMask::FlexibleBottomMargin);
         design->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
-        imgView->insertSubview(design, 0);
+        imgView()->insertSubview(design, 0);
         mDesignImgView = design;
         // The canvas is the picture: a moved or turned background shows only inside it.
-        imgView->setClipsToBounds(true);
+        imgView()->setClipsToBounds(true);
 
         auto pan = ui::PanGestureRecognizer::create();
         pan->setMinimumNumberOfTouches(1);
@@ -115,7 +116,7 @@ void LMEditorView::setupDesignMode()
     fitDesignImageView();
     setupPhotoSource();
     if (firstRun)
-        setupCanvasLayers(imgView->bounds());
+        setupCanvasLayers(imgView()->bounds());
 
     bool plainStart = !m_document->isOpenFromTemplate() && !m_inputs.mCutoutImage && !m_inputs.graphicItem.has_value()
         && !m_inputs.isEmojiEditMode;
@@ -125,7 +126,7 @@ void LMEditorView::setupDesignMode()
         else
             openCanvasTool();
     }
-    mOrgSize = imgView->bounds().size;
+    mOrgSize = imgView()->bounds().size;
 }
 
 void LMEditorView::setDesignBackgroundImage(const Ref<gfx::Image>& picture, bool resetFrame)
@@ -133,8 +134,8 @@ void LMEditorView::setDesignBackgroundImage(const Ref<gfx::Image>& picture, bool
     if (!picture)
         return;
     mHasBackgroundImageOnDesignMode = true;
-    enableTransparentBackground = true;
-    imgView->setBackgroundColor(gfx::Color::clear());
+    m_enableTransparentBackground = true;
+    imgView()->setBackgroundColor(gfx::Color::clear());
     m_inputs.image = shell::AppUtils::limitImageSize(picture);
     if (resetFrame) {
         fitDesignImageView();
@@ -154,8 +155,8 @@ void LMEditorView::fitDesignImageView()
     design.setTransform({});
     design.setUserInteractionEnabled(true);
     design.setHidden(false);
-    double W = imgView->bounds().width();
-    double H = imgView->bounds().height();
+    double W = imgView()->bounds().width();
+    double H = imgView()->bounds().height();
     gfx::Rect frame { 0, 0, W, H };
     if (m_inputs.image && m_inputs.image->size().width > 0 && m_inputs.image->size().height > 0) {
         double w = m_inputs.image->size().width;
@@ -184,8 +185,8 @@ void LMEditorView::fitDesignImageView()
 
 base::Json LMEditorView::designItemDocument(bool full)
 {
-    auto colour = imgView->backgroundColor().value_or(gfx::Color::clear());
-    auto size = viewMainImageContainer->bounds().size;
+    auto colour = imgView()->backgroundColor().value_or(gfx::Color::clear());
+    auto size = viewMainImageContainer()->bounds().size;
     base::Json record {
         { "type", "Graphics" },
         { "width", size.width },
@@ -199,7 +200,7 @@ base::Json LMEditorView::designItemDocument(bool full)
         record["fillColor"] = shell::hexString(colour);
     else
         record["fillColor"] = shell::rgbIntValue(colour);
-    record["transparent"] = enableTransparentBackground;
+    record["transparent"] = enableTransparentBackground();
     if (m_inputs.designItem)
         record["designItem"] = *m_inputs.designItem;
     return record;
@@ -226,7 +227,7 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
     auto bounds = design.bounds();
     // The rotation is stored without the mirroring, which the flip flags carry: the reader turns first and
     // mirrors after, so a mirrored picture comes back as it was.
-    auto unflipped = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+    auto unflipped = t.scaled(isFlipHorizontalCanvasBackground() ? -1 : 1, isFlipVerticalCanvasBackground() ? -1 : 1);
     base::Json sprite {
         { "id", m_document->canvasBackgroundObjectId().value_or(base::Uuid::generate().toString()) },
         { "type", "Sprite" },
@@ -238,8 +239,8 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
         { "alpha", design.alpha() },
         { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
         { "blendMode", 0 },
-        { "flipHorizontal", mIsFlipHorizontalCanvasBackground },
-        { "flipVertical", mIsFlipVerticalCanvasBackground },
+        { "flipHorizontal", isFlipHorizontalCanvasBackground() },
+        { "flipVertical", isFlipVerticalCanvasBackground() },
         { "DesignBackground", true },
         { "textureFrame",
             { { "x", 0 }, { "y", 0 }, { "width", texture.width }, { "height", texture.height }, { "type", 1 } } },
@@ -253,7 +254,7 @@ base::Json LMEditorView::backgroundContainerDocument(const std::string& projectI
             ? m_document->canvasBackgroundImageUrl()
             : m_document->canvasBackgroundImageLocalUrl();
     }
-    auto size = viewMainImageContainer->bounds().size;
+    auto size = viewMainImageContainer()->bounds().size;
     return base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" }, { "width", size.width },
         { "height", size.height }, { "x", 0 }, { "y", 0 }, { "children", base::Json::array({ sprite }) } };
 }
@@ -272,16 +273,16 @@ void LMEditorView::loadDesignItem(const base::Json& graphics)
         m_inputs.canvasSize = size;
     m_inputs.designItem = *item;
     setupDesignMode();
-    double containerWidth = viewMainImageContainer->bounds().size.width;
+    double containerWidth = viewMainImageContainer()->bounds().size.width;
     m_document->setProjectImportScale(
         m_document->projectEditSize().width == 0 ? 1.0 : containerWidth / m_document->projectEditSize().width);
     if (const auto* fill = base::member(graphics, "fillColor")) {
-        enableTransparentBackground = false;
-        imgView->setBackgroundColor(colorFromDocumentValue(fill));
+        m_enableTransparentBackground = false;
+        imgView()->setBackgroundColor(colorFromDocumentValue(fill));
     }
     if (boolValue(graphics, "transparent") == true) {
-        enableTransparentBackground = true;
-        imgView->setBackgroundColor(gfx::Color::clear());
+        m_enableTransparentBackground = true;
+        imgView()->setBackgroundColor(gfx::Color::clear());
     }
 }
 
@@ -311,11 +312,11 @@ void LMEditorView::loadBackgroundContainer(const std::string& projectId, const b
         mDesignImgView->setAlpha(alpha);
         if (boolValue(sprite, "flipHorizontal") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(-1, 1));
-            mIsFlipHorizontalCanvasBackground = !mIsFlipHorizontalCanvasBackground;
+            m_isFlipHorizontalCanvasBackground = !isFlipHorizontalCanvasBackground();
         }
         if (boolValue(sprite, "flipVertical") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(1, -1));
-            mIsFlipVerticalCanvasBackground = !mIsFlipVerticalCanvasBackground;
+            m_isFlipVerticalCanvasBackground = !isFlipVerticalCanvasBackground();
         }
     }
 
@@ -370,10 +371,10 @@ void LMEditorView::pickBackgroundImage()
 void LMEditorView::removeBackgroundImage(bool recordUndo)
 {
     mHasBackgroundImageOnDesignMode = false;
-    auto current = imgView->backgroundColor();
+    auto current = imgView()->backgroundColor();
     gfx::Color colour = current && current->alpha > 0 ? *current : gfx::Color::white();
-    enableTransparentBackground = false;
-    imgView->setBackgroundColor(colour);
+    m_enableTransparentBackground = false;
+    imgView()->setBackgroundColor(colour);
     if (recordUndo)
         backupBackgroundImage();
     m_inputs.image = nullptr;

@@ -8,6 +8,7 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "photoedit/LMAdjustItem.h"
@@ -55,14 +56,14 @@ std::optional<LMAnyDictionary> LMEditorView::designFrameInfo() const
     auto t = mDesignImgView->transform();
     // The mirroring travels as two signs; the rotation is the one of the unmirrored transform, so a frame
     // restored under a flip comes back mirrored as it was.
-    auto unflipped = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+    auto unflipped = t.scaled(isFlipHorizontalCanvasBackground() ? -1 : 1, isFlipVerticalCanvasBackground() ? -1 : 1);
     return LMAnyDictionary {
         { "size", mDesignImgView->bounds() },
         { "center", mDesignImgView->center() },
         { "scale", gfx::Size { std::sqrt(t.a * t.a + t.c * t.c), std::sqrt(t.b * t.b + t.d * t.d) } },
         { "rotation", transformAngle(unflipped) },
-        { "flipHorizontal", mIsFlipHorizontalCanvasBackground },
-        { "flipVertical", mIsFlipVerticalCanvasBackground },
+        { "flipHorizontal", isFlipHorizontalCanvasBackground() },
+        { "flipVertical", isFlipVerticalCanvasBackground() },
     };
 }
 
@@ -99,7 +100,7 @@ void LMEditorView::activateDesignBackground()
 {
     if (auto* screen = host())
         screen->closeCanvasTool();
-    if (isActiveStateMainEditing)
+    if (isActiveStateMainEditing())
         return;
     deselectAll(nullptr);
     setMainEditingActive(true, true);
@@ -119,7 +120,7 @@ void LMEditorView::openCanvasTool()
 
 void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveStateMainEditing || !mDesignImgView)
+    if (!isActiveStateMainEditing() || !mDesignImgView)
         return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     if (!pan)
@@ -127,14 +128,14 @@ void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
     auto& design = *mDesignImgView;
     if (began(recognizer))
         mDesignBeginFrame = designFrameInfo();
-    auto box = imgView->bounds();
+    auto box = imgView()->bounds();
     double ex = std::max(design.frame().width() - box.width(), 0.0);
     double ey = std::max(design.frame().height() - box.height(), 0.0);
-    // The centre lives in imgView's space, so the step is measured there: it follows the finger however the
+    // The centre lives in imgView()'s space, so the step is measured there: it follows the finger however the
     // picture is turned or scaled.
-    auto step = pan->translation(imgView.get());
+    auto step = pan->translation(imgView().get());
     design.setCenter({ design.center().x + step.x, design.center().y + step.y });
-    pan->setTranslation({ 0, 0 }, imgView.get());
+    pan->setTranslation({ 0, 0 }, imgView().get());
 
     auto f = design.frame();
     double x = f.origin.x < box.origin.x - ex ? box.origin.x - ex : f.origin.x;
@@ -152,7 +153,7 @@ void LMEditorView::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
 
 void LMEditorView::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveStateMainEditing || !mDesignImgView)
+    if (!isActiveStateMainEditing() || !mDesignImgView)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(&recognizer);
     if (!pinch)
@@ -169,7 +170,7 @@ void LMEditorView::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
 
 void LMEditorView::rotationDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveStateMainEditing || !mDesignImgView)
+    if (!isActiveStateMainEditing() || !mDesignImgView)
         return;
     auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(&recognizer);
     if (!rotation)
@@ -202,17 +203,17 @@ bool LMEditorView::changeDesignCanvas(const std::optional<base::Json>& item, gfx
 {
     if (!isAcceptableCanvasSize(size))
         return false;
-    auto old = imgView->bounds().size;
+    auto old = imgView()->bounds().size;
     m_inputs.canvasSize = size;
     m_inputs.designItem = item;
     updateCanvasLayout(size.width, size.height);
-    auto rect = imgView->bounds();
+    auto rect = imgView()->bounds();
     if (const auto& board = m_paintLayer->imgPaintBoard())
         board->setFrame(rect);
     if (const auto& border = m_frameLayers->imgBorderLayer())
         border->setFrame(rect);
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setFrame(rect);
+    if (imgEffectBorderLayer())
+        imgEffectBorderLayer()->setFrame(rect);
     rescaleObjects(old.width, old.height, rect.width(), rect.height());
     if (auto& relayout = LMDocumentRegistry::shared().stageHooks.relayoutMemeViews)
         relayout(*this);
@@ -242,9 +243,9 @@ void LMEditorView::rescaleObjects(double oldWidth, double oldHeight, double newW
 
 void LMEditorView::finishCutoutCanvas(bool confirm)
 {
-    if (confirm && mIsFirstOnCutoutMode)
+    if (confirm && isFirstOnCutoutMode())
         deselectAll(nullptr);
-    mIsFirstOnCutoutMode = false;
+    m_isFirstOnCutoutMode = false;
 }
 
 // Undo and redo of the design background.
@@ -252,7 +253,7 @@ void LMEditorView::finishCutoutCanvas(bool confirm)
 void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
 {
     const std::any& value = item.isUndo ? item.previous : item.after;
-    auto& chain = *mPhotoEffectChain;
+    auto& chain = *photoEffectChain();
     auto* design = mDesignImgView.get();
     switch (item.type) {
     case LMBackupType::frame: {
@@ -269,11 +270,11 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
         design->setCenter(*center);
         auto t = gfx::AffineTransform {}.scaled(scale->width, scale->height).rotated(*rotation);
         // Records made before the flip signs existed keep the flags as they are.
-        mIsFlipHorizontalCanvasBackground
-            = anyValue<bool>(*frame, "flipHorizontal").value_or(mIsFlipHorizontalCanvasBackground);
-        mIsFlipVerticalCanvasBackground
-            = anyValue<bool>(*frame, "flipVertical").value_or(mIsFlipVerticalCanvasBackground);
-        t = t.scaled(mIsFlipHorizontalCanvasBackground ? -1 : 1, mIsFlipVerticalCanvasBackground ? -1 : 1);
+        m_isFlipHorizontalCanvasBackground
+            = anyValue<bool>(*frame, "flipHorizontal").value_or(isFlipHorizontalCanvasBackground());
+        m_isFlipVerticalCanvasBackground
+            = anyValue<bool>(*frame, "flipVertical").value_or(isFlipVerticalCanvasBackground());
+        t = t.scaled(isFlipHorizontalCanvasBackground() ? -1 : 1, isFlipVerticalCanvasBackground() ? -1 : 1);
         design->setTransform(t);
         break;
     }
@@ -342,13 +343,13 @@ void LMEditorView::applyDesignBackupItem(LMBackupItem& item)
     case LMBackupType::flip_horizontal:
         if (design) {
             design->setTransform(design->transform().scaled(-1, 1));
-            mIsFlipHorizontalCanvasBackground = !mIsFlipHorizontalCanvasBackground;
+            m_isFlipHorizontalCanvasBackground = !isFlipHorizontalCanvasBackground();
         }
         break;
     case LMBackupType::flip_vertical:
         if (design) {
             design->setTransform(design->transform().scaled(1, -1));
-            mIsFlipVerticalCanvasBackground = !mIsFlipVerticalCanvasBackground;
+            m_isFlipVerticalCanvasBackground = !isFlipVerticalCanvasBackground();
         }
         break;
     case LMBackupType::rotate_left:
@@ -370,7 +371,7 @@ void LMEditorView::backupEffectStrength(double earlierStrength)
 {
     if (mDesignBackupManager)
         mDesignBackupManager->addBackup(
-            LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, mPhotoEffectChain->mEffectStrength));
+            LMBackupItem::create(LMBackupType::filter_strength, earlierStrength, photoEffectChain()->mEffectStrength));
 }
 
 void LMEditorView::backupAdjustList(const LMAdjustItem& newItem)
@@ -378,7 +379,7 @@ void LMEditorView::backupAdjustList(const LMAdjustItem& newItem)
     if (!mDesignBackupManager || !newItem.type)
         return;
     auto previous = base::Json::object();
-    for (const auto& adjust : mPhotoEffectChain->mAdjustList) {
+    for (const auto& adjust : photoEffectChain()->mAdjustList) {
         if (adjust && adjust->type && adjust->selected)
             previous[std::string(rawValue(*adjust->type))] = adjust->value;
     }

@@ -9,32 +9,32 @@
 Ref<ui::View> LMEditorView::createDrawingCanvas()
 {
     removeDrawingCanvas();
-    // The surface shares imgView's coordinates, so a drawing lands where it was drawn.
+    // The surface shares imgView()'s coordinates, so a drawing lands where it was drawn.
     auto surface = kit::DrawingView::create(frame());
     surface->setAccessibilityIdentifier("pkCanvasView");
     surface->setBackgroundColor(gfx::Color::clear());
     surface->setUserInteractionEnabled(true);
-    imgView->addSubview(surface);
-    pkCanvasView = surface;
+    imgView()->addSubview(surface);
+    m_pkCanvasView = surface;
     return surface;
 }
 
 void LMEditorView::removeDrawingCanvas()
 {
-    if (!pkCanvasView)
+    if (!pkCanvasView())
         return;
-    pkCanvasView->resignFirstResponder();
-    pkCanvasView->removeFromSuperview();
-    if (auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView.get())) {
+    pkCanvasView()->resignFirstResponder();
+    pkCanvasView()->removeFromSuperview();
+    if (auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView().get())) {
         surface->setDelegate(nullptr);
         surface->setDrawingDidChange(nullptr);
     }
-    pkCanvasView = nullptr;
+    m_pkCanvasView = nullptr;
 }
 
 void LMEditorView::commitDrawing()
 {
-    auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView.get());
+    auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView().get());
     if (!surface)
         return;
     auto bounds = surface->drawingBounds();

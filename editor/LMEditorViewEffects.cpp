@@ -14,7 +14,7 @@
 
 void LMEditorView::resetAdjustments()
 {
-    mPhotoEffectChain->mAdjustList = LMAdjustItem::defaultList();
+    photoEffectChain()->mAdjustList = LMAdjustItem::defaultList();
 }
 
 void LMEditorView::configureAlignmentGuides()
@@ -31,60 +31,60 @@ void LMEditorView::configureAlignmentGuides()
 // is made for the view the photo fills.
 void LMEditorView::setupPhotoSource()
 {
-    auto& chain = *mPhotoEffectChain;
+    auto& chain = *photoEffectChain();
     chain.setImage(m_inputs.image);
     Ref<LMGpuImageConsumer> output;
-    gfx::Size container = imgView ? imgView->bounds().size : gfx::Size {};
+    gfx::Size container = imgView() ? imgView()->bounds().size : gfx::Size {};
     if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN) {
         if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get())) {
             output = design->gpuView();
             container = design->bounds().size;
         }
-    } else if (photoImageView) {
-        output = photoImageView->gpuView();
+    } else if (photoImageView()) {
+        output = photoImageView()->gpuView();
     }
     chain.setOutputView(output);
     chain.setDisplayContainer(container, ui::Screen::main().scale());
     chain.setShowsEffectBorder(m_inputs.mEditMode != shell::LM_MODE::_COLLAGE);
     chain.setupPhotoSource();
-    if (!m_inputs.image && m_inputs.mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground)
-        igvTransparentBackground->setHidden(false);
+    if (!m_inputs.image && m_inputs.mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground())
+        igvTransparentBackground()->setHidden(false);
 }
 
 void LMEditorView::refreshPhotoFilters()
 {
-    mPhotoEffectChain->refreshPhotoFilters();
+    photoEffectChain()->refreshPhotoFilters();
 }
 
 void LMEditorView::clearEffectFilters()
 {
-    mPhotoEffectChain->clearEffectFilters();
+    photoEffectChain()->clearEffectFilters();
 }
 
 void LMEditorView::setEffectBorderImage(Ref<gfx::Image> picture)
 {
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setImage(std::move(picture));
+    if (imgEffectBorderLayer())
+        imgEffectBorderLayer()->setImage(std::move(picture));
 }
 
 void LMEditorView::setEffectBorderAlpha(double alpha)
 {
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setAlpha(alpha);
+    if (imgEffectBorderLayer())
+        imgEffectBorderLayer()->setAlpha(alpha);
 }
 
 // Effect pictures that load share the canvas's load counter, so one HUD covers them and the downloads.
 void LMEditorView::showLoadingIndicator()
 {
-    if (mProgressCounter == 0)
+    if (progressCounter() == 0)
         LMProgressHUD::show();
-    mProgressCounter += 1;
+    m_progressCounter += 1;
 }
 
 void LMEditorView::hideLoadingIndicator()
 {
-    mProgressCounter = std::max<std::int64_t>(0, mProgressCounter - 1);
-    if (mProgressCounter == 0)
+    m_progressCounter = std::max<std::int64_t>(0, progressCounter() - 1);
+    if (progressCounter() == 0)
         LMProgressHUD::dismiss();
 }
 
@@ -92,8 +92,8 @@ void LMEditorView::setPhotoViewAlpha(double alpha)
 {
     if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN && mDesignImgView)
         mDesignImgView->setAlpha(alpha);
-    else if (photoImageView)
-        photoImageView->setAlpha(alpha);
+    else if (photoImageView())
+        photoImageView()->setAlpha(alpha);
 }
 
 void LMEditorView::backupAppliedEffect(const base::Json& before, const base::Json& after)

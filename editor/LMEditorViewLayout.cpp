@@ -2,6 +2,7 @@
 
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMVideoBackground.h"
@@ -70,21 +71,21 @@ void LMEditorView::computeFitSizes(double w, double h)
         available = { m_inputs.maxEditorSize.height, m_inputs.maxEditorSize.width };
     gfx::Size portraitArea { available.width - 2 * sideMargin, available.height - textHeight };
     gfx::Size landscapeArea { available.height - 2 * sideMargin, available.width - textHeight };
-    portraitSize = fitToAspect(portraitArea, w, h);
-    landScapeSize = fitToAspect(landscapeArea, w, h);
+    m_portraitSize = fitToAspect(portraitArea, w, h);
+    m_landScapeSize = fitToAspect(landscapeArea, w, h);
     if (quote) {
-        portraitSize.width /= 2;
-        landScapeSize.width /= 2;
+        m_portraitSize.width /= 2;
+        m_landScapeSize.width /= 2;
     }
     mIsAdjustedImageViewSize = true;
 }
 
 gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
 {
-    widthReal = w;
-    heightReal = h;
+    m_widthReal = w;
+    m_heightReal = h;
     computeFitSizes(w, h);
-    auto size = isLandscapeOrientation() ? landScapeSize : portraitSize;
+    auto size = isLandscapeOrientation() ? landScapeSize() : portraitSize();
     // The nib's width and height constraints centre the container in the canvas at the display size. The
     // quote panel stands beside the photo, as wide as it: the container holds both.
     gfx::Size containerSize = size;
@@ -93,9 +94,9 @@ gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
     auto canvasBounds = bounds();
     gfx::Rect containerFrame { (canvasBounds.size.width - containerSize.width) / 2,
         (canvasBounds.size.height - containerSize.height) / 2, containerSize.width, containerSize.height };
-    viewMainImageContainer->setTransform({});
-    viewMainImageContainer->setFrame(containerFrame);
-    imgView->setFrame({ 0, 0, size.width, size.height });
+    viewMainImageContainer()->setTransform({});
+    viewMainImageContainer()->setFrame(containerFrame);
+    imgView()->setFrame({ 0, 0, size.width, size.height });
     layoutIfNeeded();
     return size;
 }
@@ -104,44 +105,44 @@ void LMEditorView::applyOrientationScale()
 {
     if (!mIsAdjustedImageViewSize)
         return;
-    viewMainImageContainer->setTransform({});
-    auto size = isLandscapeOrientation() ? landScapeSize : portraitSize;
-    auto frame = imgView->frame();
+    viewMainImageContainer()->setTransform({});
+    auto size = isLandscapeOrientation() ? landScapeSize() : portraitSize();
+    auto frame = imgView()->frame();
     if (frame.size.width == 0 || frame.size.height == 0)
         return;
     auto scale = gfx::AffineTransform::makeScale(size.width / frame.size.width, size.height / frame.size.height);
-    viewMainImageContainer->setTransform(scale);
-    igvTransparentBackground->setTransform(scale);
+    viewMainImageContainer()->setTransform(scale);
+    igvTransparentBackground()->setTransform(scale);
 }
 
 void LMEditorView::setupPhotoLayer(double w, double h)
 {
-    if (!photoImageView) {
-        photoImageView = LMGpuScreenView::create(imgView->bounds());
-        photoImageView->setAccessibilityIdentifier("photoImageView");
-        photoImageView->setAutoresizingMask(kFlexibleSize);
-        photoImageView->setClipsToBounds(true);
-        photoImageView->setUserInteractionEnabled(true);
-        photoImageView->setBackgroundColor(gfx::Color::clear());
-        photoImageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
-        imgView->insertSubview(photoImageView, 0);
+    if (!photoImageView()) {
+        m_photoImageView = LMGpuScreenView::create(imgView()->bounds());
+        photoImageView()->setAccessibilityIdentifier("photoImageView");
+        photoImageView()->setAutoresizingMask(kFlexibleSize);
+        photoImageView()->setClipsToBounds(true);
+        photoImageView()->setUserInteractionEnabled(true);
+        photoImageView()->setBackgroundColor(gfx::Color::clear());
+        photoImageView()->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
+        imgView()->insertSubview(photoImageView(), 0);
     }
-    photoImageView->setHidden(false);
+    photoImageView()->setHidden(false);
     m_frameLayers->setAvailableForCustomBorder(true);
     updateCanvasLayout(w, h);
     setupPhotoSource();
-    setupCanvasLayers(imgView->bounds());
+    setupCanvasLayers(imgView()->bounds());
     rebuildPhotoTapRecognizer();
 }
 
 // One tap recogniser on the photo view, however often the layer is set up again.
 void LMEditorView::rebuildPhotoTapRecognizer()
 {
-    if (m_photoTapGesture && m_photoTapGesture->view() == photoImageView.get())
+    if (m_photoTapGesture && m_photoTapGesture->view() == photoImageView().get())
         return;
     m_photoTapGesture = base::makeRef<ui::TapGestureRecognizer>();
     m_photoTapGesture->addTarget(this, [this](ui::GestureRecognizer&) { tapDetectedForPhotoView(); });
-    photoImageView->addGestureRecognizer(m_photoTapGesture);
+    photoImageView()->addGestureRecognizer(m_photoTapGesture);
 }
 
 void LMEditorView::setupCanvasLayers(gfx::Rect rect)
@@ -151,15 +152,15 @@ void LMEditorView::setupCanvasLayers(gfx::Rect rect)
 
     // Layers of an earlier run are replaced, not stacked: only the newest would be referenced and the
     // others would stay drawn over the photo.
-    if (imgEffectBorderLayer) {
-        imgEffectBorderLayer->removeFromSuperview();
-        imgEffectBorderLayer = nullptr;
+    if (imgEffectBorderLayer()) {
+        imgEffectBorderLayer()->removeFromSuperview();
+        m_imgEffectBorderLayer = nullptr;
     }
     if (m_inputs.mEditMode != shell::LM_MODE::_COLLAGE) {
-        imgEffectBorderLayer = ui::ImageView::create(rect);
-        imgEffectBorderLayer->setAccessibilityIdentifier("imgEffectBorderLayer");
-        imgEffectBorderLayer->setUserInteractionEnabled(false);
-        imgView->addSubview(imgEffectBorderLayer);
+        m_imgEffectBorderLayer = ui::ImageView::create(rect);
+        imgEffectBorderLayer()->setAccessibilityIdentifier("imgEffectBorderLayer");
+        imgEffectBorderLayer()->setUserInteractionEnabled(false);
+        imgView()->addSubview(imgEffectBorderLayer());
     }
 
     m_frameLayers->setupLayers(rect);
@@ -170,10 +171,10 @@ void LMEditorView::setupCanvasLayers(gfx::Rect rect)
 
 void LMEditorView::setMainEditingActive(bool active, bool openTool)
 {
-    if (isActiveStateMainEditing == active || m_videoBackground->isEditableVideo())
+    if (isActiveStateMainEditing() == active || m_videoBackground->isEditableVideo())
         return;
-    isActiveStateMainEditing = active;
-    auto& layer = viewMainImageContainer->layer();
+    m_isActiveStateMainEditing = active;
+    auto& layer = viewMainImageContainer()->layer();
     if (active) {
         layer.setBorderWidth(1.5);
         static const std::optional<ui::DynamicColor>& selectedBorder = shell::NamedColors::selected_border();
@@ -192,13 +193,13 @@ void LMEditorView::setMainEditingActive(bool active, bool openTool)
 
 void LMEditorView::showBrushSizePreview(bool hideWhenDone, double size)
 {
-    viewBrushPreview->setHidden(false);
-    viewBrushSize->layer().setCornerRadius(size / 2);
-    auto center = viewBrushPreview->bounds().center();
-    viewBrushSize->setFrame({ center.x - size / 2, center.y - size / 2, size, size });
-    viewBrushPreview->layoutIfNeeded();
+    viewBrushPreview()->setHidden(false);
+    viewBrushSize()->layer().setCornerRadius(size / 2);
+    auto center = viewBrushPreview()->bounds().center();
+    viewBrushSize()->setFrame({ center.x - size / 2, center.y - size / 2, size, size });
+    viewBrushPreview()->layoutIfNeeded();
     if (hideWhenDone)
-        viewBrushPreview->setHidden(true);
+        viewBrushPreview()->setHidden(true);
 }
 
 void LMEditorView::tapDetectedForPhotoView()
@@ -219,7 +220,7 @@ void LMEditorView::tapDetectedForPhotoView()
 
 void LMEditorView::touchOutside()
 {
-    if (!touchupContainerView->isHidden())
+    if (!touchupContainerView()->isHidden())
         return;
     deselectAll();
 }
@@ -271,5 +272,5 @@ bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
         return true;
     if (&recognizer == mDesignImgViewTapGesture.get())
         return true;
-    return isActiveStateMainEditing;
+    return isActiveStateMainEditing();
 }

@@ -147,9 +147,9 @@ CaptionViews captionViews(const LMEditorView& canvas, bool forSetters)
 
 void LMEditorView::addStandardMemeLabels()
 {
-    if (lblTopMeme || !viewMainImageContainer)
+    if (lblTopMeme || !viewMainImageContainer())
         return;
-    double h = viewMainImageContainer->frame().height();
+    double h = viewMainImageContainer()->frame().height();
     double s = h / 7 * 3 * 0.25;
     layoutTopMemeTextHeight = h / 7 * 3;
     layoutBottomMemeTextHeight = h / 7 * 3;
@@ -161,7 +161,7 @@ void LMEditorView::addStandardMemeLabels()
     for (auto* label : { lblTopMeme.get(), lblBottomMeme.get() }) {
         label->setFont(font);
         label->setAdjustsFontSizeToFitWidth(false);
-        viewMainImageContainer->addSubview(std::static_pointer_cast<ui::View>(label->shared_from_this()));
+        viewMainImageContainer()->addSubview(std::static_pointer_cast<ui::View>(label->shared_from_this()));
         addTapPair(*label, *this, [](LMEditorView& canvas) { canvas.memeTextClicked(); });
         if (m_inputs.mEditMode != shell::LM_MODE::_MEME)
             label->setHidden(true);
@@ -172,9 +172,9 @@ void LMEditorView::addStandardMemeLabels()
 // The nib's meme views, made once.
 static void buildMemeOutlets(LMEditorView& canvas)
 {
-    if (canvas.lblMemeWhiteModeTop || !canvas.viewMainImageContainer)
+    if (canvas.lblMemeWhiteModeTop || !canvas.viewMainImageContainer())
         return;
-    auto& container = *canvas.viewMainImageContainer;
+    auto& container = *canvas.viewMainImageContainer();
     canvas.lblMemeWhiteModeTop = makeCaption("lblMemeWhiteModeTop");
     canvas.lblMemeWhiteModeTop->setTextColor(ui::DynamicColor(gfx::Color::black()));
     canvas.lblMemeWhiteModeTop->setFont(namedFont("Arial-BoldMT", 22));
@@ -242,27 +242,27 @@ void LMEditorView::applyMemeStyleLayout()
     if (m_inputs.mEditMode == shell::LM_MODE::_MEME) {
         switch (mMemeStyle) {
         case MEME_STYLE::_WHITE_BORDER:
-            viewMainImageContainer->setBackgroundColor(gfx::Color::white());
+            viewMainImageContainer()->setBackgroundColor(gfx::Color::white());
             layoutMemeWhiteModeTopTextLeading = byDevice(8, 12);
             layoutMemeWhiteModeTopTextHeight = byDevice(50, 100);
             layoutMemeBlackModeViewHeight = byDevice(5, 10);
             layoutMainImageViewRight = byDevice(8, 12);
             defaultMemeTopTextSize = byDevice(22, 34);
             m_frameLayers->setBorderCornerRadius(byDevice(6, 12));
-            imgView->setClipsToBounds(true);
+            imgView()->setClipsToBounds(true);
             lblMemeWhiteModeTop->setHidden(false);
             resize(lblMemeWhiteModeTop.get(), defaultMemeTopTextSize);
             break;
         case MEME_STYLE::_BLACK_BORDER:
-            viewMainImageContainer->setBackgroundColor(gfx::Color::black());
+            viewMainImageContainer()->setBackgroundColor(gfx::Color::black());
             layoutMemeWhiteModeTopTextLeading = byDevice(20, 30);
             layoutMemeWhiteModeTopTextHeight = byDevice(20, 30);
             layoutMemeBlackModeViewHeight = byDevice(90, 150);
             layoutMainImageViewRight = byDevice(20, 30);
             defaultMemeTopTextSize = byDevice(26, 42);
             defaultMemeBottomTextSize = byDevice(18, 26);
-            imgView->layer().setBorderWidth(1.5);
-            imgView->layer().setBorderColor(gfx::Color::white());
+            imgView()->layer().setBorderWidth(1.5);
+            imgView()->layer().setBorderColor(gfx::Color::white());
             viewMemeBlackModeText->setHidden(false);
             resize(lblMemeBlackModeTop.get(), defaultMemeTopTextSize);
             resize(lblMemeBlackModeBottom.get(), defaultMemeBottomTextSize);
@@ -277,7 +277,7 @@ void LMEditorView::applyMemeStyleLayout()
             resize(lblMemeTextQuoteAuthor.get(), defaultMemeBottomTextSize);
             break;
         case MEME_STYLE::_TOP_BOTTOM: {
-            viewMainImageContainer->setBackgroundColor(gfx::Color::black());
+            viewMainImageContainer()->setBackgroundColor(gfx::Color::black());
             layoutMemeTBModeTopTextHeight = byDevice(70, 90);
             layoutMemeTBModeBottomTextHeight = byDevice(70, 90);
             defaultMemeTopTextSize = byDevice(40, 50);
@@ -295,14 +295,14 @@ void LMEditorView::applyMemeStyleLayout()
         refreshMemeTexts();
     }
     layoutMemeViews();
-    viewMainImageContainer->layoutIfNeeded();
+    viewMainImageContainer()->layoutIfNeeded();
 }
 
 void LMEditorView::layoutMemeViews()
 {
-    if (!viewMainImageContainer)
+    if (!viewMainImageContainer())
         return;
-    auto box = viewMainImageContainer->bounds();
+    auto box = viewMainImageContainer()->bounds();
     double W = box.width();
     double H = box.height();
     if (m_inputs.mEditMode == shell::LM_MODE::_MEME && lblMemeWhiteModeTop) {
@@ -313,13 +313,13 @@ void LMEditorView::layoutMemeViews()
         // The photo keeps its aspect inside what the bands leave; the container's colour fills the rest.
         gfx::Rect room { side, top, std::max(0.0, W - 2 * side - quoteWidth), std::max(0.0, H - top - bottom) };
         gfx::Rect photo = room;
-        if (widthReal > 0 && heightReal > 0 && room.width() > 0 && room.height() > 0) {
-            double scale = std::min(room.width() / widthReal, room.height() / heightReal);
-            double w = widthReal * scale;
-            double h = heightReal * scale;
+        if (widthReal() > 0 && heightReal() > 0 && room.width() > 0 && room.height() > 0) {
+            double scale = std::min(room.width() / widthReal(), room.height() / heightReal());
+            double w = widthReal() * scale;
+            double h = heightReal() * scale;
             photo = { room.origin.x + (room.width() - w) / 2, room.origin.y + (room.height() - h) / 2, w, h };
         }
-        imgView->setFrame(photo);
+        imgView()->setFrame(photo);
         lblMemeWhiteModeTop->setFrame({ layoutMemeWhiteModeTopTextLeading, 0,
             std::max(0.0, W - 2 * layoutMemeWhiteModeTopTextLeading), layoutMemeWhiteModeTopTextHeight });
         double band = layoutMemeBlackModeViewHeight;
@@ -352,15 +352,15 @@ void LMEditorView::layoutMemeViews()
 
 void LMEditorView::relayoutMemeViews()
 {
-    if (!viewMainImageContainer)
+    if (!viewMainImageContainer())
         return;
-    double h = viewMainImageContainer->bounds().height();
+    double h = viewMainImageContainer()->bounds().height();
     if (lblTopMeme)
         layoutTopMemeTextHeight = h / 7 * 3;
     if (lblBottomMeme)
         layoutBottomMemeTextHeight = h / 7 * 3;
     if (keepCalmView) {
-        keepCalmView->setFrame(viewMainImageContainer->bounds());
+        keepCalmView->setFrame(viewMainImageContainer()->bounds());
         layoutKeepCalmView(h / 7);
     }
     layoutMemeViews();
@@ -482,7 +482,7 @@ std::pair<gfx::Rect, gfx::Rect> LMEditorView::memeTextFrames() const
     auto inContainer = [this](const Ref<ui::Label>& label) {
         if (!label || !label->superview())
             return gfx::Rect {};
-        return label->superview()->convertRectToView(label->frame(), viewMainImageContainer.get());
+        return label->superview()->convertRectToView(label->frame(), viewMainImageContainer().get());
     };
     switch (mMemeStyle) {
     case MEME_STYLE::_STANDARD:
@@ -528,9 +528,9 @@ void LMEditorView::applyEnteredMemeTexts(
 
 void LMEditorView::addKeepCalmView()
 {
-    if (keepCalmView || !viewMainImageContainer)
+    if (keepCalmView || !viewMainImageContainer())
         return;
-    auto block = controls::LMDraggableView::create(viewMainImageContainer->bounds());
+    auto block = controls::LMDraggableView::create(viewMainImageContainer()->bounds());
     block->setAccessibilityIdentifier("keepCalmView");
     block->enableMoveRestriction = false;
     keepCalmView = block;
@@ -544,7 +544,7 @@ void LMEditorView::addKeepCalmView()
     block->addSubview(lblKeepCalm);
     double h = block->bounds().height();
     layoutKeepCalmView(m_inputs.mEditMode == shell::LM_MODE::_MEME ? 30 : h / 7);
-    viewMainImageContainer->addSubview(block);
+    viewMainImageContainer()->addSubview(block);
     if (m_inputs.mEditMode != shell::LM_MODE::_MEME) {
         block->setHidden(true);
         addTapPair(*lblKeepCalm, *this, [](LMEditorView& canvas) { canvas.selectKeepCalm(); });
@@ -606,16 +606,16 @@ void LMEditorView::applyEnteredKeepCalmText(const std::optional<std::string>& to
 
 void LMEditorView::addBlackLineLabel()
 {
-    if (!imgView)
+    if (!imgView())
         return;
-    double w = imgView->bounds().width();
-    double h = imgView->bounds().height();
+    double w = imgView()->bounds().width();
+    double h = imgView()->bounds().height();
     lblMemeBlackLine = makeCaption("lblMemeBlackLine");
     lblMemeBlackLine->setFrame({ 0, (h - 30) * 0.5, w, 30 });
     lblMemeBlackLine->setBackgroundColor(gfx::Color { 0, 0, 0, 0.6 });
     lblMemeBlackLine->setFont(namedFont("Arial", byDevice(17, 25)));
     lblMemeBlackLine->setAdjustsFontSizeToFitWidth(true);
-    imgView->addSubview(lblMemeBlackLine);
+    imgView()->addSubview(lblMemeBlackLine);
     addTapPair(*lblMemeBlackLine, *this, [](LMEditorView& canvas) { canvas.memeTextClicked(); });
     auto pan = ui::PanGestureRecognizer::create();
     pan->addTarget(this, [this](ui::GestureRecognizer& recognizer) { moveBlackLine(recognizer); });

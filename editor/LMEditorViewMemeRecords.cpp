@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/DocumentColors.h"
+#include "editor/LMDocumentRegistry.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Label.h"
 #include "shell/AppUtils.h"

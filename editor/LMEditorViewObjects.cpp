@@ -26,7 +26,7 @@ void LMEditorView::objectViewDidDelete(LMObjectView& object)
 {
     Ref<LMObjectView> deleted = std::static_pointer_cast<LMObjectView>(object.shared_from_this());
     m_objects->removeFromArrayObjects(object);
-    mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_object, deleted, deleted));
+    mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::delete_object, deleted, deleted));
     resetObjectEditState();
     m_document->setHasEdits(true);
 }
@@ -47,7 +47,7 @@ void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
     case LMObjectViewType::text:
         if (screen)
             screen->pushToolPanel({ LMToolPanelRequest::Kind::TextEdit, LM_ImageEdit_Mode::_NONE, &object });
-        imgView->bringSubviewToFront(object);
+        imgView()->bringSubviewToFront(object);
         break;
     case LMObjectViewType::image:
         openImageEditTool(LM_ImageEdit_Mode::_STICKER, &object);
@@ -104,21 +104,16 @@ bool LMEditorView::objectViewShouldSnapRotation(LMObjectView&)
 
 void LMEditorView::objectViewShouldShowLoadingIndicator(LMObjectView&)
 {
-    if (mProgressCounter == 0)
+    if (progressCounter() == 0)
         LMProgressHUD::show();
-    mProgressCounter += 1;
+    m_progressCounter += 1;
 }
 
 void LMEditorView::objectViewShouldHideLoadingIndicator(LMObjectView&)
 {
-    mProgressCounter = std::max<std::int64_t>(0, mProgressCounter - 1);
-    if (mProgressCounter == 0)
+    m_progressCounter = std::max<std::int64_t>(0, progressCounter() - 1);
+    if (progressCounter() == 0)
         LMProgressHUD::dismiss();
-}
-
-void LMEditorView::dismissProgressHUD()
-{
-    LMProgressHUD::dismiss();
 }
 
 void LMEditorView::hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive)

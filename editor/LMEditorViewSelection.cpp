@@ -7,6 +7,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "platform/gfx/Image.h"
@@ -74,7 +75,7 @@ void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)
         applyDesignBackupItem(item);
         return;
     }
-    if (&manager != mMainBackupManager.get())
+    if (&manager != mainBackupManager().get())
         return;
     if (item.type == LMBackupType::delete_background_image)
         applyBackgroundImageBackup(item);
@@ -91,9 +92,9 @@ void LMEditorView::applyObjectBackup(LMBackupItem& item)
     Ref<ui::View> view = *object;
     if (item.isUndo) {
         // Back at the place it had among the canvas's layers, not on top of everything.
-        size_t index = imgView->removedIndexOf(*view).value_or(imgView->subviews().size());
+        size_t index = imgView()->removedIndexOf(*view).value_or(imgView()->subviews().size());
         view->removeFromSuperview();
-        imgView->insertSubview(view, std::min(index, imgView->subviews().size()));
+        imgView()->insertSubview(view, std::min(index, imgView()->subviews().size()));
         m_objects->addToArrayObjects(view);
     } else {
         view->removeFromSuperview();
@@ -122,7 +123,7 @@ void LMEditorView::backupBackgroundImage()
     if (!m_inputs.image)
         return;
     LMBackgroundImageRecord record { m_inputs.image, m_document->canvasBackgroundImageUrl() };
-    mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
+    mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
 }
 
 void LMEditorView::showPhotoPicker(bool isEnableCropCutout)

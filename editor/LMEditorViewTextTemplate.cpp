@@ -21,7 +21,7 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
     // mirror them or fill them with NaN.
     if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
         return false;
-    auto box = viewMainImageContainer->bounds();
+    auto box = viewMainImageContainer()->bounds();
     double sx = box.width() / w;
     double sy = box.height() / h;
     double scale = sx;

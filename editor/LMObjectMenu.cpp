@@ -107,7 +107,7 @@ bool LMObjectMenu::showObjectMenu(LMObjectView& object)
     LMPopoverOptions options;
     const auto& appBlack = shell::NamedColors::app_black();
     options.color = appBlack ? appBlack->resolved() : gfx::Color { 0, 0, 0, 1 };
-    auto& container = *m_canvas.viewMainImageContainer;
+    auto& container = *m_canvas.viewMainImageContainer();
     if (auto& present = presenter())
         m_objectPopover = present(*m_viewObjectEditMenu, object, container, options);
     else

@@ -31,9 +31,9 @@ LMPaintLayer::~LMPaintLayer() = default;
 
 void LMPaintLayer::setupPaintBoard()
 {
-    if (!m_canvas.imgView)
+    if (!m_canvas.imgView())
         return;
-    auto board = kit::DrawingView::create(m_canvas.imgView->bounds());
+    auto board = kit::DrawingView::create(m_canvas.imgView()->bounds());
     board->setAccessibilityIdentifier("imgPaintBoard");
     board->setUserInteractionEnabled(false);
     board->setLineWidth(5);
@@ -49,7 +49,7 @@ void LMPaintLayer::setupPaintBoard()
         board->setLineWidth(former->lineWidth());
         board->setLineColor(former->lineColor());
         board->setTool(former->tool());
-        const auto& subviews = m_canvas.imgView->subviews();
+        const auto& subviews = m_canvas.imgView()->subviews();
         auto it
             = std::find_if(subviews.begin(), subviews.end(), [&](const Ref<ui::View>& v) { return v.get() == former; });
         if (it != subviews.end())
@@ -57,9 +57,9 @@ void LMPaintLayer::setupPaintBoard()
         former->removeFromSuperview();
     }
     if (formerIndex)
-        m_canvas.imgView->insertSubview(board, std::min(*formerIndex, m_canvas.imgView->subviews().size()));
+        m_canvas.imgView()->insertSubview(board, std::min(*formerIndex, m_canvas.imgView()->subviews().size()));
     else
-        m_canvas.imgView->addSubview(board);
+        m_canvas.imgView()->addSubview(board);
     m_imgPaintBoard = board;
 }
 
@@ -67,11 +67,11 @@ void LMPaintLayer::setPaintMode(bool on)
 {
     if (on)
         m_canvas.deselectAll();
-    if (!m_imgPaintBoard || !m_canvas.imgView)
+    if (!m_imgPaintBoard || !m_canvas.imgView())
         return;
     m_imgPaintBoard->setUserInteractionEnabled(on);
-    if (m_imgPaintBoard->superview() == m_canvas.imgView.get())
-        m_canvas.imgView->bringSubviewToFront(*m_imgPaintBoard);
+    if (m_imgPaintBoard->superview() == m_canvas.imgView().get())
+        m_canvas.imgView()->bringSubviewToFront(*m_imgPaintBoard);
 }
 
 base::Json LMPaintLayer::paintToDictionary(const std::string& projectId)
@@ -91,8 +91,8 @@ base::Json LMPaintLayer::paintToDictionary(const std::string& projectId)
     std::int64_t zIndex = 1;
     if (board) {
         size = board->lineWidth();
-        if (m_canvas.imgView) {
-            const auto& subviews = m_canvas.imgView->subviews();
+        if (m_canvas.imgView()) {
+            const auto& subviews = m_canvas.imgView()->subviews();
             auto it = std::find_if(
                 subviews.begin(), subviews.end(), [&](const Ref<ui::View>& v) { return v.get() == board; });
             if (it != subviews.end())
@@ -122,13 +122,13 @@ void LMPaintLayer::restorePaint(const std::string& projectId, const base::Json& 
         board->setLineColor(shell::colorFromJsonValue(colour));
     board->setLineWidth(shell::AppUtils::cgFloatValue(base::member(record, "brushSize")));
     auto* zIndex = base::member(record, "zIndex");
-    if (zIndex && base::isInteger(*zIndex) && m_canvas.imgView) {
+    if (zIndex && base::isInteger(*zIndex) && m_canvas.imgView()) {
         // The stored place may lie outside today's layers: it is kept within them.
         auto keep = m_imgPaintBoard;
         keep->removeFromSuperview();
         auto index = std::clamp<std::int64_t>(
-            zIndex->get<std::int64_t>(), 0, std::int64_t(m_canvas.imgView->subviews().size()));
-        m_canvas.imgView->insertSubview(keep, size_t(index));
+            zIndex->get<std::int64_t>(), 0, std::int64_t(m_canvas.imgView()->subviews().size()));
+        m_canvas.imgView()->insertSubview(keep, size_t(index));
     }
 }
 

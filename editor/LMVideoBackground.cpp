@@ -29,7 +29,7 @@ LMVideoBackground::~LMVideoBackground()
 
 void LMVideoBackground::setupVideoBackground()
 {
-    m_canvas.giphyView->setHidden(false);
+    m_canvas.giphyView()->setHidden(false);
     m_canvas.setCollageModeFlag(false);
     if (!m_canvas.inputs().editVideoURL)
         return;
@@ -41,8 +41,8 @@ void LMVideoBackground::setupVideoBackground()
         item = av::PlayerItem::create(opened.value());
     }
     m_canvas.updateCanvasLayout(info.width, info.height);
-    m_canvas.imgView->setBackgroundColor(gfx::Color::clear());
-    m_canvas.setupCanvasLayers(m_canvas.imgView->bounds());
+    m_canvas.imgView()->setBackgroundColor(gfx::Color::clear());
+    m_canvas.setupCanvasLayers(m_canvas.imgView()->bounds());
 
     if (m_videoPlayerLayer)
         m_videoPlayerLayer->removeFromSuperlayer();
@@ -52,8 +52,8 @@ void LMVideoBackground::setupVideoBackground()
         m_videoPlayerLooper = av::PlayerLooper::create(m_videoPlayer, item);
     // The clip loops without sound: the editor has no audio output.
     m_videoPlayerLayer = kit::PlayerLayer::create(m_videoPlayer);
-    m_videoPlayerLayer->setFrame(m_canvas.giphyView->bounds());
-    m_canvas.giphyView->layer().addSublayer(m_videoPlayerLayer);
+    m_videoPlayerLayer->setFrame(m_canvas.giphyView()->bounds());
+    m_canvas.giphyView()->layer().addSublayer(m_videoPlayerLayer);
     m_videoIsPlayingMode = true;
     if (!m_becomeActiveObserver) {
         auto weak = WeakRef<LMEditorView>(std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this()));

@@ -36,7 +36,7 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
 {
     canvas.document().setHasEdits(true);
     canvas.deselectAll();
-    auto box = canvas.imgView->bounds();
+    auto box = canvas.imgView()->bounds();
     double W = box.width();
     double H = box.height();
     bool plain = bubble == LM_BUBBLE_TYPE::none;
@@ -58,7 +58,7 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
     object->underlineEnabled = underline;
     object->updateText(false);
     object->setText(text);
-    canvas.imgView->addSubview(object);
+    canvas.imgView()->addSubview(object);
     object->setCenter(box.center());
     canvas.objects().addToArrayObjects(object);
 
@@ -118,7 +118,7 @@ void ensureTextContrast(LMEditorView& canvas, LMTextObjectView& object)
 {
     if (canvas.inputs().mEditMode != shell::LM_MODE::_DESIGN || canvas.inputs().image)
         return;
-    if (!sameColour(object.fillColor, canvas.imgView->backgroundColor()))
+    if (!sameColour(object.fillColor, canvas.imgView()->backgroundColor()))
         return;
     object.fillColor = object.fillColor == gfx::Color::white() ? gfx::Color::black() : gfx::Color::white();
     object.fillImage = nullptr;
@@ -208,7 +208,7 @@ namespace {
     std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
     {
         auto canvas = LMEditorView::current();
-        if (!canvas || !canvas->objects().activeObjectView() || !canvas->imgView)
+        if (!canvas || !canvas->objects().activeObjectView() || !canvas->imgView())
             return {};
         return { canvas, canvas->objects().activeObjectView() };
     }
@@ -231,20 +231,20 @@ LMEditTextCanvasActions textPanelCanvasActions()
             return;
         auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
         object->removeFromSuperview();
-        canvas->imgView->insertSubviewAbove(object, *above);
+        canvas->imgView()->insertSubviewAbove(object, *above);
     };
     actions.bringForward = [] {
         auto [canvas, object] = activeOnCurrentCanvas();
         if (!canvas)
             return;
-        const auto& subviews = canvas->imgView->subviews();
+        const auto& subviews = canvas->imgView()->subviews();
         auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
         auto* topmost = canvas->objects().topmostObjectView();
         if (found == subviews.end() || !topmost || topmost == object.get())
             return;
         size_t index = size_t(found - subviews.begin());
         object->removeFromSuperview();
-        canvas->imgView->insertSubview(object, std::min(index + 1, canvas->imgView->subviews().size()));
+        canvas->imgView()->insertSubview(object, std::min(index + 1, canvas->imgView()->subviews().size()));
     };
     actions.sendToBack = [] {
         if (auto canvas = LMEditorView::current())

@@ -112,7 +112,7 @@ void BM_DesignBackgroundPanStep(benchmark::State& state)
     DesignScene scene;
     auto pan = ui::PanGestureRecognizer::create();
     runDesignSteps(state, scene, [&](double sign) {
-        pan->setTranslation({ 20 * sign, 0 }, scene.canvas->imgView.get());
+        pan->setTranslation({ 20 * sign, 0 }, scene.canvas->imgView().get());
         scene.canvas->panDetectedForDesignView(*pan);
     });
 }
@@ -136,7 +136,7 @@ BENCHMARK(BM_DesignBackgroundPinchStep)->Unit(benchmark::kMillisecond);
 void BM_DesignBackgroundTurnStepNoShadow(benchmark::State& state)
 {
     DesignScene scene;
-    scene.canvas->viewMainImageContainer->layer().setShadowOpacity(0);
+    scene.canvas->viewMainImageContainer()->layer().setShadowOpacity(0);
     auto rotation = ui::RotationGestureRecognizer::create();
     double sign = 1;
     for (auto _ : state) {
@@ -162,7 +162,7 @@ void BM_DesignBackgroundFilterRerun(benchmark::State& state)
 {
     DesignScene scene;
     for (auto _ : state) {
-        scene.canvas->refreshPhotoFilters();
+        scene.canvas->photoEffectChain()->refreshPhotoFilters();
         scene.loop.advance(0);
         scene.compositor->renderFrame();
     }

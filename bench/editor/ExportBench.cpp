@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchHome.h"
+#include "editor/GifContentsAnimation.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasObjects.h"
@@ -83,7 +84,7 @@ public:
     std::optional<double> exportAnimationLength() const override { return 5.0; }
     void fillExportLayer(ui::Layer& layer, double) override
     {
-        if (auto animation = LMEditorView::gifContentsAnimation(m_gif))
+        if (auto animation = gifContentsAnimation(m_gif))
             layer.addAnimation(animation, "contents");
     }
 
@@ -144,14 +145,14 @@ Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host)
     auto [gif, poster] = movingBallGif();
     auto slot = BenchGifObject::make({ 0, 0, 180, 180 }, gif, poster);
     slot->setCenter({ 195, 200 });
-    canvas->imgView->addSubview(slot);
+    canvas->imgView()->addSubview(slot);
     canvas->objects().addToArrayObjects(slot);
     for (int i = 0; i < 6; ++i) {
         auto sticker = LMImageObjectView::create({ 0, 0, 110, 90 });
         sticker->setImage(photo(160, 120), std::nullopt, false);
         sticker->setCenter({ 60.0 + (i % 3) * 130, 380.0 + (i / 3) * 100 });
         sticker->setTransform(gfx::AffineTransform::makeRotation(0.1 * i));
-        canvas->imgView->addSubview(sticker);
+        canvas->imgView()->addSubview(sticker);
         canvas->objects().addToArrayObjects(sticker);
     }
     return canvas;
@@ -190,7 +191,7 @@ void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
         }
         auto video = *host->results.front()->contentURL;
         auto raw = home.path() / "frames.yuv";
-        auto size = canvas->viewMainImageContainer->bounds().size;
+        auto size = canvas->viewMainImageContainer()->bounds().size;
         std::string dims = std::to_string(int(size.width) / 2 * 2) + "x" + std::to_string(int(size.height) / 2 * 2);
         run("ffmpeg -y -i '" + video.string() + "' -f rawvideo -pix_fmt yuv420p '" + raw.string() + "'");
         peer += secondsOf([&] {
@@ -261,7 +262,8 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
     inputs.designItem = base::Json { { "item", { { "AllowCustom", true } } } };
     inputs.mEditMode = shell::LM_MODE::_DESIGN;
     canvas->setInputs(inputs);
-    canvas->widthReal = 3000;
+    // Content 3000 pixels wide, in the same proportions: the export is drawn at its widest.
+    canvas->updateCanvasLayout(3000, 3000 * canvas->heightReal() / canvas->widthReal());
     home.settle();
     double ours = 0, peer = 0, encode = 0;
     int rounds = 0;

@@ -459,8 +459,8 @@ void CollageView::maskViewWillShowDeleteButton(MaskView& cell)
     button.setHidden(false);
     auto frame = cell.frame();
     gfx::Point top { frame.midX(), frame.midY() - cell.bounds().height() * 0.5 };
-    if (canvas->imgView)
-        top = canvas->imgView->convertPointToView(top, canvas.get());
+    if (canvas->imgView())
+        top = canvas->imgView()->convertPointToView(top, canvas.get());
     button.setCenter({ top.x, std::max(top.y, button.bounds().height() * 0.5) });
 }
 

@@ -76,20 +76,6 @@ namespace {
             view->isEditableLayout = appData.isEditableLayoutCollage;
     }
 
-    void raiseLoadingCounter(LMEditorView& canvas)
-    {
-        if (canvas.mProgressCounter == 0)
-            LMProgressHUD::show();
-        canvas.mProgressCounter += 1;
-    }
-
-    void lowerLoadingCounter(LMEditorView& canvas)
-    {
-        canvas.mProgressCounter = std::max<std::int64_t>(0, canvas.mProgressCounter - 1);
-        if (canvas.mProgressCounter == 0)
-            LMProgressHUD::dismiss();
-    }
-
     void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
     {
         if (auto* cell = std::any_cast<Ref<MaskView>>(&notification.object); cell && *cell) {
@@ -108,8 +94,8 @@ namespace {
     {
         auto* view = collageViewOf(canvas);
         double editWidth = canvas.document().projectEditSize().width;
-        canvas.document().setProjectImportScale(editWidth != 0 && canvas.viewMainImageContainer
-                ? canvas.viewMainImageContainer->bounds().width() / editWidth
+        canvas.document().setProjectImportScale(editWidth != 0 && canvas.viewMainImageContainer()
+                ? canvas.viewMainImageContainer()->bounds().width() / editWidth
                 : 1.0);
         if (!view)
             return;
@@ -133,7 +119,7 @@ void setupCollage(LMEditorView& canvas)
     const auto& information = canvas.inputs().dicCollageInfo;
     if (information)
         bytes = stringMember(*information, "SVG_DATA");
-    gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    gfx::Size area = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
     buildCollageLayout(canvas, bytes, area);
 
     if (!information)
@@ -156,7 +142,7 @@ void setupCollage(LMEditorView& canvas)
 void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& svgBytes, gfx::Size fallbackSize)
 {
     canvas.setCollageModeFlag(true);
-    gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    gfx::Size area = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
     if (canvas.collage().collageView())
         canvas.collage().collageView()->removeFromSuperview();
     auto view = CollageView::create({ { 0, 0 }, area });
@@ -171,20 +157,20 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
     gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
     view->setFrame({ { 0, 0 }, shown });
     view->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    if (canvas.imgView) {
-        canvas.imgView->insertSubview(view, 0);
-        canvas.imgView->setMultipleTouchEnabled(true);
+    if (canvas.imgView()) {
+        canvas.imgView()->insertSubview(view, 0);
+        canvas.imgView()->setMultipleTouchEnabled(true);
     }
-    if (shell::AppData::shared().isHasCollageOverlay && canvas.imgView) {
+    if (shell::AppData::shared().isHasCollageOverlay && canvas.imgView()) {
         auto overlay = ui::ImageView::create({ { 0, 0 }, shown });
         overlay->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         overlay->setUserInteractionEnabled(false);
-        canvas.imgView->addSubview(overlay);
+        canvas.imgView()->addSubview(overlay);
         canvas.collage().setCollageOverlayImageView(overlay);
     }
     addCellDeleteButton(canvas);
-    if (canvas.imgView)
-        canvas.setupCanvasLayers(canvas.imgView->bounds());
+    if (canvas.imgView())
+        canvas.setupCanvasLayers(canvas.imgView()->bounds());
     WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
     view->canvasSelectionObserver = base::NotificationCenter::defaultCenter().addObserver(
         kChangeSelectedMaskNotification, [weakCanvas](const base::Notification& notification) {
@@ -230,7 +216,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
         view->clearCells();
     }
     applyLayoutFlags(canvas, information);
-    gfx::Size layoutSize = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    gfx::Size layoutSize = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
     if (view && view->setLayoutData(*bytes))
         layoutSize = view->svgImage->naturalSize();
     gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
@@ -246,11 +232,11 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
         auto overlayView = ui::ImageView::create({ { 0, 0 }, shown });
         overlayView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         overlayView->setUserInteractionEnabled(false);
-        if (canvas.imgView) {
-            if (view && view->superview() == canvas.imgView.get())
-                canvas.imgView->insertSubviewAbove(overlayView, *view);
+        if (canvas.imgView()) {
+            if (view && view->superview() == canvas.imgView().get())
+                canvas.imgView()->insertSubviewAbove(overlayView, *view);
             else
-                canvas.imgView->addSubview(overlayView);
+                canvas.imgView()->addSubview(overlayView);
         }
         canvas.collage().setCollageOverlayImageView(overlayView);
     } else {
@@ -402,7 +388,7 @@ void importCollage(
     case LMImagePathKind::web: {
         // The stage waits for the layout: its containers, background and cells are read once, after it.
         canvas.document().setCollageReadsStage(true);
-        raiseLoadingCounter(canvas);
+        canvas.showLoadingIndicator();
         WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
         LMCollageUtils::loadSVG(
             *source, [weakCanvas, entry, document, fallback](bool, std::optional<std::string> bytes) {
@@ -412,7 +398,7 @@ void importCollage(
                 auto& canvas = static_cast<LMEditorView&>(*strong);
                 buildCollageLayout(canvas, bytes, fallback);
                 applyImportedSettings(canvas, entry);
-                lowerLoadingCounter(canvas);
+                canvas.hideLoadingIndicator();
                 canvas.document().loadStageChildren(document);
             });
         return;
@@ -449,15 +435,15 @@ void importCollageBackground(LMEditorView& canvas, const std::string& projectId,
             stringMember(document, "collageBackgroundWebUrl").value_or(""));
     if (shell::AppData::shared().isHasCollageOverlay) {
         if (kind == LMImagePathKind::web && base::Url::parse(*path)) {
-            raiseLoadingCounter(canvas);
+            canvas.showLoadingIndicator();
             if (canvas.collage().collageOverlayImageView()) {
                 WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
                 loadPicture(canvas.collage().collageOverlayImageView(), *path, [weakCanvas] {
                     if (auto strong = weakCanvas.lock())
-                        lowerLoadingCounter(static_cast<LMEditorView&>(*strong));
+                        static_cast<LMEditorView&>(*strong).hideLoadingIndicator();
                 });
             } else {
-                lowerLoadingCounter(canvas);
+                canvas.hideLoadingIndicator();
             }
         } else if (kind == LMImagePathKind::dataFile && canvas.collage().collageOverlayImageView()
             && isProjectDataReference(*path)) {

@@ -121,11 +121,11 @@ void LMEditCanvasVC::setupPanel()
     auto canvas = mEditorView.lock();
     updateBackgroundButtons(canvas && canvas->mHasBackgroundImageOnDesignMode);
     std::optional<gfx::Color> background;
-    if (canvas && canvas->imgView)
-        background = canvas->imgView->backgroundColor();
+    if (canvas && canvas->imgView())
+        background = canvas->imgView()->backgroundColor();
     btnBgColor->setColor(background && background->alpha > 0 ? *background : gfx::Color::white());
     btnBgColor->updateColorLayer();
-    transparentSwitch->setOn(canvas && canvas->enableTransparentBackground);
+    transparentSwitch->setOn(canvas && canvas->enableTransparentBackground());
 }
 
 void LMEditCanvasVC::updateBackgroundButtons(bool hasBackgroundImage)
@@ -150,7 +150,7 @@ void LMEditCanvasVC::viewWillAppear(bool animated)
 void LMEditCanvasVC::closePanel()
 {
     if (auto canvas = mEditorView.lock())
-        canvas->mIsFirstOnCutoutMode = false;
+        canvas->setFirstOnCutoutMode(false);
     if (auto* navigation = navigationController())
         navigation->popViewController(false);
 }
@@ -158,12 +158,12 @@ void LMEditCanvasVC::closePanel()
 void LMEditCanvasVC::finishCanvasSettings()
 {
     if (auto canvas = mEditorView.lock()) {
-        if (canvas->mIsFirstOnCutoutMode) {
+        if (canvas->isFirstOnCutoutMode()) {
             canvas->deselectAll();
             if (auto main = mainVC.lock())
                 main->resetObjectEditState();
         }
-        canvas->mIsFirstOnCutoutMode = false;
+        canvas->setFirstOnCutoutMode(false);
         canvas->setMainEditingActive(false, false);
     }
     if (auto* navigation = navigationController())
@@ -223,8 +223,8 @@ void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
     btnBgColor->setColor(color);
     btnBgColor->updateColorLayer();
     if (auto canvas = mEditorView.lock()) {
-        canvas->enableTransparentBackground = false;
-        canvas->imgView->setBackgroundColor(color);
+        canvas->setEnableTransparentBackground(false);
+        canvas->imgView()->setBackgroundColor(color);
         canvas->document().setHasEdits(true);
     }
     if (transparentSwitch->isOn())
@@ -237,11 +237,11 @@ void LMEditCanvasVC::toggleTransparent()
     if (!canvas)
         return;
     if (transparentSwitch->isOn()) {
-        canvas->enableTransparentBackground = true;
-        canvas->imgView->setBackgroundColor(gfx::Color::clear());
+        canvas->setEnableTransparentBackground(true);
+        canvas->imgView()->setBackgroundColor(gfx::Color::clear());
     } else {
-        canvas->enableTransparentBackground = false;
-        canvas->imgView->setBackgroundColor(btnBgColor->color().value_or(gfx::Color::white()));
+        canvas->setEnableTransparentBackground(false);
+        canvas->imgView()->setBackgroundColor(btnBgColor->color().value_or(gfx::Color::white()));
     }
     canvas->document().setHasEdits(true);
 }

@@ -63,9 +63,9 @@ void LMEditMainVC::restoreToolAreaHeight()
 void LMEditMainVC::fitEditorAbovePanel(bool animated, double panelHeight)
 {
     auto canvas = mEditorView.lock();
-    if (!canvas || !canvas->viewMainImageContainer)
+    if (!canvas || !canvas->viewMainImageContainer())
         return;
-    double h = canvas->viewMainImageContainer->bounds().size.height;
+    double h = canvas->viewMainImageContainer()->bounds().size.height;
     if (h == 0)
         return;
     isUpdatedBottomHeight = true;
@@ -212,7 +212,7 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         // anything else stays with the canvas's own records.
         if (auto canvas = mEditorView.lock()) {
             bool background = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas->mDesignBackupManager;
-            mActiveBackupManager = background ? canvas->mDesignBackupManager : canvas->mMainBackupManager;
+            mActiveBackupManager = background ? canvas->mDesignBackupManager : canvas->mainBackupManager();
             refreshUndoRedoMenu();
         }
         return;

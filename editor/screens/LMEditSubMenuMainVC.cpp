@@ -144,8 +144,8 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
         main->btnEditDelete->setHidden(true);
     }
     if (canvas) {
-        canvas->touchupContainerView->setHidden(true);
-        canvas->btnCompare->setHidden(true);
+        canvas->touchupContainerView()->setHidden(true);
+        canvas->btnCompare()->setHidden(true);
     }
     if (mInteractionCount > 1) {
         lblTapEditBackgroundImage->setHidden(true);
@@ -156,9 +156,9 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
     }
     if (main) {
         // A selected design background keeps its own undo stack in the header (its edit panel would own it).
-        bool background = canvas && canvas->isActiveStateMainEditing && canvas->mDesignBackupManager;
+        bool background = canvas && canvas->isActiveStateMainEditing() && canvas->mDesignBackupManager;
         main->mActiveBackupManager
-            = background ? canvas->mDesignBackupManager : (canvas ? canvas->mMainBackupManager : nullptr);
+            = background ? canvas->mDesignBackupManager : (canvas ? canvas->mainBackupManager() : nullptr);
         main->refreshUndoRedoMenu();
         main->resetEditorPosition(true);
     }

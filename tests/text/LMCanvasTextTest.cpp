@@ -139,7 +139,7 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
     };
     for (const auto& c : cases) {
         auto board = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, false);
-        board->imgView->setBackgroundColor(c.background);
+        board->imgView()->setBackgroundColor(c.background);
         auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
         object->fillColor = c.fill;
         LMCanvasText::ensureTextContrast(*board, *object);
@@ -148,7 +148,7 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
     // With a photo nothing changes.
     auto photo = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, true);
     photo->setDesignBackgroundImage(photo->inputs().image, false);
-    photo->imgView->setBackgroundColor(gfx::Color::white());
+    photo->imgView()->setBackgroundColor(gfx::Color::white());
     auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
     object->fillColor = gfx::Color::white();
     LMCanvasText::ensureTextContrast(*photo, *object);
@@ -170,7 +170,7 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
                         { "children", { record(500, 250) } } } } } } } };
     };
     auto board = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
-    auto container = board->viewMainImageContainer->bounds().size;
+    auto container = board->viewMainImageContainer()->bounds().size;
     ASSERT_EQ(container, (gfx::Size { 300, 400 }));
     ASSERT_TRUE(board->addTextTemplate(document(1000, 500, 0)));
     ASSERT_EQ(board->objects().arrayObjects().size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
         auto actions = LMCanvasText::textPanelCanvasActions();
         (actions.*c.command)();
         std::vector<int> order;
-        for (auto& view : board->imgView->subviews()) {
+        for (auto& view : board->imgView()->subviews()) {
             for (int i = 0; i < 3; ++i) {
                 if (view == made[i])
                     order.push_back(i);

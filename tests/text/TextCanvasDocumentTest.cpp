@@ -40,7 +40,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     object->setText("Saved text");
     object->setCurveAngle(60);
     object->objectId = "T1";
-    canvas->imgView->addSubview(object);
+    canvas->imgView()->addSubview(object);
     canvas->objects().addToArrayObjects(object);
 
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000500"));

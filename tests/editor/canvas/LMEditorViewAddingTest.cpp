@@ -2,6 +2,7 @@
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -29,7 +30,7 @@ protected:
         inputs.image = makeImage(500, 400);
         canvas->setInputs(inputs);
         canvas->setupEditor();
-        EXPECT_EQ(canvas->imgView->bounds().size, (gfx::Size { 1000, 800 }));
+        EXPECT_EQ(canvas->imgView()->bounds().size, (gfx::Size { 1000, 800 }));
         return canvas;
     }
 
@@ -65,9 +66,9 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreSizedFromTheContainerAndCentred)
         EXPECT_NEAR(object->bounds().size.width, c.frame.width, 1e-9);
         EXPECT_NEAR(object->bounds().size.height, c.frame.height, 1e-9);
         EXPECT_EQ(object->center(), c.center);
-        EXPECT_EQ(canvas->imgView->subviews().back(), object) << "on top";
+        EXPECT_EQ(canvas->imgView()->subviews().back(), object) << "on top";
         EXPECT_EQ(canvas->objects().activeObjectView(), object) << "selected";
-        EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty()) << "adding records no undo";
+        EXPECT_TRUE(canvas->mainBackupManager()->pathArray.empty()) << "adding records no undo";
     }
 }
 
@@ -166,10 +167,10 @@ TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
     auto copy = canvas->objects().arrayObjects().back();
     EXPECT_NE(copy, original);
     EXPECT_EQ(copy->center(), (gfx::Point { 500, 400 }));
-    EXPECT_EQ(canvas->imgView->subviews().back(), copy);
+    EXPECT_EQ(canvas->imgView()->subviews().back(), copy);
     EXPECT_EQ(canvas->objects().activeObjectView(), copy);
     EXPECT_EQ(copy->bounds().size, original->bounds().size);
-    EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty());
+    EXPECT_TRUE(canvas->mainBackupManager()->pathArray.empty());
 }
 
 } // namespace

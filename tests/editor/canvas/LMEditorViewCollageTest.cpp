@@ -56,7 +56,7 @@ namespace {
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
         EXPECT_TRUE(canvas->inputs().collageModeFlag);
-        EXPECT_EQ(canvas->imgView->subviews().front().get(), collage);
+        EXPECT_EQ(canvas->imgView()->subviews().front().get(), collage);
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
         // The canvas takes the layout's aspect (300 x 200).
         EXPECT_NEAR(collage->bounds().width() / collage->bounds().height(), 1.5, 1e-6);
@@ -70,7 +70,7 @@ namespace {
 
         auto overlaid = collageCanvas(collageInfo(fixtureSvg("three-cells.svg"), true));
         ASSERT_TRUE(overlaid->collage().collageOverlayImageView());
-        auto& subviews = overlaid->imgView->subviews();
+        auto& subviews = overlaid->imgView()->subviews();
         auto overlayAt = std::find(subviews.begin(), subviews.end(), overlaid->collage().collageOverlayImageView());
         ASSERT_NE(overlayAt, subviews.end());
         EXPECT_GT(overlayAt - subviews.begin(), 0) << "the layout picture lies over the cells";

@@ -218,7 +218,7 @@ protected:
         slot->deactivate();
         slot->rotateRight();
         slot->flipHorizontal();
-        canvas.imgView->addSubview(slot);
+        canvas.imgView()->addSubview(slot);
         canvas.objects().addToArrayObjects(slot);
     }
 
@@ -247,7 +247,7 @@ protected:
             canvas->setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
             auto& design = *canvas->mDesignImgView;
             design.setTransform(design.transform().scaled(0.8, 0.8).rotated(0.3).scaled(-1, 1));
-            canvas->mIsFlipHorizontalCanvasBackground = true;
+            canvas->setFlipHorizontalCanvasBackground(true);
             design.setCenter({ design.center().x + 20, design.center().y - 10 });
             design.setAlpha(0.9);
             canvas->document().setCanvasBackgroundObjectId("GOLDEN-BACKGROUND");
@@ -262,19 +262,19 @@ protected:
         if (c.withPhoto) {
             canvas->document().setFlipVerticalPhoto(true);
             // Two adjustments and an effect, so the settings keys are written too.
-            auto& adjustments = canvas->mPhotoEffectChain->mAdjustList;
+            auto& adjustments = canvas->photoEffectChain()->mAdjustList;
             adjustments[1]->value = adjustments[1]->baseValue + 0.25;
             adjustments[1]->selected = true;
             adjustments[3]->value = adjustments[3]->baseValue + 0.5;
             adjustments[3]->selected = true;
-            canvas->mPhotoEffectChain->applyEffect(
+            canvas->photoEffectChain()->applyEffect(
                 base::Json { { "name", "Golden" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } },
                 false, 0.75);
         }
         for (int index = 0; index < kObjectCount; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 110, 90 });
             object->delegate = canvas;
-            canvas->imgView->addSubview(object);
+            canvas->imgView()->addSubview(object);
             object->setImage(makeImage(80, 60, { 0.9, 0.4 * index, 0.1, 1 }), std::nullopt, false);
             object->setCenter({ 100.0 + 120 * index, 140.0 + 30 * index });
             object->objectId = "GOLDEN-OBJECT-" + std::to_string(index);

@@ -4,6 +4,7 @@
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
@@ -101,7 +102,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBefor
             { sprite(0, 0),
                 stickers({ sprite(100, 80), base::Json { { "type", "Mask" } }, base::Json::object(), 5 }) }));
     ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
-    double scale = canvas->viewMainImageContainer->bounds().size.width / 780.0;
+    double scale = canvas->viewMainImageContainer()->bounds().size.width / 780.0;
     EXPECT_DOUBLE_EQ(canvas->document().projectImportScale(), scale);
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "only the Sprite child is an object";
     EXPECT_NEAR(canvas->objects().arrayObjects()[0]->center().x, 100 * scale, 1e-6);
@@ -129,7 +130,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
         object->objectId = std::string(1, char('A' + index));
         objects.push_back(object);
     }
-    canvas->imgView->bringSubviewToFront(*objects[1]);
+    canvas->imgView()->bringSubviewToFront(*objects[1]);
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000400"));
     auto container = canvas->document().exportObjects("1700000000400", true);
     ASSERT_EQ(container["children"].size(), 3u);

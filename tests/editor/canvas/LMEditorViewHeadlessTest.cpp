@@ -108,10 +108,10 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     host->settle();
     ASSERT_EQ(canvas->objects().activeObjectView(), green);
     auto widthBefore = green->frame().size.width;
-    host->pinch(host->centerOf(*canvas->photoImageView), 1.5);
+    host->pinch(host->centerOf(*canvas->photoImageView()), 1.5);
     host->settle();
     EXPECT_GT(green->frame().size.width, widthBefore * 1.2);
-    host->rotate(host->centerOf(*canvas->photoImageView), M_PI / 6);
+    host->rotate(host->centerOf(*canvas->photoImageView()), M_PI / 6);
     host->settle();
     auto transform = green->transform();
     EXPECT_NEAR(std::atan2(transform.b, transform.a), M_PI / 6, 0.15);
@@ -123,15 +123,15 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     EXPECT_FALSE(green->isSelected);
     EXPECT_FALSE(canvas->objects().activeObjectView());
     m_host->panels.clear();
-    auto photoFrame = canvas->photoImageView->convertRectToView(canvas->photoImageView->bounds(), nullptr);
+    auto photoFrame = canvas->photoImageView()->convertRectToView(canvas->photoImageView()->bounds(), nullptr);
     host->tap({ photoFrame.origin.x + 10, photoFrame.origin.y + photoFrame.size.height - 10 });
     host->settle();
-    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].editMode, LM_ImageEdit_Mode::_PHOTO);
     host->tap({ 20, 580 });
     host->settle();
-    EXPECT_FALSE(canvas->isActiveStateMainEditing);
+    EXPECT_FALSE(canvas->isActiveStateMainEditing());
     shoot("canvas-4-deselected.png");
 
     auto frame = host->snapshot();
@@ -181,9 +181,9 @@ TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsThe
     host->settle();
     EXPECT_EQ(back->superview(), nullptr);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u);
-    canvas->mMainBackupManager->undo();
+    canvas->mainBackupManager()->undo();
     host->settle();
-    EXPECT_EQ(back->superview(), canvas->imgView.get());
+    EXPECT_EQ(back->superview(), canvas->imgView().get());
     EXPECT_EQ(canvas->objects().topmostObjectView(), front.get()) << "back below the other object, where it was";
     shoot("canvas-6-undone.png");
 }

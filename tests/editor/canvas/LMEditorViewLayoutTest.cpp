@@ -24,11 +24,11 @@ TEST_F(LMEditorViewLayoutTest, FreshCanvasStartsInDesignModeWithStandardMemeStyl
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
     EXPECT_TRUE(canvas->objects().arrayObjects().empty());
-    EXPECT_FALSE(canvas->photoImageView);
+    EXPECT_FALSE(canvas->photoImageView());
     EXPECT_EQ(canvas->document().projectImportScale(), 1.0);
     EXPECT_EQ(canvas->exporter().videoExportURL().filename(), "export_video.mp4");
     EXPECT_EQ(canvas->exporter().videoExportURL().parent_path().filename(), "Documents");
-    EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty());
+    EXPECT_TRUE(canvas->mainBackupManager()->pathArray.empty());
 }
 
 TEST_F(LMEditorViewLayoutTest, FitSizesFollowTheAspectRatioInBothOrientations)
@@ -60,10 +60,10 @@ TEST_F(LMEditorViewLayoutTest, FitSizesFollowTheAspectRatioInBothOrientations)
         canvas->setInputs(inputs);
         canvas->mMemeStyle = c.style;
         canvas->computeFitSizes(c.w, c.h);
-        EXPECT_NEAR(canvas->portraitSize.width, c.portrait.width, 1e-9);
-        EXPECT_NEAR(canvas->portraitSize.height, c.portrait.height, 1e-9);
-        EXPECT_NEAR(canvas->landScapeSize.width, c.landscape.width, 1e-9);
-        EXPECT_NEAR(canvas->landScapeSize.height, c.landscape.height, 1e-9);
+        EXPECT_NEAR(canvas->portraitSize().width, c.portrait.width, 1e-9);
+        EXPECT_NEAR(canvas->portraitSize().height, c.portrait.height, 1e-9);
+        EXPECT_NEAR(canvas->landScapeSize().width, c.landscape.width, 1e-9);
+        EXPECT_NEAR(canvas->landScapeSize().height, c.landscape.height, 1e-9);
         EXPECT_TRUE(canvas->mIsAdjustedImageViewSize);
     }
 }
@@ -74,9 +74,9 @@ TEST_F(LMEditorViewLayoutTest, ZeroSideKeepsThePreviousSizes)
     canvas->computeFitSizes(0, 100);
     EXPECT_FALSE(canvas->mIsAdjustedImageViewSize);
     canvas->computeFitSizes(200, 100);
-    auto before = canvas->portraitSize;
+    auto before = canvas->portraitSize();
     canvas->computeFitSizes(200, 0);
-    EXPECT_EQ(canvas->portraitSize, before);
+    EXPECT_EQ(canvas->portraitSize(), before);
 }
 
 TEST_F(LMEditorViewLayoutTest, UpdateCanvasLayoutSizesTheCanvasAndRecordsTheRealSize)
@@ -84,10 +84,10 @@ TEST_F(LMEditorViewLayoutTest, UpdateCanvasLayoutSizesTheCanvasAndRecordsTheReal
     auto canvas = makeCanvas({ 390, 600 });
     auto size = canvas->updateCanvasLayout(4000, 3000);
     EXPECT_EQ(size, (gfx::Size { 390, 292.5 }));
-    EXPECT_EQ(canvas->widthReal, 4000);
-    EXPECT_EQ(canvas->heightReal, 3000);
-    EXPECT_EQ(canvas->imgView->bounds().size, size);
-    EXPECT_EQ(canvas->viewMainImageContainer->frame().size, size);
+    EXPECT_EQ(canvas->widthReal(), 4000);
+    EXPECT_EQ(canvas->heightReal(), 3000);
+    EXPECT_EQ(canvas->imgView()->bounds().size, size);
+    EXPECT_EQ(canvas->viewMainImageContainer()->frame().size, size);
 }
 
 TEST_F(LMEditorViewLayoutTest, FramePropertiesStoreAndUpdateTheLayers)
@@ -103,14 +103,14 @@ TEST_F(LMEditorViewLayoutTest, FramePropertiesStoreAndUpdateTheLayers)
     inputs.mEditMode = shell::LM_MODE::_PHOTO;
     canvas->setInputs(inputs);
     canvas->updateCanvasLayout(300, 300);
-    canvas->setupCanvasLayers(canvas->imgView->bounds());
+    canvas->setupCanvasLayers(canvas->imgView()->bounds());
     canvas->frameLayers().setOuterBorderWidth(5);
     EXPECT_EQ(canvas->frameLayers().imgBorderLayer()->layer().borderWidth(), 5);
     EXPECT_EQ(canvas->frameLayers().imgInnerBorderLayer()->frame(), (gfx::Rect { 5, 5, 290, 290 }));
     canvas->frameLayers().setInnerBorderWidth(3);
     EXPECT_EQ(canvas->frameLayers().imgInnerBorderLayer()->layer().borderWidth(), 3);
     canvas->frameLayers().setBorderCornerRadius(12);
-    EXPECT_EQ(canvas->imgView->layer().cornerRadius(), 12);
+    EXPECT_EQ(canvas->imgView()->layer().cornerRadius(), 12);
 }
 
 size_t countSubviews(const ui::View& parent, const std::string& identifier)
@@ -132,15 +132,15 @@ TEST_F(LMEditorViewLayoutTest, RepeatedPhotoLayerSetUpReplacesLayersAndKeepsOneT
     canvas->setInputs(inputs);
     for (int run = 0; run < 3; ++run)
         canvas->setupPhotoLayer(400, 300);
-    const auto& layer = *canvas->imgView;
+    const auto& layer = *canvas->imgView();
     EXPECT_EQ(countSubviews(layer, "photoImageView"), 1u);
     EXPECT_EQ(countSubviews(layer, "imgEffectBorderLayer"), 1u);
     EXPECT_EQ(countSubviews(layer, "imgBorderLayer"), 1u);
     size_t taps = 0;
-    for (const auto& recognizer : canvas->photoImageView->gestureRecognizers())
+    for (const auto& recognizer : canvas->photoImageView()->gestureRecognizers())
         taps += dynamic_cast<ui::TapGestureRecognizer*>(recognizer.get()) != nullptr;
     EXPECT_EQ(taps, 1u);
-    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView) << "the photo stays at the back";
+    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView()) << "the photo stays at the back";
     EXPECT_TRUE(canvas->frameLayers().availableForCustomBorder());
 }
 
@@ -150,8 +150,8 @@ TEST_F(LMEditorViewLayoutTest, CollageLayersHaveNoEffectBorder)
     auto inputs = canvas->inputs();
     inputs.mEditMode = shell::LM_MODE::_COLLAGE;
     canvas->setInputs(inputs);
-    canvas->setupCanvasLayers(canvas->imgView->bounds());
-    EXPECT_FALSE(canvas->imgEffectBorderLayer);
+    canvas->setupCanvasLayers(canvas->imgView()->bounds());
+    EXPECT_FALSE(canvas->imgEffectBorderLayer());
     EXPECT_TRUE(canvas->frameLayers().imgBorderLayer());
 }
 
@@ -176,13 +176,13 @@ TEST_F(LMEditorViewLayoutTest, MainEditingHighlightOpensThePhotoToolOnce)
         canvas->setInputs(inputs);
         canvas->setMainEditingActive(true, true);
         canvas->setMainEditingActive(true, true);
-        EXPECT_EQ(canvas->viewMainImageContainer->layer().borderWidth(), 1.5);
+        EXPECT_EQ(canvas->viewMainImageContainer()->layer().borderWidth(), 1.5);
         ASSERT_EQ(m_host->panels.size(), c.opened ? 1u : 0u);
         if (c.opened) {
             EXPECT_EQ(m_host->panels[0].editMode, *c.opened);
         }
         canvas->setMainEditingActive(false, true);
-        EXPECT_EQ(canvas->viewMainImageContainer->layer().borderWidth(), 0);
+        EXPECT_EQ(canvas->viewMainImageContainer()->layer().borderWidth(), 0);
         EXPECT_EQ(m_host->panels.size(), c.opened ? 1u : 0u) << "turning off never opens a tool";
     }
 }
@@ -192,7 +192,7 @@ TEST_F(LMEditorViewLayoutTest, VideoCanvasNeverHighlights)
     auto canvas = makeCanvas();
     canvas->videoBackground().setEditableVideo(true);
     canvas->setMainEditingActive(true, true);
-    EXPECT_FALSE(canvas->isActiveStateMainEditing);
+    EXPECT_FALSE(canvas->isActiveStateMainEditing());
 }
 
 TEST_F(LMEditorViewLayoutTest, BrushPreviewFollowsTheSize)
@@ -200,11 +200,11 @@ TEST_F(LMEditorViewLayoutTest, BrushPreviewFollowsTheSize)
     auto canvas = makeCanvas();
     canvas->setupEditor();
     canvas->showBrushSizePreview(false, 40);
-    EXPECT_FALSE(canvas->viewBrushPreview->isHidden());
-    EXPECT_EQ(canvas->viewBrushSize->bounds().size.width, 40);
-    EXPECT_EQ(canvas->viewBrushSize->layer().cornerRadius(), 20);
+    EXPECT_FALSE(canvas->viewBrushPreview()->isHidden());
+    EXPECT_EQ(canvas->viewBrushSize()->bounds().size.width, 40);
+    EXPECT_EQ(canvas->viewBrushSize()->layer().cornerRadius(), 20);
     canvas->showBrushSizePreview(true, 10);
-    EXPECT_TRUE(canvas->viewBrushPreview->isHidden());
+    EXPECT_TRUE(canvas->viewBrushPreview()->isHidden());
 }
 
 TEST_F(LMEditorViewLayoutTest, TouchOutsideIsIgnoredWhileTheTouchUpToolShows)
@@ -212,12 +212,12 @@ TEST_F(LMEditorViewLayoutTest, TouchOutsideIsIgnoredWhileTheTouchUpToolShows)
     auto canvas = makeCanvas();
     canvas->setupEditor();
     canvas->setMainEditingActive(true, false);
-    canvas->touchupContainerView->setHidden(false);
+    canvas->touchupContainerView()->setHidden(false);
     canvas->touchOutside();
-    EXPECT_TRUE(canvas->isActiveStateMainEditing);
-    canvas->touchupContainerView->setHidden(true);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing());
+    canvas->touchupContainerView()->setHidden(true);
     canvas->touchOutside();
-    EXPECT_FALSE(canvas->isActiveStateMainEditing);
+    EXPECT_FALSE(canvas->isActiveStateMainEditing());
 }
 
 TEST_F(LMEditorViewLayoutTest, SetUpResetsFrameMemeStyleAndEditsAndSetsUpAPhotoCanvas)
@@ -233,8 +233,8 @@ TEST_F(LMEditorViewLayoutTest, SetUpResetsFrameMemeStyleAndEditsAndSetsUpAPhotoC
     EXPECT_EQ(canvas->mMemeStyle, shell::MEME_STYLE::_STANDARD);
     EXPECT_EQ(shell::AppData::shared().tempMemeStyle, shell::MEME_STYLE::_NONE) << "reset in every mode";
     EXPECT_FALSE(canvas->document().hasEdits());
-    ASSERT_TRUE(canvas->photoImageView);
-    EXPECT_EQ(canvas->widthReal, 800);
+    ASSERT_TRUE(canvas->photoImageView());
+    EXPECT_EQ(canvas->widthReal(), 800);
     EXPECT_EQ(canvas->frameLayers().outerBorderColor(), (gfx::Color { 0, 0, 0, 1 }));
     EXPECT_EQ(canvas->frameLayers().innerBorderColor(), (gfx::Color { 1, 1, 1, 1 }));
     EXPECT_FALSE(canvas->document().isOpenFromTemplate());

@@ -137,7 +137,7 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
 
     auto thumbnail = gfx::decodeImageFile(folder / "thumbnail.png");
     ASSERT_TRUE(thumbnail.hasValue());
-    auto container = canvas->viewMainImageContainer->bounds().size;
+    auto container = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_EQ(thumbnail.value()->pixelSize().width, int(container.width * 3));
 
     auto document = documentOf(id);
@@ -279,7 +279,7 @@ TEST_F(LMEditorViewSaveTest, SavedPhotoProjectOpensAgain)
     ASSERT_TRUE(reopened->inputs().image);
     EXPECT_EQ(reopened->inputs().image->size(), (gfx::Size { 400, 300 }));
     EXPECT_TRUE(reopened->document().isFlipHorizontalPhoto());
-    EXPECT_EQ(reopened->photoImageView->transform().a, -1);
+    EXPECT_EQ(reopened->photoImageView()->transform().a, -1);
     EXPECT_FALSE(reopened->document().hasEdits());
 }
 
@@ -363,7 +363,7 @@ TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
     advance(0.1);
     EXPECT_EQ(service.requestCount(), 0u);
     EXPECT_FALSE(canvas->inputs().image);
-    EXPECT_EQ(canvas->mProgressCounter, 0);
+    EXPECT_EQ(canvas->progressCounter(), 0);
     EXPECT_FALSE(LMProgressHUD::isShowing());
     EXPECT_EQ(canvas->inputs().imageUrl, service.url("/photo.png"));
 }
@@ -378,10 +378,10 @@ TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
     canvas->document().restorePhoto("",
         base::Json { { "width", 600.0 }, { "height", 400.0 },
             { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
-    EXPECT_EQ(canvas->widthReal, 1200);
-    EXPECT_EQ(canvas->heightReal, 800);
+    EXPECT_EQ(canvas->widthReal(), 1200);
+    EXPECT_EQ(canvas->heightReal(), 800);
     EXPECT_EQ(canvas->document().projectImportScale(), 1.0);
-    canvas->document().setProjectEditSize({ canvas->viewMainImageContainer->bounds().size.width * 2, 100 });
+    canvas->document().setProjectEditSize({ canvas->viewMainImageContainer()->bounds().size.width * 2, 100 });
     canvas->document().restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 } });
     EXPECT_DOUBLE_EQ(canvas->document().projectImportScale(), 0.5);
 }
@@ -422,7 +422,7 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
         EXPECT_EQ(canvas->document().webProjectTitle(), "Holiday");
         EXPECT_EQ(canvas->document().projectEditSize(), (gfx::Size { 300, 200 }));
         EXPECT_FALSE(canvas->inputs().image) << "a template names no file of a local project";
-        ASSERT_TRUE(canvas->photoImageView) << "the photo layer is laid out all the same";
+        ASSERT_TRUE(canvas->photoImageView()) << "the photo layer is laid out all the same";
     }
 }
 
@@ -490,7 +490,7 @@ TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
 TEST_F(LMEditorViewSaveTest, ThumbnailOfAnEmptyContainerIsTheAppIcon)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->viewMainImageContainer->setFrame({ 0, 0, 0, 0 });
+    canvas->viewMainImageContainer()->setFrame({ 0, 0, 0, 0 });
     auto thumbnail = canvas->document().renderThumbnail();
     ASSERT_TRUE(thumbnail);
     EXPECT_GT(thumbnail->size().width, 0);
@@ -540,13 +540,13 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
     canvas->setupEditor();
     EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
 
-    auto containerViews = canvas->viewMainImageContainer->subviews().size();
+    auto containerViews = canvas->viewMainImageContainer()->subviews().size();
     auto thumbnail = canvas->document().renderThumbnail();
     ASSERT_TRUE(thumbnail);
     auto centre = thumbnail->pixelAt(thumbnail->pixelSize().width / 2, thumbnail->pixelSize().height / 2);
     EXPECT_GT(centre.r, 180);
     EXPECT_LT(centre.g, 80);
-    EXPECT_EQ(canvas->viewMainImageContainer->subviews().size(), containerViews)
+    EXPECT_EQ(canvas->viewMainImageContainer()->subviews().size(), containerViews)
         << "the first frame's view is gone again";
 
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;

@@ -4,6 +4,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
@@ -31,7 +32,7 @@ protected:
             object->delegate = canvas;
             object->setImage(makeImage(50, 50, { 0.9, 0.3 * index, 0.2, 1 }), std::nullopt, false);
             object->setCenter({ 60.0 + index * 90, 100 });
-            canvas->imgView->addSubview(object);
+            canvas->imgView()->addSubview(object);
             canvas->objects().addToArrayObjects(object);
             objects.push_back(object);
         }
@@ -61,7 +62,7 @@ TEST_F(LMEditorViewSelectionTest, SortingFollowsTheLayersAndPutsStrangersLast)
     canvas->objects().addToArrayObjects(outsider);
     for (const auto& object : objects)
         canvas->objects().addToArrayObjects(object);
-    canvas->imgView->bringSubviewToFront(*objects[0]);
+    canvas->imgView()->bringSubviewToFront(*objects[0]);
     canvas->objects().sortObjectsByZOrder();
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 4u);
     EXPECT_EQ(canvas->objects().arrayObjects()[0], objects[1]);
@@ -74,41 +75,41 @@ TEST_F(LMEditorViewSelectionTest, SortingFollowsTheLayersAndPutsStrangersLast)
 TEST_F(LMEditorViewSelectionTest, SendBackwardOneStaysAboveThePhotoAndThePaintBoard)
 {
     auto canvas = canvasWithObjects();
-    auto paintBoard = ui::View::create(canvas->imgView->bounds());
-    canvas->imgView->insertSubviewAbove(paintBoard, *objects[0]);
-    auto& layer = *canvas->imgView;
+    auto paintBoard = ui::View::create(canvas->imgView()->bounds());
+    canvas->imgView()->insertSubviewAbove(paintBoard, *objects[0]);
+    auto& layer = *canvas->imgView();
 
     canvas->objects().setActiveObjectView(objects[0]);
     canvas->objects().sendObjectBackwardOne();
-    EXPECT_GT(indexIn(layer, *objects[0]), indexIn(layer, *canvas->photoImageView)) << "the backmost object stays";
+    EXPECT_GT(indexIn(layer, *objects[0]), indexIn(layer, *canvas->photoImageView())) << "the backmost object stays";
 
     canvas->objects().setActiveObjectView(objects[1]);
     canvas->objects().sendObjectBackwardOne();
     EXPECT_LT(indexIn(layer, *objects[1]), indexIn(layer, *objects[0]));
-    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
+    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView()));
     EXPECT_EQ(canvas->objects().topmostObjectView(), objects[2].get());
 
     canvas->objects().setActiveObjectView(objects[1]);
     canvas->objects().sendObjectBackwardOne();
-    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
-    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
+    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView()));
+    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView());
 }
 
 TEST_F(LMEditorViewSelectionTest, SendToBackGoesDirectlyBelowTheBackmostObject)
 {
     auto canvas = canvasWithObjects();
-    auto& layer = *canvas->imgView;
+    auto& layer = *canvas->imgView();
     canvas->objects().setActiveObjectView(objects[2]);
     canvas->objects().sendObjectToBack();
     EXPECT_EQ(indexIn(layer, *objects[2]) + 1, indexIn(layer, *objects[0]));
-    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
+    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView());
     EXPECT_EQ(canvas->objects().arrayObjects().back(), objects[2]) << "the list is not reordered";
 }
 
 TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEveryEntry)
 {
     auto canvas = canvasWithObjects();
-    auto& layer = *canvas->imgView;
+    auto& layer = *canvas->imgView();
     size_t formerIndex = indexIn(layer, *objects[1]);
     canvas->objects().addToArrayObjects(objects[1]);
     canvas->objects().setActiveObjectView(objects[1]);
@@ -116,21 +117,21 @@ TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEve
     EXPECT_EQ(objects[1]->superview(), nullptr);
     EXPECT_EQ(
         std::count(canvas->objects().arrayObjects().begin(), canvas->objects().arrayObjects().end(), objects[1]), 0);
-    ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
-    EXPECT_EQ(canvas->mMainBackupManager->pathArray[0]->type, LMBackupType::delete_object);
+    ASSERT_EQ(canvas->mainBackupManager()->pathArray.size(), 1u);
+    EXPECT_EQ(canvas->mainBackupManager()->pathArray[0]->type, LMBackupType::delete_object);
     EXPECT_TRUE(canvas->document().hasEdits());
 
-    canvas->mMainBackupManager->undo();
+    canvas->mainBackupManager()->undo();
     EXPECT_EQ(objects[1]->superview(), &layer);
     EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex) << "back between A and C, not on top";
     EXPECT_EQ(canvas->objects().arrayObjects().back(), objects[1]);
 
     canvas->objects().addToArrayObjects(objects[1]);
-    canvas->mMainBackupManager->redo();
+    canvas->mainBackupManager()->redo();
     EXPECT_EQ(objects[1]->superview(), nullptr);
     EXPECT_EQ(
         std::count(canvas->objects().arrayObjects().begin(), canvas->objects().arrayObjects().end(), objects[1]), 0);
-    canvas->mMainBackupManager->undo();
+    canvas->mainBackupManager()->undo();
     EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex);
 }
 
@@ -139,7 +140,7 @@ TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
     auto canvas = canvasWithObjects();
     EXPECT_TRUE(canvas->objectMenu().showObjectMenu(*objects[2]));
     ASSERT_TRUE(canvas->objectMenu().objectPopover());
-    EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), canvas->viewMainImageContainer.get());
+    EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), canvas->viewMainImageContainer().get());
     EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
     EXPECT_TRUE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
 
@@ -147,10 +148,10 @@ TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
     EXPECT_TRUE(canvas->objectMenu().viewObjectSendBack()->isHidden());
     EXPECT_FALSE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
 
-    auto order = canvas->imgView->subviews();
+    auto order = canvas->imgView()->subviews();
     canvas->objects().setActiveObjectView(objects[2]);
     canvas->objectMenu().onObjectMoveFront();
-    EXPECT_EQ(canvas->imgView->subviews(), order) << "the topmost object stays where it is";
+    EXPECT_EQ(canvas->imgView()->subviews(), order) << "the topmost object stays where it is";
     EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
 
     canvas->objects().setActiveObjectView(objects[0]);
@@ -193,10 +194,10 @@ TEST_F(LMEditorViewSelectionTest, TapOnThePhotoFirstDeselectsThenHighlights)
     m_host->panels.clear();
     canvas->tapDetectedForPhotoView();
     EXPECT_FALSE(objects[0]->isSelected);
-    EXPECT_FALSE(canvas->isActiveStateMainEditing);
+    EXPECT_FALSE(canvas->isActiveStateMainEditing());
     EXPECT_TRUE(m_host->panels.empty());
     canvas->tapDetectedForPhotoView();
-    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].editMode, LM_ImageEdit_Mode::_PHOTO);
 }
@@ -204,46 +205,49 @@ TEST_F(LMEditorViewSelectionTest, TapOnThePhotoFirstDeselectsThenHighlights)
 TEST_F(LMEditorViewSelectionTest, OverlappingLoadsShowOneHudUntilTheLastEnds)
 {
     auto canvas = canvasWithObjects();
-    canvas->objectViewShouldShowLoadingIndicator(*objects[0]);
-    canvas->objectViewShouldShowLoadingIndicator(*objects[1]);
+    LMObjectViewDelegate& delegate = *canvas;
+    delegate.objectViewShouldShowLoadingIndicator(*objects[0]);
+    delegate.objectViewShouldShowLoadingIndicator(*objects[1]);
     EXPECT_EQ(LMProgressHUD::showCount(), 1);
-    EXPECT_EQ(canvas->mProgressCounter, 2);
-    canvas->objectViewShouldHideLoadingIndicator(*objects[0]);
+    EXPECT_EQ(canvas->progressCounter(), 2);
+    delegate.objectViewShouldHideLoadingIndicator(*objects[0]);
     EXPECT_TRUE(LMProgressHUD::isShowing());
-    canvas->objectViewShouldHideLoadingIndicator(*objects[1]);
+    delegate.objectViewShouldHideLoadingIndicator(*objects[1]);
     EXPECT_FALSE(LMProgressHUD::isShowing());
-    canvas->objectViewShouldHideLoadingIndicator(*objects[1]);
-    EXPECT_EQ(canvas->mProgressCounter, 0) << "never below zero";
+    delegate.objectViewShouldHideLoadingIndicator(*objects[1]);
+    EXPECT_EQ(canvas->progressCounter(), 0) << "never below zero";
 }
 
 TEST_F(LMEditorViewSelectionTest, GuidesFollowTheHintSwitchesAndSkipLockedObjects)
 {
     auto canvas = canvasWithObjects();
+    LMObjectViewDelegate& delegate = *canvas;
     auto& guides = AlignmentIndicatorManager::shared();
     guides.otherViews.clear();
     m_host->rotationHints = false;
-    canvas->updateAlignmentLines(*objects[0], true);
+    delegate.objectViewUpdateAlignmentLines(*objects[0], true);
     EXPECT_TRUE(guides.otherViews.empty()) << "no guides for a rotation with rotation hints off";
 
     objects[2]->isLocked = true;
-    canvas->updateAlignmentLines(*objects[0], false);
+    delegate.objectViewUpdateAlignmentLines(*objects[0], false);
     EXPECT_EQ(guides.otherViews.size(), 2u) << "the locked object is left out";
 
-    canvas->objectViewDidEndEditing(*objects[0]);
+    delegate.objectViewDidEndEditing(*objects[0]);
     EXPECT_TRUE(guides.otherViews.empty());
 }
 
 TEST_F(LMEditorViewSelectionTest, RotationSnapFollowsTheScreensSwitch)
 {
     auto canvas = canvasWithObjects();
-    EXPECT_TRUE(canvas->objectViewShouldSnapRotation(*objects[0]));
+    LMObjectViewDelegate& delegate = *canvas;
+    EXPECT_TRUE(delegate.objectViewShouldSnapRotation(*objects[0]));
     m_host->rotationHints = false;
-    EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0]));
+    EXPECT_FALSE(delegate.objectViewShouldSnapRotation(*objects[0]));
     auto inputs = canvas->inputs();
     inputs.mEditMainVC.reset();
     canvas->setInputs(inputs);
     m_host->rotationHints = true;
-    EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0])) << "no screen, no snap";
+    EXPECT_FALSE(delegate.objectViewShouldSnapRotation(*objects[0])) << "no screen, no snap";
 }
 
 TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
@@ -263,22 +267,22 @@ TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
 
     canvas->document().setCanvasBackgroundImageUrl("https://orvane.com/bg.png");
     canvas->backupBackgroundImage();
-    ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
+    ASSERT_EQ(canvas->mainBackupManager()->pathArray.size(), 1u);
     canvas->document().setCanvasBackgroundImageUrl("");
-    canvas->mMainBackupManager->undo();
+    canvas->mainBackupManager()->undo();
     EXPECT_EQ(restored, canvas->inputs().image);
     EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "https://orvane.com/bg.png");
-    canvas->mMainBackupManager->redo();
+    canvas->mainBackupManager()->redo();
     EXPECT_EQ(calls, (std::vector<std::string> { "set", "remove" }));
 
     auto record = LMBackgroundImageRecord { canvas->inputs().image, std::nullopt };
-    canvas->mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
-    canvas->mMainBackupManager->undo();
+    canvas->mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
+    canvas->mainBackupManager()->undo();
     EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "") << "no address stored gives the empty address";
 
     auto withoutImage = makeCanvas();
     withoutImage->backupBackgroundImage();
-    EXPECT_TRUE(withoutImage->mMainBackupManager->pathArray.empty()) << "nothing to record without an image";
+    EXPECT_TRUE(withoutImage->mainBackupManager()->pathArray.empty()) << "nothing to record without an image";
     hooks.setBackgroundImage = savedSet;
     hooks.removeBackgroundImage = savedRemove;
 }

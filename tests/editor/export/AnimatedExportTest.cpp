@@ -73,7 +73,7 @@ protected:
     {
         auto object = TestGifObject::make({ 0, 0, 130, 130 }, std::move(gif));
         object->setCenter(center);
-        canvas.imgView->addSubview(object);
+        canvas.imgView()->addSubview(object);
         canvas.objects().addToArrayObjects(object);
         return object;
     }
@@ -96,7 +96,7 @@ protected:
         auto bitmap = gfx::BitmapContext::createWithPixels(size, gfx::Opaque::Yes).value();
         bitmap->context().setFillColor(gfx::Color::black());
         bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
-        canvas.viewMainImageContainer->layer().renderInContext(bitmap->context());
+        canvas.viewMainImageContainer()->layer().renderInContext(bitmap->context());
         return bitmap->makeImage();
     }
     static Ref<gfx::Image> frameAt(av::ImageGenerator& generator, double seconds)
@@ -128,7 +128,7 @@ TEST_F(AnimatedExportTest, PlaybackFollowsTheMovingObjects)
         auto canvas = makeCanvas();
         for (double seconds : c.labels) {
             auto label = TestAnimatedLabel::make(std::abs(seconds), seconds >= 0);
-            canvas->imgView->addSubview(label);
+            canvas->imgView()->addSubview(label);
             canvas->objects().addToArrayObjects(label);
         }
         for (int delay : c.gifCentiseconds)
@@ -163,10 +163,10 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     still->setImage(makeImage(60, 30, { 0.1, 0.8, 0.3, 1 }), std::nullopt, false);
     still->setCenter({ 300, 220 });
     still->setTransform(gfx::AffineTransform::makeRotation(0.4));
-    canvas->imgView->addSubview(still);
+    canvas->imgView()->addSubview(still);
     canvas->objects().addToArrayObjects(still);
     settle();
-    auto source = canvas->imgView->subviews().size();
+    auto source = canvas->imgView()->subviews().size();
     LMProgressHUD::show();
 
     exportAndWait(*canvas);
@@ -180,8 +180,8 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     EXPECT_FALSE(LMProgressHUD::isShowing());
     EXPECT_EQ(m_host->exportCoverCount, 1);
     EXPECT_EQ(m_host->exportCoverRemovals, 1);
-    EXPECT_EQ(canvas->imgView->subviews().size(), source);
-    EXPECT_FALSE(canvas->imgView->isHidden());
+    EXPECT_EQ(canvas->imgView()->subviews().size(), source);
+    EXPECT_FALSE(canvas->imgView()->isHidden());
     EXPECT_FALSE(std::filesystem::exists(canvas->exporter().videoExportURL()));
 
     auto asset = av::Asset::open(*result->contentURL).value();
@@ -190,7 +190,7 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     EXPECT_TRUE(asset->tracksWithMediaType(av::MediaType::Audio).empty());
     EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05);
     EXPECT_NEAR(videoTracks.front().nominalFrameRate, 30, 0.5);
-    auto container = canvas->viewMainImageContainer->bounds().size;
+    auto container = canvas->viewMainImageContainer()->bounds().size;
     gfx::IntSize even { int(container.width) / 2 * 2, int(container.height) / 2 * 2 };
     EXPECT_EQ(int(videoTracks.front().naturalSize.width), even.width);
     EXPECT_EQ(int(videoTracks.front().naturalSize.height), even.height);
@@ -233,7 +233,7 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         auto slot = LMHotspotView::create({ 100, 60, 200, 160 });
         slot->setMaskSVG("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>"
                          "<ellipse cx='100' cy='80' rx='100' ry='80'/></svg>");
-        canvas->imgView->addSubview(slot);
+        canvas->imgView()->addSubview(slot);
         canvas->objects().addToArrayObjects(slot);
         slot->layoutIfNeeded();
         auto gif = fourColourGif();
@@ -258,7 +258,7 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         // Red, green, blue, white for half a second each, inside the outline only.
         const std::array<std::array<uint8_t, 3>, 4> colours { { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 },
             { 255, 255, 255 } } };
-        auto photoFrame = canvas->imgView->frame();
+        auto photoFrame = canvas->imgView()->frame();
         for (int step = 0; step < 4; ++step) {
             double seconds = 0.2 + 0.5 * step;
             SCOPED_TRACE(seconds);
@@ -318,7 +318,7 @@ TEST_F(AnimatedExportTest, CanvasStartedFromAGifExportsAGif)
     for (size_t i = 0; i < reader->frameCount(); i += 17)
         EXPECT_NEAR(*reader->unclampedDelayTime(i), 0.03, 1e-9);
     EXPECT_EQ(reader->loopCount(), 0);
-    auto size = canvas->viewMainImageContainer->bounds().size;
+    auto size = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_EQ(reader->canvasSize().width, int(size.width) / 2 * 2);
     keepSample(*result->contentURL, "animated.gif");
 }
@@ -345,7 +345,7 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     auto sticker = LMImageObjectView::create({ 0, 0, 100, 100 });
     sticker->setImage(makeImage(70, 70, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
     sticker->setCenter({ 100, 100 });
-    canvas->imgView->addSubview(sticker);
+    canvas->imgView()->addSubview(sticker);
     canvas->objects().addToArrayObjects(sticker);
 
     exportAndWait(*canvas);
@@ -363,9 +363,9 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     EXPECT_EQ(asset->tracksWithMediaType(av::MediaType::Audio).size(), 1u);
     auto video = asset->tracksWithMediaType(av::MediaType::Video).front();
     EXPECT_NEAR(video.nominalFrameRate, 30, 0.5);
-    auto imgFrame = canvas->imgView->frame();
+    auto imgFrame = canvas->imgView()->frame();
     double s = std::max(320 / imgFrame.size.width, 1.0);
-    auto container = canvas->viewMainImageContainer->bounds().size;
+    auto container = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_EQ(int(video.naturalSize.width), int(s * container.width) / 2 * 2);
     // The clip's frame 15 shows under the sticker-free part of the canvas; the sticker over it.
     auto generator = av::ImageGenerator::create(asset);

@@ -18,7 +18,7 @@ TEST_F(FreeDrawingTest, CommittedStrokesBecomeAnImageObjectWhereTheyWereDrawn)
     ASSERT_TRUE(surface);
     // At most one surface, on top of the objects.
     EXPECT_EQ(first->superview(), nullptr);
-    EXPECT_EQ(canvas->imgView->subviews().back(), surface);
+    EXPECT_EQ(canvas->imgView()->subviews().back(), surface);
     surface->setLineColor({ 0, 0, 1, 1 });
     surface->setLineWidth(6);
     surface->beginStroke({ 50, 60 });
@@ -40,7 +40,7 @@ TEST_F(FreeDrawingTest, CommittedStrokesBecomeAnImageObjectWhereTheyWereDrawn)
     EXPECT_TRUE(object->isShowingEditingHandles);
 
     canvas->removeDrawingCanvas();
-    EXPECT_FALSE(canvas->pkCanvasView);
+    EXPECT_FALSE(canvas->pkCanvasView());
     EXPECT_EQ(surface->superview(), nullptr);
 }
 
@@ -52,14 +52,14 @@ TEST_F(FreeDrawingTest, NothingDrawnOrCancelledAddsNothing)
     canvas->createDrawingCanvas();
     canvas->commitDrawing(); // empty drawing
     EXPECT_EQ(canvas->objects().arrayObjects().size(), objects);
-    auto surface = std::dynamic_pointer_cast<kit::DrawingView>(canvas->pkCanvasView);
+    auto surface = std::dynamic_pointer_cast<kit::DrawingView>(canvas->pkCanvasView());
     surface->beginStroke({ 10, 10 });
     surface->continueStroke({ 90, 40 });
     surface->endStroke();
-    size_t subviews = canvas->imgView->subviews().size();
+    size_t subviews = canvas->imgView()->subviews().size();
     canvas->removeDrawingCanvas(); // cancel
     EXPECT_EQ(canvas->objects().arrayObjects().size(), objects);
-    EXPECT_EQ(canvas->imgView->subviews().size(), subviews - 1);
+    EXPECT_EQ(canvas->imgView()->subviews().size(), subviews - 1);
 }
 
 } // namespace

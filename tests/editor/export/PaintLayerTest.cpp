@@ -26,7 +26,7 @@ protected:
     }
     static size_t indexOf(LMEditorView& canvas, const ui::View* view)
     {
-        const auto& subviews = canvas.imgView->subviews();
+        const auto& subviews = canvas.imgView()->subviews();
         for (size_t i = 0; i < subviews.size(); ++i) {
             if (subviews[i].get() == view)
                 return i;
@@ -37,7 +37,7 @@ protected:
     {
         auto object = LMImageObjectView::create({ 0, 0, 100, 100 });
         object->setImage(makeImage(70, 70), std::nullopt, false);
-        canvas.imgView->addSubview(object);
+        canvas.imgView()->addSubview(object);
         canvas.objects().addToArrayObjects(object);
         return object;
     }
@@ -142,7 +142,7 @@ TEST_F(PaintLayerTest, StoredPlaceIsKeptWithinTheLayers)
         canvas->paintLayer().setPaintMode(false); // in front
         size_t before = indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get());
         canvas->paintLayer().restorePaint("p1", { { "zIndex", c.zIndex } });
-        size_t last = canvas->imgView->subviews().size() - 1;
+        size_t last = canvas->imgView()->subviews().size() - 1;
         size_t index = indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get());
         if (c.expected == SIZE_MAX)
             EXPECT_EQ(index, last);
@@ -161,12 +161,12 @@ TEST_F(PaintLayerTest, PaintModeTakesTouchesAndComesToTheFront)
     canvas->objects().setActiveObjectView(object);
     canvas->paintLayer().setPaintMode(true);
     EXPECT_TRUE(canvas->paintLayer().imgPaintBoard()->isUserInteractionEnabled());
-    EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView->subviews().size() - 1);
+    EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView()->subviews().size() - 1);
     EXPECT_FALSE(object->isShowingEditingHandles);
     addObject(*canvas);
     canvas->paintLayer().setPaintMode(false);
     EXPECT_FALSE(canvas->paintLayer().imgPaintBoard()->isUserInteractionEnabled());
-    EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView->subviews().size() - 1);
+    EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView()->subviews().size() - 1);
 }
 
 TEST_F(PaintLayerTest, RelayoutKeepsThePaintingBrushAndPlace)
@@ -178,7 +178,7 @@ TEST_F(PaintLayerTest, RelayoutKeepsThePaintingBrushAndPlace)
     paintStroke(paint);
     auto before = paint.image();
     size_t index = indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get());
-    canvas->setupCanvasLayers(canvas->imgView->bounds());
+    canvas->setupCanvasLayers(canvas->imgView()->bounds());
     auto& again = board(*canvas);
     EXPECT_NE(&again, &paint);
     EXPECT_TRUE(again.holdsAnything());

@@ -72,7 +72,7 @@ protected:
         sticker->setImage(makeImage(90, 60, { 0.9, 0.3, 0.1, 1 }), std::nullopt, false);
         sticker->setCenter({ 120, 100 });
         sticker->setTransform(gfx::AffineTransform::makeRotation(-0.3));
-        canvas->imgView->addSubview(sticker);
+        canvas->imgView()->addSubview(sticker);
         canvas->objects().addToArrayObjects(sticker);
         settle();
         return canvas;
@@ -134,18 +134,18 @@ TEST_F(StillExportTest, WidthAndRenderFollowModeAndDesign)
         auto& sticker = *canvas->objects().arrayObjects().back();
         auto frame = sticker.frame();
         auto bounds = sticker.bounds();
-        auto imgBounds = canvas->imgView->bounds();
+        auto imgBounds = canvas->imgView()->bounds();
         auto image = exportStill(*canvas);
         ASSERT_TRUE(image);
         double scale = ui::Screen::main().scale();
-        auto container = canvas->viewMainImageContainer->frame().size;
+        auto container = canvas->viewMainImageContainer()->frame().size;
         int expected = c.width ? c.width : int(std::lround(container.width * scale));
         EXPECT_NEAR(image->pixelWidth(), expected, 1);
         EXPECT_NEAR(image->pixelHeight(), std::lround(double(expected) * container.height / container.width), 1);
         // The canvas is as it was.
         EXPECT_EQ(sticker.frame(), frame);
         EXPECT_EQ(sticker.bounds(), bounds);
-        EXPECT_EQ(canvas->imgView->bounds(), imgBounds);
+        EXPECT_EQ(canvas->imgView()->bounds(), imgBounds);
         EXPECT_TRUE(m_host->exportAlerts.empty());
         EXPECT_EQ(m_host->exportCoverCount, m_host->exportCoverRemovals);
     }
@@ -169,7 +169,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     canvas->frameLayers().setOuterBorderWidth(4);
     canvas->frameLayers().setInnerBorderWidth(2);
     canvas->frameLayers().setBorderCornerRadius(10);
-    double f = (2000 / ui::Screen::main().scale()) / canvas->viewMainImageContainer->frame().size.width;
+    double f = (2000 / ui::Screen::main().scale()) / canvas->viewMainImageContainer()->frame().size.width;
     ASSERT_GT(f, 1);
 
     struct Case {
@@ -192,7 +192,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
         probe->canvas = canvas;
         probe->setCenter({ 60 + 70.0 * double(i), 300 + 13.0 * double(i) });
         probe->setTransform(gfx::AffineTransform::makeRotation(0.2 * double(i)));
-        canvas->imgView->addSubview(probe);
+        canvas->imgView()->addSubview(probe);
         canvas->objects().addToArrayObjects(probe);
         probes.push_back(probe);
     }
@@ -200,7 +200,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     probes.front()->setImage(makeImage(80, 40, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
     auto hotspot = LMHotspotView::create({ 200, 220, 120, 90 });
     hotspot->didChooseImage(makeImage(300, 200, { 0.1, 0.8, 0.2, 1 }), std::nullopt);
-    canvas->imgView->addSubview(hotspot);
+    canvas->imgView()->addSubview(hotspot);
     canvas->objects().addToArrayObjects(hotspot);
     settle();
 
@@ -214,7 +214,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     for (const auto& view : canvas->objects().arrayObjects())
         before.push_back(placeOf(*view));
     auto hotspotInner = placeOf(*hotspot->innerView());
-    auto containerFrame = canvas->viewMainImageContainer->frame();
+    auto containerFrame = canvas->viewMainImageContainer()->frame();
     auto paintFrame
         = canvas->paintLayer().imgPaintBoard() ? canvas->paintLayer().imgPaintBoard()->frame() : gfx::Rect {};
     auto borderFrame = canvas->frameLayers().imgBorderLayer()->frame();
@@ -246,7 +246,7 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     }
     EXPECT_EQ(hotspot->innerView()->bounds(), hotspotInner.bounds);
     EXPECT_EQ(hotspot->innerView()->center(), hotspotInner.center);
-    EXPECT_EQ(canvas->viewMainImageContainer->frame(), containerFrame);
+    EXPECT_EQ(canvas->viewMainImageContainer()->frame(), containerFrame);
     if (canvas->paintLayer().imgPaintBoard()) {
         EXPECT_EQ(canvas->paintLayer().imgPaintBoard()->frame(), paintFrame);
     }
@@ -284,7 +284,8 @@ TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)
     ASSERT_TRUE(exportStill(*canvas));
     EXPECT_EQ(defaults->integer("keyLMRaterSignificantEventCount"), before + 1);
 
-    canvas->widthReal = 0;
+    // Content without a width.
+    canvas->updateCanvasLayout(0, canvas->heightReal());
     EXPECT_FALSE(exportStill(*canvas));
     EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMCanvasExporter::kExportImageError });
     canvas->exporter().makeImageResult(nullptr);

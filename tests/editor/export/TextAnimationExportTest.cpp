@@ -63,7 +63,7 @@ protected:
     Ref<LMTextObjectView> addText(LMEditorView& canvas, gfx::Point center = { 200, 150 })
     {
         auto text = LMTextObjectView::create({ 0, 0, 300, 300 });
-        text->superViewSize = canvas.imgView->bounds().size;
+        text->superViewSize = canvas.imgView()->bounds().size;
         text->setText("HHHH");
         text->fillColor = gfx::Color::white();
         text->updateFill();
@@ -71,7 +71,7 @@ protected:
         text->setEnableBackground(true);
         text->setTextBackgroundColor(gfx::Color(0.9, 0.1, 0.1));
         text->setCenter(center);
-        canvas.imgView->addSubview(text);
+        canvas.imgView()->addSubview(text);
         canvas.objects().addToArrayObjects(text);
         return text;
     }
@@ -249,11 +249,11 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
             auto bitmap = gfx::BitmapContext::createWithPixels(frame->pixelSize(), gfx::Opaque::Yes).value();
             bitmap->context().setFillColor(gfx::Color::black());
             bitmap->context().fillRect({ 0, 0, double(frame->pixelWidth()), double(frame->pixelHeight()) });
-            canvas->viewMainImageContainer->layer().renderInContext(bitmap->context());
+            canvas->viewMainImageContainer()->layer().renderInContext(bitmap->context());
             auto expected = bitmap->makeImage();
             text->setCenter(center);
             text->setAlpha(1);
-            auto origin = canvas->imgView->frame().origin;
+            auto origin = canvas->imgView()->frame().origin;
             // The whole frame, and closely the band the text moves along.
             EXPECT_LT(meanDifference(*frame, *expected, { 0, 0, 1e6, 1e6 }), 4.0);
             auto band = text->frame().offsetBy(origin.x, origin.y);

@@ -65,13 +65,13 @@ TEST_F(VideoBackgroundTest, ClipLoopsUnderTheCanvasAndResumesOnlyInPlayingMode)
     canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
-    EXPECT_FALSE(canvas->giphyView->isHidden());
-    EXPECT_EQ(canvas->widthReal, 48);
-    EXPECT_EQ(canvas->heightReal, 64);
+    EXPECT_FALSE(canvas->giphyView()->isHidden());
+    EXPECT_EQ(canvas->widthReal(), 48);
+    EXPECT_EQ(canvas->heightReal(), 64);
     ASSERT_TRUE(canvas->videoBackground().videoPlayer() && canvas->videoBackground().videoPlayerLooper()
         && canvas->videoBackground().videoPlayerLayer());
-    EXPECT_EQ(canvas->videoBackground().videoPlayerLayer()->superlayer(), &canvas->giphyView->layer());
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+    EXPECT_EQ(canvas->videoBackground().videoPlayerLayer()->superlayer(), &canvas->giphyView()->layer());
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
     EXPECT_TRUE(canvas->videoBackground().videoIsPlayingMode());
     EXPECT_EQ(canvas->videoBackground().videoPlayer()->rate(), 0); // the editing screen starts it
 

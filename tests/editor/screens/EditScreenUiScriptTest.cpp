@@ -83,7 +83,7 @@ wait 0.5
 expect #colorsCollectionView
 )",
             "canvas-panel");
-        EXPECT_TRUE(canvas->enableTransparentBackground);
+        EXPECT_TRUE(canvas->enableTransparentBackground());
         auto* grid = host->findView("#colorsCollectionView");
         ASSERT_TRUE(grid);
         auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
@@ -102,8 +102,8 @@ screenshot 06-save-screen
 tap #btnSaveImage
 )",
             "share");
-        EXPECT_FALSE(canvas->enableTransparentBackground);
-        auto colour = canvas->imgView->backgroundColor();
+        EXPECT_FALSE(canvas->enableTransparentBackground());
+        auto colour = canvas->imgView()->backgroundColor();
         ASSERT_TRUE(colour);
         EXPECT_NE(*colour, gfx::Color::white());
         waitForPhotos(1);
@@ -117,7 +117,7 @@ tap #btnSaveImage
         auto saved = gfx::decodeImageFile(files[0]);
         ASSERT_TRUE(saved.hasValue());
         // The canvas at the container's size and the screen's scale, with the picked colour in the middle.
-        auto container = canvas->viewMainImageContainer->bounds().size;
+        auto container = canvas->viewMainImageContainer()->bounds().size;
         double scale = ui::Screen::main().scale();
         EXPECT_EQ(saved.value()->pixelSize().width, int(std::lround(container.width * scale)));
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "share saved the project first";
@@ -195,7 +195,7 @@ wait 0.3
 expect-not #switchRotationHints
 )",
             "locked");
-        EXPECT_EQ(object->superview(), canvas->imgView.get());
+        EXPECT_EQ(object->superview(), canvas->imgView().get());
         EXPECT_TRUE(canvas->document().hasEdits());
     }
 

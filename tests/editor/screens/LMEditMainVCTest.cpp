@@ -80,7 +80,7 @@ namespace {
         EXPECT_FALSE(screen->viewTopBar->isHidden());
         EXPECT_TRUE(screen->btnEditBack->isHidden());
         EXPECT_TRUE(screen->btnEditDelete->isHidden());
-        EXPECT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
+        EXPECT_EQ(screen->mActiveBackupManager, canvas->mainBackupManager());
         EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
         EXPECT_FALSE(screen->btnUndo->isEnabled());
         EXPECT_EQ(screen->btnUndo->alpha(), 0.5);
@@ -123,8 +123,8 @@ namespace {
             auto screen = openBlankCanvas();
             auto canvas = screen->mEditorView.lock();
             ASSERT_EQ(screen->viewMainEdit->bounds().size.height, c.pad ? 1010 : 674);
-            auto container = canvas->viewMainImageContainer->bounds();
-            canvas->viewMainImageContainer->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
+            auto container = canvas->viewMainImageContainer()->bounds();
+            canvas->viewMainImageContainer()->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
             screen->fitEditorAbovePanel(false, c.panel);
             auto t = canvas->transform();
             EXPECT_NEAR(t.a, c.scale, 1e-9);
@@ -149,7 +149,7 @@ namespace {
         auto canvas = screen->mEditorView.lock();
         // The canvas panel the blank design opens on has already fitted the canvas once.
         auto before = canvas->transform();
-        canvas->viewMainImageContainer->setBounds({ 0, 0, 300, 0 });
+        canvas->viewMainImageContainer()->setBounds({ 0, 0, 300, 0 });
         screen->isUpdatedBottomHeight = false;
         screen->fitEditorAbovePanel(true, 300.0);
         EXPECT_EQ(canvas->transform(), before);
@@ -220,7 +220,7 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        ASSERT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
+        ASSERT_EQ(screen->mActiveBackupManager, canvas->mainBackupManager());
 
         // Another manager's records leave the menu as it is.
         auto other = LMBackupManager::create();
@@ -239,7 +239,7 @@ namespace {
         EXPECT_FALSE(screen->btnRedo->isEnabled());
         host->tap(host->centerOf(*screen->btnUndo));
         settle(0.3);
-        EXPECT_EQ(object->superview(), canvas->imgView.get());
+        EXPECT_EQ(object->superview(), canvas->imgView().get());
         EXPECT_FALSE(screen->btnUndo->isEnabled());
         EXPECT_TRUE(screen->btnRedo->isEnabled());
 
@@ -251,7 +251,7 @@ namespace {
         EXPECT_TRUE(screen->btnRedo->isEnabled());
         screen->redo();
         EXPECT_EQ(source->redos, 1);
-        EXPECT_EQ(object->superview(), canvas->imgView.get()) << "the canvas manager was not asked";
+        EXPECT_EQ(object->superview(), canvas->imgView().get()) << "the canvas manager was not asked";
 
         // With no source at all the menu hides and undo does nothing.
         screen->mUndoRedoDelegate.reset();
@@ -333,7 +333,7 @@ namespace {
         ASSERT_TRUE(save->editorResult && save->editorResult->image);
         // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
         auto canvas = screen->mEditorView.lock();
-        auto container = canvas->viewMainImageContainer->bounds().size;
+        auto container = canvas->viewMainImageContainer()->bounds().size;
         double scale = ui::Screen::main().scale();
         EXPECT_EQ(save->editorResult->image->pixelSize(),
             (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
@@ -455,8 +455,8 @@ namespace {
         EXPECT_EQ(object->superview(), nullptr);
         EXPECT_TRUE(canvas->document().hasEdits());
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u) << "the canvas closed the object editors";
-        canvas->mMainBackupManager->undo();
-        EXPECT_EQ(object->superview(), canvas->imgView.get());
+        canvas->mainBackupManager()->undo();
+        EXPECT_EQ(object->superview(), canvas->imgView().get());
 
         // Unlocking: the object is free again and tells the canvas.
         object->isLocked = true;
@@ -490,7 +490,7 @@ namespace {
         auto screen = openBlankCanvas();
         auto canvas = screen->mEditorView.lock();
         closeStartPanel(*screen);
-        canvas->imgView->setBackgroundColor(gfx::Color::clear());
+        canvas->imgView()->setBackgroundColor(gfx::Color::clear());
         auto* tool = host->findView("#tool_Background");
         ASSERT_TRUE(tool);
         host->tap(host->centerOf(*tool));
@@ -503,18 +503,18 @@ namespace {
 
         host->tap(host->centerOf(*panel->transparentSwitch));
         settle();
-        EXPECT_TRUE(canvas->enableTransparentBackground);
-        EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+        EXPECT_TRUE(canvas->enableTransparentBackground());
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
         gfx::Color red { 0.9, 0.1, 0.1, 1 };
         panel->applyBackgroundColor(red);
         EXPECT_FALSE(panel->transparentSwitch->isOn());
-        EXPECT_FALSE(canvas->enableTransparentBackground);
-        EXPECT_EQ(canvas->imgView->backgroundColor(), red);
+        EXPECT_FALSE(canvas->enableTransparentBackground());
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), red);
         panel->transparentSwitch->setOn(true);
         panel->toggleTransparent();
         panel->transparentSwitch->setOn(false);
         panel->toggleTransparent();
-        EXPECT_EQ(canvas->imgView->backgroundColor(), red) << "the colour button's colour comes back";
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), red) << "the colour button's colour comes back";
         EXPECT_TRUE(canvas->document().hasEdits());
 
         host->tap(host->centerOf(*host->findView("#btnOK")));
@@ -551,14 +551,14 @@ namespace {
         for (auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
             auto before = canvas->inputs().canvasSize;
-            auto shown = canvas->imgView->bounds().size;
+            auto shown = canvas->imgView()->bounds().size;
             auto objectWidth = object->bounds().width();
             canvas->document().setHasEdits(false);
             panel->didSetCustomCanvasSize(c.size);
             settle();
             EXPECT_EQ(canvas->inputs().canvasSize, c.taken ? c.size : before);
             EXPECT_EQ(canvas->document().hasEdits(), c.taken);
-            auto now = canvas->imgView->bounds().size;
+            auto now = canvas->imgView()->bounds().size;
             if (c.taken) {
                 EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);
                 EXPECT_EQ(

@@ -148,7 +148,7 @@ namespace {
         ASSERT_TRUE(kind && kind->make);
         auto slot = std::dynamic_pointer_cast<LMHotspotView>(kind->make(*canvas));
         ASSERT_TRUE(slot);
-        canvas->imgView->addSubview(slot);
+        canvas->imgView()->addSubview(slot);
         canvas->objects().addToArrayObjects(slot);
         auto objects = canvas->objects().arrayObjects().size();
         slot->clickAddPhotoButton();

@@ -384,7 +384,7 @@ screenshot 52-bubble-added
         EXPECT_EQ(copy->superview(), nullptr);
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
         run("tap #btnUndo\nwait 0.4\nscreenshot 57-copy-back\n", "delete-undo");
-        EXPECT_EQ(copy->superview(), canvas->imgView.get());
+        EXPECT_EQ(copy->superview(), canvas->imgView().get());
     }
 
     TEST_P(TextToolsUiScriptTest, MemeCaptionsFromTheDialogAndSettingsPanelThenReopened)

@@ -245,7 +245,7 @@ expect #colorsCollectionView
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
-    auto shown = canvas->viewMainImageContainer->bounds().size;
+    auto shown = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_NEAR(shown.width / shown.height, 1.5, 0.01) << "the canvas takes the new shape";
     auto* grid = host->findView("#colorsCollectionView");
     ASSERT_TRUE(grid);
@@ -264,7 +264,7 @@ screenshot 06-save-screen
 tap #btnSaveImage
 )",
         "share");
-    auto colour = canvas->imgView->backgroundColor();
+    auto colour = canvas->imgView()->backgroundColor();
     ASSERT_TRUE(colour);
     EXPECT_NE(*colour, gfx::Color::white());
     waitForSaved(1);
@@ -310,7 +310,7 @@ screenshot 12-photo-design
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 900, 600 }));
     ASSERT_TRUE(canvas->inputs().image);
-    auto container = canvas->viewMainImageContainer;
+    auto container = canvas->viewMainImageContainer();
     auto middle = at(host->centerOf(*container));
     auto frameOf = [&] { return std::pair { canvas->mDesignImgView->center(), canvas->mDesignImgView->transform() }; };
     ASSERT_TRUE(canvas->mDesignImgView);

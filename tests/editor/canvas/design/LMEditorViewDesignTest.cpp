@@ -70,7 +70,7 @@ protected:
     }
     gfx::Point inWindow(LMEditorView& canvas, gfx::Point pointInImgView)
     {
-        return canvas.imgView->convertPointToView(pointInImgView, nullptr);
+        return canvas.imgView()->convertPointToView(pointInImgView, nullptr);
     }
     void drag(LMEditorView& canvas, gfx::Point fromInImgView, gfx::Point delta)
     {
@@ -91,9 +91,9 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
     auto canvas = designCanvas();
     ASSERT_TRUE(canvas->mDesignImgView);
     ASSERT_TRUE(canvas->mDesignBackupManager);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
-    EXPECT_FALSE(canvas->enableTransparentBackground);
-    EXPECT_FALSE(canvas->igvTransparentBackground->isHidden());
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::white());
+    EXPECT_FALSE(canvas->enableTransparentBackground());
+    EXPECT_FALSE(canvas->igvTransparentBackground()->isHidden());
     EXPECT_TRUE(canvas->frameLayers().availableForCustomBorder());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::CanvasSettings);
@@ -102,7 +102,7 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
     auto* manager = canvas->mDesignBackupManager.get();
     canvas->loadDesignItem(base::Json { { "designItem", { { "item", { { "Width", 200 }, { "Height", 100 } } } } } });
     size_t designViews = 0;
-    for (const auto& view : canvas->imgView->subviews())
+    for (const auto& view : canvas->imgView()->subviews())
         designViews += dynamic_cast<LMGpuScreenView*>(view.get()) ? 1 : 0;
     EXPECT_EQ(designViews, 1u);
     EXPECT_EQ(canvas->mDesignBackupManager.get(), manager);
@@ -114,8 +114,8 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
     inputs.isEmojiEditMode = true;
     emoji->setInputs(inputs);
     emoji->setupEditor();
-    EXPECT_TRUE(emoji->enableTransparentBackground);
-    EXPECT_EQ(emoji->imgView->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(emoji->enableTransparentBackground());
+    EXPECT_EQ(emoji->imgView()->backgroundColor(), gfx::Color::clear());
 }
 
 TEST_F(LMEditorViewDesignTest, PhotoFillsTheCanvasKeepingItsAspect)
@@ -130,8 +130,8 @@ TEST_F(LMEditorViewDesignTest, PhotoFillsTheCanvasKeepingItsAspect)
         { "square", 500, 500, { 0, 0, 1, 1 } },
     };
     auto canvas = designCanvas();
-    double side = canvas->imgView->bounds().width();
-    ASSERT_EQ(canvas->imgView->bounds().height(), side);
+    double side = canvas->imgView()->bounds().width();
+    ASSERT_EQ(canvas->imgView()->bounds().height(), side);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto inputs = canvas->inputs();
@@ -153,28 +153,28 @@ TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
     canvas->document().setCanvasBackgroundImageUrl("https://example.test/a.png");
     canvas->setDesignBackgroundImage(makeImage(200, 100), true);
     EXPECT_TRUE(canvas->mHasBackgroundImageOnDesignMode);
-    EXPECT_TRUE(canvas->enableTransparentBackground);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    EXPECT_TRUE(canvas->isActiveStateMainEditing) << "a picked photo selects the background";
+    EXPECT_TRUE(canvas->enableTransparentBackground());
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(canvas->isActiveStateMainEditing()) << "a picked photo selects the background";
     EXPECT_EQ(posted.count("LM_addCanvasBackgroundImageNotification"), 1u);
 
     // The canvas was clear under the photo: removing it gives white; undo brings the photo and its address back.
     canvas->removeBackgroundImage(true);
     EXPECT_FALSE(canvas->inputs().image);
     EXPECT_FALSE(canvas->mHasBackgroundImageOnDesignMode);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::white());
     EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "");
-    canvas->mMainBackupManager->undo();
+    canvas->mainBackupManager()->undo();
     EXPECT_TRUE(canvas->inputs().image);
     EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "https://example.test/a.png");
-    canvas->mMainBackupManager->redo();
+    canvas->mainBackupManager()->redo();
     EXPECT_FALSE(canvas->inputs().image);
 
     // A colour chosen without any photo stays.
     auto red = gfx::Color { 1, 0, 0, 1 };
-    canvas->imgView->setBackgroundColor(red);
+    canvas->imgView()->setBackgroundColor(red);
     canvas->removeBackgroundImage(false);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), red);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), red);
 }
 
 TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground)
@@ -182,7 +182,7 @@ TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground
     auto canvas = designCanvas();
     auto object = LMImageObjectView::create({ 0, 0, 60, 60 });
     object->delegate = canvas;
-    canvas->imgView->addSubview(object);
+    canvas->imgView()->addSubview(object);
     canvas->objects().addToArrayObjects(object);
     object->isSelected = true;
     m_host->panels.clear();
@@ -198,7 +198,7 @@ TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground
 
     canvas->setDesignBackgroundImage(makeImage(100, 100), false);
     canvas->tapDetectedForDesignView(*canvas->mDesignImgViewTapGesture);
-    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing());
     EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_DESIGN_BG);
     EXPECT_EQ(m_vibrations, 2);
 }
@@ -223,7 +223,7 @@ TEST_F(LMEditorViewDesignTest, PanIsLimitedToTheCanvas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = designCanvas(300, makeImage(120, 100));
-        double side = canvas->imgView->bounds().width();
+        double side = canvas->imgView()->bounds().width();
         ASSERT_NEAR(side, 300, 1e-9);
         auto& design = *canvas->mDesignImgView;
         design.setTransform(design.transform().scaled(c.scale, c.scale).rotated(c.turn));
@@ -280,7 +280,7 @@ TEST_F(LMEditorViewDesignTest, RotationHoldsAtMultiplesOfFortyFiveDegrees)
         if (mirrored) {
             // A vertical mirror keeps atan2(b, a), so the hold is at the same angles.
             design.setTransform(design.transform().scaled(1, -1));
-            canvas->mIsFlipVerticalCanvasBackground = true;
+            canvas->setFlipVerticalCanvasBackground(true);
         }
         auto rotation = ui::RotationGestureRecognizer::create();
         std::vector<double> shown;
@@ -315,7 +315,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
         canvas->rescaleObjects(300, 300, 300, 300);
         auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
         object->delegate = canvas;
-        canvas->imgView->addSubview(object);
+        canvas->imgView()->addSubview(object);
         canvas->objects().addToArrayObjects(object);
         object->setCenter({ 150, 150 });
         double inset = object->hasContentInset ? 2 * object->globalInset : 0;
@@ -344,7 +344,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
     }
     EXPECT_TRUE(canvas->changeDesignCanvas(std::nullopt, { 8192, 4096 }));
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 8192, 4096 }));
-    auto photo = canvas->imgView->bounds();
+    auto photo = canvas->imgView()->bounds();
     EXPECT_NEAR(photo.width() / photo.height(), 2, 1e-6);
 }
 
@@ -352,7 +352,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
 TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
 {
     auto canvas = designCanvas(300, makeImage(100, 100));
-    auto& chain = *canvas->mPhotoEffectChain;
+    auto& chain = *canvas->photoEffectChain();
     auto& manager = *canvas->mDesignBackupManager;
     auto& design = *canvas->mDesignImgView;
     base::Json effect { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } };
@@ -411,10 +411,10 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
     auto start = design.transform();
     manager.addBackup(LMBackupItem::create(LMBackupType::flip_horizontal, {}, {}));
     manager.undo();
-    EXPECT_TRUE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_TRUE(canvas->isFlipHorizontalCanvasBackground());
     EXPECT_LT(design.transform().determinant(), 0);
     manager.redo();
-    EXPECT_FALSE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_FALSE(canvas->isFlipHorizontalCanvasBackground());
     EXPECT_EQ(design.transform(), start);
     manager.addBackup(LMBackupItem::create(LMBackupType::rotate_left, {}, {}));
     manager.undo();
@@ -437,21 +437,21 @@ TEST_F(LMEditorViewDesignTest, FrameRecordsCarryTheMirroring)
     auto canvas = designCanvas(300, makeImage(100, 100));
     auto& design = *canvas->mDesignImgView;
     design.setTransform(gfx::AffineTransform {}.scaled(0.5, 0.5).rotated(0.4).scaled(-1, 1));
-    canvas->mIsFlipHorizontalCanvasBackground = true;
+    canvas->setFlipHorizontalCanvasBackground(true);
     auto mirrored = design.transform();
     canvas->mDesignBeginFrame = canvas->designFrameInfo();
     design.setTransform(gfx::AffineTransform {}.rotated(1.0));
-    canvas->mIsFlipHorizontalCanvasBackground = false;
+    canvas->setFlipHorizontalCanvasBackground(false);
     canvas->backupDesignFrameChange();
     canvas->mDesignBackupManager->undo();
-    EXPECT_TRUE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_TRUE(canvas->isFlipHorizontalCanvasBackground());
     auto restored = design.transform();
     EXPECT_NEAR(restored.a, mirrored.a, 1e-9);
     EXPECT_NEAR(restored.b, mirrored.b, 1e-9);
     EXPECT_NEAR(restored.c, mirrored.c, 1e-9);
     EXPECT_NEAR(restored.d, mirrored.d, 1e-9);
     canvas->mDesignBackupManager->redo();
-    EXPECT_FALSE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_FALSE(canvas->isFlipHorizontalCanvasBackground());
     EXPECT_NEAR(degrees(angleOf(design)), degrees(1.0), 1e-9);
 }
 
@@ -475,8 +475,8 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         design.setTransform(t);
         design.setCenter({ 140, 170 });
         design.setAlpha(0.75);
-        canvas->mIsFlipHorizontalCanvasBackground = c.flipH;
-        canvas->mIsFlipVerticalCanvasBackground = c.flipV;
+        canvas->setFlipHorizontalCanvasBackground(c.flipH);
+        canvas->setFlipVerticalCanvasBackground(c.flipV);
         auto graphics = canvas->designItemDocument(true);
         auto container = canvas->backgroundContainerDocument("77", true);
         EXPECT_EQ(graphics["fillColor"], "#00000000");
@@ -486,8 +486,8 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         reader->document().setLocalProject(true);
         reader->loadBackgroundContainer("77", container);
         auto& read = *reader->mDesignImgView;
-        EXPECT_EQ(reader->mIsFlipHorizontalCanvasBackground, c.flipH);
-        EXPECT_EQ(reader->mIsFlipVerticalCanvasBackground, c.flipV);
+        EXPECT_EQ(reader->isFlipHorizontalCanvasBackground(), c.flipH);
+        EXPECT_EQ(reader->isFlipVerticalCanvasBackground(), c.flipV);
         auto r = read.transform();
         // The bounds carry the scale, so the read transform is the unit-scale turn with the same mirrors.
         EXPECT_NEAR(r.a, t.a / 0.7, 1e-6);
@@ -548,7 +548,7 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
     container["children"][0]["dataUrl"] = "http://orvane.com/bg.png";
     web->loadBackgroundContainer("78", container);
     EXPECT_FALSE(web->inputs().image);
-    EXPECT_EQ(web->mProgressCounter, 0);
+    EXPECT_EQ(web->progressCounter(), 0);
     EXPECT_EQ(web->document().canvasBackgroundImageUrl(), "http://orvane.com/bg.png");
 }
 
@@ -558,14 +558,14 @@ TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
     auto item = base::Json { { "item", { { "Width", 300 }, { "Height", 300 } } } };
     canvas->loadDesignItem(
         base::Json { { "designItem", item }, { "fillColor", "#FF0000FF" }, { "transparent", false } });
-    EXPECT_EQ(canvas->imgView->backgroundColor(), (gfx::Color { 1, 0, 0, 1 }));
-    EXPECT_FALSE(canvas->enableTransparentBackground);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), (gfx::Color { 1, 0, 0, 1 }));
+    EXPECT_FALSE(canvas->enableTransparentBackground());
     canvas->loadDesignItem(base::Json { { "designItem", item }, { "fillColor", 16711680 }, { "transparent", true } });
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    EXPECT_TRUE(canvas->enableTransparentBackground);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(canvas->enableTransparentBackground());
     // Without "item" nothing is read; a stored size of no area keeps the canvas's size.
     canvas->loadDesignItem(base::Json { { "fillColor", "#00FF00FF" } });
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
     auto size = canvas->inputs().canvasSize;
     canvas->loadDesignItem(base::Json { { "designItem", { { "item", { { "Width", 0 }, { "Height", 300 } } } } } });
     EXPECT_EQ(canvas->inputs().canvasSize, size);

@@ -44,7 +44,7 @@ TEST_F(DesignAndMemeScreensTest, DesignBackgroundTurnedAndMovedByTouches)
     shoot("design-1-background.png");
 
     auto& design = *canvas->mDesignImgView;
-    auto centre = host->centerOf(*canvas->imgView);
+    auto centre = host->centerOf(*canvas->imgView());
     host->rotate(centre, 0.6);
     host->settle();
     double angle = std::atan2(design.transform().b, design.transform().a);

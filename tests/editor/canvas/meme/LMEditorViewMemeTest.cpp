@@ -56,7 +56,7 @@ protected:
 TEST_F(LMEditorViewMemeTest, StandardCaptionsFollowTheContainerHeight)
 {
     auto canvas = memeCanvas(MEME_STYLE::_STANDARD);
-    double h = canvas->viewMainImageContainer->frame().height();
+    double h = canvas->viewMainImageContainer()->frame().height();
     ASSERT_NEAR(h, 700, 1e-9);
     ASSERT_TRUE(canvas->lblTopMeme && canvas->lblBottomMeme);
     EXPECT_NEAR(canvas->lblTopMeme->font().pointSize(), 75, 1e-9);
@@ -77,7 +77,7 @@ TEST_F(LMEditorViewMemeTest, StandardCaptionsFollowTheContainerHeight)
     EXPECT_EQ(canvas->lblTopMeme.get(), top);
 
     // Relayout after a size change keeps the limits at 3/7 of the height.
-    canvas->viewMainImageContainer->setBounds({ 0, 0, 700, 350 });
+    canvas->viewMainImageContainer()->setBounds({ 0, 0, 700, 350 });
     canvas->relayoutMemeViews();
     EXPECT_NEAR(canvas->layoutTopMemeTextHeight, 150, 1e-9);
 }
@@ -103,7 +103,7 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         SCOPED_TRACE(std::string(shell::rawValue(c.style)) + (c.phone ? " phone" : " tablet"));
         auto canvas = memeCanvas(c.style, 700, c.phone);
         if (c.container) {
-            EXPECT_EQ(canvas->viewMainImageContainer->backgroundColor(), c.container);
+            EXPECT_EQ(canvas->viewMainImageContainer()->backgroundColor(), c.container);
         }
         EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextLeading, c.leading);
         EXPECT_EQ(canvas->layoutMemeWhiteModeTopTextHeight, c.whiteHeight);
@@ -114,8 +114,8 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         EXPECT_EQ(sizes.first, c.topSize);
         EXPECT_EQ(sizes.second, c.bottomSize < 0 ? 0 : c.bottomSize);
         // The square photo stays square inside the frame the style leaves.
-        auto photo = canvas->imgView->frame();
-        double height = canvas->viewMainImageContainer->bounds().height();
+        auto photo = canvas->imgView()->frame();
+        double height = canvas->viewMainImageContainer()->bounds().height();
         EXPECT_GE(photo.origin.y, c.whiteHeight + canvas->layoutMemeTBModeTopTextHeight - 1e-9);
         EXPECT_LE(photo.maxY(), height - c.blackHeight - canvas->layoutMemeTBModeBottomTextHeight + 1e-9);
         EXPECT_GE(photo.origin.x, c.right - 1e-9);
@@ -160,12 +160,12 @@ TEST_F(LMEditorViewMemeTest, QuotePanelStandsBesideThePhotoAtItsWidth)
         canvas->setInputs(inputs);
         canvas->setupEditor();
         canvas->applyEnteredMemeTexts("Simplicity is a great virtue.", "- someone wise");
-        auto shown = canvas->portraitSize;
-        auto container = canvas->viewMainImageContainer->frame();
+        auto shown = canvas->portraitSize();
+        auto container = canvas->viewMainImageContainer()->frame();
         EXPECT_NEAR(container.width(), 2 * shown.width, 1e-6);
         EXPECT_NEAR(container.height(), shown.height, 1e-6);
         EXPECT_LE(container.width(), c.area.width + 1e-6);
-        auto photo = canvas->imgView->frame();
+        auto photo = canvas->imgView()->frame();
         EXPECT_NEAR(photo.origin.x, 0, 1e-6);
         EXPECT_NEAR(photo.width(), shown.width, 1e-6);
         EXPECT_NEAR(photo.height(), shown.height, 1e-6);
@@ -389,7 +389,7 @@ TEST_F(LMEditorViewMemeTest, BlackLineFitsItsTextAndStaysInsideThePhoto)
     ui::TouchDispatcher dispatcher(*m_window);
     auto send = [&](ui::TouchPhase phase, gfx::Point inPhoto) {
         advance(1.0 / 60);
-        dispatcher.dispatch({ { 1, phase, canvas->imgView->convertPointToView(inPhoto, nullptr) } }, m_clock.now());
+        dispatcher.dispatch({ { 1, phase, canvas->imgView()->convertPointToView(inPhoto, nullptr) } }, m_clock.now());
     };
     auto centre = line.center();
     gfx::Point grab { centre.x, centre.y - 5 };
@@ -406,7 +406,7 @@ TEST_F(LMEditorViewMemeTest, BlackLineFitsItsTextAndStaysInsideThePhoto)
     for (int step = 1; step <= 8; ++step)
         send(ui::TouchPhase::Moved, { grab.x, grab.y + 100.0 * step });
     send(ui::TouchPhase::Ended, { grab.x, grab.y + 800 });
-    EXPECT_LT(line.frame().maxY(), canvas->imgView->bounds().height());
+    EXPECT_LT(line.frame().maxY(), canvas->imgView()->bounds().height());
     EXPECT_GE(line.center().y, before);
 }
 
