@@ -42,12 +42,10 @@ public:
     {
         window = ui::Window::create();
         canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        auto inputs = canvas->inputs();
-        inputs.maxEditorSize = { 390, 600 };
-        canvas->setInputs(inputs);
         window->addSubview(canvas);
         window->makeKeyAndVisible();
         auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
         inputs.mEditMode = shell::LM_MODE::_DESIGN;
         inputs.canvasSize = { 1080, 1080 };
         canvas->setInputs(inputs);

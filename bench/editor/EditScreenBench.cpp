@@ -12,6 +12,7 @@
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/BenchHome.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/EditorScreens.h"

@@ -10,6 +10,7 @@
 
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/BenchHome.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"

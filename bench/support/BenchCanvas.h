@@ -38,7 +38,7 @@ inline void addImageObjects(const Ref<LMEditorView>& canvas, const std::vector<R
     for (size_t index = 0; index < pictures.size(); ++index) {
         auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
         object->delegate = canvas;
-        canvas->imgView->addSubview(object);
+        canvas->imgView()->addSubview(object);
         object->setImage(pictures[index], std::nullopt, false);
         object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
         canvas->objects().addToArrayObjects(object);
