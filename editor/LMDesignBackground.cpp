@@ -4,9 +4,13 @@
 
 #include "editor/DocumentColors.h"
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMPaintLayer.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "platform/base/NotificationCenter.h"
@@ -67,24 +71,24 @@ LMDesignBackground::~LMDesignBackground() = default;
 void LMDesignBackground::setupDesignMode()
 {
     auto& canvas = m_canvas;
-    auto& imgView = *canvas.imgView;
+    auto& imgView = *canvas.imgView();
     // A project's "Graphics" record runs the set-up again: the canvas keeps one design view and one manager.
     bool firstRun = !mDesignImgView;
     if (!mDesignBackupManager) {
         mDesignBackupManager = LMBackupManager::create();
         mDesignBackupManager->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
     }
-    canvas.availableForCustomBorder = true;
-    canvas.igvTransparentBackground->setHidden(false);
-    canvas.enableTransparentBackground = false;
+    canvas.frameLayers().setAvailableForCustomBorder(true);
+    canvas.igvTransparentBackground()->setHidden(false);
+    canvas.setEnableTransparentBackground(false);
     imgView.setBackgroundColor(gfx::Color::white());
-    if (!isAcceptableCanvasSize(canvas.canvasSize))
-        canvas.canvasSize
-            = isAcceptableCanvasSize(imgView.bounds().size) ? imgView.bounds().size : gfx::Size { 1080, 1080 };
-    canvas.updateCanvasLayout(canvas.canvasSize.width, canvas.canvasSize.height);
-    mHasBackgroundImageOnDesignMode = canvas.image != nullptr;
-    if (canvas.isEmojiEditMode) {
-        canvas.enableTransparentBackground = true;
+    if (!isAcceptableCanvasSize(canvas.inputs().canvasSize))
+        canvas.setCanvasSize(
+            isAcceptableCanvasSize(imgView.bounds().size) ? imgView.bounds().size : gfx::Size { 1080, 1080 });
+    canvas.updateCanvasLayout(canvas.inputs().canvasSize.width, canvas.inputs().canvasSize.height);
+    mHasBackgroundImageOnDesignMode = canvas.inputs().image != nullptr;
+    if (canvas.inputs().isEmojiEditMode) {
+        canvas.setEnableTransparentBackground(true);
         imgView.setBackgroundColor(gfx::Color::clear());
     }
 
@@ -126,9 +130,9 @@ void LMDesignBackground::setupDesignMode()
     if (firstRun)
         canvas.setupCanvasLayers(imgView.bounds());
 
-    bool plainStart = !canvas.mIsOpenFromTemplate && !canvas.mCutoutImage && !canvas.graphicItem.has_value()
-        && !canvas.isEmojiEditMode;
-    if (firstRun && (plainStart || canvas.isAppIconEditMode)) {
+    bool plainStart = !canvas.document().isOpenFromTemplate() && !canvas.inputs().mCutoutImage
+        && !canvas.inputs().graphicItem.has_value() && !canvas.inputs().isEmojiEditMode;
+    if (firstRun && (plainStart || canvas.inputs().isAppIconEditMode)) {
         if (mHasBackgroundImageOnDesignMode)
             activateDesignBackground();
         else
@@ -142,9 +146,9 @@ void LMDesignBackground::setDesignBackgroundImage(const Ref<gfx::Image>& picture
     if (!picture)
         return;
     mHasBackgroundImageOnDesignMode = true;
-    m_canvas.enableTransparentBackground = true;
-    m_canvas.imgView->setBackgroundColor(gfx::Color::clear());
-    m_canvas.image = shell::AppUtils::limitImageSize(picture);
+    m_canvas.setEnableTransparentBackground(true);
+    m_canvas.imgView()->setBackgroundColor(gfx::Color::clear());
+    m_canvas.setImage(shell::AppUtils::limitImageSize(picture), m_canvas.inputs().imageUrl);
     if (resetFrame) {
         fitDesignImageView();
         activateDesignBackground();
@@ -163,10 +167,10 @@ void LMDesignBackground::fitDesignImageView()
     design.setTransform({});
     design.setUserInteractionEnabled(true);
     design.setHidden(false);
-    double W = m_canvas.imgView->bounds().width();
-    double H = m_canvas.imgView->bounds().height();
+    double W = m_canvas.imgView()->bounds().width();
+    double H = m_canvas.imgView()->bounds().height();
     gfx::Rect frame { 0, 0, W, H };
-    const auto& image = m_canvas.image;
+    const auto& image = m_canvas.inputs().image;
     if (image && image->size().width > 0 && image->size().height > 0) {
         double w = image->size().width;
         double h = image->size().height;
@@ -194,8 +198,8 @@ void LMDesignBackground::fitDesignImageView()
 
 base::Json LMDesignBackground::designItemDocument(bool full)
 {
-    auto colour = m_canvas.imgView->backgroundColor().value_or(gfx::Color::clear());
-    auto size = m_canvas.viewMainImageContainer->bounds().size;
+    auto colour = m_canvas.imgView()->backgroundColor().value_or(gfx::Color::clear());
+    auto size = m_canvas.viewMainImageContainer()->bounds().size;
     base::Json record {
         { "type", "Graphics" },
         { "width", size.width },
@@ -209,9 +213,9 @@ base::Json LMDesignBackground::designItemDocument(bool full)
         record["fillColor"] = shell::hexString(colour);
     else
         record["fillColor"] = shell::rgbIntValue(colour);
-    record["transparent"] = m_canvas.enableTransparentBackground;
-    if (m_canvas.designItem)
-        record["designItem"] = *m_canvas.designItem;
+    record["transparent"] = m_canvas.enableTransparentBackground();
+    if (m_canvas.inputs().designItem)
+        record["designItem"] = *m_canvas.inputs().designItem;
     return record;
 }
 
@@ -224,10 +228,10 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
     }
     std::string path;
     gfx::Size texture;
-    if (full && mHasBackgroundImageOnDesignMode && canvas.image) {
-        if (auto png = gfx::encodePng(*canvas.image); png.hasValue())
+    if (full && mHasBackgroundImageOnDesignMode && canvas.inputs().image) {
+        if (auto png = gfx::encodePng(*canvas.inputs().image); png.hasValue())
             path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
-        texture = canvas.image->size();
+        texture = canvas.inputs().image->size();
     }
 
     auto& design = *mDesignImgView;
@@ -235,13 +239,13 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
     double scaleX = std::sqrt(t.a * t.a + t.c * t.c);
     double scaleY = std::sqrt(t.b * t.b + t.d * t.d);
     auto bounds = design.bounds();
-    bool flipH = canvas.mIsFlipHorizontalCanvasBackground;
-    bool flipV = canvas.mIsFlipVerticalCanvasBackground;
+    bool flipH = canvas.isFlipHorizontalCanvasBackground();
+    bool flipV = canvas.isFlipVerticalCanvasBackground();
     // The rotation is stored without the mirroring, which the flip flags carry: the reader turns first and
     // mirrors after, so a mirrored picture comes back as it was.
     auto unflipped = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
     base::Json sprite {
-        { "id", canvas.canvasBackgroundObjectId.value_or(base::Uuid::generate().toString()) },
+        { "id", canvas.document().canvasBackgroundObjectId().value_or(base::Uuid::generate().toString()) },
         { "type", "Sprite" },
         { "width", bounds.width() * scaleX },
         { "height", bounds.height() * scaleY },
@@ -258,14 +262,15 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
             { { "x", 0 }, { "y", 0 }, { "width", texture.width }, { "height", texture.height }, { "type", 1 } } },
     };
     if (full) {
-        canvas.canvasBackgroundImageLocalUrl = path;
+        canvas.document().setCanvasBackgroundImageLocalUrl(path);
         sprite["dataUrl"] = path;
-        sprite["webUrl"] = canvas.canvasBackgroundImageUrl;
+        sprite["webUrl"] = canvas.document().canvasBackgroundImageUrl();
     } else {
-        sprite["dataUrl"] = isMakersWebAddress(canvas.canvasBackgroundImageUrl) ? canvas.canvasBackgroundImageUrl
-                                                                                : canvas.canvasBackgroundImageLocalUrl;
+        sprite["dataUrl"] = isMakersWebAddress(canvas.document().canvasBackgroundImageUrl())
+            ? canvas.document().canvasBackgroundImageUrl()
+            : canvas.document().canvasBackgroundImageLocalUrl();
     }
-    auto size = canvas.viewMainImageContainer->bounds().size;
+    auto size = canvas.viewMainImageContainer()->bounds().size;
     return base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" }, { "width", size.width },
         { "height", size.height }, { "x", 0 }, { "y", 0 }, { "children", base::Json::array({ sprite }) } };
 }
@@ -281,19 +286,19 @@ void LMDesignBackground::loadDesignItem(const base::Json& graphics)
         return;
     gfx::Size size { numberOf(*inner, "Width"), numberOf(*inner, "Height") };
     // A stored size the canvas refuses keeps the canvas's own size rather than a canvas of no area.
-    if (isAcceptableCanvasSize(size))
-        canvas.canvasSize = size;
-    canvas.designItem = *item;
+    canvas.setDesignCanvas(*item, isAcceptableCanvasSize(size) ? size : canvas.inputs().canvasSize);
     setupDesignMode();
-    double containerWidth = canvas.viewMainImageContainer->bounds().size.width;
-    canvas.projectImportScale = canvas.projectEditSize.width == 0 ? 1.0 : containerWidth / canvas.projectEditSize.width;
+    double containerWidth = canvas.viewMainImageContainer()->bounds().size.width;
+    canvas.document().setProjectImportScale(canvas.document().projectEditSize().width == 0
+            ? 1.0
+            : containerWidth / canvas.document().projectEditSize().width);
     if (const auto* fill = base::member(graphics, "fillColor")) {
-        canvas.enableTransparentBackground = false;
-        canvas.imgView->setBackgroundColor(colorFromDocumentValue(fill));
+        canvas.setEnableTransparentBackground(false);
+        canvas.imgView()->setBackgroundColor(colorFromDocumentValue(fill));
     }
     if (boolValue(graphics, "transparent") == true) {
-        canvas.enableTransparentBackground = true;
-        canvas.imgView->setBackgroundColor(gfx::Color::clear());
+        canvas.setEnableTransparentBackground(true);
+        canvas.imgView()->setBackgroundColor(gfx::Color::clear());
     }
 }
 
@@ -307,9 +312,10 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
     if (!sprite.is_object() || boolValue(sprite, "DesignBackground") != true)
         return;
     const auto* id = base::member(sprite, "id");
-    canvas.canvasBackgroundObjectId = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
+    canvas.document().setCanvasBackgroundObjectId(
+        id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt);
 
-    double scale = canvas.projectImportScale;
+    double scale = canvas.document().projectImportScale();
     double width = numberOf(sprite, "width") * scale;
     double height = numberOf(sprite, "height") * scale;
     double x = numberOf(sprite, "x") * scale;
@@ -324,11 +330,11 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
         mDesignImgView->setAlpha(alpha);
         if (boolValue(sprite, "flipHorizontal") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(-1, 1));
-            canvas.mIsFlipHorizontalCanvasBackground = !canvas.mIsFlipHorizontalCanvasBackground;
+            canvas.setFlipHorizontalCanvasBackground(!canvas.isFlipHorizontalCanvasBackground());
         }
         if (boolValue(sprite, "flipVertical") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(1, -1));
-            canvas.mIsFlipVerticalCanvasBackground = !canvas.mIsFlipVerticalCanvasBackground;
+            canvas.setFlipVerticalCanvasBackground(!canvas.isFlipVerticalCanvasBackground());
         }
     }
 
@@ -337,10 +343,10 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
         return;
     std::string dataUrl = dataValue->get<std::string>();
     const auto* web = base::member(sprite, "webUrl");
-    canvas.canvasBackgroundImageUrl = web && web->is_string() ? web->get<std::string>() : std::string();
+    canvas.document().setCanvasBackgroundImageUrl(web && web->is_string() ? web->get<std::string>() : std::string());
 
     if (dataUrl.starts_with("https://") || dataUrl.starts_with("http://")) {
-        canvas.canvasBackgroundImageUrl = dataUrl;
+        canvas.document().setCanvasBackgroundImageUrl(dataUrl);
         canvas.showLoadingIndicator();
         // Only https is fetched, and only a successful answer within the size limit is decoded.
         auto url = base::Url::parse(dataUrl);
@@ -366,7 +372,7 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
     }
     // A local file only for a stored local project, and only one file of its "data" folder: a document from
     // the web never makes the canvas read the device's files.
-    if (dataUrl.starts_with("data/") && canvas.mIsLocalProject && isProjectDataReference(dataUrl)) {
+    if (dataUrl.starts_with("data/") && canvas.document().isLocalProject() && isProjectDataReference(dataUrl)) {
         if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
             setDesignBackgroundImage(loaded, false);
     }
@@ -374,7 +380,7 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
 
 void LMDesignBackground::pickBackgroundImage()
 {
-    auto screen = m_canvas.mEditMainVC.lock();
+    auto screen = m_canvas.inputs().mEditMainVC.lock();
     if (!screen)
         return;
     screen->presentPhotoPicker(false);
@@ -385,14 +391,14 @@ void LMDesignBackground::removeBackgroundImage(bool recordUndo)
 {
     auto& canvas = m_canvas;
     mHasBackgroundImageOnDesignMode = false;
-    auto current = canvas.imgView->backgroundColor();
+    auto current = canvas.imgView()->backgroundColor();
     gfx::Color colour = current && current->alpha > 0 ? *current : gfx::Color::white();
-    canvas.enableTransparentBackground = false;
-    canvas.imgView->setBackgroundColor(colour);
+    canvas.setEnableTransparentBackground(false);
+    canvas.imgView()->setBackgroundColor(colour);
     if (recordUndo)
         canvas.backupBackgroundImage();
-    canvas.image = nullptr;
-    canvas.canvasBackgroundImageUrl.clear();
+    canvas.setImage(nullptr, canvas.inputs().imageUrl);
+    canvas.document().setCanvasBackgroundImageUrl("");
     canvas.setupPhotoSource();
     // Without a photo the chain draws nothing: the last frame must not stay on the design view.
     if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get()))

@@ -6,9 +6,14 @@
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
@@ -52,8 +57,8 @@ std::optional<LMAnyDictionary> LMDesignBackground::designFrameInfo() const
     if (!mDesignImgView)
         return std::nullopt;
     auto t = mDesignImgView->transform();
-    bool flipH = m_canvas.mIsFlipHorizontalCanvasBackground;
-    bool flipV = m_canvas.mIsFlipVerticalCanvasBackground;
+    bool flipH = m_canvas.isFlipHorizontalCanvasBackground();
+    bool flipV = m_canvas.isFlipVerticalCanvasBackground();
     // The mirroring travels as two signs; the rotation is the one of the unmirrored transform, so a frame
     // restored under a flip comes back mirrored as it was.
     auto unflipped = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
@@ -80,7 +85,7 @@ void LMDesignBackground::backupDesignFrameChange()
 void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
 {
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
-    for (const auto& view : m_canvas.arrayObjects) {
+    for (const auto& view : m_canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
@@ -98,9 +103,9 @@ void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
 
 void LMDesignBackground::activateDesignBackground()
 {
-    if (auto screen = m_canvas.mEditMainVC.lock())
+    if (auto screen = m_canvas.inputs().mEditMainVC.lock())
         screen->closeCanvasTool();
-    if (m_canvas.isActiveStateMainEditing)
+    if (m_canvas.isActiveStateMainEditing())
         return;
     m_canvas.deselectAll(nullptr);
     m_canvas.setMainEditingActive(true, true);
@@ -108,10 +113,10 @@ void LMDesignBackground::activateDesignBackground()
 
 void LMDesignBackground::openCanvasTool()
 {
-    if (auto screen = m_canvas.mEditMainVC.lock())
+    if (auto screen = m_canvas.inputs().mEditMainVC.lock())
         screen->resetObjectEditState();
     m_canvas.setMainEditingActive(false, false);
-    if (auto screen = m_canvas.mEditMainVC.lock()) {
+    if (auto screen = m_canvas.inputs().mEditMainVC.lock()) {
         LMToolPanelRequest request;
         request.kind = LMToolPanelRequest::Kind::CanvasSettings;
         screen->pushToolPanel(request);
@@ -120,13 +125,13 @@ void LMDesignBackground::openCanvasTool()
 
 void LMDesignBackground::panDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!m_canvas.isActiveStateMainEditing || !mDesignImgView)
+    if (!m_canvas.isActiveStateMainEditing() || !mDesignImgView)
         return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     if (!pan)
         return;
     auto& design = *mDesignImgView;
-    auto* imgView = m_canvas.imgView.get();
+    auto* imgView = m_canvas.imgView().get();
     if (began(recognizer))
         mDesignBeginFrame = designFrameInfo();
     auto box = imgView->bounds();
@@ -149,12 +154,12 @@ void LMDesignBackground::panDetectedForDesignView(ui::GestureRecognizer& recogni
 
     if (ended(recognizer))
         backupDesignFrameChange();
-    m_canvas.mHasEdits = true;
+    m_canvas.document().setHasEdits(true);
 }
 
 void LMDesignBackground::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!m_canvas.isActiveStateMainEditing || !mDesignImgView)
+    if (!m_canvas.isActiveStateMainEditing() || !mDesignImgView)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(&recognizer);
     if (!pinch)
@@ -166,12 +171,12 @@ void LMDesignBackground::pinchDetectedForDesignView(ui::GestureRecognizer& recog
     pinch->setScale(1);
     if (ended(recognizer))
         backupDesignFrameChange();
-    m_canvas.mHasEdits = true;
+    m_canvas.document().setHasEdits(true);
 }
 
 void LMDesignBackground::rotationDetectedForDesignView(ui::GestureRecognizer& recognizer)
 {
-    if (!m_canvas.isActiveStateMainEditing || !mDesignImgView)
+    if (!m_canvas.isActiveStateMainEditing() || !mDesignImgView)
         return;
     auto* rotation = dynamic_cast<ui::RotationGestureRecognizer*>(&recognizer);
     if (!rotation)
@@ -197,7 +202,7 @@ void LMDesignBackground::rotationDetectedForDesignView(ui::GestureRecognizer& re
     mDesignImgView->setTransform(turned);
     if (ended(recognizer))
         backupDesignFrameChange();
-    m_canvas.mHasEdits = true;
+    m_canvas.document().setHasEdits(true);
 }
 
 bool LMDesignBackground::changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size)
@@ -205,17 +210,16 @@ bool LMDesignBackground::changeDesignCanvas(const std::optional<base::Json>& ite
     auto& canvas = m_canvas;
     if (!isAcceptableCanvasSize(size))
         return false;
-    auto old = canvas.imgView->bounds().size;
-    canvas.canvasSize = size;
-    canvas.designItem = item;
+    auto old = canvas.imgView()->bounds().size;
+    canvas.setDesignCanvas(item, size);
     canvas.updateCanvasLayout(size.width, size.height);
-    auto rect = canvas.imgView->bounds();
-    if (canvas.imgPaintBoard)
-        canvas.imgPaintBoard->setFrame(rect);
-    if (canvas.imgBorderLayer)
-        canvas.imgBorderLayer->setFrame(rect);
-    if (canvas.imgEffectBorderLayer)
-        canvas.imgEffectBorderLayer->setFrame(rect);
+    auto rect = canvas.imgView()->bounds();
+    if (canvas.paintLayer().imgPaintBoard())
+        canvas.paintLayer().imgPaintBoard()->setFrame(rect);
+    if (canvas.frameLayers().imgBorderLayer())
+        canvas.frameLayers().imgBorderLayer()->setFrame(rect);
+    if (canvas.imgEffectBorderLayer())
+        canvas.imgEffectBorderLayer()->setFrame(rect);
     rescaleObjects(old.width, old.height, rect.width(), rect.height());
     canvas.meme().relayoutMemeViews();
     fitDesignImageView();
@@ -230,7 +234,7 @@ void LMDesignBackground::rescaleObjects(double oldWidth, double oldHeight, doubl
     double f = std::min(newWidth / oldWidth, newHeight / oldHeight);
     double ox = (newWidth - f * oldWidth) / 2;
     double oy = (newHeight - f * oldHeight) / 2;
-    for (const auto& view : m_canvas.arrayObjects) {
+    for (const auto& view : m_canvas.objects().arrayObjects()) {
         auto center = view->center();
         if (auto* object = dynamic_cast<LMObjectView*>(view.get())) {
             object->scaleBounds(f);
@@ -244,9 +248,9 @@ void LMDesignBackground::rescaleObjects(double oldWidth, double oldHeight, doubl
 
 void LMDesignBackground::finishCutoutCanvas(bool confirm)
 {
-    if (confirm && m_canvas.mIsFirstOnCutoutMode)
+    if (confirm && m_canvas.isFirstOnCutoutMode())
         m_canvas.deselectAll(nullptr);
-    m_canvas.mIsFirstOnCutoutMode = false;
+    m_canvas.setFirstOnCutoutMode(false);
 }
 
 // Undo and redo of the design background.
@@ -254,10 +258,10 @@ void LMDesignBackground::finishCutoutCanvas(bool confirm)
 void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
 {
     const std::any& value = item.isUndo ? item.previous : item.after;
-    auto& chain = *m_canvas.mPhotoEffectChain;
+    auto& chain = *m_canvas.photoEffectChain();
     auto* design = mDesignImgView.get();
-    bool& flipH = m_canvas.mIsFlipHorizontalCanvasBackground;
-    bool& flipV = m_canvas.mIsFlipVerticalCanvasBackground;
+    bool flipH = m_canvas.isFlipHorizontalCanvasBackground();
+    bool flipV = m_canvas.isFlipVerticalCanvasBackground();
     switch (item.type) {
     case LMBackupType::frame: {
         auto* frame = std::any_cast<LMAnyDictionary>(&value);
@@ -297,7 +301,7 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
     case LMBackupType::filter_strength:
         if (auto* strength = std::any_cast<double>(&value)) {
             chain.mEffectStrength = *strength;
-            m_canvas.refreshPhotoFilters();
+            m_canvas.photoEffectChain()->refreshPhotoFilters();
         }
         break;
     case LMBackupType::adjust: {
@@ -338,7 +342,7 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
             auto* opacity = opacityItem(chain.mAdjustList);
             design->setAlpha(opacity->selected ? opacity->value : 1.0);
         }
-        m_canvas.refreshPhotoFilters();
+        m_canvas.photoEffectChain()->refreshPhotoFilters();
         break;
     }
     case LMBackupType::flip_horizontal:
@@ -366,13 +370,15 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
     default:
         break;
     }
+    m_canvas.setFlipHorizontalCanvasBackground(flipH);
+    m_canvas.setFlipVerticalCanvasBackground(flipV);
 }
 
 void LMDesignBackground::backupEffectStrength(double earlierStrength)
 {
     if (mDesignBackupManager)
         mDesignBackupManager->addBackup(LMBackupItem::create(
-            LMBackupType::filter_strength, earlierStrength, m_canvas.mPhotoEffectChain->mEffectStrength));
+            LMBackupType::filter_strength, earlierStrength, m_canvas.photoEffectChain()->mEffectStrength));
 }
 
 void LMDesignBackground::backupAdjustList(const LMAdjustItem& newItem)
@@ -380,7 +386,7 @@ void LMDesignBackground::backupAdjustList(const LMAdjustItem& newItem)
     if (!mDesignBackupManager || !newItem.type)
         return;
     auto previous = base::Json::object();
-    for (const auto& adjust : m_canvas.mPhotoEffectChain->mAdjustList) {
+    for (const auto& adjust : m_canvas.photoEffectChain()->mAdjustList) {
         if (adjust && adjust->type && adjust->selected)
             previous[std::string(rawValue(*adjust->type))] = adjust->value;
     }

@@ -1,7 +1,16 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMMemeCaptions.h"
+#include "editor/LMObjectMenu.h"
+#include "editor/LMPaintLayer.h"
+#include "editor/LMVideoBackground.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/Player.h"
 #include "platform/base/Paths.h"
@@ -22,8 +31,6 @@
 
 namespace {
 
-constexpr const char* kSelectedGraphicItemNotification = "LM_selectedGraphicItemNotification";
-
 Ref<ui::View> makeView(gfx::Rect frame, std::string identifier)
 {
     auto view = ui::View::create(frame);
@@ -31,38 +38,22 @@ Ref<ui::View> makeView(gfx::Rect frame, std::string identifier)
     return view;
 }
 
-std::filesystem::path exportVideoPath()
+Ref<LMEditorView>& currentCanvas()
 {
-    return base::Paths::documents() / "export_video.mp4";
+    static Ref<LMEditorView> canvas;
+    return canvas;
 }
 
 } // namespace
 
-LMEditorView::ObjectMenuPresenter LMEditorView::objectMenuPresenter;
-
-void LMCanvasContentView::willRemoveSubview(ui::View& view)
+const Ref<LMEditorView>& LMEditorView::current()
 {
-    const auto& list = subviews();
-    for (size_t index = 0; index < list.size(); ++index) {
-        if (list[index].get() != &view)
-            continue;
-        std::erase_if(m_removedIndices, [&](const auto& entry) { return entry.first == &view; });
-        m_removedIndices.emplace_back(&view, index);
-        // Moves remove and insert too; only recent removals can still be undone in practice.
-        if (m_removedIndices.size() > 1024)
-            m_removedIndices.erase(m_removedIndices.begin());
-        break;
-    }
-    ui::View::willRemoveSubview(view);
+    return currentCanvas();
 }
 
-std::optional<size_t> LMCanvasContentView::removedIndexOf(const ui::View& view) const
+void LMEditorView::setCurrent(Ref<LMEditorView> canvas)
 {
-    for (const auto& [removed, index] : m_removedIndices) {
-        if (removed == &view)
-            return index;
-    }
-    return std::nullopt;
+    currentCanvas() = std::move(canvas);
 }
 
 Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
@@ -74,27 +65,28 @@ Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
 
 LMEditorView::LMEditorView(gfx::Rect frame)
     : ui::View(frame)
-    , maxEditorSize(ui::Screen::main().bounds().size)
-    , mMainBackupManager(LMBackupManager::create())
-    , mVideoExportURL(exportVideoPath())
-    , mPhotoEffectChain(LMPhotoEffectChain::create(nullptr))
+    , m_mainBackupManager(LMBackupManager::create())
+    , m_photoEffectChain(LMPhotoEffectChain::create(nullptr))
+    , m_objects(std::make_unique<LMCanvasObjects>(*this))
+    , m_objectMenu(std::make_unique<LMObjectMenu>(*this))
+    , m_document(std::make_unique<LMCanvasDocument>(*this))
+    , m_exporter(std::make_unique<LMCanvasExporter>(*this))
+    , m_frameLayers(std::make_unique<LMCanvasFrameLayers>(*this))
+    , m_paintLayer(std::make_unique<LMPaintLayer>(*this))
+    , m_videoBackground(std::make_unique<LMVideoBackground>(*this))
+    , m_collage(std::make_unique<LMCanvasCollage>())
     , m_designBackground(std::make_unique<LMDesignBackground>(*this))
     , m_meme(std::make_unique<LMMemeCaptions>(*this))
 {
-    mPhotoEffectChain->setHost(this);
+    m_inputs.maxEditorSize = ui::Screen::main().bounds().size;
+    photoEffectChain()->setHost(this);
 }
 
 LMEditorView::~LMEditorView()
 {
-    if (m_graphicObserver)
-        base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
-    if (m_becomeActiveObserver)
-        base::NotificationCenter::defaultCenter().removeObserver(*m_becomeActiveObserver);
-    if (mVideoPlayer)
-        mVideoPlayer->pause();
-    mPhotoEffectChain->setHost(nullptr);
+    photoEffectChain()->setHost(nullptr);
     clearEffectFilters();
-    arrayObjects.clear();
+    m_objects->clearArrayObjects();
 }
 
 // The nib's view tree: the container (with its shadow) holding the video holder, the canvas proper and the
@@ -102,120 +94,108 @@ LMEditorView::~LMEditorView()
 void LMEditorView::buildOutlets()
 {
     auto size = bounds().size;
-    viewMainImageContainer = makeView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
-    addSubview(viewMainImageContainer);
+    m_viewMainImageContainer = makeView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
+    addSubview(viewMainImageContainer());
 
-    igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
-    igvTransparentBackground->setAccessibilityIdentifier("igvTransparentBackground");
-    igvTransparentBackground->setAutoresizingMask(
+    m_igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
+    igvTransparentBackground()->setAccessibilityIdentifier("igvTransparentBackground");
+    igvTransparentBackground()->setAutoresizingMask(
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    viewMainImageContainer->addSubview(igvTransparentBackground);
+    viewMainImageContainer()->addSubview(igvTransparentBackground());
 
-    giphyView = makeView({ 0, 0, size.width, size.height }, "giphyView");
-    giphyView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    viewMainImageContainer->addSubview(giphyView);
+    m_giphyView = makeView({ 0, 0, size.width, size.height }, "giphyView");
+    giphyView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewMainImageContainer()->addSubview(giphyView());
 
-    imgView = base::makeRef<LMCanvasContentView>(gfx::Rect { 0, 0, size.width, size.height });
-    imgView->setAccessibilityIdentifier("imgView");
-    imgView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    viewMainImageContainer->addSubview(imgView);
+    m_imgView = base::makeRef<LMCanvasContentView>(gfx::Rect { 0, 0, size.width, size.height });
+    imgView()->setAccessibilityIdentifier("imgView");
+    imgView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    viewMainImageContainer()->addSubview(imgView());
 
-    horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "horizontalLineView");
-    verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "verticalLineView");
-    viewMainImageContainer->addSubview(horizontalLineView);
-    viewMainImageContainer->addSubview(verticalLineView);
+    m_horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "m_horizontalLineView");
+    m_verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "m_verticalLineView");
+    viewMainImageContainer()->addSubview(m_horizontalLineView);
+    viewMainImageContainer()->addSubview(m_verticalLineView);
 
-    viewBrushPreview = makeView({ 0, 0, size.width, size.height }, "viewBrushPreview");
-    viewBrushPreview->setUserInteractionEnabled(false);
-    viewBrushSize = makeView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
-    viewBrushSize->setBackgroundColor(gfx::Color { 1, 1, 1, 0.6 });
-    viewBrushPreview->addSubview(viewBrushSize);
-    addSubview(viewBrushPreview);
+    m_viewBrushPreview = makeView({ 0, 0, size.width, size.height }, "viewBrushPreview");
+    viewBrushPreview()->setUserInteractionEnabled(false);
+    m_viewBrushSize = makeView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
+    viewBrushSize()->setBackgroundColor(gfx::Color { 1, 1, 1, 0.6 });
+    viewBrushPreview()->addSubview(viewBrushSize());
+    addSubview(viewBrushPreview());
 
-    touchupContainerView = makeView({ 0, 0, size.width, size.height }, "touchupContainerView");
-    addSubview(touchupContainerView);
-    btnCompare = ui::Button::create(ui::ButtonType::Custom, { size.width - 56, size.height - 56, 44, 44 });
-    btnCompare->setAccessibilityIdentifier("btnCompare");
-    addSubview(btnCompare);
+    m_touchupContainerView = makeView({ 0, 0, size.width, size.height }, "touchupContainerView");
+    addSubview(touchupContainerView());
+    m_btnCompare = ui::Button::create(ui::ButtonType::Custom, { size.width - 56, size.height - 56, 44, 44 });
+    btnCompare()->setAccessibilityIdentifier("btnCompare");
+    addSubview(btnCompare());
 
-    // The menu's content: five rows (delete, duplicate, move front, send back, lock) in one strip.
-    viewObjectEditMenu = makeView({ 0, 0, 250, 44 }, "viewObjectEditMenu");
-    viewObjectEditMenu->layer().setCornerRadius(8);
-    viewObjectEditMenu->setClipsToBounds(true);
-    const char* rows[]
-        = { "btnObjectDelete", "btnObjectDuplicate", "viewObjectMoveFront", "viewObjectSendBack", "btnObjectLock" };
-    const char* titles[] = { "Delete", "Copy", "Front", "Back", "Lock" };
-    const std::function<void(LMEditorView&)> actions[] = {
-        [](LMEditorView& canvas) { canvas.onObjectDelete(); },
-        [](LMEditorView& canvas) { canvas.onObjectDuplicate(); },
-        [](LMEditorView& canvas) { canvas.onObjectMoveFront(); },
-        [](LMEditorView& canvas) { canvas.onObjectSendBack(); },
-        [](LMEditorView& canvas) { canvas.onObjectLock(); },
-    };
-    for (int index = 0; index < 5; ++index) {
-        auto row = makeView({ index * 50.0, 0, 50, 44 }, rows[index]);
-        auto title = ui::Label::create({ 0, 0, 50, 44 });
-        title->setText(titles[index]);
-        title->setFont(text::Font::systemFont(11, text::FontWeight::Semibold));
-        title->setTextColor(ui::DynamicColor::label());
-        title->setTextAlignment(text::TextAlignment::Center);
-        title->setUserInteractionEnabled(false);
-        row->addSubview(title);
-        auto tap = base::makeRef<ui::TapGestureRecognizer>();
-        tap->addTarget(this, [this, action = actions[index]](ui::GestureRecognizer&) { action(*this); });
-        row->addGestureRecognizer(tap);
-        viewObjectEditMenu->addSubview(row);
-        if (index == 2)
-            viewObjectMoveFront = row;
-        if (index == 3)
-            viewObjectSendBack = row;
-    }
-    addSubview(viewObjectEditMenu);
+    addSubview(m_objectMenu->viewObjectEditMenu());
+}
+
+void LMEditorView::setInputs(LMCanvasInputs inputs)
+{
+    m_inputs = std::move(inputs);
+}
+
+void LMEditorView::setEditMode(shell::LM_MODE mode)
+{
+    m_inputs.mEditMode = mode;
+}
+
+void LMEditorView::setEmojiEditMode(bool on)
+{
+    m_inputs.isEmojiEditMode = on;
+}
+
+void LMEditorView::setImage(Ref<gfx::Image> picture, std::optional<std::string> imageUrl)
+{
+    m_inputs.image = std::move(picture);
+    m_inputs.imageUrl = std::move(imageUrl);
+}
+
+void LMEditorView::setDesignCanvas(std::optional<base::Json> designItem, gfx::Size canvasSize)
+{
+    m_inputs.designItem = std::move(designItem);
+    m_inputs.canvasSize = canvasSize;
+}
+
+void LMEditorView::setCanvasSize(gfx::Size canvasSize)
+{
+    m_inputs.canvasSize = canvasSize;
+}
+
+void LMEditorView::setMemeBaseImage(Ref<gfx::Image> picture, std::optional<std::string> memeImageUrl)
+{
+    m_inputs.memeBaseImage = std::move(picture);
+    m_inputs.memeImageUrl = std::move(memeImageUrl);
+}
+
+void LMEditorView::setLocalProjectId(std::optional<std::string> projectId)
+{
+    m_inputs.localProjectId = std::move(projectId);
+}
+
+void LMEditorView::setEditVideo(
+    shell::LM_EDIT_SOURCE_TYPE sourceType, std::optional<std::filesystem::path> editVideoURL)
+{
+    m_inputs.editSourceType = sourceType;
+    m_inputs.editVideoURL = std::move(editVideoURL);
+}
+
+void LMEditorView::setDicCollageInfo(std::optional<base::Json> information)
+{
+    m_inputs.dicCollageInfo = std::move(information);
+}
+
+void LMEditorView::setCollageModeFlag(bool on)
+{
+    m_inputs.collageModeFlag = on;
 }
 
 LMEditorHost* LMEditorView::host() const
 {
-    return mEditMainVC.lock().get();
-}
-
-// Frame properties.
-
-void LMEditorView::setOuterBorderWidth(double width)
-{
-    _outerBorderWidth = width;
-    if (!imgBorderLayer)
-        return;
-    imgBorderLayer->layer().setBorderWidth(width);
-    if (imgInnerBorderLayer)
-        imgInnerBorderLayer->setFrame(imgBorderLayer->bounds().insetBy(width, width));
-}
-
-void LMEditorView::setOuterBorderColor(std::optional<gfx::Color> color)
-{
-    _outerBorderColor = color;
-    if (imgBorderLayer)
-        imgBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
-}
-
-void LMEditorView::setInnerBorderWidth(double width)
-{
-    _innerBorderWidth = width;
-    if (imgInnerBorderLayer)
-        imgInnerBorderLayer->layer().setBorderWidth(width);
-}
-
-void LMEditorView::setInnerBorderColor(std::optional<gfx::Color> color)
-{
-    _innerBorderColor = color;
-    if (imgInnerBorderLayer)
-        imgInnerBorderLayer->layer().setBorderColor(color.value_or(gfx::Color::clear()));
-}
-
-void LMEditorView::setBorderCornerRadius(double radius)
-{
-    _borderCornerRadius = radius;
-    if (imgView)
-        imgView->layer().setCornerRadius(radius);
+    return m_inputs.mEditMainVC.lock().get();
 }
 
 // Set-up.
@@ -227,116 +207,96 @@ void LMEditorView::setupEditor()
     setUserInteractionEnabled(true);
 
     configureAlignmentGuides();
-    if (viewObjectEditMenu)
-        viewObjectEditMenu->removeFromSuperview();
+    m_objectMenu->viewObjectEditMenu()->removeFromSuperview();
 
-    if (!m_graphicObserver) {
-        std::weak_ptr<ui::View> weakSelf = shared_from_this();
-        m_graphicObserver = base::NotificationCenter::defaultCenter().addObserver(
-            kSelectedGraphicItemNotification, [weakSelf](const base::Notification& notification) {
-                if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
-                    self->didSelectGraphicItemNotification(notification);
-            });
-    }
-    mMainBackupManager->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
-    webProjectId.reset();
+    m_objects->observeGraphicPicks();
+    mainBackupManager()->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
+    m_document->prepareForOpening();
 
-    bool hasStoredProject = localProjectId && !localProjectId->empty();
+    bool hasStoredProject = m_inputs.localProjectId && !m_inputs.localProjectId->empty();
     if (hasStoredProject)
-        mEditMode = storedProjectMode(*localProjectId);
+        m_inputs.mEditMode = LMCanvasDocument::storedProjectMode(*m_inputs.localProjectId);
 
-    m_meme->resetForSetup(mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD);
+    m_meme->resetForSetup(
+        m_inputs.mEditMode == shell::LM_MODE::_MEME ? appData.tempMemeStyle : shell::MEME_STYLE::_STANDARD);
     appData.tempMemeStyle = shell::MEME_STYLE::_NONE;
 
-    portraitSize = bounds().size;
-    landScapeSize = bounds().size;
-    mIsAdjustedImageViewSize = false;
+    m_portraitSize = bounds().size;
+    m_landScapeSize = bounds().size;
+    m_isAdjustedImageViewSize = false;
 
-    viewBrushPreview->setHidden(true);
-    igvTransparentBackground->setHidden(true);
-    igvTransparentBackground->setClipsToBounds(true);
+    viewBrushPreview()->setHidden(true);
+    igvTransparentBackground()->setHidden(true);
+    igvTransparentBackground()->setClipsToBounds(true);
 
-    viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
-    viewMainImageContainer->setUserInteractionEnabled(true);
-    auto& containerLayer = viewMainImageContainer->layer();
+    viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
+    viewMainImageContainer()->setUserInteractionEnabled(true);
+    auto& containerLayer = viewMainImageContainer()->layer();
     containerLayer.setShadowColor(gfx::Color { 0.5, 0.5, 0.5, 1 });
     containerLayer.setShadowOffset({ 0, 0 });
     containerLayer.setShadowOpacity(0.3);
     containerLayer.setShadowRadius(8);
-    viewMainImageContainer->setClipsToBounds(false);
+    viewMainImageContainer()->setClipsToBounds(false);
 
-    imgView->setClipsToBounds(true);
-    imgView->setUserInteractionEnabled(true);
-    giphyView->setHidden(true);
-    touchupContainerView->setHidden(true);
-    btnCompare->setHidden(true);
+    imgView()->setClipsToBounds(true);
+    imgView()->setUserInteractionEnabled(true);
+    giphyView()->setHidden(true);
+    touchupContainerView()->setHidden(true);
+    btnCompare()->setHidden(true);
 
     if (!m_canvasTapGesture) {
         m_canvasTapGesture = base::makeRef<ui::TapGestureRecognizer>();
         m_canvasTapGesture->addTarget(this, [this](ui::GestureRecognizer&) { touchOutside(); });
         addGestureRecognizer(m_canvasTapGesture);
-        mImgPinchGesture = base::makeRef<ui::PinchGestureRecognizer>();
-        mImgPinchGesture->addTarget(this, [this](ui::GestureRecognizer& recognizer) { pinchGesture(recognizer); });
-        mImgPinchGesture->setDelegate(this);
-        imgView->addGestureRecognizer(mImgPinchGesture);
-        mImgRotationGesture = base::makeRef<ui::RotationGestureRecognizer>();
-        mImgRotationGesture->addTarget(
+        m_imgPinchGesture = base::makeRef<ui::PinchGestureRecognizer>();
+        m_imgPinchGesture->addTarget(this, [this](ui::GestureRecognizer& recognizer) { pinchGesture(recognizer); });
+        m_imgPinchGesture->setDelegate(this);
+        imgView()->addGestureRecognizer(m_imgPinchGesture);
+        m_imgRotationGesture = base::makeRef<ui::RotationGestureRecognizer>();
+        m_imgRotationGesture->addTarget(
             this, [this](ui::GestureRecognizer& recognizer) { rotationGesture(recognizer); });
-        mImgRotationGesture->setDelegate(this);
-        imgView->addGestureRecognizer(mImgRotationGesture);
+        m_imgRotationGesture->setDelegate(this);
+        imgView()->addGestureRecognizer(m_imgRotationGesture);
     }
 
-    horizontalLineView->setHidden(true);
-    verticalLineView->setHidden(true);
-    availableForCustomBorder = false;
+    m_horizontalLineView->setHidden(true);
+    m_verticalLineView->setHidden(true);
+    auto& frameLayers = *m_frameLayers;
+    frameLayers.setAvailableForCustomBorder(false);
+    frameLayers.setOuterBorderWidth(0);
+    frameLayers.setOuterBorderColor(gfx::Color { 0, 0, 0, 1 });
+    frameLayers.setInnerBorderWidth(0);
+    frameLayers.setInnerBorderColor(gfx::Color { 1, 1, 1, 1 });
+    frameLayers.setBorderCornerRadius(0);
 
-    setOuterBorderWidth(0);
-    setOuterBorderColor(gfx::Color { 0, 0, 0, 1 });
-    setInnerBorderWidth(0);
-    setInnerBorderColor(gfx::Color { 1, 1, 1, 1 });
-    setBorderCornerRadius(0);
-
-    arrayObjects.clear();
+    m_objects->clearArrayObjects();
     resetAdjustments();
-    collageModeFlag = false;
-    mIsOpenFromTemplate = false;
+    m_inputs.collageModeFlag = false;
 
-    if (hasStoredProject) {
-        mIsOpenFromTemplate = true;
-        // A document that cannot be read must not open as an empty canvas that the next save would
-        // write over the project: the open fails and the folder stays as it is.
-        if (!loadProjectDocument(*localProjectId)) {
-            mOpenFailed = true;
-            if (auto* screen = host())
-                screen->showOpenFailedAlert(kOpenFailedMessage);
-        }
-    } else if (isEditTemplate && webProjectInfo && webProjectInfo->is_object() && !webProjectInfo->empty()) {
-        mIsOpenFromTemplate = true;
-        loadTemplateDocument(webProjectInfo);
-    } else {
+    if (!m_document->open())
         setupNewCanvasContent();
-    }
-    mHasEdits = false;
+    m_document->setHasEdits(false);
 }
 
 void LMEditorView::setupNewCanvasContent()
 {
     m_meme->applyMemeStyle();
-    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF || editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
-        mIsEditableVideo = true;
+    if (m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF
+        || m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
+        m_videoBackground->setEditableVideo(true);
         if (auto& setup = LMDocumentRegistry::shared().stageHooks.setupVideoBackground)
             setup(*this);
     } else {
-        mIsEditableVideo = false;
+        m_videoBackground->setEditableVideo(false);
         auto setupPhoto = [this] {
-            auto limited = shell::AppUtils::limitImageSize(image);
+            auto limited = shell::AppUtils::limitImageSize(m_inputs.image);
             if (limited) {
-                image = limited;
+                m_inputs.image = limited;
                 setupPhotoLayer(limited->size().width, limited->size().height);
             }
         };
         auto& hooks = LMDocumentRegistry::shared().stageHooks;
-        switch (mEditMode) {
+        switch (m_inputs.mEditMode) {
         case shell::LM_MODE::_PHOTO:
         case shell::LM_MODE::_TOUCHUP:
             setupPhoto();
@@ -349,7 +309,7 @@ void LMEditorView::setupNewCanvasContent()
                 hooks.setupCollage(*this);
             break;
         case shell::LM_MODE::_MEME:
-            if (dicCollageInfo) {
+            if (m_inputs.dicCollageInfo) {
                 if (hooks.setupCollage)
                     hooks.setupCollage(*this);
             } else {
@@ -359,21 +319,21 @@ void LMEditorView::setupNewCanvasContent()
         }
     }
 
-    if (mEditMode == shell::LM_MODE::_MEME && m_meme->memeStyle() != shell::MEME_STYLE::_FREE)
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME && m_meme->memeStyle() != shell::MEME_STYLE::_FREE)
         m_meme->memeTextClicked();
-    if (mEditMode == shell::LM_MODE::_DESIGN) {
-        if (mCutoutImage) {
-            placeCutoutImage(mCutoutImage, true, false);
-            mCutoutImage = nullptr;
-            mIsFirstOnCutoutMode = true;
-            enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
+    if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN) {
+        if (m_inputs.mCutoutImage) {
+            m_objects->placeCutoutImage(m_inputs.mCutoutImage, true, false);
+            m_inputs.mCutoutImage = nullptr;
+            m_isFirstOnCutoutMode = true;
+            m_enableTransparentBackground = true;
+            viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
         }
-        if (graphicItem.has_value()) {
-            addGraphicItem(graphicItem, true);
-            graphicItem.reset();
-            enableTransparentBackground = true;
-            viewMainImageContainer->setBackgroundColor(gfx::Color::clear());
+        if (m_inputs.graphicItem.has_value()) {
+            m_objects->addGraphicItem(m_inputs.graphicItem, true);
+            m_inputs.graphicItem.reset();
+            m_enableTransparentBackground = true;
+            viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
         }
     }
 }

@@ -2,21 +2,19 @@
 
 #include <any>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "editor/LMAnyDictionary.h"
 #include "editor/LMBackupManager.h"
-#include "editor/LMDocumentRegistry.h"
+#include "editor/LMCanvasContentView.h"
+#include "editor/LMCanvasInputs.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/Json.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
@@ -25,32 +23,26 @@
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
 
-struct LMEditorResult;
-struct LMEnlargedExportState;
-class LMGpuScreenView;
-
-namespace av {
-class ExportSession;
-class Player;
-class PlayerLooper;
-}
-class LMObjectView;
-class LMImageObjectView;
-class LMRecentSticker;
 class LMAdjustItem;
+class LMCanvasCollage;
+class LMCanvasDocument;
+class LMCanvasExporter;
+class LMCanvasFrameLayers;
+class LMCanvasObjects;
 class LMDesignBackground;
+class LMGpuScreenView;
 class LMMemeCaptions;
-
+class LMObjectMenu;
+class LMObjectView;
+class LMPaintLayer;
+class LMVideoBackground;
 namespace text {
 class Font;
 }
 namespace ui {
-class Layer;
-class ActivityIndicator;
-class KeyframeAnimation;
-class Label;
 class Button;
 class ImageView;
+class Label;
 class PinchGestureRecognizer;
 class RotationGestureRecognizer;
 class TapGestureRecognizer;
@@ -62,42 +54,13 @@ struct LMBackgroundImageRecord {
     std::optional<std::string> imageUrl;
 };
 
-// The canvas proper (`imgView`): remembers where each removed subview stood, so undoing a delete puts the
-// object back at its former place among the layers.
-class LMCanvasContentView final : public ui::View {
-public:
-    explicit LMCanvasContentView(gfx::Rect frame)
-        : ui::View(frame)
-    {
-    }
-    void willRemoveSubview(ui::View&) override;
-    std::optional<size_t> removedIndexOf(const ui::View&) const;
-
-private:
-    std::vector<std::pair<const ui::View*, size_t>> m_removedIndices;
-};
-
-// The popover that shows the object menu (LMPopover of the reusable controls). The canvas makes it through
-// LMEditorView::objectMenuPresenter; without one it uses a plain in-canvas popover of its own.
-class LMObjectMenuPopover {
-public:
-    virtual ~LMObjectMenuPopover() = default;
-    virtual void dismiss() = 0;
-};
-
-// The options the canvas gives the object menu popover, in the order it sets them.
-struct LMPopoverOptions {
-    int type { 4 };
-    gfx::Color color;
-    double sideOffset { 20 };
-    bool showBlackOverlay { false };
-};
-
-// The canvas of the editing screen: the canvas photo or design background in a
-// GPU view inside `imgView`, the object views above it, the frame layers, the undo managers of the canvas
-// and the project document it writes and reads. Made by loadFromNib() (a code-built view tree standing in
-// for the nib), filled with inputs by its owner and set up once by setupEditor(). The editing screen's view
-// and the process-wide currentEditorView hold it; everything else keeps weak references. Main thread.
+// The canvas of the editing screen: the canvas photo or design background in a GPU view inside `imgView`, the
+// object views above it, the frame layers and the undo manager of the canvas. Made by loadFromNib() (a
+// code-built view tree standing in for the nib), handed its inputs by its owner and set up once by
+// setupEditor(). It is the object views' delegate and owns the parts below: the objects' list, the project
+// document, the exports, the object menu, the frame layers, the paint board, the video background and the
+// collage's views. The editing screen's view and LMEditorView::current() hold it; everything else keeps weak
+// references. Main thread.
 class LMEditorView : public ui::View,
                      public LMObjectViewDelegate,
                      public LMBackupManagerDelegate,
@@ -108,183 +71,154 @@ public:
     explicit LMEditorView(gfx::Rect frame);
     ~LMEditorView() override;
 
-    // The canvas's collaborators: the photo behind a design canvas, and the meme captions.
-    LMDesignBackground& designBackground() { return *m_designBackground; }
-    const LMDesignBackground& designBackground() const { return *m_designBackground; }
-    LMMemeCaptions& meme() { return *m_meme; }
-    const LMMemeCaptions& meme() const { return *m_meme; }
+    // The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
+    // editing screen sets it before the set-up runs and clears it when it goes away.
+    static const Ref<LMEditorView>& current();
+    static void setCurrent(Ref<LMEditorView>);
 
-    // Owner and result receiver.
-    WeakRef<LMEditorHost> mEditMainVC;
+    // Inputs: what the owner hands over before setupEditor (a new canvas starts with the screen's size as its
+    // maxEditorSize and nothing else set).
+    void setInputs(LMCanvasInputs);
+    const LMCanvasInputs& inputs() const { return m_inputs; }
+    // The inputs that change after the opening: the mode, emoji mode and photo a stored project or template
+    // states, the project of the first save, the meme photo once a template slot took it, the clip a stored
+    // project names, and the collage layout a change of layout brings.
+    void setEditMode(shell::LM_MODE);
+    void setEmojiEditMode(bool);
+    void setImage(Ref<gfx::Image>, std::optional<std::string> imageUrl);
+    // A design canvas changed to another canvas item and size, or to another size alone.
+    void setDesignCanvas(std::optional<base::Json> designItem, gfx::Size canvasSize);
+    void setCanvasSize(gfx::Size);
+    void setMemeBaseImage(Ref<gfx::Image>, std::optional<std::string> memeImageUrl);
+    void setLocalProjectId(std::optional<std::string>);
+    void setEditVideo(shell::LM_EDIT_SOURCE_TYPE, std::optional<std::filesystem::path> editVideoURL);
+    void setDicCollageInfo(std::optional<base::Json>);
+    void setCollageModeFlag(bool);
 
-    // Inputs, filled by the owner before setupEditor.
-    shell::LM_MODE mEditMode { shell::LM_MODE::_DESIGN };
-    shell::LM_EDIT_SOURCE_TYPE editSourceType { shell::LM_EDIT_SOURCE_TYPE::_IMAGE };
-    Ref<gfx::Image> mCutoutImage;
-    bool isEmojiEditMode { false };
-    bool isAppIconEditMode { false };
-    std::any graphicItem;
-    gfx::Size maxEditorSize;
-    Ref<gfx::Image> image;
-    std::optional<std::string> imageUrl;
-    Ref<gfx::Image> memeBaseImage;
-    std::optional<std::string> memeImageUrl;
-    std::optional<std::filesystem::path> editVideoURL;
-    std::optional<base::Json> dicCollageInfo;
-    std::optional<base::Json> designItem;
-    gfx::Size canvasSize;
-    bool collageModeFlag { false };
-    std::optional<std::string> localProjectId;
-    bool isEditTemplate { false };
-    std::optional<base::Json> webProjectInfo;
-
-    // Document state.
-    bool mIsLocalProject { false };
-    double projectImportScale { 1.0 };
-    gfx::Size projectEditSize;
-    bool mIsOpenFromTemplate { false };
-    std::optional<std::string> webProjectId;
-    std::string webProjectTitle;
-    std::string imageLocalUrl;
-    std::string canvasBackgroundImageLocalUrl;
-    std::string canvasBackgroundImageUrl;
-    std::string collageBackgroundImageLocalUrl;
-    std::string collageBackgroundImageWebUrl;
-    std::string borderImageLocalUrl;
-    std::string borderImageWebUrl;
-    std::optional<std::string> borderImageObjectId;
-    std::optional<std::string> canvasBackgroundObjectId;
-    std::string paintImageLocalUrl;
-    bool mHasEdits { false };
-
-    // Undo, objects and layers.
-    const Ref<LMBackupManager> mMainBackupManager;
-    std::vector<Ref<ui::View>> arrayObjects;
-    Ref<LMGpuScreenView> photoImageView;
-    Ref<ui::View> collageView;
-    // The collage's cell delete button and the layout picture laid over the cells (absent without one).
-    Ref<ui::Button> btnDelete;
-    Ref<ui::ImageView> collageOverlayImageView;
-    // Set by the collage reader when the layout comes later: the stage's containers, background and cells are
-    // then read by the collage once its layout is in place, not by the project reader.
-    bool collageReadsStage { false };
-    Ref<LMObjectView> activeObjectView;
-    Ref<LMObjectView> mLastAddedTextObject;
-    bool isActiveStateMainEditing { false };
-    Ref<ui::View> imgPaintBoard;
-    Ref<ui::View> pkCanvasView;
-    Ref<ui::ImageView> imgBorderLayer;
-    Ref<ui::ImageView> imgInnerBorderLayer;
-
-    // Sizes.
-    double widthReal { 0 };
-    double heightReal { 0 };
-    gfx::Size portraitSize;
-    gfx::Size landScapeSize;
-
-    // Video.
-    const std::filesystem::path mVideoExportURL;
-    bool mIsEditableVideo { false };
-
-    // Photo effects: the chain of the canvas photo, whose logic belongs to the photo editing tools. It keeps
+    // Parts.
+    // The objects on the canvas: their list, the selected one, adding them, their layer moves and playback.
+    LMCanvasObjects& objects() const { return *m_objects; }
+    // The menu a long press on the selected object shows.
+    LMObjectMenu& objectMenu() const { return *m_objectMenu; }
+    // The project document: reading and writing, and what it keeps between the two.
+    LMCanvasDocument& document() const { return *m_document; }
+    // The still, animated and video exports.
+    LMCanvasExporter& exporter() const { return *m_exporter; }
+    // The frame over the canvas (outer and inner border, corner radius).
+    LMCanvasFrameLayers& frameLayers() const { return *m_frameLayers; }
+    // The freehand paint board over the photo.
+    LMPaintLayer& paintLayer() const { return *m_paintLayer; }
+    // The clip under a video or GIF canvas.
+    LMVideoBackground& videoBackground() const { return *m_videoBackground; }
+    // The collage of a collage canvas (its views; the collage extension makes them).
+    LMCanvasCollage& collage() const { return *m_collage; }
+    // The photo behind a design canvas, with its gestures, records and undo stack.
+    LMDesignBackground& designBackground() const { return *m_designBackground; }
+    // The meme captions and the keep-calm block, with their records.
+    LMMemeCaptions& meme() const { return *m_meme; }
+    // The canvas's undo stack (object deletes, background pictures).
+    const Ref<LMBackupManager>& mainBackupManager() const { return m_mainBackupManager; }
+    // The chain of the canvas photo's effects, whose logic belongs to the photo editing tools. It keeps
     // mAdjustList, mEffectStrength, appliedEffect, effectList and the sources and filters.
-    Ref<ui::ImageView> imgEffectBorderLayer;
-    const Ref<LMPhotoEffectChain> mPhotoEffectChain;
+    const Ref<LMPhotoEffectChain>& photoEffectChain() const { return m_photoEffectChain; }
+    // The editing screen, while it lives.
+    LMEditorHost* host() const;
 
-    // Two-finger gestures on imgView for the active object, and whether the fit sizes were computed.
-    Ref<ui::PinchGestureRecognizer> mImgPinchGesture;
-    Ref<ui::RotationGestureRecognizer> mImgRotationGesture;
-    bool mIsAdjustedImageViewSize { false };
+    // Views (nib outlets made by loadFromNib, and the layers the set-up makes inside imgView).
+    const Ref<ui::View>& viewMainImageContainer() const { return m_viewMainImageContainer; }
+    const Ref<LMCanvasContentView>& imgView() const { return m_imgView; }
+    // The video holder under imgView.
+    const Ref<ui::View>& giphyView() const { return m_giphyView; }
+    const Ref<ui::ImageView>& igvTransparentBackground() const { return m_igvTransparentBackground; }
+    const Ref<ui::View>& viewBrushPreview() const { return m_viewBrushPreview; }
+    const Ref<ui::View>& viewBrushSize() const { return m_viewBrushSize; }
+    const Ref<ui::View>& touchupContainerView() const { return m_touchupContainerView; }
+    const Ref<ui::Button>& btnCompare() const { return m_btnCompare; }
+    const Ref<LMGpuScreenView>& photoImageView() const { return m_photoImageView; }
+    const Ref<ui::ImageView>& imgEffectBorderLayer() const { return m_imgEffectBorderLayer; }
+    // The free-drawing surface while free drawing is on.
+    const Ref<ui::View>& pkCanvasView() const { return m_pkCanvasView; }
 
-    // Nib outlets (made by loadFromNib).
-    Ref<ui::View> viewMainImageContainer;
-    Ref<LMCanvasContentView> imgView;
-    Ref<ui::View> giphyView;
-    Ref<ui::View> horizontalLineView;
-    Ref<ui::View> verticalLineView;
-    Ref<ui::View> viewBrushPreview;
-    Ref<ui::View> viewBrushSize;
-    Ref<ui::View> touchupContainerView;
-    Ref<ui::Button> btnCompare;
-    Ref<ui::ImageView> igvTransparentBackground;
-    Ref<ui::View> viewObjectEditMenu;
-    Ref<ui::View> viewObjectMoveFront;
-    Ref<ui::View> viewObjectSendBack;
+    // Sizes: the content's own size and the shown size for each orientation.
+    double widthReal() const { return m_widthReal; }
+    double heightReal() const { return m_heightReal; }
+    const gfx::Size& portraitSize() const { return m_portraitSize; }
+    const gfx::Size& landScapeSize() const { return m_landScapeSize; }
 
-    // Remaining fields.
-    Ref<LMObjectMenuPopover> mObjectPopover;
-    bool availableForCustomBorder { false };
-    bool enableTransparentBackground { false };
-    bool mIsFirstOnCutoutMode { false };
-    bool mIsFlipHorizontalCanvasBackground { false };
-    bool mIsFlipVerticalCanvasBackground { false };
-    bool mIsFlipHorizontalPhoto { false };
-    bool mIsFlipVerticalPhoto { false };
-    std::int64_t mProgressCounter { 0 };
-
-    // Frame properties: they store the value and update the frame layers that exist.
-    double outerBorderWidth() const { return _outerBorderWidth; }
-    void setOuterBorderWidth(double);
-    std::optional<gfx::Color> outerBorderColor() const { return _outerBorderColor; }
-    void setOuterBorderColor(std::optional<gfx::Color>);
-    double innerBorderWidth() const { return _innerBorderWidth; }
-    void setInnerBorderWidth(double);
-    std::optional<gfx::Color> innerBorderColor() const { return _innerBorderColor; }
-    void setInnerBorderColor(std::optional<gfx::Color>);
-    double borderCornerRadius() const { return _borderCornerRadius; }
-    void setBorderCornerRadius(double);
+    // The canvas background: transparent (a checkerboard while editing), the cut-out a new design started
+    // from, and the mirroring of the design background picture.
+    bool enableTransparentBackground() const { return m_enableTransparentBackground; }
+    void setEnableTransparentBackground(bool on) { m_enableTransparentBackground = on; }
+    bool isFirstOnCutoutMode() const { return m_isFirstOnCutoutMode; }
+    void setFirstOnCutoutMode(bool on) { m_isFirstOnCutoutMode = on; }
+    bool isFlipHorizontalCanvasBackground() const { return m_isFlipHorizontalCanvasBackground; }
+    void setFlipHorizontalCanvasBackground(bool on) { m_isFlipHorizontalCanvasBackground = on; }
+    bool isFlipVerticalCanvasBackground() const { return m_isFlipVerticalCanvasBackground; }
+    void setFlipVerticalCanvasBackground(bool on) { m_isFlipVerticalCanvasBackground = on; }
 
     // Set-up by edit mode.
-    virtual void setupEditor();
-    // Places a cut-out image as a new image object (no image or a zero side does nothing).
-    void placeCutoutImage(const Ref<gfx::Image>&, bool large, bool select);
+    void setupEditor();
 
-    // Layout and frame layers.
-    virtual void setupPhotoLayer(double width, double height);
-    virtual void setupCanvasLayers(gfx::Rect rect);
-    virtual gfx::Size updateCanvasLayout(double width, double height);
-    virtual void computeFitSizes(double width, double height);
-    virtual void applyOrientationScale();
-    virtual void setMainEditingActive(bool active, bool openTool);
-    virtual void showBrushSizePreview(bool hideWhenDone, double size);
+    // Layout and the layers inside imgView.
+    void setupPhotoLayer(double width, double height);
+    void setupCanvasLayers(gfx::Rect rect);
+    // Lays the container out for content of that size (kept as widthReal and heightReal); the shown size.
+    gfx::Size updateCanvasLayout(double width, double height);
+    void computeFitSizes(double width, double height);
+    void applyOrientationScale();
+    bool isActiveStateMainEditing() const { return m_isActiveStateMainEditing; }
+    void setMainEditingActive(bool active, bool openTool);
+    void showBrushSizePreview(bool hideWhenDone, double size);
     void tapDetectedForPhotoView();
     void touchOutside();
+
+    // Selection and canvas undo.
+    void deselectAll(const LMObjectView* except = nullptr);
+    void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
+    void backupBackgroundImage();
+    // The photo chooser for a new image object, and the photo it chose (for the background or a new object).
+    void showPhotoPicker(bool isEnableCropCutout);
+    void applyPickedPhoto(const Ref<gfx::Image>&, const std::optional<std::string>& url);
+    // LMHotspotViewDelegate (template photo slots).
+    void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
+    void hotspotViewDidReplaceImage(LMObjectView& slot);
+
+    // Photo source and loads: the chain ends in the design view or the photo view; loads share one counter,
+    // so one HUD covers the effect pictures, the photo download and the collage's pictures.
+    void setupPhotoSource();
+    void showLoadingIndicator() override;
+    void hideLoadingIndicator() override;
+    std::int64_t progressCounter() const { return m_progressCounter; }
+
+    // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
+    Ref<ui::View> createDrawingCanvas();
+    void removeDrawingCanvas();
+    void commitDrawing();
+
+    // Whether the container was laid out for the content once (the first layout fits it to the screen).
+    bool isAdjustedImageViewSize() const { return m_isAdjustedImageViewSize; }
+
+    // A text template's objects fitted into the container; false (nothing added) for a template without a
+    // usable renderer size.
+    bool addTextTemplate(const std::optional<base::Json>& document);
+
+private:
+    void buildOutlets();
+    void configureAlignmentGuides();
+    void resetAdjustments();
+    void setupNewCanvasContent();
+    void rebuildPhotoTapRecognizer();
+    void resetObjectEditState();
+    void refreshPhotoFilters();
+    void clearEffectFilters();
+    void updateAlignmentLines(LMObjectView&, bool isRotation);
+    void applyObjectBackup(LMBackupItem&);
+    void applyBackgroundImageBackup(LMBackupItem&);
     void pinchGesture(ui::GestureRecognizer&);
     void rotationGesture(ui::GestureRecognizer&);
-    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
-    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override;
     // Interface orientation of the app: true for landscape left or right.
     static bool isLandscapeOrientation();
 
-    // Selection, object menu and canvas undo.
-    virtual void deselectAll(const LMObjectView* except = nullptr);
-    virtual void sortObjectsByZOrder();
-    virtual void updateAlignmentLines(LMObjectView&, bool isRotation);
-    bool showObjectMenu(LMObjectView&);
-    void updateObjectMenuRows(LMObjectView*);
-    void onObjectDelete();
-    void onObjectDuplicate();
-    void onObjectMoveFront();
-    void onObjectSendBack();
-    void onObjectLock();
-    void deleteActiveObject();
-    void bringActiveObjectToFront();
-    virtual void applyObjectBackup(LMBackupItem&);
-    virtual void applyBackgroundImageBackup(LMBackupItem&);
-    virtual void backupBackgroundImage();
-    void applyPickedPhoto(const Ref<gfx::Image>&, const std::optional<std::string>& url);
-    void applyBackupItem(LMBackupManager&, LMBackupItem&) override;
-    using ObjectMenuPresenter = std::function<Ref<LMObjectMenuPopover>(
-        ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions&)>;
-    // Installed by the reusable controls (LMPopover); null uses the canvas's own popover.
-    static ObjectMenuPresenter objectMenuPresenter;
-
-    // Object management.
-    void duplicateObject();
-    void sendObjectToBack();
-    void sendObjectBackwardOne();
-    LMObjectView* topmostObjectView() const;
-    void openImageEditTool(LM_ImageEdit_Mode, LMObjectView*);
     // LMObjectViewDelegate.
     void objectViewDidDelete(LMObjectView&) override;
     void objectViewDidShowEditingHandles(LMObjectView&) override;
@@ -296,174 +230,63 @@ public:
     bool objectViewShouldSnapRotation(LMObjectView&) override;
     void objectViewShouldShowLoadingIndicator(LMObjectView&) override;
     void objectViewShouldHideLoadingIndicator(LMObjectView&) override;
-    void dismissProgressHUD();
-    // LMHotspotViewDelegate (template photo slots).
-    void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
-    void hotspotViewDidReplaceImage(LMObjectView& slot);
-
-    // Adding graphics, stickers, photos and GIFs.
-    void didSelectGraphicItemNotification(const base::Notification&);
-    void addGraphicItem(const std::any& item, bool isLarge);
-    Ref<LMImageObjectView> addGraphicImage(const Ref<gfx::Image>&, bool isLarge, bool isBasicShape,
-        const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement = std::nullopt);
-    void downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge);
-    void addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
-        const std::optional<std::string>& recentUrl);
-    void addSVGData(const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl);
-    void addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge);
-    void showPhotoPicker(bool isEnableCropCutout);
-    void addPhotoObject(const Ref<gfx::Image>&, const std::optional<std::string>& webUrl);
-    // Puts a new object on top of imgView, lists it and selects it.
-    void placeNewObject(const Ref<LMObjectView>&, gfx::Point center);
-
-    // The project document.
-    static shell::LM_MODE storedProjectMode(const std::string& projectId);
-    // False when the document is missing, unreadable or has no valid "mode": the canvas is left unchanged.
-    bool loadProjectDocument(const std::string& projectId);
-    void loadStageChildren(const std::optional<base::Json>& document);
-    void loadTemplateDocument(const std::optional<base::Json>& document);
-    void showInstructionPopupIfNeeded();
-    base::Json exportObjects(const std::string& projectId, bool isLocal);
-    void importObjects(const std::string& projectId, const base::Json& container, bool isLocal, double scale,
-        double dx = 0, double dy = 0);
-    std::optional<base::Json> photoToDictionary(const std::string& projectId, bool isLocal);
-    void restorePhoto(const std::string& projectId, const base::Json& record);
-    void onPhotoDataLoaded(const std::optional<std::string>& data);
-
-    // Saving. The completion gets (saved, goOn, message).
-    using SaveCompletion = std::function<void(bool saved, bool goOn, const std::optional<std::string>& message)>;
-    void saveProject(SaveCompletion = nullptr);
-    // The local document as the canvas would write it now into the project (its images stored as new files).
-    base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
-    bool buildProjectDocument(const std::string& projectId);
-    void buildWebProjectDocument(const std::string& projectId);
-    std::optional<std::string> buildDesignPreviewProject();
-    Ref<gfx::Image> renderThumbnail();
-    // The first frame of a video canvas's clip (preferred transform applied); none on any error.
-    Ref<gfx::Image> videoFirstFrame();
-    void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize);
-    // The message saveProject reports when the document could not be written.
-    static constexpr const char* kSaveFailedMessage = "The project could not be saved.";
-    // The alert shown when a stored project cannot be opened.
-    static constexpr const char* kOpenFailedMessage = "This project could not be opened.";
-
-    // Photo effects (delegated to the chain).
-    void setupPhotoSource();
-    void refreshPhotoFilters();
-    void clearEffectFilters();
-    base::Json imageSettingsToDictionary(bool isLocal);
-    std::optional<base::Json> appliedEffectToDictionary();
-    void restoreImageSettings(const base::Json& document);
+    // LMBackupManagerDelegate.
+    void applyBackupItem(LMBackupManager&, LMBackupItem&) override;
+    // GestureRecognizerDelegate.
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override;
     // LMPhotoEffectChainHost.
     void setEffectBorderImage(Ref<gfx::Image>) override;
     void setEffectBorderAlpha(double) override;
-    void showLoadingIndicator() override;
-    void hideLoadingIndicator() override;
     void setPhotoViewAlpha(double) override;
     void backupAppliedEffect(const base::Json& before, const base::Json& after) override;
 
-    // GIF data as a looping "contents" animation of its frames, starting at the export's zero time; null
-    // when the data holds no frame that decodes.
-    static Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData);
+    LMCanvasInputs m_inputs;
 
-    // Paint layer: the freehand board over the photo inside imgView and its "paint" record.
-    void setupPaintBoard();
-    void setPaintMode(bool on);
-    base::Json paintToDictionary(const std::string& projectId);
-    void restorePaint(const std::string& projectId, const base::Json& record);
-    std::optional<base::Json> paintImageObjectRecord(const std::string& projectId);
+    // Nib outlets.
+    Ref<ui::View> m_viewMainImageContainer;
+    Ref<LMCanvasContentView> m_imgView;
+    Ref<ui::View> m_giphyView;
+    Ref<ui::View> m_horizontalLineView;
+    Ref<ui::View> m_verticalLineView;
+    Ref<ui::View> m_viewBrushPreview;
+    Ref<ui::View> m_viewBrushSize;
+    Ref<ui::View> m_touchupContainerView;
+    Ref<ui::Button> m_btnCompare;
+    Ref<ui::ImageView> m_igvTransparentBackground;
 
-    // Playback of the moving objects (LMAnimatedContent) around the play button, saving and export.
-    bool hasAnimatedObjects() const;
-    double animationDuration() const;
-    void playAnimations();
-    void stopAnimations();
-    void resumeAnimations();
-
-    // Export: Share's save completion leads here; the result or the error goes to the editing screen.
-    void completeSaveForExport(bool saved, bool goOn, const std::optional<std::string>& message);
-    void exportContent();
-    // An object whose content moves makes the export a video.
-    bool hasAnimatedExportContent() const;
-    void renderExportImage(double width);
-    // The enlarged render's second half: draws the resized canvas, then puts every view back as it was.
-    void renderImage(LMEnlargedExportState& state);
-    void enlargeForExport(LMEnlargedExportState& state);
-    void renderPhoto(LMEnlargedExportState& state);
-    void makeImageResult(const Ref<gfx::Image>&);
-    void finishExport(const std::shared_ptr<LMEditorResult>&);
-    void showExportError(const std::optional<std::string>& message);
-    void exportAnimatedCanvas();
-    void exportVideoCanvas();
-    void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&);
-    void onGIFCreated(const std::optional<std::filesystem::path>& gifUrl);
-    // Builds the video over the canvas's clip (or blank frames) and starts it; the animated export draws
-    // each visible subview of imgView as a layer of its own, the video canvas's export has them in the overlay.
-    void composeExport(const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers);
-    // The running export session (until its completion has run).
-    std::shared_ptr<av::ExportSession> mExportSession;
-    static constexpr const char* kExportImageError = "Can not export image now. Try again with other image!";
-    static constexpr const char* kExportSetupError = "Can not export now. Restart and Try again!";
-    static constexpr const char* kExportFailedError = "Export Failed!";
-    static constexpr const char* kExportGifError = "Sorry! Cannot export GIF for now.";
-
-    // Free drawing: a drawing surface over the objects; committing turns its strokes into an image object.
-    Ref<ui::View> createDrawingCanvas();
-    void removeDrawingCanvas();
-    void commitDrawing();
-
-    // Video background: the clip loops in giphyView under the clear imgView.
-    void setupVideoBackground();
-    void loadVideoBackground(const std::string& projectId, const base::Json& entry, shell::LM_EDIT_SOURCE_TYPE);
-    void continuePlay();
-    Ref<av::Player> mVideoPlayer;
-    Ref<av::PlayerLooper> mVideoPlayerLooper;
-    Ref<ui::Layer> mVideoPlayerLayer;
-    bool mVideoIsPlayingMode { false };
-
-    // Set by a failed open of a stored project (the document could not be read); the editing screen shows
-    // kOpenFailedMessage and leaves.
-    bool mOpenFailed { false };
-
-    // A text template's objects fitted into the container; false (nothing added) for a template without a
-    // usable renderer size.
-    bool addTextTemplate(const std::optional<base::Json>& document);
-
-protected:
-    void rebuildPhotoTapRecognizer();
-    void resetObjectEditState();
-    void makeRoomForNewObject();
-    LMEditorHost* host() const;
-
-    double _outerBorderWidth { 0 };
-    std::optional<gfx::Color> _outerBorderColor;
-    double _innerBorderWidth { 0 };
-    std::optional<gfx::Color> _innerBorderColor;
-    double _borderCornerRadius { 0 };
-
-private:
-    void buildOutlets();
-    void configureAlignmentGuides();
-    void resetAdjustments();
-    void setupNewCanvasContent();
-    void readContainer(const std::string& projectId, const base::Json& child);
-    void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
-    void readCollageSettings(const std::string& projectId, const base::Json& document);
-    void startPhotoDownload(const std::string& address);
-
-    std::unique_ptr<LMDesignBackground> m_designBackground;
-    std::unique_ptr<LMMemeCaptions> m_meme;
-
-    Ref<ui::ActivityIndicator> m_photoActivityIndicator;
-    // The stored project's containers were read once; a later pass over the same stage skips them.
-    bool m_stageContainersRead { false };
-
-    std::optional<base::ObserverId> m_graphicObserver;
+    // Layers inside imgView and the canvas's state.
+    Ref<LMGpuScreenView> m_photoImageView;
+    Ref<ui::ImageView> m_imgEffectBorderLayer;
+    Ref<ui::View> m_pkCanvasView;
+    bool m_isActiveStateMainEditing { false };
+    double m_widthReal { 0 };
+    double m_heightReal { 0 };
+    gfx::Size m_portraitSize;
+    gfx::Size m_landScapeSize;
+    bool m_enableTransparentBackground { false };
+    bool m_isFirstOnCutoutMode { false };
+    bool m_isFlipHorizontalCanvasBackground { false };
+    bool m_isFlipVerticalCanvasBackground { false };
+    std::int64_t m_progressCounter { 0 };
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
-    std::optional<base::ObserverId> m_becomeActiveObserver;
-};
+    // The active object's two-finger gestures, made on the canvas.
+    Ref<ui::PinchGestureRecognizer> m_imgPinchGesture;
+    Ref<ui::RotationGestureRecognizer> m_imgRotationGesture;
+    bool m_isAdjustedImageViewSize { false };
 
-// The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
-// editing screen sets it before the set-up runs and clears it when it goes away.
-inline Ref<LMEditorView> currentEditorView;
+    // Parts.
+    const Ref<LMBackupManager> m_mainBackupManager;
+    const Ref<LMPhotoEffectChain> m_photoEffectChain;
+    const std::unique_ptr<LMCanvasObjects> m_objects;
+    const std::unique_ptr<LMObjectMenu> m_objectMenu;
+    const std::unique_ptr<LMCanvasDocument> m_document;
+    const std::unique_ptr<LMCanvasExporter> m_exporter;
+    const std::unique_ptr<LMCanvasFrameLayers> m_frameLayers;
+    const std::unique_ptr<LMPaintLayer> m_paintLayer;
+    const std::unique_ptr<LMVideoBackground> m_videoBackground;
+    const std::unique_ptr<LMCanvasCollage> m_collage;
+    const std::unique_ptr<LMDesignBackground> m_designBackground;
+    const std::unique_ptr<LMMemeCaptions> m_meme;
+};

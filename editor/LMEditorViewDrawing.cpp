@@ -1,5 +1,6 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/DrawingView.h"
@@ -8,32 +9,32 @@
 Ref<ui::View> LMEditorView::createDrawingCanvas()
 {
     removeDrawingCanvas();
-    // The surface shares imgView's coordinates, so a drawing lands where it was drawn.
+    // The surface shares imgView()'s coordinates, so a drawing lands where it was drawn.
     auto surface = kit::DrawingView::create(frame());
     surface->setAccessibilityIdentifier("pkCanvasView");
     surface->setBackgroundColor(gfx::Color::clear());
     surface->setUserInteractionEnabled(true);
-    imgView->addSubview(surface);
-    pkCanvasView = surface;
+    imgView()->addSubview(surface);
+    m_pkCanvasView = surface;
     return surface;
 }
 
 void LMEditorView::removeDrawingCanvas()
 {
-    if (!pkCanvasView)
+    if (!pkCanvasView())
         return;
-    pkCanvasView->resignFirstResponder();
-    pkCanvasView->removeFromSuperview();
-    if (auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView.get())) {
+    pkCanvasView()->resignFirstResponder();
+    pkCanvasView()->removeFromSuperview();
+    if (auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView().get())) {
         surface->setDelegate(nullptr);
         surface->setDrawingDidChange(nullptr);
     }
-    pkCanvasView = nullptr;
+    m_pkCanvasView = nullptr;
 }
 
 void LMEditorView::commitDrawing()
 {
-    auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView.get());
+    auto* surface = dynamic_cast<kit::DrawingView*>(pkCanvasView().get());
     if (!surface)
         return;
     auto bounds = surface->drawingBounds();
@@ -42,5 +43,5 @@ void LMEditorView::commitDrawing()
     auto picture = surface->image(bounds, ui::Screen::main().scale());
     if (!picture)
         return;
-    addGraphicImage(picture, false, false, std::nullopt, bounds);
+    m_objects->addGraphicImage(picture, false, false, std::nullopt, bounds);
 }

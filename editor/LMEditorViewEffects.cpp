@@ -2,6 +2,7 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMProgressHUD.h"
 #include "gpu/LMGpuScreenView.h"
@@ -14,7 +15,7 @@
 
 void LMEditorView::resetAdjustments()
 {
-    mPhotoEffectChain->mAdjustList = LMAdjustItem::defaultList();
+    photoEffectChain()->mAdjustList = LMAdjustItem::defaultList();
 }
 
 void LMEditorView::configureAlignmentGuides()
@@ -31,86 +32,69 @@ void LMEditorView::configureAlignmentGuides()
 // is made for the view the photo fills.
 void LMEditorView::setupPhotoSource()
 {
-    auto& chain = *mPhotoEffectChain;
-    chain.setImage(image);
+    auto& chain = *photoEffectChain();
+    chain.setImage(m_inputs.image);
     Ref<LMGpuImageConsumer> output;
-    gfx::Size container = imgView ? imgView->bounds().size : gfx::Size {};
-    if (mEditMode == shell::LM_MODE::_DESIGN) {
+    gfx::Size container = imgView() ? imgView()->bounds().size : gfx::Size {};
+    if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN) {
         if (auto* design = dynamic_cast<LMGpuScreenView*>(designBackground().designImgView().get())) {
             output = design->gpuView();
             container = design->bounds().size;
         }
-    } else if (photoImageView) {
-        output = photoImageView->gpuView();
+    } else if (photoImageView()) {
+        output = photoImageView()->gpuView();
     }
     chain.setOutputView(output);
     chain.setDisplayContainer(container, ui::Screen::main().scale());
-    chain.setShowsEffectBorder(mEditMode != shell::LM_MODE::_COLLAGE);
+    chain.setShowsEffectBorder(m_inputs.mEditMode != shell::LM_MODE::_COLLAGE);
     chain.setupPhotoSource();
-    if (!image && mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground)
-        igvTransparentBackground->setHidden(false);
+    if (!m_inputs.image && m_inputs.mEditMode == shell::LM_MODE::_PHOTO && igvTransparentBackground())
+        igvTransparentBackground()->setHidden(false);
 }
 
 void LMEditorView::refreshPhotoFilters()
 {
-    mPhotoEffectChain->refreshPhotoFilters();
+    photoEffectChain()->refreshPhotoFilters();
 }
 
 void LMEditorView::clearEffectFilters()
 {
-    mPhotoEffectChain->clearEffectFilters();
-}
-
-base::Json LMEditorView::imageSettingsToDictionary(bool isLocal)
-{
-    return mPhotoEffectChain->imageSettingsDictionary(isLocal);
-}
-
-std::optional<base::Json> LMEditorView::appliedEffectToDictionary()
-{
-    return mPhotoEffectChain->appliedEffectRecord();
-}
-
-void LMEditorView::restoreImageSettings(const base::Json& document)
-{
-    mPhotoEffectChain->setImage(image);
-    mPhotoEffectChain->restoreImageSettings(document, mIsLocalProject);
+    photoEffectChain()->clearEffectFilters();
 }
 
 void LMEditorView::setEffectBorderImage(Ref<gfx::Image> picture)
 {
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setImage(std::move(picture));
+    if (imgEffectBorderLayer())
+        imgEffectBorderLayer()->setImage(std::move(picture));
 }
 
 void LMEditorView::setEffectBorderAlpha(double alpha)
 {
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setAlpha(alpha);
+    if (imgEffectBorderLayer())
+        imgEffectBorderLayer()->setAlpha(alpha);
 }
 
 // Effect pictures that load share the canvas's load counter, so one HUD covers them and the downloads.
 void LMEditorView::showLoadingIndicator()
 {
-    if (mProgressCounter == 0)
+    if (progressCounter() == 0)
         LMProgressHUD::show();
-    mProgressCounter += 1;
+    m_progressCounter += 1;
 }
 
 void LMEditorView::hideLoadingIndicator()
 {
-    mProgressCounter = std::max<std::int64_t>(0, mProgressCounter - 1);
-    if (mProgressCounter == 0)
+    m_progressCounter = std::max<std::int64_t>(0, progressCounter() - 1);
+    if (progressCounter() == 0)
         LMProgressHUD::dismiss();
 }
 
 void LMEditorView::setPhotoViewAlpha(double alpha)
 {
-    const auto& design = designBackground().designImgView();
-    if (mEditMode == shell::LM_MODE::_DESIGN && design)
-        design->setAlpha(alpha);
-    else if (photoImageView)
-        photoImageView->setAlpha(alpha);
+    if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN && designBackground().designImgView())
+        designBackground().designImgView()->setAlpha(alpha);
+    else if (photoImageView())
+        photoImageView()->setAlpha(alpha);
 }
 
 void LMEditorView::backupAppliedEffect(const base::Json& before, const base::Json& after)

@@ -1,9 +1,13 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/collage/MaskView.h"
@@ -61,86 +65,86 @@ void LMEditorView::computeFitSizes(double w, double h)
     // Meme text areas around the photo are laid out by the meme styles; without them there are none.
     double sideMargin = 0;
     double textHeight = 0;
-    bool quote = mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE;
+    bool quote = m_inputs.mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE;
     if (quote)
         w *= 2;
-    gfx::Size available = maxEditorSize;
+    gfx::Size available = m_inputs.maxEditorSize;
     if (isLandscapeOrientation())
-        available = { maxEditorSize.height, maxEditorSize.width };
+        available = { m_inputs.maxEditorSize.height, m_inputs.maxEditorSize.width };
     gfx::Size portraitArea { available.width - 2 * sideMargin, available.height - textHeight };
     gfx::Size landscapeArea { available.height - 2 * sideMargin, available.width - textHeight };
-    portraitSize = fitToAspect(portraitArea, w, h);
-    landScapeSize = fitToAspect(landscapeArea, w, h);
+    m_portraitSize = fitToAspect(portraitArea, w, h);
+    m_landScapeSize = fitToAspect(landscapeArea, w, h);
     if (quote) {
-        portraitSize.width /= 2;
-        landScapeSize.width /= 2;
+        m_portraitSize.width /= 2;
+        m_landScapeSize.width /= 2;
     }
-    mIsAdjustedImageViewSize = true;
+    m_isAdjustedImageViewSize = true;
 }
 
 gfx::Size LMEditorView::updateCanvasLayout(double w, double h)
 {
-    widthReal = w;
-    heightReal = h;
+    m_widthReal = w;
+    m_heightReal = h;
     computeFitSizes(w, h);
-    auto size = isLandscapeOrientation() ? landScapeSize : portraitSize;
+    auto size = isLandscapeOrientation() ? landScapeSize() : portraitSize();
     // The nib's width and height constraints centre the container in the canvas at the display size. The
     // quote panel stands beside the photo, as wide as it: the container holds both.
     gfx::Size containerSize = size;
-    if (mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE)
+    if (m_inputs.mEditMode == shell::LM_MODE::_MEME && meme().memeStyle() == shell::MEME_STYLE::_QUOTE)
         containerSize.width *= 2;
     auto canvasBounds = bounds();
     gfx::Rect containerFrame { (canvasBounds.size.width - containerSize.width) / 2,
         (canvasBounds.size.height - containerSize.height) / 2, containerSize.width, containerSize.height };
-    viewMainImageContainer->setTransform({});
-    viewMainImageContainer->setFrame(containerFrame);
-    imgView->setFrame({ 0, 0, size.width, size.height });
+    viewMainImageContainer()->setTransform({});
+    viewMainImageContainer()->setFrame(containerFrame);
+    imgView()->setFrame({ 0, 0, size.width, size.height });
     layoutIfNeeded();
     return size;
 }
 
 void LMEditorView::applyOrientationScale()
 {
-    if (!mIsAdjustedImageViewSize)
+    if (!m_isAdjustedImageViewSize)
         return;
-    viewMainImageContainer->setTransform({});
-    auto size = isLandscapeOrientation() ? landScapeSize : portraitSize;
-    auto frame = imgView->frame();
+    viewMainImageContainer()->setTransform({});
+    auto size = isLandscapeOrientation() ? landScapeSize() : portraitSize();
+    auto frame = imgView()->frame();
     if (frame.size.width == 0 || frame.size.height == 0)
         return;
     auto scale = gfx::AffineTransform::makeScale(size.width / frame.size.width, size.height / frame.size.height);
-    viewMainImageContainer->setTransform(scale);
-    igvTransparentBackground->setTransform(scale);
+    viewMainImageContainer()->setTransform(scale);
+    igvTransparentBackground()->setTransform(scale);
 }
 
 void LMEditorView::setupPhotoLayer(double w, double h)
 {
-    if (!photoImageView) {
-        photoImageView = LMGpuScreenView::create(imgView->bounds());
-        photoImageView->setAccessibilityIdentifier("photoImageView");
-        photoImageView->setAutoresizingMask(kFlexibleSize);
-        photoImageView->setClipsToBounds(true);
-        photoImageView->setUserInteractionEnabled(true);
-        photoImageView->setBackgroundColor(gfx::Color::clear());
-        photoImageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
-        imgView->insertSubview(photoImageView, 0);
+    if (!photoImageView()) {
+        m_photoImageView = LMGpuScreenView::create(imgView()->bounds());
+        photoImageView()->setAccessibilityIdentifier("photoImageView");
+        photoImageView()->setAutoresizingMask(kFlexibleSize);
+        photoImageView()->setClipsToBounds(true);
+        photoImageView()->setUserInteractionEnabled(true);
+        photoImageView()->setBackgroundColor(gfx::Color::clear());
+        photoImageView()->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
+        imgView()->insertSubview(photoImageView(), 0);
     }
-    photoImageView->setHidden(false);
-    availableForCustomBorder = true;
+    photoImageView()->setHidden(false);
+    m_frameLayers->setAvailableForCustomBorder(true);
     updateCanvasLayout(w, h);
     setupPhotoSource();
-    setupCanvasLayers(imgView->bounds());
+    setupCanvasLayers(imgView()->bounds());
     rebuildPhotoTapRecognizer();
 }
 
 // One tap recogniser on the photo view, however often the layer is set up again.
 void LMEditorView::rebuildPhotoTapRecognizer()
 {
-    if (m_photoTapGesture && m_photoTapGesture->view() == photoImageView.get())
+    if (m_photoTapGesture && m_photoTapGesture->view() == photoImageView().get())
         return;
     m_photoTapGesture = base::makeRef<ui::TapGestureRecognizer>();
     m_photoTapGesture->addTarget(this, [this](ui::GestureRecognizer&) { tapDetectedForPhotoView(); });
-    photoImageView->addGestureRecognizer(m_photoTapGesture);
+    photoImageView()->addGestureRecognizer(m_photoTapGesture);
 }
 
 void LMEditorView::setupCanvasLayers(gfx::Rect rect)
@@ -150,55 +154,36 @@ void LMEditorView::setupCanvasLayers(gfx::Rect rect)
 
     // Layers of an earlier run are replaced, not stacked: only the newest would be referenced and the
     // others would stay drawn over the photo.
-    if (imgEffectBorderLayer) {
-        imgEffectBorderLayer->removeFromSuperview();
-        imgEffectBorderLayer = nullptr;
+    if (imgEffectBorderLayer()) {
+        imgEffectBorderLayer()->removeFromSuperview();
+        m_imgEffectBorderLayer = nullptr;
     }
-    if (mEditMode != shell::LM_MODE::_COLLAGE) {
-        imgEffectBorderLayer = ui::ImageView::create(rect);
-        imgEffectBorderLayer->setAccessibilityIdentifier("imgEffectBorderLayer");
-        imgEffectBorderLayer->setUserInteractionEnabled(false);
-        imgView->addSubview(imgEffectBorderLayer);
+    if (m_inputs.mEditMode != shell::LM_MODE::_COLLAGE) {
+        m_imgEffectBorderLayer = ui::ImageView::create(rect);
+        imgEffectBorderLayer()->setAccessibilityIdentifier("imgEffectBorderLayer");
+        imgEffectBorderLayer()->setUserInteractionEnabled(false);
+        imgView()->addSubview(imgEffectBorderLayer());
     }
 
-    if (imgBorderLayer)
-        imgBorderLayer->removeFromSuperview();
-    imgBorderLayer = ui::ImageView::create(rect);
-    imgBorderLayer->setAccessibilityIdentifier("imgBorderLayer");
-    imgBorderLayer->setAutoresizingMask(kFlexibleSize);
-    imgBorderLayer->setAutoresizesSubviews(true);
-    imgBorderLayer->setUserInteractionEnabled(false);
-    imgInnerBorderLayer = ui::ImageView::create(rect.insetBy(2 * _outerBorderWidth, 2 * _outerBorderWidth));
-    imgInnerBorderLayer->setAccessibilityIdentifier("imgInnerBorderLayer");
-    imgInnerBorderLayer->setAutoresizingMask(kFlexibleSize);
-    imgBorderLayer->addSubview(imgInnerBorderLayer);
-    imgView->addSubview(imgBorderLayer);
-
-    _outerBorderColor = gfx::Color { 0, 0, 0, 1 };
-    imgBorderLayer->layer().setBorderColor(*_outerBorderColor);
-    setOuterBorderWidth(0);
-    _innerBorderColor = gfx::Color { 1, 1, 1, 1 };
-    imgInnerBorderLayer->layer().setBorderColor(*_innerBorderColor);
-    _innerBorderWidth = 0;
-    imgInnerBorderLayer->layer().setBorderWidth(0);
+    m_frameLayers->setupLayers(rect);
 
     meme().setupMemeViews();
 }
 
 void LMEditorView::setMainEditingActive(bool active, bool openTool)
 {
-    if (isActiveStateMainEditing == active || mIsEditableVideo)
+    if (isActiveStateMainEditing() == active || m_videoBackground->isEditableVideo())
         return;
-    isActiveStateMainEditing = active;
-    auto& layer = viewMainImageContainer->layer();
+    m_isActiveStateMainEditing = active;
+    auto& layer = viewMainImageContainer()->layer();
     if (active) {
         layer.setBorderWidth(1.5);
         static const std::optional<ui::DynamicColor>& selectedBorder = shell::NamedColors::selected_border();
         layer.setBorderColor(selectedBorder ? selectedBorder->resolved() : gfx::Color { 0, 0.48, 1, 1 });
         if (openTool) {
-            if (mEditMode == shell::LM_MODE::_PHOTO || mEditMode == shell::LM_MODE::_MEME)
+            if (m_inputs.mEditMode == shell::LM_MODE::_PHOTO || m_inputs.mEditMode == shell::LM_MODE::_MEME)
                 openImageEditTool(LM_ImageEdit_Mode::_PHOTO, nullptr);
-            else if (mEditMode == shell::LM_MODE::_DESIGN)
+            else if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN)
                 openImageEditTool(LM_ImageEdit_Mode::_DESIGN_BG, nullptr);
         }
     } else {
@@ -209,19 +194,19 @@ void LMEditorView::setMainEditingActive(bool active, bool openTool)
 
 void LMEditorView::showBrushSizePreview(bool hideWhenDone, double size)
 {
-    viewBrushPreview->setHidden(false);
-    viewBrushSize->layer().setCornerRadius(size / 2);
-    auto center = viewBrushPreview->bounds().center();
-    viewBrushSize->setFrame({ center.x - size / 2, center.y - size / 2, size, size });
-    viewBrushPreview->layoutIfNeeded();
+    viewBrushPreview()->setHidden(false);
+    viewBrushSize()->layer().setCornerRadius(size / 2);
+    auto center = viewBrushPreview()->bounds().center();
+    viewBrushSize()->setFrame({ center.x - size / 2, center.y - size / 2, size, size });
+    viewBrushPreview()->layoutIfNeeded();
     if (hideWhenDone)
-        viewBrushPreview->setHidden(true);
+        viewBrushPreview()->setHidden(true);
 }
 
 void LMEditorView::tapDetectedForPhotoView()
 {
     auto& registry = LMDocumentRegistry::shared();
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_objects->arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
@@ -236,7 +221,7 @@ void LMEditorView::tapDetectedForPhotoView()
 
 void LMEditorView::touchOutside()
 {
-    if (!touchupContainerView->isHidden())
+    if (!touchupContainerView()->isHidden())
         return;
     deselectAll();
 }
@@ -254,14 +239,14 @@ bool takesTwoFingerGestures(const LMObjectView& object)
 
 void LMEditorView::pinchGesture(ui::GestureRecognizer& recognizer)
 {
-    if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
-        activeObjectView->handlePinchGesture(&recognizer);
+    if (m_objects->activeObjectView() && takesTwoFingerGestures(*m_objects->activeObjectView()))
+        m_objects->activeObjectView()->handlePinchGesture(&recognizer);
 }
 
 void LMEditorView::rotationGesture(ui::GestureRecognizer& recognizer)
 {
-    if (activeObjectView && takesTwoFingerGestures(*activeObjectView))
-        activeObjectView->handleRotationGesture(&recognizer);
+    if (m_objects->activeObjectView() && takesTwoFingerGestures(*m_objects->activeObjectView()))
+        m_objects->activeObjectView()->handleRotationGesture(&recognizer);
 }
 
 bool LMEditorView::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&)
@@ -277,17 +262,16 @@ bool LMEditorView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
             if (collage->_selectedMaskView && collage->_selectedMaskView->addPhotoButtonTakesTap(recognizer))
                 return false;
         }
-        for (const auto& view : arrayObjects) {
+        for (const auto& view : m_objects->arrayObjects()) {
             if (auto* slot = dynamic_cast<LMEffectView*>(view.get()); slot && slot->addPhotoButtonTakesTap(recognizer))
                 return false;
         }
     }
-    if (&recognizer == mImgPinchGesture.get() || &recognizer == mImgRotationGesture.get())
-        return activeObjectView && takesTwoFingerGestures(*activeObjectView);
-    const auto& design = designBackground();
-    if (recognizer.view() != design.designImgView().get())
+    if (&recognizer == m_imgPinchGesture.get() || &recognizer == m_imgRotationGesture.get())
+        return m_objects->activeObjectView() && takesTwoFingerGestures(*m_objects->activeObjectView());
+    if (recognizer.view() != designBackground().designImgView().get())
         return true;
-    if (&recognizer == design.designImgViewTapGesture().get())
+    if (&recognizer == designBackground().designImgViewTapGesture().get())
         return true;
-    return isActiveStateMainEditing;
+    return isActiveStateMainEditing();
 }

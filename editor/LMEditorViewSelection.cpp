@@ -5,55 +5,18 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
-#include "shell/NamedColors.h"
 
 namespace {
 
 constexpr const char* kChangeSelectedMaskNotification = "LM_changeSelectedMaskInCollageNotification";
-
-size_t subviewIndex(const ui::View& parent, const ui::View* view)
-{
-    const auto& subviews = parent.subviews();
-    for (size_t index = 0; index < subviews.size(); ++index) {
-        if (subviews[index].get() == view)
-            return index;
-    }
-    return std::numeric_limits<size_t>::max();
-}
-
-// The menu's own popover, used until the reusable controls install theirs: the content shown inside the
-// container just above (or below) the object.
-class CanvasMenuPopover final : public LMObjectMenuPopover {
-public:
-    CanvasMenuPopover(ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options)
-        : m_content(std::static_pointer_cast<ui::View>(content.shared_from_this()))
-    {
-        auto anchor = fromView.convertRectToView(fromView.bounds(), &inView);
-        auto size = content.bounds().size;
-        double x
-            = std::clamp(anchor.midX() - size.width / 2, 0.0, std::max(0.0, inView.bounds().size.width - size.width));
-        double y = anchor.origin.y - size.height - options.sideOffset / 2;
-        if (y < 0)
-            y = anchor.origin.y + anchor.size.height + options.sideOffset / 2;
-        content.setFrame({ x, y, size.width, size.height });
-        content.setBackgroundColor(options.color);
-        inView.addSubview(m_content);
-    }
-    ~CanvasMenuPopover() override { dismiss(); }
-    void dismiss() override
-    {
-        if (m_content)
-            m_content->removeFromSuperview();
-        m_content = nullptr;
-    }
-
-private:
-    Ref<ui::View> m_content;
-};
 
 } // namespace
 
@@ -65,7 +28,7 @@ void LMEditorView::resetObjectEditState()
 
 void LMEditorView::deselectAll(const LMObjectView* except)
 {
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
+    for (const auto& view : std::vector<Ref<ui::View>>(m_objects->arrayObjects())) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (object && object != except)
             object->hideEditingHandles(true);
@@ -80,28 +43,17 @@ void LMEditorView::deselectAll(const LMObjectView* except)
         screen->hideInstructionPopup();
 }
 
-void LMEditorView::sortObjectsByZOrder()
-{
-    auto layerIndex = [this](const Ref<ui::View>& view) { return subviewIndex(*imgView, view.get()); };
-    for (size_t i = 0; i + 1 < arrayObjects.size(); ++i) {
-        for (size_t j = i + 1; j < arrayObjects.size(); ++j) {
-            if (layerIndex(arrayObjects[j]) < layerIndex(arrayObjects[i]))
-                std::swap(arrayObjects[i], arrayObjects[j]);
-        }
-    }
-}
-
 void LMEditorView::updateAlignmentLines(LMObjectView& object, bool isRotation)
 {
     auto* screen = host();
     if (!screen || !screen->isAlignmentHintsOn() || (isRotation && !screen->isRotationHintsOn()))
         return;
     auto* superview = object.superview();
-    if (!superview || arrayObjects.empty())
+    if (!superview || m_objects->arrayObjects().empty())
         return;
     std::vector<Ref<ui::View>> views;
     Ref<ui::View> target;
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_objects->arrayObjects()) {
         auto* other = dynamic_cast<LMObjectView*>(view.get());
         if (!other || other->isLocked || !other->contentView)
             continue;
@@ -118,109 +70,13 @@ void LMEditorView::updateAlignmentLines(LMObjectView& object, bool isRotation)
     object.setCenter(target->frame().center());
 }
 
-bool LMEditorView::showObjectMenu(LMObjectView& object)
-{
-    if (mObjectPopover) {
-        mObjectPopover->dismiss();
-        mObjectPopover = nullptr;
-    }
-    if (!viewObjectEditMenu)
-        return false;
-    updateObjectMenuRows(&object);
-    LMPopoverOptions options;
-    const auto& appBlack = shell::NamedColors::app_black();
-    options.color = appBlack ? appBlack->resolved() : gfx::Color { 0, 0, 0, 1 };
-    if (objectMenuPresenter)
-        mObjectPopover = objectMenuPresenter(*viewObjectEditMenu, object, *viewMainImageContainer, options);
-    else
-        mObjectPopover
-            = base::makeRef<CanvasMenuPopover>(*viewObjectEditMenu, object, *viewMainImageContainer, options);
-    return true;
-}
-
-void LMEditorView::updateObjectMenuRows(LMObjectView* object)
-{
-    bool topmost = object && topmostObjectView() == object;
-    viewObjectSendBack->setHidden(!topmost);
-    viewObjectMoveFront->setHidden(topmost);
-    // The shown rows close up, as in a stack.
-    double x = 0;
-    for (const auto& row : viewObjectEditMenu->subviews()) {
-        if (row->isHidden())
-            continue;
-        auto frame = row->frame();
-        row->setFrame({ x, frame.origin.y, frame.size.width, frame.size.height });
-        x += frame.size.width;
-    }
-    auto menu = viewObjectEditMenu->frame();
-    viewObjectEditMenu->setFrame({ menu.origin.x, menu.origin.y, x, menu.size.height });
-}
-
-void LMEditorView::onObjectDelete()
-{
-    deleteActiveObject();
-}
-
-void LMEditorView::onObjectDuplicate()
-{
-    duplicateObject();
-}
-
-void LMEditorView::onObjectMoveFront()
-{
-    bringActiveObjectToFront();
-}
-
-void LMEditorView::onObjectSendBack()
-{
-    sendObjectToBack();
-    if (activeObjectView) {
-        activeObjectView->hideAllHandleViews();
-        updateObjectMenuRows(activeObjectView.get());
-    }
-}
-
-void LMEditorView::onObjectLock()
-{
-    if (!activeObjectView)
-        return;
-    activeObjectView->isLocked = true;
-    activeObjectView->didChangeLockStatus();
-}
-
-void LMEditorView::deleteActiveObject()
-{
-    auto object = activeObjectView;
-    if (!object)
-        return;
-    object->hideEditingHandles(true);
-    object->removeFromSuperview();
-    if (auto delegate = object->delegate.lock())
-        delegate->objectViewDidDelete(*object);
-}
-
-void LMEditorView::bringActiveObjectToFront()
-{
-    auto object = activeObjectView;
-    if (!object)
-        return;
-    auto* topmost = topmostObjectView();
-    if (topmost && topmost != object.get()) {
-        Ref<ui::View> above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
-        object->removeFromSuperview();
-        imgView->insertSubviewAbove(object, *above);
-    }
-    object->hideAllHandleViews();
-    updateObjectMenuRows(object.get());
-}
-
 void LMEditorView::applyBackupItem(LMBackupManager& manager, LMBackupItem& item)
 {
     if (const auto& design = designBackground().designBackupManager(); design && &manager == design.get()) {
         designBackground().applyDesignBackupItem(item);
         return;
     }
-    if (&manager != mMainBackupManager.get())
+    if (&manager != mainBackupManager().get())
         return;
     if (item.type == LMBackupType::delete_background_image)
         applyBackgroundImageBackup(item);
@@ -237,13 +93,13 @@ void LMEditorView::applyObjectBackup(LMBackupItem& item)
     Ref<ui::View> view = *object;
     if (item.isUndo) {
         // Back at the place it had among the canvas's layers, not on top of everything.
-        size_t index = imgView->removedIndexOf(*view).value_or(imgView->subviews().size());
+        size_t index = imgView()->removedIndexOf(*view).value_or(imgView()->subviews().size());
         view->removeFromSuperview();
-        imgView->insertSubview(view, std::min(index, imgView->subviews().size()));
-        arrayObjects.push_back(view);
+        imgView()->insertSubview(view, std::min(index, imgView()->subviews().size()));
+        m_objects->addToArrayObjects(view);
     } else {
         view->removeFromSuperview();
-        std::erase_if(arrayObjects, [&](const Ref<ui::View>& entry) { return entry == view; });
+        m_objects->removeFromArrayObjects(*view);
     }
 }
 
@@ -258,27 +114,34 @@ void LMEditorView::applyBackgroundImageBackup(LMBackupItem& item)
     auto* saved = std::any_cast<LMBackgroundImageRecord>(&item.previous);
     if (!saved || !saved->image)
         return;
-    canvasBackgroundImageUrl = saved->imageUrl.value_or("");
+    m_document->setCanvasBackgroundImageUrl(saved->imageUrl.value_or(""));
     if (hooks.setBackgroundImage)
         hooks.setBackgroundImage(*this, saved->image, false);
 }
 
 void LMEditorView::backupBackgroundImage()
 {
-    if (!image)
+    if (!m_inputs.image)
         return;
-    LMBackgroundImageRecord record { image, canvasBackgroundImageUrl };
-    mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
+    LMBackgroundImageRecord record { m_inputs.image, m_document->canvasBackgroundImageUrl() };
+    mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
+}
+
+void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
+{
+    designBackground().setAddBackgroundMode(false);
+    if (auto* screen = host())
+        screen->presentPhotoPicker(isEnableCropCutout);
 }
 
 void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::optional<std::string>& url)
 {
     if (designBackground().addBackgroundMode()) {
-        canvasBackgroundImageUrl = url.value_or("");
+        m_document->setCanvasBackgroundImageUrl(url.value_or(""));
         if (auto& setBackground = LMDocumentRegistry::shared().stageHooks.setBackgroundImage)
             setBackground(*this, picked, true);
     } else {
-        addPhotoObject(picked, url);
+        m_objects->addPhotoObject(picked, url);
     }
-    mHasEdits = true;
+    m_document->setHasEdits(true);
 }

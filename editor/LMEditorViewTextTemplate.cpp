@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/LMCanvasDocument.h"
 #include "shell/AppUtils.h"
 
 bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
@@ -20,7 +21,7 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
     // mirror them or fill them with NaN.
     if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
         return false;
-    auto box = viewMainImageContainer->bounds();
+    auto box = viewMainImageContainer()->bounds();
     double sx = box.width() / w;
     double sy = box.height() / h;
     double scale = sx;
@@ -32,7 +33,7 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
         dy = 0;
     }
     std::string id = base::stringOr(*document, "id", "");
-    mHasEdits = true;
+    m_document->setHasEdits(true);
     const auto* stage = base::member(*document, "stage");
     if (!stage || !stage->is_object())
         return true;
@@ -43,7 +44,7 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
         if (!child.is_object())
             continue;
         if (base::stringOr(child, "type") == "Container" && base::stringOr(child, "knownObject") == "StickerContainer")
-            importObjects(id, child, false, scale, dx, dy);
+            m_document->importObjects(id, child, false, scale, dx, dy);
     }
     return true;
 }

@@ -1,6 +1,11 @@
 #include "editor/LMMemeCaptions.h"
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMPaintLayer.h"
 #include "platform/base/Strings.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Layer.h"
@@ -55,7 +60,7 @@ void LMMemeCaptions::readMemeStyle(const base::Json& document)
 
 void LMMemeCaptions::setupMemeViews()
 {
-    if (m_canvas.mEditMode != shell::LM_MODE::_MEME) {
+    if (m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME) {
         addStandardMemeLabels();
         if (m_lblTopMeme)
             m_lblTopMeme->setHidden(true);
@@ -149,7 +154,7 @@ void LMMemeCaptions::refreshMemeTexts()
     case MEME_STYLE::_FREE:
         break;
     }
-    if (m_canvas.mEditMode != shell::LM_MODE::_MEME && mMemeStyle == MEME_STYLE::_STANDARD) {
+    if (m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME && mMemeStyle == MEME_STYLE::_STANDARD) {
         if (m_lblTopMeme)
             m_lblTopMeme->setHidden(mTopMemeText.empty());
         if (m_lblBottomMeme)
@@ -197,13 +202,13 @@ std::pair<gfx::Color, gfx::Color> LMMemeCaptions::currentMemeTextColors() const
 
 void LMMemeCaptions::memeTextClicked()
 {
-    if (memeTextDialogPresenter() && m_canvas.mEditMainVC.lock())
+    if (memeTextDialogPresenter() && m_canvas.inputs().mEditMainVC.lock())
         memeTextDialogPresenter()(m_canvas);
 }
 
 void LMMemeCaptions::showMemeTextPanel()
 {
-    if (memeTextPanelPresenter() && m_canvas.mEditMainVC.lock())
+    if (memeTextPanelPresenter() && m_canvas.inputs().mEditMainVC.lock())
         memeTextPanelPresenter()(m_canvas);
 }
 
@@ -214,7 +219,7 @@ void LMMemeCaptions::applyEnteredMemeTexts(
     mBottomMemeText = bottom.value_or("");
     refreshMemeTexts();
     showMemeTextPanel();
-    m_canvas.mHasEdits = true;
+    m_canvas.document().setHasEdits(true);
 }
 
 void LMMemeCaptions::setKeepCalmDropShadow(bool on)
@@ -238,7 +243,7 @@ void LMMemeCaptions::setKeepCalmDropShadow(bool on)
 
 void LMMemeCaptions::selectKeepCalm()
 {
-    if (keepCalmTextDialogPresenter() && m_canvas.mEditMainVC.lock())
+    if (keepCalmTextDialogPresenter() && m_canvas.inputs().mEditMainVC.lock())
         keepCalmTextDialogPresenter()(m_canvas);
 }
 
@@ -249,7 +254,7 @@ void LMMemeCaptions::applyEnteredKeepCalmText(const std::optional<std::string>& 
         m_keepCalmView->setHidden(empty);
         m_lblKeepCalm->setText(empty ? std::string() : *top);
     }
-    m_canvas.mHasEdits = true;
+    m_canvas.document().setHasEdits(true);
 }
 
 // An enlarged export.
@@ -286,7 +291,7 @@ void LMMemeCaptions::enlargeForExport(const ExportGeometry& saved, double f, gfx
     if (m_lblBottomMeme && saved.bottomMemeFont)
         m_lblBottomMeme->setFont(text::Font(saved.bottomMemeFont->faceRef(), saved.bottomMemeFont->pointSize() * f));
     if (m_keepCalmView)
-        m_keepCalmView->setBounds(m_canvas.viewMainImageContainer->bounds());
+        m_keepCalmView->setBounds(m_canvas.viewMainImageContainer()->bounds());
     double rest = newH - 2 * t;
     if (m_keepCalmImgView)
         m_keepCalmImgView->setFrame({ 0, t, newW, 0.63 * rest });

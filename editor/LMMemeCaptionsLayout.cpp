@@ -4,7 +4,12 @@
 #include <span>
 
 #include "controls/LMDraggableView.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMPaintLayer.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"
@@ -112,7 +117,7 @@ void clickMemeText(LMMemeCaptions& captions)
 
 void LMMemeCaptions::addStandardMemeLabels()
 {
-    auto& container = m_canvas.viewMainImageContainer;
+    auto& container = m_canvas.viewMainImageContainer();
     if (m_lblTopMeme || !container)
         return;
     double h = container->frame().height();
@@ -129,7 +134,7 @@ void LMMemeCaptions::addStandardMemeLabels()
         label->setAdjustsFontSizeToFitWidth(false);
         container->addSubview(std::static_pointer_cast<ui::View>(label->shared_from_this()));
         addTapPair(*label, *this, clickMemeText);
-        if (m_canvas.mEditMode != shell::LM_MODE::_MEME)
+        if (m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME)
             label->setHidden(true);
     }
     layoutMemeViews();
@@ -138,9 +143,9 @@ void LMMemeCaptions::addStandardMemeLabels()
 // The nib's meme views, made once.
 void LMMemeCaptions::buildMemeOutlets()
 {
-    if (m_lblMemeWhiteModeTop || !m_canvas.viewMainImageContainer)
+    if (m_lblMemeWhiteModeTop || !m_canvas.viewMainImageContainer())
         return;
-    auto& container = *m_canvas.viewMainImageContainer;
+    auto& container = *m_canvas.viewMainImageContainer();
     m_lblMemeWhiteModeTop = makeCaption("lblMemeWhiteModeTop");
     m_lblMemeWhiteModeTop->setTextColor(ui::DynamicColor(gfx::Color::black()));
     m_lblMemeWhiteModeTop->setFont(namedFont("Arial-BoldMT", 22));
@@ -206,8 +211,8 @@ void LMMemeCaptions::applyMemeStyle()
     l.layoutMemeTBModeTopTextHeight = 0;
     l.layoutMemeTBModeBottomTextHeight = 0;
 
-    auto& container = *m_canvas.viewMainImageContainer;
-    if (m_canvas.mEditMode == shell::LM_MODE::_MEME) {
+    auto& container = *m_canvas.viewMainImageContainer();
+    if (m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME) {
         switch (mMemeStyle) {
         case MEME_STYLE::_WHITE_BORDER:
             container.setBackgroundColor(gfx::Color::white());
@@ -216,8 +221,8 @@ void LMMemeCaptions::applyMemeStyle()
             l.layoutMemeBlackModeViewHeight = byDevice(5, 10);
             l.layoutMainImageViewRight = byDevice(8, 12);
             m_defaultMemeTopTextSize = byDevice(22, 34);
-            m_canvas.setBorderCornerRadius(byDevice(6, 12));
-            m_canvas.imgView->setClipsToBounds(true);
+            m_canvas.frameLayers().setBorderCornerRadius(byDevice(6, 12));
+            m_canvas.imgView()->setClipsToBounds(true);
             m_lblMemeWhiteModeTop->setHidden(false);
             resize(m_lblMemeWhiteModeTop.get(), m_defaultMemeTopTextSize);
             break;
@@ -229,8 +234,8 @@ void LMMemeCaptions::applyMemeStyle()
             l.layoutMainImageViewRight = byDevice(20, 30);
             m_defaultMemeTopTextSize = byDevice(26, 42);
             m_defaultMemeBottomTextSize = byDevice(18, 26);
-            m_canvas.imgView->layer().setBorderWidth(1.5);
-            m_canvas.imgView->layer().setBorderColor(gfx::Color::white());
+            m_canvas.imgView()->layer().setBorderWidth(1.5);
+            m_canvas.imgView()->layer().setBorderColor(gfx::Color::white());
             m_viewMemeBlackModeText->setHidden(false);
             resize(m_lblMemeBlackModeTop.get(), m_defaultMemeTopTextSize);
             resize(m_lblMemeBlackModeBottom.get(), m_defaultMemeBottomTextSize);
@@ -268,13 +273,13 @@ void LMMemeCaptions::applyMemeStyle()
 
 void LMMemeCaptions::layoutMemeViews()
 {
-    if (!m_canvas.viewMainImageContainer)
+    if (!m_canvas.viewMainImageContainer())
         return;
-    auto box = m_canvas.viewMainImageContainer->bounds();
+    auto box = m_canvas.viewMainImageContainer()->bounds();
     double W = box.width();
     double H = box.height();
     const auto& l = m_layout;
-    if (m_canvas.mEditMode == shell::LM_MODE::_MEME && m_lblMemeWhiteModeTop) {
+    if (m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME && m_lblMemeWhiteModeTop) {
         double side = l.layoutMainImageViewRightActive ? l.layoutMainImageViewRight : 0;
         double quoteWidth = l.layoutMemeQuoteViewWidthActive ? W / 2 : 0;
         double top = l.layoutMemeWhiteModeTopTextHeight + l.layoutMemeTBModeTopTextHeight;
@@ -282,15 +287,15 @@ void LMMemeCaptions::layoutMemeViews()
         // The photo keeps its aspect inside what the bands leave; the container's colour fills the rest.
         gfx::Rect room { side, top, std::max(0.0, W - 2 * side - quoteWidth), std::max(0.0, H - top - bottom) };
         gfx::Rect photo = room;
-        double widthReal = m_canvas.widthReal;
-        double heightReal = m_canvas.heightReal;
+        double widthReal = m_canvas.widthReal();
+        double heightReal = m_canvas.heightReal();
         if (widthReal > 0 && heightReal > 0 && room.width() > 0 && room.height() > 0) {
             double scale = std::min(room.width() / widthReal, room.height() / heightReal);
             double w = widthReal * scale;
             double h = heightReal * scale;
             photo = { room.origin.x + (room.width() - w) / 2, room.origin.y + (room.height() - h) / 2, w, h };
         }
-        m_canvas.imgView->setFrame(photo);
+        m_canvas.imgView()->setFrame(photo);
         m_lblMemeWhiteModeTop->setFrame({ l.layoutMemeWhiteModeTopTextLeading, 0,
             std::max(0.0, W - 2 * l.layoutMemeWhiteModeTopTextLeading), l.layoutMemeWhiteModeTopTextHeight });
         double band = l.layoutMemeBlackModeViewHeight;
@@ -324,9 +329,9 @@ void LMMemeCaptions::layoutMemeViews()
 
 void LMMemeCaptions::relayoutMemeViews()
 {
-    if (!m_canvas.viewMainImageContainer)
+    if (!m_canvas.viewMainImageContainer())
         return;
-    auto container = m_canvas.viewMainImageContainer->bounds();
+    auto container = m_canvas.viewMainImageContainer()->bounds();
     double h = container.height();
     if (m_lblTopMeme)
         m_layout.layoutTopMemeTextHeight = h / 7 * 3;
@@ -367,7 +372,7 @@ std::pair<gfx::Rect, gfx::Rect> LMMemeCaptions::memeTextFrames() const
     auto inContainer = [this](const Ref<ui::Label>& label) {
         if (!label || !label->superview())
             return gfx::Rect {};
-        return label->superview()->convertRectToView(label->frame(), m_canvas.viewMainImageContainer.get());
+        return label->superview()->convertRectToView(label->frame(), m_canvas.viewMainImageContainer().get());
     };
     switch (mMemeStyle) {
     case MEME_STYLE::_STANDARD:
@@ -391,7 +396,7 @@ std::pair<gfx::Rect, gfx::Rect> LMMemeCaptions::memeTextFrames() const
 
 void LMMemeCaptions::addKeepCalmView()
 {
-    auto& container = m_canvas.viewMainImageContainer;
+    auto& container = m_canvas.viewMainImageContainer();
     if (m_keepCalmView || !container)
         return;
     auto block = controls::LMDraggableView::create(container->bounds());
@@ -407,7 +412,7 @@ void LMMemeCaptions::addKeepCalmView()
     m_lblKeepCalm->setBackgroundColor(gfx::Color::clear());
     block->addSubview(m_lblKeepCalm);
     double h = block->bounds().height();
-    bool meme = m_canvas.mEditMode == shell::LM_MODE::_MEME;
+    bool meme = m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME;
     layoutKeepCalmView(meme ? 30 : h / 7);
     container->addSubview(block);
     if (!meme) {
@@ -436,7 +441,7 @@ void LMMemeCaptions::layoutKeepCalmView(double t)
 
 void LMMemeCaptions::addBlackLineLabel()
 {
-    auto& photo = m_canvas.imgView;
+    auto& photo = m_canvas.imgView();
     if (!photo)
         return;
     double w = photo->bounds().width();

@@ -74,7 +74,6 @@ public:
     bool isSelected { false };
     gfx::Rect initialBounds;
     bool isCornerResizeMode { false };
-    gfx::Point beginningPoint;
     gfx::Point beginningCenter;
     double deltaAngle { 0 };
     bool isSnappedRotation { false };
@@ -140,7 +139,6 @@ public:
     // Recogniser actions. Each handler works with a recogniser attached anywhere (the canvas forwards its
     // own pinch and rotation here).
     virtual void handleMoveGesture(ui::GestureRecognizer&);
-    virtual void handleMoveGestureOld(ui::GestureRecognizer&);
     virtual void handlePinchGesture(ui::GestureRecognizer*);
     virtual void handleRotationGesture(ui::GestureRecognizer*);
     virtual void handleResizeGesture(ui::GestureRecognizer&);

@@ -153,40 +153,6 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
     }
 }
 
-void LMObjectView::handleMoveGestureOld(ui::GestureRecognizer& recognizer)
-{
-    auto* parent = superview();
-    switch (recognizer.state()) {
-    case GestureRecognizerState::Began:
-        beginningPoint = recognizer.location(parent);
-        beginningCenter = center();
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        hideEditingHandles(false);
-        beginFrame = frameInfo();
-        break;
-    case GestureRecognizerState::Changed: {
-        if (!parent)
-            return;
-        auto p = recognizer.location(parent);
-        moveCenterTo({ beginningCenter.x + p.x - beginningPoint.x, beginningCenter.y + p.y - beginningPoint.y });
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidChangeEditing(*this); });
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewUpdateAlignmentLines(*this, false); });
-        break;
-    }
-    case GestureRecognizerState::Ended:
-        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
-        if (!isShowingEditingHandles) {
-            isShowingEditingHandles = true;
-            refreshEditingHandles();
-            playSelectAnimation();
-        }
-        backupFrameChange();
-        break;
-    default:
-        break;
-    }
-}
-
 void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
     if (isLocked || isCornerResizeMode || !recognizer)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "platform/text/Font.h"
@@ -33,9 +35,9 @@ namespace {
 Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& text, LM_BUBBLE_TYPE bubble,
     const std::optional<std::string>& fontName, text::TextAlignment alignment, bool underline, double fontSize)
 {
-    canvas.mHasEdits = true;
+    canvas.document().setHasEdits(true);
     canvas.deselectAll();
-    auto box = canvas.imgView->bounds();
+    auto box = canvas.imgView()->bounds();
     double W = box.width();
     double H = box.height();
     bool plain = bubble == LM_BUBBLE_TYPE::none;
@@ -57,12 +59,12 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
     object->underlineEnabled = underline;
     object->updateText(false);
     object->setText(text);
-    canvas.imgView->addSubview(object);
+    canvas.imgView()->addSubview(object);
     object->setCenter(box.center());
-    canvas.arrayObjects.push_back(object);
+    canvas.objects().addToArrayObjects(object);
 
     if (plain) {
-        if (auto* last = dynamic_cast<LMTextObjectView*>(canvas.mLastAddedTextObject.get())) {
+        if (auto* last = dynamic_cast<LMTextObjectView*>(canvas.objects().lastAddedTextObject().get())) {
             // The face of the last text, at this text's own size.
             if (auto face = last->font())
                 object->setFontName(face->fontName());
@@ -85,7 +87,7 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
             object->updateText(false);
         }
         ensureTextContrast(canvas, *object);
-        canvas.mLastAddedTextObject = object;
+        canvas.objects().setLastAddedTextObject(object);
     }
     object->showEditingHandles(true);
     return object;
@@ -115,9 +117,9 @@ Ref<LMTextObjectView> addFixedText(
 
 void ensureTextContrast(LMEditorView& canvas, LMTextObjectView& object)
 {
-    if (canvas.mEditMode != shell::LM_MODE::_DESIGN || canvas.image)
+    if (canvas.inputs().mEditMode != shell::LM_MODE::_DESIGN || canvas.inputs().image)
         return;
-    if (!sameColour(object.fillColor, canvas.imgView->backgroundColor()))
+    if (!sameColour(object.fillColor, canvas.imgView()->backgroundColor()))
         return;
     object.fillColor = object.fillColor == gfx::Color::white() ? gfx::Color::black() : gfx::Color::white();
     object.fillImage = nullptr;
@@ -130,7 +132,7 @@ WeakRef<LMTextObjectViewDelegate> textDelegateFor(LMEditorView& canvas)
     auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
     if (auto own = std::dynamic_pointer_cast<LMTextObjectViewDelegate>(self))
         return own;
-    return std::dynamic_pointer_cast<LMTextObjectViewDelegate>(canvas.mEditMainVC.lock());
+    return std::dynamic_pointer_cast<LMTextObjectViewDelegate>(canvas.inputs().mEditMainVC.lock());
 }
 
 namespace {
@@ -183,7 +185,7 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
         edited->updateText(false);
         edited->underlineEnabled = underline;
         edited->updateText(false);
-        board->mHasEdits = true;
+        board->document().setHasEdits(true);
     };
 }
 
@@ -206,10 +208,10 @@ namespace {
     // The current canvas and its active object when both exist.
     std::pair<Ref<LMEditorView>, Ref<LMObjectView>> activeOnCurrentCanvas()
     {
-        auto canvas = currentEditorView;
-        if (!canvas || !canvas->activeObjectView || !canvas->imgView)
+        auto canvas = LMEditorView::current();
+        if (!canvas || !canvas->objects().activeObjectView() || !canvas->imgView())
             return {};
-        return { canvas, canvas->activeObjectView };
+        return { canvas, canvas->objects().activeObjectView() };
     }
 
 } // namespace
@@ -218,40 +220,40 @@ LMEditTextCanvasActions textPanelCanvasActions()
 {
     LMEditTextCanvasActions actions;
     actions.duplicateActiveObject = [] {
-        if (auto canvas = currentEditorView)
-            canvas->duplicateObject();
+        if (auto canvas = LMEditorView::current())
+            canvas->objects().duplicateObject();
     };
     actions.bringToFront = [] {
         auto [canvas, object] = activeOnCurrentCanvas();
         if (!canvas)
             return;
-        auto* topmost = canvas->topmostObjectView();
+        auto* topmost = canvas->objects().topmostObjectView();
         if (!topmost || topmost == object.get())
             return;
         auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
         object->removeFromSuperview();
-        canvas->imgView->insertSubviewAbove(object, *above);
+        canvas->imgView()->insertSubviewAbove(object, *above);
     };
     actions.bringForward = [] {
         auto [canvas, object] = activeOnCurrentCanvas();
         if (!canvas)
             return;
-        const auto& subviews = canvas->imgView->subviews();
+        const auto& subviews = canvas->imgView()->subviews();
         auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
-        auto* topmost = canvas->topmostObjectView();
+        auto* topmost = canvas->objects().topmostObjectView();
         if (found == subviews.end() || !topmost || topmost == object.get())
             return;
         size_t index = size_t(found - subviews.begin());
         object->removeFromSuperview();
-        canvas->imgView->insertSubview(object, std::min(index + 1, canvas->imgView->subviews().size()));
+        canvas->imgView()->insertSubview(object, std::min(index + 1, canvas->imgView()->subviews().size()));
     };
     actions.sendToBack = [] {
-        if (auto canvas = currentEditorView)
-            canvas->sendObjectToBack();
+        if (auto canvas = LMEditorView::current())
+            canvas->objects().sendObjectToBack();
     };
     actions.sendBackward = [] {
-        if (auto canvas = currentEditorView)
-            canvas->sendObjectBackwardOne();
+        if (auto canvas = LMEditorView::current())
+            canvas->objects().sendObjectBackwardOne();
     };
     return actions;
 }

@@ -43,29 +43,30 @@ base::HookRegistrations installMemeTextPresenters(
     // The panel works on whichever canvas is current when it acts.
     LMMemeCanvasActions actions;
     actions.memeStyle = []() -> std::optional<shell::MEME_STYLE> {
-        if (!currentEditorView)
+        const auto& canvas = LMEditorView::current();
+        if (!canvas)
             return std::nullopt;
-        return currentEditorView->meme().memeStyle();
+        return LMEditorView::current()->meme().memeStyle();
     };
     actions.setMemeTextSizes = [](double top, double bottom) {
-        if (currentEditorView)
-            currentEditorView->meme().setMemeTextSizes(top, bottom);
+        if (LMEditorView::current())
+            LMEditorView::current()->meme().setMemeTextSizes(top, bottom);
     };
     actions.setMemeTextColor = [](gfx::Color top, gfx::Color bottom) {
-        if (currentEditorView)
-            currentEditorView->meme().setMemeTextColor(top, bottom);
+        if (LMEditorView::current())
+            LMEditorView::current()->meme().setMemeTextColor(top, bottom);
     };
     actions.setMemeTextFont = [](std::optional<text::Font> top, std::optional<text::Font> bottom) {
-        if (currentEditorView)
-            currentEditorView->meme().setMemeTextFont(top, bottom);
+        if (LMEditorView::current())
+            LMEditorView::current()->meme().setMemeTextFont(top, bottom);
     };
     actions.memeTextClicked = [] {
-        if (currentEditorView)
-            currentEditorView->meme().memeTextClicked();
+        if (LMEditorView::current())
+            LMEditorView::current()->meme().memeTextClicked();
     };
     actions.setKeepCalmDropShadow = [](bool on) {
-        if (currentEditorView)
-            currentEditorView->meme().setKeepCalmDropShadow(on);
+        if (LMEditorView::current())
+            LMEditorView::current()->meme().setKeepCalmDropShadow(on);
     };
     base::HookRegistrations registrations;
     registrations.add(memeCanvasActions().install(std::move(actions)));

@@ -382,7 +382,7 @@ void registerTextDocumentKind()
     kind.read = [](LMObjectView& view, LMEditorView& canvas, const std::string& projectId, const base::Json& record,
                     bool isLocal, double scale) {
         auto& object = static_cast<LMTextObjectView&>(view);
-        if (auto& container = canvas.imgView) {
+        if (auto& container = canvas.imgView()) {
             object.superViewSize = { container->bounds().width() - 2 * object.globalInset,
                 container->bounds().height() - 2 * object.globalInset };
         }

@@ -43,11 +43,13 @@ public:
     {
         window = ui::Window::create();
         canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        canvas->maxEditorSize = { 390, 600 };
         window->addSubview(canvas);
         window->makeKeyAndVisible();
-        canvas->mEditMode = shell::LM_MODE::_DESIGN;
-        canvas->canvasSize = { 1080, 1080 };
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        inputs.canvasSize = { 1080, 1080 };
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         canvas->designBackground().setDesignBackgroundImage(twelveMegapixels(), true);
         loop.advance(1);
@@ -109,7 +111,7 @@ void BM_DesignBackgroundPanStep(benchmark::State& state)
     DesignScene scene;
     auto pan = ui::PanGestureRecognizer::create();
     runDesignSteps(state, scene, [&](double sign) {
-        pan->setTranslation({ 20 * sign, 0 }, scene.canvas->imgView.get());
+        pan->setTranslation({ 20 * sign, 0 }, scene.canvas->imgView().get());
         scene.canvas->designBackground().panDetectedForDesignView(*pan);
     });
 }
@@ -133,7 +135,7 @@ BENCHMARK(BM_DesignBackgroundPinchStep)->Unit(benchmark::kMillisecond);
 void BM_DesignBackgroundTurnStepNoShadow(benchmark::State& state)
 {
     DesignScene scene;
-    scene.canvas->viewMainImageContainer->layer().setShadowOpacity(0);
+    scene.canvas->viewMainImageContainer()->layer().setShadowOpacity(0);
     auto rotation = ui::RotationGestureRecognizer::create();
     double sign = 1;
     for (auto _ : state) {
@@ -159,7 +161,7 @@ void BM_DesignBackgroundFilterRerun(benchmark::State& state)
 {
     DesignScene scene;
     for (auto _ : state) {
-        scene.canvas->refreshPhotoFilters();
+        scene.canvas->photoEffectChain()->refreshPhotoFilters();
         scene.loop.advance(0);
         scene.compositor->renderFrame();
     }

@@ -12,6 +12,7 @@
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/BenchHome.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/EditorScreens.h"
@@ -77,6 +78,7 @@ public:
         host->settle();
     }
 
+    base::HookRegistrations editorHooks;
     Ref<ui::ViewController> start;
     Ref<ui::NavigationController> navigation;
     Ref<ui::Window> window;
@@ -194,7 +196,7 @@ void BM_PngEncodesOfShareOf30Objects(benchmark::State& state)
     ScreenBench bench;
     auto pictures = stickerPictures();
     auto screen = openCanvasWithObjects(bench, pictures);
-    auto thumbnail = screen->mEditorView.lock()->renderThumbnail();
+    auto thumbnail = screen->mEditorView.lock()->document().renderThumbnail();
     for (auto _ : state) {
         for (const auto& picture : pictures)
             benchmark::DoNotOptimize(gfx::encodePng(*picture));

@@ -10,6 +10,8 @@
 
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/BenchHome.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/base/Clock.h"
@@ -51,8 +53,10 @@ std::vector<Ref<gfx::Image>> stickerPictures()
 Ref<LMEditorView> canvasWithObjects(const std::vector<Ref<gfx::Image>>& pictures)
 {
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-    canvas->maxEditorSize = { 390, 600 };
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    auto inputs = canvas->inputs();
+    inputs.maxEditorSize = { 390, 600 };
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     benchsupport::addImageObjects(canvas, pictures);
     return canvas;
@@ -65,7 +69,7 @@ void BM_SaveProjectOf50ImageObjects(benchmark::State& state)
     auto canvas = canvasWithObjects(stickerPictures());
     LMProjectManager::shared().createProjectFolder(kProjectId);
     for (auto _ : state) {
-        bool saved = canvas->buildProjectDocument(kProjectId);
+        bool saved = canvas->document().buildProjectDocument(kProjectId);
         benchmark::DoNotOptimize(saved);
         home.drain();
     }
@@ -80,7 +84,7 @@ void BM_PngEncodesOf50ImageObjects(benchmark::State& state)
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     auto pictures = stickerPictures();
     auto canvas = canvasWithObjects(pictures);
-    auto thumbnail = canvas->renderThumbnail();
+    auto thumbnail = canvas->document().renderThumbnail();
     for (auto _ : state) {
         for (const auto& picture : pictures)
             benchmark::DoNotOptimize(gfx::encodePng(*picture));
@@ -98,15 +102,17 @@ void BM_OpenProjectOf50ImageObjects(benchmark::State& state)
     {
         auto canvas = canvasWithObjects(stickerPictures());
         LMProjectManager::shared().createProjectFolder(kProjectId);
-        canvas->buildProjectDocument(kProjectId);
+        canvas->document().buildProjectDocument(kProjectId);
         home.drain();
     }
     for (auto _ : state) {
         auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-        canvas->maxEditorSize = { 390, 600 };
-        canvas->localProjectId = kProjectId;
+        auto inputs = canvas->inputs();
+        inputs.maxEditorSize = { 390, 600 };
+        inputs.localProjectId = kProjectId;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
-        if (canvas->arrayObjects.size() != size_t(kObjectCount))
+        if (canvas->objects().arrayObjects().size() != size_t(kObjectCount))
             state.SkipWithError("objects missing after the open");
         benchmark::DoNotOptimize(canvas);
     }

@@ -13,7 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchHome.h"
+#include "editor/GifContentsAnimation.h"
 #include "editor/LMAnimatedContent.h"
+#include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
@@ -81,7 +84,7 @@ public:
     std::optional<double> exportAnimationLength() const override { return 5.0; }
     void fillExportLayer(ui::Layer& layer, double) override
     {
-        if (auto animation = LMEditorView::gifContentsAnimation(m_gif))
+        if (auto animation = gifContentsAnimation(m_gif))
             layer.addAnimation(animation, "contents");
     }
 
@@ -132,23 +135,25 @@ std::pair<std::vector<uint8_t>, Ref<gfx::Image>> movingBallGif()
 Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host)
 {
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
-    canvas->maxEditorSize = { 390, 600 };
-    canvas->mEditMainVC = host;
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = photo(1080, 1440);
+    auto inputs = canvas->inputs();
+    inputs.maxEditorSize = { 390, 600 };
+    inputs.mEditMainVC = host;
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = photo(1080, 1440);
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto [gif, poster] = movingBallGif();
     auto slot = BenchGifObject::make({ 0, 0, 180, 180 }, gif, poster);
     slot->setCenter({ 195, 200 });
-    canvas->imgView->addSubview(slot);
-    canvas->arrayObjects.push_back(slot);
+    canvas->imgView()->addSubview(slot);
+    canvas->objects().addToArrayObjects(slot);
     for (int i = 0; i < 6; ++i) {
         auto sticker = LMImageObjectView::create({ 0, 0, 110, 90 });
         sticker->setImage(photo(160, 120), std::nullopt, false);
         sticker->setCenter({ 60.0 + (i % 3) * 130, 380.0 + (i / 3) * 100 });
         sticker->setTransform(gfx::AffineTransform::makeRotation(0.1 * i));
-        canvas->imgView->addSubview(sticker);
-        canvas->arrayObjects.push_back(sticker);
+        canvas->imgView()->addSubview(sticker);
+        canvas->objects().addToArrayObjects(sticker);
     }
     return canvas;
 }
@@ -177,7 +182,7 @@ void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
     for (auto _ : state) {
         host->results.clear();
         ours += secondsOf([&] {
-            canvas->exportContent();
+            canvas->exporter().exportContent();
             home.runUntil([&] { return !host->results.empty() || !host->errors.empty(); });
         });
         if (host->results.empty()) {
@@ -186,7 +191,7 @@ void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
         }
         auto video = *host->results.front()->contentURL;
         auto raw = home.path() / "frames.yuv";
-        auto size = canvas->viewMainImageContainer->bounds().size;
+        auto size = canvas->viewMainImageContainer()->bounds().size;
         std::string dims = std::to_string(int(size.width) / 2 * 2) + "x" + std::to_string(int(size.height) / 2 * 2);
         run("ffmpeg -y -i '" + video.string() + "' -f rawvideo -pix_fmt yuv420p '" + raw.string() + "'");
         peer += secondsOf([&] {
@@ -252,10 +257,13 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
     auto host = std::make_shared<BenchHost>();
     auto canvas = animatedCanvas(host);
     // The GIF slot stays on the canvas as a still picture.
-    canvas->arrayObjects.erase(canvas->arrayObjects.begin());
-    canvas->designItem = base::Json { { "item", { { "AllowCustom", true } } } };
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
-    canvas->widthReal = 3000;
+    canvas->objects().removeFromArrayObjects(*canvas->objects().arrayObjects().front());
+    auto inputs = canvas->inputs();
+    inputs.designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
+    // Content 3000 pixels wide, in the same proportions: the export is drawn at its widest.
+    canvas->updateCanvasLayout(3000, 3000 * canvas->heightReal() / canvas->widthReal());
     home.settle();
     double ours = 0, peer = 0, encode = 0;
     int rounds = 0;
@@ -263,7 +271,7 @@ void BM_EnlargedStillExportAgainstVips(benchmark::State& state)
         host->results.clear();
         Ref<gfx::Image> image;
         ours += secondsOf([&] {
-            canvas->exportContent();
+            canvas->exporter().exportContent();
             if (!host->results.empty())
                 image = host->results.front()->image;
         });

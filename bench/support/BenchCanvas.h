@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "platform/gfx/BitmapContext.h"
@@ -37,10 +38,10 @@ inline void addImageObjects(const Ref<LMEditorView>& canvas, const std::vector<R
     for (size_t index = 0; index < pictures.size(); ++index) {
         auto object = LMImageObjectView::create({ 0, 0, 90, 90 });
         object->delegate = canvas;
-        canvas->imgView->addSubview(object);
+        canvas->imgView()->addSubview(object);
         object->setImage(pictures[index], std::nullopt, false);
         object->setCenter({ 40.0 + (index % 7) * 50, 40.0 + (index / 7) * 70 });
-        canvas->arrayObjects.push_back(object);
+        canvas->objects().addToArrayObjects(object);
     }
 }
 

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMEditorView.h"
 #include "editor/ViewGeometry.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
@@ -320,11 +323,11 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
     if (!cell)
         return;
     if (auto canvas = containerView.lock()) {
-        for (auto& object : canvas->arrayObjects) {
+        for (auto& object : canvas->objects().arrayObjects()) {
             if (auto* objectView = dynamic_cast<LMObjectView*>(object.get()))
                 objectView->hideEditingHandles(true);
         }
-        if (auto* host = canvas->mEditMainVC.lock().get()) {
+        if (auto* host = canvas->inputs().mEditMainVC.lock().get()) {
             host->resetObjectEditState();
             host->hideInstructionPopup();
         }
@@ -450,28 +453,28 @@ void CollageView::maskViewOutsidePanGestureWithPoint(MaskView& cell, gfx::Point 
 void CollageView::maskViewWillShowDeleteButton(MaskView& cell)
 {
     auto canvas = containerView.lock();
-    if (!canvas || !canvas->btnDelete)
+    if (!canvas || !canvas->collage().btnDelete())
         return;
-    auto& button = *canvas->btnDelete;
+    auto& button = *canvas->collage().btnDelete();
     button.setHidden(false);
     auto frame = cell.frame();
     gfx::Point top { frame.midX(), frame.midY() - cell.bounds().height() * 0.5 };
-    if (canvas->imgView)
-        top = canvas->imgView->convertPointToView(top, canvas.get());
+    if (canvas->imgView())
+        top = canvas->imgView()->convertPointToView(top, canvas.get());
     button.setCenter({ top.x, std::max(top.y, button.bounds().height() * 0.5) });
 }
 
 void CollageView::maskViewWillRemoveDeleteButton(MaskView&)
 {
-    if (auto canvas = containerView.lock(); canvas && canvas->btnDelete)
-        canvas->btnDelete->setHidden(true);
+    if (auto canvas = containerView.lock(); canvas && canvas->collage().btnDelete())
+        canvas->collage().btnDelete()->setHidden(true);
 }
 
 void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
 {
     maskViewForPhoto = cellRef(cell);
     if (auto canvas = containerView.lock()) {
-        if (auto host = canvas->mEditMainVC.lock()) {
+        if (auto host = canvas->inputs().mEditMainVC.lock()) {
             LMPhotoPickRequest request;
             request.didChooseImage
                 = [weakSelf = weak_from_this()](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
@@ -502,7 +505,7 @@ void CollageView::didChooseImage(Ref<gfx::Image> picture, std::optional<std::str
         maskViewForPhoto->setImage(upright, std::move(url), true);
     selectCell(maskViewForPhoto);
     if (auto canvas = containerView.lock())
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictures)
@@ -529,7 +532,7 @@ void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictu
     }
     selectCell(maskViewForPhoto);
     if (auto canvas = containerView.lock())
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void CollageView::setBackgroundImage(const std::string& projectId, const std::optional<std::string>& path)

@@ -2,12 +2,15 @@
 
 #include <span>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/LMCollageUtils.h"
 #include "photoedit/BundleImages.h"
 #include "platform/base/FileSystem.h"
@@ -73,29 +76,15 @@ namespace {
             view->isEditableLayout = appData.isEditableLayoutCollage;
     }
 
-    void raiseLoadingCounter(LMEditorView& canvas)
-    {
-        if (canvas.mProgressCounter == 0)
-            LMProgressHUD::show();
-        canvas.mProgressCounter += 1;
-    }
-
-    void lowerLoadingCounter(LMEditorView& canvas)
-    {
-        canvas.mProgressCounter = std::max<std::int64_t>(0, canvas.mProgressCounter - 1);
-        if (canvas.mProgressCounter == 0)
-            LMProgressHUD::dismiss();
-    }
-
     void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
     {
         if (auto* cell = std::any_cast<Ref<MaskView>>(&notification.object); cell && *cell) {
-            canvas.activeObjectView = *cell;
+            canvas.objects().setActiveObjectView(*cell);
             canvas.openImageEditTool(LM_ImageEdit_Mode::_COLLAGE_MASK, cell->get());
             return;
         }
-        canvas.activeObjectView = nullptr;
-        if (auto host = canvas.mEditMainVC.lock())
+        canvas.objects().setActiveObjectView(nullptr);
+        if (auto host = canvas.inputs().mEditMainVC.lock())
             host->resetObjectEditState();
     }
 
@@ -104,10 +93,10 @@ namespace {
     void applyImportedSettings(LMEditorView& canvas, const base::Json& entry)
     {
         auto* view = collageViewOf(canvas);
-        double editWidth = canvas.projectEditSize.width;
-        canvas.projectImportScale = editWidth != 0 && canvas.viewMainImageContainer
-            ? canvas.viewMainImageContainer->bounds().width() / editWidth
-            : 1.0;
+        double editWidth = canvas.document().projectEditSize().width;
+        canvas.document().setProjectImportScale(editWidth != 0 && canvas.viewMainImageContainer()
+                ? canvas.viewMainImageContainer()->bounds().width() / editWidth
+                : 1.0);
         if (!view)
             return;
         view->layoutIfNeeded();
@@ -121,66 +110,67 @@ namespace {
 
 CollageView* collageViewOf(const LMEditorView& canvas)
 {
-    return dynamic_cast<CollageView*>(canvas.collageView.get());
+    return dynamic_cast<CollageView*>(canvas.collage().collageView().get());
 }
 
 void setupCollage(LMEditorView& canvas)
 {
     std::optional<std::string> bytes;
-    if (canvas.dicCollageInfo)
-        bytes = stringMember(*canvas.dicCollageInfo, "SVG_DATA");
-    gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    const auto& information = canvas.inputs().dicCollageInfo;
+    if (information)
+        bytes = stringMember(*information, "SVG_DATA");
+    gfx::Size area = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
     buildCollageLayout(canvas, bytes, area);
 
-    if (!canvas.dicCollageInfo)
+    if (!information)
         return;
-    auto path = stringMember(*canvas.dicCollageInfo, "SVG_BACKGROUND_PATH");
+    auto path = stringMember(*information, "SVG_BACKGROUND_PATH");
     if (!path || !base::Url::parse(*path))
         return;
-    canvas.collageBackgroundImageWebUrl = *path;
+    canvas.document().setCollageBackgroundImageWebUrl(*path);
     auto* view = collageViewOf(canvas);
     if (!shell::AppData::shared().isHasCollageOverlay) {
         if (view) {
             loadPicture(view->imageBG, *path);
             view->_hasBackgroundImage = true;
         }
-    } else if (canvas.collageOverlayImageView) {
-        loadPicture(canvas.collageOverlayImageView, *path);
+    } else if (canvas.collage().collageOverlayImageView()) {
+        loadPicture(canvas.collage().collageOverlayImageView(), *path);
     }
 }
 
 void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& svgBytes, gfx::Size fallbackSize)
 {
-    canvas.collageModeFlag = true;
-    gfx::Size area = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
-    if (canvas.collageView)
-        canvas.collageView->removeFromSuperview();
+    canvas.setCollageModeFlag(true);
+    gfx::Size area = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
+    if (canvas.collage().collageView())
+        canvas.collage().collageView()->removeFromSuperview();
     auto view = CollageView::create({ { 0, 0 }, area });
-    canvas.collageView = view;
+    canvas.collage().setCollageView(view);
     view->containerView = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
 
     gfx::Size layoutSize = fallbackSize;
     if (svgBytes && view->setLayoutData(*svgBytes))
         layoutSize = view->svgImage->naturalSize();
-    applyLayoutFlags(canvas, canvas.dicCollageInfo.value_or(base::Json::object()));
+    applyLayoutFlags(canvas, canvas.inputs().dicCollageInfo.value_or(base::Json::object()));
 
     gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
     view->setFrame({ { 0, 0 }, shown });
     view->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    if (canvas.imgView) {
-        canvas.imgView->insertSubview(view, 0);
-        canvas.imgView->setMultipleTouchEnabled(true);
+    if (canvas.imgView()) {
+        canvas.imgView()->insertSubview(view, 0);
+        canvas.imgView()->setMultipleTouchEnabled(true);
     }
-    if (shell::AppData::shared().isHasCollageOverlay && canvas.imgView) {
+    if (shell::AppData::shared().isHasCollageOverlay && canvas.imgView()) {
         auto overlay = ui::ImageView::create({ { 0, 0 }, shown });
         overlay->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         overlay->setUserInteractionEnabled(false);
-        canvas.imgView->addSubview(overlay);
-        canvas.collageOverlayImageView = overlay;
+        canvas.imgView()->addSubview(overlay);
+        canvas.collage().setCollageOverlayImageView(overlay);
     }
     addCellDeleteButton(canvas);
-    if (canvas.imgView)
-        canvas.setupCanvasLayers(canvas.imgView->bounds());
+    if (canvas.imgView())
+        canvas.setupCanvasLayers(canvas.imgView()->bounds());
     WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
     view->canvasSelectionObserver = base::NotificationCenter::defaultCenter().addObserver(
         kChangeSelectedMaskNotification, [weakCanvas](const base::Notification& notification) {
@@ -191,8 +181,8 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
 
 void addCellDeleteButton(LMEditorView& canvas)
 {
-    if (canvas.btnDelete)
-        canvas.btnDelete->removeFromSuperview();
+    if (canvas.collage().btnDelete())
+        canvas.collage().btnDelete()->removeFromSuperview();
     auto button = ui::Button::create(ui::ButtonType::Custom, { 0, 0, 80, 35 });
     button->setImage(photoedit::bundleImageNamed("delete_pop_btn"));
     button->setAccessibilityIdentifier("btnDelete");
@@ -205,7 +195,7 @@ void addCellDeleteButton(LMEditorView& canvas)
         ui::ControlEvent::TouchUpInside);
     button->setHidden(true);
     canvas.addSubview(button);
-    canvas.btnDelete = button;
+    canvas.collage().setBtnDelete(button);
 }
 
 void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
@@ -215,7 +205,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
     auto bytes = stringMember(information, "SVG_DATA");
     if (!bytes)
         return;
-    canvas.dicCollageInfo = information;
+    canvas.setDicCollageInfo(information);
     auto* view = collageViewOf(canvas);
     if (view) {
         view->mCurrentCollageImages.clear();
@@ -226,7 +216,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
         view->clearCells();
     }
     applyLayoutFlags(canvas, information);
-    gfx::Size layoutSize = canvas.imgView ? canvas.imgView->bounds().size : gfx::Size();
+    gfx::Size layoutSize = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
     if (view && view->setLayoutData(*bytes))
         layoutSize = view->svgImage->naturalSize();
     gfx::Size shown = canvas.updateCanvasLayout(layoutSize.width, layoutSize.height);
@@ -235,33 +225,33 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
 
     bool overlay = shell::AppData::shared().isHasCollageOverlay;
     if (!overlay) {
-        if (canvas.collageOverlayImageView)
-            canvas.collageOverlayImageView->removeFromSuperview();
-        canvas.collageOverlayImageView = nullptr;
-    } else if (!canvas.collageOverlayImageView) {
+        if (canvas.collage().collageOverlayImageView())
+            canvas.collage().collageOverlayImageView()->removeFromSuperview();
+        canvas.collage().setCollageOverlayImageView(nullptr);
+    } else if (!canvas.collage().collageOverlayImageView()) {
         auto overlayView = ui::ImageView::create({ { 0, 0 }, shown });
         overlayView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         overlayView->setUserInteractionEnabled(false);
-        if (canvas.imgView) {
-            if (view && view->superview() == canvas.imgView.get())
-                canvas.imgView->insertSubviewAbove(overlayView, *view);
+        if (canvas.imgView()) {
+            if (view && view->superview() == canvas.imgView().get())
+                canvas.imgView()->insertSubviewAbove(overlayView, *view);
             else
-                canvas.imgView->addSubview(overlayView);
+                canvas.imgView()->addSubview(overlayView);
         }
-        canvas.collageOverlayImageView = overlayView;
+        canvas.collage().setCollageOverlayImageView(overlayView);
     } else {
-        canvas.collageOverlayImageView->setFrame({ { 0, 0 }, shown });
+        canvas.collage().collageOverlayImageView()->setFrame({ { 0, 0 }, shown });
     }
 
     if (auto path = stringMember(information, "SVG_BACKGROUND_PATH"); path && base::Url::parse(*path)) {
-        canvas.collageBackgroundImageWebUrl = *path;
+        canvas.document().setCollageBackgroundImageWebUrl(*path);
         if (!overlay) {
             if (view) {
                 loadPicture(view->imageBG, *path);
                 view->_hasBackgroundImage = true;
             }
         } else {
-            loadPicture(canvas.collageOverlayImageView, *path);
+            loadPicture(canvas.collage().collageOverlayImageView(), *path);
         }
     }
     canvas.layoutIfNeeded();
@@ -285,7 +275,7 @@ void deleteSpotMask(LMEditorView& canvas)
 
 void setCollageBackground(LMEditorView& canvas, Ref<gfx::Image> picture, const std::optional<std::string>& webUrl)
 {
-    canvas.collageBackgroundImageWebUrl = webUrl.value_or("");
+    canvas.document().setCollageBackgroundImageWebUrl(webUrl.value_or(""));
     if (auto* view = collageViewOf(canvas)) {
         if (view->imageBG)
             view->imageBG->setImage(picture);
@@ -314,8 +304,8 @@ base::Json exportCollage(LMEditorView& canvas, const std::string& projectId, boo
         entry["fillColor"] = shell::rgbIntValue(fill);
     entry["spacing"] = view->spacingValue();
     entry["corner"] = view->cornerValue();
-    if (canvas.dicCollageInfo) {
-        const auto& information = *canvas.dicCollageInfo;
+    if (canvas.inputs().dicCollageInfo) {
+        const auto& information = *canvas.inputs().dicCollageInfo;
         base::Json item = base::Json::object();
         for (const char* key : { "HasBackground", "icon", "key" }) {
             if (auto* value = base::member(information, key))
@@ -349,7 +339,8 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
         return {};
     Ref<gfx::Image> picture;
     if (shell::AppData::shared().isHasCollageOverlay)
-        picture = canvas.collageOverlayImageView ? canvas.collageOverlayImageView->image() : nullptr;
+        picture = canvas.collage().collageOverlayImageView() ? canvas.collage().collageOverlayImageView()->image()
+                                                             : nullptr;
     else
         picture = view->imageBG ? view->imageBG->image() : nullptr;
     std::string path;
@@ -359,7 +350,7 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
             path = LMProjectManager::shared().saveAssetData(
                 projectId, std::span<const std::uint8_t>(png.value()), "png");
     }
-    canvas.collageBackgroundImageLocalUrl = path;
+    canvas.document().setCollageBackgroundImageLocalUrl(path);
     return path;
 }
 
@@ -390,14 +381,14 @@ void importCollage(
         else
             information.erase("src");
     }
-    canvas.dicCollageInfo = information;
+    canvas.setDicCollageInfo(information);
     gfx::Size fallback { numberMember(entry, "width"), numberMember(entry, "height") };
 
     switch (kind) {
     case LMImagePathKind::web: {
         // The stage waits for the layout: its containers, background and cells are read once, after it.
-        canvas.collageReadsStage = true;
-        raiseLoadingCounter(canvas);
+        canvas.document().setCollageReadsStage(true);
+        canvas.showLoadingIndicator();
         WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
         LMCollageUtils::loadSVG(
             *source, [weakCanvas, entry, document, fallback](bool, std::optional<std::string> bytes) {
@@ -407,8 +398,8 @@ void importCollage(
                 auto& canvas = static_cast<LMEditorView&>(*strong);
                 buildCollageLayout(canvas, bytes, fallback);
                 applyImportedSettings(canvas, entry);
-                lowerLoadingCounter(canvas);
-                canvas.loadStageChildren(document);
+                canvas.hideLoadingIndicator();
+                canvas.document().loadStageChildren(document);
             });
         return;
     }
@@ -438,24 +429,26 @@ void importCollageBackground(LMEditorView& canvas, const std::string& projectId,
         return;
     auto kind = imagePathKind(*path);
     if (kind == LMImagePathKind::web)
-        canvas.collageBackgroundImageWebUrl = *path;
+        canvas.document().setCollageBackgroundImageWebUrl(*path);
     else if (kind == LMImagePathKind::dataFile)
-        canvas.collageBackgroundImageWebUrl = stringMember(document, "collageBackgroundWebUrl").value_or("");
+        canvas.document().setCollageBackgroundImageWebUrl(
+            stringMember(document, "collageBackgroundWebUrl").value_or(""));
     if (shell::AppData::shared().isHasCollageOverlay) {
         if (kind == LMImagePathKind::web && base::Url::parse(*path)) {
-            raiseLoadingCounter(canvas);
-            if (canvas.collageOverlayImageView) {
+            canvas.showLoadingIndicator();
+            if (canvas.collage().collageOverlayImageView()) {
                 WeakRef<ui::View> weakCanvas = canvas.weak_from_this();
-                loadPicture(canvas.collageOverlayImageView, *path, [weakCanvas] {
+                loadPicture(canvas.collage().collageOverlayImageView(), *path, [weakCanvas] {
                     if (auto strong = weakCanvas.lock())
-                        lowerLoadingCounter(static_cast<LMEditorView&>(*strong));
+                        static_cast<LMEditorView&>(*strong).hideLoadingIndicator();
                 });
             } else {
-                lowerLoadingCounter(canvas);
+                canvas.hideLoadingIndicator();
             }
-        } else if (kind == LMImagePathKind::dataFile && canvas.collageOverlayImageView
+        } else if (kind == LMImagePathKind::dataFile && canvas.collage().collageOverlayImageView()
             && isProjectDataReference(*path)) {
-            canvas.collageOverlayImageView->setImage(LMProjectManager::shared().loadAssetImage(projectId, *path));
+            canvas.collage().collageOverlayImageView()->setImage(
+                LMProjectManager::shared().loadAssetImage(projectId, *path));
         }
         return;
     }
@@ -470,8 +463,8 @@ void importCollageCells(LMEditorView& canvas, const std::string& projectId, cons
         return;
     view->tempProjectMaskItems = cells;
     view->localProjectId = projectId;
-    view->projectImportScale = canvas.projectImportScale;
-    view->restoreCells(canvas.mIsLocalProject);
+    view->projectImportScale = canvas.document().projectImportScale();
+    view->restoreCells(canvas.document().isLocalProject());
 }
 
 void registerHooks(LMDocumentRegistry& registry)

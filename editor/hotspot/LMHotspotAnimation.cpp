@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/GifContentsAnimation.h"
 #include "editor/LMEditorView.h"
 #include "platform/gfx/SvgDocument.h"
 #include "platform/kit/AnimatedImage.h"
@@ -62,7 +63,7 @@ void LMHotspotView::fillExportLayer(ui::Layer& objectLayer, double s)
     inner->setPosition({ s * center.x, s * center.y });
     inner->setAffineTransform(gifImageView->transform().concatenating(gfx::AffineTransform::makeScale(s, s)));
     inner->removeAllAnimations();
-    if (auto animation = LMEditorView::gifContentsAnimation(gifImage->data()))
+    if (auto animation = gifContentsAnimation(gifImage->data()))
         inner->addAnimation(animation, "contents");
     objectLayer.addSublayer(inner);
     if (auto mask = maskLayerCopy()) {

@@ -1,7 +1,7 @@
 #include "editor/screens/EditorScreens.h"
 
 #include "controls/LMPopover.h"
-#include "editor/LMEditorView.h"
+#include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
@@ -55,16 +55,16 @@ base::HookRegistrations registerEditorScreens()
         },
         [] { kit::ProgressHud::dismiss(); },
     }));
-    LMEditorView::objectMenuPresenter
-        = [](ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options) {
-              auto popover = controls::LMPopover::create({
-                  { controls::PopoverOption::Kind::type, *controls::popoverTypeFromRawValue(options.type) },
-                  { controls::PopoverOption::Kind::color, options.color },
-                  { controls::PopoverOption::Kind::sideOffset, options.sideOffset },
-                  { controls::PopoverOption::Kind::showBlackOverlay, options.showBlackOverlay },
-              });
-              popover->show(std::static_pointer_cast<ui::View>(content.shared_from_this()), fromView, inView);
-              return Ref<LMObjectMenuPopover>(base::makeRef<PopoverObjectMenu>(popover));
-          };
+    hooks.add(LMObjectMenu::presenter().install(
+        [](ui::View& content, ui::View& fromView, ui::View& inView, const LMPopoverOptions& options) {
+            auto popover = controls::LMPopover::create({
+                { controls::PopoverOption::Kind::type, *controls::popoverTypeFromRawValue(options.type) },
+                { controls::PopoverOption::Kind::color, options.color },
+                { controls::PopoverOption::Kind::sideOffset, options.sideOffset },
+                { controls::PopoverOption::Kind::showBlackOverlay, options.showBlackOverlay },
+            });
+            popover->show(std::static_pointer_cast<ui::View>(content.shared_from_this()), fromView, inView);
+            return Ref<LMObjectMenuPopover>(base::makeRef<PopoverObjectMenu>(popover));
+        }));
     return hooks;
 }

@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -112,7 +113,7 @@ void LMEditCanvasVC::viewDidLoad()
 
 void LMEditCanvasVC::setupPanel()
 {
-    mEditorView = currentEditorView;
+    mEditorView = LMEditorView::current();
     mainVC.reset();
     if (auto* navigation = navigationController()) {
         if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
@@ -121,11 +122,11 @@ void LMEditCanvasVC::setupPanel()
     auto canvas = mEditorView.lock();
     updateBackgroundButtons(canvas && canvas->designBackground().hasBackgroundImageOnDesignMode());
     std::optional<gfx::Color> background;
-    if (canvas && canvas->imgView)
-        background = canvas->imgView->backgroundColor();
+    if (canvas && canvas->imgView())
+        background = canvas->imgView()->backgroundColor();
     btnBgColor->setColor(background && background->alpha > 0 ? *background : gfx::Color::white());
     btnBgColor->updateColorLayer();
-    transparentSwitch->setOn(canvas && canvas->enableTransparentBackground);
+    transparentSwitch->setOn(canvas && canvas->enableTransparentBackground());
 }
 
 void LMEditCanvasVC::updateBackgroundButtons(bool hasBackgroundImage)
@@ -150,7 +151,7 @@ void LMEditCanvasVC::viewWillAppear(bool animated)
 void LMEditCanvasVC::closePanel()
 {
     if (auto canvas = mEditorView.lock())
-        canvas->mIsFirstOnCutoutMode = false;
+        canvas->setFirstOnCutoutMode(false);
     if (auto* navigation = navigationController())
         navigation->popViewController(false);
 }
@@ -158,12 +159,12 @@ void LMEditCanvasVC::closePanel()
 void LMEditCanvasVC::finishCanvasSettings()
 {
     if (auto canvas = mEditorView.lock()) {
-        if (canvas->mIsFirstOnCutoutMode) {
+        if (canvas->isFirstOnCutoutMode()) {
             canvas->deselectAll();
             if (auto main = mainVC.lock())
                 main->resetObjectEditState();
         }
-        canvas->mIsFirstOnCutoutMode = false;
+        canvas->setFirstOnCutoutMode(false);
         canvas->setMainEditingActive(false, false);
     }
     if (auto* navigation = navigationController())
@@ -175,7 +176,7 @@ void LMEditCanvasVC::deleteBackground()
     if (auto canvas = mEditorView.lock()) {
         if (auto& remove = LMDocumentRegistry::shared().stageHooks.removeBackgroundImage)
             remove(*canvas, true);
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
     }
     btnDeleteBg->setHidden(true);
     btnAddBg->setHidden(false);
@@ -216,7 +217,7 @@ void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
         return;
     if (canvas->designBackground().changeDesignCanvas(
             shell::AppData::customCanvasSize(true, size.width, size.height), size))
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
@@ -224,9 +225,9 @@ void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
     btnBgColor->setColor(color);
     btnBgColor->updateColorLayer();
     if (auto canvas = mEditorView.lock()) {
-        canvas->enableTransparentBackground = false;
-        canvas->imgView->setBackgroundColor(color);
-        canvas->mHasEdits = true;
+        canvas->setEnableTransparentBackground(false);
+        canvas->imgView()->setBackgroundColor(color);
+        canvas->document().setHasEdits(true);
     }
     if (transparentSwitch->isOn())
         transparentSwitch->setOn(false);
@@ -238,11 +239,11 @@ void LMEditCanvasVC::toggleTransparent()
     if (!canvas)
         return;
     if (transparentSwitch->isOn()) {
-        canvas->enableTransparentBackground = true;
-        canvas->imgView->setBackgroundColor(gfx::Color::clear());
+        canvas->setEnableTransparentBackground(true);
+        canvas->imgView()->setBackgroundColor(gfx::Color::clear());
     } else {
-        canvas->enableTransparentBackground = false;
-        canvas->imgView->setBackgroundColor(btnBgColor->color().value_or(gfx::Color::white()));
+        canvas->setEnableTransparentBackground(false);
+        canvas->imgView()->setBackgroundColor(btnBgColor->color().value_or(gfx::Color::white()));
     }
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
 }

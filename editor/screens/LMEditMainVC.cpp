@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/MaskView.h"
 #include "editor/screens/BundleImages.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
@@ -77,8 +81,8 @@ LMEditMainVC::~LMEditMainVC()
     }
     removeTextTools();
     // Another editing screen may have published its canvas since; that one stays.
-    if (currentEditorView && currentEditorView.get() == m_ownCanvas) {
-        currentEditorView = nullptr;
+    if (m_ownCanvas && LMEditorView::current().get() == m_ownCanvas) {
+        LMEditorView::setCurrent(nullptr);
         keptGraphicNavigationVC = nullptr;
         keptPhotoPickerVC = nullptr;
         keptFontPickerVC = nullptr;
@@ -288,33 +292,35 @@ void LMEditMainVC::viewDidLoad()
     auto canvas = LMEditorView::loadFromNib(viewMainEdit->bounds());
     canvas->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     canvas->setFrame(viewMainEdit->bounds());
-    canvas->mEditMode = editMode;
-    canvas->maxEditorSize = gfx::Size { screen.size.width,
-        screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
-    canvas->editSourceType = editSourceType;
-    canvas->mCutoutImage = cutoutImage;
-    canvas->isEmojiEditMode = isEmojiEditMode;
-    canvas->isAppIconEditMode = isAppIconEditMode;
-    canvas->graphicItem = graphicItem;
-    canvas->image = image;
-    canvas->imageUrl = imageUrl;
-    canvas->memeImageUrl = memeImageUrl;
-    canvas->memeBaseImage = memeBaseImage;
-    canvas->editVideoURL = editVideoURL;
-    canvas->dicCollageInfo = dicCollageInfo;
-    canvas->designItem = designItem;
-    canvas->canvasSize = canvasSize;
-    canvas->canvasBackgroundImageUrl = canvasBackgroundImageUrl;
-    canvas->localProjectId = localProjectId;
-    canvas->isEditTemplate = isEditTemplate;
-    canvas->webProjectInfo = webProjectInfo;
     auto self = shared_from_this();
-    canvas->mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
+    LMCanvasInputs inputs;
+    inputs.mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
+    inputs.mEditMode = editMode;
+    inputs.maxEditorSize = gfx::Size { screen.size.width,
+        screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
+    inputs.editSourceType = editSourceType;
+    inputs.mCutoutImage = cutoutImage;
+    inputs.isEmojiEditMode = isEmojiEditMode;
+    inputs.isAppIconEditMode = isAppIconEditMode;
+    inputs.graphicItem = graphicItem;
+    inputs.image = image;
+    inputs.imageUrl = imageUrl;
+    inputs.memeImageUrl = memeImageUrl;
+    inputs.memeBaseImage = memeBaseImage;
+    inputs.editVideoURL = editVideoURL;
+    inputs.dicCollageInfo = dicCollageInfo;
+    inputs.designItem = designItem;
+    inputs.canvasSize = canvasSize;
+    inputs.localProjectId = localProjectId;
+    inputs.isEditTemplate = isEditTemplate;
+    inputs.webProjectInfo = webProjectInfo;
+    canvas->setInputs(std::move(inputs));
+    canvas->document().setCanvasBackgroundImageUrl(canvasBackgroundImageUrl);
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
     viewMainEdit->insertSubview(canvas, 0);
     mEditorView = canvas;
     m_ownCanvas = canvas.get();
-    currentEditorView = canvas;
+    LMEditorView::setCurrent(canvas);
     controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
     installTextTools();
 
@@ -334,10 +340,10 @@ void LMEditMainVC::viewDidLoad()
     // leaving would have hidden the top bar, so it is hidden here.
     if (navBottomTool->viewControllers().size() > 1)
         viewTopBar->setHidden(true);
-    if (canvas->mOpenFailed)
-        showOpenFailedAlert(LMEditorView::kOpenFailedMessage);
-    btnPlayAnimation->setHidden(!canvas->hasAnimatedObjects());
-    isEmojiEditMode = canvas->isEmojiEditMode;
+    if (canvas->document().openFailed())
+        showOpenFailedAlert(LMCanvasDocument::kOpenFailedMessage);
+    btnPlayAnimation->setHidden(!canvas->objects().hasAnimatedObjects());
+    isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
 }
 
@@ -498,20 +504,20 @@ void LMEditMainVC::redo()
 void LMEditMainVC::goBack(bool closeWhenUnedited)
 {
     auto canvas = mEditorView.lock();
-    if (canvas && canvas->mHasEdits) {
+    if (canvas && canvas->document().hasEdits()) {
         if (!shell::AppData::shared().enableExportProject) {
             confirmGoBack();
             return;
         }
         auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMEditMainVC>(shared_from_this()));
-        canvas->saveProject([weakSelf](bool saved, bool goOn, const std::optional<std::string>& message) {
+        canvas->document().saveProject([weakSelf](bool saved, bool goOn, const std::optional<std::string>& message) {
             LMProgressHUD::dismiss();
             auto self = weakSelf.lock();
             if (!self)
                 return;
             if (!saved && !goOn) {
                 // The edits are not stored: the user decides whether to leave without them.
-                self->showSaveFailedAlert(message.value_or(LMEditorView::kSaveFailedMessage));
+                self->showSaveFailedAlert(message.value_or(LMCanvasDocument::kSaveFailedMessage));
                 return;
             }
             if (goOn)
@@ -570,25 +576,25 @@ void LMEditMainVC::exportAndShare()
     auto canvas = mEditorView.lock();
     if (!canvas)
         return;
-    if (canvas->mEditMode == shell::LM_MODE::_COLLAGE) {
-        if (auto* collage = dynamic_cast<CollageView*>(canvas->collageView.get())) {
+    if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
+        if (auto* collage = dynamic_cast<CollageView*>(canvas->collage().collageView().get())) {
             auto& cells = collage->arrayMaskViews;
             if (std::any_of(cells.begin(), cells.end(), [](const Ref<MaskView>& cell) { return !cell->image; })) {
-                canvas->showExportError(std::string(kFillAllSlotsMessage));
+                canvas->exporter().showExportError(std::string(kFillAllSlotsMessage));
                 return;
             }
         }
     }
     // The canvas is still while it is saved and drawn; the export starts them again when it is done.
-    canvas->stopAnimations();
+    canvas->objects().stopAnimations();
     auto weakCanvas = mEditorView;
     // A project that could not be written does not stop the picture from being shared: the export goes on,
     // and leaving the editor (back) is where the failed save is put to the user.
-    canvas->saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
+    canvas->document().saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
         if (!goOn)
             base::log("LMEditMainVC: sharing without a saved project: ", message.value_or(std::string()));
         if (auto canvas = weakCanvas.lock())
-            canvas->completeSaveForExport(saved, true, message);
+            canvas->exporter().completeSaveForExport(saved, true, message);
     });
 }
 
@@ -632,7 +638,7 @@ void LMEditMainVC::presentExportErrorAlert(const std::string& message)
 void LMEditMainVC::onPlayAnimations()
 {
     if (auto canvas = mEditorView.lock())
-        canvas->playAnimations();
+        canvas->objects().playAnimations();
 }
 
 // Instruction popup.

@@ -9,7 +9,7 @@ namespace {
 
 kit::DrawingView* drawingSurfaceOf(const Ref<LMEditorView>& canvas)
 {
-    return canvas ? dynamic_cast<kit::DrawingView*>(canvas->pkCanvasView.get()) : nullptr;
+    return canvas ? dynamic_cast<kit::DrawingView*>(canvas->pkCanvasView().get()) : nullptr;
 }
 
 void setDrawButtonEnabled(ui::Button& button, bool enabled)

@@ -3,10 +3,13 @@
 
 #include <cmath>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"
@@ -61,9 +64,9 @@ void LMEditMainVC::restoreToolAreaHeight()
 void LMEditMainVC::fitEditorAbovePanel(bool animated, double panelHeight)
 {
     auto canvas = mEditorView.lock();
-    if (!canvas || !canvas->viewMainImageContainer)
+    if (!canvas || !canvas->viewMainImageContainer())
         return;
-    double h = canvas->viewMainImageContainer->bounds().size.height;
+    double h = canvas->viewMainImageContainer()->bounds().size.height;
     if (h == 0)
         return;
     isUpdatedBottomHeight = true;
@@ -109,14 +112,14 @@ void LMEditMainVC::updateObjectEditButtons()
 void LMEditMainVC::finishObjectEditing()
 {
     if (auto canvas = mEditorView.lock()) {
-        for (auto& view : canvas->arrayObjects) {
+        for (auto& view : canvas->objects().arrayObjects()) {
             if (auto object = std::dynamic_pointer_cast<LMObjectView>(view))
                 object->hideEditingHandles(true);
         }
         resetObjectEditState();
         canvas->setMainEditingActive(false, false);
         auto& hooks = LMDocumentRegistry::shared().stageHooks;
-        if (canvas->collageView && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
+        if (canvas->collage().collageView() && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
             base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
         hideInstructionPopup();
     }
@@ -168,7 +171,7 @@ void LMEditMainVC::deleteActiveObject()
         break;
     }
     if (canvas)
-        canvas->mHasEdits = true;
+        canvas->document().setHasEdits(true);
 }
 
 void LMEditMainVC::closeObjectEditors()
@@ -209,9 +212,10 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         // Without the panel the header still undoes the design background's gestures while it is selected;
         // anything else stays with the canvas's own records.
         if (auto canvas = mEditorView.lock()) {
-            const auto& design = canvas->designBackground().designBackupManager();
-            bool background = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && design;
-            mActiveBackupManager = background ? design : canvas->mMainBackupManager;
+            bool background
+                = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas->designBackground().designBackupManager();
+            mActiveBackupManager
+                = background ? canvas->designBackground().designBackupManager() : canvas->mainBackupManager();
             refreshUndoRedoMenu();
         }
         return;

@@ -1,6 +1,7 @@
 #include "editor/screens/LMEditMainVC.h"
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/screens/LMObjectEditorPanel.h"
@@ -87,7 +88,7 @@ void LMEditMainVC::installTextTools()
     add.isMemeCanvas = [weak] {
         auto screen = lockScreen(weak);
         auto canvas = screen ? screen->mEditorView.lock() : nullptr;
-        return canvas && canvas->mEditMode == shell::LM_MODE::_MEME;
+        return canvas && canvas->inputs().mEditMode == shell::LM_MODE::_MEME;
     };
 
     m_textToolHooks.add(addTextCanvasActions().install(std::move(add)));
@@ -108,7 +109,7 @@ void LMEditMainVC::installTextTools()
     m_textToolHooks.add(text_panels::installCanvasEditedHandler([weak] {
         auto screen = lockScreen(weak);
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
-            canvas->mHasEdits = true;
+            canvas->document().setHasEdits(true);
     }));
     m_textToolHooks.add(
         text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {

@@ -1,8 +1,10 @@
 #include "editor/screens/LMEditSubMenuMainVC.h"
 
 #include "controls/LMToolBaseVC.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
@@ -88,8 +90,9 @@ void LMEditSubMenuMainVC::viewDidLoad()
         if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
             mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
     }
-    mEditorView = currentEditorView;
-    lmMode = currentEditorView ? currentEditorView->mEditMode : shell::LM_MODE::_DESIGN;
+    const auto& canvas = LMEditorView::current();
+    mEditorView = canvas;
+    lmMode = canvas ? canvas->inputs().mEditMode : shell::LM_MODE::_DESIGN;
     buildToolList();
 }
 
@@ -102,15 +105,15 @@ void LMEditSubMenuMainVC::buildToolList()
         viewVideoPlayButton->setHidden(false);
     auto target = shell::AppData::shared().appTarget;
     toolList.clear();
-    for (auto type :
-        editToolTypes(lmMode, canvas != nullptr, canvas && canvas->isEmojiEditMode, canvas && canvas->mIsEditableVideo))
+    for (auto type : editToolTypes(lmMode, canvas != nullptr, canvas && canvas->inputs().isEmojiEditMode,
+             canvas && canvas->videoBackground().isEditableVideo()))
         toolList.push_back(base::makeRef<LMEditToolItem>(type, target));
     toolCollectionView->setDataSource(this);
     toolCollectionView->setDelegate(this);
     toolCollectionView->setPagingEnabled(false);
     layoutCollectionWidth = kItemWidth * double(toolList.size()) + 30 - 10;
     toolCollectionView->reloadData();
-    if (canvas && canvas->mIsOpenFromTemplate)
+    if (canvas && canvas->document().isOpenFromTemplate())
         return;
     if (lmMode == shell::LM_MODE::_COLLAGE) {
         LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
@@ -142,21 +145,22 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
         main->btnEditDelete->setHidden(true);
     }
     if (canvas) {
-        canvas->touchupContainerView->setHidden(true);
-        canvas->btnCompare->setHidden(true);
+        canvas->touchupContainerView()->setHidden(true);
+        canvas->btnCompare()->setHidden(true);
     }
     if (mInteractionCount > 1) {
         lblTapEditBackgroundImage->setHidden(true);
     } else {
         ++mInteractionCount;
-        lblTapEditBackgroundImage->setHidden(!(canvas && canvas->editSourceType == shell::LM_EDIT_SOURCE_TYPE::_IMAGE));
+        lblTapEditBackgroundImage->setHidden(
+            !(canvas && canvas->inputs().editSourceType == shell::LM_EDIT_SOURCE_TYPE::_IMAGE));
     }
     if (main) {
         // A selected design background keeps its own undo stack in the header (its edit panel would own it).
         bool background
-            = canvas && canvas->isActiveStateMainEditing && canvas->designBackground().designBackupManager();
+            = canvas && canvas->isActiveStateMainEditing() && canvas->designBackground().designBackupManager();
         main->mActiveBackupManager = background ? canvas->designBackground().designBackupManager()
-                                                : (canvas ? canvas->mMainBackupManager : nullptr);
+                                                : (canvas ? canvas->mainBackupManager() : nullptr);
         main->refreshUndoRedoMenu();
         main->resetEditorPosition(true);
     }

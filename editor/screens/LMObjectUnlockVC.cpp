@@ -1,5 +1,6 @@
 #include "editor/screens/LMObjectUnlockVC.h"
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -87,6 +88,6 @@ void LMObjectUnlockVC::onDelete()
     }
     if (auto main = mEditMainVC.lock()) {
         if (auto canvas = main->mEditorView.lock())
-            canvas->mHasEdits = true;
+            canvas->document().setHasEdits(true);
     }
 }

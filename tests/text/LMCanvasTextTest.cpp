@@ -1,4 +1,6 @@
 #include "text/LMCanvasText.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -46,14 +48,16 @@ protected:
     {
         m_window = ui::Window::create();
         auto made = LMEditorView::loadFromNib({ 0, 0, size.width, size.height });
-        made->maxEditorSize = size;
         m_window->addSubview(made);
-        made->mEditMode = mode;
-        made->canvasSize = size;
+        auto inputs = made->inputs();
+        inputs.maxEditorSize = size;
+        inputs.mEditMode = mode;
+        inputs.canvasSize = size;
         if (photo) {
             auto bitmap = gfx::BitmapContext::create(size, 1);
-            made->image = bitmap.value()->makeImage();
+            inputs.image = bitmap.value()->makeImage();
         }
+        made->setInputs(inputs);
         made->setupEditor();
         return made;
     }
@@ -74,7 +78,7 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     ASSERT_TRUE(first);
     EXPECT_EQ(first->font()->pointSize(), 35);
     EXPECT_TRUE(first->isSelected);
-    EXPECT_TRUE(board->mHasEdits);
+    EXPECT_TRUE(board->document().hasEdits());
     first->fillColor = gfx::Color { 1, 0, 0, 1 };
     first->_outlineWidth = 4;
     first->_shadowDistance = 3;
@@ -85,7 +89,7 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     auto bubble = LMCanvasText::addText(
         *board, "bubble", std::nullopt, text::TextAlignment::Center, false, LM_BUBBLE_TYPE::comic);
     EXPECT_NE(bubble->fillColor, first->fillColor);
-    EXPECT_EQ(board->mLastAddedTextObject, first);
+    EXPECT_EQ(board->objects().lastAddedTextObject(), first);
 
     auto heading = LMCanvasText::addFixedText(
         *board, LMCanvasText::FixedKind::Heading, "heading", text::TextAlignment::Right, false);
@@ -96,8 +100,8 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     EXPECT_EQ(heading->textAlignment, text::TextAlignment::Left);
     EXPECT_EQ(heading->font()->fontName(), first->font()->fontName());
     EXPECT_EQ(heading->font()->pointSize(), 50);
-    EXPECT_EQ(board->mLastAddedTextObject, heading);
-    EXPECT_EQ(board->arrayObjects.size(), 3u);
+    EXPECT_EQ(board->objects().lastAddedTextObject(), heading);
+    EXPECT_EQ(board->objects().arrayObjects().size(), 3u);
 }
 
 TEST_F(LMCanvasTextTest, FixedKindsUseTheirFaceAndSizeWithoutAnEarlierText)
@@ -137,7 +141,7 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
     };
     for (const auto& c : cases) {
         auto board = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, false);
-        board->imgView->setBackgroundColor(c.background);
+        board->imgView()->setBackgroundColor(c.background);
         auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
         object->fillColor = c.fill;
         LMCanvasText::ensureTextContrast(*board, *object);
@@ -145,8 +149,8 @@ TEST_F(LMCanvasTextTest, TextKeepsAContrastWithABareDesignCanvas)
     }
     // With a photo nothing changes.
     auto photo = canvas(shell::LM_MODE::_DESIGN, { 300, 400 }, true);
-    photo->designBackground().setDesignBackgroundImage(photo->image, false);
-    photo->imgView->setBackgroundColor(gfx::Color::white());
+    photo->designBackground().setDesignBackgroundImage(photo->inputs().image, false);
+    photo->imgView()->setBackgroundColor(gfx::Color::white());
     auto object = LMTextObjectView::create({ 0, 0, 100, 100 });
     object->fillColor = gfx::Color::white();
     LMCanvasText::ensureTextContrast(*photo, *object);
@@ -168,14 +172,14 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
                         { "children", { record(500, 250) } } } } } } } };
     };
     auto board = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
-    auto container = board->viewMainImageContainer->bounds().size;
+    auto container = board->viewMainImageContainer()->bounds().size;
     ASSERT_EQ(container, (gfx::Size { 300, 400 }));
     ASSERT_TRUE(board->addTextTemplate(document(1000, 500, 0)));
-    ASSERT_EQ(board->arrayObjects.size(), 1u);
+    ASSERT_EQ(board->objects().arrayObjects().size(), 1u);
     // Scaled by 0.3, 125 points down.
-    EXPECT_NEAR(board->arrayObjects[0]->center().x, 150, 1e-3);
-    EXPECT_NEAR(board->arrayObjects[0]->center().y, 200, 1e-3);
-    EXPECT_TRUE(board->mHasEdits);
+    EXPECT_NEAR(board->objects().arrayObjects()[0]->center().x, 150, 1e-3);
+    EXPECT_NEAR(board->objects().arrayObjects()[0]->center().y, 200, 1e-3);
+    EXPECT_TRUE(board->document().hasEdits());
 
     struct Bad {
         const char* name;
@@ -190,13 +194,13 @@ TEST_F(LMCanvasTextTest, TemplatesAreFittedAndBadSizesRefused)
     for (const auto& c : bad) {
         auto fresh = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
         EXPECT_FALSE(fresh->addTextTemplate(document(c.width, c.height, 1))) << c.name;
-        EXPECT_TRUE(fresh->arrayObjects.empty()) << c.name;
-        EXPECT_FALSE(fresh->mHasEdits) << c.name;
+        EXPECT_TRUE(fresh->objects().arrayObjects().empty()) << c.name;
+        EXPECT_FALSE(fresh->document().hasEdits()) << c.name;
     }
     // A template without its sticker container adds nothing but marks the canvas edited.
     auto bare = canvas(shell::LM_MODE::_PHOTO, { 300, 400 });
     EXPECT_TRUE(bare->addTextTemplate(base::Json { { "renderer", { { "width", 10 }, { "height", 10 } } } }));
-    EXPECT_TRUE(bare->mHasEdits);
+    EXPECT_TRUE(bare->document().hasEdits());
 }
 
 // The text panel's layer commands move the canvas's active object among the object views of imgView; other
@@ -221,17 +225,17 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto board = canvas(shell::LM_MODE::_PHOTO);
-        currentEditorView = board;
+        LMEditorView::setCurrent(board);
         std::vector<Ref<LMTextObjectView>> made;
         for (int i = 0; i < 3; ++i)
             made.push_back(LMCanvasText::addText(
                 *board, std::to_string(i), "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none));
         // Selecting a text brings it to the front; the commands start from the adding order.
-        board->activeObjectView = made[c.active];
+        board->objects().setActiveObjectView(made[c.active]);
         auto actions = LMCanvasText::textPanelCanvasActions();
         (actions.*c.command)();
         std::vector<int> order;
-        for (auto& view : board->imgView->subviews()) {
+        for (auto& view : board->imgView()->subviews()) {
             for (int i = 0; i < 3; ++i) {
                 if (view == made[i])
                     order.push_back(i);
@@ -241,20 +245,20 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     }
     // Duplicate: a copy of the active text, centred and selected.
     auto board = canvas(shell::LM_MODE::_PHOTO);
-    currentEditorView = board;
+    LMEditorView::setCurrent(board);
     auto text
         = LMCanvasText::addText(*board, "copy me", "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none);
     LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
-    ASSERT_EQ(board->arrayObjects.size(), 2u);
-    auto copy = std::dynamic_pointer_cast<LMTextObjectView>(board->arrayObjects[1]);
+    ASSERT_EQ(board->objects().arrayObjects().size(), 2u);
+    auto copy = std::dynamic_pointer_cast<LMTextObjectView>(board->objects().arrayObjects()[1]);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->text(), "copy me");
-    EXPECT_EQ(board->activeObjectView, copy);
-    currentEditorView = nullptr;
+    EXPECT_EQ(board->objects().activeObjectView(), copy);
+    LMEditorView::setCurrent(nullptr);
     // Without a current canvas the commands do nothing.
     LMCanvasText::textPanelCanvasActions().bringToFront();
     LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
-    EXPECT_EQ(board->arrayObjects.size(), 2u);
+    EXPECT_EQ(board->objects().arrayObjects().size(), 2u);
 }
 
 // Meme text from the add-text menu: a canvas without captions gets the standard ones, then the dialog opens;
@@ -281,7 +285,9 @@ TEST_F(LMCanvasTextTest, MemeTextGivesAStyleLessCanvasTheStandardCaptions)
         auto board = canvas(c.mode);
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
         board->meme().setMemeStyle(c.style);
-        board->mEditMainVC = host;
+        auto inputs = board->inputs();
+        inputs.mEditMainVC = host;
+        board->setInputs(inputs);
         dialogs = 0;
         LMCanvasText::startMemeText(*board);
         EXPECT_EQ(board->meme().memeStyle(), c.expected);
@@ -306,7 +312,9 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_BLACK_BORDER;
     auto board = canvas(shell::LM_MODE::_MEME);
     shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
-    board->mEditMainVC = host;
+    auto inputs = board->inputs();
+    inputs.mEditMainVC = host;
+    board->setInputs(inputs);
     m_window->setRootViewController(screen);
     m_window->makeKeyAndVisible();
     auto presenters = installMemeTextPresenters(screen);
@@ -326,7 +334,9 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     m_loop.advance(1);
 
     auto photo = canvas(shell::LM_MODE::_PHOTO);
-    photo->mEditMainVC = host;
+    auto photoInputs = photo->inputs();
+    photoInputs.mEditMainVC = host;
+    photo->setInputs(photoInputs);
     m_window->setRootViewController(screen);
     photo->meme().selectKeepCalm();
     m_loop.advance(1);
@@ -336,7 +346,7 @@ TEST_F(LMCanvasTextTest, MemeDialogsAskForTheTextsAndHandThemToTheCanvas)
     keepCalm->onSubmit("Carry on", "ignored");
     EXPECT_FALSE(photo->meme().keepCalmView()->isHidden());
     EXPECT_EQ(photo->meme().lblKeepCalm()->text(), "Carry on");
-    EXPECT_TRUE(photo->mHasEdits);
+    EXPECT_TRUE(photo->document().hasEdits());
 }
 
 } // namespace

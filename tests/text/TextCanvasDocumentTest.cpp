@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -28,7 +30,9 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     auto window = ui::Window::create();
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
     window->addSubview(canvas);
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto object = LMTextObjectView::create({ 40, 60, 300, 300 });
     object->superViewSize = { 360, 570 };
@@ -36,19 +40,19 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     object->setText("Saved text");
     object->setCurveAngle(60);
     object->objectId = "T1";
-    canvas->imgView->addSubview(object);
-    canvas->arrayObjects.push_back(object);
+    canvas->imgView()->addSubview(object);
+    canvas->objects().addToArrayObjects(object);
 
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000500"));
-    auto container = canvas->exportObjects("1700000000500", true);
+    auto container = canvas->document().exportObjects("1700000000500", true);
     ASSERT_EQ(container["children"].size(), 1u);
     EXPECT_EQ(container["children"][0]["type"], "Text");
 
     auto reread = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
     window->addSubview(reread);
-    reread->importObjects("1700000000500", container, true, 1, 0, 0);
-    ASSERT_EQ(reread->arrayObjects.size(), 1u);
-    auto* text = dynamic_cast<LMTextObjectView*>(reread->arrayObjects[0].get());
+    reread->document().importObjects("1700000000500", container, true, 1, 0, 0);
+    ASSERT_EQ(reread->objects().arrayObjects().size(), 1u);
+    auto* text = dynamic_cast<LMTextObjectView*>(reread->objects().arrayObjects()[0].get());
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "Saved text");
     EXPECT_EQ(text->font()->fontName(), "VantorTest-Bold");

@@ -53,7 +53,7 @@ CanvasTest::CanvasTest()
 
 CanvasTest::~CanvasTest()
 {
-    currentEditorView = nullptr;
+    LMEditorView::setCurrent(nullptr);
     if (m_window)
         m_window = nullptr;
     ui::Application::shared().reset();
@@ -69,8 +69,10 @@ Ref<LMEditorView> CanvasTest::makeCanvas(gfx::Size size)
 {
     m_window = ui::Window::create();
     auto canvas = LMEditorView::loadFromNib({ 0, 0, size.width, size.height });
-    canvas->maxEditorSize = size;
-    canvas->mEditMainVC = m_host;
+    auto inputs = canvas->inputs();
+    inputs.maxEditorSize = size;
+    inputs.mEditMainVC = m_host;
+    canvas->setInputs(inputs);
     m_window->addSubview(canvas);
     m_window->makeKeyAndVisible();
     return canvas;
@@ -79,8 +81,10 @@ Ref<LMEditorView> CanvasTest::makeCanvas(gfx::Size size)
 Ref<LMEditorView> CanvasTest::makePhotoCanvas()
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = makeImage(400, 300);
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = makeImage(400, 300);
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     return canvas;
 }

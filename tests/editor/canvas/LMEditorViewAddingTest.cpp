@@ -1,7 +1,10 @@
 #include "editor/LMEditorView.h"
-#include "editor/LMObjectView.h"
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "platform/kit/ImageCache.h"
 #include "projects/store/LMRecentManager.h"
@@ -22,16 +25,18 @@ protected:
     Ref<LMEditorView> wideCanvas()
     {
         auto canvas = makeCanvas({ 1000, 800 });
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(500, 400);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(500, 400);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
-        EXPECT_EQ(canvas->imgView->bounds().size, (gfx::Size { 1000, 800 }));
+        EXPECT_EQ(canvas->imgView()->bounds().size, (gfx::Size { 1000, 800 }));
         return canvas;
     }
 
     static LMImageObjectView& lastObject(LMEditorView& canvas)
     {
-        return dynamic_cast<LMImageObjectView&>(*canvas.arrayObjects.back());
+        return dynamic_cast<LMImageObjectView&>(*canvas.objects().arrayObjects().back());
     }
 };
 
@@ -55,38 +60,38 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreSizedFromTheContainerAndCentred)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = wideCanvas();
-        auto object
-            = canvas->addGraphicImage(makeImage(c.width, c.height), c.isLarge, false, std::nullopt, c.placement);
+        auto object = canvas->objects().addGraphicImage(
+            makeImage(c.width, c.height), c.isLarge, false, std::nullopt, c.placement);
         ASSERT_TRUE(object);
         EXPECT_NEAR(object->bounds().size.width, c.frame.width, 1e-9);
         EXPECT_NEAR(object->bounds().size.height, c.frame.height, 1e-9);
         EXPECT_EQ(object->center(), c.center);
-        EXPECT_EQ(canvas->imgView->subviews().back(), object) << "on top";
-        EXPECT_EQ(canvas->activeObjectView, object) << "selected";
-        EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty()) << "adding records no undo";
+        EXPECT_EQ(canvas->imgView()->subviews().back(), object) << "on top";
+        EXPECT_EQ(canvas->objects().activeObjectView(), object) << "selected";
+        EXPECT_TRUE(canvas->mainBackupManager()->pathArray.empty()) << "adding records no undo";
     }
 }
 
 TEST_F(LMEditorViewAddingTest, PickedPhotoTakesHalfTheWidthWhateverItsHeight)
 {
     auto canvas = wideCanvas();
-    canvas->addPhotoObject(makeImage(300, 600), std::nullopt);
+    canvas->objects().addPhotoObject(makeImage(300, 600), std::nullopt);
     auto& object = lastObject(*canvas);
     EXPECT_EQ(object.bounds().size, (gfx::Size { 530, 1030 }));
     EXPECT_EQ(object.center(), (gfx::Point { 500, 400 }));
     canvas->applyPickedPhoto(makeImage(10, 10), std::string("https://example.invalid/p.png"));
-    EXPECT_TRUE(canvas->mHasEdits);
-    EXPECT_EQ(canvas->arrayObjects.size(), 2u);
+    EXPECT_TRUE(canvas->document().hasEdits());
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 2u);
 }
 
 TEST_F(LMEditorViewAddingTest, EmptyPicturesAddNothing)
 {
     auto canvas = wideCanvas();
-    EXPECT_FALSE(canvas->addGraphicImage(nullptr, false, false, std::nullopt));
-    canvas->addPhotoObject(nullptr, std::nullopt);
-    canvas->addSVGData("", false, false, std::nullopt);
-    canvas->addSVGData("not svg", false, false, std::nullopt);
-    EXPECT_TRUE(canvas->arrayObjects.empty());
+    EXPECT_FALSE(canvas->objects().addGraphicImage(nullptr, false, false, std::nullopt));
+    canvas->objects().addPhotoObject(nullptr, std::nullopt);
+    canvas->objects().addSVGData("", false, false, std::nullopt);
+    canvas->objects().addSVGData("not svg", false, false, std::nullopt);
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
 }
 
 TEST_F(LMEditorViewAddingTest, PickedGraphicNotificationAddsAnImageAndSelectingDeselectsTheOthers)
@@ -94,9 +99,9 @@ TEST_F(LMEditorViewAddingTest, PickedGraphicNotificationAddsAnImageAndSelectingD
     auto canvas = wideCanvas();
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(100, 100));
     base::NotificationCenter::defaultCenter().post("LM_selectedGraphicItemNotification", makeImage(100, 50));
-    ASSERT_EQ(canvas->arrayObjects.size(), 2u);
-    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[0]).isSelected);
-    EXPECT_TRUE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[1]).isSelected);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 2u);
+    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[0]).isSelected);
+    EXPECT_TRUE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[1]).isSelected);
 }
 
 TEST_F(LMEditorViewAddingTest, CachedSvgStickerIsAddedWithItsSourceAndRecordedAsRecent)
@@ -104,12 +109,12 @@ TEST_F(LMEditorViewAddingTest, CachedSvgStickerIsAddedWithItsSourceAndRecordedAs
     auto canvas = wideCanvas();
     std::string url = "https://stickers.invalid/cat.svg";
     ASSERT_TRUE(kit::ImageCache::shared().storeDataToDisk(kSticker, kit::ImageCache::cacheKey(url)).hasValue());
-    canvas->addGraphicItem(base::Json { { "url", url }, { "isBasicShape", false } }, false);
-    ASSERT_EQ(canvas->arrayObjects.size(), 1u);
+    canvas->objects().addGraphicItem(base::Json { { "url", url }, { "isBasicShape", false } }, false);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
     auto& object = lastObject(*canvas);
     EXPECT_EQ(object.svgData, std::string(kSticker)) << "the SVG colour screen recolours from these bytes";
     EXPECT_EQ(object.imageWebUrl, url);
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
     EXPECT_FALSE(LMProgressHUD::isShowing());
     auto recent = LMRecentManager::shared().getRecentStickers(std::nullopt);
     ASSERT_EQ(recent.size(), 1u);
@@ -122,11 +127,11 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreFetchedOnlyOverHttps)
     testing_support::FakeWebService service;
     auto canvas = wideCanvas();
     for (const char* path : { "/a.png", "/b.svg", "/c.SVG" })
-        canvas->addGraphicItem(base::Json { { "url", service.url(path) } }, false);
-    canvas->downloadGraphic(std::string("file:///etc/passwd"), false, false);
+        canvas->objects().addGraphicItem(base::Json { { "url", service.url(path) } }, false);
+    canvas->objects().downloadGraphic(std::string("file:///etc/passwd"), false, false);
     advance(0.5);
     EXPECT_EQ(service.requestCount(), 0u);
-    EXPECT_TRUE(canvas->arrayObjects.empty());
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty());
     EXPECT_FALSE(LMProgressHUD::isShowing());
 }
 
@@ -136,36 +141,36 @@ TEST_F(LMEditorViewAddingTest, GifDataGoesThroughTheGifKindOnly)
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
     auto saved = hooks.makeGifObject;
     hooks.makeGifObject = nullptr;
-    canvas->addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
-    EXPECT_TRUE(canvas->arrayObjects.empty()) << "no GIF kind, no object";
+    canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "no GIF kind, no object";
     std::optional<std::string> seenUrl = "unset";
     hooks.makeGifObject = [&](LMEditorView&, const std::string&, const std::optional<std::string>& webUrl, bool) {
         seenUrl = webUrl;
         return LMObjectView::create({ 0, 0, 60, 60 });
     };
-    canvas->addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
+    canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
     hooks.makeGifObject = saved;
-    ASSERT_EQ(canvas->arrayObjects.size(), 1u);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
     EXPECT_EQ(seenUrl, std::nullopt) << "a GIF without a URL has no web address";
-    EXPECT_EQ(canvas->arrayObjects[0]->center(), (gfx::Point { 500, 400 }));
+    EXPECT_EQ(canvas->objects().arrayObjects()[0]->center(), (gfx::Point { 500, 400 }));
 }
 
 TEST_F(LMEditorViewAddingTest, DuplicateCentresASelectedCopyInFront)
 {
     auto canvas = wideCanvas();
-    auto original = canvas->addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+    auto original = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
     original->setCenter({ 50, 60 });
-    canvas->addGraphicImage(makeImage(100, 50), false, false, std::nullopt);
-    canvas->activeObjectView = original;
-    canvas->duplicateObject();
-    ASSERT_EQ(canvas->arrayObjects.size(), 3u);
-    auto copy = canvas->arrayObjects.back();
+    canvas->objects().addGraphicImage(makeImage(100, 50), false, false, std::nullopt);
+    canvas->objects().setActiveObjectView(original);
+    canvas->objects().duplicateObject();
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 3u);
+    auto copy = canvas->objects().arrayObjects().back();
     EXPECT_NE(copy, original);
     EXPECT_EQ(copy->center(), (gfx::Point { 500, 400 }));
-    EXPECT_EQ(canvas->imgView->subviews().back(), copy);
-    EXPECT_EQ(canvas->activeObjectView, copy);
+    EXPECT_EQ(canvas->imgView()->subviews().back(), copy);
+    EXPECT_EQ(canvas->objects().activeObjectView(), copy);
     EXPECT_EQ(copy->bounds().size, original->bounds().size);
-    EXPECT_TRUE(canvas->mMainBackupManager->pathArray.empty());
+    EXPECT_TRUE(canvas->mainBackupManager()->pathArray.empty());
 }
 
 } // namespace

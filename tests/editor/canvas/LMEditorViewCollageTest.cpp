@@ -2,9 +2,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/base/FileSystem.h"
@@ -37,8 +39,10 @@ namespace {
         Ref<LMEditorView> collageCanvas(const base::Json& information)
         {
             auto canvas = makeCanvas();
-            canvas->mEditMode = shell::LM_MODE::_COLLAGE;
-            canvas->dicCollageInfo = information;
+            auto inputs = canvas->inputs();
+            inputs.mEditMode = shell::LM_MODE::_COLLAGE;
+            inputs.dicCollageInfo = information;
+            canvas->setInputs(inputs);
             canvas->setupEditor();
             if (auto* collage = LMEditorViewCollage::collageViewOf(*canvas))
                 collage->layoutIfNeeded();
@@ -51,23 +55,23 @@ namespace {
         auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
-        EXPECT_TRUE(canvas->collageModeFlag);
-        EXPECT_EQ(canvas->imgView->subviews().front().get(), collage);
+        EXPECT_TRUE(canvas->inputs().collageModeFlag);
+        EXPECT_EQ(canvas->imgView()->subviews().front().get(), collage);
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
         // The canvas takes the layout's aspect (300 x 200).
         EXPECT_NEAR(collage->bounds().width() / collage->bounds().height(), 1.5, 1e-6);
         EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage);
-        ASSERT_TRUE(canvas->btnDelete);
-        EXPECT_TRUE(canvas->btnDelete->isHidden());
-        auto deletePicture = canvas->btnDelete->currentImage();
+        ASSERT_TRUE(canvas->collage().btnDelete());
+        EXPECT_TRUE(canvas->collage().btnDelete()->isHidden());
+        auto deletePicture = canvas->collage().btnDelete()->currentImage();
         ASSERT_TRUE(deletePicture) << "the bundle's delete button picture";
         EXPECT_EQ(deletePicture->size(), gfx::Size(80, 35));
-        EXPECT_FALSE(canvas->collageOverlayImageView);
+        EXPECT_FALSE(canvas->collage().collageOverlayImageView());
 
         auto overlaid = collageCanvas(collageInfo(fixtureSvg("three-cells.svg"), true));
-        ASSERT_TRUE(overlaid->collageOverlayImageView);
-        auto& subviews = overlaid->imgView->subviews();
-        auto overlayAt = std::find(subviews.begin(), subviews.end(), overlaid->collageOverlayImageView);
+        ASSERT_TRUE(overlaid->collage().collageOverlayImageView());
+        auto& subviews = overlaid->imgView()->subviews();
+        auto overlayAt = std::find(subviews.begin(), subviews.end(), overlaid->collage().collageOverlayImageView());
         ASSERT_NE(overlayAt, subviews.end());
         EXPECT_GT(overlayAt - subviews.begin(), 0) << "the layout picture lies over the cells";
     }
@@ -92,10 +96,10 @@ namespace {
         EXPECT_EQ(collage->arrayMaskViews[1]->image, photos[1]);
         EXPECT_EQ(collage->arrayMaskViews[1]->imageWebUrl, "u1");
         EXPECT_EQ(collage->spacingValue(), 0);
-        EXPECT_TRUE(canvas->collageOverlayImageView);
+        EXPECT_TRUE(canvas->collage().collageOverlayImageView());
         // Back to a layout without an overlay drops it; information without bytes changes nothing.
         LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo(twoCells, false));
-        EXPECT_FALSE(canvas->collageOverlayImageView);
+        EXPECT_FALSE(canvas->collage().collageOverlayImageView());
         LMEditorViewCollage::changeCollageLayout(*canvas, base::Json { { "src", "x" } });
         EXPECT_EQ(collage->arrayMaskViews.size(), 2u);
     }
@@ -110,16 +114,16 @@ namespace {
         ASSERT_FALSE(m_host->panels.empty());
         EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_COLLAGE_MASK);
         EXPECT_EQ(m_host->panels.back().editObject, cell.get());
-        EXPECT_EQ(canvas->activeObjectView, cell);
+        EXPECT_EQ(canvas->objects().activeObjectView(), cell);
         collage->maskViewWillShowDeleteButton(*cell);
-        EXPECT_FALSE(canvas->btnDelete->isHidden());
+        EXPECT_FALSE(canvas->collage().btnDelete()->isHidden());
         LMEditorViewCollage::deleteSpotMask(*canvas);
         EXPECT_EQ(cell->image, nullptr);
-        EXPECT_TRUE(canvas->btnDelete->isHidden());
+        EXPECT_TRUE(canvas->collage().btnDelete()->isHidden());
         // Deselecting everything on the canvas clears the cell selection too.
         canvas->deselectAll();
         EXPECT_EQ(collage->_selectedMaskView, nullptr);
-        EXPECT_EQ(canvas->activeObjectView, nullptr);
+        EXPECT_EQ(canvas->objects().activeObjectView(), nullptr);
     }
 
     // A stored collage whose layout is a web address: the stage's objects, background and cells are read once,
@@ -142,15 +146,17 @@ namespace {
         ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
 
         auto canvas = makeCanvas();
-        canvas->localProjectId = id;
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = id;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         EXPECT_TRUE(LMProgressHUD::isShowing()) << "the layout is on its way";
-        EXPECT_TRUE(canvas->arrayObjects.empty()) << "the stage waits for the layout";
+        EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "the stage waits for the layout";
         ASSERT_TRUE(m_loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 20));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
-        EXPECT_EQ(canvas->arrayObjects.size(), 3u) << "the sticker container is read once";
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), 3u) << "the sticker container is read once";
         EXPECT_NE(collage->arrayMaskViews[0]->image, nullptr) << "the cells are restored";
         EXPECT_TRUE(collage->arrayMaskViews[0]->isFlipHorizontal);
         EXPECT_NEAR(collage->spacingValue(), 0.2, 1e-6);
@@ -170,7 +176,9 @@ namespace {
         (*document)["stage"]["children"][0]["collageItem"]["src"] = "data/../../outside.svg";
         ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
         auto canvas = makeCanvas();
-        canvas->localProjectId = id;
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = id;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);

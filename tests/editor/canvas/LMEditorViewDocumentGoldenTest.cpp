@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMMemeCaptions.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -217,68 +220,70 @@ protected:
         slot->deactivate();
         slot->rotateRight();
         slot->flipHorizontal();
-        canvas.imgView->addSubview(slot);
-        canvas.arrayObjects.push_back(slot);
+        canvas.imgView()->addSubview(slot);
+        canvas.objects().addToArrayObjects(slot);
     }
 
     // The canvas each fixture was made from: a photo (where the mode has one), a title and a frame.
     Ref<LMEditorView> sourceCanvas(const ModeCase& c)
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = c.mode;
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = c.mode;
         if (c.withPhoto)
-            canvas->image = makeImage(400, 300);
+            inputs.image = makeImage(400, 300);
         if (c.mode == shell::LM_MODE::_COLLAGE)
-            canvas->dicCollageInfo = goldenCollageInfo();
+            inputs.dicCollageInfo = goldenCollageInfo();
         if (c.mode == shell::LM_MODE::_DESIGN) {
-            canvas->designItem
+            inputs.designItem
                 = base::Json { { "item", { { "Name", "Golden" }, { "Width", 1080 }, { "Height", 1350 } } } };
-            canvas->canvasSize = { 1080, 1350 };
+            inputs.canvasSize = { 1080, 1350 };
         }
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         if (c.mode == shell::LM_MODE::_COLLAGE)
             fillGoldenCollage(*canvas);
         if (c.mode == shell::LM_MODE::_DESIGN) {
             // A turned, scaled and mirrored background photo with a web source.
-            canvas->canvasBackgroundImageUrl = "https://cdn.orvane.com/bg/golden.png";
+            canvas->document().setCanvasBackgroundImageUrl("https://cdn.orvane.com/bg/golden.png");
             canvas->designBackground().setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
             auto& design = *canvas->designBackground().designImgView();
             design.setTransform(design.transform().scaled(0.8, 0.8).rotated(0.3).scaled(-1, 1));
-            canvas->mIsFlipHorizontalCanvasBackground = true;
+            canvas->setFlipHorizontalCanvasBackground(true);
             design.setCenter({ design.center().x + 20, design.center().y - 10 });
             design.setAlpha(0.9);
-            canvas->canvasBackgroundObjectId = "GOLDEN-BACKGROUND";
+            canvas->document().setCanvasBackgroundObjectId("GOLDEN-BACKGROUND");
             // Standard captions and a turned keep-calm block over the design.
             canvas->meme().setTopMemeText("Golden caption");
             canvas->meme().refreshMemeTexts();
             canvas->meme().applyEnteredKeepCalmText("Carry on", std::nullopt);
             canvas->meme().keepCalmView()->setTransform(gfx::AffineTransform {}.scaled(0.8, 0.8).rotated(0.2));
         }
-        canvas->webProjectTitle = std::string("Golden ") + c.folder;
-        canvas->webProjectId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+        canvas->document().setWebProjectTitle(std::string("Golden ") + c.folder);
+        canvas->document().setWebProjectId("6F9619FF-8B86-D011-B42D-00C04FC964FF");
         if (c.withPhoto) {
-            canvas->mIsFlipVerticalPhoto = true;
+            canvas->document().setFlipVerticalPhoto(true);
             // Two adjustments and an effect, so the settings keys are written too.
-            auto& adjustments = canvas->mPhotoEffectChain->mAdjustList;
+            auto& adjustments = canvas->photoEffectChain()->mAdjustList;
             adjustments[1]->value = adjustments[1]->baseValue + 0.25;
             adjustments[1]->selected = true;
             adjustments[3]->value = adjustments[3]->baseValue + 0.5;
             adjustments[3]->selected = true;
-            canvas->mPhotoEffectChain->applyEffect(
+            canvas->photoEffectChain()->applyEffect(
                 base::Json { { "name", "Golden" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } },
                 false, 0.75);
         }
         for (int index = 0; index < kObjectCount; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 110, 90 });
             object->delegate = canvas;
-            canvas->imgView->addSubview(object);
+            canvas->imgView()->addSubview(object);
             object->setImage(makeImage(80, 60, { 0.9, 0.4 * index, 0.1, 1 }), std::nullopt, false);
             object->setCenter({ 100.0 + 120 * index, 140.0 + 30 * index });
             object->objectId = "GOLDEN-OBJECT-" + std::to_string(index);
-            canvas->arrayObjects.push_back(object);
+            canvas->objects().addToArrayObjects(object);
         }
         // A painted stroke with a brush the panel changed, so the paint record and its picture are written.
-        if (auto* board = dynamic_cast<kit::DrawingView*>(canvas->imgPaintBoard.get())) {
+        if (auto* board = dynamic_cast<kit::DrawingView*>(canvas->paintLayer().imgPaintBoard().get())) {
             board->setLineColor({ 1, 0, 0, 0.5 });
             board->setLineWidth(8);
             board->beginStroke({ 40, 60 });
@@ -294,9 +299,11 @@ protected:
     {
         copyFolder(fixtureFolder(c.folder) / "project", projectFolder(id));
         auto canvas = makeCanvas();
-        canvas->localProjectId = id;
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = id;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
-        EXPECT_FALSE(canvas->mOpenFailed);
+        EXPECT_FALSE(canvas->document().openFailed());
         return canvas;
     }
 };
@@ -311,7 +318,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
         std::filesystem::remove_all(target);
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
         ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(kProjectId));
-        ASSERT_TRUE(canvas->buildProjectDocument(kProjectId));
+        ASSERT_TRUE(canvas->document().buildProjectDocument(kProjectId));
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
         std::filesystem::create_directories(target / "project");
         std::filesystem::copy(projectFolder(kProjectId) / "project.lumetto", target / "project" / "project.lumetto");
@@ -322,11 +329,12 @@ TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
         // A collage is never saved in the web form, but its writer has one (sharing, the design preview's
         // upload); it is kept beside the project.
         if (c.mode == shell::LM_MODE::_COLLAGE) {
-            std::ofstream(target / "web-form.lumetto") << canvas->buildProjectDictionary(kProjectId, false).dump(4);
+            std::ofstream(target / "web-form.lumetto")
+                << canvas->document().buildProjectDictionary(kProjectId, false).dump(4);
         }
         // The preview comes from a canvas that was never saved, as the design screens make it.
         auto fresh = sourceCanvas(c);
-        ASSERT_TRUE(fresh->buildDesignPreviewProject());
+        ASSERT_TRUE(fresh->document().buildDesignPreviewProject());
         std::filesystem::create_directories(target / "design-preview");
         std::filesystem::copy(projectFolder("design-preview-project"), target / "design-preview",
             std::filesystem::copy_options::recursive);
@@ -342,8 +350,8 @@ TEST_F(LMEditorViewDocumentGoldenTest, LocalDocumentsRoundTrip)
         auto expected = readJson(fixtureFolder(c.folder) / "project" / "project.lumetto");
         ASSERT_TRUE(expected) << "missing fixture";
         auto canvas = openFixture(c, kProjectId);
-        EXPECT_EQ(canvas->mEditMode, c.mode);
-        auto written = canvas->buildProjectDictionary(kProjectId, true);
+        EXPECT_EQ(canvas->inputs().mEditMode, c.mode);
+        auto written = canvas->document().buildProjectDictionary(kProjectId, true);
         expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
         LMProjectManager::shared().deleteProject(std::string(kProjectId));
     }
@@ -359,13 +367,15 @@ TEST_F(LMEditorViewDocumentGoldenTest, DesignPreviewDocumentsRoundTrip)
         copyFolder(folder, projectFolder("design-preview-project"));
         // The design preview screen opens the preview project in a second canvas and builds it again.
         auto canvas = makeCanvas();
-        canvas->localProjectId = "design-preview-project";
+        auto inputs = canvas->inputs();
+        inputs.localProjectId = "design-preview-project";
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         auto copyFolderPath = m_home.path() / "preview-before";
         copyFolder(projectFolder("design-preview-project"), copyFolderPath);
         // The preview comes from a canvas that was never saved, as the design screens make it.
         auto fresh = sourceCanvas(c);
-        ASSERT_TRUE(fresh->buildDesignPreviewProject());
+        ASSERT_TRUE(fresh->document().buildDesignPreviewProject());
         auto written = readJson(projectFolder("design-preview-project") / "project.lumetto");
         ASSERT_TRUE(written);
         expectSameDocument(*expected, *written, copyFolderPath, projectFolder("design-preview-project"));
@@ -383,7 +393,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDocumentsAreWrittenFromTheLocalOnes)
         ASSERT_TRUE(expected) << "missing fixture";
         auto canvas = openFixture(c, kProjectId);
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
-        bool saved = canvas->buildProjectDocument(kProjectId);
+        bool saved = canvas->document().buildProjectDocument(kProjectId);
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
         ASSERT_TRUE(saved);
         auto written = readJson(projectFolder(kProjectId) / "web-project.lumetto");
@@ -409,8 +419,8 @@ TEST_F(LMEditorViewDocumentGoldenTest, CollageWebFormIsWrittenFromTheLocalOne)
     ASSERT_NE(collage, nullptr);
     EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
     // The web form names the files of the last local save.
-    canvas->buildProjectDictionary(kProjectId, true);
-    auto written = canvas->buildProjectDictionary(kProjectId, false);
+    canvas->document().buildProjectDictionary(kProjectId, true);
+    auto written = canvas->document().buildProjectDictionary(kProjectId, false);
     dropPaintSpriteIds(*expected);
     dropPaintSpriteIds(written);
     expectSameDocument(*expected, written, fixtureFolder(c.folder) / "project", projectFolder(kProjectId));
@@ -433,12 +443,14 @@ TEST_F(LMEditorViewDocumentGoldenTest, WebDesignDocumentReadsBackToItself)
             child["children"][0]["dataUrl"] = "";
     }
     auto canvas = makeCanvas();
-    canvas->isEditTemplate = true;
-    canvas->webProjectInfo = *expected;
-    canvas->webProjectId = (*expected)["id"].get<std::string>();
+    auto inputs = canvas->inputs();
+    inputs.isEditTemplate = true;
+    inputs.webProjectInfo = *expected;
+    canvas->setInputs(inputs);
+    canvas->document().setWebProjectId((*expected)["id"].get<std::string>());
     canvas->setupEditor();
-    canvas->webProjectId = (*expected)["id"].get<std::string>();
-    auto written = canvas->buildProjectDictionary(kProjectId, false);
+    canvas->document().setWebProjectId((*expected)["id"].get<std::string>());
+    auto written = canvas->document().buildProjectDictionary(kProjectId, false);
     expectSameDocument(*expected, written, {}, {});
 }
 

@@ -1,9 +1,12 @@
 #include "editor/LMEditorView.h"
-#include "editor/LMObjectView.h"
 
 #include <fstream>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
@@ -86,7 +89,7 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
         calls.clear();
         writeProject("1700000000321", documentWith(c.mode, children));
         auto canvas = makeCanvas();
-        ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+        ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
         EXPECT_EQ(calls, c.expected);
     }
 }
@@ -98,46 +101,50 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsAreScaledByTheImportScaleSetBefor
         documentWith("edit",
             { sprite(0, 0),
                 stickers({ sprite(100, 80), base::Json { { "type", "Mask" } }, base::Json::object(), 5 }) }));
-    ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
-    double scale = canvas->viewMainImageContainer->bounds().size.width / 780.0;
-    EXPECT_DOUBLE_EQ(canvas->projectImportScale, scale);
-    ASSERT_EQ(canvas->arrayObjects.size(), 1u) << "only the Sprite child is an object";
-    EXPECT_NEAR(canvas->arrayObjects[0]->center().x, 100 * scale, 1e-6);
-    EXPECT_NEAR(canvas->arrayObjects[0]->center().y, 80 * scale, 1e-6);
-    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->arrayObjects[0]).isSelected);
-    EXPECT_FALSE(canvas->mHasEdits);
+    ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
+    double scale = canvas->viewMainImageContainer()->bounds().size.width / 780.0;
+    EXPECT_DOUBLE_EQ(canvas->document().projectImportScale(), scale);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "only the Sprite child is an object";
+    EXPECT_NEAR(canvas->objects().arrayObjects()[0]->center().x, 100 * scale, 1e-6);
+    EXPECT_NEAR(canvas->objects().arrayObjects()[0]->center().y, 80 * scale, 1e-6);
+    EXPECT_FALSE(dynamic_cast<LMObjectView&>(*canvas->objects().arrayObjects()[0]).isSelected);
+    EXPECT_FALSE(canvas->document().hasEdits());
 
     auto second = makeCanvas({ 390, 600 });
     writeProject("1700000000322", documentWith("edit", { stickers({ sprite(100, 80) }), sprite(0, 0) }));
-    ASSERT_TRUE(second->loadProjectDocument("1700000000322"));
-    EXPECT_NEAR(second->arrayObjects[0]->center().x, 100, 1e-6) << "objects before the photo record keep scale 1";
+    ASSERT_TRUE(second->document().loadProjectDocument("1700000000322"));
+    EXPECT_NEAR(second->objects().arrayObjects()[0]->center().x, 100, 1e-6)
+        << "objects before the photo record keep scale 1";
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWriteAndARead)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     std::vector<Ref<LMImageObjectView>> objects;
     for (int index = 0; index < 3; ++index) {
-        auto object = canvas->addGraphicImage(makeImage(30, 30), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(30, 30), false, false, std::nullopt);
         object->objectId = std::string(1, char('A' + index));
         objects.push_back(object);
     }
-    canvas->imgView->bringSubviewToFront(*objects[1]);
+    canvas->imgView()->bringSubviewToFront(*objects[1]);
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("1700000000400"));
-    auto container = canvas->exportObjects("1700000000400", true);
+    auto container = canvas->document().exportObjects("1700000000400", true);
     ASSERT_EQ(container["children"].size(), 3u);
     EXPECT_EQ(container["children"][0]["id"], "A");
     EXPECT_EQ(container["children"][1]["id"], "C");
     EXPECT_EQ(container["children"][2]["id"], "B");
 
     auto reread = makeCanvas();
-    reread->importObjects("1700000000400", container, true, 1, 10, -5);
-    ASSERT_EQ(reread->arrayObjects.size(), 3u);
-    EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->topmostObjectView()).objectId, "B");
-    EXPECT_NEAR(reread->arrayObjects[0]->center().x, objects[0]->center().x + 10, 1e-6) << "moved by the offset";
-    EXPECT_NEAR(reread->arrayObjects[0]->center().y, objects[0]->center().y - 5, 1e-6);
+    reread->document().importObjects("1700000000400", container, true, 1, 10, -5);
+    ASSERT_EQ(reread->objects().arrayObjects().size(), 3u);
+    EXPECT_EQ(dynamic_cast<LMObjectView&>(*reread->objects().topmostObjectView()).objectId, "B");
+    EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().x, objects[0]->center().x + 10, 1e-6)
+        << "moved by the offset";
+    EXPECT_NEAR(reread->objects().arrayObjects()[0]->center().y, objects[0]->center().y - 5, 1e-6);
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTheObjectsTwice)
@@ -150,10 +157,10 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTh
         documentWith(
             "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
     auto canvas = makeCanvas();
-    ASSERT_TRUE(canvas->loadProjectDocument("1700000000321"));
+    ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
     ASSERT_TRUE(pending);
-    canvas->loadStageChildren(pending);
-    EXPECT_EQ(canvas->arrayObjects.size(), 2u);
+    canvas->document().loadStageChildren(pending);
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 2u);
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadThroughTheRegistry)
@@ -171,11 +178,11 @@ TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadT
     };
     LMDocumentRegistry::shared().registerSection(section);
     auto canvas = makeCanvas();
-    auto local = canvas->buildProjectDictionary("1700000000500", true);
-    auto web = canvas->buildProjectDictionary("1700000000500", false);
+    auto local = canvas->document().buildProjectDictionary("1700000000500", true);
+    auto web = canvas->document().buildProjectDictionary("1700000000500", false);
     EXPECT_EQ(local["zz_test_section"]["local"], true);
     EXPECT_EQ(web["zz_test_section"]["local"], false);
-    canvas->loadStageChildren(local);
+    canvas->document().loadStageChildren(local);
     EXPECT_EQ(read, std::vector<std::string> { R"({"local":true})" });
     LMDocumentRegistry::shared().registerSection({ "zz_test_section", nullptr, nullptr, false, false });
 }
@@ -190,15 +197,17 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
     auto slot = sprite(50, 50);
     slot["id"] = "slot";
     auto canvas = makeCanvas();
-    canvas->memeBaseImage = makeImage(20, 20);
-    canvas->memeImageUrl = "https://example.invalid/meme.png";
-    canvas->isEditTemplate = true;
-    canvas->webProjectInfo = documentWith("meme", { stickers({ sprite(10, 10), slot, slot }) });
+    auto inputs = canvas->inputs();
+    inputs.memeBaseImage = makeImage(20, 20);
+    inputs.memeImageUrl = "https://example.invalid/meme.png";
+    inputs.isEditTemplate = true;
+    inputs.webProjectInfo = documentWith("meme", { stickers({ sprite(10, 10), slot, slot }) });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     ASSERT_EQ(filled.size(), 1u);
-    EXPECT_EQ(filled[0], canvas->arrayObjects[1].get());
-    EXPECT_FALSE(canvas->memeBaseImage);
-    EXPECT_FALSE(canvas->memeImageUrl);
+    EXPECT_EQ(filled[0], canvas->objects().arrayObjects()[1].get());
+    EXPECT_FALSE(canvas->inputs().memeBaseImage);
+    EXPECT_FALSE(canvas->inputs().memeImageUrl);
     EXPECT_EQ(m_host->instructionPopupCount, 1) << "the first slot gets the instruction popup once";
     EXPECT_TRUE(shell::AppData::shared().userDefaults->boolValue("Instruction_Show_Hotspot"));
     shell::AppData::shared().userDefaults->set("Instruction_Show_Hotspot", false);
@@ -211,12 +220,15 @@ TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
     hooks.collageRead
         = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
     auto canvas = makeCanvas();
-    canvas->isEditTemplate = true;
-    canvas->webProjectInfo
+    auto inputs = canvas->inputs();
+    inputs.isEditTemplate = true;
+    inputs.webProjectInfo
         = documentWith("collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10) }) });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     EXPECT_EQ(collageReads, 1);
-    EXPECT_TRUE(canvas->arrayObjects.empty()) << "the collage reader reads the rest once its layout is in place";
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty())
+        << "the collage reader reads the rest once its layout is in place";
     EXPECT_EQ(m_host->instructionPopupCount, 0);
 }
 

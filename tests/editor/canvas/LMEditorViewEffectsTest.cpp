@@ -1,5 +1,6 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMCanvasDocument.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "photoedit/LMAdjustItem.h"
@@ -30,7 +31,7 @@ protected:
     gfx::Pixel shownCentre(LMEditorView& canvas)
     {
         advance(0.1);
-        const auto& contents = canvas.photoImageView->layer().contents();
+        const auto& contents = canvas.photoImageView()->layer().contents();
         if (!contents)
             return {};
         return contents->pixelAt(contents->pixelSize().width / 2, contents->pixelSize().height / 2);
@@ -40,61 +41,69 @@ protected:
 TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = flatImage(300, 200, { 0.9, 0.1, 0.1, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = flatImage(300, 200, { 0.9, 0.1, 0.1, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    EXPECT_EQ(canvas->mPhotoEffectChain->outputView().get(),
-        static_cast<LMGpuImageConsumer*>(canvas->photoImageView->gpuView().get()));
+    EXPECT_EQ(canvas->photoEffectChain()->outputView().get(),
+        static_cast<LMGpuImageConsumer*>(canvas->photoImageView()->gpuView().get()));
     auto plain = shownCentre(*canvas);
     EXPECT_GT(plain.r, 200);
     EXPECT_LT(plain.g, 60);
 
-    canvas->mPhotoEffectChain->applyEffect(
+    canvas->photoEffectChain()->applyEffect(
         base::Json { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } }, false,
         1);
     auto grey = shownCentre(*canvas);
     EXPECT_NEAR(int(grey.r), int(grey.g), 3);
     EXPECT_NEAR(int(grey.g), int(grey.b), 3);
 
-    auto effect = canvas->appliedEffectToDictionary();
+    auto effect = canvas->photoEffectChain()->appliedEffectRecord();
     ASSERT_TRUE(effect);
     EXPECT_EQ((*effect)["zoom"], 1.0);
-    EXPECT_EQ(canvas->imageSettingsToDictionary(true), base::Json::object());
+    EXPECT_EQ(canvas->photoEffectChain()->imageSettingsDictionary(true), base::Json::object());
 }
 
 TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    canvas->mIsLocalProject = true;
-    canvas->restoreImageSettings(base::Json {
-        { "imageSettings", { { "contrast", 1.25 } } },
-        { "appliedEffect",
-            { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) },
-                { "zoom", 0.5 } } },
-    });
-    EXPECT_EQ(canvas->mPhotoEffectChain->mEffectStrength, 0.5);
-    EXPECT_EQ(canvas->imageSettingsToDictionary(true), (base::Json { { "contrast", 1.25 } }));
-    EXPECT_EQ((*canvas->appliedEffectToDictionary())["zoom"], 0.5);
+    canvas->photoEffectChain()->restoreImageSettings(
+        base::Json {
+            { "imageSettings", { { "contrast", 1.25 } } },
+            { "appliedEffect",
+                { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) },
+                    { "zoom", 0.5 } } },
+        },
+        true);
+    EXPECT_EQ(canvas->photoEffectChain()->mEffectStrength, 0.5);
+    EXPECT_EQ(canvas->photoEffectChain()->imageSettingsDictionary(true), (base::Json { { "contrast", 1.25 } }));
+    EXPECT_EQ((*canvas->photoEffectChain()->appliedEffectRecord())["zoom"], 0.5);
 }
 
 TEST_F(LMEditorViewEffectsTest, EffectBorderPictureFadesWithTheStrength)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     auto frame = flatImage(30, 20, { 1, 1, 1, 1 });
-    canvas->setEffectBorderImage(frame);
-    canvas->setEffectBorderAlpha(0.5);
-    EXPECT_EQ(canvas->imgEffectBorderLayer->image(), frame);
-    EXPECT_EQ(canvas->imgEffectBorderLayer->alpha(), 0.5);
+    LMPhotoEffectChainHost& host = *canvas;
+    host.setEffectBorderImage(frame);
+    host.setEffectBorderAlpha(0.5);
+    EXPECT_EQ(canvas->imgEffectBorderLayer()->image(), frame);
+    EXPECT_EQ(canvas->imgEffectBorderLayer()->alpha(), 0.5);
     canvas->showLoadingIndicator();
-    EXPECT_EQ(canvas->mProgressCounter, 1);
+    EXPECT_EQ(canvas->progressCounter(), 1);
     canvas->hideLoadingIndicator();
-    EXPECT_EQ(canvas->mProgressCounter, 0);
+    EXPECT_EQ(canvas->progressCounter(), 0);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectMenu.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -48,12 +51,15 @@ protected:
 TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotations)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    auto red = canvas->addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
-    auto green = canvas->addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
-    auto yellow = canvas->addGraphicImage(makeImage(160, 80, { 0.95, 0.85, 0.1, 1 }), false, false, std::nullopt);
+    auto red = canvas->objects().addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
+    auto green = canvas->objects().addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
+    auto yellow
+        = canvas->objects().addGraphicImage(makeImage(160, 80, { 0.95, 0.85, 0.1, 1 }), false, false, std::nullopt);
     red->setCenter({ 90, 90 });
     green->setCenter({ 300, 200 });
     canvas->deselectAll();
@@ -65,24 +71,24 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     host->tap(host->centerOf(*red));
     host->settle();
     EXPECT_TRUE(red->isSelected);
-    EXPECT_EQ(canvas->activeObjectView, red);
+    EXPECT_EQ(canvas->objects().activeObjectView(), red);
     auto before = red->center();
     host->drag(host->centerOf(*red), gfx::Point { host->centerOf(*red).x + 60, host->centerOf(*red).y + 80 });
     host->settle();
     EXPECT_NEAR(red->center().x, before.x + 60, 2);
     EXPECT_NEAR(red->center().y, before.y + 80, 2);
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
     shoot("canvas-2-dragged.png");
 
     // Two fingers anywhere on the photo scale and turn the selected object.
     host->tap(host->centerOf(*green));
     host->settle();
-    ASSERT_EQ(canvas->activeObjectView, green);
+    ASSERT_EQ(canvas->objects().activeObjectView(), green);
     auto widthBefore = green->frame().size.width;
-    host->pinch(host->centerOf(*canvas->photoImageView), 1.5);
+    host->pinch(host->centerOf(*canvas->photoImageView()), 1.5);
     host->settle();
     EXPECT_GT(green->frame().size.width, widthBefore * 1.2);
-    host->rotate(host->centerOf(*canvas->photoImageView), M_PI / 6);
+    host->rotate(host->centerOf(*canvas->photoImageView()), M_PI / 6);
     host->settle();
     auto transform = green->transform();
     EXPECT_NEAR(std::atan2(transform.b, transform.a), M_PI / 6, 0.15);
@@ -92,17 +98,17 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
     host->tap({ 20, 580 });
     host->settle();
     EXPECT_FALSE(green->isSelected);
-    EXPECT_FALSE(canvas->activeObjectView);
+    EXPECT_FALSE(canvas->objects().activeObjectView());
     m_host->panels.clear();
-    auto photoFrame = canvas->photoImageView->convertRectToView(canvas->photoImageView->bounds(), nullptr);
+    auto photoFrame = canvas->photoImageView()->convertRectToView(canvas->photoImageView()->bounds(), nullptr);
     host->tap({ photoFrame.origin.x + 10, photoFrame.origin.y + photoFrame.size.height - 10 });
     host->settle();
-    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].editMode, LM_ImageEdit_Mode::_PHOTO);
     host->tap({ 20, 580 });
     host->settle();
-    EXPECT_FALSE(canvas->isActiveStateMainEditing);
+    EXPECT_FALSE(canvas->isActiveStateMainEditing());
     shoot("canvas-4-deselected.png");
 
     auto frame = host->snapshot();
@@ -114,11 +120,13 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
 TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsTheObjectBack)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    auto back = canvas->addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
-    auto front = canvas->addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
+    auto back = canvas->objects().addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
+    auto front = canvas->objects().addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
     back->setCenter({ 120, 150 });
     front->setCenter({ 260, 150 });
     canvas->deselectAll();
@@ -128,7 +136,7 @@ TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsThe
     host->tap(host->centerOf(*back));
     host->longPress(host->centerOf(*back));
     host->settle();
-    ASSERT_TRUE(canvas->mObjectPopover) << "a long press on the selected object shows the menu";
+    ASSERT_TRUE(canvas->objectMenu().objectPopover()) << "a long press on the selected object shows the menu";
     auto* moveFront = host->findView("#viewObjectMoveFront");
     ASSERT_TRUE(moveFront);
     EXPECT_TRUE(host->isVisible(*moveFront)) << "the object is not the topmost";
@@ -139,11 +147,11 @@ TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsThe
     host->tap(host->centerOf(*deleteRow));
     host->settle();
     EXPECT_EQ(back->superview(), nullptr);
-    EXPECT_EQ(canvas->arrayObjects.size(), 1u);
-    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u);
+    canvas->mainBackupManager()->undo();
     host->settle();
-    EXPECT_EQ(back->superview(), canvas->imgView.get());
-    EXPECT_EQ(canvas->topmostObjectView(), front.get()) << "back below the other object, where it was";
+    EXPECT_EQ(back->superview(), canvas->imgView().get());
+    EXPECT_EQ(canvas->objects().topmostObjectView(), front.get()) << "back below the other object, where it was";
     shoot("canvas-6-undone.png");
 }
 

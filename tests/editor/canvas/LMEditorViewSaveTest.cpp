@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sys/resource.h>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
@@ -79,8 +81,10 @@ protected:
     Ref<LMEditorView> photoCanvas()
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(400, 300);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(400, 300);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         return canvas;
     }
@@ -88,7 +92,7 @@ protected:
     SaveResult save(LMEditorView& canvas)
     {
         SaveResult result;
-        canvas.saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+        canvas.document().saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
             result = { true, saved, goOn, message };
         });
         advance(0.3);
@@ -104,10 +108,10 @@ protected:
 TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
 {
     auto canvas = photoCanvas();
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
     PostedNames posted({ "LM_refreshProjectsNotification", "LM_refreshRecentProjectsNotification" });
     SaveResult result;
-    canvas->saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+    canvas->document().saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
         result = { true, saved, goOn, message };
     });
     EXPECT_TRUE(LMProgressHUD::isShowing());
@@ -119,9 +123,9 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
     EXPECT_TRUE(result.goOn);
     EXPECT_FALSE(result.message);
     EXPECT_TRUE(LMProgressHUD::isShowing()) << "the caller's completion dismisses the HUD";
-    ASSERT_TRUE(canvas->localProjectId);
-    std::string id = *canvas->localProjectId;
-    EXPECT_FALSE(canvas->mHasEdits);
+    ASSERT_TRUE(canvas->inputs().localProjectId);
+    std::string id = *canvas->inputs().localProjectId;
+    EXPECT_FALSE(canvas->document().hasEdits());
 
     auto folder = projectFolder(id);
     EXPECT_TRUE(std::filesystem::exists(folder / "project.lumetto"));
@@ -133,7 +137,7 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
 
     auto thumbnail = gfx::decodeImageFile(folder / "thumbnail.png");
     ASSERT_TRUE(thumbnail.hasValue());
-    auto container = canvas->viewMainImageContainer->bounds().size;
+    auto container = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_EQ(thumbnail.value()->pixelSize().width, int(container.width * 3));
 
     auto document = documentOf(id);
@@ -169,12 +173,12 @@ TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
 {
     auto canvas = photoCanvas();
     ASSERT_TRUE(save(*canvas).saved);
-    std::string id = *canvas->localProjectId;
+    std::string id = *canvas->inputs().localProjectId;
     auto first = *documentOf(id);
     base::ScopedFixedNow later { base::Date(1'700'000'100.0) };
     ASSERT_TRUE(save(*canvas).saved);
     auto second = *documentOf(id);
-    EXPECT_EQ(*canvas->localProjectId, id);
+    EXPECT_EQ(*canvas->inputs().localProjectId, id);
     EXPECT_EQ(second["webId"], first["webId"]);
     EXPECT_EQ(second["created"], 1'700'000'100'000);
     auto files = namesIn(projectFolder(id) / "data");
@@ -187,7 +191,7 @@ TEST_F(LMEditorViewSaveTest, DisabledProjectExportCompletesAtOnce)
     auto canvas = photoCanvas();
     shell::AppData::shared().enableExportProject = false;
     SaveResult result;
-    canvas->saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
+    canvas->document().saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
         result = { true, saved, goOn, message };
     });
     shell::AppData::shared().enableExportProject = true;
@@ -203,10 +207,10 @@ TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
 {
     auto canvas = photoCanvas();
     ASSERT_TRUE(save(*canvas).saved);
-    std::string id = *canvas->localProjectId;
+    std::string id = *canvas->inputs().localProjectId;
     auto formerText = readText(projectFolder(id) / "project.lumetto");
     auto formerFiles = namesIn(projectFolder(id) / "data");
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
     SaveResult result;
     {
         ScopedFileSizeLimit limit(64);
@@ -215,8 +219,8 @@ TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
     ASSERT_TRUE(result.called);
     EXPECT_FALSE(result.saved);
     EXPECT_FALSE(result.goOn);
-    EXPECT_EQ(result.message, std::string(LMEditorView::kSaveFailedMessage));
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_EQ(result.message, std::string(LMCanvasDocument::kSaveFailedMessage));
+    EXPECT_TRUE(canvas->document().hasEdits());
     EXPECT_EQ(readText(projectFolder(id) / "project.lumetto"), formerText);
     EXPECT_EQ(namesIn(projectFolder(id) / "data"), formerFiles);
 }
@@ -230,7 +234,7 @@ TEST_F(LMEditorViewSaveTest, FailedFirstSaveRemovesTheFolderItMade)
         result = save(*canvas);
     }
     EXPECT_FALSE(result.saved);
-    EXPECT_FALSE(canvas->localProjectId);
+    EXPECT_FALSE(canvas->inputs().localProjectId);
     EXPECT_TRUE(namesIn(projectsFolder()).empty());
     EXPECT_TRUE(LMProjectFolderManager::shared().getAllProjects().empty());
 }
@@ -241,11 +245,13 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
     std::filesystem::create_directories(folder / "data");
     std::ofstream(folder / "project.lumetto") << "{\"mode\": \"edit\", \"stage\": ";
     auto canvas = makeCanvas();
-    canvas->localProjectId = "1700000000123";
+    auto inputs = canvas->inputs();
+    inputs.localProjectId = "1700000000123";
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    EXPECT_TRUE(canvas->mOpenFailed);
+    EXPECT_TRUE(canvas->document().openFailed());
     ASSERT_EQ(m_host->alerts.size(), 1u);
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_PHOTO);
     auto result = save(*canvas);
     EXPECT_FALSE(result.saved);
     EXPECT_FALSE(result.goOn);
@@ -255,35 +261,37 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
 TEST_F(LMEditorViewSaveTest, SavedPhotoProjectOpensAgain)
 {
     auto canvas = photoCanvas();
-    canvas->mIsFlipHorizontalPhoto = true;
+    canvas->document().setFlipHorizontalPhoto(true);
     ASSERT_TRUE(save(*canvas).saved);
-    std::string id = *canvas->localProjectId;
-    auto webId = canvas->webProjectId;
+    std::string id = *canvas->inputs().localProjectId;
+    auto webId = canvas->document().webProjectId();
 
     auto reopened = makeCanvas();
-    reopened->localProjectId = id;
+    auto inputs = reopened->inputs();
+    inputs.localProjectId = id;
+    reopened->setInputs(inputs);
     reopened->setupEditor();
-    EXPECT_FALSE(reopened->mOpenFailed);
-    EXPECT_TRUE(reopened->mIsLocalProject);
-    EXPECT_TRUE(reopened->mIsOpenFromTemplate);
-    EXPECT_EQ(reopened->mEditMode, shell::LM_MODE::_PHOTO);
-    EXPECT_EQ(reopened->webProjectId, webId);
-    ASSERT_TRUE(reopened->image);
-    EXPECT_EQ(reopened->image->size(), (gfx::Size { 400, 300 }));
-    EXPECT_TRUE(reopened->mIsFlipHorizontalPhoto);
-    EXPECT_EQ(reopened->photoImageView->transform().a, -1);
-    EXPECT_FALSE(reopened->mHasEdits);
+    EXPECT_FALSE(reopened->document().openFailed());
+    EXPECT_TRUE(reopened->document().isLocalProject());
+    EXPECT_TRUE(reopened->document().isOpenFromTemplate());
+    EXPECT_EQ(reopened->inputs().mEditMode, shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(reopened->document().webProjectId(), webId);
+    ASSERT_TRUE(reopened->inputs().image);
+    EXPECT_EQ(reopened->inputs().image->size(), (gfx::Size { 400, 300 }));
+    EXPECT_TRUE(reopened->document().isFlipHorizontalPhoto());
+    EXPECT_EQ(reopened->photoImageView()->transform().a, -1);
+    EXPECT_FALSE(reopened->document().hasEdits());
 }
 
 TEST_F(LMEditorViewSaveTest, ModeOfAStoredProject)
 {
-    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
     auto folder = projectFolder("1700000000999");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "project.lumetto") << R"({"mode": "design"})";
-    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000000999"), shell::LM_MODE::_DESIGN);
     std::ofstream(folder / "project.lumetto") << R"({"mode": "poster"})";
-    EXPECT_EQ(LMEditorView::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
+    EXPECT_EQ(LMCanvasDocument::storedProjectMode("1700000000999"), shell::LM_MODE::_PHOTO);
 }
 
 TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
@@ -293,11 +301,11 @@ TEST_F(LMEditorViewSaveTest, DocumentWithoutAValidModeChangesNothing)
     std::ofstream(folder / "project.lumetto")
         << R"({"mode": "poster", "webId": "W", "title": "T", "isEmojiMode": true})";
     auto canvas = makeCanvas();
-    canvas->webProjectTitle = "kept";
-    EXPECT_FALSE(canvas->loadProjectDocument("1700000000555"));
-    EXPECT_EQ(canvas->webProjectTitle, "kept");
-    EXPECT_FALSE(canvas->isEmojiEditMode);
-    EXPECT_FALSE(canvas->mIsLocalProject);
+    canvas->document().setWebProjectTitle("kept");
+    EXPECT_FALSE(canvas->document().loadProjectDocument("1700000000555"));
+    EXPECT_EQ(canvas->document().webProjectTitle(), "kept");
+    EXPECT_FALSE(canvas->inputs().isEmojiEditMode);
+    EXPECT_FALSE(canvas->document().isLocalProject());
 }
 
 // References in documents are one file of the project's "data" folder; anything that climbs out of it or
@@ -330,10 +338,12 @@ TEST_F(LMEditorViewSaveTest, PhotoReferencesOutsideTheDataFolderAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reference);
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->restorePhoto(
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        canvas->setInputs(inputs);
+        canvas->document().restorePhoto(
             id, base::Json { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", c.reference } });
-        EXPECT_EQ(canvas->image != nullptr, c.loads);
+        EXPECT_EQ(canvas->inputs().image != nullptr, c.loads);
     }
 }
 
@@ -344,32 +354,36 @@ TEST_F(LMEditorViewSaveTest, PlainHttpPhotoIsNotFetched)
     service.addRoute(testing_support::FakeRoute::bytes(
         "/photo.png", std::string(reinterpret_cast<const char*>(png.value().data()), png.value().size()), "image/png"));
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->restorePhoto("",
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->setInputs(inputs);
+    canvas->document().restorePhoto("",
         base::Json {
             { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 }, { "dataUrl", service.url("/photo.png") } });
     advance(0.1);
     EXPECT_EQ(service.requestCount(), 0u);
-    EXPECT_FALSE(canvas->image);
-    EXPECT_EQ(canvas->mProgressCounter, 0);
+    EXPECT_FALSE(canvas->inputs().image);
+    EXPECT_EQ(canvas->progressCounter(), 0);
     EXPECT_FALSE(LMProgressHUD::isShowing());
-    EXPECT_EQ(canvas->imageUrl, service.url("/photo.png"));
+    EXPECT_EQ(canvas->inputs().imageUrl, service.url("/photo.png"));
 }
 
 TEST_F(LMEditorViewSaveTest, ImportScaleComesFromTheStoredCanvasWidth)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->projectEditSize = { 0, 0 };
-    canvas->restorePhoto("",
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    canvas->setInputs(inputs);
+    canvas->document().setProjectEditSize({ 0, 0 });
+    canvas->document().restorePhoto("",
         base::Json { { "width", 600.0 }, { "height", 400.0 },
             { "textureFrame", { { "width", 1200.0 }, { "height", 800.0 } } } });
-    EXPECT_EQ(canvas->widthReal, 1200);
-    EXPECT_EQ(canvas->heightReal, 800);
-    EXPECT_EQ(canvas->projectImportScale, 1.0);
-    canvas->projectEditSize = { canvas->viewMainImageContainer->bounds().size.width * 2, 100 };
-    canvas->restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 } });
-    EXPECT_DOUBLE_EQ(canvas->projectImportScale, 0.5);
+    EXPECT_EQ(canvas->widthReal(), 1200);
+    EXPECT_EQ(canvas->heightReal(), 800);
+    EXPECT_EQ(canvas->document().projectImportScale(), 1.0);
+    canvas->document().setProjectEditSize({ canvas->viewMainImageContainer()->bounds().size.width * 2, 100 });
+    canvas->document().restorePhoto("", base::Json { { "width", 600.0 }, { "height", 400.0 } });
+    EXPECT_DOUBLE_EQ(canvas->document().projectImportScale(), 0.5);
 }
 
 TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoLocalFiles)
@@ -387,8 +401,9 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto canvas = makeCanvas();
-        canvas->isEditTemplate = true;
-        canvas->webProjectInfo = base::Json {
+        auto inputs = canvas->inputs();
+        inputs.isEditTemplate = true;
+        inputs.webProjectInfo = base::Json {
             { "mode", "edit" },
             { "id", c.id },
             { "title", "Holiday" },
@@ -399,22 +414,23 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
                         base::Json::array({ { { "type", "Sprite" }, { "width", 20.0 }, { "height", 10.0 },
                             { "dataUrl", "data/photo.png" } } }) } } },
         };
+        canvas->setInputs(inputs);
         canvas->setupEditor();
-        EXPECT_TRUE(canvas->mIsOpenFromTemplate);
-        EXPECT_FALSE(canvas->mIsLocalProject);
-        EXPECT_EQ(canvas->webProjectId, c.webId);
-        EXPECT_EQ(canvas->webProjectTitle, "Holiday");
-        EXPECT_EQ(canvas->projectEditSize, (gfx::Size { 300, 200 }));
-        EXPECT_FALSE(canvas->image) << "a template names no file of a local project";
-        ASSERT_TRUE(canvas->photoImageView) << "the photo layer is laid out all the same";
+        EXPECT_TRUE(canvas->document().isOpenFromTemplate());
+        EXPECT_FALSE(canvas->document().isLocalProject());
+        EXPECT_EQ(canvas->document().webProjectId(), c.webId);
+        EXPECT_EQ(canvas->document().webProjectTitle(), "Holiday");
+        EXPECT_EQ(canvas->document().projectEditSize(), (gfx::Size { 300, 200 }));
+        EXPECT_FALSE(canvas->inputs().image) << "a template names no file of a local project";
+        ASSERT_TRUE(canvas->photoImageView()) << "the photo layer is laid out all the same";
     }
 }
 
 TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
 {
     auto canvas = photoCanvas();
-    ASSERT_EQ(canvas->buildDesignPreviewProject(), std::string("design-preview-project"));
-    ASSERT_EQ(canvas->buildDesignPreviewProject(), std::string("design-preview-project"));
+    ASSERT_EQ(canvas->document().buildDesignPreviewProject(), std::string("design-preview-project"));
+    ASSERT_EQ(canvas->document().buildDesignPreviewProject(), std::string("design-preview-project"));
     EXPECT_EQ(namesIn(projectsFolder()), std::vector<std::string> { "design-preview-project" });
     auto document = documentOf("design-preview-project");
     ASSERT_TRUE(document);
@@ -422,8 +438,8 @@ TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
     EXPECT_EQ((*document)["webId"], "");
     EXPECT_EQ((*document)["id"], "design-preview-project");
     EXPECT_FALSE(std::filesystem::exists(projectFolder("design-preview-project") / "thumbnail.png"));
-    EXPECT_FALSE(canvas->localProjectId);
-    EXPECT_FALSE(canvas->webProjectId);
+    EXPECT_FALSE(canvas->inputs().localProjectId);
+    EXPECT_FALSE(canvas->document().webProjectId());
 }
 
 TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
@@ -432,12 +448,12 @@ TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
     ASSERT_TRUE(save(*canvas).saved);
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
-    auto id = *canvas->localProjectId;
+    auto id = *canvas->inputs().localProjectId;
     auto web = base::parseJson(readText(projectFolder(id) / "web-project.lumetto"));
     ASSERT_TRUE(web);
     for (const char* absent : { "version", "webId", "isEmojiMode", "keep_calm", "paint", "gif", "video" })
         EXPECT_FALSE(web->contains(absent)) << absent;
-    EXPECT_EQ((*web)["id"], *canvas->webProjectId);
+    EXPECT_EQ((*web)["id"], *canvas->document().webProjectId());
     EXPECT_TRUE((*web)["imageSettings"].is_object());
     EXPECT_EQ((*web)["appliedEffect"], base::Json::object());
     auto local = *documentOf(id);
@@ -461,9 +477,11 @@ TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.imageUrl);
         auto canvas = photoCanvas();
-        canvas->imageUrl = c.imageUrl;
-        canvas->imageLocalUrl = "data/local.png";
-        auto record = canvas->photoToDictionary("", false);
+        auto inputs = canvas->inputs();
+        inputs.imageUrl = c.imageUrl;
+        canvas->setInputs(inputs);
+        canvas->document().setImageLocalUrl("data/local.png");
+        auto record = canvas->document().photoToDictionary("", false);
         ASSERT_TRUE(record);
         EXPECT_EQ((*record)["dataUrl"], c.keptAsAddress ? std::string(c.imageUrl) : std::string("data/local.png"));
     }
@@ -472,8 +490,8 @@ TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
 TEST_F(LMEditorViewSaveTest, ThumbnailOfAnEmptyContainerIsTheAppIcon)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->viewMainImageContainer->setFrame({ 0, 0, 0, 0 });
-    auto thumbnail = canvas->renderThumbnail();
+    canvas->viewMainImageContainer()->setFrame({ 0, 0, 0, 0 });
+    auto thumbnail = canvas->document().renderThumbnail();
     ASSERT_TRUE(thumbnail);
     EXPECT_GT(thumbnail->size().width, 0);
 }
@@ -514,26 +532,28 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
     auto clip = m_home.path() / "clip.mp4";
     ASSERT_TRUE(writeRedClip(clip).hasValue());
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
-    canvas->editVideoURL = clip;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    inputs.editVideoURL = clip;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    EXPECT_TRUE(canvas->mIsEditableVideo);
+    EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
 
-    auto containerViews = canvas->viewMainImageContainer->subviews().size();
-    auto thumbnail = canvas->renderThumbnail();
+    auto containerViews = canvas->viewMainImageContainer()->subviews().size();
+    auto thumbnail = canvas->document().renderThumbnail();
     ASSERT_TRUE(thumbnail);
     auto centre = thumbnail->pixelAt(thumbnail->pixelSize().width / 2, thumbnail->pixelSize().height / 2);
     EXPECT_GT(centre.r, 180);
     EXPECT_LT(centre.g, 80);
-    EXPECT_EQ(canvas->viewMainImageContainer->subviews().size(), containerViews)
+    EXPECT_EQ(canvas->viewMainImageContainer()->subviews().size(), containerViews)
         << "the first frame's view is gone again";
 
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
     auto result = save(*canvas);
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
     ASSERT_TRUE(result.saved);
-    auto id = *canvas->localProjectId;
+    auto id = *canvas->inputs().localProjectId;
     auto document = documentOf(id);
     ASSERT_TRUE(document);
     EXPECT_EQ((*document)["gif"], (base::Json { { "url", "base_video.mp4" } }));

@@ -2,7 +2,11 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/ui/Layer.h"
@@ -18,16 +22,18 @@ protected:
     Ref<LMEditorView> canvasWithObjects()
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(400, 300);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(400, 300);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         for (int index = 0; index < 3; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 80, 80 });
             object->delegate = canvas;
             object->setImage(makeImage(50, 50, { 0.9, 0.3 * index, 0.2, 1 }), std::nullopt, false);
             object->setCenter({ 60.0 + index * 90, 100 });
-            canvas->imgView->addSubview(object);
-            canvas->arrayObjects.push_back(object);
+            canvas->imgView()->addSubview(object);
+            canvas->objects().addToArrayObjects(object);
             objects.push_back(object);
         }
         return canvas;
@@ -50,111 +56,118 @@ TEST_F(LMEditorViewSelectionTest, SortingFollowsTheLayersAndPutsStrangersLast)
 {
     auto canvas = canvasWithObjects();
     auto outsider = LMImageObjectView::create({ 0, 0, 40, 40 });
-    canvas->arrayObjects.insert(canvas->arrayObjects.begin(), outsider);
-    canvas->imgView->bringSubviewToFront(*objects[0]);
-    canvas->sortObjectsByZOrder();
-    ASSERT_EQ(canvas->arrayObjects.size(), 4u);
-    EXPECT_EQ(canvas->arrayObjects[0], objects[1]);
-    EXPECT_EQ(canvas->arrayObjects[1], objects[2]);
-    EXPECT_EQ(canvas->arrayObjects[2], objects[0]);
-    EXPECT_EQ(canvas->arrayObjects[3], outsider);
+    // The outsider is listed first.
+    for (const auto& object : objects)
+        canvas->objects().removeFromArrayObjects(*object);
+    canvas->objects().addToArrayObjects(outsider);
+    for (const auto& object : objects)
+        canvas->objects().addToArrayObjects(object);
+    canvas->imgView()->bringSubviewToFront(*objects[0]);
+    canvas->objects().sortObjectsByZOrder();
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 4u);
+    EXPECT_EQ(canvas->objects().arrayObjects()[0], objects[1]);
+    EXPECT_EQ(canvas->objects().arrayObjects()[1], objects[2]);
+    EXPECT_EQ(canvas->objects().arrayObjects()[2], objects[0]);
+    EXPECT_EQ(canvas->objects().arrayObjects()[3], outsider);
 }
 
 // The photo view and the paint board stay below every object: an object sent under them would vanish.
 TEST_F(LMEditorViewSelectionTest, SendBackwardOneStaysAboveThePhotoAndThePaintBoard)
 {
     auto canvas = canvasWithObjects();
-    auto paintBoard = ui::View::create(canvas->imgView->bounds());
-    canvas->imgView->insertSubviewAbove(paintBoard, *objects[0]);
-    auto& layer = *canvas->imgView;
+    auto paintBoard = ui::View::create(canvas->imgView()->bounds());
+    canvas->imgView()->insertSubviewAbove(paintBoard, *objects[0]);
+    auto& layer = *canvas->imgView();
 
-    canvas->activeObjectView = objects[0];
-    canvas->sendObjectBackwardOne();
-    EXPECT_GT(indexIn(layer, *objects[0]), indexIn(layer, *canvas->photoImageView)) << "the backmost object stays";
+    canvas->objects().setActiveObjectView(objects[0]);
+    canvas->objects().sendObjectBackwardOne();
+    EXPECT_GT(indexIn(layer, *objects[0]), indexIn(layer, *canvas->photoImageView())) << "the backmost object stays";
 
-    canvas->activeObjectView = objects[1];
-    canvas->sendObjectBackwardOne();
+    canvas->objects().setActiveObjectView(objects[1]);
+    canvas->objects().sendObjectBackwardOne();
     EXPECT_LT(indexIn(layer, *objects[1]), indexIn(layer, *objects[0]));
-    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
-    EXPECT_EQ(canvas->topmostObjectView(), objects[2].get());
+    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView()));
+    EXPECT_EQ(canvas->objects().topmostObjectView(), objects[2].get());
 
-    canvas->activeObjectView = objects[1];
-    canvas->sendObjectBackwardOne();
-    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView));
-    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
+    canvas->objects().setActiveObjectView(objects[1]);
+    canvas->objects().sendObjectBackwardOne();
+    EXPECT_GT(indexIn(layer, *objects[1]), indexIn(layer, *canvas->photoImageView()));
+    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView());
 }
 
 TEST_F(LMEditorViewSelectionTest, SendToBackGoesDirectlyBelowTheBackmostObject)
 {
     auto canvas = canvasWithObjects();
-    auto& layer = *canvas->imgView;
-    canvas->activeObjectView = objects[2];
-    canvas->sendObjectToBack();
+    auto& layer = *canvas->imgView();
+    canvas->objects().setActiveObjectView(objects[2]);
+    canvas->objects().sendObjectToBack();
     EXPECT_EQ(indexIn(layer, *objects[2]) + 1, indexIn(layer, *objects[0]));
-    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView);
-    EXPECT_EQ(canvas->arrayObjects.back(), objects[2]) << "the list is not reordered";
+    EXPECT_EQ(layer.subviews().front(), canvas->photoImageView());
+    EXPECT_EQ(canvas->objects().arrayObjects().back(), objects[2]) << "the list is not reordered";
 }
 
 TEST_F(LMEditorViewSelectionTest, UndoOfADeleteRestoresTheLayerAndRedoRemovesEveryEntry)
 {
     auto canvas = canvasWithObjects();
-    auto& layer = *canvas->imgView;
+    auto& layer = *canvas->imgView();
     size_t formerIndex = indexIn(layer, *objects[1]);
-    canvas->arrayObjects.push_back(objects[1]);
-    canvas->activeObjectView = objects[1];
-    canvas->deleteActiveObject();
+    canvas->objects().addToArrayObjects(objects[1]);
+    canvas->objects().setActiveObjectView(objects[1]);
+    canvas->objects().deleteActiveObject();
     EXPECT_EQ(objects[1]->superview(), nullptr);
-    EXPECT_EQ(std::count(canvas->arrayObjects.begin(), canvas->arrayObjects.end(), objects[1]), 0);
-    ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
-    EXPECT_EQ(canvas->mMainBackupManager->pathArray[0]->type, LMBackupType::delete_object);
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_EQ(
+        std::count(canvas->objects().arrayObjects().begin(), canvas->objects().arrayObjects().end(), objects[1]), 0);
+    ASSERT_EQ(canvas->mainBackupManager()->pathArray.size(), 1u);
+    EXPECT_EQ(canvas->mainBackupManager()->pathArray[0]->type, LMBackupType::delete_object);
+    EXPECT_TRUE(canvas->document().hasEdits());
 
-    canvas->mMainBackupManager->undo();
+    canvas->mainBackupManager()->undo();
     EXPECT_EQ(objects[1]->superview(), &layer);
     EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex) << "back between A and C, not on top";
-    EXPECT_EQ(canvas->arrayObjects.back(), objects[1]);
+    EXPECT_EQ(canvas->objects().arrayObjects().back(), objects[1]);
 
-    canvas->arrayObjects.push_back(objects[1]);
-    canvas->mMainBackupManager->redo();
+    canvas->objects().addToArrayObjects(objects[1]);
+    canvas->mainBackupManager()->redo();
     EXPECT_EQ(objects[1]->superview(), nullptr);
-    EXPECT_EQ(std::count(canvas->arrayObjects.begin(), canvas->arrayObjects.end(), objects[1]), 0);
-    canvas->mMainBackupManager->undo();
+    EXPECT_EQ(
+        std::count(canvas->objects().arrayObjects().begin(), canvas->objects().arrayObjects().end(), objects[1]), 0);
+    canvas->mainBackupManager()->undo();
     EXPECT_EQ(indexIn(layer, *objects[1]), formerIndex);
 }
 
 TEST_F(LMEditorViewSelectionTest, ObjectMenuRowsAndMoveFront)
 {
     auto canvas = canvasWithObjects();
-    EXPECT_TRUE(canvas->showObjectMenu(*objects[2]));
-    ASSERT_TRUE(canvas->mObjectPopover);
-    EXPECT_EQ(canvas->viewObjectEditMenu->superview(), canvas->viewMainImageContainer.get());
-    EXPECT_FALSE(canvas->viewObjectSendBack->isHidden());
-    EXPECT_TRUE(canvas->viewObjectMoveFront->isHidden());
+    EXPECT_TRUE(canvas->objectMenu().showObjectMenu(*objects[2]));
+    ASSERT_TRUE(canvas->objectMenu().objectPopover());
+    EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), canvas->viewMainImageContainer().get());
+    EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
+    EXPECT_TRUE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
 
-    canvas->updateObjectMenuRows(objects[0].get());
-    EXPECT_TRUE(canvas->viewObjectSendBack->isHidden());
-    EXPECT_FALSE(canvas->viewObjectMoveFront->isHidden());
+    canvas->objectMenu().updateObjectMenuRows(objects[0].get());
+    EXPECT_TRUE(canvas->objectMenu().viewObjectSendBack()->isHidden());
+    EXPECT_FALSE(canvas->objectMenu().viewObjectMoveFront()->isHidden());
 
-    auto order = canvas->imgView->subviews();
-    canvas->activeObjectView = objects[2];
-    canvas->onObjectMoveFront();
-    EXPECT_EQ(canvas->imgView->subviews(), order) << "the topmost object stays where it is";
-    EXPECT_FALSE(canvas->viewObjectSendBack->isHidden());
+    auto order = canvas->imgView()->subviews();
+    canvas->objects().setActiveObjectView(objects[2]);
+    canvas->objectMenu().onObjectMoveFront();
+    EXPECT_EQ(canvas->imgView()->subviews(), order) << "the topmost object stays where it is";
+    EXPECT_FALSE(canvas->objectMenu().viewObjectSendBack()->isHidden());
 
-    canvas->activeObjectView = objects[0];
-    canvas->onObjectMoveFront();
-    EXPECT_EQ(canvas->topmostObjectView(), objects[0].get());
+    canvas->objects().setActiveObjectView(objects[0]);
+    canvas->objectMenu().onObjectMoveFront();
+    EXPECT_EQ(canvas->objects().topmostObjectView(), objects[0].get());
 
-    canvas->mObjectPopover->dismiss();
-    EXPECT_EQ(canvas->viewObjectEditMenu->superview(), nullptr);
+    canvas->objectMenu().objectPopover()->dismiss();
+    EXPECT_EQ(canvas->objectMenu().viewObjectEditMenu()->superview(), nullptr);
 }
 
 TEST_F(LMEditorViewSelectionTest, LockActionLocksTheActiveObject)
 {
     auto canvas = canvasWithObjects();
-    canvas->onObjectLock();
-    canvas->activeObjectView = objects[0];
-    canvas->onObjectLock();
+    canvas->objectMenu().onObjectLock();
+    canvas->objects().setActiveObjectView(objects[0]);
+    canvas->objectMenu().onObjectLock();
     EXPECT_TRUE(objects[0]->isLocked);
 }
 
@@ -163,7 +176,7 @@ TEST_F(LMEditorViewSelectionTest, SelectingOpensTheKindsEditorAndLockedObjectsTh
     auto canvas = canvasWithObjects();
     m_host->panels.clear();
     objects[0]->showEditingHandles(true);
-    EXPECT_EQ(canvas->activeObjectView, objects[0]);
+    EXPECT_EQ(canvas->objects().activeObjectView(), objects[0]);
     ASSERT_FALSE(m_host->panels.empty());
     EXPECT_EQ(m_host->panels.back().kind, LMToolPanelRequest::Kind::ImageEdit);
     EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_STICKER);
@@ -181,10 +194,10 @@ TEST_F(LMEditorViewSelectionTest, TapOnThePhotoFirstDeselectsThenHighlights)
     m_host->panels.clear();
     canvas->tapDetectedForPhotoView();
     EXPECT_FALSE(objects[0]->isSelected);
-    EXPECT_FALSE(canvas->isActiveStateMainEditing);
+    EXPECT_FALSE(canvas->isActiveStateMainEditing());
     EXPECT_TRUE(m_host->panels.empty());
     canvas->tapDetectedForPhotoView();
-    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].editMode, LM_ImageEdit_Mode::_PHOTO);
 }
@@ -192,44 +205,49 @@ TEST_F(LMEditorViewSelectionTest, TapOnThePhotoFirstDeselectsThenHighlights)
 TEST_F(LMEditorViewSelectionTest, OverlappingLoadsShowOneHudUntilTheLastEnds)
 {
     auto canvas = canvasWithObjects();
-    canvas->objectViewShouldShowLoadingIndicator(*objects[0]);
-    canvas->objectViewShouldShowLoadingIndicator(*objects[1]);
+    LMObjectViewDelegate& delegate = *canvas;
+    delegate.objectViewShouldShowLoadingIndicator(*objects[0]);
+    delegate.objectViewShouldShowLoadingIndicator(*objects[1]);
     EXPECT_EQ(LMProgressHUD::showCount(), 1);
-    EXPECT_EQ(canvas->mProgressCounter, 2);
-    canvas->objectViewShouldHideLoadingIndicator(*objects[0]);
+    EXPECT_EQ(canvas->progressCounter(), 2);
+    delegate.objectViewShouldHideLoadingIndicator(*objects[0]);
     EXPECT_TRUE(LMProgressHUD::isShowing());
-    canvas->objectViewShouldHideLoadingIndicator(*objects[1]);
+    delegate.objectViewShouldHideLoadingIndicator(*objects[1]);
     EXPECT_FALSE(LMProgressHUD::isShowing());
-    canvas->objectViewShouldHideLoadingIndicator(*objects[1]);
-    EXPECT_EQ(canvas->mProgressCounter, 0) << "never below zero";
+    delegate.objectViewShouldHideLoadingIndicator(*objects[1]);
+    EXPECT_EQ(canvas->progressCounter(), 0) << "never below zero";
 }
 
 TEST_F(LMEditorViewSelectionTest, GuidesFollowTheHintSwitchesAndSkipLockedObjects)
 {
     auto canvas = canvasWithObjects();
+    LMObjectViewDelegate& delegate = *canvas;
     auto& guides = AlignmentIndicatorManager::shared();
     guides.otherViews.clear();
     m_host->rotationHints = false;
-    canvas->updateAlignmentLines(*objects[0], true);
+    delegate.objectViewUpdateAlignmentLines(*objects[0], true);
     EXPECT_TRUE(guides.otherViews.empty()) << "no guides for a rotation with rotation hints off";
 
     objects[2]->isLocked = true;
-    canvas->updateAlignmentLines(*objects[0], false);
+    delegate.objectViewUpdateAlignmentLines(*objects[0], false);
     EXPECT_EQ(guides.otherViews.size(), 2u) << "the locked object is left out";
 
-    canvas->objectViewDidEndEditing(*objects[0]);
+    delegate.objectViewDidEndEditing(*objects[0]);
     EXPECT_TRUE(guides.otherViews.empty());
 }
 
 TEST_F(LMEditorViewSelectionTest, RotationSnapFollowsTheScreensSwitch)
 {
     auto canvas = canvasWithObjects();
-    EXPECT_TRUE(canvas->objectViewShouldSnapRotation(*objects[0]));
+    LMObjectViewDelegate& delegate = *canvas;
+    EXPECT_TRUE(delegate.objectViewShouldSnapRotation(*objects[0]));
     m_host->rotationHints = false;
-    EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0]));
-    canvas->mEditMainVC.reset();
+    EXPECT_FALSE(delegate.objectViewShouldSnapRotation(*objects[0]));
+    auto inputs = canvas->inputs();
+    inputs.mEditMainVC.reset();
+    canvas->setInputs(inputs);
     m_host->rotationHints = true;
-    EXPECT_FALSE(canvas->objectViewShouldSnapRotation(*objects[0])) << "no screen, no snap";
+    EXPECT_FALSE(delegate.objectViewShouldSnapRotation(*objects[0])) << "no screen, no snap";
 }
 
 TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
@@ -247,24 +265,24 @@ TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
     hooks.removeBackgroundImage
         = [&](LMEditorView&, bool recordUndo) { calls.push_back(recordUndo ? "remove, undo" : "remove"); };
 
-    canvas->canvasBackgroundImageUrl = "https://orvane.com/bg.png";
+    canvas->document().setCanvasBackgroundImageUrl("https://orvane.com/bg.png");
     canvas->backupBackgroundImage();
-    ASSERT_EQ(canvas->mMainBackupManager->pathArray.size(), 1u);
-    canvas->canvasBackgroundImageUrl = "";
-    canvas->mMainBackupManager->undo();
-    EXPECT_EQ(restored, canvas->image);
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://orvane.com/bg.png");
-    canvas->mMainBackupManager->redo();
+    ASSERT_EQ(canvas->mainBackupManager()->pathArray.size(), 1u);
+    canvas->document().setCanvasBackgroundImageUrl("");
+    canvas->mainBackupManager()->undo();
+    EXPECT_EQ(restored, canvas->inputs().image);
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "https://orvane.com/bg.png");
+    canvas->mainBackupManager()->redo();
     EXPECT_EQ(calls, (std::vector<std::string> { "set", "remove" }));
 
-    auto record = LMBackgroundImageRecord { canvas->image, std::nullopt };
-    canvas->mMainBackupManager->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
-    canvas->mMainBackupManager->undo();
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "") << "no address stored gives the empty address";
+    auto record = LMBackgroundImageRecord { canvas->inputs().image, std::nullopt };
+    canvas->mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
+    canvas->mainBackupManager()->undo();
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "") << "no address stored gives the empty address";
 
     auto withoutImage = makeCanvas();
     withoutImage->backupBackgroundImage();
-    EXPECT_TRUE(withoutImage->mMainBackupManager->pathArray.empty()) << "nothing to record without an image";
+    EXPECT_TRUE(withoutImage->mainBackupManager()->pathArray.empty()) << "nothing to record without an image";
     hooks.setBackgroundImage = savedSet;
     hooks.removeBackgroundImage = savedRemove;
 }

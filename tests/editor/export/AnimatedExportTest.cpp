@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
@@ -58,8 +61,10 @@ protected:
     Ref<LMEditorView> photoCanvas(gfx::Size photo = { 400, 300 })
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(int(photo.width), int(photo.height));
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(int(photo.width), int(photo.height));
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         settle();
         return canvas;
@@ -68,8 +73,8 @@ protected:
     {
         auto object = TestGifObject::make({ 0, 0, 130, 130 }, std::move(gif));
         object->setCenter(center);
-        canvas.imgView->addSubview(object);
-        canvas.arrayObjects.push_back(object);
+        canvas.imgView()->addSubview(object);
+        canvas.objects().addToArrayObjects(object);
         return object;
     }
     // Pictures reach the screen through the GPU chains' frames.
@@ -81,7 +86,7 @@ protected:
     void exportAndWait(LMEditorView& canvas)
     {
         size_t before = m_host->exportResults.size() + m_host->exportAlerts.size();
-        canvas.exportContent();
+        canvas.exporter().exportContent();
         ASSERT_TRUE(
             m_loop.runUntil([&] { return m_host->exportResults.size() + m_host->exportAlerts.size() > before; }, 120));
     }
@@ -91,7 +96,7 @@ protected:
         auto bitmap = gfx::BitmapContext::createWithPixels(size, gfx::Opaque::Yes).value();
         bitmap->context().setFillColor(gfx::Color::black());
         bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
-        canvas.viewMainImageContainer->layer().renderInContext(bitmap->context());
+        canvas.viewMainImageContainer()->layer().renderInContext(bitmap->context());
         return bitmap->makeImage();
     }
     static Ref<gfx::Image> frameAt(av::ImageGenerator& generator, double seconds)
@@ -123,13 +128,13 @@ TEST_F(AnimatedExportTest, PlaybackFollowsTheMovingObjects)
         auto canvas = makeCanvas();
         for (double seconds : c.labels) {
             auto label = TestAnimatedLabel::make(std::abs(seconds), seconds >= 0);
-            canvas->imgView->addSubview(label);
-            canvas->arrayObjects.push_back(label);
+            canvas->imgView()->addSubview(label);
+            canvas->objects().addToArrayObjects(label);
         }
         for (int delay : c.gifCentiseconds)
             addGif(*canvas, makeGifBytes({ { 0, delay }, { 1, delay } }));
-        EXPECT_EQ(canvas->hasAnimatedObjects(), c.playButton);
-        EXPECT_DOUBLE_EQ(canvas->animationDuration(), c.duration);
+        EXPECT_EQ(canvas->objects().hasAnimatedObjects(), c.playButton);
+        EXPECT_DOUBLE_EQ(canvas->objects().animationDuration(), c.duration);
     }
 }
 
@@ -138,13 +143,13 @@ TEST_F(AnimatedExportTest, PlayDeselectsFirstAndStopAndResumeReachEveryMovingObj
     auto canvas = photoCanvas();
     auto gif = addGif(*canvas, fourColourGif());
     gif->showEditingHandles(true);
-    canvas->stopAnimations();
-    canvas->resumeAnimations();
-    canvas->playAnimations();
+    canvas->objects().stopAnimations();
+    canvas->objects().resumeAnimations();
+    canvas->objects().playAnimations();
     EXPECT_FALSE(gif->isShowingEditingHandles);
     EXPECT_EQ(gif->events, (std::vector<std::string> { "stop", "resume", "play" }));
     // A failed save stops the export, shows its message and resumes the objects.
-    canvas->completeSaveForExport(false, false, std::string("No room left"));
+    canvas->exporter().completeSaveForExport(false, false, std::string("No room left"));
     EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { "No room left" });
     EXPECT_EQ(gif->events.back(), "resume");
 }
@@ -158,10 +163,10 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     still->setImage(makeImage(60, 30, { 0.1, 0.8, 0.3, 1 }), std::nullopt, false);
     still->setCenter({ 300, 220 });
     still->setTransform(gfx::AffineTransform::makeRotation(0.4));
-    canvas->imgView->addSubview(still);
-    canvas->arrayObjects.push_back(still);
+    canvas->imgView()->addSubview(still);
+    canvas->objects().addToArrayObjects(still);
     settle();
-    auto source = canvas->imgView->subviews().size();
+    auto source = canvas->imgView()->subviews().size();
     LMProgressHUD::show();
 
     exportAndWait(*canvas);
@@ -175,9 +180,9 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     EXPECT_FALSE(LMProgressHUD::isShowing());
     EXPECT_EQ(m_host->exportCoverCount, 1);
     EXPECT_EQ(m_host->exportCoverRemovals, 1);
-    EXPECT_EQ(canvas->imgView->subviews().size(), source);
-    EXPECT_FALSE(canvas->imgView->isHidden());
-    EXPECT_FALSE(std::filesystem::exists(canvas->mVideoExportURL));
+    EXPECT_EQ(canvas->imgView()->subviews().size(), source);
+    EXPECT_FALSE(canvas->imgView()->isHidden());
+    EXPECT_FALSE(std::filesystem::exists(canvas->exporter().videoExportURL()));
 
     auto asset = av::Asset::open(*result->contentURL).value();
     auto videoTracks = asset->tracksWithMediaType(av::MediaType::Video);
@@ -185,7 +190,7 @@ TEST_F(AnimatedExportTest, AnimatedExportDrawsTheCanvasAtEachFrameTime)
     EXPECT_TRUE(asset->tracksWithMediaType(av::MediaType::Audio).empty());
     EXPECT_NEAR(asset->duration().seconds(), 2.0, 0.05);
     EXPECT_NEAR(videoTracks.front().nominalFrameRate, 30, 0.5);
-    auto container = canvas->viewMainImageContainer->bounds().size;
+    auto container = canvas->viewMainImageContainer()->bounds().size;
     gfx::IntSize even { int(container.width) / 2 * 2, int(container.height) / 2 * 2 };
     EXPECT_EQ(int(videoTracks.front().naturalSize.width), even.width);
     EXPECT_EQ(int(videoTracks.front().naturalSize.height), even.height);
@@ -228,8 +233,8 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         auto slot = LMHotspotView::create({ 100, 60, 200, 160 });
         slot->setMaskSVG("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>"
                          "<ellipse cx='100' cy='80' rx='100' ry='80'/></svg>");
-        canvas->imgView->addSubview(slot);
-        canvas->arrayObjects.push_back(slot);
+        canvas->imgView()->addSubview(slot);
+        canvas->objects().addToArrayObjects(slot);
         slot->layoutIfNeeded();
         auto gif = fourColourGif();
         if (c.gif)
@@ -237,7 +242,7 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         else
             slot->didChooseImage(makeImage(300, 200, { 0.9, 0.9, 0.1, 1 }), std::nullopt);
         EXPECT_EQ(slot->isAnimatedForExport(), c.gif);
-        EXPECT_EQ(canvas->animationDuration(), c.gif ? 2 : 0);
+        EXPECT_EQ(canvas->objects().animationDuration(), c.gif ? 2 : 0);
         settle();
 
         exportAndWait(*canvas);
@@ -253,7 +258,7 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         // Red, green, blue, white for half a second each, inside the outline only.
         const std::array<std::array<uint8_t, 3>, 4> colours { { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 },
             { 255, 255, 255 } } };
-        auto photoFrame = canvas->imgView->frame();
+        auto photoFrame = canvas->imgView()->frame();
         for (int step = 0; step < 4; ++step) {
             double seconds = 0.2 + 0.5 * step;
             SCOPED_TRACE(seconds);
@@ -278,7 +283,7 @@ TEST_F(AnimatedExportTest, FramelessGifObjectExportsAStill)
 {
     auto canvas = photoCanvas();
     auto object = addGif(*canvas, { 'n', 'o', 'p', 'e' });
-    EXPECT_EQ(canvas->animationDuration(), 0);
+    EXPECT_EQ(canvas->objects().animationDuration(), 0);
     exportAndWait(*canvas);
     ASSERT_EQ(m_host->exportResults.size(), 1u);
     EXPECT_EQ(m_host->exportResults.front()->type, LMEditorResultType::image);
@@ -298,7 +303,9 @@ TEST_F(AnimatedExportTest, ShortAnimationLastsOneSecond)
 TEST_F(AnimatedExportTest, CanvasStartedFromAGifExportsAGif)
 {
     auto canvas = photoCanvas();
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    auto inputs = canvas->inputs();
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+    canvas->setInputs(inputs);
     addGif(*canvas, fourColourGif());
     exportAndWait(*canvas);
     ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
@@ -311,7 +318,7 @@ TEST_F(AnimatedExportTest, CanvasStartedFromAGifExportsAGif)
     for (size_t i = 0; i < reader->frameCount(); i += 17)
         EXPECT_NEAR(*reader->unclampedDelayTime(i), 0.03, 1e-9);
     EXPECT_EQ(reader->loopCount(), 0);
-    auto size = canvas->viewMainImageContainer->bounds().size;
+    auto size = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_EQ(reader->canvasSize().width, int(size.width) / 2 * 2);
     keepSample(*result->contentURL, "animated.gif");
 }
@@ -327,17 +334,19 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     auto original = av::testing::readBytes(clip);
 
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
-    canvas->editVideoURL = clip;
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+    inputs.editVideoURL = clip;
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    ASSERT_TRUE(canvas->mIsEditableVideo);
-    ASSERT_TRUE(canvas->mVideoPlayer);
+    ASSERT_TRUE(canvas->videoBackground().isEditableVideo());
+    ASSERT_TRUE(canvas->videoBackground().videoPlayer());
     auto sticker = LMImageObjectView::create({ 0, 0, 100, 100 });
     sticker->setImage(makeImage(70, 70, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
     sticker->setCenter({ 100, 100 });
-    canvas->imgView->addSubview(sticker);
-    canvas->arrayObjects.push_back(sticker);
+    canvas->imgView()->addSubview(sticker);
+    canvas->objects().addToArrayObjects(sticker);
 
     exportAndWait(*canvas);
     exportAndWait(*canvas);
@@ -354,9 +363,9 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     EXPECT_EQ(asset->tracksWithMediaType(av::MediaType::Audio).size(), 1u);
     auto video = asset->tracksWithMediaType(av::MediaType::Video).front();
     EXPECT_NEAR(video.nominalFrameRate, 30, 0.5);
-    auto imgFrame = canvas->imgView->frame();
+    auto imgFrame = canvas->imgView()->frame();
     double s = std::max(320 / imgFrame.size.width, 1.0);
-    auto container = canvas->viewMainImageContainer->bounds().size;
+    auto container = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_EQ(int(video.naturalSize.width), int(s * container.width) / 2 * 2);
     // The clip's frame 15 shows under the sticker-free part of the canvas; the sticker over it.
     auto generator = av::ImageGenerator::create(asset);
@@ -383,14 +392,16 @@ TEST_F(AnimatedExportTest, ExportThatCannotBeSetUpShowsItsErrorAndDismissesTheHu
     for (const auto& c : { Case { "video canvas", false }, Case { "animated over a clip", true } }) {
         SCOPED_TRACE(c.name);
         auto canvas = photoCanvas();
-        canvas->mIsEditableVideo = true;
-        canvas->editVideoURL = notVideo;
+        canvas->videoBackground().setEditableVideo(true);
+        auto inputs = canvas->inputs();
+        inputs.editVideoURL = notVideo;
+        canvas->setInputs(inputs);
         if (c.animated)
             addGif(*canvas, fourColourGif());
         LMProgressHUD::show();
         m_host->exportAlerts.clear();
-        canvas->exportContent();
-        EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMEditorView::kExportSetupError });
+        canvas->exporter().exportContent();
+        EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMCanvasExporter::kExportSetupError });
         EXPECT_FALSE(LMProgressHUD::isShowing());
         EXPECT_TRUE(std::filesystem::exists(notVideo));
     }

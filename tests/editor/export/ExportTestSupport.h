@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/GifContentsAnimation.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
@@ -56,7 +57,7 @@ public:
             transform = transform.scaled(-1, 1);
         layer.setAffineTransform(transform);
         layer.removeAllAnimations();
-        if (auto animation = LMEditorView::gifContentsAnimation(gifData))
+        if (auto animation = gifContentsAnimation(gifData))
             layer.addAnimation(animation, "contents");
     }
     // Shows the frame the GIF shows at `seconds` (looping), as the exported video should.

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "editor/GifContentsAnimation.h"
 #include "editor/LMEditorView.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/animation/KeyframeAnimation.h"
@@ -50,7 +51,7 @@ TEST(GifContentsAnimation, FramesDelaysAndKeyTimesStayPaired)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto bytes = makeGifBytes(c.frames);
-        auto animation = LMEditorView::gifContentsAnimation(bytes);
+        auto animation = gifContentsAnimation(bytes);
         ASSERT_TRUE(animation);
         EXPECT_EQ(animation->keyPath(), "contents");
         ASSERT_EQ(animation->values().size(), c.colours.size());
@@ -69,7 +70,7 @@ TEST(GifContentsAnimation, FramesDelaysAndKeyTimesStayPaired)
 TEST(GifContentsAnimation, PlaysEachFrameForItsDelay)
 {
     auto bytes = makeGifBytes({ { 0, 10 }, { 1, 30 }, { 2, 60 } });
-    auto animation = LMEditorView::gifContentsAnimation(bytes);
+    auto animation = gifContentsAnimation(bytes);
     ASSERT_TRUE(animation);
     // Fractions of the 1 s pass: red until 0.1, green until 0.4, then blue.
     const std::pair<double, int> samples[]
@@ -81,8 +82,8 @@ TEST(GifContentsAnimation, PlaysEachFrameForItsDelay)
 TEST(GifContentsAnimation, DataWithoutUsableFramesGivesNone)
 {
     std::vector<uint8_t> notGif { 'P', 'N', 'G', 0, 1, 2 };
-    EXPECT_FALSE(LMEditorView::gifContentsAnimation(notGif));
-    EXPECT_FALSE(LMEditorView::gifContentsAnimation({}));
+    EXPECT_FALSE(gifContentsAnimation(notGif));
+    EXPECT_FALSE(gifContentsAnimation({}));
     auto allDamaged = makeGifBytes({ { 0, 10, true }, { 1, 10, true } });
-    EXPECT_FALSE(LMEditorView::gifContentsAnimation(allDamaged));
+    EXPECT_FALSE(gifContentsAnimation(allDamaged));
 }

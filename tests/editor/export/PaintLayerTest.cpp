@@ -1,5 +1,7 @@
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/DrawingView.h"
 #include "projects/store/LMProjectManager.h"
@@ -14,7 +16,7 @@ class PaintLayerTest : public CanvasTest {
 protected:
     static kit::DrawingView& board(LMEditorView& canvas)
     {
-        return dynamic_cast<kit::DrawingView&>(*canvas.imgPaintBoard);
+        return dynamic_cast<kit::DrawingView&>(*canvas.paintLayer().imgPaintBoard());
     }
     static void paintStroke(kit::DrawingView& board)
     {
@@ -24,7 +26,7 @@ protected:
     }
     static size_t indexOf(LMEditorView& canvas, const ui::View* view)
     {
-        const auto& subviews = canvas.imgView->subviews();
+        const auto& subviews = canvas.imgView()->subviews();
         for (size_t i = 0; i < subviews.size(); ++i) {
             if (subviews[i].get() == view)
                 return i;
@@ -35,8 +37,8 @@ protected:
     {
         auto object = LMImageObjectView::create({ 0, 0, 100, 100 });
         object->setImage(makeImage(70, 70), std::nullopt, false);
-        canvas.imgView->addSubview(object);
-        canvas.arrayObjects.push_back(object);
+        canvas.imgView()->addSubview(object);
+        canvas.objects().addToArrayObjects(object);
         return object;
     }
 };
@@ -45,14 +47,14 @@ TEST_F(PaintLayerTest, UntouchedBoardWritesTheDefaults)
 {
     auto canvas = makePhotoCanvas();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("p1"));
-    auto record = canvas->paintToDictionary("p1");
+    auto record = canvas->paintLayer().paintToDictionary("p1");
     EXPECT_EQ(record["dataUrl"], "");
     EXPECT_EQ(record["brushColor"], "#FFFFFFFF");
     EXPECT_EQ(record["brushSize"], 5.0);
-    EXPECT_EQ(record["zIndex"], int64_t(indexOf(*canvas, canvas->imgPaintBoard.get())));
+    EXPECT_EQ(record["zIndex"], int64_t(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get())));
     EXPECT_TRUE(record["zIndex"].is_number_integer());
-    EXPECT_EQ(canvas->paintImageLocalUrl, "");
-    EXPECT_FALSE(canvas->paintImageObjectRecord("p1"));
+    EXPECT_EQ(canvas->paintLayer().paintImageLocalUrl(), "");
+    EXPECT_FALSE(canvas->paintLayer().paintImageObjectRecord("p1"));
 }
 
 TEST_F(PaintLayerTest, RecordRoundTripsPictureBrushAndPlace)
@@ -63,26 +65,26 @@ TEST_F(PaintLayerTest, RecordRoundTripsPictureBrushAndPlace)
     paint.setLineColor({ 0, 0, 1, 1 });
     paint.setLineWidth(12);
     paintStroke(paint);
-    auto first = canvas->paintToDictionary("p1");
-    auto second = canvas->paintToDictionary("p1");
+    auto first = canvas->paintLayer().paintToDictionary("p1");
+    auto second = canvas->paintLayer().paintToDictionary("p1");
     // Every write stores a new file and names the newest.
     ASSERT_TRUE(first["dataUrl"].get<std::string>().starts_with("data/"));
     EXPECT_NE(first["dataUrl"], second["dataUrl"]);
-    EXPECT_EQ(canvas->paintImageLocalUrl, second["dataUrl"]);
+    EXPECT_EQ(canvas->paintLayer().paintImageLocalUrl(), second["dataUrl"]);
     EXPECT_EQ(second["brushColor"], "#0000FFFF");
     // The web form names the file of the last write and writes none of its own.
-    auto web = canvas->paintImageObjectRecord("p1");
+    auto web = canvas->paintLayer().paintImageObjectRecord("p1");
     ASSERT_TRUE(web);
     EXPECT_EQ((*web)["type"], "Sprite");
     EXPECT_EQ((*web)["dataUrl"], second["dataUrl"]);
 
     auto other = makePhotoCanvas();
-    other->restorePaint("p1", second);
+    other->paintLayer().restorePaint("p1", second);
     auto& restored = board(*other);
     EXPECT_TRUE(restored.holdsAnything());
     EXPECT_EQ(restored.lineWidth(), 12);
     EXPECT_EQ(shell::hexString(restored.lineColor()), "#0000FFFF");
-    EXPECT_EQ(other->paintImageLocalUrl, "");
+    EXPECT_EQ(other->paintLayer().paintImageLocalUrl(), "");
     auto picture = restored.image();
     ASSERT_TRUE(picture);
     auto original = paint.image();
@@ -110,7 +112,7 @@ TEST_F(PaintLayerTest, ReadingAppliesEachKeyAsStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = makePhotoCanvas();
-        canvas->restorePaint("p1", c.record);
+        canvas->paintLayer().restorePaint("p1", c.record);
         EXPECT_EQ(shell::hexString(board(*canvas).lineColor()), c.colour);
         EXPECT_EQ(board(*canvas).lineWidth(), c.width);
         EXPECT_FALSE(board(*canvas).holdsAnything());
@@ -137,11 +139,11 @@ TEST_F(PaintLayerTest, StoredPlaceIsKeptWithinTheLayers)
         auto canvas = makePhotoCanvas();
         addObject(*canvas);
         addObject(*canvas);
-        canvas->setPaintMode(false); // in front
-        size_t before = indexOf(*canvas, canvas->imgPaintBoard.get());
-        canvas->restorePaint("p1", { { "zIndex", c.zIndex } });
-        size_t last = canvas->imgView->subviews().size() - 1;
-        size_t index = indexOf(*canvas, canvas->imgPaintBoard.get());
+        canvas->paintLayer().setPaintMode(false); // in front
+        size_t before = indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get());
+        canvas->paintLayer().restorePaint("p1", { { "zIndex", c.zIndex } });
+        size_t last = canvas->imgView()->subviews().size() - 1;
+        size_t index = indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get());
         if (c.expected == SIZE_MAX)
             EXPECT_EQ(index, last);
         else if (c.expected == SIZE_MAX - 1)
@@ -156,15 +158,15 @@ TEST_F(PaintLayerTest, PaintModeTakesTouchesAndComesToTheFront)
     auto canvas = makePhotoCanvas();
     auto object = addObject(*canvas);
     object->showEditingHandles(true);
-    canvas->activeObjectView = object;
-    canvas->setPaintMode(true);
-    EXPECT_TRUE(canvas->imgPaintBoard->isUserInteractionEnabled());
-    EXPECT_EQ(indexOf(*canvas, canvas->imgPaintBoard.get()), canvas->imgView->subviews().size() - 1);
+    canvas->objects().setActiveObjectView(object);
+    canvas->paintLayer().setPaintMode(true);
+    EXPECT_TRUE(canvas->paintLayer().imgPaintBoard()->isUserInteractionEnabled());
+    EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView()->subviews().size() - 1);
     EXPECT_FALSE(object->isShowingEditingHandles);
     addObject(*canvas);
-    canvas->setPaintMode(false);
-    EXPECT_FALSE(canvas->imgPaintBoard->isUserInteractionEnabled());
-    EXPECT_EQ(indexOf(*canvas, canvas->imgPaintBoard.get()), canvas->imgView->subviews().size() - 1);
+    canvas->paintLayer().setPaintMode(false);
+    EXPECT_FALSE(canvas->paintLayer().imgPaintBoard()->isUserInteractionEnabled());
+    EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView()->subviews().size() - 1);
 }
 
 TEST_F(PaintLayerTest, RelayoutKeepsThePaintingBrushAndPlace)
@@ -175,13 +177,13 @@ TEST_F(PaintLayerTest, RelayoutKeepsThePaintingBrushAndPlace)
     paint.setLineWidth(9);
     paintStroke(paint);
     auto before = paint.image();
-    size_t index = indexOf(*canvas, canvas->imgPaintBoard.get());
-    canvas->setupCanvasLayers(canvas->imgView->bounds());
+    size_t index = indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get());
+    canvas->setupCanvasLayers(canvas->imgView()->bounds());
     auto& again = board(*canvas);
     EXPECT_NE(&again, &paint);
     EXPECT_TRUE(again.holdsAnything());
     EXPECT_EQ(again.lineWidth(), 9);
-    EXPECT_EQ(indexOf(*canvas, canvas->imgPaintBoard.get()), index);
+    EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), index);
     EXPECT_EQ(indexOf(*canvas, &paint), SIZE_MAX);
     auto after = again.image();
     ASSERT_TRUE(after);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMMemeCaptions.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "platform/base/FileSystem.h"
@@ -38,7 +42,7 @@ public:
     void note()
     {
         auto owner = canvas.lock();
-        seen.push_back({ bounds(), center(), owner ? owner->outerBorderWidth() : -1 });
+        seen.push_back({ bounds(), center(), owner ? owner->frameLayers().outerBorderWidth() : -1 });
     }
     struct Seen {
         gfx::Rect bounds;
@@ -61,10 +65,12 @@ protected:
     Ref<LMEditorView> canvasWith(shell::LM_MODE mode, gfx::Size photo, bool allowCustom)
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = mode;
-        canvas->image = makeImage(int(photo.width), int(photo.height));
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = mode;
+        inputs.image = makeImage(int(photo.width), int(photo.height));
         if (allowCustom)
-            canvas->designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+            inputs.designItem = base::Json { { "item", { { "AllowCustom", true } } } };
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         if (mode == shell::LM_MODE::_DESIGN)
             canvas->setupPhotoLayer(photo.width, photo.height);
@@ -72,8 +78,8 @@ protected:
         sticker->setImage(makeImage(90, 60, { 0.9, 0.3, 0.1, 1 }), std::nullopt, false);
         sticker->setCenter({ 120, 100 });
         sticker->setTransform(gfx::AffineTransform::makeRotation(-0.3));
-        canvas->imgView->addSubview(sticker);
-        canvas->arrayObjects.push_back(sticker);
+        canvas->imgView()->addSubview(sticker);
+        canvas->objects().addToArrayObjects(sticker);
         settle();
         return canvas;
     }
@@ -85,7 +91,7 @@ protected:
     {
         m_host->exportResults.clear();
         m_host->exportAlerts.clear();
-        canvas.exportContent();
+        canvas.exporter().exportContent();
         if (m_host->exportResults.size() != 1)
             return nullptr;
         EXPECT_EQ(m_host->exportResults.front()->type, LMEditorResultType::image);
@@ -112,21 +118,21 @@ TEST_F(StillExportTest, WidthAndRenderFollowModeAndDesign)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = canvasWith(c.mode, c.photo, c.allowCustom);
-        auto& sticker = *canvas->arrayObjects.back();
+        auto& sticker = *canvas->objects().arrayObjects().back();
         auto frame = sticker.frame();
         auto bounds = sticker.bounds();
-        auto imgBounds = canvas->imgView->bounds();
+        auto imgBounds = canvas->imgView()->bounds();
         auto image = exportStill(*canvas);
         ASSERT_TRUE(image);
         double scale = ui::Screen::main().scale();
-        auto container = canvas->viewMainImageContainer->frame().size;
+        auto container = canvas->viewMainImageContainer()->frame().size;
         int expected = c.width ? c.width : int(std::lround(container.width * scale));
         EXPECT_NEAR(image->pixelWidth(), expected, 1);
         EXPECT_NEAR(image->pixelHeight(), std::lround(double(expected) * container.height / container.width), 1);
         // The canvas is as it was.
         EXPECT_EQ(sticker.frame(), frame);
         EXPECT_EQ(sticker.bounds(), bounds);
-        EXPECT_EQ(canvas->imgView->bounds(), imgBounds);
+        EXPECT_EQ(canvas->imgView()->bounds(), imgBounds);
         EXPECT_TRUE(m_host->exportAlerts.empty());
         EXPECT_EQ(m_host->exportCoverCount, m_host->exportCoverRemovals);
     }
@@ -147,10 +153,10 @@ TEST_F(StillExportTest, RendersMatchTheGoldenPictures)
 TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
 {
     auto canvas = canvasWith(shell::LM_MODE::_DESIGN, { 3000, 3000 }, true);
-    canvas->setOuterBorderWidth(4);
-    canvas->setInnerBorderWidth(2);
-    canvas->setBorderCornerRadius(10);
-    double f = (2000 / ui::Screen::main().scale()) / canvas->viewMainImageContainer->frame().size.width;
+    canvas->frameLayers().setOuterBorderWidth(4);
+    canvas->frameLayers().setInnerBorderWidth(2);
+    canvas->frameLayers().setBorderCornerRadius(10);
+    double f = (2000 / ui::Screen::main().scale()) / canvas->viewMainImageContainer()->frame().size.width;
     ASSERT_GT(f, 1);
 
     struct Case {
@@ -173,16 +179,16 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
         probe->canvas = canvas;
         probe->setCenter({ 60 + 70.0 * double(i), 300 + 13.0 * double(i) });
         probe->setTransform(gfx::AffineTransform::makeRotation(0.2 * double(i)));
-        canvas->imgView->addSubview(probe);
-        canvas->arrayObjects.push_back(probe);
+        canvas->imgView()->addSubview(probe);
+        canvas->objects().addToArrayObjects(probe);
         probes.push_back(probe);
     }
     // Only the real image kind shows a picture: the others stand in for kinds with other margins.
     probes.front()->setImage(makeImage(80, 40, { 0.9, 0.9, 0.1, 1 }), std::nullopt, false);
     auto hotspot = LMHotspotView::create({ 200, 220, 120, 90 });
     hotspot->didChooseImage(makeImage(300, 200, { 0.1, 0.8, 0.2, 1 }), std::nullopt);
-    canvas->imgView->addSubview(hotspot);
-    canvas->arrayObjects.push_back(hotspot);
+    canvas->imgView()->addSubview(hotspot);
+    canvas->objects().addToArrayObjects(hotspot);
     settle();
 
     struct Place {
@@ -192,12 +198,13 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     };
     auto placeOf = [](const ui::View& view) { return Place { view.bounds(), view.center(), view.transform() }; };
     std::vector<Place> before;
-    for (const auto& view : canvas->arrayObjects)
+    for (const auto& view : canvas->objects().arrayObjects())
         before.push_back(placeOf(*view));
     auto hotspotInner = placeOf(*hotspot->innerView());
-    auto containerFrame = canvas->viewMainImageContainer->frame();
-    auto paintFrame = canvas->imgPaintBoard ? canvas->imgPaintBoard->frame() : gfx::Rect {};
-    auto borderFrame = canvas->imgBorderLayer->frame();
+    auto containerFrame = canvas->viewMainImageContainer()->frame();
+    auto paintFrame
+        = canvas->paintLayer().imgPaintBoard() ? canvas->paintLayer().imgPaintBoard()->frame() : gfx::Rect {};
+    auto borderFrame = canvas->frameLayers().imgBorderLayer()->frame();
     auto captions = canvas->meme().exportGeometry();
     ASSERT_TRUE(captions.topMemeFont && captions.keepCalmFont) << "a design has hidden captions and block";
 
@@ -221,21 +228,21 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
     }
     // Everything is exactly where it was, the sticker and the hotspot's photo included.
     for (size_t i = 0; i < before.size(); ++i) {
-        auto now = placeOf(*canvas->arrayObjects[i]);
+        auto now = placeOf(*canvas->objects().arrayObjects()[i]);
         EXPECT_EQ(now.bounds, before[i].bounds) << i;
         EXPECT_EQ(now.center, before[i].center) << i;
         EXPECT_EQ(now.transform, before[i].transform) << i;
     }
     EXPECT_EQ(hotspot->innerView()->bounds(), hotspotInner.bounds);
     EXPECT_EQ(hotspot->innerView()->center(), hotspotInner.center);
-    EXPECT_EQ(canvas->viewMainImageContainer->frame(), containerFrame);
-    if (canvas->imgPaintBoard) {
-        EXPECT_EQ(canvas->imgPaintBoard->frame(), paintFrame);
+    EXPECT_EQ(canvas->viewMainImageContainer()->frame(), containerFrame);
+    if (canvas->paintLayer().imgPaintBoard()) {
+        EXPECT_EQ(canvas->paintLayer().imgPaintBoard()->frame(), paintFrame);
     }
-    EXPECT_EQ(canvas->imgBorderLayer->frame(), borderFrame);
-    EXPECT_EQ(canvas->outerBorderWidth(), 4);
-    EXPECT_EQ(canvas->innerBorderWidth(), 2);
-    EXPECT_EQ(canvas->borderCornerRadius(), 10);
+    EXPECT_EQ(canvas->frameLayers().imgBorderLayer()->frame(), borderFrame);
+    EXPECT_EQ(canvas->frameLayers().outerBorderWidth(), 4);
+    EXPECT_EQ(canvas->frameLayers().innerBorderWidth(), 2);
+    EXPECT_EQ(canvas->frameLayers().borderCornerRadius(), 10);
     // The captions and the keep-calm block are back at their sizes (their frames up to rounding).
     auto captionsAfter = canvas->meme().exportGeometry();
     EXPECT_EQ(captionsAfter.topMemeHeight, captions.topMemeHeight);
@@ -248,7 +255,9 @@ TEST_F(StillExportTest, EnlargedRenderGrowsEachObjectAndPutsEverythingBack)
         testing_support::matchesGoldenImage(*image, "editor/export/still-enlarged-objects.png", kStillTolerance));
 
     // The enlarged picture is the plain one with more detail: the same scene at any size.
-    canvas->designItem.reset();
+    auto inputs = canvas->inputs();
+    inputs.designItem.reset();
+    canvas->setInputs(inputs);
     auto plain = exportStill(*canvas);
     ASSERT_TRUE(plain);
     auto bitmap = gfx::BitmapContext::createWithPixels(plain->pixelSize()).value();
@@ -272,15 +281,18 @@ TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)
     ASSERT_TRUE(exportStill(*canvas));
     EXPECT_EQ(defaults->integer("keyLMRaterSignificantEventCount"), before + 1);
 
-    canvas->widthReal = 0;
+    // Content without a width.
+    canvas->updateCanvasLayout(0, canvas->heightReal());
     EXPECT_FALSE(exportStill(*canvas));
-    EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMEditorView::kExportImageError });
-    canvas->makeImageResult(nullptr);
+    EXPECT_EQ(m_host->exportAlerts, std::vector<std::string> { LMCanvasExporter::kExportImageError });
+    canvas->exporter().makeImageResult(nullptr);
     EXPECT_EQ(m_host->exportAlerts.size(), 2u);
     // No editing screen: nothing is shown, the HUD still goes.
-    canvas->mEditMainVC.reset();
+    auto inputs = canvas->inputs();
+    inputs.mEditMainVC.reset();
+    canvas->setInputs(inputs);
     LMProgressHUD::show();
-    canvas->showExportError(std::string("gone"));
+    canvas->exporter().showExportError(std::string("gone"));
     EXPECT_FALSE(LMProgressHUD::isShowing());
     EXPECT_EQ(m_host->exportAlerts.size(), 2u);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
 #include "platform/gfx/BitmapContext.h"
@@ -49,8 +51,10 @@ protected:
     Ref<LMEditorView> photoCanvas()
     {
         auto canvas = makeCanvas();
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(400, 300);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_PHOTO;
+        inputs.image = makeImage(400, 300);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         settle();
         return canvas;
@@ -59,7 +63,7 @@ protected:
     Ref<LMTextObjectView> addText(LMEditorView& canvas, gfx::Point center = { 200, 150 })
     {
         auto text = LMTextObjectView::create({ 0, 0, 300, 300 });
-        text->superViewSize = canvas.imgView->bounds().size;
+        text->superViewSize = canvas.imgView()->bounds().size;
         text->setText("HHHH");
         text->fillColor = gfx::Color::white();
         text->updateFill();
@@ -67,8 +71,8 @@ protected:
         text->setEnableBackground(true);
         text->setTextBackgroundColor(gfx::Color(0.9, 0.1, 0.1));
         text->setCenter(center);
-        canvas.imgView->addSubview(text);
-        canvas.arrayObjects.push_back(text);
+        canvas.imgView()->addSubview(text);
+        canvas.objects().addToArrayObjects(text);
         return text;
     }
     // Gives the text an animation of the kind, attached at once as the text object attaches it.
@@ -114,9 +118,9 @@ TEST_F(TextAnimationTest, AnimatedTextsShowThePlayButtonAndSetTheLength)
             if (animated)
                 animate(*text, animated->type, animated->loop, animated->seconds);
         }
-        EXPECT_EQ(canvas->hasAnimatedObjects(), c.playButton);
-        EXPECT_EQ(canvas->hasAnimatedExportContent(), c.playButton);
-        EXPECT_DOUBLE_EQ(canvas->animationDuration(), c.duration);
+        EXPECT_EQ(canvas->objects().hasAnimatedObjects(), c.playButton);
+        EXPECT_EQ(canvas->exporter().hasAnimatedExportContent(), c.playButton);
+        EXPECT_DOUBLE_EQ(canvas->objects().animationDuration(), c.duration);
     }
 }
 
@@ -145,19 +149,19 @@ TEST_F(TextAnimationTest, StopRestsTheTextWhereItIsAndResumeAndPlayFollowTheLoop
         EXPECT_NEAR(layer.anchorPoint().y, c.anchor.y, 1e-9);
         EXPECT_TRUE(layer.hasAnimations());
 
-        canvas->stopAnimations();
+        canvas->objects().stopAnimations();
         EXPECT_FALSE(layer.hasAnimations());
         EXPECT_NEAR(layer.anchorPoint().x, 0.5, 1e-9);
         EXPECT_NEAR(layer.anchorPoint().y, 0.5, 1e-9);
         EXPECT_NEAR(layer.frame().minX(), restingFrame.minX(), 1e-6);
         EXPECT_NEAR(layer.frame().minY(), restingFrame.minY(), 1e-6);
 
-        canvas->resumeAnimations();
+        canvas->objects().resumeAnimations();
         EXPECT_EQ(hasGroup(*text), c.resumed);
 
         // Play restarts every text from its start, loop or not, with nothing selected.
         text->showEditingHandles(true);
-        canvas->playAnimations();
+        canvas->objects().playAnimations();
         EXPECT_FALSE(text->isShowingEditingHandles);
         EXPECT_TRUE(hasGroup(*text));
     }
@@ -178,7 +182,7 @@ TEST_F(TextAnimationTest, TextWithoutAnimationKeepsTheExportStill)
         if (c.noneAnimation)
             animate(*text, T::_none, false, 1);
         settle();
-        canvas->exportContent();
+        canvas->exporter().exportContent();
         ASSERT_TRUE(
             m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 60));
         ASSERT_EQ(m_host->exportResults.size(), 1u);
@@ -217,8 +221,8 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
         auto onScreen = text->textAnimation->animation;
 
         // Share stops the canvas's animations before it exports.
-        canvas->stopAnimations();
-        canvas->exportContent();
+        canvas->objects().stopAnimations();
+        canvas->exporter().exportContent();
         ASSERT_TRUE(
             m_loop.runUntil([&] { return !m_host->exportResults.empty() || !m_host->exportAlerts.empty(); }, 120));
         ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
@@ -245,11 +249,11 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
             auto bitmap = gfx::BitmapContext::createWithPixels(frame->pixelSize(), gfx::Opaque::Yes).value();
             bitmap->context().setFillColor(gfx::Color::black());
             bitmap->context().fillRect({ 0, 0, double(frame->pixelWidth()), double(frame->pixelHeight()) });
-            canvas->viewMainImageContainer->layer().renderInContext(bitmap->context());
+            canvas->viewMainImageContainer()->layer().renderInContext(bitmap->context());
             auto expected = bitmap->makeImage();
             text->setCenter(center);
             text->setAlpha(1);
-            auto origin = canvas->imgView->frame().origin;
+            auto origin = canvas->imgView()->frame().origin;
             // The whole frame, and closely the band the text moves along.
             EXPECT_LT(meanDifference(*frame, *expected, { 0, 0, 1e6, 1e6 }), 4.0);
             auto band = text->frame().offsetBy(origin.x, origin.y);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMVideoBackground.h"
 #include "editor/LMVideoDisplayInfo.h"
 #include "platform/av/Asset.h"
 #include "platform/av/Player.h"
@@ -57,26 +58,29 @@ TEST_F(VideoBackgroundTest, DisplayInfoFollowsTheTrackTransform)
 TEST_F(VideoBackgroundTest, ClipLoopsUnderTheCanvasAndResumesOnlyInPlayingMode)
 {
     auto canvas = makeCanvas();
-    canvas->mEditMode = shell::LM_MODE::_PHOTO;
-    canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
-    canvas->editVideoURL = writeClip("portrait.mp4", { 0, 1, -1, 0, 48, 0 });
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_PHOTO;
+    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+    inputs.editVideoURL = writeClip("portrait.mp4", { 0, 1, -1, 0, 48, 0 });
+    canvas->setInputs(inputs);
     canvas->setupEditor();
-    EXPECT_TRUE(canvas->mIsEditableVideo);
-    EXPECT_FALSE(canvas->giphyView->isHidden());
-    EXPECT_EQ(canvas->widthReal, 48);
-    EXPECT_EQ(canvas->heightReal, 64);
-    ASSERT_TRUE(canvas->mVideoPlayer && canvas->mVideoPlayerLooper && canvas->mVideoPlayerLayer);
-    EXPECT_EQ(canvas->mVideoPlayerLayer->superlayer(), &canvas->giphyView->layer());
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    EXPECT_TRUE(canvas->mVideoIsPlayingMode);
-    EXPECT_EQ(canvas->mVideoPlayer->rate(), 0); // the editing screen starts it
+    EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
+    EXPECT_FALSE(canvas->giphyView()->isHidden());
+    EXPECT_EQ(canvas->widthReal(), 48);
+    EXPECT_EQ(canvas->heightReal(), 64);
+    ASSERT_TRUE(canvas->videoBackground().videoPlayer() && canvas->videoBackground().videoPlayerLooper()
+        && canvas->videoBackground().videoPlayerLayer());
+    EXPECT_EQ(canvas->videoBackground().videoPlayerLayer()->superlayer(), &canvas->giphyView()->layer());
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(canvas->videoBackground().videoIsPlayingMode());
+    EXPECT_EQ(canvas->videoBackground().videoPlayer()->rate(), 0); // the editing screen starts it
 
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
-    EXPECT_EQ(canvas->mVideoPlayer->rate(), 1);
-    canvas->mVideoPlayer->pause();
-    canvas->mVideoIsPlayingMode = false;
+    EXPECT_EQ(canvas->videoBackground().videoPlayer()->rate(), 1);
+    canvas->videoBackground().videoPlayer()->pause();
+    canvas->videoBackground().setVideoIsPlayingMode(false);
     base::NotificationCenter::defaultCenter().post(ui::Application::kDidBecomeActiveNotification);
-    EXPECT_EQ(canvas->mVideoPlayer->rate(), 0);
+    EXPECT_EQ(canvas->videoBackground().videoPlayer()->rate(), 0);
 }
 
 TEST_F(VideoBackgroundTest, ProjectEntriesRestoreTheClipAndItsKind)
@@ -99,14 +103,14 @@ TEST_F(VideoBackgroundTest, ProjectEntriesRestoreTheClipAndItsKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = makeCanvas();
-        canvas->loadVideoBackground("v1", c.entry, c.type);
-        EXPECT_EQ(canvas->mIsEditableVideo, c.loaded);
+        canvas->videoBackground().loadVideoBackground("v1", c.entry, c.type);
+        EXPECT_EQ(canvas->videoBackground().isEditableVideo(), c.loaded);
         if (!c.loaded)
             continue;
-        EXPECT_EQ(canvas->editSourceType, c.type);
-        ASSERT_TRUE(canvas->editVideoURL);
-        EXPECT_EQ(canvas->editVideoURL->filename(), "base_video.mp4");
-        EXPECT_TRUE(canvas->mVideoPlayer);
+        EXPECT_EQ(canvas->inputs().editSourceType, c.type);
+        ASSERT_TRUE(canvas->inputs().editVideoURL);
+        EXPECT_EQ(canvas->inputs().editVideoURL->filename(), "base_video.mp4");
+        EXPECT_TRUE(canvas->videoBackground().videoPlayer());
     }
 }
 

@@ -1,8 +1,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/collage/MaskView.h"
@@ -77,7 +79,7 @@ namespace {
             auto bitmap = gfx::BitmapContext::createWithPixels(size, gfx::Opaque::Yes).value();
             bitmap->context().setFillColor(gfx::Color::black());
             bitmap->context().fillRect({ 0, 0, double(size.width), double(size.height) });
-            canvas.viewMainImageContainer->layer().renderInContext(bitmap->context());
+            canvas.viewMainImageContainer()->layer().renderInContext(bitmap->context());
             return bitmap->makeImage();
         }
         static bool near(gfx::Pixel a, gfx::Pixel b, int tolerance)
@@ -118,10 +120,12 @@ namespace {
         // The moving part: a GIF on the collage (as a GIF sticker would be), from a canvas that is a GIF.
         auto gif = editor_export_test::TestGifObject::make(
             { 0, 0, 120, 120 }, makeGifBytes({ GifFrameSpec { 0, 50 }, { 1, 50 }, { 2, 50 }, { 3, 50 } }));
-        gif->setCenter({ canvas->imgView->bounds().width() / 2, canvas->imgView->bounds().height() / 2 });
-        canvas->imgView->addSubview(gif);
-        canvas->arrayObjects.push_back(gif);
-        canvas->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+        gif->setCenter({ canvas->imgView()->bounds().width() / 2, canvas->imgView()->bounds().height() / 2 });
+        canvas->imgView()->addSubview(gif);
+        canvas->objects().addToArrayObjects(gif);
+        auto inputs = canvas->inputs();
+        inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
+        canvas->setInputs(inputs);
         canvas->deselectAll();
         run(R"(
 wait 0.5
@@ -138,9 +142,9 @@ tap #btnShare
 
         auto reader = gfx::GifReader::create(*save->editorResult->data).value();
         EXPECT_EQ(reader->frameCount(), 60u) << "two seconds at 30 frames a second";
-        auto container = canvas->viewMainImageContainer->bounds().size;
+        auto container = canvas->viewMainImageContainer()->bounds().size;
         EXPECT_EQ(reader->canvasSize().width, int(container.width) / 2 * 2);
-        auto origin = canvas->imgView->frame().origin;
+        auto origin = canvas->imgView()->frame().origin;
         const std::array<gfx::Pixel, 4> gifColours { { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 },
             { 255, 255, 255, 255 } } };
         for (size_t index : { 6u, 21u, 36u, 51u }) {
@@ -167,7 +171,7 @@ tap #btnShare
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.3, 0.8, 0.9, 1 }));
         auto canvas = screen->mEditorView.lock();
-        auto middle = host->centerOf(*canvas->imgView);
+        auto middle = host->centerOf(*canvas->imgView());
         // Draw is the grid's last tool: the grid is scrolled to it.
         run(R"(
 drag #toolCollectionView by -600 0
@@ -180,29 +184,29 @@ expect #drawingToolPicker
 screenshot 41-drawing-mode
 )",
             "draw-open");
-        ASSERT_TRUE(canvas->pkCanvasView);
+        ASSERT_TRUE(canvas->pkCanvasView());
         run("tap #drawColor2\ntap #drawWidth20\ndrag " + at({ middle.x - 80, middle.y - 30 }) + " to "
                 + at({ middle.x + 70, middle.y - 30 }) + "\nwait 0.3\nscreenshot 42-drawn\ntap #btnDrawDone\nwait 0.5\n"
                 + "expect-not #drawingToolPicker\nexpect #btnShare\nscreenshot 43-drawing-kept",
             "draw");
-        ASSERT_FALSE(canvas->pkCanvasView);
-        auto* drawing = dynamic_cast<LMImageObjectView*>(canvas->arrayObjects.back().get());
+        ASSERT_FALSE(canvas->pkCanvasView());
+        auto* drawing = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());
         ASSERT_TRUE(drawing);
         auto drawnAt = drawing->center();
         canvas->deselectAll();
 
         // Paint on the paint board, as the paint panel turns it on.
-        canvas->setPaintMode(true);
-        auto* board = dynamic_cast<kit::DrawingView*>(canvas->imgPaintBoard.get());
+        canvas->paintLayer().setPaintMode(true);
+        auto* board = dynamic_cast<kit::DrawingView*>(canvas->paintLayer().imgPaintBoard().get());
         ASSERT_TRUE(board);
         board->setLineColor(gfx::Color::black());
         board->setLineWidth(12);
         run("drag " + at({ middle.x - 60, middle.y + 60 }) + " to " + at({ middle.x + 60, middle.y + 60 })
                 + "\nwait 0.3\nscreenshot 44-painted",
             "paint");
-        canvas->setPaintMode(false);
+        canvas->paintLayer().setPaintMode(false);
         ASSERT_TRUE(board->holdsAnything());
-        auto paintedAt = canvas->imgView->convertPointFromView({ middle.x, middle.y + 60 }, nullptr);
+        auto paintedAt = canvas->imgView()->convertPointFromView({ middle.x, middle.y + 60 }, nullptr);
 
         run(R"(
 tap #btnShare
@@ -235,12 +239,12 @@ tap #btnShare
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
         auto canvas = screen->mEditorView.lock();
-        auto size = canvas->imgView->bounds().size;
+        auto size = canvas->imgView()->bounds().size;
         auto slot = LMHotspotView::create({ size.width * 0.2, size.height * 0.2, size.width * 0.6, size.height * 0.6 });
         slot->setMaskSVG("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
                          "<path d='M50 5 L95 95 L5 95 Z'/></svg>");
-        canvas->imgView->addSubview(slot);
-        canvas->arrayObjects.push_back(slot);
+        canvas->imgView()->addSubview(slot);
+        canvas->objects().addToArrayObjects(slot);
         settle();
         run("screenshot 51-empty-slot\ntap " + at(host->centerOf(*slot)) + "\nwait 0.3", "slot-tap");
         if (auto* chooser = presented())
@@ -268,7 +272,7 @@ tap #btnShare
         auto generator = av::ImageGenerator::create(asset);
         generator->setRequestedTimeToleranceBefore(av::Time::zero());
         generator->setRequestedTimeToleranceAfter(av::Time::zero());
-        auto origin = canvas->imgView->frame().origin;
+        auto origin = canvas->imgView()->frame().origin;
         auto slotFrame = slot->frame();
         // Inside the triangle near its base, and a top corner of the slot outside it.
         gfx::Point inside { origin.x + slotFrame.midX(), origin.y + slotFrame.minY() + slotFrame.height() * 0.8 };

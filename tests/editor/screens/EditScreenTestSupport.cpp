@@ -49,7 +49,6 @@ EditScreenTest::~EditScreenTest()
     start = nullptr;
     m_window = nullptr;
     m_editorHooks.clear();
-    LMEditorView::objectMenuPresenter = nullptr;
     ui::Storyboard::removeAll();
 }
 

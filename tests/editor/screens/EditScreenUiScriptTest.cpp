@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditCanvasVC.h"
@@ -81,7 +83,7 @@ wait 0.5
 expect #colorsCollectionView
 )",
             "canvas-panel");
-        EXPECT_TRUE(canvas->enableTransparentBackground);
+        EXPECT_TRUE(canvas->enableTransparentBackground());
         auto* grid = host->findView("#colorsCollectionView");
         ASSERT_TRUE(grid);
         auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
@@ -100,8 +102,8 @@ screenshot 06-save-screen
 tap #btnSaveImage
 )",
             "share");
-        EXPECT_FALSE(canvas->enableTransparentBackground);
-        auto colour = canvas->imgView->backgroundColor();
+        EXPECT_FALSE(canvas->enableTransparentBackground());
+        auto colour = canvas->imgView()->backgroundColor();
         ASSERT_TRUE(colour);
         EXPECT_NE(*colour, gfx::Color::white());
         waitForPhotos(1);
@@ -115,7 +117,7 @@ tap #btnSaveImage
         auto saved = gfx::decodeImageFile(files[0]);
         ASSERT_TRUE(saved.hasValue());
         // The canvas at the container's size and the screen's scale, with the picked colour in the middle.
-        auto container = canvas->viewMainImageContainer->bounds().size;
+        auto container = canvas->viewMainImageContainer()->bounds().size;
         double scale = ui::Screen::main().scale();
         EXPECT_EQ(saved.value()->pixelSize().width, int(std::lround(container.width * scale)));
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "share saved the project first";
@@ -166,7 +168,8 @@ screenshot 12-video-saved
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
+        auto object
+            = canvas->objects().addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
         canvas->deselectAll();
         object->isLocked = true;
         settle();
@@ -192,8 +195,8 @@ wait 0.3
 expect-not #switchRotationHints
 )",
             "locked");
-        EXPECT_EQ(object->superview(), canvas->imgView.get());
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_EQ(object->superview(), canvas->imgView().get());
+        EXPECT_TRUE(canvas->document().hasEdits());
     }
 
     INSTANTIATE_TEST_SUITE_P(Devices, EditScreenUiScriptTest, ::testing::Values("iphone", "ipad"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -26,13 +27,13 @@ namespace {
         }
         static kit::DrawingView* surfaceOf(LMEditMainVC& screen)
         {
-            return dynamic_cast<kit::DrawingView*>(screen.mEditorView.lock()->pkCanvasView.get());
+            return dynamic_cast<kit::DrawingView*>(screen.mEditorView.lock()->pkCanvasView().get());
         }
         // A stroke across the middle of the canvas, drawn by finger.
         void drawStroke(LMEditMainVC& screen)
         {
             auto canvas = screen.mEditorView.lock();
-            auto middle = host->centerOf(*canvas->imgView);
+            auto middle = host->centerOf(*canvas->imgView());
             host->drag({ middle.x - 60, middle.y - 20 }, { middle.x + 50, middle.y + 30 });
             settle(0.1);
         }
@@ -45,7 +46,7 @@ namespace {
         auto canvas = screen->mEditorView.lock();
         ASSERT_TRUE(surfaceOf(*screen));
         ASSERT_TRUE(screen->pkToolPicker);
-        EXPECT_EQ(canvas->imgView->subviews().back(), canvas->pkCanvasView) << "the surface lies over the objects";
+        EXPECT_EQ(canvas->imgView()->subviews().back(), canvas->pkCanvasView()) << "the surface lies over the objects";
         EXPECT_TRUE(screen->viewMainHeader->isHidden());
         EXPECT_FALSE(screen->viewDrawMenu->isHidden());
         EXPECT_TRUE(screen->viewToolsContainer->isHidden());
@@ -57,8 +58,8 @@ namespace {
         EXPECT_EQ(obscured.size.height, LMDrawingToolPicker::kPaletteHeight);
         EXPECT_EQ(obscured.maxY(), screen->view().bounds().size.height);
         EXPECT_TRUE(screen->isUpdatedBottomHeight);
-        auto canvasOnScreen = canvas->viewMainImageContainer->convertRectToView(
-            canvas->viewMainImageContainer->bounds(), &screen->view());
+        auto canvasOnScreen = canvas->viewMainImageContainer()->convertRectToView(
+            canvas->viewMainImageContainer()->bounds(), &screen->view());
         EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
         EXPECT_FALSE(screen->btnDrawUndo->isHidden());
         EXPECT_FALSE(screen->btnDrawRedo->isHidden());
@@ -70,8 +71,8 @@ namespace {
         settle(0.5);
         obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
         EXPECT_EQ(obscured.maxY(), screenBounds.height() - 120);
-        canvasOnScreen = canvas->viewMainImageContainer->convertRectToView(
-            canvas->viewMainImageContainer->bounds(), &screen->view());
+        canvasOnScreen = canvas->viewMainImageContainer()->convertRectToView(
+            canvas->viewMainImageContainer()->bounds(), &screen->view());
         EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
         screen->view().setBounds(screenBounds);
         screen->view().layoutIfNeeded();
@@ -125,7 +126,7 @@ namespace {
             SCOPED_TRACE(c.name);
             auto screen = openDrawing();
             auto canvas = screen->mEditorView.lock();
-            size_t objects = canvas->arrayObjects.size();
+            size_t objects = canvas->objects().arrayObjects().size();
             auto palette = screen->pkToolPicker->paletteView();
             gfx::Rect drawn = gfx::Rect::null();
             if (c.draw) {
@@ -137,7 +138,7 @@ namespace {
             settle(0.5);
 
             // Drawing mode is over either way.
-            EXPECT_FALSE(canvas->pkCanvasView);
+            EXPECT_FALSE(canvas->pkCanvasView());
             EXPECT_FALSE(screen->pkToolPicker);
             EXPECT_EQ(palette->superview(), nullptr);
             EXPECT_FALSE(screen->viewMainHeader->isHidden());
@@ -145,9 +146,9 @@ namespace {
             EXPECT_FALSE(screen->viewToolsContainer->isHidden());
             EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
 
-            ASSERT_EQ(canvas->arrayObjects.size(), objects + (c.addsObject ? 1 : 0));
+            ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + (c.addsObject ? 1 : 0));
             if (c.addsObject) {
-                auto* object = dynamic_cast<LMImageObjectView*>(canvas->arrayObjects.back().get());
+                auto* object = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());
                 ASSERT_TRUE(object);
                 EXPECT_NEAR(object->center().x, drawn.center().x, 1e-6);
                 EXPECT_NEAR(object->center().y, drawn.center().y, 1e-6);

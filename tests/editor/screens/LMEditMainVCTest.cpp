@@ -1,4 +1,7 @@
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasObjects.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -51,9 +54,9 @@ namespace {
         auto screen = openBlankCanvas();
         auto canvas = screen->mEditorView.lock();
         ASSERT_TRUE(canvas);
-        EXPECT_EQ(currentEditorView, canvas);
-        EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-        EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1080, 1080 }));
+        EXPECT_EQ(LMEditorView::current(), canvas);
+        EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+        EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
         EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
         EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
         // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
@@ -67,7 +70,7 @@ namespace {
         EXPECT_TRUE(screen->viewDrawMenu->isHidden());
         EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
         EXPECT_EQ(screen->bottomMainHeight, 120);
-        EXPECT_EQ(canvas->maxEditorSize, (gfx::Size { 390, 844 - 160 }));
+        EXPECT_EQ(canvas->inputs().maxEditorSize, (gfx::Size { 390, 844 - 160 }));
         EXPECT_EQ(gridTitles(*screen),
             (std::vector<std::string> {
                 "Background", "Text", "Stickers", "Images", "Cutouts", "Borders", "Resize", "Paint", "Draw" }));
@@ -77,7 +80,7 @@ namespace {
         EXPECT_FALSE(screen->viewTopBar->isHidden());
         EXPECT_TRUE(screen->btnEditBack->isHidden());
         EXPECT_TRUE(screen->btnEditDelete->isHidden());
-        EXPECT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
+        EXPECT_EQ(screen->mActiveBackupManager, canvas->mainBackupManager());
         EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
         EXPECT_FALSE(screen->btnUndo->isEnabled());
         EXPECT_EQ(screen->btnUndo->alpha(), 0.5);
@@ -91,7 +94,7 @@ namespace {
         push(screen);
         EXPECT_EQ(screen->bottomMainHeight, 188);
         EXPECT_EQ(screen->layoutMainEditBottom, 188);
-        EXPECT_EQ(screen->mEditorView.lock()->maxEditorSize.height, 844 - 228);
+        EXPECT_EQ(screen->mEditorView.lock()->inputs().maxEditorSize.height, 844 - 228);
         EXPECT_FALSE(grid(*screen).viewVideoPlayButton->isHidden());
     }
 
@@ -120,8 +123,8 @@ namespace {
             auto screen = openBlankCanvas();
             auto canvas = screen->mEditorView.lock();
             ASSERT_EQ(screen->viewMainEdit->bounds().size.height, c.pad ? 1010 : 674);
-            auto container = canvas->viewMainImageContainer->bounds();
-            canvas->viewMainImageContainer->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
+            auto container = canvas->viewMainImageContainer()->bounds();
+            canvas->viewMainImageContainer()->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
             screen->fitEditorAbovePanel(false, c.panel);
             auto t = canvas->transform();
             EXPECT_NEAR(t.a, c.scale, 1e-9);
@@ -146,7 +149,7 @@ namespace {
         auto canvas = screen->mEditorView.lock();
         // The canvas panel the blank design opens on has already fitted the canvas once.
         auto before = canvas->transform();
-        canvas->viewMainImageContainer->setBounds({ 0, 0, 300, 0 });
+        canvas->viewMainImageContainer()->setBounds({ 0, 0, 300, 0 });
         screen->isUpdatedBottomHeight = false;
         screen->fitEditorAbovePanel(true, 300.0);
         EXPECT_EQ(canvas->transform(), before);
@@ -217,7 +220,7 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        ASSERT_EQ(screen->mActiveBackupManager, canvas->mMainBackupManager);
+        ASSERT_EQ(screen->mActiveBackupManager, canvas->mainBackupManager());
 
         // Another manager's records leave the menu as it is.
         auto other = LMBackupManager::create();
@@ -225,7 +228,7 @@ namespace {
         EXPECT_FALSE(screen->btnUndo->isEnabled());
 
         // The canvas's own: adding an object records a deletion-undoable step once it is removed.
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
         screen->mActiveImageEditMode = LM_ImageEdit_Mode::_STICKER;
         screen->mActiveEditObject = object;
@@ -236,7 +239,7 @@ namespace {
         EXPECT_FALSE(screen->btnRedo->isEnabled());
         host->tap(host->centerOf(*screen->btnUndo));
         settle(0.3);
-        EXPECT_EQ(object->superview(), canvas->imgView.get());
+        EXPECT_EQ(object->superview(), canvas->imgView().get());
         EXPECT_FALSE(screen->btnUndo->isEnabled());
         EXPECT_TRUE(screen->btnRedo->isEnabled());
 
@@ -248,7 +251,7 @@ namespace {
         EXPECT_TRUE(screen->btnRedo->isEnabled());
         screen->redo();
         EXPECT_EQ(source->redos, 1);
-        EXPECT_EQ(object->superview(), canvas->imgView.get()) << "the canvas manager was not asked";
+        EXPECT_EQ(object->superview(), canvas->imgView().get()) << "the canvas manager was not asked";
 
         // With no source at all the menu hides and undo does nothing.
         screen->mUndoRedoDelegate.reset();
@@ -271,7 +274,7 @@ namespace {
         auto middle = base::makeRef<ui::ViewController>();
         navigation->pushViewController(middle, false);
         screen = openPhoto(makeImage(400, 300));
-        screen->mEditorView.lock()->mHasEdits = true;
+        screen->mEditorView.lock()->document().setHasEdits(true);
         host->tap(host->centerOf(*screen->btnBack));
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
@@ -283,14 +286,14 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        canvas->mHasEdits = true;
-        canvas->mOpenFailed = true; // the save refuses to write
+        canvas->document().setHasEdits(true);
+        canvas->document().setOpenFailed(true); // the save refuses to write
         screen->goBack(false);
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the editor stays";
         auto* alert = dynamic_cast<ui::AlertController*>(presented());
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->message(), std::string(LMEditorView::kSaveFailedMessage));
+        EXPECT_EQ(alert->message(), std::string(LMCanvasDocument::kSaveFailedMessage));
         ASSERT_EQ(alert->actions().size(), 2u);
         EXPECT_EQ(alert->actions()[0]->title(), "Cancel");
         EXPECT_EQ(alert->actions()[1]->title(), LMEditMainVC::kLeaveWithoutSavingTitle);
@@ -304,7 +307,7 @@ namespace {
     {
         shell::AppData::shared().enableExportProject = false;
         auto screen = openPhoto(makeImage(400, 300));
-        screen->mEditorView.lock()->mHasEdits = true;
+        screen->mEditorView.lock()->document().setHasEdits(true);
         screen->goBack(false);
         settle();
         auto* alert = dynamic_cast<ui::AlertController*>(presented());
@@ -330,7 +333,7 @@ namespace {
         ASSERT_TRUE(save->editorResult && save->editorResult->image);
         // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
         auto canvas = screen->mEditorView.lock();
-        auto container = canvas->viewMainImageContainer->bounds().size;
+        auto container = canvas->viewMainImageContainer()->bounds().size;
         double scale = ui::Screen::main().scale();
         EXPECT_EQ(save->editorResult->image->pixelSize(),
             (gfx::IntSize { int(std::lround(container.width * scale)), int(std::lround(container.height * scale)) }));
@@ -341,7 +344,7 @@ namespace {
         // A save that fails does not stop the share: the picture is still exported to the save screen.
         save->dismiss(false);
         settle();
-        screen->mEditorView.lock()->mOpenFailed = true;
+        screen->mEditorView.lock()->document().setOpenFailed(true);
         screen->exportAndShare();
         settle();
         auto* shared = dynamic_cast<LMSaveVC*>(presented());
@@ -360,7 +363,7 @@ namespace {
         screen->removeExportCover();
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
 
-        canvas->exportContent();
+        canvas->exporter().exportContent();
         settle();
         EXPECT_FALSE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
         auto* save = dynamic_cast<LMSaveVC*>(presented());
@@ -389,8 +392,8 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
-        ASSERT_EQ(canvas->arrayObjects.size(), 1u);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
         // The locked-object and GIF panels edit with mode _NONE: the object goes all the same.
         screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
         screen->mActiveEditObject = object;
@@ -399,8 +402,8 @@ namespace {
         host->tap(host->centerOf(*screen->btnEditDelete));
         settle();
         EXPECT_EQ(object->superview(), nullptr);
-        EXPECT_TRUE(canvas->arrayObjects.empty());
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->objects().arrayObjects().empty());
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         // The canvas photo has nothing to delete; the design background has.
         screen->mActiveEditObject = nullptr;
@@ -416,7 +419,7 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         screen->pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
         screen->navBottomTool->pushViewController(base::makeRef<ui::ViewController>(), false);
@@ -437,7 +440,7 @@ namespace {
     {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
         object->isLocked = true;
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
@@ -450,10 +453,10 @@ namespace {
         panel->onDelete();
         settle();
         EXPECT_EQ(object->superview(), nullptr);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u) << "the canvas closed the object editors";
-        canvas->mMainBackupManager->undo();
-        EXPECT_EQ(object->superview(), canvas->imgView.get());
+        canvas->mainBackupManager()->undo();
+        EXPECT_EQ(object->superview(), canvas->imgView().get());
 
         // Unlocking: the object is free again and tells the canvas.
         object->isLocked = true;
@@ -471,15 +474,15 @@ namespace {
         navigation->popViewController(false);
         settle();
         auto second = openBlankCanvas();
-        auto secondCanvas = currentEditorView;
+        auto secondCanvas = LMEditorView::current();
         ASSERT_NE(secondCanvas, firstCanvas);
         firstCanvas = nullptr;
         first = nullptr; // the first screen goes away while the second is open
-        EXPECT_EQ(currentEditorView, secondCanvas);
+        EXPECT_EQ(LMEditorView::current(), secondCanvas);
         navigation->popViewController(false);
         settle();
         second = nullptr;
-        EXPECT_EQ(currentEditorView, nullptr);
+        EXPECT_EQ(LMEditorView::current(), nullptr);
     }
 
     TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
@@ -487,7 +490,7 @@ namespace {
         auto screen = openBlankCanvas();
         auto canvas = screen->mEditorView.lock();
         closeStartPanel(*screen);
-        canvas->imgView->setBackgroundColor(gfx::Color::clear());
+        canvas->imgView()->setBackgroundColor(gfx::Color::clear());
         auto* tool = host->findView("#tool_Background");
         ASSERT_TRUE(tool);
         host->tap(host->centerOf(*tool));
@@ -500,19 +503,19 @@ namespace {
 
         host->tap(host->centerOf(*panel->transparentSwitch));
         settle();
-        EXPECT_TRUE(canvas->enableTransparentBackground);
-        EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
+        EXPECT_TRUE(canvas->enableTransparentBackground());
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
         gfx::Color red { 0.9, 0.1, 0.1, 1 };
         panel->applyBackgroundColor(red);
         EXPECT_FALSE(panel->transparentSwitch->isOn());
-        EXPECT_FALSE(canvas->enableTransparentBackground);
-        EXPECT_EQ(canvas->imgView->backgroundColor(), red);
+        EXPECT_FALSE(canvas->enableTransparentBackground());
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), red);
         panel->transparentSwitch->setOn(true);
         panel->toggleTransparent();
         panel->transparentSwitch->setOn(false);
         panel->toggleTransparent();
-        EXPECT_EQ(canvas->imgView->backgroundColor(), red) << "the colour button's colour comes back";
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_EQ(canvas->imgView()->backgroundColor(), red) << "the colour button's colour comes back";
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         host->tap(host->centerOf(*host->findView("#btnOK")));
         settle();
@@ -525,7 +528,7 @@ namespace {
     {
         auto screen = openBlankCanvas(1000, 1000);
         auto canvas = screen->mEditorView.lock();
-        auto object = canvas->addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
+        auto object = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
         canvas->deselectAll();
         settle();
         auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
@@ -537,7 +540,7 @@ namespace {
         EXPECT_EQ(dialog->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
         dialog->onCancel();
         settle();
-        EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1000, 1000 }));
+        EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1000, 1000 }));
 
         struct Case {
             gfx::Size size;
@@ -547,18 +550,19 @@ namespace {
             = { { { 1600, 800 }, true }, { { 0, 800 }, false }, { { 9000, 800 }, false }, { { 800, 1600 }, true } };
         for (auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
-            auto before = canvas->canvasSize;
-            auto shown = canvas->imgView->bounds().size;
+            auto before = canvas->inputs().canvasSize;
+            auto shown = canvas->imgView()->bounds().size;
             auto objectWidth = object->bounds().width();
-            canvas->mHasEdits = false;
+            canvas->document().setHasEdits(false);
             panel->didSetCustomCanvasSize(c.size);
             settle();
-            EXPECT_EQ(canvas->canvasSize, c.taken ? c.size : before);
-            EXPECT_EQ(canvas->mHasEdits, c.taken);
-            auto now = canvas->imgView->bounds().size;
+            EXPECT_EQ(canvas->inputs().canvasSize, c.taken ? c.size : before);
+            EXPECT_EQ(canvas->document().hasEdits(), c.taken);
+            auto now = canvas->imgView()->bounds().size;
             if (c.taken) {
                 EXPECT_NEAR(now.width / now.height, c.size.width / c.size.height, 0.01);
-                EXPECT_EQ(canvas->designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
+                EXPECT_EQ(
+                    canvas->inputs().designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
                 double f = std::min(now.width / shown.width, now.height / shown.height);
                 double inset = object->hasContentInset ? 2 * object->globalInset : 0;
                 EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5)

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/MaskView.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "editor/screens/LMEditCanvasVC.h"
@@ -70,7 +73,7 @@ namespace {
 
         static CollageView& collageOf(LMEditMainVC& screen)
         {
-            auto* collage = dynamic_cast<CollageView*>(screen.mEditorView.lock()->collageView.get());
+            auto* collage = dynamic_cast<CollageView*>(screen.mEditorView.lock()->collage().collageView().get());
             EXPECT_TRUE(collage);
             return *collage;
         }
@@ -84,20 +87,20 @@ namespace {
         auto screen = openBlankCanvas(600, 400);
         closeStartPanel(*screen);
         auto canvas = screen->mEditorView.lock();
-        auto objects = canvas->arrayObjects.size();
+        auto objects = canvas->objects().arrayObjects().size();
 
         canvas->showPhotoPicker(false);
         pick(png);
-        ASSERT_EQ(canvas->arrayObjects.size(), objects + 1) << "a new image object";
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1) << "a new image object";
         EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         canvas->designBackground().pickBackgroundImage();
         pick(png);
-        EXPECT_EQ(canvas->arrayObjects.size(), objects + 1) << "no further object";
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), objects + 1) << "no further object";
         EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
-        ASSERT_TRUE(canvas->image);
-        EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+        ASSERT_TRUE(canvas->inputs().image);
+        EXPECT_EQ(canvas->inputs().image->pixelSize(), (gfx::IntSize { 120, 80 }));
 
         // Cancel gives nobody anything; a file the picker refuses keeps it open.
         canvas->showPhotoPicker(false);
@@ -105,7 +108,7 @@ namespace {
         picker()->cancel();
         settle();
         EXPECT_EQ(presented(), nullptr);
-        EXPECT_EQ(canvas->arrayObjects.size(), objects + 1);
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
     }
 
     TEST_F(PhotoPickerRoutingTest, TheCanvasPanelsAddImageButtonPicksTheBackground)
@@ -119,8 +122,8 @@ namespace {
         settle();
         pick(png);
         EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
-        ASSERT_TRUE(canvas->image);
-        EXPECT_EQ(canvas->image->pixelSize(), (gfx::IntSize { 120, 80 }));
+        ASSERT_TRUE(canvas->inputs().image);
+        EXPECT_EQ(canvas->inputs().image->pixelSize(), (gfx::IntSize { 120, 80 }));
         EXPECT_TRUE(panel->btnAddBg->isHidden());
         EXPECT_FALSE(panel->btnDeleteBg->isHidden());
     }
@@ -136,7 +139,7 @@ namespace {
         for (auto& cell : collage.arrayMaskViews)
             filled.push_back(cell->image != nullptr);
         EXPECT_EQ(filled, (std::vector<bool> { false, true, false }));
-        EXPECT_TRUE(screen->mEditorView.lock()->arrayObjects.empty()) << "not an object of the canvas";
+        EXPECT_TRUE(screen->mEditorView.lock()->objects().arrayObjects().empty()) << "not an object of the canvas";
 
         // A template slot: a still picture, then a GIF kept animated.
         auto design = openBlankCanvas(600, 400);
@@ -146,9 +149,9 @@ namespace {
         ASSERT_TRUE(kind && kind->make);
         auto slot = std::dynamic_pointer_cast<LMHotspotView>(kind->make(*canvas));
         ASSERT_TRUE(slot);
-        canvas->imgView->addSubview(slot);
-        canvas->arrayObjects.push_back(slot);
-        auto objects = canvas->arrayObjects.size();
+        canvas->imgView()->addSubview(slot);
+        canvas->objects().addToArrayObjects(slot);
+        auto objects = canvas->objects().arrayObjects().size();
         slot->clickAddPhotoButton();
         pick(png);
         ASSERT_TRUE(slot->image);
@@ -157,7 +160,7 @@ namespace {
         slot->clickAddPhotoButton();
         pick(gif);
         EXPECT_TRUE(slot->isGIFMode);
-        EXPECT_EQ(canvas->arrayObjects.size(), objects);
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), objects);
         EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
     }
 

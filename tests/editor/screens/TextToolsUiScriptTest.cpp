@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "platform/base/Bundle.h"
@@ -82,7 +84,7 @@ namespace {
         std::vector<Ref<LMTextObjectView>> texts(LMEditorView& canvas)
         {
             std::vector<Ref<LMTextObjectView>> found;
-            for (auto& view : canvas.arrayObjects) {
+            for (auto& view : canvas.objects().arrayObjects()) {
                 if (auto text = std::dynamic_pointer_cast<LMTextObjectView>(view))
                     found.push_back(text);
             }
@@ -194,7 +196,7 @@ expect #outlineSlider
             "curve-animate");
         EXPECT_NE(heading->curveAngle, 0);
         EXPECT_TRUE(heading->textAnimation);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
     }
 
     TEST_P(TextToolsUiScriptTest, TextsEditedAgainSavedByBackAndReopened)
@@ -276,9 +278,9 @@ screenshot 43-small-text
         double curve = heading->curveAngle;
         run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nwait 0.6\n", "back");
         ASSERT_EQ(navigation->viewControllers().size(), 1u);
-        ASSERT_TRUE(canvas->localProjectId);
+        ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->localProjectId;
+        reopened->localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
         auto board = reopened->mEditorView.lock();
@@ -345,7 +347,7 @@ screenshot 52-bubble-added
         EXPECT_EQ(bubble->bubbleType, LM_BUBBLE_TYPE::thought);
         EXPECT_EQ(bubble->text(), "Think big");
         EXPECT_TRUE(bubble->isSelected);
-        EXPECT_FALSE(canvas->mLastAddedTextObject) << "a bubble seeds no later text";
+        EXPECT_FALSE(canvas->objects().lastAddedTextObject()) << "a bubble seeds no later text";
         auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, bubble);
@@ -383,7 +385,7 @@ screenshot 52-bubble-added
         EXPECT_EQ(copy->superview(), nullptr);
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
         run("tap #btnUndo\nwait 0.4\nscreenshot 57-copy-back\n", "delete-undo");
-        EXPECT_EQ(copy->superview(), canvas->imgView.get());
+        EXPECT_EQ(copy->superview(), canvas->imgView().get());
     }
 
     TEST_P(TextToolsUiScriptTest, MemeCaptionsFromTheDialogAndSettingsPanelThenReopened)
@@ -419,7 +421,7 @@ screenshot 62-meme-panel
             "size");
         EXPECT_LT(canvas->meme().currentMemeTextSizes().first, top);
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         // The add-text menu on a meme canvas offers the speech bubble only; meme text reopens the dialog.
         run(R"(
@@ -442,9 +444,9 @@ wait 0.4
 
         auto sizes = canvas->meme().currentMemeTextSizes();
         run("tap #btnBack\nwait 0.6\n", "meme-back");
-        ASSERT_TRUE(canvas->localProjectId);
+        ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->localProjectId;
+        reopened->localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
         auto board = reopened->mEditorView.lock();
@@ -475,7 +477,7 @@ screenshot 72-keep-calm-block
         ASSERT_TRUE(canvas->meme().keepCalmView() && canvas->meme().lblKeepCalm());
         EXPECT_FALSE(canvas->meme().keepCalmView()->isHidden());
         EXPECT_EQ(canvas->meme().lblKeepCalm()->text(), "CARRY ON");
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
 
         // A tap on the block asks for its text again.
         run("tap #lblKeepCalm\nwait 0.4\nexpect #topTextView\ntap #btnClearTop\ntype \"write tests\"\ntap #btnOk\nwait "
@@ -485,9 +487,9 @@ screenshot 72-keep-calm-block
         EXPECT_EQ(canvas->meme().lblKeepCalm()->text(), "WRITE TESTS");
 
         run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
-        ASSERT_TRUE(canvas->localProjectId);
+        ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->localProjectId;
+        reopened->localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
         auto board = reopened->mEditorView.lock();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/EditorScreens.h"
@@ -107,7 +108,7 @@ protected:
         host.reset();
         window->setRootViewController(nullptr);
         window = nullptr;
-        currentEditorView = nullptr;
+        LMEditorView::setCurrent(nullptr);
         ui::Application::shared().reset();
         loop.advance(1.0);
         editorHooks.clear();
@@ -182,8 +183,8 @@ protected:
 
     LMEditMainVC* editor() const
     {
-        auto canvas = currentEditorView;
-        auto host = canvas ? canvas->mEditMainVC.lock() : nullptr;
+        auto canvas = LMEditorView::current();
+        auto host = canvas ? canvas->inputs().mEditMainVC.lock() : nullptr;
         return dynamic_cast<LMEditMainVC*>(host.get());
     }
 
@@ -204,12 +205,12 @@ protected:
     base::ManualClock clock;
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
+    base::HookRegistrations editorHooks;
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;
     std::unique_ptr<host::UiScriptRunner> runner;
     std::filesystem::path shots;
     std::set<std::filesystem::path> inputs;
-    base::HookRegistrations editorHooks;
 };
 
 TEST_P(AppWaysInUiScriptTest, BlankCanvasColouredResizedSharedAndSavedAsPng)
@@ -239,11 +240,11 @@ wait 0.5
 expect #colorsCollectionView
 )",
         "blank");
-    auto canvas = currentEditorView;
+    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 1200, 800 }));
-    auto shown = canvas->viewMainImageContainer->bounds().size;
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
+    auto shown = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_NEAR(shown.width / shown.height, 1.5, 0.01) << "the canvas takes the new shape";
     auto* grid = host->findView("#colorsCollectionView");
     ASSERT_TRUE(grid);
@@ -262,7 +263,7 @@ screenshot 06-save-screen
 tap #btnSaveImage
 )",
         "share");
-    auto colour = canvas->imgView->backgroundColor();
+    auto colour = canvas->imgView()->backgroundColor();
     ASSERT_TRUE(colour);
     EXPECT_NE(*colour, gfx::Color::white());
     waitForSaved(1);
@@ -303,12 +304,12 @@ expect #btnShare
 screenshot 12-photo-design
 )",
         "pick");
-    auto canvas = currentEditorView;
+    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->mEditMode, shell::LM_MODE::_DESIGN);
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 900, 600 }));
-    ASSERT_TRUE(canvas->image);
-    auto container = canvas->viewMainImageContainer;
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 900, 600 }));
+    ASSERT_TRUE(canvas->inputs().image);
+    auto container = canvas->viewMainImageContainer();
     auto middle = at(host->centerOf(*container));
     const auto& designView = canvas->designBackground().designImgView();
     auto frameOf = [&] { return std::pair { designView->center(), designView->transform() }; };
@@ -363,7 +364,7 @@ screenshot 15-redone
         { std::pair { redone.second.a, turned.second.a }, std::pair { redone.second.b, turned.second.b },
             std::pair { redone.second.c, turned.second.c }, std::pair { redone.second.d, turned.second.d } })
         EXPECT_NEAR(got, want, 1e-9) << "redo turned it again";
-    EXPECT_TRUE(canvas->mHasEdits);
+    EXPECT_TRUE(canvas->document().hasEdits());
 
     run(R"(
 tap #btnShare
@@ -386,7 +387,7 @@ expect-not #btnSaveImage
 )",
         "close-save");
     ASSERT_TRUE(editor());
-    canvas->mHasEdits = true;
+    canvas->document().setHasEdits(true);
     run(R"(
 tap #btnBack
 wait 1.5
@@ -441,9 +442,9 @@ screenshot 22-video-save-screen
 tap #btnSaveGIF
 )",
         "video");
-    auto canvas = currentEditorView;
+    auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
+    EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     waitForSaved(1);
     // The first save brought the feedback pop-up over the save screen.
     run(R"(

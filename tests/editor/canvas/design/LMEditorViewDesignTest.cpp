@@ -3,6 +3,9 @@
 
 #include "editor/HapticFeedback.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMImageObjectView.h"
 #include "gpu/LMGpuScreenView.h"
@@ -47,9 +50,11 @@ protected:
     Ref<LMEditorView> designCanvas(double side = 300, Ref<gfx::Image> photo = nullptr)
     {
         auto canvas = makeCanvas({ side, side });
-        canvas->mEditMode = shell::LM_MODE::_DESIGN;
-        canvas->canvasSize = { side, side };
-        canvas->image = photo;
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        inputs.canvasSize = { side, side };
+        inputs.image = photo;
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         return canvas;
     }
@@ -65,7 +70,7 @@ protected:
     }
     gfx::Point inWindow(LMEditorView& canvas, gfx::Point pointInImgView)
     {
-        return canvas.imgView->convertPointToView(pointInImgView, nullptr);
+        return canvas.imgView()->convertPointToView(pointInImgView, nullptr);
     }
     void drag(LMEditorView& canvas, gfx::Point fromInImgView, gfx::Point delta)
     {
@@ -87,10 +92,10 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
     auto canvas = designCanvas();
     ASSERT_TRUE(canvas->designBackground().designImgView());
     ASSERT_TRUE(canvas->designBackground().designBackupManager());
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
-    EXPECT_FALSE(canvas->enableTransparentBackground);
-    EXPECT_FALSE(canvas->igvTransparentBackground->isHidden());
-    EXPECT_TRUE(canvas->availableForCustomBorder);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::white());
+    EXPECT_FALSE(canvas->enableTransparentBackground());
+    EXPECT_FALSE(canvas->igvTransparentBackground()->isHidden());
+    EXPECT_TRUE(canvas->frameLayers().availableForCustomBorder());
     ASSERT_EQ(m_host->panels.size(), 1u);
     EXPECT_EQ(m_host->panels[0].kind, LMToolPanelRequest::Kind::CanvasSettings);
 
@@ -99,18 +104,20 @@ TEST_F(LMEditorViewDesignTest, SetUpGivesAWhiteCanvasWithOneDesignViewAndTheCanv
     canvas->designBackground().loadDesignItem(
         base::Json { { "designItem", { { "item", { { "Width", 200 }, { "Height", 100 } } } } } });
     size_t designViews = 0;
-    for (const auto& view : canvas->imgView->subviews())
+    for (const auto& view : canvas->imgView()->subviews())
         designViews += dynamic_cast<LMGpuScreenView*>(view.get()) ? 1 : 0;
     EXPECT_EQ(designViews, 1u);
     EXPECT_EQ(canvas->designBackground().designBackupManager().get(), manager);
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 200, 100 }));
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 200, 100 }));
 
     auto emoji = makeCanvas({ 300, 300 });
-    emoji->mEditMode = shell::LM_MODE::_DESIGN;
-    emoji->isEmojiEditMode = true;
+    auto inputs = emoji->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    inputs.isEmojiEditMode = true;
+    emoji->setInputs(inputs);
     emoji->setupEditor();
-    EXPECT_TRUE(emoji->enableTransparentBackground);
-    EXPECT_EQ(emoji->imgView->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(emoji->enableTransparentBackground());
+    EXPECT_EQ(emoji->imgView()->backgroundColor(), gfx::Color::clear());
 }
 
 TEST_F(LMEditorViewDesignTest, PhotoFillsTheCanvasKeepingItsAspect)
@@ -125,11 +132,13 @@ TEST_F(LMEditorViewDesignTest, PhotoFillsTheCanvasKeepingItsAspect)
         { "square", 500, 500, { 0, 0, 1, 1 } },
     };
     auto canvas = designCanvas();
-    double side = canvas->imgView->bounds().width();
-    ASSERT_EQ(canvas->imgView->bounds().height(), side);
+    double side = canvas->imgView()->bounds().width();
+    ASSERT_EQ(canvas->imgView()->bounds().height(), side);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        canvas->image = makeImage(c.width / 10, c.height / 10);
+        auto inputs = canvas->inputs();
+        inputs.image = makeImage(c.width / 10, c.height / 10);
+        canvas->setInputs(inputs);
         canvas->designBackground().fitDesignImageView();
         auto frame = canvas->designBackground().designImgView()->frame();
         EXPECT_NEAR(frame.origin.x, c.expected.origin.x * side, 1e-6);
@@ -143,31 +152,31 @@ TEST_F(LMEditorViewDesignTest, TakingAndRemovingThePhoto)
 {
     auto canvas = designCanvas();
     PostedNames posted({ "LM_addCanvasBackgroundImageNotification" });
-    canvas->canvasBackgroundImageUrl = "https://example.test/a.png";
+    canvas->document().setCanvasBackgroundImageUrl("https://example.test/a.png");
     canvas->designBackground().setDesignBackgroundImage(makeImage(200, 100), true);
     EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
-    EXPECT_TRUE(canvas->enableTransparentBackground);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    EXPECT_TRUE(canvas->isActiveStateMainEditing) << "a picked photo selects the background";
+    EXPECT_TRUE(canvas->enableTransparentBackground());
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(canvas->isActiveStateMainEditing()) << "a picked photo selects the background";
     EXPECT_EQ(posted.count("LM_addCanvasBackgroundImageNotification"), 1u);
 
     // The canvas was clear under the photo: removing it gives white; undo brings the photo and its address back.
     canvas->designBackground().removeBackgroundImage(true);
-    EXPECT_FALSE(canvas->image);
+    EXPECT_FALSE(canvas->inputs().image);
     EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::white());
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "");
-    canvas->mMainBackupManager->undo();
-    EXPECT_TRUE(canvas->image);
-    EXPECT_EQ(canvas->canvasBackgroundImageUrl, "https://example.test/a.png");
-    canvas->mMainBackupManager->redo();
-    EXPECT_FALSE(canvas->image);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::white());
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "");
+    canvas->mainBackupManager()->undo();
+    EXPECT_TRUE(canvas->inputs().image);
+    EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "https://example.test/a.png");
+    canvas->mainBackupManager()->redo();
+    EXPECT_FALSE(canvas->inputs().image);
 
     // A colour chosen without any photo stays.
     auto red = gfx::Color { 1, 0, 0, 1 };
-    canvas->imgView->setBackgroundColor(red);
+    canvas->imgView()->setBackgroundColor(red);
     canvas->designBackground().removeBackgroundImage(false);
-    EXPECT_EQ(canvas->imgView->backgroundColor(), red);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), red);
 }
 
 TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground)
@@ -175,8 +184,8 @@ TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground
     auto canvas = designCanvas();
     auto object = LMImageObjectView::create({ 0, 0, 60, 60 });
     object->delegate = canvas;
-    canvas->imgView->addSubview(object);
-    canvas->arrayObjects.push_back(object);
+    canvas->imgView()->addSubview(object);
+    canvas->objects().addToArrayObjects(object);
     object->isSelected = true;
     m_host->panels.clear();
     canvas->designBackground().tapDetectedForDesignView(*canvas->designBackground().designImgViewTapGesture());
@@ -191,7 +200,7 @@ TEST_F(LMEditorViewDesignTest, TapDeselectsASelectedObjectOrSelectsTheBackground
 
     canvas->designBackground().setDesignBackgroundImage(makeImage(100, 100), false);
     canvas->designBackground().tapDetectedForDesignView(*canvas->designBackground().designImgViewTapGesture());
-    EXPECT_TRUE(canvas->isActiveStateMainEditing);
+    EXPECT_TRUE(canvas->isActiveStateMainEditing());
     EXPECT_EQ(m_host->panels.back().editMode, LM_ImageEdit_Mode::_DESIGN_BG);
     EXPECT_EQ(m_vibrations, 2);
 }
@@ -216,7 +225,7 @@ TEST_F(LMEditorViewDesignTest, PanIsLimitedToTheCanvas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto canvas = designCanvas(300, makeImage(120, 100));
-        double side = canvas->imgView->bounds().width();
+        double side = canvas->imgView()->bounds().width();
         ASSERT_NEAR(side, 300, 1e-9);
         auto& design = *canvas->designBackground().designImgView();
         design.setTransform(design.transform().scaled(c.scale, c.scale).rotated(c.turn));
@@ -232,7 +241,7 @@ TEST_F(LMEditorViewDesignTest, PanIsLimitedToTheCanvas)
         drag(*canvas, { side / 2, side / 2 }, { c.dx, 0 });
         EXPECT_NEAR(design.frame().origin.x, c.expectedX * side, 0.5);
         EXPECT_EQ(static_cast<int>(canvas->designBackground().designBackupManager()->pathArray.size()), undoBefore + 1);
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
     }
 }
 
@@ -273,7 +282,7 @@ TEST_F(LMEditorViewDesignTest, RotationHoldsAtMultiplesOfFortyFiveDegrees)
         if (mirrored) {
             // A vertical mirror keeps atan2(b, a), so the hold is at the same angles.
             design.setTransform(design.transform().scaled(1, -1));
-            canvas->mIsFlipVerticalCanvasBackground = true;
+            canvas->setFlipVerticalCanvasBackground(true);
         }
         auto rotation = ui::RotationGestureRecognizer::create();
         std::vector<double> shown;
@@ -308,8 +317,8 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
         canvas->designBackground().rescaleObjects(300, 300, 300, 300);
         auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
         object->delegate = canvas;
-        canvas->imgView->addSubview(object);
-        canvas->arrayObjects.push_back(object);
+        canvas->imgView()->addSubview(object);
+        canvas->objects().addToArrayObjects(object);
         object->setCenter({ 150, 150 });
         double inset = object->hasContentInset ? 2 * object->globalInset : 0;
         canvas->designBackground().rescaleObjects(300, 300, c.to.width, c.to.height);
@@ -320,7 +329,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
     // Twice as wide: the factor stays 1 and everything moves right by half the growth (150 points).
     auto canvas = designCanvas(300);
     auto object = LMImageObjectView::create({ 0, 0, 100, 80 });
-    canvas->arrayObjects.push_back(object);
+    canvas->objects().addToArrayObjects(object);
     object->setCenter({ 150, 150 });
     canvas->designBackground().rescaleObjects(300, 300, 600, 300);
     EXPECT_NEAR(object->center().x, 300, 1e-9);
@@ -329,16 +338,16 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
 TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
 {
     auto canvas = designCanvas(300);
-    auto before = canvas->canvasSize;
+    auto before = canvas->inputs().canvasSize;
     for (gfx::Size size : { gfx::Size { 0, 100 }, gfx::Size { 100, 0 }, gfx::Size { -5, 100 },
              gfx::Size { std::nan(""), 100 }, gfx::Size { 100000, 100 }, gfx::Size { 8000, 8000 } }) {
         EXPECT_FALSE(canvas->designBackground().changeDesignCanvas(std::nullopt, size))
             << size.width << " x " << size.height;
-        EXPECT_EQ(canvas->canvasSize, before);
+        EXPECT_EQ(canvas->inputs().canvasSize, before);
     }
     EXPECT_TRUE(canvas->designBackground().changeDesignCanvas(std::nullopt, { 8192, 4096 }));
-    EXPECT_EQ(canvas->canvasSize, (gfx::Size { 8192, 4096 }));
-    auto photo = canvas->imgView->bounds();
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 8192, 4096 }));
+    auto photo = canvas->imgView()->bounds();
     EXPECT_NEAR(photo.width() / photo.height(), 2, 1e-6);
 }
 
@@ -346,7 +355,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
 TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
 {
     auto canvas = designCanvas(300, makeImage(100, 100));
-    auto& chain = *canvas->mPhotoEffectChain;
+    auto& chain = *canvas->photoEffectChain();
     auto& manager = *canvas->designBackground().designBackupManager();
     auto& design = *canvas->designBackground().designImgView();
     base::Json effect { { "name", "Grey" }, { "Effect", base::Json::array({ { { "filter", "grayscale" } } }) } };
@@ -405,10 +414,10 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
     auto start = design.transform();
     manager.addBackup(LMBackupItem::create(LMBackupType::flip_horizontal, {}, {}));
     manager.undo();
-    EXPECT_TRUE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_TRUE(canvas->isFlipHorizontalCanvasBackground());
     EXPECT_LT(design.transform().determinant(), 0);
     manager.redo();
-    EXPECT_FALSE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_FALSE(canvas->isFlipHorizontalCanvasBackground());
     EXPECT_EQ(design.transform(), start);
     manager.addBackup(LMBackupItem::create(LMBackupType::rotate_left, {}, {}));
     manager.undo();
@@ -431,21 +440,21 @@ TEST_F(LMEditorViewDesignTest, FrameRecordsCarryTheMirroring)
     auto canvas = designCanvas(300, makeImage(100, 100));
     auto& design = *canvas->designBackground().designImgView();
     design.setTransform(gfx::AffineTransform {}.scaled(0.5, 0.5).rotated(0.4).scaled(-1, 1));
-    canvas->mIsFlipHorizontalCanvasBackground = true;
+    canvas->setFlipHorizontalCanvasBackground(true);
     auto mirrored = design.transform();
     canvas->designBackground().setDesignBeginFrame(canvas->designBackground().designFrameInfo());
     design.setTransform(gfx::AffineTransform {}.rotated(1.0));
-    canvas->mIsFlipHorizontalCanvasBackground = false;
+    canvas->setFlipHorizontalCanvasBackground(false);
     canvas->designBackground().backupDesignFrameChange();
     canvas->designBackground().designBackupManager()->undo();
-    EXPECT_TRUE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_TRUE(canvas->isFlipHorizontalCanvasBackground());
     auto restored = design.transform();
     EXPECT_NEAR(restored.a, mirrored.a, 1e-9);
     EXPECT_NEAR(restored.b, mirrored.b, 1e-9);
     EXPECT_NEAR(restored.c, mirrored.c, 1e-9);
     EXPECT_NEAR(restored.d, mirrored.d, 1e-9);
     canvas->designBackground().designBackupManager()->redo();
-    EXPECT_FALSE(canvas->mIsFlipHorizontalCanvasBackground);
+    EXPECT_FALSE(canvas->isFlipHorizontalCanvasBackground());
     EXPECT_NEAR(degrees(angleOf(design)), degrees(1.0), 1e-9);
 }
 
@@ -469,19 +478,19 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         design.setTransform(t);
         design.setCenter({ 140, 170 });
         design.setAlpha(0.75);
-        canvas->mIsFlipHorizontalCanvasBackground = c.flipH;
-        canvas->mIsFlipVerticalCanvasBackground = c.flipV;
+        canvas->setFlipHorizontalCanvasBackground(c.flipH);
+        canvas->setFlipVerticalCanvasBackground(c.flipV);
         auto graphics = canvas->designBackground().designItemDocument(true);
         auto container = canvas->designBackground().backgroundContainerDocument("77", true);
         EXPECT_EQ(graphics["fillColor"], "#00000000");
         EXPECT_EQ(graphics["transparent"], true);
 
         auto reader = designCanvas(300);
-        reader->mIsLocalProject = true;
+        reader->document().setLocalProject(true);
         reader->designBackground().loadBackgroundContainer("77", container);
         auto& read = *reader->designBackground().designImgView();
-        EXPECT_EQ(reader->mIsFlipHorizontalCanvasBackground, c.flipH);
-        EXPECT_EQ(reader->mIsFlipVerticalCanvasBackground, c.flipV);
+        EXPECT_EQ(reader->isFlipHorizontalCanvasBackground(), c.flipH);
+        EXPECT_EQ(reader->isFlipVerticalCanvasBackground(), c.flipV);
         auto r = read.transform();
         // The bounds carry the scale, so the read transform is the unit-scale turn with the same mirrors.
         EXPECT_NEAR(r.a, t.a / 0.7, 1e-6);
@@ -491,13 +500,13 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         EXPECT_NEAR(read.bounds().width(), design.bounds().width() * 0.7, 1e-4);
         EXPECT_NEAR(read.center().x, 140, 1e-4);
         EXPECT_NEAR(read.alpha(), 0.75, 1e-6);
-        EXPECT_TRUE(reader->image) << "the photo file is read back";
-        EXPECT_EQ(reader->canvasBackgroundObjectId, container["children"][0]["id"].get<std::string>());
+        EXPECT_TRUE(reader->inputs().image) << "the photo file is read back";
+        EXPECT_EQ(reader->document().canvasBackgroundObjectId(), container["children"][0]["id"].get<std::string>());
     }
 
     // Twice the edit size: lengths double, the turn does not; a sprite without alpha shows.
     auto canvas = designCanvas(300);
-    canvas->projectImportScale = 2;
+    canvas->document().setProjectImportScale(2);
     canvas->designBackground().loadBackgroundContainer("77",
         base::Json { { "children",
             { { { "DesignBackground", true }, { "width", 50 }, { "height", 40 }, { "x", 30 }, { "y", 20 },
@@ -521,9 +530,9 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
         { "ftp://orvane.com/bg.png", false },
     };
     auto canvas = designCanvas(300, makeImage(100, 100));
-    canvas->canvasBackgroundImageLocalUrl = "data/local.png";
+    canvas->document().setCanvasBackgroundImageLocalUrl("data/local.png");
     for (const auto& c : cases) {
-        canvas->canvasBackgroundImageUrl = c.address;
+        canvas->document().setCanvasBackgroundImageUrl(c.address);
         auto sprite = canvas->designBackground().backgroundContainerDocument("77", false)["children"][0];
         EXPECT_EQ(sprite["dataUrl"], c.kept ? std::string(c.address) : std::string("data/local.png")) << c.address;
         EXPECT_FALSE(sprite.contains("webUrl"));
@@ -535,15 +544,15 @@ TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocal
     auto writer = designCanvas(300, makeImage(100, 100));
     auto container = writer->designBackground().backgroundContainerDocument("78", true);
     auto web = designCanvas(300);
-    web->mIsLocalProject = false;
+    web->document().setLocalProject(false);
     web->designBackground().loadBackgroundContainer("78", container);
-    EXPECT_FALSE(web->image);
+    EXPECT_FALSE(web->inputs().image);
     // Plain http is never fetched, and the loading indicator goes again.
     container["children"][0]["dataUrl"] = "http://orvane.com/bg.png";
     web->designBackground().loadBackgroundContainer("78", container);
-    EXPECT_FALSE(web->image);
-    EXPECT_EQ(web->mProgressCounter, 0);
-    EXPECT_EQ(web->canvasBackgroundImageUrl, "http://orvane.com/bg.png");
+    EXPECT_FALSE(web->inputs().image);
+    EXPECT_EQ(web->progressCounter(), 0);
+    EXPECT_EQ(web->document().canvasBackgroundImageUrl(), "http://orvane.com/bg.png");
 }
 
 TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
@@ -552,19 +561,19 @@ TEST_F(LMEditorViewDesignTest, GraphicsRecordRestoresColourAndTransparency)
     auto item = base::Json { { "item", { { "Width", 300 }, { "Height", 300 } } } };
     canvas->designBackground().loadDesignItem(
         base::Json { { "designItem", item }, { "fillColor", "#FF0000FF" }, { "transparent", false } });
-    EXPECT_EQ(canvas->imgView->backgroundColor(), (gfx::Color { 1, 0, 0, 1 }));
-    EXPECT_FALSE(canvas->enableTransparentBackground);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), (gfx::Color { 1, 0, 0, 1 }));
+    EXPECT_FALSE(canvas->enableTransparentBackground());
     canvas->designBackground().loadDesignItem(
         base::Json { { "designItem", item }, { "fillColor", 16711680 }, { "transparent", true } });
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    EXPECT_TRUE(canvas->enableTransparentBackground);
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
+    EXPECT_TRUE(canvas->enableTransparentBackground());
     // Without "item" nothing is read; a stored size of no area keeps the canvas's size.
     canvas->designBackground().loadDesignItem(base::Json { { "fillColor", "#00FF00FF" } });
-    EXPECT_EQ(canvas->imgView->backgroundColor(), gfx::Color::clear());
-    auto size = canvas->canvasSize;
+    EXPECT_EQ(canvas->imgView()->backgroundColor(), gfx::Color::clear());
+    auto size = canvas->inputs().canvasSize;
     canvas->designBackground().loadDesignItem(
         base::Json { { "designItem", { { "item", { { "Width", 0 }, { "Height", 300 } } } } } });
-    EXPECT_EQ(canvas->canvasSize, size);
+    EXPECT_EQ(canvas->inputs().canvasSize, size);
 
     auto white = designCanvas();
     EXPECT_EQ(white->designBackground().designItemDocument(true)["fillColor"], "#FFFFFFFF");

@@ -35,8 +35,10 @@ protected:
 TEST_F(DesignAndMemeScreensTest, DesignBackgroundTurnedAndMovedByTouches)
 {
     auto canvas = makeCanvas({ 390, 600 });
-    canvas->mEditMode = shell::LM_MODE::_DESIGN;
-    canvas->canvasSize = { 1080, 1080 };
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    inputs.canvasSize = { 1080, 1080 };
+    canvas->setInputs(inputs);
     canvas->setupEditor();
     host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
     canvas->designBackground().setDesignBackgroundImage(makeImage(600, 400, { 0.9, 0.4, 0.2, 1 }), true);
@@ -44,7 +46,7 @@ TEST_F(DesignAndMemeScreensTest, DesignBackgroundTurnedAndMovedByTouches)
     shoot("design-1-background.png");
 
     auto& design = *canvas->designBackground().designImgView();
-    auto centre = host->centerOf(*canvas->imgView);
+    auto centre = host->centerOf(*canvas->imgView());
     host->rotate(centre, 0.6);
     host->settle();
     double angle = std::atan2(design.transform().b, design.transform().a);
@@ -78,8 +80,10 @@ TEST_F(DesignAndMemeScreensTest, EachMemeStyle)
         SCOPED_TRACE(std::string(shell::rawValue(c.style)));
         shell::AppData::shared().tempMemeStyle = c.style;
         auto canvas = makeCanvas({ 390, 600 });
-        canvas->mEditMode = shell::LM_MODE::_MEME;
-        canvas->image = makeImage(400, 300);
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_MEME;
+        inputs.image = makeImage(400, 300);
+        canvas->setInputs(inputs);
         canvas->setupEditor();
         canvas->meme().applyEnteredMemeTexts(c.top, c.bottom);
         host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMMemeCaptions.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextLayout.h"
@@ -31,16 +33,16 @@ protected:
         shell::AppData::shared().iphoneFlag = phone;
         shell::AppData::shared().tempMemeStyle = style;
         auto canvas = makeCanvas({ side, side });
-        canvas->mEditMode = shell::LM_MODE::_MEME;
-        canvas->image = makeImage(200, 200);
+        canvas->setEditMode(shell::LM_MODE::_MEME);
+        canvas->setImage(makeImage(200, 200), std::nullopt);
         canvas->setupEditor();
         return canvas;
     }
     Ref<LMEditorView> photoCanvas(double side = 700)
     {
         auto canvas = makeCanvas({ side, side });
-        canvas->mEditMode = shell::LM_MODE::_PHOTO;
-        canvas->image = makeImage(200, 200);
+        canvas->setEditMode(shell::LM_MODE::_PHOTO);
+        canvas->setImage(makeImage(200, 200), std::nullopt);
         canvas->setupEditor();
         return canvas;
     }
@@ -51,7 +53,7 @@ protected:
 TEST_F(LMEditorViewMemeTest, StandardCaptionsFollowTheContainerHeight)
 {
     auto canvas = memeCanvas(MEME_STYLE::_STANDARD);
-    double h = canvas->viewMainImageContainer->frame().height();
+    double h = canvas->viewMainImageContainer()->frame().height();
     ASSERT_NEAR(h, 700, 1e-9);
     ASSERT_TRUE(canvas->meme().lblTopMeme() && canvas->meme().lblBottomMeme());
     EXPECT_NEAR(canvas->meme().lblTopMeme()->font().pointSize(), 75, 1e-9);
@@ -72,7 +74,7 @@ TEST_F(LMEditorViewMemeTest, StandardCaptionsFollowTheContainerHeight)
     EXPECT_EQ(canvas->meme().lblTopMeme().get(), top);
 
     // Relayout after a size change keeps the limits at 3/7 of the height.
-    canvas->viewMainImageContainer->setBounds({ 0, 0, 700, 350 });
+    canvas->viewMainImageContainer()->setBounds({ 0, 0, 700, 350 });
     canvas->meme().relayoutMemeViews();
     EXPECT_NEAR(canvas->meme().layout().layoutTopMemeTextHeight, 150, 1e-9);
 }
@@ -98,7 +100,7 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         SCOPED_TRACE(std::string(shell::rawValue(c.style)) + (c.phone ? " phone" : " tablet"));
         auto canvas = memeCanvas(c.style, 700, c.phone);
         if (c.container) {
-            EXPECT_EQ(canvas->viewMainImageContainer->backgroundColor(), c.container);
+            EXPECT_EQ(canvas->viewMainImageContainer()->backgroundColor(), c.container);
         }
         EXPECT_EQ(canvas->meme().layout().layoutMemeWhiteModeTopTextLeading, c.leading);
         EXPECT_EQ(canvas->meme().layout().layoutMemeWhiteModeTopTextHeight, c.whiteHeight);
@@ -109,8 +111,8 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         EXPECT_EQ(sizes.first, c.topSize);
         EXPECT_EQ(sizes.second, c.bottomSize < 0 ? 0 : c.bottomSize);
         // The square photo stays square inside the frame the style leaves.
-        auto photo = canvas->imgView->frame();
-        double height = canvas->viewMainImageContainer->bounds().height();
+        auto photo = canvas->imgView()->frame();
+        double height = canvas->viewMainImageContainer()->bounds().height();
         EXPECT_GE(photo.origin.y, c.whiteHeight + canvas->meme().layout().layoutMemeTBModeTopTextHeight - 1e-9);
         EXPECT_LE(
             photo.maxY(), height - c.blackHeight - canvas->meme().layout().layoutMemeTBModeBottomTextHeight + 1e-9);
@@ -118,7 +120,7 @@ TEST_F(LMEditorViewMemeTest, StyleLayoutsSetTheirFrameAndSizes)
         EXPECT_NEAR(photo.width(), photo.height(), 1e-9);
     }
     auto white = memeCanvas(MEME_STYLE::_WHITE_BORDER);
-    EXPECT_EQ(white->borderCornerRadius(), 6);
+    EXPECT_EQ(white->frameLayers().borderCornerRadius(), 6);
     EXPECT_FALSE(white->meme().lblMemeWhiteModeTop()->isHidden());
     auto quote = memeCanvas(MEME_STYLE::_QUOTE);
     EXPECT_FALSE(quote->meme().layout().layoutMainImageViewRightActive);
@@ -150,16 +152,16 @@ TEST_F(LMEditorViewMemeTest, QuotePanelStandsBesideThePhotoAtItsWidth)
         shell::AppData::shared().iphoneFlag = c.phone;
         shell::AppData::shared().tempMemeStyle = MEME_STYLE::_QUOTE;
         auto canvas = makeCanvas(c.area);
-        canvas->mEditMode = shell::LM_MODE::_MEME;
-        canvas->image = makeImage(int(c.photo.width), int(c.photo.height));
+        canvas->setEditMode(shell::LM_MODE::_MEME);
+        canvas->setImage(makeImage(int(c.photo.width), int(c.photo.height)), std::nullopt);
         canvas->setupEditor();
         canvas->meme().applyEnteredMemeTexts("Simplicity is a great virtue.", "- someone wise");
-        auto shown = canvas->portraitSize;
-        auto container = canvas->viewMainImageContainer->frame();
+        auto shown = canvas->portraitSize();
+        auto container = canvas->viewMainImageContainer()->frame();
         EXPECT_NEAR(container.width(), 2 * shown.width, 1e-6);
         EXPECT_NEAR(container.height(), shown.height, 1e-6);
         EXPECT_LE(container.width(), c.area.width + 1e-6);
-        auto photo = canvas->imgView->frame();
+        auto photo = canvas->imgView()->frame();
         EXPECT_NEAR(photo.origin.x, 0, 1e-6);
         EXPECT_NEAR(photo.width(), shown.width, 1e-6);
         EXPECT_NEAR(photo.height(), shown.height, 1e-6);
@@ -198,7 +200,7 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
         canvas->meme().applyEnteredMemeTexts("hello there", std::nullopt);
         EXPECT_EQ(canvas->meme().topMemeText(), "hello there");
         EXPECT_EQ(canvas->meme().bottomMemeText(), "");
-        EXPECT_TRUE(canvas->mHasEdits);
+        EXPECT_TRUE(canvas->document().hasEdits());
         ui::Label* shown = nullptr;
         switch (c.style) {
         case MEME_STYLE::_STANDARD:
@@ -384,7 +386,7 @@ TEST_F(LMEditorViewMemeTest, BlackLineFitsItsTextAndStaysInsideThePhoto)
     ui::TouchDispatcher dispatcher(*m_window);
     auto send = [&](ui::TouchPhase phase, gfx::Point inPhoto) {
         advance(1.0 / 60);
-        dispatcher.dispatch({ { 1, phase, canvas->imgView->convertPointToView(inPhoto, nullptr) } }, m_clock.now());
+        dispatcher.dispatch({ { 1, phase, canvas->imgView()->convertPointToView(inPhoto, nullptr) } }, m_clock.now());
     };
     auto centre = line.center();
     gfx::Point grab { centre.x, centre.y - 5 };
@@ -401,7 +403,7 @@ TEST_F(LMEditorViewMemeTest, BlackLineFitsItsTextAndStaysInsideThePhoto)
     for (int step = 1; step <= 8; ++step)
         send(ui::TouchPhase::Moved, { grab.x, grab.y + 100.0 * step });
     send(ui::TouchPhase::Ended, { grab.x, grab.y + 800 });
-    EXPECT_LT(line.frame().maxY(), canvas->imgView->bounds().height());
+    EXPECT_LT(line.frame().maxY(), canvas->imgView()->bounds().height());
     EXPECT_GE(line.center().y, before);
 }
 
@@ -431,13 +433,13 @@ TEST_F(LMEditorViewMemeTest, SavedMemeProjectReopensWithItsCaptions)
             canvas->meme().lblMemeBlackLine()->setCenter({ canvas->meme().lblMemeBlackLine()->center().x, 100 });
         std::string id = "17000000000" + std::to_string(10 + index++);
         ASSERT_TRUE(LMProjectManager::shared().createProjectFolder(id));
-        ASSERT_TRUE(canvas->buildProjectDocument(id));
+        ASSERT_TRUE(canvas->document().buildProjectDocument(id));
 
         shell::AppData::shared().tempMemeStyle = MEME_STYLE::_NONE;
         auto reopened = makeCanvas({ 700, 700 });
-        reopened->localProjectId = id;
+        reopened->setLocalProjectId(id);
         reopened->setupEditor();
-        ASSERT_FALSE(reopened->mOpenFailed);
+        ASSERT_FALSE(reopened->document().openFailed());
         EXPECT_EQ(reopened->meme().memeStyle(), c.style);
         EXPECT_EQ(reopened->meme().topMemeText(), c.top);
         EXPECT_EQ(reopened->meme().bottomMemeText(), c.bottom);

@@ -1,14 +1,23 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMCanvasExporter.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "editor/LMAnimatedContent.h"
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorResult.h"
+#include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
+#include "photoedit/LMPhotoEffectChain.h"
+#include "platform/av/ExportSession.h"
+#include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -31,90 +40,51 @@ constexpr double kMaximumExportWidth = 2000;
 
 } // namespace
 
-// Playback.
-
-bool LMEditorView::hasAnimatedObjects() const
+LMCanvasExporter::LMCanvasExporter(LMEditorView& canvas)
+    : m_canvas(canvas)
+    , m_videoExportURL(base::Paths::documents() / "export_video.mp4")
 {
-    return std::any_of(arrayObjects.begin(), arrayObjects.end(), [](const Ref<ui::View>& view) {
-        auto* content = animatedContentOf(view);
-        return content && content->showsPlayButton();
-    });
 }
 
-double LMEditorView::animationDuration() const
-{
-    double duration = 0;
-    for (const auto& view : arrayObjects) {
-        if (auto* content = animatedContentOf(view)) {
-            if (auto length = content->exportAnimationLength())
-                duration = std::max(duration, *length);
-        }
-    }
-    return duration;
-}
+LMCanvasExporter::~LMCanvasExporter() = default;
 
-void LMEditorView::playAnimations()
-{
-    deselectAll();
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* content = animatedContentOf(view))
-            content->playAnimating();
-    }
-}
-
-void LMEditorView::stopAnimations()
-{
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* content = animatedContentOf(view))
-            content->stopAnimating();
-    }
-}
-
-void LMEditorView::resumeAnimations()
-{
-    for (const auto& view : std::vector<Ref<ui::View>>(arrayObjects)) {
-        if (auto* content = animatedContentOf(view))
-            content->resumeAnimating();
-    }
-}
-
-// Export entry and still export.
-
-void LMEditorView::completeSaveForExport(bool, bool goOn, const std::optional<std::string>& message)
+void LMCanvasExporter::completeSaveForExport(bool, bool goOn, const std::optional<std::string>& message)
 {
     if (goOn)
         exportContent();
     else
         showExportError(message);
-    resumeAnimations();
+    m_canvas.objects().resumeAnimations();
 }
 
-bool LMEditorView::hasAnimatedExportContent() const
+bool LMCanvasExporter::hasAnimatedExportContent() const
 {
-    return std::any_of(arrayObjects.begin(), arrayObjects.end(), [](const Ref<ui::View>& view) {
-        auto* content = animatedContentOf(view);
-        return content && content->isAnimatedForExport();
-    });
+    return std::any_of(m_canvas.objects().arrayObjects().begin(), m_canvas.objects().arrayObjects().end(),
+        [](const Ref<ui::View>& view) {
+            auto* content = animatedContentOf(view);
+            return content && content->isAnimatedForExport();
+        });
 }
 
-void LMEditorView::exportContent()
+void LMCanvasExporter::exportContent()
 {
-    deselectAll();
+    m_canvas.deselectAll();
     if (hasAnimatedExportContent()) {
         exportAnimatedCanvas();
         return;
     }
-    if (mIsEditableVideo) {
+    if (m_canvas.videoBackground().isEditableVideo()) {
         exportVideoCanvas();
         return;
     }
-    double width
-        = mEditMode == shell::LM_MODE::_COLLAGE ? kMaximumExportWidth : std::min(widthReal, kMaximumExportWidth);
-    if (widthReal == 0) {
+    double width = m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
+        ? kMaximumExportWidth
+        : std::min(m_canvas.widthReal(), kMaximumExportWidth);
+    if (m_canvas.widthReal() == 0) {
         showExportError(kExportImageError);
         return;
     }
-    sortObjectsByZOrder();
+    m_canvas.objects().sortObjectsByZOrder();
     renderExportImage(width);
 }
 
@@ -160,9 +130,9 @@ double exportHandleMargin(const LMObjectView& object)
 
 void finishExportRender(LMEditorView& canvas, const gfx::AffineTransform& containerTransform, LMEditorHost* screen)
 {
-    canvas.viewMainImageContainer->setTransform(containerTransform);
-    if (canvas.mIsEditableVideo && canvas.giphyView)
-        canvas.giphyView->setHidden(false);
+    canvas.viewMainImageContainer()->setTransform(containerTransform);
+    if (canvas.videoBackground().isEditableVideo() && canvas.giphyView())
+        canvas.giphyView()->setHidden(false);
     if (screen)
         screen->removeExportCover();
 }
@@ -177,35 +147,35 @@ Ref<gfx::Image> drawContainer(LMEditorView& canvas, gfx::Size size, double scale
         return nullptr;
     auto& context = bitmap.value()->context();
     context.setInterpolationQuality(gfx::InterpolationQuality::High);
-    canvas.viewMainImageContainer->layer().renderInContext(context);
+    canvas.viewMainImageContainer()->layer().renderInContext(context);
     return bitmap.value()->makeImage();
 }
 
 } // namespace
 
-void LMEditorView::renderExportImage(double width)
+void LMCanvasExporter::renderExportImage(double width)
 {
-    auto* screen = host();
+    auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
-    if (mIsEditableVideo && giphyView)
-        giphyView->setHidden(true);
+    if (m_canvas.videoBackground().isEditableVideo() && m_canvas.giphyView())
+        m_canvas.giphyView()->setHidden(true);
     double scale = ui::Screen::main().scale();
-    auto savedTransform = viewMainImageContainer->transform();
-    viewMainImageContainer->setTransform(gfx::AffineTransform {});
-    auto size = viewMainImageContainer->frame().size;
+    auto savedTransform = m_canvas.viewMainImageContainer()->transform();
+    m_canvas.viewMainImageContainer()->setTransform(gfx::AffineTransform {});
+    auto size = m_canvas.viewMainImageContainer()->frame().size;
 
     // Designs of a custom size are drawn enlarged to the export width: the canvas is resized to it and
     // every object grown with it, so the picture gains detail rather than pixels.
     bool allowsCustom = false;
-    if (designItem) {
-        if (auto* item = base::member(*designItem, "item"); item && base::isObject(*item))
+    if (m_canvas.inputs().designItem) {
+        if (auto* item = base::member(*m_canvas.inputs().designItem, "item"); item && base::isObject(*item))
             allowsCustom = base::boolOr(*item, "AllowCustom");
     }
     if (allowsCustom && size.width > 0 && size.height > 0) {
         double newW = width / scale;
         double factor = newW / size.width;
-        if (factor > 1 && mEditMode != shell::LM_MODE::_MEME) {
+        if (factor > 1 && m_canvas.inputs().mEditMode != shell::LM_MODE::_MEME) {
             LMEnlargedExportState state;
             state.factor = factor;
             state.enlarged = { newW, size.height * factor };
@@ -216,12 +186,12 @@ void LMEditorView::renderExportImage(double width)
         }
     }
 
-    auto image = drawContainer(*this, size, scale);
-    finishExportRender(*this, savedTransform, screen);
+    auto image = drawContainer(m_canvas, size, scale);
+    finishExportRender(m_canvas, savedTransform, screen);
     makeImageResult(image);
 }
 
-void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
+void LMCanvasExporter::enlargeForExport(LMEnlargedExportState& state)
 {
     double f = state.factor;
     double newW = state.enlarged.width;
@@ -229,17 +199,18 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
     gfx::Rect enlargedBounds { 0, 0, newW, newH };
 
     // Everything is taken before the first resize: the container's layout moves views that resize with it.
-    state.containerFrame = viewMainImageContainer->frame();
-    state.imgViewFrame = imgView->frame();
-    for (const auto& view : imgView->subviews()) {
+    state.containerFrame = m_canvas.viewMainImageContainer()->frame();
+    state.imgViewFrame = m_canvas.imgView()->frame();
+    for (const auto& view : m_canvas.imgView()->subviews()) {
         if (!dynamic_cast<LMObjectView*>(view.get()))
             state.layerFrames.emplace_back(view, view->frame());
     }
-    for (const auto& view : { collageView, Ref<ui::View>(collageOverlayImageView) }) {
-        if (view && view->superview() != imgView.get())
+    for (const auto& view :
+        { m_canvas.collage().collageView(), Ref<ui::View>(m_canvas.collage().collageOverlayImageView()) }) {
+        if (view && view->superview() != m_canvas.imgView().get())
             state.layerFrames.emplace_back(view, view->frame());
     }
-    for (const auto& view : arrayObjects) {
+    for (const auto& view : m_canvas.objects().arrayObjects()) {
         LMEnlargedExportState::Place place { view, view->bounds(), view->center(), nullptr, {}, {} };
         if (auto* hotspot = dynamic_cast<LMHotspotView*>(view.get())) {
             if (auto* inner = hotspot->innerView()) {
@@ -250,36 +221,38 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
         }
         state.objects.push_back(std::move(place));
     }
-    state.outerBorder = _outerBorderWidth;
-    state.innerBorder = _innerBorderWidth;
-    state.cornerRadius = _borderCornerRadius;
-    state.meme = meme().exportGeometry();
+    state.outerBorder = m_canvas.frameLayers().outerBorderWidth();
+    state.innerBorder = m_canvas.frameLayers().innerBorderWidth();
+    state.cornerRadius = m_canvas.frameLayers().borderCornerRadius();
+    state.meme = m_canvas.meme().exportGeometry();
 
     // The container at the enlarged size.
-    viewMainImageContainer->setFrame({ state.containerFrame.origin, state.enlarged });
-    imgView->setFrame(enlargedBounds);
-    viewMainImageContainer->layoutIfNeeded();
-    for (const auto& view : { collageView, Ref<ui::View>(collageOverlayImageView) }) {
+    m_canvas.viewMainImageContainer()->setFrame({ state.containerFrame.origin, state.enlarged });
+    m_canvas.imgView()->setFrame(enlargedBounds);
+    m_canvas.viewMainImageContainer()->layoutIfNeeded();
+    for (const auto& view :
+        { m_canvas.collage().collageView(), Ref<ui::View>(m_canvas.collage().collageOverlayImageView()) }) {
         if (view)
-            view->setFrame(imgView->bounds());
+            view->setFrame(m_canvas.imgView()->bounds());
     }
-    if (collageView) {
-        collageView->setNeedsLayout();
-        collageView->layoutIfNeeded();
+    if (m_canvas.collage().collageView()) {
+        m_canvas.collage().collageView()->setNeedsLayout();
+        m_canvas.collage().collageView()->layoutIfNeeded();
     }
-    if (imgPaintBoard)
-        imgPaintBoard->setFrame(enlargedBounds);
-    if (imgBorderLayer)
-        imgBorderLayer->setFrame(enlargedBounds);
-    if (_outerBorderWidth > 0 || _innerBorderWidth > 0 || _borderCornerRadius > 0) {
-        setOuterBorderWidth(state.outerBorder * f);
-        setInnerBorderWidth(state.innerBorder * f);
-        setBorderCornerRadius(state.cornerRadius * f);
+    if (const auto& board = m_canvas.paintLayer().imgPaintBoard())
+        board->setFrame(enlargedBounds);
+    if (m_canvas.frameLayers().imgBorderLayer())
+        m_canvas.frameLayers().imgBorderLayer()->setFrame(enlargedBounds);
+    if (m_canvas.frameLayers().outerBorderWidth() > 0 || m_canvas.frameLayers().innerBorderWidth() > 0
+        || m_canvas.frameLayers().borderCornerRadius() > 0) {
+        m_canvas.frameLayers().setOuterBorderWidth(state.outerBorder * f);
+        m_canvas.frameLayers().setInnerBorderWidth(state.innerBorder * f);
+        m_canvas.frameLayers().setBorderCornerRadius(state.cornerRadius * f);
     }
-    if (imgEffectBorderLayer)
-        imgEffectBorderLayer->setFrame(enlargedBounds);
+    if (m_canvas.imgEffectBorderLayer())
+        m_canvas.imgEffectBorderLayer()->setFrame(enlargedBounds);
 
-    meme().enlargeForExport(state.meme, f, state.enlarged);
+    m_canvas.meme().enlargeForExport(state.meme, f, state.enlarged);
 
     // Objects: the content grows by the factor, the handle margin stays.
     for (const auto& place : state.objects) {
@@ -298,34 +271,35 @@ void LMEditorView::enlargeForExport(LMEnlargedExportState& state)
     }
 }
 
-void LMEditorView::renderPhoto(LMEnlargedExportState& state)
+void LMCanvasExporter::renderPhoto(LMEnlargedExportState& state)
 {
     // The photo (or every collage cell) is filtered again at the new size, then the canvas is drawn.
-    mPhotoEffectChain->renderPhoto([this, &state] { renderImage(state); });
+    m_canvas.photoEffectChain()->renderPhoto([this, &state] { renderImage(state); });
 }
 
-void LMEditorView::renderImage(LMEnlargedExportState& state)
+void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
 {
-    auto image = drawContainer(*this, state.enlarged, ui::Screen::main().scale());
+    auto image = drawContainer(m_canvas, state.enlarged, ui::Screen::main().scale());
 
     // Back to the former geometry; the saved values are put back rather than divided again, so nothing drifts.
-    viewMainImageContainer->setFrame(state.containerFrame);
-    imgView->setFrame(state.imgViewFrame);
-    viewMainImageContainer->layoutIfNeeded();
+    m_canvas.viewMainImageContainer()->setFrame(state.containerFrame);
+    m_canvas.imgView()->setFrame(state.imgViewFrame);
+    m_canvas.viewMainImageContainer()->layoutIfNeeded();
     for (const auto& [view, frame] : state.layerFrames)
         view->setFrame(frame);
-    if (collageView) {
-        collageView->setNeedsLayout();
-        collageView->layoutIfNeeded();
+    if (m_canvas.collage().collageView()) {
+        m_canvas.collage().collageView()->setNeedsLayout();
+        m_canvas.collage().collageView()->layoutIfNeeded();
     }
-    refreshPhotoFilters();
-    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0 || _outerBorderWidth > 0
-        || _innerBorderWidth > 0 || _borderCornerRadius > 0) {
-        setOuterBorderWidth(state.outerBorder);
-        setInnerBorderWidth(state.innerBorder);
-        setBorderCornerRadius(state.cornerRadius);
+    m_canvas.photoEffectChain()->refreshPhotoFilters();
+    if (state.outerBorder > 0 || state.innerBorder > 0 || state.cornerRadius > 0
+        || m_canvas.frameLayers().outerBorderWidth() > 0 || m_canvas.frameLayers().innerBorderWidth() > 0
+        || m_canvas.frameLayers().borderCornerRadius() > 0) {
+        m_canvas.frameLayers().setOuterBorderWidth(state.outerBorder);
+        m_canvas.frameLayers().setInnerBorderWidth(state.innerBorder);
+        m_canvas.frameLayers().setBorderCornerRadius(state.cornerRadius);
     }
-    meme().restoreAfterExport(state.meme);
+    m_canvas.meme().restoreAfterExport(state.meme);
     for (const auto& place : state.objects) {
         if (auto* hotspot = dynamic_cast<LMHotspotView*>(place.view.get()))
             hotspot->scaleContent(1 / state.factor);
@@ -339,11 +313,11 @@ void LMEditorView::renderImage(LMEnlargedExportState& state)
             object->didRestoreAfterExport();
     }
 
-    finishExportRender(*this, state.containerTransform, host());
+    finishExportRender(m_canvas, state.containerTransform, m_canvas.host());
     makeImageResult(image);
 }
 
-void LMEditorView::makeImageResult(const Ref<gfx::Image>& image)
+void LMCanvasExporter::makeImageResult(const Ref<gfx::Image>& image)
 {
     Ref<gfx::Image> decoded;
     if (image) {
@@ -363,20 +337,20 @@ void LMEditorView::makeImageResult(const Ref<gfx::Image>& image)
     finishExport(result);
 }
 
-void LMEditorView::finishExport(const std::shared_ptr<LMEditorResult>& result)
+void LMCanvasExporter::finishExport(const std::shared_ptr<LMEditorResult>& result)
 {
     LMProgressHUD::dismiss();
-    if (auto* screen = host())
+    if (auto* screen = m_canvas.host())
         screen->didFinishExport(result);
     auto defaults = base::UserDefaults::standard();
     defaults->set("keyLMRaterSignificantEventCount", defaults->integer("keyLMRaterSignificantEventCount") + 1);
     (void)defaults->synchronize();
 }
 
-void LMEditorView::showExportError(const std::optional<std::string>& message)
+void LMCanvasExporter::showExportError(const std::optional<std::string>& message)
 {
     LMProgressHUD::dismiss();
-    auto* screen = host();
+    auto* screen = m_canvas.host();
     if (screen && message && !message->empty())
         screen->presentExportErrorAlert(*message);
 }

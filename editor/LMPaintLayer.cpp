@@ -1,6 +1,9 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMPaintLayer.h"
 
 #include <algorithm>
+
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
 
 #include "editor/LMImageObjectView.h"
 #include "platform/gfx/Image.h"
@@ -12,18 +15,25 @@
 
 namespace {
 
-kit::DrawingView* paintBoardOf(const LMEditorView& canvas)
+kit::DrawingView* paintBoardOf(const Ref<ui::View>& board)
 {
-    return dynamic_cast<kit::DrawingView*>(canvas.imgPaintBoard.get());
+    return dynamic_cast<kit::DrawingView*>(board.get());
 }
 
 } // namespace
 
-void LMEditorView::setupPaintBoard()
+LMPaintLayer::LMPaintLayer(LMEditorView& canvas)
+    : m_canvas(canvas)
 {
-    if (!imgView)
+}
+
+LMPaintLayer::~LMPaintLayer() = default;
+
+void LMPaintLayer::setupPaintBoard()
+{
+    if (!m_canvas.imgView())
         return;
-    auto board = kit::DrawingView::create(imgView->bounds());
+    auto board = kit::DrawingView::create(m_canvas.imgView()->bounds());
     board->setAccessibilityIdentifier("imgPaintBoard");
     board->setUserInteractionEnabled(false);
     board->setLineWidth(5);
@@ -31,7 +41,7 @@ void LMEditorView::setupPaintBoard()
     board->setDrawMode(kit::DrawingMode::Scaled);
     // A relayout makes the board again: it keeps what was painted, the brush and its place among the layers.
     std::optional<size_t> formerIndex;
-    if (auto* former = paintBoardOf(*this)) {
+    if (auto* former = paintBoardOf(m_imgPaintBoard)) {
         if (former->holdsAnything()) {
             if (auto picture = former->image())
                 board->startFromPicture(picture);
@@ -39,7 +49,7 @@ void LMEditorView::setupPaintBoard()
         board->setLineWidth(former->lineWidth());
         board->setLineColor(former->lineColor());
         board->setTool(former->tool());
-        const auto& subviews = imgView->subviews();
+        const auto& subviews = m_canvas.imgView()->subviews();
         auto it
             = std::find_if(subviews.begin(), subviews.end(), [&](const Ref<ui::View>& v) { return v.get() == former; });
         if (it != subviews.end())
@@ -47,26 +57,26 @@ void LMEditorView::setupPaintBoard()
         former->removeFromSuperview();
     }
     if (formerIndex)
-        imgView->insertSubview(board, std::min(*formerIndex, imgView->subviews().size()));
+        m_canvas.imgView()->insertSubview(board, std::min(*formerIndex, m_canvas.imgView()->subviews().size()));
     else
-        imgView->addSubview(board);
-    imgPaintBoard = board;
+        m_canvas.imgView()->addSubview(board);
+    m_imgPaintBoard = board;
 }
 
-void LMEditorView::setPaintMode(bool on)
+void LMPaintLayer::setPaintMode(bool on)
 {
     if (on)
-        deselectAll();
-    if (!imgPaintBoard || !imgView)
+        m_canvas.deselectAll();
+    if (!m_imgPaintBoard || !m_canvas.imgView())
         return;
-    imgPaintBoard->setUserInteractionEnabled(on);
-    if (imgPaintBoard->superview() == imgView.get())
-        imgView->bringSubviewToFront(*imgPaintBoard);
+    m_imgPaintBoard->setUserInteractionEnabled(on);
+    if (m_imgPaintBoard->superview() == m_canvas.imgView().get())
+        m_canvas.imgView()->bringSubviewToFront(*m_imgPaintBoard);
 }
 
-base::Json LMEditorView::paintToDictionary(const std::string& projectId)
+base::Json LMPaintLayer::paintToDictionary(const std::string& projectId)
 {
-    auto* board = paintBoardOf(*this);
+    auto* board = paintBoardOf(m_imgPaintBoard);
     std::string dataUrl;
     if (board && board->holdsAnything()) {
         if (auto picture = board->image()) {
@@ -81,8 +91,8 @@ base::Json LMEditorView::paintToDictionary(const std::string& projectId)
     std::int64_t zIndex = 1;
     if (board) {
         size = board->lineWidth();
-        if (imgView) {
-            const auto& subviews = imgView->subviews();
+        if (m_canvas.imgView()) {
+            const auto& subviews = m_canvas.imgView()->subviews();
             auto it = std::find_if(
                 subviews.begin(), subviews.end(), [&](const Ref<ui::View>& v) { return v.get() == board; });
             if (it != subviews.end())
@@ -94,13 +104,13 @@ base::Json LMEditorView::paintToDictionary(const std::string& projectId)
     record["brushColor"] = shell::hexString(colour);
     record["brushSize"] = size;
     record["zIndex"] = zIndex;
-    paintImageLocalUrl = dataUrl;
+    m_paintImageLocalUrl = dataUrl;
     return record;
 }
 
-void LMEditorView::restorePaint(const std::string& projectId, const base::Json& record)
+void LMPaintLayer::restorePaint(const std::string& projectId, const base::Json& record)
 {
-    auto* board = paintBoardOf(*this);
+    auto* board = paintBoardOf(m_imgPaintBoard);
     std::optional<std::string> path;
     if (auto* value = base::member(record, "dataUrl"); value && base::isString(*value))
         path = value->get<std::string>();
@@ -112,24 +122,25 @@ void LMEditorView::restorePaint(const std::string& projectId, const base::Json& 
         board->setLineColor(shell::colorFromJsonValue(colour));
     board->setLineWidth(shell::AppUtils::cgFloatValue(base::member(record, "brushSize")));
     auto* zIndex = base::member(record, "zIndex");
-    if (zIndex && base::isInteger(*zIndex) && imgView) {
+    if (zIndex && base::isInteger(*zIndex) && m_canvas.imgView()) {
         // The stored place may lie outside today's layers: it is kept within them.
-        auto keep = imgPaintBoard;
+        auto keep = m_imgPaintBoard;
         keep->removeFromSuperview();
-        auto index = std::clamp<std::int64_t>(zIndex->get<std::int64_t>(), 0, std::int64_t(imgView->subviews().size()));
-        imgView->insertSubview(keep, size_t(index));
+        auto index = std::clamp<std::int64_t>(
+            zIndex->get<std::int64_t>(), 0, std::int64_t(m_canvas.imgView()->subviews().size()));
+        m_canvas.imgView()->insertSubview(keep, size_t(index));
     }
 }
 
-std::optional<base::Json> LMEditorView::paintImageObjectRecord(const std::string& projectId)
+std::optional<base::Json> LMPaintLayer::paintImageObjectRecord(const std::string& projectId)
 {
-    auto* board = paintBoardOf(*this);
+    auto* board = paintBoardOf(m_imgPaintBoard);
     if (!board || !board->holdsAnything())
         return std::nullopt;
     auto size = board->bounds().size;
     auto object = LMImageObjectView::create({ 0, 0, size.width + 30, size.height + 30 });
     object->setImage(board->image(), std::nullopt, false);
-    object->imageLocalUrl = paintImageLocalUrl;
+    object->imageLocalUrl = m_paintImageLocalUrl;
     return object->toDictionary(projectId, false);
 }
 
@@ -138,14 +149,15 @@ void registerPaintLayer(LMDocumentRegistry& registry)
     LMDocumentSection section;
     section.key = "paint";
     section.write = [](LMEditorView& canvas, const std::string& projectId, bool) -> std::optional<base::Json> {
-        return canvas.paintToDictionary(projectId);
+        return canvas.paintLayer().paintToDictionary(projectId);
     };
     section.read = [](LMEditorView& canvas, const std::string& projectId, const base::Json& value, const base::Json&) {
         if (base::isObject(value))
-            canvas.restorePaint(projectId, value);
+            canvas.paintLayer().restorePaint(projectId, value);
     };
     registry.registerSection(std::move(section));
-    registry.stageHooks.setupPaintBoard = [](LMEditorView& canvas) { canvas.setupPaintBoard(); };
-    registry.stageHooks.paintImageRecord
-        = [](LMEditorView& canvas, const std::string& projectId) { return canvas.paintImageObjectRecord(projectId); };
+    registry.stageHooks.setupPaintBoard = [](LMEditorView& canvas) { canvas.paintLayer().setupPaintBoard(); };
+    registry.stageHooks.paintImageRecord = [](LMEditorView& canvas, const std::string& projectId) {
+        return canvas.paintLayer().paintImageObjectRecord(projectId);
+    };
 }

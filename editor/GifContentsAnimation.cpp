@@ -1,4 +1,4 @@
-#include "editor/LMEditorView.h"
+#include "editor/GifContentsAnimation.h"
 
 #include <limits>
 
@@ -7,7 +7,7 @@
 #include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/animation/MediaTime.h"
 
-Ref<ui::KeyframeAnimation> LMEditorView::gifContentsAnimation(std::span<const std::uint8_t> gifData)
+Ref<ui::KeyframeAnimation> gifContentsAnimation(std::span<const std::uint8_t> gifData)
 {
     auto created = gfx::GifReader::create(gifData);
     if (!created.hasValue())

@@ -1,8 +1,11 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMCanvasObjects.h"
 
 #include <span>
 
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
@@ -17,6 +20,8 @@
 #include "shell/AppUtils.h"
 
 namespace {
+
+constexpr const char* kSelectedGraphicItemNotification = "LM_selectedGraphicItemNotification";
 
 // Every object is this much wider and higher than its image area (twice the objects' inset).
 constexpr double kObjectInsets = 30;
@@ -61,29 +66,34 @@ gfx::Size graphicArea(gfx::Size imageSize, gfx::Size container, bool isLarge)
 
 } // namespace
 
-void LMEditorView::makeRoomForNewObject()
+void LMCanvasObjects::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center)
 {
-    deselectAll();
-}
-
-void LMEditorView::placeNewObject(const Ref<LMObjectView>& object, gfx::Point center)
-{
-    imgView->addSubview(object);
+    m_canvas.imgView()->addSubview(object);
     object->setCenter(center);
-    arrayObjects.push_back(object);
+    m_arrayObjects.push_back(object);
     object->showEditingHandles(true);
 }
 
-void LMEditorView::didSelectGraphicItemNotification(const base::Notification& notification)
+void LMCanvasObjects::observeGraphicPicks()
 {
-    if (auto* picked = std::any_cast<Ref<gfx::Image>>(&notification.object)) {
-        addGraphicImage(*picked, false, false, std::nullopt);
+    if (m_graphicObserver)
         return;
-    }
-    addGraphicItem(notification.object, false);
+    std::weak_ptr<ui::View> weakCanvas = m_canvas.shared_from_this();
+    m_graphicObserver = base::NotificationCenter::defaultCenter().addObserver(
+        kSelectedGraphicItemNotification, [weakCanvas](const base::Notification& notification) {
+            auto canvas = std::static_pointer_cast<LMEditorView>(weakCanvas.lock());
+            if (!canvas)
+                return;
+            auto& objects = canvas->objects();
+            if (auto* picked = std::any_cast<Ref<gfx::Image>>(&notification.object)) {
+                objects.addGraphicImage(*picked, false, false, std::nullopt);
+                return;
+            }
+            objects.addGraphicItem(notification.object, false);
+        });
 }
 
-void LMEditorView::addGraphicItem(const std::any& item, bool isLarge)
+void LMCanvasObjects::addGraphicItem(const std::any& item, bool isLarge)
 {
     if (auto* row = std::any_cast<Ref<LMRecentSticker>>(&item)) {
         if (!*row)
@@ -119,7 +129,7 @@ void LMEditorView::addGraphicItem(const std::any& item, bool isLarge)
     if (url && url->pathExtension() == "svg") {
         if (!urlText || urlText->empty())
             return;
-        mHasEdits = true;
+        m_canvas.document().setHasEdits(true);
         LMProgressHUD::show();
         addStickerFromURL(urlText, isBasicShape, isLarge, urlText);
         return;
@@ -127,39 +137,40 @@ void LMEditorView::addGraphicItem(const std::any& item, bool isLarge)
     downloadGraphic(urlText, isBasicShape, isLarge);
 }
 
-Ref<LMImageObjectView> LMEditorView::addGraphicImage(const Ref<gfx::Image>& picture, bool isLarge, bool isBasicShape,
+Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& picture, bool isLarge, bool isBasicShape,
     const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement)
 {
     if (!picture || picture->size().width == 0 || picture->size().height == 0)
         return nullptr;
-    makeRoomForNewObject();
-    auto container = imgView->bounds().size;
+    m_canvas.deselectAll();
+    auto container = m_canvas.imgView()->bounds().size;
     gfx::Size area = placement ? placement->size : graphicArea(picture->size(), container, isLarge);
-    auto object = makeImageObject(*this, { 0, 0, area.width + kObjectInsets, area.height + kObjectInsets });
+    auto object = makeImageObject(m_canvas, { 0, 0, area.width + kObjectInsets, area.height + kObjectInsets });
     object->isBasicShape = isBasicShape;
     if (isBasicShape)
         object->setupFillContainer();
-    imgView->addSubview(object);
+    m_canvas.imgView()->addSubview(object);
     object->setImage(picture, webUrl, false);
-    gfx::Point center = placement ? placement->center()
-                                  : gfx::Point { imgView->frame().size.width / 2, imgView->frame().size.height / 2 };
+    gfx::Point center = placement
+        ? placement->center()
+        : gfx::Point { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 };
     object->setCenter(center);
-    arrayObjects.push_back(object);
+    m_arrayObjects.push_back(object);
     object->showEditingHandles(true);
     return object;
 }
 
-void LMEditorView::downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge)
+void LMCanvasObjects::downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge)
 {
     auto url = fetchableURL(urlText);
     if (!url)
         return;
-    mHasEdits = true;
+    m_canvas.document().setHasEdits(true);
     LMProgressHUD::show();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
     // The download keeps the canvas until it has run: a graphic picked just before leaving still lands.
-    auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
+    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
     std::string text = url->absoluteString();
     net::Session::shared().send(request, [self, text, isBasicShape, isLarge](base::Expected<net::Response> answer) {
         shell::AppUtils::completeOnMain(
@@ -170,13 +181,13 @@ void LMEditorView::downloadGraphic(const std::optional<std::string>& urlText, bo
                 auto decoded = gfx::decodeImage(bytesOf(*data));
                 if (!decoded.hasValue())
                     return;
-                self->addGraphicImage(decoded.value(), isLarge, isBasicShape, text);
+                self->objects().addGraphicImage(decoded.value(), isLarge, isBasicShape, text);
                 LMRecentManager::shared().addRecentSticker(bytesOf(*data), text, isBasicShape);
             });
     });
 }
 
-void LMEditorView::addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
+void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
     const std::optional<std::string>& recentUrl)
 {
     auto url = fetchableURL(urlText);
@@ -191,7 +202,7 @@ void LMEditorView::addStickerFromURL(const std::optional<std::string>& urlText, 
         LMProgressHUD::dismiss();
         return;
     }
-    std::weak_ptr<ui::View> weakSelf = shared_from_this();
+    std::weak_ptr<ui::View> weakSelf = m_canvas.shared_from_this();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
     net::Session::shared().send(
@@ -201,7 +212,7 @@ void LMEditorView::addStickerFromURL(const std::optional<std::string>& urlText, 
                     if (data) {
                         (void)kit::ImageCache::shared().storeDataToDisk(*data, key);
                         if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
-                            self->addSVGData(*data, isBasicShape, isLarge, recentUrl);
+                            self->objects().addSVGData(*data, isBasicShape, isLarge, recentUrl);
                         LMRecentManager::shared().addRecentSticker(bytesOf(*data), recentUrl, isBasicShape);
                     }
                     LMProgressHUD::dismiss();
@@ -209,7 +220,7 @@ void LMEditorView::addStickerFromURL(const std::optional<std::string>& urlText, 
         });
 }
 
-void LMEditorView::addSVGData(
+void LMCanvasObjects::addSVGData(
     const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl)
 {
     if (data.empty())
@@ -217,64 +228,57 @@ void LMEditorView::addSVGData(
     auto picture = shell::AppUtils::imageFromSVGData(data);
     if (!picture)
         return;
-    mHasEdits = true;
+    m_canvas.document().setHasEdits(true);
     // The SVG colour screen recolours the sticker from its source bytes.
     if (auto added = addGraphicImage(picture, isLarge, isBasicShape, webUrl))
         added->svgData = data;
 }
 
-void LMEditorView::addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge)
+void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge)
 {
     auto& makeGif = LMDocumentRegistry::shared().stageHooks.makeGifObject;
     if (!makeGif)
         return;
-    auto object = makeGif(*this, data, webUrl, isLarge);
+    auto object = makeGif(m_canvas, data, webUrl, isLarge);
     if (!object)
         return;
-    makeRoomForNewObject();
-    placeNewObject(object, { imgView->frame().size.width / 2, imgView->frame().size.height / 2 });
+    m_canvas.deselectAll();
+    placeNewObject(object, { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 });
 }
 
-void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
-{
-    designBackground().setAddBackgroundMode(false);
-    if (auto* screen = host())
-        screen->presentPhotoPicker(isEnableCropCutout);
-}
-
-void LMEditorView::addPhotoObject(const Ref<gfx::Image>& picture, const std::optional<std::string>& webUrl)
+void LMCanvasObjects::addPhotoObject(const Ref<gfx::Image>& picture, const std::optional<std::string>& webUrl)
 {
     if (!picture)
         return;
-    makeRoomForNewObject();
-    double w = imgView->frame().size.width / 2;
+    m_canvas.deselectAll();
+    double w = m_canvas.imgView()->frame().size.width / 2;
     double ratio = w == 0 ? 0 : picture->size().width / w;
     if (ratio == 0)
         return;
     double h = picture->size().height / ratio;
-    auto object = makeImageObject(*this, { 0, 0, w + kObjectInsets, h + kObjectInsets });
+    auto object = makeImageObject(m_canvas, { 0, 0, w + kObjectInsets, h + kObjectInsets });
     object->setImage(picture, webUrl, false);
-    placeNewObject(object, { imgView->frame().size.width / 2, imgView->frame().size.height / 2 });
+    placeNewObject(object, { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 });
 }
 
-void LMEditorView::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large, bool select)
+void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large, bool select)
 {
     if (!cutout || cutout->size().width == 0 || cutout->size().height == 0)
         return;
-    deselectAll();
+    m_canvas.deselectAll();
     double f = large ? 0.8 : 0.4;
-    auto container = imgView->bounds().size;
+    auto container = m_canvas.imgView()->bounds().size;
     double width = f * container.width;
     double height = width * cutout->size().height / cutout->size().width;
     if (height > container.height) {
         height = f * container.height;
         width = height * cutout->size().width / cutout->size().height;
     }
-    auto object = makeImageObject(*this, { 0, 0, width + kObjectInsets, height + kObjectInsets });
+    auto object = makeImageObject(m_canvas, { 0, 0, width + kObjectInsets, height + kObjectInsets });
     object->setImage(cutout, std::nullopt, false);
     object->setCenter({ container.width / 2, container.height / 2 });
-    imgView->addSubview(object);
-    arrayObjects.push_back(object);
+    m_canvas.imgView()->addSubview(object);
+    m_arrayObjects.push_back(object);
     if (select)
         object->showEditingHandles(true);
 }

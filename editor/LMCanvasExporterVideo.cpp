@@ -1,11 +1,13 @@
-#include "editor/LMEditorView.h"
+#include "editor/LMCanvasExporter.h"
 
 #include <atomic>
 #include <cmath>
 #include <random>
 
 #include "editor/LMAnimatedContent.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorResult.h"
+#include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMVideoDisplayInfo.h"
 #include "editor/ViewGeometry.h"
@@ -49,10 +51,10 @@ struct CapturedContainer {
 // video view.
 CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
 {
-    auto& container = *canvas.viewMainImageContainer;
-    canvas.giphyView->setHidden(true);
+    auto& container = *canvas.viewMainImageContainer();
+    canvas.giphyView()->setHidden(true);
     if (hideCanvas)
-        canvas.imgView->setHidden(true);
+        canvas.imgView()->setHidden(true);
     auto savedTransform = container.transform();
     container.setTransform(gfx::AffineTransform {});
     auto size = container.bounds().size;
@@ -75,8 +77,8 @@ CapturedContainer captureContainer(LMEditorView& canvas, bool hideCanvas)
     }
     container.setBackgroundColor(colour);
     container.setTransform(savedTransform);
-    canvas.giphyView->setHidden(false);
-    canvas.imgView->setHidden(false);
+    canvas.giphyView()->setHidden(false);
+    canvas.imgView()->setHidden(false);
     return captured;
 }
 
@@ -208,33 +210,33 @@ Ref<gfx::Image> exportStillPicture(LMObjectView& object)
     return stillPicture(object, inset);
 }
 
-void LMEditorView::exportAnimatedCanvas()
+void LMCanvasExporter::exportAnimatedCanvas()
 {
-    auto* screen = host();
+    auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
-    auto captured = captureContainer(*this, true);
+    auto captured = captureContainer(m_canvas, true);
     if (screen)
         screen->removeExportCover();
     composeExport(captured.background, captured.overlay, true);
 }
 
-void LMEditorView::exportVideoCanvas()
+void LMCanvasExporter::exportVideoCanvas()
 {
-    auto* screen = host();
+    auto* screen = m_canvas.host();
     if (screen)
         screen->showExportCover();
-    auto captured = captureContainer(*this, false);
+    auto captured = captureContainer(m_canvas, false);
     if (screen)
         screen->removeExportCover();
-    if (!editVideoURL) {
+    if (!m_canvas.inputs().editVideoURL) {
         showExportError(kExportSetupError);
         return;
     }
     composeExport(captured.background, captured.overlay, false);
 }
 
-void LMEditorView::composeExport(
+void LMCanvasExporter::composeExport(
     const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers)
 {
     if (!background) {
@@ -249,13 +251,13 @@ void LMEditorView::composeExport(
     }
     av::VideoCompositionLayerInstruction layerInstruction(track->trackId());
     av::Time frameDuration { 1, 30 };
-    auto containerBounds = viewMainImageContainer->bounds();
-    auto canvasFrame = imgView->frame();
+    auto containerBounds = m_canvas.viewMainImageContainer()->bounds();
+    auto canvasFrame = m_canvas.imgView()->frame();
     double s = 1;
     av::Time length;
 
-    if (editVideoURL) {
-        auto opened = av::Asset::open(*editVideoURL);
+    if (m_canvas.inputs().editVideoURL) {
+        auto opened = av::Asset::open(*m_canvas.inputs().editVideoURL);
         if (!opened.hasValue() || opened.value()->tracksWithMediaType(av::MediaType::Video).empty()) {
             showExportError(kExportSetupError);
             return;
@@ -288,7 +290,7 @@ void LMEditorView::composeExport(
             frameDuration = videoTrack.minFrameDuration;
     } else {
         // No clip: blank frames at the render size for the animation's length, never under a second.
-        length = av::Time::fromSeconds(std::max(animationDuration(), 1.0), 600);
+        length = av::Time::fromSeconds(std::max(m_canvas.objects().animationDuration(), 1.0), 600);
         track->insertEmptyTimeRange({ av::Time::zero(), length });
     }
 
@@ -305,7 +307,7 @@ void LMEditorView::composeExport(
         gfx::Rect canvasBounds { 0, 0, compositor.canvasRect.size.width, compositor.canvasRect.size.height };
         auto canvasLayer = ui::Layer::create();
         canvasLayer->setFrame(canvasBounds);
-        canvasLayer->setBackgroundColor(imgView->backgroundColor());
+        canvasLayer->setBackgroundColor(m_canvas.imgView()->backgroundColor());
         // Still subviews between moving ones are drawn once into pictures of the video's pixels, so each
         // frame redraws only the moving layers and a few copies.
         std::vector<ui::View*> stillGroup;
@@ -324,7 +326,7 @@ void LMEditorView::composeExport(
             }
             stillGroup.clear();
         };
-        for (const auto& subview : imgView->subviews()) {
+        for (const auto& subview : m_canvas.imgView()->subviews()) {
             if (subview->isHidden())
                 continue;
             auto* content = dynamic_cast<LMAnimatedContent*>(subview.get());
@@ -359,17 +361,18 @@ void LMEditorView::composeExport(
     session->setOutputUrl(uniqueExportURL());
     session->setShouldOptimizeForNetworkUse(true);
     session->setVideoComposition(std::move(videoComposition));
-    mExportSession = session;
-    auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
+    m_exportSession = session;
+    // The export keeps the canvas (and so its exporter) until its completion has run.
+    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
     session->exportAsynchronously([self, session] {
-        base::DispatchQueue::main().async([self, session] { self->onVideoExportFinished(session); });
+        base::DispatchQueue::main().async([self, session] { self->exporter().onVideoExportFinished(session); });
     });
 }
 
-void LMEditorView::onVideoExportFinished(const std::shared_ptr<av::ExportSession>& session)
+void LMCanvasExporter::onVideoExportFinished(const std::shared_ptr<av::ExportSession>& session)
 {
-    if (mExportSession == session)
-        mExportSession = nullptr;
+    if (m_exportSession == session)
+        m_exportSession = nullptr;
     if (!session || session->status() != av::ExportSession::Status::Completed || session->outputUrl().empty()) {
         if (session && session->error())
             base::log("video export failed: " + session->error()->message);
@@ -377,14 +380,14 @@ void LMEditorView::onVideoExportFinished(const std::shared_ptr<av::ExportSession
         return;
     }
     auto output = session->outputUrl();
-    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF) {
+    if (m_canvas.inputs().editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF) {
         kit::VideoToGif::Request request;
         request.sourceUrl = output;
         request.scalePreset = kit::VideoToGif::ScalePreset::Original;
         request.loopCount = 0;
-        auto self = std::static_pointer_cast<LMEditorView>(shared_from_this());
-        kit::VideoToGif::createGif(
-            request, [self](base::Expected<std::filesystem::path> gif) { self->onGIFCreated(gif.toOptional()); });
+        auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+        kit::VideoToGif::createGif(request,
+            [self](base::Expected<std::filesystem::path> gif) { self->exporter().onGIFCreated(gif.toOptional()); });
         return;
     }
     std::optional<std::vector<std::uint8_t>> data;
@@ -393,7 +396,7 @@ void LMEditorView::onVideoExportFinished(const std::shared_ptr<av::ExportSession
     finishExport(std::make_shared<LMEditorResult>(LMEditorResultType::video, std::move(data), output));
 }
 
-void LMEditorView::onGIFCreated(const std::optional<std::filesystem::path>& gifUrl)
+void LMCanvasExporter::onGIFCreated(const std::optional<std::filesystem::path>& gifUrl)
 {
     if (!gifUrl) {
         showExportError(kExportGifError);

@@ -1,0 +1,187 @@
+#include "editor/LMCanvasDocument.h"
+
+#include "editor/LMEditorHost.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMProgressHUD.h"
+#include "editor/LMVideoBackground.h"
+#include "photoedit/BundleImages.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+
+namespace {
+
+// The save waits this long after the HUD shows, so the HUD is drawn before the canvas is.
+constexpr double kSaveDelaySeconds = 0.3;
+
+} // namespace
+
+LMCanvasDocument::LMCanvasDocument(LMEditorView& canvas)
+    : m_canvas(canvas)
+{
+}
+
+LMCanvasDocument::~LMCanvasDocument() = default;
+
+void LMCanvasDocument::prepareForOpening()
+{
+    m_webProjectId.reset();
+    m_isOpenFromTemplate = false;
+}
+
+bool LMCanvasDocument::open()
+{
+    const auto& inputs = m_canvas.inputs();
+    if (inputs.localProjectId && !inputs.localProjectId->empty()) {
+        m_isOpenFromTemplate = true;
+        // A document that cannot be read must not open as an empty canvas that the next save would
+        // write over the project: the open fails and the folder stays as it is.
+        if (!loadProjectDocument(*inputs.localProjectId)) {
+            m_openFailed = true;
+            if (auto* screen = m_canvas.host())
+                screen->showOpenFailedAlert(kOpenFailedMessage);
+        }
+        return true;
+    }
+    const auto& webProjectInfo = inputs.webProjectInfo;
+    if (inputs.isEditTemplate && webProjectInfo && webProjectInfo->is_object() && !webProjectInfo->empty()) {
+        m_isOpenFromTemplate = true;
+        loadTemplateDocument(webProjectInfo);
+        return true;
+    }
+    return false;
+}
+
+void LMCanvasDocument::saveProject(SaveCompletion completion)
+{
+    auto call = [&completion](bool saved, bool goOn, std::optional<std::string> message) {
+        if (completion)
+            completion(saved, goOn, message);
+    };
+    if (!shell::AppData::shared().enableExportProject) {
+        call(false, true, std::nullopt);
+        return;
+    }
+    // A project whose document could not be read is never written over by what the canvas shows.
+    if (m_openFailed) {
+        call(false, false, std::string(kSaveFailedMessage));
+        return;
+    }
+    auto& projects = LMProjectManager::shared();
+    std::string projectId;
+    bool isNewProject = false;
+    if (m_canvas.inputs().localProjectId && !m_canvas.inputs().localProjectId->empty()) {
+        projectId = *m_canvas.inputs().localProjectId;
+    } else {
+        projectId = projects.createNewProjectFolder().value_or("");
+        isNewProject = true;
+    }
+    if (projectId.empty()) {
+        call(false, true, std::nullopt);
+        return;
+    }
+    LMProgressHUD::show();
+    // The queued save keeps the canvas (and so its document) until it has run.
+    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+    base::DispatchQueue::main().asyncAfter(kSaveDelaySeconds, [self, projectId, isNewProject, completion] {
+        auto& document = self->document();
+        bool saved = document.buildProjectDocument(projectId);
+        if (saved)
+            document.m_hasEdits = false;
+        else if (isNewProject)
+            LMProjectManager::shared().deleteProject(projectId);
+        if (completion) {
+            if (saved)
+                completion(true, true, std::nullopt);
+            else
+                completion(false, false, std::string(kSaveFailedMessage));
+        }
+    });
+}
+
+bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
+{
+    auto& projects = LMProjectManager::shared();
+    // The new files go in beside the old ones; the old ones go only once the new document is in place, so
+    // a failed save leaves the former document with every file it names.
+    auto document = buildProjectDictionary(projectId, true);
+    auto thumbnail = renderThumbnail();
+    bool saved = projects.saveProject(projectId, document, thumbnail);
+    if (!saved) {
+        if (auto former = projects.loadProject(projectId))
+            projects.removeUnreferencedAssets(projectId, *former);
+        return false;
+    }
+    projects.removeUnreferencedAssets(projectId, document);
+    auto size = thumbnail ? thumbnail->size() : gfx::Size {};
+    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+    base::DispatchQueue::main().async(
+        [self, projectId, size] { self->document().recordSavedProject(projectId, size); });
+    m_canvas.setLocalProjectId(projectId);
+    buildWebProjectDocument(projectId);
+    return true;
+}
+
+void LMCanvasDocument::recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize)
+{
+    LMProjectFolderManager::shared().saveProject(projectId, thumbnailSize, false, true);
+}
+
+void LMCanvasDocument::buildWebProjectDocument(const std::string& projectId)
+{
+    if (shell::AppData::shared().appTarget != shell::LM_APP_TARGET::_LUMETTO)
+        return;
+    if (m_canvas.inputs().mEditMode == shell::LM_MODE::_MEME || m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE
+        || m_canvas.videoBackground().isEditableVideo() || !m_webProjectId)
+        return;
+    LMProjectManager::shared().saveWebProject(projectId, buildProjectDictionary(projectId, false));
+}
+
+std::optional<std::string> LMCanvasDocument::buildDesignPreviewProject()
+{
+    auto& projects = LMProjectManager::shared();
+    std::string previewId(LMProjectManager::kDesignPreviewProjectId);
+    projects.deleteProject(previewId);
+    auto created = projects.createProjectFolder(previewId);
+    if (!created)
+        return std::nullopt;
+    auto document = buildProjectDictionary(previewId, true, true);
+    projects.saveProject(previewId, document, nullptr);
+    return previewId;
+}
+
+Ref<gfx::Image> LMCanvasDocument::renderThumbnail()
+{
+    m_canvas.deselectAll();
+
+    // A video canvas shows its first frame in the thumbnail, over the video holder.
+    Ref<ui::ImageView> firstFrameView;
+    if (m_canvas.videoBackground().isEditableVideo()) {
+        if (auto frame = m_canvas.videoBackground().videoFirstFrame()) {
+            firstFrameView = ui::ImageView::create(m_canvas.giphyView()->frame());
+            firstFrameView->setImage(frame);
+            m_canvas.viewMainImageContainer()->insertSubviewAbove(firstFrameView, *m_canvas.giphyView());
+        }
+    }
+    Ref<gfx::Image> drawn;
+    auto size = m_canvas.viewMainImageContainer()->bounds().size;
+    if (size.width > 0 && size.height > 0) {
+        m_canvas.layoutIfNeeded();
+        auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
+        if (bitmap.hasValue()) {
+            auto& context = *bitmap.value();
+            m_canvas.viewMainImageContainer()->layer().renderInContext(context.context());
+            drawn = context.makeImage();
+        }
+    }
+    if (firstFrameView)
+        firstFrameView->removeFromSuperview();
+    return drawn ? drawn : photoedit::bundleImageNamed("app_icon_lumetto");
+}

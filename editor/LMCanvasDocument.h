@@ -1,0 +1,141 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Size.h"
+#include "shell/AppEnumerations.h"
+
+class LMEditorView;
+namespace ui {
+class ActivityIndicator;
+}
+
+// The canvas's project document: it reads a stored project or a template into the canvas and writes the
+// canvas into its project folder (and the web form), and keeps what lies between the two: where the content
+// came from, the web id and title, the scale of the import, the files and addresses the records name, and
+// whether the canvas has edits since the last save. The kinds of records are dispatched through
+// LMDocumentRegistry. Owned by the canvas; main thread.
+class LMCanvasDocument {
+public:
+    // The message saveProject reports when the document could not be written.
+    static constexpr const char* kSaveFailedMessage = "The project could not be saved.";
+    // The alert shown when a stored project cannot be opened.
+    static constexpr const char* kOpenFailedMessage = "This project could not be opened.";
+
+    explicit LMCanvasDocument(LMEditorView&);
+    ~LMCanvasDocument();
+    LMCanvasDocument(const LMCanvasDocument&) = delete;
+    LMCanvasDocument& operator=(const LMCanvasDocument&) = delete;
+
+    // Opening, from the canvas's set-up: forgets what an earlier set-up read, then reads the stored project or
+    // the template the canvas's inputs name. False when they name neither (the canvas starts new content). A
+    // stored project that cannot be read fails the opening: openFailed() and the screen's alert.
+    void prepareForOpening();
+    bool open();
+
+    // Reading.
+    static shell::LM_MODE storedProjectMode(const std::string& projectId);
+    // False when the document is missing, unreadable or has no valid "mode": the canvas is left unchanged.
+    bool loadProjectDocument(const std::string& projectId);
+    void loadStageChildren(const std::optional<base::Json>& document);
+    void loadTemplateDocument(const std::optional<base::Json>& document);
+    // The objects of a "StickerContainer", scaled and moved, added on top of the canvas.
+    void importObjects(const std::string& projectId, const base::Json& container, bool isLocal, double scale,
+        double dx = 0, double dy = 0);
+    void restorePhoto(const std::string& projectId, const base::Json& record);
+
+    // Writing. The completion gets (saved, goOn, message).
+    using SaveCompletion = std::function<void(bool saved, bool goOn, const std::optional<std::string>& message)>;
+    void saveProject(SaveCompletion = nullptr);
+    // The local document as the canvas would write it now into the project (its images stored as new files).
+    base::Json buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview = false);
+    bool buildProjectDocument(const std::string& projectId);
+    void buildWebProjectDocument(const std::string& projectId);
+    std::optional<std::string> buildDesignPreviewProject();
+    base::Json exportObjects(const std::string& projectId, bool isLocal);
+    std::optional<base::Json> photoToDictionary(const std::string& projectId, bool isLocal);
+    Ref<gfx::Image> renderThumbnail();
+    void recordSavedProject(const std::string& projectId, gfx::Size thumbnailSize);
+
+    // Where the content came from and what the import scales by.
+    bool isLocalProject() const { return m_isLocalProject; }
+    void setLocalProject(bool local) { m_isLocalProject = local; }
+    bool isOpenFromTemplate() const { return m_isOpenFromTemplate; }
+    double projectImportScale() const { return m_projectImportScale; }
+    void setProjectImportScale(double scale) { m_projectImportScale = scale; }
+    // The canvas size the document was written at (its "renderer").
+    gfx::Size projectEditSize() const { return m_projectEditSize; }
+    void setProjectEditSize(gfx::Size size) { m_projectEditSize = size; }
+    const std::optional<std::string>& webProjectId() const { return m_webProjectId; }
+    void setWebProjectId(std::optional<std::string> id) { m_webProjectId = std::move(id); }
+    const std::string& webProjectTitle() const { return m_webProjectTitle; }
+    void setWebProjectTitle(std::string title) { m_webProjectTitle = std::move(title); }
+    // Set by a collage reader whose layout comes later: the stage's containers, background and cells are then
+    // read by the collage once its layout is in place, not by the project reader.
+    bool collageReadsStage() const { return m_collageReadsStage; }
+    void setCollageReadsStage(bool reads) { m_collageReadsStage = reads; }
+
+    // Unsaved edits; a save clears them.
+    bool hasEdits() const { return m_hasEdits; }
+    void setHasEdits(bool edited) { m_hasEdits = edited; }
+    // A stored project that could not be read is never written over: saveProject refuses.
+    bool openFailed() const { return m_openFailed; }
+    void setOpenFailed(bool failed) { m_openFailed = failed; }
+
+    // The canvas photo's mirroring in its "Sprite" record.
+    bool isFlipHorizontalPhoto() const { return m_isFlipHorizontalPhoto; }
+    void setFlipHorizontalPhoto(bool on) { m_isFlipHorizontalPhoto = on; }
+    bool isFlipVerticalPhoto() const { return m_isFlipVerticalPhoto; }
+    void setFlipVerticalPhoto(bool on) { m_isFlipVerticalPhoto = on; }
+
+    // The files and web addresses the records name, kept from the last read or write for the next write.
+    const std::string& imageLocalUrl() const { return m_imageLocalUrl; }
+    void setImageLocalUrl(std::string url) { m_imageLocalUrl = std::move(url); }
+    const std::string& canvasBackgroundImageLocalUrl() const { return m_canvasBackgroundImageLocalUrl; }
+    void setCanvasBackgroundImageLocalUrl(std::string url) { m_canvasBackgroundImageLocalUrl = std::move(url); }
+    const std::string& canvasBackgroundImageUrl() const { return m_canvasBackgroundImageUrl; }
+    void setCanvasBackgroundImageUrl(std::string url) { m_canvasBackgroundImageUrl = std::move(url); }
+    const std::optional<std::string>& canvasBackgroundObjectId() const { return m_canvasBackgroundObjectId; }
+    void setCanvasBackgroundObjectId(std::optional<std::string> id) { m_canvasBackgroundObjectId = std::move(id); }
+    const std::string& collageBackgroundImageLocalUrl() const { return m_collageBackgroundImageLocalUrl; }
+    void setCollageBackgroundImageLocalUrl(std::string url) { m_collageBackgroundImageLocalUrl = std::move(url); }
+    const std::string& collageBackgroundImageWebUrl() const { return m_collageBackgroundImageWebUrl; }
+    void setCollageBackgroundImageWebUrl(std::string url) { m_collageBackgroundImageWebUrl = std::move(url); }
+
+private:
+    void readContainer(const std::string& projectId, const base::Json& child);
+    void readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly);
+    void readCollageSettings(const std::string& projectId, const base::Json& document);
+    void restoreImageSettings(const base::Json& document);
+    void showInstructionPopupIfNeeded();
+    void startPhotoDownload(const std::string& address);
+    void onPhotoDataLoaded(const std::optional<std::string>& data);
+
+    // The canvas owns its document and outlives it.
+    LMEditorView& m_canvas;
+    bool m_isLocalProject { false };
+    bool m_isOpenFromTemplate { false };
+    double m_projectImportScale { 1.0 };
+    gfx::Size m_projectEditSize;
+    std::optional<std::string> m_webProjectId;
+    std::string m_webProjectTitle;
+    bool m_collageReadsStage { false };
+    // The stored project's containers were read once; a later pass over the same stage skips them.
+    bool m_stageContainersRead { false };
+    bool m_hasEdits { false };
+    bool m_openFailed { false };
+    bool m_isFlipHorizontalPhoto { false };
+    bool m_isFlipVerticalPhoto { false };
+    std::string m_imageLocalUrl;
+    std::string m_canvasBackgroundImageLocalUrl;
+    std::string m_canvasBackgroundImageUrl;
+    std::optional<std::string> m_canvasBackgroundObjectId;
+    std::string m_collageBackgroundImageLocalUrl;
+    std::string m_collageBackgroundImageWebUrl;
+    Ref<ui::ActivityIndicator> m_photoActivityIndicator;
+};

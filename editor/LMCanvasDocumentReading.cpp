@@ -1,0 +1,407 @@
+#include "editor/LMCanvasDocument.h"
+
+#include <algorithm>
+#include <span>
+
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
+#include "editor/LMObjectView.h"
+#include "editor/LMVideoBackground.h"
+#include "editor/ViewGeometry.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/net/Session.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "shell/AppUtils.h"
+
+namespace {
+
+std::optional<shell::LM_MODE> documentMode(const base::Json& document)
+{
+    if (!document.is_object() || document.empty())
+        return std::nullopt;
+    const auto* mode = base::member(document, "mode");
+    if (!mode || !mode->is_string())
+        return std::nullopt;
+    return shell::modeFromRawValue(mode->get<std::string>());
+}
+
+const base::Json* objectMember(const base::Json& document, std::string_view key)
+{
+    const auto* value = base::member(document, key);
+    return value && value->is_object() ? value : nullptr;
+}
+
+const base::Json* stageChildren(const base::Json& document)
+{
+    const auto* stage = objectMember(document, "stage");
+    if (!stage)
+        return nullptr;
+    const auto* children = base::member(*stage, "children");
+    return children && base::isArrayOfObjects(*children) ? children : nullptr;
+}
+
+constexpr std::size_t kMaximumPhotoBytes = 64 * 1024 * 1024;
+
+std::span<const std::uint8_t> bytesOf(const std::string& data)
+{
+    return { reinterpret_cast<const std::uint8_t*>(data.data()), data.size() };
+}
+
+bool isDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+shell::LM_MODE LMCanvasDocument::storedProjectMode(const std::string& projectId)
+{
+    auto document = LMProjectManager::shared().loadProject(projectId);
+    if (document) {
+        if (auto mode = documentMode(*document))
+            return *mode;
+    }
+    return shell::LM_MODE::_PHOTO;
+}
+
+void LMCanvasDocument::readContainer(const std::string& projectId, const base::Json& child)
+{
+    const auto* knownObject = base::member(child, "knownObject");
+    if (!knownObject || !knownObject->is_string())
+        return;
+    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    const auto& name = knownObject->get_ref<const std::string&>();
+    if (name == "BackgroundContainer") {
+        if (hooks.backgroundContainerRead)
+            hooks.backgroundContainerRead(m_canvas, projectId, child);
+    } else if (name == "BorderContainer") {
+        if (hooks.borderContainerRead)
+            hooks.borderContainerRead(m_canvas, projectId, child);
+    } else if (name == "StickerContainer") {
+        importObjects(projectId, child, m_isLocalProject, m_projectImportScale, 0, 0);
+    }
+}
+
+void LMCanvasDocument::readSections(const std::string& projectId, const base::Json& document, bool stageChildrenOnly)
+{
+    for (const auto& section : LMDocumentRegistry::shared().sections()) {
+        if (!section.read || (stageChildrenOnly && !section.readWithStageChildren))
+            continue;
+        if (const auto* value = objectMember(document, section.key))
+            section.read(m_canvas, projectId, *value, document);
+    }
+}
+
+void LMCanvasDocument::readCollageSettings(const std::string& projectId, const base::Json& document)
+{
+    if (m_canvas.inputs().mEditMode != shell::LM_MODE::_COLLAGE)
+        return;
+    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    if (hooks.collageBackgroundRead)
+        hooks.collageBackgroundRead(m_canvas, projectId, document);
+    if (const auto* cells = base::member(document, "hotspots"); cells && cells->is_array() && hooks.collageCellsRead)
+        hooks.collageCellsRead(m_canvas, projectId, *cells);
+}
+
+bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
+{
+    auto loaded = LMProjectManager::shared().loadProject(projectId);
+    if (!loaded)
+        return false;
+    const auto& document = *loaded;
+    auto mode = documentMode(document);
+    if (!mode)
+        return false;
+
+    m_isLocalProject = true;
+    m_canvas.setEditMode(*mode);
+    m_canvas.videoBackground().setEditableVideo(false);
+    m_canvas.setEmojiEditMode(base::boolOr(document, "isEmojiMode", false));
+    m_webProjectId = base::stringOr(document, "webId", "");
+    m_webProjectTitle = base::stringOr(document, "title", "");
+    m_canvas.meme().readMemeStyle(document);
+    if (const auto* renderer = objectMember(document, "renderer")) {
+        m_projectEditSize = { shell::AppUtils::cgFloatValue(base::member(*renderer, "width")),
+            shell::AppUtils::cgFloatValue(base::member(*renderer, "height")) };
+    } else {
+        m_projectEditSize = {};
+    }
+    m_collageReadsStage = false;
+    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    for (const char* key : { "gif", "video" }) {
+        const auto* video = objectMember(document, key);
+        if (video && base::member(*video, "url") && base::member(*video, "url")->is_string() && hooks.loadProjectVideo)
+            hooks.loadProjectVideo(m_canvas, projectId, key, *video);
+    }
+    if (const auto* children = stageChildren(document)) {
+        for (const auto& child : *children) {
+            const auto* type = base::member(child, "type");
+            if (!type || !type->is_string())
+                continue;
+            const auto& name = type->get_ref<const std::string&>();
+            if (name == "Sprite") {
+                restorePhoto(projectId, child);
+            } else if (name == "Graphics") {
+                if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE && hooks.collageRead)
+                    hooks.collageRead(m_canvas, projectId, child, document);
+                else if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
+                    hooks.designBackgroundRead(m_canvas, child);
+            } else if (name == "Container" && !m_collageReadsStage) {
+                readContainer(projectId, child);
+            }
+        }
+    }
+    restoreImageSettings(document);
+    if (!m_collageReadsStage)
+        readCollageSettings(projectId, document);
+    readSections(projectId, document, false);
+    // A collage whose layout arrives later reads the same document's stage again; its containers were read
+    // here, so the objects must not come twice.
+    m_stageContainersRead = !m_collageReadsStage;
+    return true;
+}
+
+void LMCanvasDocument::loadStageChildren(const std::optional<base::Json>& loaded)
+{
+    if (!loaded)
+        return;
+    const auto& document = *loaded;
+    // Documents that are not local projects (templates, web layouts) read no files of a local folder.
+    std::string projectId = m_isLocalProject ? base::stringOr(document, "id", "") : std::string();
+    if (const auto* children = stageChildren(document); children && !m_stageContainersRead) {
+        for (const auto& child : *children) {
+            if (base::stringOr(child, "type", "") == "Container")
+                readContainer(projectId, child);
+        }
+        m_stageContainersRead = true;
+    }
+    restoreImageSettings(document);
+    readCollageSettings(projectId, document);
+    readSections(projectId, document, true);
+}
+
+void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loaded)
+{
+    if (!loaded || !loaded->is_object() || loaded->empty())
+        return;
+    const auto& document = *loaded;
+    auto mode = documentMode(document);
+    if (!mode)
+        return;
+    m_isLocalProject = false;
+    m_canvas.setEditMode(*mode);
+    m_canvas.videoBackground().setEditableVideo(false);
+    // A template comes from the catalogue: its "id" becomes the web id only when it is a number, and
+    // its records never name files of a local project, so they are read without a project folder.
+    std::string templateId = base::stringOr(document, "id", "");
+    if (isDigits(templateId))
+        m_webProjectId = templateId;
+    m_webProjectTitle = base::stringOr(document, "title", "");
+    m_canvas.meme().readMemeStyle(document);
+    if (const auto* renderer = objectMember(document, "renderer")) {
+        double ratio = shell::AppUtils::cgFloatValue(base::member(*renderer, "devicePixelRatio"));
+        if (ratio == 0)
+            ratio = 1;
+        m_projectEditSize = { shell::AppUtils::cgFloatValue(base::member(*renderer, "width")) / ratio,
+            shell::AppUtils::cgFloatValue(base::member(*renderer, "height")) / ratio };
+    } else {
+        m_projectEditSize = {};
+    }
+    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    if (const auto* children = stageChildren(document)) {
+        for (const auto& child : *children) {
+            auto type = base::stringOr(child, "type", "");
+            if (type == "Sprite") {
+                restorePhoto(std::string(), child);
+            } else if (type == "Graphics") {
+                if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
+                    if (hooks.collageRead)
+                        hooks.collageRead(m_canvas, std::string(), child, document);
+                    return;
+                }
+                if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
+                    hooks.designBackgroundRead(m_canvas, child);
+            }
+        }
+    }
+    loadStageChildren(document);
+
+    if (m_canvas.inputs().memeBaseImage && hooks.isHotspot && hooks.placeMemePhoto) {
+        for (const auto& view : m_canvas.objects().arrayObjects()) {
+            auto* object = dynamic_cast<LMObjectView*>(view.get());
+            if (!object || !hooks.isHotspot(*object))
+                continue;
+            hooks.placeMemePhoto(*object, m_canvas.inputs().memeBaseImage, m_canvas.inputs().memeImageUrl);
+            m_canvas.setMemeBaseImage(nullptr, std::nullopt);
+            break;
+        }
+    }
+    showInstructionPopupIfNeeded();
+}
+
+void LMCanvasDocument::restoreImageSettings(const base::Json& document)
+{
+    auto& chain = *m_canvas.photoEffectChain();
+    chain.setImage(m_canvas.inputs().image);
+    chain.restoreImageSettings(document, m_isLocalProject);
+}
+
+void LMCanvasDocument::showInstructionPopupIfNeeded()
+{
+    auto& defaults = *shell::AppData::shared().userDefaults;
+    bool shownHotspot = defaults.boolValue("Instruction_Show_Hotspot");
+    bool shownCollage = defaults.boolValue("Instruction_Show_Collage");
+    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    if (hooks.firstCollageCell) {
+        if (auto cell = hooks.firstCollageCell(m_canvas)) {
+            if (shownCollage)
+                return;
+            defaults.set("Instruction_Show_Collage", true);
+            (void)defaults.synchronize();
+            if (auto* screen = m_canvas.host())
+                screen->showInstructionPopup(cell);
+            return;
+        }
+    }
+    if (shownHotspot || !hooks.isHotspot)
+        return;
+    for (const auto& view : m_canvas.objects().arrayObjects()) {
+        auto* object = dynamic_cast<LMObjectView*>(view.get());
+        if (!object || !hooks.isHotspot(*object))
+            continue;
+        defaults.set("Instruction_Show_Hotspot", true);
+        (void)defaults.synchronize();
+        if (auto* screen = m_canvas.host())
+            screen->showInstructionPopup(view);
+        return;
+    }
+}
+
+void LMCanvasDocument::importObjects(
+    const std::string& projectId, const base::Json& container, bool isLocal, double scale, double dx, double dy)
+{
+    const auto* children = base::member(container, "children");
+    if (!children || !children->is_array())
+        return;
+    auto& registry = LMDocumentRegistry::shared();
+    for (const auto& child : *children) {
+        if (!child.is_object() || child.empty())
+            continue;
+        const auto* type = base::member(child, "type");
+        if (!type || !type->is_string())
+            continue;
+        const auto* kind = registry.objectKind(type->get<std::string>());
+        if (!kind || !kind->make || !kind->read)
+            continue;
+        auto object = kind->make(m_canvas);
+        if (!object)
+            continue;
+        kind->read(*object, m_canvas, projectId, child, isLocal, scale);
+        auto center = object->center();
+        center.x += dx;
+        center.y += dy;
+        object->setCenter(center);
+        m_canvas.imgView()->addSubview(object);
+        m_canvas.objects().addToArrayObjects(object);
+    }
+}
+
+void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Json& record)
+{
+    double width = shell::AppUtils::cgFloatValue(base::member(record, "width"));
+    double height = shell::AppUtils::cgFloatValue(base::member(record, "height"));
+    if (const auto* texture = base::member(record, "textureFrame"); texture && texture->is_object()) {
+        width = shell::AppUtils::cgFloatValue(base::member(*texture, "width"));
+        height = shell::AppUtils::cgFloatValue(base::member(*texture, "height"));
+    }
+    std::optional<std::string> dataUrl;
+    if (const auto* value = base::member(record, "dataUrl"); value && value->is_string())
+        dataUrl = value->get<std::string>();
+    auto picture = m_canvas.inputs().image;
+    std::optional<std::string> imageUrl;
+    if (const auto* value = base::member(record, "webUrl"); value && value->is_string())
+        imageUrl = value->get<std::string>();
+
+    bool downloading = false;
+    auto kind = imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt);
+    if (kind == LMImagePathKind::web) {
+        imageUrl = dataUrl;
+        downloading = true;
+    } else if (kind == LMImagePathKind::dataFile) {
+        // One file name under "data/", resolved inside the project's folder; anything else names no file.
+        if (isProjectDataReference(*dataUrl)) {
+            if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
+                picture = shell::AppUtils::limitImageSize(loaded);
+        }
+    }
+    m_canvas.setImage(picture, imageUrl);
+    m_canvas.setupPhotoLayer(width, height);
+    if (downloading)
+        startPhotoDownload(*dataUrl);
+
+    double containerWidth = m_canvas.viewMainImageContainer()->bounds().size.width;
+    m_projectImportScale = m_projectEditSize.width == 0 ? 1.0 : containerWidth / m_projectEditSize.width;
+
+    if (base::boolOr(record, "flipHorizontal", false) && m_canvas.photoImageView()) {
+        m_canvas.photoImageView()->setTransform(m_canvas.photoImageView()->transform().scaled(-1, 1));
+        m_isFlipHorizontalPhoto = !m_isFlipHorizontalPhoto;
+    }
+    if (base::boolOr(record, "flipVertical", false) && m_canvas.photoImageView()) {
+        m_canvas.photoImageView()->setTransform(m_canvas.photoImageView()->transform().scaled(1, -1));
+        m_isFlipVerticalPhoto = !m_isFlipVerticalPhoto;
+    }
+}
+
+void LMCanvasDocument::startPhotoDownload(const std::string& address)
+{
+    if (m_canvas.photoImageView()) {
+        if (!m_photoActivityIndicator) {
+            m_photoActivityIndicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
+            m_photoActivityIndicator->setColor(ui::DynamicColor(gfx::Color { 0.5, 0.5, 0.5, 1 }));
+        }
+        m_photoActivityIndicator->setCenter(m_canvas.photoImageView()->bounds().center());
+        m_canvas.photoImageView()->addSubview(m_photoActivityIndicator);
+        m_photoActivityIndicator->startAnimating();
+    }
+    m_canvas.showLoadingIndicator();
+    // Only https is fetched; any other address completes at once without data.
+    auto url = base::Url::parse(address);
+    if (!url || url->scheme() != "https") {
+        onPhotoDataLoaded(std::nullopt);
+        return;
+    }
+    auto request = net::Request::get(url->absoluteString());
+    request.maximumResponseBytes = kMaximumPhotoBytes;
+    // The download keeps the canvas (and so its document) until it has run.
+    auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
+    net::Session::shared().send(request, [self](base::Expected<net::Response> answer) {
+        shell::AppUtils::completeOnMain(
+            answer, [self](bool, std::optional<std::string> data) { self->document().onPhotoDataLoaded(data); });
+    });
+}
+
+void LMCanvasDocument::onPhotoDataLoaded(const std::optional<std::string>& data)
+{
+    if (data) {
+        // Decoding refuses pictures past the size limit before it allocates them.
+        auto decoded = gfx::decodeImage(bytesOf(*data));
+        if (decoded.hasValue()) {
+            m_canvas.setImage(shell::AppUtils::limitImageSize(decoded.value()), m_canvas.inputs().imageUrl);
+            m_canvas.setupPhotoSource();
+        }
+    }
+    if (m_photoActivityIndicator) {
+        m_photoActivityIndicator->stopAnimating();
+        m_photoActivityIndicator->removeFromSuperview();
+    }
+    m_canvas.hideLoadingIndicator();
+}

@@ -1,0 +1,238 @@
+#include "editor/LMCanvasDocument.h"
+
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/Date.h"
+#include "platform/base/Uuid.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+
+namespace {
+
+std::int64_t millisecondsNow()
+{
+    return base::Date::now().millisecondsSince1970();
+}
+
+base::Json emptyContainer(const char* knownObject)
+{
+    return base::Json {
+        { "type", "Container" },
+        { "knownObject", knownObject },
+        { "width", 0 },
+        { "height", 0 },
+        { "x", 0 },
+        { "y", 0 },
+        { "children", base::Json::array() },
+    };
+}
+
+} // namespace
+
+base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool isLocal)
+{
+    m_canvas.objects().sortObjectsByZOrder();
+    auto size = m_canvas.viewMainImageContainer()->bounds().size;
+    base::Json container {
+        { "type", "Container" },
+        { "knownObject", "StickerContainer" },
+        { "width", size.width },
+        { "height", size.height },
+        { "x", 0 },
+        { "y", 0 },
+    };
+    auto& registry = LMDocumentRegistry::shared();
+    auto children = base::Json::array();
+    for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.objects().arrayObjects())) {
+        auto* object = dynamic_cast<LMObjectView*>(view.get());
+        if (!object)
+            continue;
+        const auto* kind = registry.kindOf(*object);
+        if (!kind || !kind->write)
+            continue;
+        children.push_back(kind->write(*object, m_canvas, projectId, isLocal));
+    }
+    // The web document carries the drawing among the objects, at the free-drawing view's place.
+    if (!isLocal && registry.stageHooks.paintImageRecord) {
+        if (auto paint = registry.stageHooks.paintImageRecord(m_canvas, projectId)) {
+            size_t p = 0;
+            const auto& subviews = m_canvas.imgView()->subviews();
+            for (size_t index = 0; m_canvas.pkCanvasView() && index < subviews.size(); ++index) {
+                if (subviews[index] == m_canvas.pkCanvasView())
+                    p = index;
+            }
+            size_t k = m_canvas.objects().arrayObjects().size();
+            for (size_t position = 0; position < m_canvas.objects().arrayObjects().size(); ++position) {
+                auto found = std::find(subviews.begin(), subviews.end(), m_canvas.objects().arrayObjects()[position]);
+                if (found == subviews.end()) {
+                    if (p == 0) {
+                        k = position;
+                        break;
+                    }
+                    continue;
+                }
+                if (size_t(found - subviews.begin()) >= p) {
+                    k = position;
+                    break;
+                }
+            }
+            children.insert(children.begin() + std::min<size_t>(k, children.size()), *paint);
+        }
+    }
+    container["children"] = children;
+    return container;
+}
+
+std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string& projectId, bool isLocal)
+{
+    if (!m_canvas.inputs().image || !m_canvas.photoImageView())
+        return std::nullopt;
+    auto bounds = m_canvas.photoImageView()->bounds();
+    auto center = m_canvas.imgView()->center();
+    auto size = m_canvas.inputs().image->size();
+    base::Json record {
+        { "type", "Sprite" },
+        { "width", bounds.size.width },
+        { "height", bounds.size.height },
+        { "x", center.x },
+        { "y", center.y },
+        { "rotation", 0 },
+        { "alpha", m_canvas.photoImageView()->alpha() },
+        { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
+        { "blendMode", 0 },
+        { "flipHorizontal", m_isFlipHorizontalPhoto },
+        { "flipVertical", m_isFlipVerticalPhoto },
+        { "mirrored", false },
+        { "textureFrame",
+            { { "x", 0.0 }, { "y", 0.0 }, { "width", size.width }, { "height", size.height }, { "type", 1.0 } } },
+    };
+    if (isLocal) {
+        std::string path;
+        if (auto png = gfx::encodePng(*m_canvas.inputs().image); png.hasValue())
+            path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
+        m_imageLocalUrl = path;
+        record["dataUrl"] = path;
+        record["webUrl"] = m_canvas.inputs().imageUrl.value_or("");
+    } else {
+        bool makersAddress = m_canvas.inputs().imageUrl && m_canvas.inputs().imageUrl->starts_with("http")
+            && isMakersWebAddress(*m_canvas.inputs().imageUrl);
+        record["dataUrl"] = makersAddress ? *m_canvas.inputs().imageUrl : m_imageLocalUrl;
+    }
+    return record;
+}
+
+base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId, bool isLocal, bool isDesignPreview)
+{
+    auto& appData = shell::AppData::shared();
+    auto& registry = LMDocumentRegistry::shared();
+    auto canvasSize = m_canvas.viewMainImageContainer()->bounds().size;
+    std::string createdBy = appData.me ? appData.me->accountID : std::string();
+    base::Json renderer { { "width", canvasSize.width }, { "height", canvasSize.height } };
+
+    base::Json document = base::Json::object();
+    if (isLocal) {
+        if (!isDesignPreview && (!m_webProjectId || m_webProjectId->empty()))
+            m_webProjectId = base::Uuid::generate().toString();
+        document["version"] = "v1";
+        document["mode"] = shell::rawValue(m_canvas.inputs().mEditMode);
+        document["title"] = isDesignPreview ? std::string() : m_webProjectTitle;
+        document["id"] = projectId;
+        document["webId"] = isDesignPreview ? std::string() : m_webProjectId.value_or("");
+        if (isDesignPreview)
+            document["created"] = "";
+        else
+            document["created"] = millisecondsNow();
+        document["createdBy"] = isDesignPreview ? std::string() : createdBy;
+        document["renderer"] = renderer;
+
+        auto videoName = LMProjectManager::shared().setBaseVideo(projectId, m_canvas.inputs().editVideoURL);
+        if (!videoName.empty())
+            document[m_canvas.inputs().editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF ? "gif" : "video"]
+                = base::Json { { "url", videoName } };
+        if (m_canvas.inputs().image) {
+            document["imageSettings"] = m_canvas.photoEffectChain()->imageSettingsDictionary(true);
+            if (auto effect = m_canvas.photoEffectChain()->appliedEffectRecord())
+                document["appliedEffect"] = *effect;
+        }
+        document["isEmojiMode"] = m_canvas.inputs().isEmojiEditMode;
+    } else {
+        document["mode"] = shell::rawValue(m_canvas.inputs().mEditMode);
+        document["title"] = m_webProjectTitle;
+        document["id"] = m_webProjectId.value_or("");
+        document["created"] = millisecondsNow();
+        document["createdBy"] = createdBy;
+        document["renderer"] = renderer;
+        document["imageSettings"] = m_canvas.photoEffectChain()->imageSettingsDictionary(false);
+        document["appliedEffect"] = m_canvas.photoEffectChain()->appliedEffectRecord().value_or(base::Json::object());
+    }
+    for (const auto& section : registry.sections()) {
+        if (!isLocal && !section.inWebForm)
+            continue;
+        if (!section.write)
+            continue;
+        if (auto value = section.write(m_canvas, projectId, isLocal))
+            document[section.key] = *value;
+    }
+
+    base::Json stage {
+        { "type", "Container" },
+        { "knownObject", "Stage" },
+        { "width", canvasSize.width },
+        { "height", canvasSize.height },
+        { "x", 0 },
+        { "y", 0 },
+    };
+    auto children = base::Json::array();
+    const auto& hooks = registry.stageHooks;
+    auto borderContainer = [&] {
+        return hooks.borderContainerWrite ? hooks.borderContainerWrite(m_canvas, projectId, isLocal)
+                                          : emptyContainer("BorderContainer");
+    };
+    switch (m_canvas.inputs().mEditMode) {
+    case shell::LM_MODE::_DESIGN:
+        if (hooks.designBackgroundWrite)
+            children.push_back(hooks.designBackgroundWrite(m_canvas, isLocal));
+        children.push_back(hooks.backgroundContainerWrite ? hooks.backgroundContainerWrite(m_canvas, projectId, isLocal)
+                                                          : emptyContainer("BackgroundContainer"));
+        break;
+    case shell::LM_MODE::_COLLAGE:
+        children.push_back(
+            hooks.collageWrite ? hooks.collageWrite(m_canvas, projectId, isLocal) : base::Json::object());
+        if (isLocal) {
+            document["collageBackground"]
+                = hooks.collageBackgroundValue ? hooks.collageBackgroundValue(m_canvas, projectId) : std::string();
+            document["collageBackgroundWebUrl"] = m_collageBackgroundImageWebUrl;
+            if (hooks.collageCellsWrite) {
+                if (auto cells = hooks.collageCellsWrite(m_canvas, projectId, isLocal))
+                    document["hotspots"] = *cells;
+            }
+        } else {
+            // The web form names the background by its web address when it has one, and carries the cells too.
+            document["collageBackground"] = m_collageBackgroundImageWebUrl.starts_with("https://")
+                    || m_collageBackgroundImageWebUrl.starts_with("http://")
+                ? m_collageBackgroundImageWebUrl
+                : m_collageBackgroundImageLocalUrl;
+            if (hooks.collageCellsWrite) {
+                if (auto cells = hooks.collageCellsWrite(m_canvas, projectId, isLocal))
+                    document["hotspots"] = *cells;
+            }
+        }
+        break;
+    default:
+        if (auto photo = photoToDictionary(projectId, isLocal))
+            children.push_back(*photo);
+        break;
+    }
+    children.push_back(borderContainer());
+    children.push_back(exportObjects(projectId, isLocal));
+    stage["children"] = children;
+    document["stage"] = stage;
+    return document;
+}

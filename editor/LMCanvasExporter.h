@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+
+class LMEditorView;
+struct LMEditorResult;
+struct LMEnlargedExportState;
+namespace av {
+class ExportSession;
+}
+
+// The canvas's exports, after Share's save: a still picture (a custom-size design drawn enlarged to the export
+// width), a video of the canvas whose objects move (over blank frames, or over the clip of a video canvas), or
+// a GIF of a GIF canvas. The result or the error goes to the editing screen. Owned by the canvas; main thread.
+class LMCanvasExporter {
+public:
+    static constexpr const char* kExportImageError = "Can not export image now. Try again with other image!";
+    static constexpr const char* kExportSetupError = "Can not export now. Restart and Try again!";
+    static constexpr const char* kExportFailedError = "Export Failed!";
+    static constexpr const char* kExportGifError = "Sorry! Cannot export GIF for now.";
+
+    explicit LMCanvasExporter(LMEditorView&);
+    ~LMCanvasExporter();
+    LMCanvasExporter(const LMCanvasExporter&) = delete;
+    LMCanvasExporter& operator=(const LMCanvasExporter&) = delete;
+
+    // Share's save completion leads here: the export when the save lets it go on, its message otherwise.
+    void completeSaveForExport(bool saved, bool goOn, const std::optional<std::string>& message);
+    void exportContent();
+    // An object whose content moves makes the export a video.
+    bool hasAnimatedExportContent() const;
+    // The still result of a drawn picture, or the export error when the picture does not encode and decode.
+    void makeImageResult(const Ref<gfx::Image>&);
+    // Dismisses the HUD and shows the message (none for an empty one).
+    void showExportError(const std::optional<std::string>& message);
+    // The file the video export of the design names (every export writes a file of its own instead).
+    const std::filesystem::path& videoExportURL() const { return m_videoExportURL; }
+
+private:
+    void renderExportImage(double width);
+    void enlargeForExport(LMEnlargedExportState&);
+    void renderPhoto(LMEnlargedExportState&);
+    // The enlarged render's second half: draws the resized canvas, then puts every view back as it was.
+    void renderImage(LMEnlargedExportState&);
+    void finishExport(const std::shared_ptr<LMEditorResult>&);
+    void exportAnimatedCanvas();
+    void exportVideoCanvas();
+    // Builds the video over the canvas's clip (or blank frames) and starts it; the animated export draws each
+    // visible subview of imgView as a layer of its own, the video canvas's export has them in the overlay.
+    void composeExport(const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers);
+    void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&);
+    void onGIFCreated(const std::optional<std::filesystem::path>& gifUrl);
+
+    // The canvas owns its exporter and outlives it.
+    LMEditorView& m_canvas;
+    const std::filesystem::path m_videoExportURL;
+    // The running export session (until its completion has run).
+    std::shared_ptr<av::ExportSession> m_exportSession;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Rect.h"
+
+class LMEditorView;
+namespace ui {
+class ImageView;
+}
+
+// The frame over the canvas: an outer border layer holding an inner one on top of imgView, and the canvas's
+// corner radius. The properties store their value and update the layers that exist. Owned by the canvas;
+// main thread.
+class LMCanvasFrameLayers {
+public:
+    explicit LMCanvasFrameLayers(LMEditorView&);
+    ~LMCanvasFrameLayers();
+    LMCanvasFrameLayers(const LMCanvasFrameLayers&) = delete;
+    LMCanvasFrameLayers& operator=(const LMCanvasFrameLayers&) = delete;
+
+    // Makes the two layers again over imgView (in its coordinates), replacing earlier ones: a black outer and a
+    // white inner border, both without width.
+    void setupLayers(gfx::Rect rect);
+    const Ref<ui::ImageView>& imgBorderLayer() const { return m_imgBorderLayer; }
+    const Ref<ui::ImageView>& imgInnerBorderLayer() const { return m_imgInnerBorderLayer; }
+
+    double outerBorderWidth() const { return m_outerBorderWidth; }
+    void setOuterBorderWidth(double);
+    std::optional<gfx::Color> outerBorderColor() const { return m_outerBorderColor; }
+    void setOuterBorderColor(std::optional<gfx::Color>);
+    double innerBorderWidth() const { return m_innerBorderWidth; }
+    void setInnerBorderWidth(double);
+    std::optional<gfx::Color> innerBorderColor() const { return m_innerBorderColor; }
+    void setInnerBorderColor(std::optional<gfx::Color>);
+    double borderCornerRadius() const { return m_borderCornerRadius; }
+    void setBorderCornerRadius(double);
+
+    // The canvas content takes a custom frame (set once a photo or a design background is in place).
+    bool availableForCustomBorder() const { return m_availableForCustomBorder; }
+    void setAvailableForCustomBorder(bool available) { m_availableForCustomBorder = available; }
+
+private:
+    // The canvas owns its frame layers and outlives them.
+    LMEditorView& m_canvas;
+    Ref<ui::ImageView> m_imgBorderLayer;
+    Ref<ui::ImageView> m_imgInnerBorderLayer;
+    double m_outerBorderWidth { 0 };
+    std::optional<gfx::Color> m_outerBorderColor;
+    double m_innerBorderWidth { 0 };
+    std::optional<gfx::Color> m_innerBorderColor;
+    double m_borderCornerRadius { 0 };
+    bool m_availableForCustomBorder { false };
+};

@@ -1,0 +1,208 @@
+#include "editor/LMCanvasObjects.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "editor/LMAnimatedContent.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMObjectMenu.h"
+#include "editor/LMObjectView.h"
+
+namespace {
+
+bool isObjectView(const Ref<ui::View>& view)
+{
+    return dynamic_cast<const LMObjectView*>(view.get()) != nullptr;
+}
+
+size_t subviewIndex(const ui::View& parent, const ui::View* view)
+{
+    const auto& subviews = parent.subviews();
+    for (size_t index = 0; index < subviews.size(); ++index) {
+        if (subviews[index].get() == view)
+            return index;
+    }
+    return std::numeric_limits<size_t>::max();
+}
+
+LMAnimatedContent* animatedContentOf(const Ref<ui::View>& view)
+{
+    return dynamic_cast<LMAnimatedContent*>(view.get());
+}
+
+} // namespace
+
+LMCanvasObjects::LMCanvasObjects(LMEditorView& canvas)
+    : m_canvas(canvas)
+{
+}
+
+LMCanvasObjects::~LMCanvasObjects()
+{
+    if (m_graphicObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_graphicObserver);
+}
+
+void LMCanvasObjects::addToArrayObjects(Ref<ui::View> view)
+{
+    m_arrayObjects.push_back(std::move(view));
+}
+
+void LMCanvasObjects::removeFromArrayObjects(const ui::View& view)
+{
+    std::erase_if(m_arrayObjects, [&](const Ref<ui::View>& entry) { return entry.get() == &view; });
+}
+
+void LMCanvasObjects::clearArrayObjects()
+{
+    m_arrayObjects.clear();
+}
+
+void LMCanvasObjects::sortObjectsByZOrder()
+{
+    auto layerIndex = [this](const Ref<ui::View>& view) { return subviewIndex(*m_canvas.imgView(), view.get()); };
+    for (size_t i = 0; i + 1 < m_arrayObjects.size(); ++i) {
+        for (size_t j = i + 1; j < m_arrayObjects.size(); ++j) {
+            if (layerIndex(m_arrayObjects[j]) < layerIndex(m_arrayObjects[i]))
+                std::swap(m_arrayObjects[i], m_arrayObjects[j]);
+        }
+    }
+}
+
+LMObjectView* LMCanvasObjects::topmostObjectView() const
+{
+    const auto& subviews = m_canvas.imgView()->subviews();
+    for (auto view = subviews.rbegin(); view != subviews.rend(); ++view) {
+        if (auto* object = dynamic_cast<LMObjectView*>(view->get()))
+            return object;
+    }
+    return nullptr;
+}
+
+void LMCanvasObjects::duplicateObject()
+{
+    auto size = m_canvas.imgView()->bounds().size;
+    auto object = m_activeObjectView;
+    if (!object)
+        return;
+    const auto* kind = LMDocumentRegistry::shared().kindOf(*object);
+    if (!kind || !kind->makeCopy)
+        return;
+    auto copy = kind->makeCopy(*object);
+    if (!copy)
+        return;
+    m_canvas.imgView()->addSubview(copy);
+    m_arrayObjects.push_back(copy);
+    copy->setCenter({ size.width * 0.5, size.height * 0.5 });
+    if (copy->objectViewType == LMObjectViewType::text)
+        m_lastAddedTextObject = copy;
+    copy->showEditingHandles(true);
+}
+
+void LMCanvasObjects::sendObjectToBack()
+{
+    auto object = m_activeObjectView;
+    if (!object)
+        return;
+    for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.imgView()->subviews())) {
+        if (!isObjectView(view))
+            continue;
+        if (view == object)
+            return;
+        object->removeFromSuperview();
+        m_canvas.imgView()->insertSubviewBelow(object, *view);
+        return;
+    }
+}
+
+// One place down among the objects. The photo view, the paint board and the frame layers stay below:
+// an object sent under them would vanish behind the photo.
+void LMCanvasObjects::sendObjectBackwardOne()
+{
+    auto object = m_activeObjectView;
+    if (!object)
+        return;
+    const auto subviews = m_canvas.imgView()->subviews();
+    auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
+    if (found == subviews.end())
+        return;
+    for (auto below = std::make_reverse_iterator(found); below != subviews.rend(); ++below) {
+        if (!isObjectView(*below))
+            continue;
+        object->removeFromSuperview();
+        m_canvas.imgView()->insertSubviewBelow(object, **below);
+        return;
+    }
+}
+
+void LMCanvasObjects::bringActiveObjectToFront()
+{
+    auto object = m_activeObjectView;
+    if (!object)
+        return;
+    auto* topmost = topmostObjectView();
+    if (topmost && topmost != object.get()) {
+        Ref<ui::View> above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
+        object->removeFromSuperview();
+        m_canvas.imgView()->insertSubviewAbove(object, *above);
+    }
+    object->hideAllHandleViews();
+    m_canvas.objectMenu().updateObjectMenuRows(object.get());
+}
+
+void LMCanvasObjects::deleteActiveObject()
+{
+    auto object = m_activeObjectView;
+    if (!object)
+        return;
+    object->hideEditingHandles(true);
+    object->removeFromSuperview();
+    if (auto delegate = object->delegate.lock())
+        delegate->objectViewDidDelete(*object);
+}
+
+bool LMCanvasObjects::hasAnimatedObjects() const
+{
+    return std::any_of(m_arrayObjects.begin(), m_arrayObjects.end(), [](const Ref<ui::View>& view) {
+        auto* content = animatedContentOf(view);
+        return content && content->showsPlayButton();
+    });
+}
+
+double LMCanvasObjects::animationDuration() const
+{
+    double duration = 0;
+    for (const auto& view : m_arrayObjects) {
+        if (auto* content = animatedContentOf(view)) {
+            if (auto length = content->exportAnimationLength())
+                duration = std::max(duration, *length);
+        }
+    }
+    return duration;
+}
+
+void LMCanvasObjects::playAnimations()
+{
+    m_canvas.deselectAll();
+    for (const auto& view : std::vector<Ref<ui::View>>(m_arrayObjects)) {
+        if (auto* content = animatedContentOf(view))
+            content->playAnimating();
+    }
+}
+
+void LMCanvasObjects::stopAnimations()
+{
+    for (const auto& view : std::vector<Ref<ui::View>>(m_arrayObjects)) {
+        if (auto* content = animatedContentOf(view))
+            content->stopAnimating();
+    }
+}
+
+void LMCanvasObjects::resumeAnimations()
+{
+    for (const auto& view : std::vector<Ref<ui::View>>(m_arrayObjects)) {
+        if (auto* content = animatedContentOf(view))
+            content->resumeAnimating();
+    }
+}

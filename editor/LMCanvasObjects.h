@@ -1,0 +1,86 @@
+#pragma once
+
+#include <any>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Point.h"
+#include "platform/gfx/Rect.h"
+
+class LMEditorView;
+class LMImageObjectView;
+class LMObjectView;
+namespace ui {
+class View;
+}
+
+// The object views on the canvas: their list (arrayObjects, in imgView's layer order once sorted), the selected
+// one and the last text added; adding graphics, stickers, photos, GIFs and cut-outs; the layer moves of the
+// object menu; and the playback of objects whose content moves. The canvas stays the objects' delegate and
+// decides the selection. Owned by the canvas; main thread.
+class LMCanvasObjects {
+public:
+    explicit LMCanvasObjects(LMEditorView&);
+    ~LMCanvasObjects();
+    LMCanvasObjects(const LMCanvasObjects&) = delete;
+    LMCanvasObjects& operator=(const LMCanvasObjects&) = delete;
+
+    // The list. A view is listed and unlisted here; placing it in imgView is the caller's.
+    const std::vector<Ref<ui::View>>& arrayObjects() const { return m_arrayObjects; }
+    void addToArrayObjects(Ref<ui::View>);
+    void removeFromArrayObjects(const ui::View&);
+    void clearArrayObjects();
+    // Orders the list as imgView's layers, back to front; views outside imgView go last.
+    void sortObjectsByZOrder();
+    LMObjectView* topmostObjectView() const;
+    const Ref<LMObjectView>& activeObjectView() const { return m_activeObjectView; }
+    void setActiveObjectView(Ref<LMObjectView> object) { m_activeObjectView = std::move(object); }
+    // The text a new text takes its style from.
+    const Ref<LMObjectView>& lastAddedTextObject() const { return m_lastAddedTextObject; }
+    void setLastAddedTextObject(Ref<LMObjectView> object) { m_lastAddedTextObject = std::move(object); }
+
+    // Adding. Each new object is placed on top of imgView, listed and (but for an unselected cut-out)
+    // selected; the canvas's earlier selection is cleared first.
+    // Adds the graphic a picker posts (a picture, a recent sticker or a catalogue item) while the canvas lives.
+    void observeGraphicPicks();
+    void addGraphicItem(const std::any& item, bool isLarge);
+    // Only https is fetched; a download keeps the canvas until it has run.
+    void downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge);
+    void addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
+        const std::optional<std::string>& recentUrl);
+    Ref<LMImageObjectView> addGraphicImage(const Ref<gfx::Image>&, bool isLarge, bool isBasicShape,
+        const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement = std::nullopt);
+    void addSVGData(const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl);
+    void addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge);
+    void addPhotoObject(const Ref<gfx::Image>&, const std::optional<std::string>& webUrl);
+    // A cut-out image as a new image object (no image or a zero side does nothing).
+    void placeCutoutImage(const Ref<gfx::Image>&, bool large, bool select);
+    void placeNewObject(const Ref<LMObjectView>&, gfx::Point center);
+
+    // Layer moves of the active object (the object menu's rows).
+    void duplicateObject();
+    void sendObjectToBack();
+    // One place down among the objects, never under the photo, the paint board or the frame layers.
+    void sendObjectBackwardOne();
+    void bringActiveObjectToFront();
+    void deleteActiveObject();
+
+    // Playback of the moving objects (LMAnimatedContent) around the play button, saving and export.
+    bool hasAnimatedObjects() const;
+    double animationDuration() const;
+    void playAnimations();
+    void stopAnimations();
+    void resumeAnimations();
+
+private:
+    // The canvas owns its objects' list and outlives it.
+    LMEditorView& m_canvas;
+    std::vector<Ref<ui::View>> m_arrayObjects;
+    Ref<LMObjectView> m_activeObjectView;
+    Ref<LMObjectView> m_lastAddedTextObject;
+    std::optional<base::ObserverId> m_graphicObserver;
+};

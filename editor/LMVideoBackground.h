@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "shell/AppEnumerations.h"
+
+class LMEditorView;
+namespace av {
+class Player;
+class PlayerLooper;
+}
+namespace ui {
+class Layer;
+}
+
+// The clip under a video or GIF canvas: it loops without sound in the canvas's video holder (giphyView) under
+// the clear imgView, and plays again when the app becomes active. Owned by the canvas; main thread.
+class LMVideoBackground {
+public:
+    explicit LMVideoBackground(LMEditorView&);
+    ~LMVideoBackground();
+    LMVideoBackground(const LMVideoBackground&) = delete;
+    LMVideoBackground& operator=(const LMVideoBackground&) = delete;
+
+    // The canvas shows a clip (its content exports as a video).
+    bool isEditableVideo() const { return m_isEditableVideo; }
+    void setEditableVideo(bool editable) { m_isEditableVideo = editable; }
+
+    // Lays the canvas out at the clip's display size and starts the looping player (paused until played).
+    void setupVideoBackground();
+    // A stored project's base video: its file in the project folder becomes the canvas's clip.
+    void loadVideoBackground(const std::string& projectId, const base::Json& entry, shell::LM_EDIT_SOURCE_TYPE);
+    // Plays while the canvas is in its playing mode.
+    void continuePlay();
+    // The first frame of the clip (preferred transform applied); none on any error.
+    Ref<gfx::Image> videoFirstFrame() const;
+
+    const Ref<av::Player>& videoPlayer() const { return m_videoPlayer; }
+    const Ref<av::PlayerLooper>& videoPlayerLooper() const { return m_videoPlayerLooper; }
+    const Ref<ui::Layer>& videoPlayerLayer() const { return m_videoPlayerLayer; }
+    bool videoIsPlayingMode() const { return m_videoIsPlayingMode; }
+    void setVideoIsPlayingMode(bool playing) { m_videoIsPlayingMode = playing; }
+
+private:
+    // The canvas owns its video background and outlives it.
+    LMEditorView& m_canvas;
+    bool m_isEditableVideo { false };
+    Ref<av::Player> m_videoPlayer;
+    Ref<av::PlayerLooper> m_videoPlayerLooper;
+    Ref<ui::Layer> m_videoPlayerLayer;
+    bool m_videoIsPlayingMode { false };
+    std::optional<base::ObserverId> m_becomeActiveObserver;
+};
