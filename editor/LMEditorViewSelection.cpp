@@ -8,10 +8,7 @@
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
-#include "platform/gfx/Image.h"
-#include "platform/ui/Layer.h"
 
 namespace {
 
