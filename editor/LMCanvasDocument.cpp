@@ -9,7 +9,6 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
 #include "projects/store/LMProjectFolderManager.h"

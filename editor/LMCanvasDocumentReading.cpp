@@ -14,7 +14,6 @@
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Session.h"
 #include "platform/ui/controls/ActivityIndicator.h"

@@ -16,7 +16,6 @@
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "photoedit/LMPhotoEffectChain.h"
-#include "platform/av/ExportSession.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"

@@ -12,22 +12,15 @@
 #include "editor/LMVideoBackground.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
-#include "platform/av/Player.h"
-#include "platform/base/Paths.h"
-#include "platform/gfx/Image.h"
-#include "platform/text/Font.h"
-#include "platform/text/ParagraphStyle.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
-#include "shell/HexColor.h"
 
 namespace {
 

@@ -145,8 +145,8 @@ public:
     const gfx::Size& portraitSize() const { return m_portraitSize; }
     const gfx::Size& landScapeSize() const { return m_landScapeSize; }
 
-    // The canvas background: transparent (a checkerboard while editing), the cut-out a new design started
-    // from, and the mirroring of the design background picture.
+    // The canvas background: whether the design is transparent (its "transparent" record), whether it started
+    // from a cut-out, and the mirroring of the design background picture.
     bool enableTransparentBackground() const { return m_enableTransparentBackground; }
     void setEnableTransparentBackground(bool on) { m_enableTransparentBackground = on; }
     bool isFirstOnCutoutMode() const { return m_isFirstOnCutoutMode; }

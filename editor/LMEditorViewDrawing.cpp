@@ -1,8 +1,6 @@
 #include "editor/LMEditorView.h"
 
 #include "editor/LMCanvasObjects.h"
-#include "editor/LMImageObjectView.h"
-#include "platform/gfx/Image.h"
 #include "platform/kit/DrawingView.h"
 #include "platform/ui/window/Screen.h"
 

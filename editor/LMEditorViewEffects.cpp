@@ -2,13 +2,11 @@
 
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMProgressHUD.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "photoedit/LMAdjustItem.h"
-#include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/HexColor.h"

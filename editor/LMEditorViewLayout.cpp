@@ -18,7 +18,6 @@
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/NamedColors.h"
 

@@ -9,10 +9,7 @@
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
-#include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
-#include "platform/gfx/Image.h"
-#include "platform/ui/Layer.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "platform/av/PlayerItem.h"
 #include "platform/av/PlayerLooper.h"
 #include "platform/av/Time.h"
-#include "platform/gfx/Image.h"
 #include "platform/kit/PlayerLayer.h"
 #include "platform/ui/window/Application.h"
 #include "projects/store/LMProjectManager.h"
