@@ -91,7 +91,8 @@ public:
     // percent-decoded, becomes the pending search word.
     void handleNotificationPayload(const base::Json& payload);
     // URLs handed to the app: its schemes ("search", "edit") and the maker's https links. Dynamic links
-    // resolve to themselves here.
+    // resolve to themselves here. True for web links, which are taken as dynamic links; false for the app's
+    // own schemes (what handleCustomSchemeURL answers) and for what cannot be parsed.
     bool handleOpenURL(const std::string& url);
     void handleDynamicLink(const std::string& url);
     // Always false (the platform is told the URL was not taken).

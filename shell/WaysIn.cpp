@@ -45,6 +45,12 @@ namespace {
         return std::any_of(items.begin(), items.end(), [&](auto& item) { return item.name == name; });
     }
 
+    // Web links may be the maker's dynamic links; every other scheme is handled as one of the app's own.
+    bool isWebLink(const base::Url& url)
+    {
+        return url.scheme() && (*url.scheme() == "https" || *url.scheme() == "http");
+    }
+
     bool startsWith(std::span<const std::uint8_t> bytes, size_t offset, std::string_view text)
     {
         return bytes.size() >= offset + text.size()
@@ -270,9 +276,13 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
 
 bool MiniAppDelegate::handleOpenURL(const std::string& url)
 {
-    // Dynamic links resolve to the URL itself on this platform.
-    if (!base::Url::parse(url))
+    auto parsed = base::Url::parse(url);
+    if (!parsed)
         return false;
+    // The app's own schemes answer what handling them answers: the URL was not taken.
+    if (!isWebLink(*parsed))
+        return handleCustomSchemeURL(url);
+    // Dynamic links resolve to the URL itself on this platform.
     handleDynamicLink(url);
     return true;
 }
@@ -282,7 +292,7 @@ void MiniAppDelegate::handleDynamicLink(const std::string& text)
     auto url = base::Url::parse(text);
     if (!url)
         return;
-    if (!url->scheme() || (*url->scheme() != "https" && *url->scheme() != "http")) {
+    if (!isWebLink(*url)) {
         handleCustomSchemeURL(text);
         return;
     }

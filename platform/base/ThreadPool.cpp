@@ -68,6 +68,7 @@ void ThreadPool::submit(std::function<void()> task)
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
+        m_unfinished.fetch_add(1, std::memory_order_relaxed);
     }
     m_condition.notify_one();
 }
@@ -86,6 +87,10 @@ void ThreadPool::workerLoop()
             m_tasks.pop_front();
         }
         task();
+        // Released only once the task and what it captured are gone, so a count of zero means every effect
+        // of the work (files written, results posted) is visible.
+        task = nullptr;
+        m_unfinished.fetch_sub(1, std::memory_order_release);
     }
 }
 

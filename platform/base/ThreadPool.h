@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,6 +29,8 @@ public:
 
     void submit(std::function<void()> task);
     size_t threadCount() const { return m_threads.size(); }
+    // Tasks submitted and not yet finished: waiting or running. A snapshot; other threads may submit more.
+    size_t unfinishedTaskCount() const { return m_unfinished.load(std::memory_order_acquire); }
 
 private:
     void workerLoop();
@@ -36,6 +39,7 @@ private:
     std::condition_variable m_condition;
     std::deque<std::function<void()>> m_tasks;
     bool m_shuttingDown { false };
+    std::atomic<size_t> m_unfinished { 0 };
     std::vector<std::thread> m_threads;
 };
 

@@ -72,8 +72,7 @@ base::Expected<void> GifWriter::addFrame(const Ref<Image>& image, double delay)
     else if (size != m_canvasSize)
         return base::makeError(base::ErrorCode::InvalidArgument,
             "GIF frame " + size.toString() + " differs from the first frame's " + m_canvasSize.toString());
-    int centiseconds = static_cast<int>(std::min(std::lround(delay * 100), 65535L));
-    m_frames.push_back({ std::move(upright), centiseconds });
+    m_frames.push_back({ std::move(upright), m_delays.centiseconds(delay) });
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/GifDelayRounder.h"
 #include "platform/gfx/IntSize.h"
 
 namespace gfx {
@@ -35,7 +36,8 @@ public:
     ~GifWriter();
 
     // All frames must have the pixel size of the first (as shown upright), at most 65535 a side. The
-    // delay is in seconds and is stored rounded to whole centiseconds.
+    // delay is in seconds and is stored in whole centiseconds, each frame's rounding carried into the next
+    // (GifDelayRounder), so the animation lasts what the delays add up to.
     base::Expected<void> addFrame(const Ref<Image>&, double delay);
     // How often the animation repeats after the first play; 0 (the default) repeats for ever. Clamped to
     // 0..65535, what the file can hold.
@@ -56,6 +58,7 @@ private:
     Options m_options;
     std::vector<Frame> m_frames;
     IntSize m_canvasSize;
+    GifDelayRounder m_delays;
     int m_loopCount { 0 };
 };
 

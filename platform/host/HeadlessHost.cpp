@@ -1,12 +1,19 @@
 #include "platform/host/HeadlessHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <functional>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Compositor.h"
@@ -27,6 +34,58 @@ namespace {
     int stepsFor(double seconds)
     {
         return std::max(2, int(std::lround(seconds / HeadlessHost::kStep)));
+    }
+
+    // How long finishBackgroundWork sleeps between looks at workers that post nothing back.
+    constexpr double kBackgroundWorkPollSeconds = 0.005;
+
+    // The views from the root down to the view.
+    std::vector<const ui::View*> pathTo(const ui::View& view)
+    {
+        std::vector<const ui::View*> path;
+        for (const ui::View* current = &view; current; current = current->superview())
+            path.push_back(current);
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+
+    // Whether `front` is drawn over `back`, neither containing the other: where their branches part, later
+    // subviews are on top.
+    bool isInFront(const ui::View& front, const ui::View& back)
+    {
+        auto frontPath = pathTo(front);
+        auto backPath = pathTo(back);
+        size_t common = 0;
+        while (common < frontPath.size() && common < backPath.size() && frontPath[common] == backPath[common])
+            ++common;
+        if (common == 0 || common == frontPath.size() || common == backPath.size())
+            return false;
+        auto subviews = frontPath[common - 1]->subviews();
+        auto indexOf = [&](const ui::View* child) {
+            return std::find_if(subviews.begin(), subviews.end(), [&](auto& view) { return view.get() == child; })
+                - subviews.begin();
+        };
+        return indexOf(frontPath[common]) > indexOf(backPath[common]);
+    }
+
+    std::string shownText(const ui::View& view)
+    {
+        if (!view.accessibilityLabel().empty())
+            return view.accessibilityLabel();
+        if (auto* label = dynamic_cast<const ui::Label*>(&view))
+            return label->text();
+        if (auto* button = dynamic_cast<const ui::Button*>(&view))
+            return button->currentTitle();
+        return {};
+    }
+
+    std::string typeName(const ui::View& view)
+    {
+        const char* mangled = typeid(view).name();
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> demangled(
+            abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+        return status == 0 && demangled ? demangled.get() : mangled;
     }
 
     bool matches(const ui::View& view, std::string_view query)
@@ -69,6 +128,27 @@ void HeadlessHost::settle()
     m_loop.runUntilIdle();
 }
 
+base::Expected<void> HeadlessHost::finishBackgroundWork(double realTimeLimitSeconds)
+{
+    auto& pool = base::ThreadPool::shared();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeLimitSeconds);
+    for (;;) {
+        // Idle before the loop runs: whatever the workers sent back was posted by then, so a run that finds
+        // nothing to do leaves nothing behind, and the workers have nothing new.
+        bool workersIdle = pool.unfinishedTaskCount() == 0;
+        if (m_loop.runUntilIdle() == 0 && workersIdle)
+            return {};
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        // Workers that finish without posting anything do not wake the loop, so it looks again soon.
+        m_loop.runUntil([&] { return pool.unfinishedTaskCount() == 0; }, kBackgroundWorkPollSeconds);
+    }
+    size_t unfinished = pool.unfinishedTaskCount();
+    return base::makeError(base::ErrorCode::Timeout,
+        "background work still running after " + base::formatted("%g", realTimeLimitSeconds) + " s: "
+            + std::to_string(unfinished) + (unfinished == 1 ? " task" : " tasks") + " unfinished on the worker queues");
+}
+
 bool HeadlessHost::isVisible(const ui::View& view) const
 {
     for (const ui::View* current = &view; current; current = current->superview()) {
@@ -101,6 +181,28 @@ ui::View* HeadlessHost::findView(std::string_view query) const
 gfx::Point HeadlessHost::centerOf(const ui::View& view) const
 {
     return view.convertPointToView(view.bounds().center(), &m_window);
+}
+
+ui::View* HeadlessHost::coveringView(const ui::View& view) const
+{
+    ui::View* hit = m_window.hitTest(centerOf(view), nullptr);
+    if (!hit || hit->isDescendantOf(view) || view.isDescendantOf(*hit))
+        return nullptr;
+    return isInFront(*hit, view) ? hit : nullptr;
+}
+
+std::string HeadlessHost::nameOf(const ui::View& view)
+{
+    if (!view.accessibilityIdentifier().empty())
+        return "#" + view.accessibilityIdentifier();
+    if (auto text = shownText(view); !text.empty())
+        return "\"" + text + "\"";
+    std::string name = typeName(view);
+    for (const ui::View* ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (!ancestor->accessibilityIdentifier().empty())
+            return name + " in #" + ancestor->accessibilityIdentifier();
+    }
+    return name;
 }
 
 void HeadlessHost::tap(gfx::Point point)

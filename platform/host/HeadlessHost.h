@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/base/Expected.h"
@@ -45,10 +46,17 @@ public:
     ui::Compositor& compositor() const { return *m_compositor; }
     base::RunLoop& runLoop() const { return m_loop; }
 
+    // Wall-clock seconds finishBackgroundWork waits by default: long enough for an export of a few seconds.
+    static constexpr double kBackgroundWorkTimeLimit = 60;
+
     // Moves the clock on, firing timers, animations and frames on the way.
     void advance(double seconds);
     // Runs what is due now.
     void settle();
+    // Runs what is due now until the worker queues (the shared pool, which also carries the serial queues'
+    // file writes) have finished their work and nothing they sent back is left; the clock does not move.
+    // Fails, naming how many tasks are still unfinished, when that takes more than the limit in real time.
+    base::Expected<void> finishBackgroundWork(double realTimeLimitSeconds = kBackgroundWorkTimeLimit);
 
     // A visible view by query: "#name" matches the accessibility identifier; any other text matches a
     // label's text, a button's title or an accessibility label. The frontmost match wins.
@@ -57,6 +65,13 @@ public:
     bool isVisible(const ui::View&) const;
     // The view's centre in window coordinates.
     gfx::Point centerOf(const ui::View&) const;
+    // What a touch at the view's centre reaches instead of the view, when that lies in front of it (a
+    // pop-up over it); null when the touch reaches the view, one of its subviews or ancestors, or a view
+    // behind it (the view itself takes no touches).
+    ui::View* coveringView(const ui::View&) const;
+    // How a script names the view: "#identifier", its text in quotes, or its type within the nearest
+    // ancestor that has an identifier.
+    static std::string nameOf(const ui::View&);
 
     // Input in window coordinates; each finishes with the touches lifted and what is due run.
     void tap(gfx::Point);

@@ -121,7 +121,8 @@ std::optional<std::vector<std::string>> UiScriptRunner::tokenize(std::string_vie
     return words;
 }
 
-base::Expected<gfx::Point> UiScriptRunner::target(const std::vector<std::string>& words, size_t& index) const
+base::Expected<gfx::Point> UiScriptRunner::target(
+    const std::vector<std::string>& words, size_t& index, TargetUse use) const
 {
     if (index >= words.size())
         return failure("a target is missing");
@@ -130,8 +131,14 @@ base::Expected<gfx::Point> UiScriptRunner::target(const std::vector<std::string>
         std::string query = word.front() == '"' ? word.substr(1) : word;
         ++index;
         ui::View* view = m_host.findView(query);
+        std::string shown = word.front() == '"' ? "\"" + query + "\"" : query;
         if (!view)
-            return failure("no visible view matches " + (word.front() == '"' ? "\"" + query + "\"" : query));
+            return failure("no visible view matches " + shown);
+        // A touch at a covered view's centre would reach the view on top, not the one the script names.
+        if (use == TargetUse::Touch) {
+            if (ui::View* cover = m_host.coveringView(*view))
+                return failure(shown + " is covered by " + HeadlessHost::nameOf(*cover));
+        }
         return m_host.centerOf(*view);
     }
     auto x = number(words, index);
@@ -184,7 +191,7 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
         gfx::Point to;
         if (words[index] == "to") {
             ++index;
-            ASSIGN_OR_RETURN(to, target(words, index));
+            ASSIGN_OR_RETURN(to, target(words, index, TargetUse::Destination));
         } else if (words[index] == "by") {
             auto dx = number(words, index + 1);
             auto dy = number(words, index + 2);
@@ -232,10 +239,17 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
         m_host.key(event->key, event->modifiers, event->character);
         return {};
     }
+    if (verb == "settle") {
+        ASSIGN_OR_RETURN(double limit, optionalSeconds(HeadlessHost::kBackgroundWorkTimeLimit));
+        RETURN_IF_ERROR(finish());
+        return m_host.finishBackgroundWork(limit);
+    }
     if (verb == "wait") {
         auto seconds = number(words, 1);
         if (words.size() != 2 || !seconds || *seconds < 0)
             return failure("wait needs seconds");
+        // What the app started on its worker queues finishes first, as it would while a person waits.
+        RETURN_IF_ERROR(m_host.finishBackgroundWork());
         m_host.advance(*seconds);
         return {};
     }
@@ -256,12 +270,15 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
         if (words.size() != 2 || (words[1].front() != '"' && words[1].front() != '#'))
             return failure(verb + " needs #identifier or \"text\"");
         std::string query = words[1].front() == '"' ? words[1].substr(1) : words[1];
+        std::string shown = words[1].substr(words[1].front() == '"' ? 1 : 0);
         m_host.settle();
-        bool found = m_host.findView(query) != nullptr;
-        if (verb == "expect" && !found)
-            return failure("expected to see " + words[1].substr(words[1].front() == '"' ? 1 : 0));
-        if (verb == "expect-not" && found)
-            return failure("did not expect to see " + words[1].substr(words[1].front() == '"' ? 1 : 0));
+        ui::View* view = m_host.findView(query);
+        if (verb == "expect-not")
+            return view ? failure("did not expect to see " + shown) : base::Expected<void> {};
+        if (!view)
+            return failure("expected to see " + shown);
+        if (ui::View* cover = m_host.coveringView(*view))
+            return failure("expected to see " + shown + ", but it is covered by " + HeadlessHost::nameOf(*cover));
         return {};
     }
     if (verb == "appearance") {

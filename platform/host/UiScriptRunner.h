@@ -20,12 +20,15 @@ class HeadlessHost;
 //   drag TARGET by DX DY [SECONDS]   pinch TARGET SCALE [SECONDS]
 //   rotate TARGET DEGREES [SECONDS]  type "TEXT"
 //   key NAME (return, escape, backspace, delete, tab, left, right, up, down, home, end, ctrl+a ...)
-//   wait SECONDS                     screenshot NAME
+//   settle [SECONDS]                 wait SECONDS
 //   expect TARGET                    expect-not TARGET
-//   appearance light|dark|auto
+//   screenshot NAME                  appearance light|dark|auto
 // A TARGET is "X Y" in window points, "#identifier", or "quoted text" (a label, button title or
-// accessibility label). Screenshots go into the screenshot folder as NAME.png. The first failing line stops
-// the run with "NAME:LINE: reason". Main thread only.
+// accessibility label). A view target must be reachable at its centre: a touch or `expect` fails, naming the
+// view in front, when another view (a pop-up) covers it there. `settle` runs the app until the work it sent
+// to worker queues (saves, exports, file writes) is done, failing after SECONDS of real time (60 by
+// default); `wait` settles first, then moves the app's clock on. Screenshots go into the screenshot folder as
+// NAME.png. The first failing line stops the run with "NAME:LINE: reason". Main thread only.
 class UiScriptRunner {
 public:
     // The host must outlive the runner.
@@ -43,8 +46,15 @@ public:
 
 private:
     base::Expected<void> runLine(const std::vector<std::string>& words);
+    enum class TargetUse {
+        // Where a touch starts: a view must not be covered at its centre.
+        Touch,
+        // Where a drag ends, over whatever is there.
+        Destination,
+    };
     // Reads a target starting at `index` and moves `index` past it.
-    base::Expected<gfx::Point> target(const std::vector<std::string>& words, size_t& index) const;
+    base::Expected<gfx::Point> target(
+        const std::vector<std::string>& words, size_t& index, TargetUse = TargetUse::Touch) const;
 
     HeadlessHost& m_host;
     std::filesystem::path m_screenshotFolder;

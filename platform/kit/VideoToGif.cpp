@@ -16,6 +16,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GifDelayRounder.h"
 #include "platform/gfx/GifFrameEncoder.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
@@ -171,7 +172,7 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         std::max(1, static_cast<int>(std::lround(shown.height() * factor))) };
     if (gifSize.width > 65535 || gifSize.height > 65535)
         return base::makeError(base::ErrorCode::TooLarge, "the GIF would be over 65535 pixels a side");
-    int delay = std::max(1, static_cast<int>(std::lround(100 / rate)));
+    gfx::GifDelayRounder delays;
 
     ASSIGN_OR_RETURN(Ref<av::AssetReader> reader, av::AssetReader::create(asset));
     RETURN_IF_ERROR(reader->addVideoOutput(av::VideoPixelFormat::BGRA));
@@ -210,10 +211,14 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
             planned[i] = planner.plan(snapped[i], nullptr);
             std::vector<uint32_t>().swap(snapped[i]);
         }
+        // Taken in frame order: each frame's rounding is carried into the next.
+        std::vector<int> delay(batch.size());
+        for (int& centiseconds : delay)
+            centiseconds = delays.centiseconds(1 / rate);
         std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(batch.size());
         base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
-                chunks[i] = gfx::GifFrameEncoder::encode(planned[i], delay, request.quality);
+                chunks[i] = gfx::GifFrameEncoder::encode(planned[i], delay[i], request.quality);
                 std::vector<uint32_t>().swap(planned[i].rgba);
             }
         });

@@ -10,10 +10,11 @@
 namespace kit {
 
 // Makes an animated GIF from a movie file: frames at evenly spaced times, upright, at a size preset, each
-// shown for 1 / rate. After the first, each frame holds only the rectangle that changed. Frames are
-// quantised with libimagequant, a batch at a time on the shared pool, and written as they are done; a batch
-// holds what a fixed memory budget allows, so the peak stays the same on any number of cores and long
-// videos never hold all their frames. The GIF appears at its destination only when complete.
+// shown for 1 / rate, in whole centiseconds that add up to the frames' time. After the first, each frame
+// holds only the rectangle that changed. Frames are quantised with libimagequant, a batch at a time on the
+// shared pool, and written as they are done; a batch holds what a fixed memory budget allows, so the peak
+// stays the same on any number of cores and long videos never hold all their frames. The GIF appears at its
+// destination only when complete.
 class VideoToGif {
 public:
     // How large the GIF is next to the video as shown.

@@ -38,6 +38,8 @@ class LMHomeBaseVC : public ui::ViewController,
 public:
     // Delay between the last keystroke and the suggestion request.
     static constexpr double kSuggestionDelay = 0.25;
+    // Fewer characters (as the user sees them: an emoji or an accented letter is one) ask for nothing.
+    static constexpr size_t kShortestSearch = 2;
 
     LMHomeBaseVC();
     ~LMHomeBaseVC() override;

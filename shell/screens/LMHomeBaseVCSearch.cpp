@@ -3,6 +3,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Utf16.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
@@ -155,7 +156,7 @@ void LMHomeBaseVC::searchBarTextDidChange(ui::SearchBar&, const std::string& tex
     // Requests wait for a pause in typing; each has a number so that a late answer to an older one is
     // dropped.
     std::uint64_t sequence = ++m_suggestionSequence;
-    if (text.size() < 2) {
+    if (base::graphemeClusterCount(text) < kShortestSearch) {
         m_pendingSuggestion = 0;
         tagList.clear();
         if (tblSearchResult)
@@ -211,7 +212,7 @@ void LMHomeBaseVC::sendSuggestionRequest(std::uint64_t sequence, const std::stri
 
 void LMHomeBaseVC::searchBarSearchButtonClicked(ui::SearchBar& bar)
 {
-    if (bar.text().size() <= 1)
+    if (base::graphemeClusterCount(bar.text()) < kShortestSearch)
         return;
     auto& environment = services::WebServiceEnvironment::current();
     if (!environment.isConnectedToNetwork()) {

@@ -163,8 +163,9 @@ void MNSideMenuVC::loadView()
     }
     m_rows.push_back(viewAppearance);
 
-    auto moreApps = sectionTitle("MORE APPS");
-    m_rows.push_back(moreApps);
+    lblMoreApps = sectionTitle("MORE APPS");
+    lblMoreApps->setHidden(true);
+    m_rows.push_back(lblMoreApps);
     for (auto& row : m_rows)
         root->addSubview(row);
 
@@ -263,6 +264,9 @@ void MNSideMenuVC::loadOtherApps()
 void MNSideMenuVC::showOtherApps(const std::vector<base::Json>& list)
 {
     otherAppList = list;
+    // A heading over an empty list would promise apps that are not there.
+    lblMoreApps->setHidden(otherAppList.empty());
+    view().setNeedsLayout();
     tblOtherApps->reloadData();
 }
 

@@ -11,6 +11,7 @@
 namespace ui {
 class Button;
 class ImageView;
+class Label;
 class TableView;
 class View;
 } // namespace ui
@@ -29,6 +30,8 @@ public:
     Ref<ui::Button> btnRate;
     Ref<ui::Button> btnFeedback;
     Ref<ui::TableView> tblOtherApps;
+    // The "MORE APPS" heading, shown only over a list with rows.
+    Ref<ui::Label> lblMoreApps;
     Ref<ui::View> viewAppearance;
     Ref<ui::ImageView> igvRadioboxAuto;
     Ref<ui::ImageView> igvRadioboxLight;

@@ -230,6 +230,8 @@ void ControlsGallery::showPopover(PopoverType side)
     m_popover = LMPopover::create({ { PopoverOption::Kind::type, side },
         { PopoverOption::Kind::color, gfx::Color::fromWhite(0.15) }, { PopoverOption::Kind::sideOffset, 4.0 } });
     m_popover->show(menu, *m_popoverTarget, *canvas);
+    // Scripts dismiss the popover by tapping its overlay by name; it covers the buttons that show the others.
+    m_popover->blackOverlay->setAccessibilityIdentifier("popoverOverlay");
 }
 
 size_t ControlsGallery::numberOfItemsInPickerView(WheelPickerView&)

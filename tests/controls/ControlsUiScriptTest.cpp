@@ -185,18 +185,18 @@ screenshot 03-slider-and-draggable
 tap #popoverUp
 wait 0.8
 screenshot 04-popover-up
-# The first tap lands on the overlay and dismisses the popover shown before.
-tap #popoverDown
+# The overlay covers the buttons: a tap on it dismisses the popover shown before.
+tap #popoverOverlay
 wait 0.5
 tap #popoverDown
 wait 0.8
 screenshot 05-popover-down
-tap #popoverLeft
+tap #popoverOverlay
 wait 0.5
 tap #popoverLeft
 wait 0.8
 screenshot 06-popover-left
-tap #popoverRight
+tap #popoverOverlay
 wait 0.5
 tap #popoverRight
 wait 0.8

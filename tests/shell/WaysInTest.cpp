@@ -79,28 +79,30 @@ TEST_F(WaysInTest, SearchWordsFromUrls)
     struct Case {
         const char* url;
         std::optional<std::string> word;
+        // What the platform is told: web links are taken as dynamic links, the app's own schemes are not.
+        bool taken;
     };
     const Case cases[] = {
-        { "vantorphotoeditor://search?q=birthday%20cake", "birthday cake" },
-        { "com.orvane.vantor://search?q=cat&q=dog", "cat" },
-        { "vantorphotoeditor://search/more?q=cat", std::nullopt },
-        { "vantorphotoeditor://search?x=cat", std::nullopt },
-        { "vantorphotoeditor://search", std::nullopt },
-        { "vantorphotoeditor://Search?q=cat", std::nullopt },
-        { "otherapp://search?q=cat", std::nullopt },
-        { "https://orvane.com/?search=party", "party" },
-        { "https://www.orvane.com/?search=party", "party" },
-        { "http://orvane.com/?search=party", "party" },
-        { "https://orvane.com/apps?search=party", std::nullopt },
-        { "https://evil.example/?search=party", std::nullopt },
-        { "https://orvane.com/?q=party", std::nullopt },
-        { "not a url", std::nullopt },
+        { "vantorphotoeditor://search?q=birthday%20cake", "birthday cake", false },
+        { "com.orvane.vantor://search?q=cat&q=dog", "cat", false },
+        { "vantorphotoeditor://search/more?q=cat", std::nullopt, false },
+        { "vantorphotoeditor://search?x=cat", std::nullopt, false },
+        { "vantorphotoeditor://search", std::nullopt, false },
+        { "vantorphotoeditor://Search?q=cat", std::nullopt, false },
+        { "otherapp://search?q=cat", std::nullopt, false },
+        { "https://orvane.com/?search=party", "party", true },
+        { "https://www.orvane.com/?search=party", "party", true },
+        { "http://orvane.com/?search=party", "party", true },
+        { "https://orvane.com/apps?search=party", std::nullopt, true },
+        { "https://evil.example/?search=party", std::nullopt, true },
+        { "https://orvane.com/?q=party", std::nullopt, true },
+        { "not a url", std::nullopt, false },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.url);
         appData->deepLinkSearchWord.reset();
         searchPosts = 0;
-        delegate->handleOpenURL(c.url);
+        EXPECT_EQ(c.taken, delegate->handleOpenURL(c.url));
         EXPECT_EQ(c.word, appData->deepLinkSearchWord);
         EXPECT_EQ(c.word ? 1 : 0, searchPosts);
         EXPECT_FALSE(delegate->handleCustomSchemeURL(c.url));
@@ -130,7 +132,7 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.accepted, AppData::acceptedHandOffFile(c.url).has_value());
         appData->pendingEditFileUrl.reset();
-        delegate->handleOpenURL("vantorphotoeditor://edit?url=" + c.url + "&type=public.png");
+        EXPECT_FALSE(delegate->handleOpenURL("vantorphotoeditor://edit?url=" + c.url + "&type=public.png"));
         EXPECT_EQ(c.accepted, appData->pendingEditFileUrl.has_value());
     }
 

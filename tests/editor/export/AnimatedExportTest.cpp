@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "editor/LMCanvasExporter.h"
@@ -313,10 +314,15 @@ TEST_F(AnimatedExportTest, CanvasStartedFromAGifExportsAGif)
     EXPECT_EQ(result->type, LMEditorResultType::gif);
     ASSERT_TRUE(result->data && result->contentURL);
     auto reader = gfx::GifReader::create(*result->data).value();
-    // Two seconds at 30 frames a second, each shown 1/30 s (stored as 3 centiseconds).
+    // Two seconds at 30 frames a second, each shown 1/30 s: 3 or 4 centiseconds that add up to two seconds.
     EXPECT_EQ(reader->frameCount(), 60u);
-    for (size_t i = 0; i < reader->frameCount(); i += 17)
-        EXPECT_NEAR(*reader->unclampedDelayTime(i), 0.03, 1e-9);
+    double total = 0;
+    for (size_t i = 0; i < reader->frameCount(); ++i) {
+        double delay = *reader->unclampedDelayTime(i);
+        EXPECT_TRUE(std::abs(delay - 0.03) < 1e-9 || std::abs(delay - 0.04) < 1e-9) << "frame " << i << ": " << delay;
+        total += delay;
+    }
+    EXPECT_NEAR(total, 2.0, 0.01 + 1e-9);
     EXPECT_EQ(reader->loopCount(), 0);
     auto size = canvas->viewMainImageContainer()->bounds().size;
     EXPECT_EQ(reader->canvasSize().width, int(size.width) / 2 * 2);

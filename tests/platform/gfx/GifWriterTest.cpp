@@ -119,13 +119,62 @@ TEST(GifWriterTest, DelaysAreRoundedToCentiseconds)
     };
     const Case cases[]
         = { { 0, 0 }, { 0.004, 0 }, { 0.011, 0.01 }, { 0.019, 0.02 }, { 0.1, 0.1 }, { 1.234, 1.23 }, { 1000, 655.35 } };
-    GifWriter writer;
-    for (const Case& c : cases)
+    // Each delay as the first frame of its own GIF, where nothing is carried from a frame before.
+    for (const Case& c : cases) {
+        GifWriter writer;
         ASSERT_TRUE(writer.addFrame(solid(2, 2, { 9, 9, 9, 255 }), c.seconds).hasValue());
-    auto reader = GifReader::create(writer.encode().value());
-    ASSERT_TRUE(reader.hasValue());
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_DOUBLE_EQ(reader.value()->unclampedDelayTime(i).value(), cases[i].stored) << cases[i].seconds;
+        auto reader = GifReader::create(writer.encode().value());
+        ASSERT_TRUE(reader.hasValue());
+        EXPECT_DOUBLE_EQ(reader.value()->unclampedDelayTime(0).value(), c.stored) << c.seconds;
+    }
+}
+
+TEST(GifWriterTest, FramesAtARateLastWhatTheirDelaysAddUpTo)
+{
+    struct Case {
+        const char* name;
+        double framesPerSecond;
+        int frames;
+        // What the GIF must last; the frames' time unless GIF cannot play them that fast.
+        double seconds;
+    };
+    const Case cases[] = {
+        { "30 fps, two seconds", 30, 60, 2.0 },
+        { "30 fps, four seconds", 30, 120, 4.0 },
+        { "24 fps", 24, 48, 2.0 },
+        { "25 fps", 25, 50, 2.0 },
+        { "NTSC 29.97 fps", 30000.0 / 1001, 60, 60 * 1001 / 30000.0 },
+        { "15 fps", 15, 31, 31 / 15.0 },
+        { "12 fps", 12, 25, 25 / 12.0 },
+        { "7 fps", 7, 15, 15 / 7.0 },
+        { "40 fps, half centiseconds", 40, 81, 81 / 40.0 },
+        { "50 fps, the fastest GIF plays", 50, 100, 2.0 },
+        { "one frame", 30, 1, 0.03 },
+        // Players stretch delays under 2 cs to a tenth of a second, so every frame keeps 2 cs.
+        { "60 fps, faster than GIF plays", 60, 60, 60 * 0.02 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifWriter writer;
+        for (int i = 0; i < c.frames; ++i) {
+            uint8_t shade = i % 2 ? 200 : 40;
+            ASSERT_TRUE(writer.addFrame(solid(2, 2, { shade, shade, shade, 255 }), 1 / c.framesPerSecond).hasValue());
+        }
+        auto reader = GifReader::create(writer.encode().value());
+        ASSERT_TRUE(reader.hasValue());
+        GifReader& gif = *reader.value();
+        ASSERT_EQ(gif.frameCount(), size_t(c.frames));
+        double total = 0;
+        double played = 0;
+        for (size_t i = 0; i < gif.frameCount(); ++i) {
+            double delay = gif.unclampedDelayTime(i).value();
+            EXPECT_LE(std::abs(delay - 1 / c.framesPerSecond), 0.01 + 1e-9) << "frame " << i << " lasts " << delay;
+            total += delay;
+            played += gif.frameDuration(i);
+        }
+        EXPECT_NEAR(total, c.seconds, 0.01 + 1e-9);
+        EXPECT_NEAR(played, c.seconds, 0.01 + 1e-9) << "as players show it";
+    }
 }
 
 TEST(GifWriterTest, LoopCountZeroMeansForever)

@@ -1,9 +1,14 @@
 #include "platform/host/UiScriptRunner.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
+#include <thread>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -184,6 +189,96 @@ screenshot shot
             EXPECT_EQ(result.error().message.rfind(c.message, 0), 0u) << result.error().message;
         }
         EXPECT_EQ(saves, 0) << "nothing ran past a failing line";
+    }
+
+    TEST_F(ScriptTarget, CoveredViewsCannotBeTouchedOrSeen)
+    {
+        struct Case {
+            const char* name;
+            const char* coverIdentifier;
+            // Put inside a container of this name when set.
+            const char* containerIdentifier;
+            bool coverTakesTouches;
+            const char* script;
+            // The start of the failure, or empty when the line passes.
+            std::string message;
+        };
+        const Case cases[] = {
+            { "tap by identifier", "popup", nullptr, true, "tap #saveButton",
+                "script:1: #saveButton is covered by #popup" },
+            { "tap by text", "popup", nullptr, true, "tap \"Save\"", "script:1: \"Save\" is covered by #popup" },
+            { "long press", "popup", nullptr, true, "longpress #saveButton",
+                "script:1: #saveButton is covered by #popup" },
+            { "expect", "popup", nullptr, true, "expect #saveButton",
+                "script:1: expected to see #saveButton, but it is covered by #popup" },
+            { "a cover without a name", "", "sheet", true, "tap #saveButton",
+                "script:1: #saveButton is covered by ui::View in #sheet" },
+            // Touches pass through a view that takes none, so it covers nothing.
+            { "a cover that takes no touches", "glass", nullptr, false, "tap #saveButton\nexpect #saveButton", "" },
+            { "the end of a drag", "popup", nullptr, true, "drag 200 400 to #saveButton", "" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto cover = ui::View::create(save->frame());
+            cover->setAccessibilityIdentifier(c.coverIdentifier);
+            cover->setUserInteractionEnabled(c.coverTakesTouches);
+            Ref<ui::View> added = cover;
+            if (c.containerIdentifier) {
+                added = ui::View::create(window->bounds());
+                added->setAccessibilityIdentifier(c.containerIdentifier);
+                added->addSubview(cover);
+            }
+            window->addSubview(added);
+            int savesBefore = saves;
+            auto result = run(c.script);
+            added->removeFromSuperview();
+            if (c.message.empty()) {
+                EXPECT_TRUE(result.hasValue()) << result.error().toString();
+                continue;
+            }
+            ASSERT_FALSE(result.hasValue());
+            EXPECT_EQ(result.error().message.rfind(c.message, 0), 0u) << result.error().message;
+            EXPECT_EQ(saves, savesBefore) << "the covered button was not tapped";
+        }
+    }
+
+    TEST_F(ScriptTarget, SettleAndWaitLetWorkerQueuesFinish)
+    {
+        // Work that takes real time on a worker queue, as a save or an export does, and reports back on main.
+        auto finished = std::make_shared<std::atomic<int>>(0);
+        auto startWork = [finished](double seconds) {
+            base::DispatchQueue::global().async([finished, seconds] {
+                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                base::DispatchQueue::main().async([finished] { ++*finished; });
+            });
+        };
+        struct Case {
+            const char* name;
+            double workSeconds;
+            const char* script;
+            std::string message;
+        };
+        const Case cases[] = {
+            { "settle", 0.2, "settle", "" },
+            { "settle with a limit", 0.2, "settle 30", "" },
+            { "wait settles first", 0.2, "wait 0", "" },
+            { "past the limit", 1, "settle 0.05",
+                "script:1: background work still running after 0.05 s: 1 task unfinished on the worker queues" },
+            { "a bad limit", 0, "settle soon", "script:1: expected seconds, got soon" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            *finished = 0;
+            startWork(c.workSeconds);
+            auto result = run(c.script);
+            if (c.message.empty()) {
+                EXPECT_TRUE(result.hasValue()) << result.error().toString();
+                EXPECT_EQ(*finished, 1) << "the worker's answer arrived";
+            } else {
+                EXPECT_EQ(result.hasValue() ? "" : result.error().message, c.message);
+            }
+            ASSERT_TRUE(host->finishBackgroundWork().hasValue());
+        }
     }
 
     TEST(UiScriptRunnerTest, TokenizerKeepsQuotedTextTogether)

@@ -1,6 +1,10 @@
 #include "platform/kit/VideoToGif.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
@@ -105,6 +109,52 @@ TEST_F(VideoToGifTest, RateAndSizeFollowTheRequest)
         if (c.size.width < c.size.height) {
             EXPECT_TRUE(av::testing::isWhiteAt(*gif->frameAt(0).value(), 40, 8));
         }
+    }
+}
+
+// What ffprobe, a decoder of its own, reads from the file: "key=value" lines of the frame count and duration.
+std::map<std::string, std::string> probe(const std::filesystem::path& file)
+{
+    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=nb_read_frames:format=duration -of default=noprint_wrappers=1 '"
+        + file.string() + "' 2>&1";
+    std::map<std::string, std::string> values;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return values;
+    char line[256];
+    while (std::fgets(line, sizeof(line), pipe.get())) {
+        std::string text(line);
+        auto equals = text.find('=');
+        if (equals != std::string::npos)
+            values[text.substr(0, equals)] = text.substr(equals + 1, text.find_last_not_of("\r\n") - equals);
+    }
+    return values;
+}
+
+TEST_F(VideoToGifTest, TheGifLastsWhatTheVideoLasts)
+{
+    struct Case {
+        int framesPerSecond;
+        int frames;
+    };
+    // 1/30 s does not fall on a centisecond: each frame's rounding is carried into the next.
+    const Case cases[] = { { 30, 60 }, { 30, 120 }, { 24, 48 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.framesPerSecond) + " fps");
+        ClipSpec spec;
+        spec.frameCount = c.frames;
+        spec.framesPerSecond = c.framesPerSecond;
+        VideoToGif::Request request;
+        std::string name = std::to_string(c.frames) + "-at-" + std::to_string(c.framesPerSecond);
+        request.sourceUrl = clip(spec, name + ".mp4");
+        request.destinationUrl = home.path() / (name + ".gif");
+        auto made = VideoToGif::makeGif(request);
+        ASSERT_TRUE(made.hasValue()) << made.error().toString();
+        auto probed = probe(made.value());
+        ASSERT_TRUE(probed.count("nb_read_frames") && probed.count("duration")) << "ffprobe could not read the GIF";
+        EXPECT_EQ(probed["nb_read_frames"], std::to_string(c.frames));
+        EXPECT_NEAR(std::stod(probed["duration"]), double(c.frames) / c.framesPerSecond, 0.01 + 1e-9);
     }
 }
 

@@ -397,11 +397,11 @@ screenshot 17-back
     ASSERT_TRUE(loop.runUntil([&] { return !editor(); }, 30)) << "the editor closed";
     run(R"(
 wait 0.5
-expect "Create"
 expect "Auto-saved"
 screenshot 18-home-after-back
 tap "Got it"
 wait 0.5
+expect "Create"
 tap #viewTabProjects
 wait 0.5
 screenshot 19-projects

@@ -11,12 +11,15 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/net/Reachability.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Window.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
 #include "shell/NotificationNames.h"
@@ -208,6 +211,65 @@ TEST_F(HomeScreenTest, SuggestionsWaitForAPauseInTyping)
     loop.advance(1);
     EXPECT_EQ(1u, screen->suggestionRequestCount());
     EXPECT_TRUE(screen->tagList.empty());
+}
+
+TEST_F(HomeScreenTest, ShortSearchesCountCharactersAsTheUserSeesThem)
+{
+    registerShellScenes();
+    std::vector<std::string> searched;
+    ui::Storyboard::registerScene("Templates", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
+    auto applier = LMTemplatesSearchInput::applier().install(
+        [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); });
+    // Online, so a search that goes ahead opens the template list instead of the offline alert.
+    net::Reachability online { [] { return true; } };
+    online.setForcedStatus(true);
+    std::vector<std::string> alerts;
+    services::WebServiceEnvironment environment;
+    environment.reachability = &online;
+    environment.presentAlert = [&](ui::ViewController*, AlertRequest alert) {
+        alerts.push_back(alert.title);
+        return true;
+    };
+    services::WebServiceEnvironment::install(environment);
+    struct EnvironmentReset {
+        ~EnvironmentReset() { services::WebServiceEnvironment::install({}); }
+    } reset;
+
+    struct Case {
+        const char* name;
+        std::string text;
+        bool searches;
+    };
+    const Case cases[] = {
+        { "nothing", "", false },
+        { "a letter", "a", false },
+        { "an accented letter", "é", false },
+        { "a letter and a combining accent", "e\u0301", false },
+        { "a CJK character", "猫", false },
+        { "an emoji", "🐱", false },
+        { "a flag", "🇫🇷", false },
+        { "a family emoji", "👨‍👩‍👧", false },
+        { "two letters", "ab", true },
+        { "two accented letters", "éè", true },
+        { "two CJK characters", "猫猫", true },
+        { "two emoji", "🐱🐶", true },
+    };
+    auto screen = makeHome(T::_VANTOR);
+    screen->loadViewIfNeeded();
+    auto& bar = *screen->mSearchBar;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto requests = screen->suggestionRequestCount();
+        screen->searchBarTextDidChange(bar, c.text);
+        loop.advance(1);
+        EXPECT_EQ(requests + (c.searches ? 1 : 0), screen->suggestionRequestCount());
+
+        searched.clear();
+        bar.setText(c.text);
+        screen->searchBarSearchButtonClicked(bar);
+        EXPECT_EQ(c.searches ? std::vector<std::string> { c.text } : std::vector<std::string> {}, searched);
+        EXPECT_TRUE(alerts.empty());
+    }
 }
 
 TEST_F(HomeScreenTest, SearchHints)

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "shell/AppData.h"
+#include "shell/screens/MNSideMenuVC.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using shell::screens::MNSideMenuVC;
+
+TEST(SideMenuTest, MoreAppsHeadingShowsOnlyOverRows)
+{
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    // An edition with the appearance section, which the list follows.
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    auto menu = base::makeRef<MNSideMenuVC>();
+    menu->loadViewIfNeeded();
+
+    struct Case {
+        const char* name;
+        // Shown in turn: the list arrives, changes and empties.
+        std::optional<std::vector<base::Json>> list;
+        bool headingShown;
+    };
+    const base::Json app = { { "name", "Sticker Maker" } };
+    const Case cases[] = {
+        { "before the list arrives", std::nullopt, false },
+        { "an empty list", std::vector<base::Json> {}, false },
+        { "two apps", std::vector<base::Json> { app, app }, true },
+        { "emptied again", std::vector<base::Json> {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.list)
+            menu->showOtherApps(*c.list);
+        menu->view().layoutIfNeeded();
+        EXPECT_EQ(!c.headingShown, menu->lblMoreApps->isHidden());
+        EXPECT_EQ(c.list ? c.list->size() : 0u, menu->tblOtherApps->numberOfRows(0));
+        // The list takes the heading's place when there is none.
+        double above = c.headingShown ? menu->lblMoreApps->frame().maxY() : menu->viewAppearance->frame().maxY();
+        EXPECT_DOUBLE_EQ(above, menu->tblOtherApps->frame().minY());
+    }
+}
+
+} // namespace
