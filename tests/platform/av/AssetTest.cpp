@@ -13,14 +13,14 @@ using namespace av;
 using av::testing::ClipSpec;
 using av::testing::writeClip;
 
-// Notes every opening of one file from its creation on, by anyone in this process or another.
+// Notes every opening of one file while the watch lives, by this process or any other.
 class OpenWatch {
 public:
     explicit OpenWatch(const std::filesystem::path& file)
         : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         if (m_fd >= 0)
-            inotify_add_watch(m_fd, file.c_str(), IN_OPEN);
+            m_watch = inotify_add_watch(m_fd, file.c_str(), IN_OPEN);
     }
     ~OpenWatch()
     {
@@ -30,7 +30,7 @@ public:
     OpenWatch(const OpenWatch&) = delete;
     OpenWatch& operator=(const OpenWatch&) = delete;
 
-    bool isWatching() const { return m_fd >= 0; }
+    bool isWatching() const { return m_fd >= 0 && m_watch >= 0; }
     bool wasOpened() const
     {
         alignas(inotify_event) char buffer[4096];
@@ -39,6 +39,7 @@ public:
 
 private:
     int m_fd;
+    int m_watch { -1 };
 };
 
 class AssetTest : public ::testing::Test {
@@ -137,7 +138,7 @@ TEST_F(AssetTest, FilesThatAreNoMoviesFailToOpen)
 
 TEST_F(AssetTest, OpensOnlyTheNamedFileInAContainerTheAppUses)
 {
-    // A movie outside the project that hostile files point at, and a file the project might hold.
+    // A movie outside the project that hostile files point at, and one beside them; neither may be opened.
     std::filesystem::create_directories(path("outside"));
     std::filesystem::create_directories(path("data"));
     std::filesystem::path canary = path("outside") / "canary.mp4";
