@@ -184,12 +184,13 @@ void SingleInstance::serve()
                 ::close(sender.fd);
             return;
         }
-        // Read before accepting, so the indices still match the senders.
-        size_t index = 0;
-        std::erase_if(senders, [&](Sender& sender) {
-            short events = fds[2 + index++].revents;
-            return events && !readFrom(sender);
-        });
+        // Read before accepting, while the poll entries still match the senders.
+        std::vector<Sender> waiting;
+        for (size_t index = 0; index < senders.size(); ++index) {
+            if (!fds[2 + index].revents || readFrom(senders[index]))
+                waiting.push_back(std::move(senders[index]));
+        }
+        senders = std::move(waiting);
         if (fds[1].revents & POLLIN)
             acceptSender(senders);
     }
