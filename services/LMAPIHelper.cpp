@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
 #include "platform/net/Session.h"
 #include "platform/net/UrlEncoding.h"
+#include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
 
 namespace services {
@@ -38,23 +40,6 @@ namespace {
         for (const auto& [key, value] : parameters.items())
             items.emplace_back(key, formValue(value));
         return items;
-    }
-
-    bool isValidUtf8(std::string_view text)
-    {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            auto c = static_cast<unsigned char>(text[i]);
-            std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-            if (length == 0 || i + length > text.size())
-                return false;
-            for (std::size_t k = 1; k < length; ++k) {
-                if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2)
-                    return false;
-            }
-            i += length;
-        }
-        return true;
     }
 
 } // namespace
@@ -109,9 +94,19 @@ void LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const st
         request.headers.set("Authorization", "Bearer " + environment.accessToken().value_or(""));
     request.timeoutSeconds = environment.timeoutSeconds;
     request.resourceTimeoutSeconds = environment.timeoutSeconds;
+    request.maximumResponseBytes = environment.maximumAnswerBytes;
     request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
-    environment.httpSession().send(std::move(request),
-        [completion](base::Expected<net::Response> answer) { handleJSONResponse(answer, completion); });
+    // The answer is parsed where it arrives, off the main thread; only the value goes to the main queue.
+    environment.httpSession().send(
+        std::move(request),
+        [completion](base::Expected<net::Response> answer) {
+            auto [success, value] = readJSONAnswer(answer);
+            base::DispatchQueue::main().async([completion, success, value = std::move(value)] {
+                if (completion)
+                    completion(success, value);
+            });
+        },
+        &answerQueue());
 }
 
 void LMAPIHelper::request(const std::string& url, const std::string& method,
@@ -137,38 +132,27 @@ bool LMAPIHelper::matchesResultType(const base::Json& value, LMResultType type)
     return false;
 }
 
-void LMAPIHelper::handleJSONResponse(const base::Expected<net::Response>& answer, const JSONCompletion& completion)
+std::pair<bool, base::Json> LMAPIHelper::readJSONAnswer(const base::Expected<net::Response>& answer)
 {
-    auto finish = [&](bool success, base::Json value) {
-        if (completion)
-            completion(success, value);
-    };
-    if (!answer.hasValue()) {
-        finish(false, base::Json(answer.error().message));
-        return;
-    }
+    if (!answer.hasValue())
+        return { false, base::Json(answer.error().message) };
     const auto& body = answer.value().body;
     auto parsed = base::parseJsonWithError(body);
     if (!parsed.hasValue()) {
         // Only the body: the address may carry keys and the headers a token.
         if (!body.empty())
-            base::log("LMAPI Request Failed: ", isValidUtf8(body) ? body : std::string());
-        finish(false, base::Json("The data couldn't be read because it isn't in the correct format."));
-        return;
+            base::log("LMAPI Request Failed: ", bodyExcerpt(body));
+        return { false, base::Json("The data couldn't be read because it isn't in the correct format.") };
     }
-    const auto& value = parsed.value();
-    if (value.is_null()) {
-        finish(false, base::Json("Error"));
-        return;
-    }
+    auto& value = parsed.value();
+    if (value.is_null())
+        return { false, base::Json("Error") };
     if (value.is_object() && !value.empty()) {
         auto* error = base::member(value, "Error");
-        if (error && error->is_string()) {
-            finish(false, *error);
-            return;
-        }
+        if (error && error->is_string())
+            return { false, *error };
     }
-    finish(true, value);
+    return { true, std::move(value) };
 }
 
 std::string LMAPIHelper::searchKey(const std::string& tag)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -49,9 +50,9 @@ using LMAuthResponseHandler = std::function<void(
     const base::Json& answer, std::optional<std::string> failureTitle, std::optional<std::string> failureMessage)>;
 
 // The client of the maker's web API: every request goes through one frame (encoded address, optional
-// bearer token, 30-second time-outs, JSON answers read whatever the status, one answer handler), and the
-// operations turn answers into records. No state; completions run on the main queue except where noted.
-// Main thread, except the asset upload's first steps, which run on the caller's thread.
+// bearer token, 30-second time-outs, answers of limited size read as JSON off the main thread whatever the
+// status, one answer handler), and the operations turn answers into records. No state; completions run on the main
+// queue except where noted. Main thread, except the asset upload's first steps, which run on the caller's thread.
 class LMAPIHelper {
 public:
     LMAPIHelper() = delete;
@@ -73,7 +74,9 @@ public:
         const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding, JSONCompletion);
     static void request(const std::string& url, const std::string& method, const std::optional<base::Json>& parameters,
         bool withToken, LMParameterEncoding, LMResultType, JSONCompletion);
-    static void handleJSONResponse(const base::Expected<net::Response>&, const JSONCompletion&);
+    // What the frame makes of an answer: (success, value), the value being the failure's description when
+    // there is no success. Parses the body, so it runs on the answer queue, not the main thread.
+    static std::pair<bool, base::Json> readJSONAnswer(const base::Expected<net::Response>&);
     // The category-list adapter: nothing when the value is no array; otherwise the records that could be
     // made of its non-empty objects, in the answer's order.
     template<typename Category> static std::optional<std::vector<Category>> parseCategoryList(const base::Json& value)

@@ -15,6 +15,7 @@
 #include "projects/store/LMAccountProvider.h"
 #include "projects/store/LMProjectManager.h"
 #include "services/LMAPIHelper.h"
+#include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
 
 namespace services {
@@ -311,7 +312,7 @@ void LMProjectUpload::uploadProjectThumbnailToWeb(bool postSucceeded, const base
                 if (success)
                     base::log("Uploaded Project Thumbnail Image");
                 else
-                    base::log("Uploaded Project Thumbnail Image Failed: ", value.value_or("no answer"));
+                    base::log("Uploaded Project Thumbnail Image Failed: ", value ? bodyExcerpt(*value) : "no answer");
             });
         });
     });

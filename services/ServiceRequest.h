@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Expected.h"
+#include "platform/base/Forward.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 
@@ -16,11 +17,20 @@ namespace services {
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
-// A GET to an outside service: the parameters go into the query, each value encoded; the answer body is
-// read as JSON (bare values allowed) whatever its status, and handed over on the main queue. The error's
-// message never repeats the address (it may carry a key). Main thread.
+// A GET to an outside service: the parameters go into the query, each value encoded; the answer body (at
+// most the environment's maximumAnswerBytes) is read as JSON (bare values allowed) whatever its status, off
+// the main thread, and handed over on the main queue. The error's message never repeats the address (it
+// may carry a key). Main thread.
 void sendServiceRequest(const std::string& url, const QueryParameters&, const HeaderFields&,
     std::function<void(base::Expected<base::Json>)>);
+
+// Where the web clients read their answers before handing them to the main queue: one serial queue, so
+// completions keep the order in which the answers came.
+base::DispatchQueue& answerQueue();
+
+// The start of an answer body for a log line: at most a few hundred bytes, cut between characters, with the
+// whole size noted when cut; empty when that start is not UTF-8 text.
+std::string bodyExcerpt(std::string_view body);
 
 // The value's text form read as a floating-point number; 0 for none and for anything else.
 double cgFloatValue(const base::Json* value);

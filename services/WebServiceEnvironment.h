@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ struct WebServiceEnvironment {
     std::filesystem::path documentsFolder;
     // Request and resource time-outs of every request.
     double timeoutSeconds { 30 };
+    // The largest answer of a JSON or text endpoint, counted as it arrives and after decompression: a larger
+    // one fails (ErrorCode::TooLarge) before any of it is parsed. Pictures have limits of their own.
+    std::size_t maximumAnswerBytes { 4 * 1024 * 1024 };
 
     static WebServiceEnvironment& current();
     // Replaces the environment; for tests and the program's entry.

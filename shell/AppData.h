@@ -116,7 +116,8 @@ public:
     void handlePendingEditFile(const std::optional<std::string>& url, const std::optional<std::string>& type);
     void openPendingEditFile(ui::ViewController* screen);
     // The one file a hand-off may name: the shared container's "temp/action-temp-file", as a regular file
-    // reached without leaving the container. Nothing for any other URL (http(s) included).
+    // with no other name, in the container's own "temp" folder (not a link to one). Nothing for any other
+    // URL (http(s) included).
     static std::optional<std::filesystem::path> acceptedHandOffFile(const std::string& url);
     enum class HandOffKind {
         Video,

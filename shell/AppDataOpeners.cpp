@@ -1,6 +1,7 @@
 #include "shell/AppData.h"
 
 #include "platform/base/Bundle.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
@@ -22,6 +23,8 @@ namespace shell {
 namespace {
 
     constexpr double kSquareCanvasSide = 1800;
+    // A template document names its pictures by address; the few it carries inline fit well within this.
+    constexpr std::size_t kMaximumTemplateBytes = 16 * 1024 * 1024;
 
     // A screen of a storyboard scene that takes `Receiver`'s inputs; none (and a console line) when the
     // scene is not registered yet or does not take them.
@@ -196,14 +199,19 @@ void AppData::openTemplate(const LMTemplate& item, const Ref<gfx::Image>& memeBa
     bool isEmoji = item.isEmoji;
     bool isAppIcon = item.isAppIcon;
     std::string source = item.src;
-    net::Session::shared().send(net::Request::get(item.src), [=](base::Expected<net::Response> answer) {
-        AppUtils::completeOnMain(answer, [=](bool success, std::optional<std::string> data) {
+    auto request = net::Request::get(item.src);
+    request.maximumResponseBytes = kMaximumTemplateBytes;
+    // Read off the main thread; only the document goes to the main queue.
+    auto readDocument = [=](base::Expected<net::Response> answer) {
+        // An error page, or an answer that is no project document, is not opened as a template.
+        std::optional<base::Json> json;
+        if (answer.hasValue() && answer.value().isSuccess())
+            json = base::parseJson(answer.value().body);
+        base::DispatchQueue::main().async([=, json = std::move(json)]() mutable {
             kit::ProgressHud::dismiss();
             auto target = std::dynamic_pointer_cast<ui::NavigationController>(weakNavigation.lock());
             if (!target)
                 return;
-            // An error page, or an answer that is no project document, is not opened as a template.
-            std::optional<base::Json> json = success && data ? base::parseJson(*data) : std::nullopt;
             if (!json || !json->is_object()) {
                 base::log("AppData.openTemplate: no project document at ", source);
                 showTemplateFailure(target.get());
@@ -219,7 +227,8 @@ void AppData::openTemplate(const LMTemplate& item, const Ref<gfx::Image>& memeBa
             inputs.isAppIconEditMode = isAppIcon;
             openEditor("openTemplate", inputs, target.get());
         });
-    });
+    };
+    net::Session::shared().send(std::move(request), readDocument, &base::DispatchQueue::global());
 }
 
 void AppData::openMemeStyleList(

@@ -121,16 +121,18 @@ std::optional<std::filesystem::path> AppData::acceptedHandOffFile(const std::str
     if (!url || !url->isFileUrl())
         return std::nullopt;
     std::error_code error;
-    auto expected
-        = std::filesystem::weakly_canonical(base::Paths::groupContainer() / "temp" / "action-temp-file", error);
-    if (error)
+    // The folder itself must be the container's: a "temp" that is a link would take the name elsewhere.
+    auto folder = std::filesystem::canonical(base::Paths::groupContainer(), error) / "temp";
+    if (error || !std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)))
         return std::nullopt;
+    auto expected = folder / "action-temp-file";
     auto given = std::filesystem::weakly_canonical(std::filesystem::path(url->path()), error);
     if (error || given != expected)
         return std::nullopt;
-    // The name itself must be the file, not a link to one elsewhere.
-    auto status = std::filesystem::symlink_status(base::Paths::groupContainer() / "temp" / "action-temp-file", error);
-    if (error || !std::filesystem::is_regular_file(status))
+    // The name itself must be the file: not a link to one elsewhere, nor a second name of another file.
+    // hard_link_count reports an error as -1.
+    auto status = std::filesystem::symlink_status(expected, error);
+    if (error || !std::filesystem::is_regular_file(status) || std::filesystem::hard_link_count(expected, error) != 1)
         return std::nullopt;
     return expected;
 }

@@ -101,7 +101,9 @@ void RemoteConfig::fetch(FetchCompletion completion)
     }
     auto request = net::Request::get(url);
     request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
+    // The limit bounds the whole fetch, not only the pauses: a service dripping bytes would keep it open.
     request.timeoutSeconds = m_configuration.fetchTimeoutSeconds;
+    request.resourceTimeoutSeconds = m_configuration.fetchTimeoutSeconds;
     request.maximumResponseBytes = kMaximumFileBytes;
     net::Session& session = m_configuration.session ? *m_configuration.session : net::Session::shared();
     session.send(std::move(request),

@@ -50,6 +50,7 @@ public:
         // Null: net::Session::shared().
         net::Session* session { nullptr };
         double updateCheckIntervalSeconds { 5 };
+        // The longest a fetch may take, from the request to the last byte of the answer.
         double fetchTimeoutSeconds { 30 };
     };
 

@@ -1,6 +1,8 @@
 #include "platform/host/SingleInstance.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +16,13 @@
 namespace host {
 
 namespace {
+
+    using SteadyClock = std::chrono::steady_clock;
+
+    // Ends a message; no URL can hold it.
+    constexpr char kTerminator = '\0';
+    // Senders read at the same time; more wait in the socket's backlog until one is done.
+    constexpr size_t kMaximumSenders = 8;
 
     bool makeAddress(const std::filesystem::path& path, sockaddr_un& address)
     {
@@ -49,7 +58,7 @@ std::filesystem::path SingleInstance::defaultSocketPath()
 
 bool SingleInstance::forward(const std::filesystem::path& socketPath, const std::string& url)
 {
-    if (url.empty() || url.size() > kMaximumUrlBytes)
+    if (url.empty() || url.size() > kMaximumUrlBytes || url.find(kTerminator) != std::string::npos)
         return false;
     sockaddr_un address;
     if (!makeAddress(socketPath, address))
@@ -57,7 +66,8 @@ bool SingleInstance::forward(const std::filesystem::path& socketPath, const std:
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && writeAll(fd, url);
+    bool ok
+        = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && writeAll(fd, url + kTerminator);
     if (ok) {
         ::shutdown(fd, SHUT_WR);
         // The listener answers one byte once it took the URL.
@@ -73,7 +83,7 @@ bool SingleInstance::forward(const std::filesystem::path& socketPath, const std:
 }
 
 base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
-    const std::filesystem::path& socketPath, std::function<void(std::string)> received)
+    const std::filesystem::path& socketPath, std::function<void(std::string)> received, double messageDeadlineSeconds)
 {
     sockaddr_un address;
     if (!makeAddress(socketPath, address))
@@ -104,12 +114,15 @@ base::Expected<std::unique_ptr<SingleInstance>> SingleInstance::listen(
         ::close(fd);
         return base::makeError(base::ErrorCode::Io, message, socketPath.string());
     }
-    return std::unique_ptr<SingleInstance>(new SingleInstance(socketPath, fd, std::move(received)));
+    return std::unique_ptr<SingleInstance>(
+        new SingleInstance(socketPath, fd, std::move(received), messageDeadlineSeconds));
 }
 
-SingleInstance::SingleInstance(std::filesystem::path path, int socket, std::function<void(std::string)> received)
+SingleInstance::SingleInstance(
+    std::filesystem::path path, int socket, std::function<void(std::string)> received, double messageDeadlineSeconds)
     : m_path(std::move(path))
     , m_socket(socket)
+    , m_messageDeadlineSeconds(messageDeadlineSeconds)
     , m_received(std::move(received))
 {
     if (::pipe2(m_wakePipe, O_CLOEXEC) != 0)
@@ -133,50 +146,107 @@ SingleInstance::~SingleInstance()
     std::filesystem::remove(m_path, ignored);
 }
 
+struct SingleInstance::Sender {
+    int fd;
+    std::string bytes;
+    SteadyClock::time_point deadline;
+};
+
 void SingleInstance::serve()
 {
+    // Every sender is read at once, each against its own deadline, so one that stalls or drips its bytes
+    // delays nobody else.
+    std::vector<Sender> senders;
     for (;;) {
-        pollfd fds[2] = { { m_socket, POLLIN, 0 }, { m_wakePipe[0], POLLIN, 0 } };
-        int ready = ::poll(fds, m_wakePipe[0] >= 0 ? 2 : 1, -1);
+        auto now = SteadyClock::now();
+        std::erase_if(senders, [&](Sender& sender) {
+            if (sender.deadline > now)
+                return false;
+            answer(sender, false);
+            return true;
+        });
+        int timeout = -1;
+        for (const auto& sender : senders) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(sender.deadline - now).count();
+            timeout = timeout < 0 ? int(left) : std::min(timeout, int(left));
+        }
+
+        std::vector<pollfd> fds;
+        fds.push_back({ m_wakePipe[0], POLLIN, 0 });
+        fds.push_back({ senders.size() < kMaximumSenders ? m_socket : -1, POLLIN, 0 });
+        for (const auto& sender : senders)
+            fds.push_back({ sender.fd, POLLIN, 0 });
+        int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready < 0 || (fds[1].revents & POLLIN))
+        if (ready < 0 || (fds[0].revents & POLLIN)) {
+            for (auto& sender : senders)
+                ::close(sender.fd);
             return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        ucred peer {};
-        socklen_t length = sizeof peer;
-        bool trusted = ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
-        std::string url;
-        if (trusted) {
-            // A peer that stalls cannot hold the listener for long.
-            timeval timeout { 2, 0 };
-            ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-            char buffer[4096];
-            for (;;) {
-                ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                url.append(buffer, size_t(n));
-                if (url.size() > kMaximumUrlBytes) {
-                    url.clear();
-                    trusted = false;
-                    break;
-                }
-            }
         }
-        bool taken = trusted && !url.empty();
-        if (taken && m_received)
-            m_received(std::move(url));
-        char answer = taken ? '1' : '0';
-        (void)!::send(client, &answer, 1, MSG_NOSIGNAL);
-        ::close(client);
+        // Read before accepting, while the poll entries still match the senders.
+        std::vector<Sender> waiting;
+        for (size_t index = 0; index < senders.size(); ++index) {
+            if (!fds[2 + index].revents || readFrom(senders[index]))
+                waiting.push_back(std::move(senders[index]));
+        }
+        senders = std::move(waiting);
+        if (fds[1].revents & POLLIN)
+            acceptSender(senders);
     }
+}
+
+void SingleInstance::acceptSender(std::vector<Sender>& senders)
+{
+    int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0)
+        return;
+    auto deadline = SteadyClock::now()
+        + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(m_messageDeadlineSeconds));
+    Sender sender { client, {}, deadline };
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
+        answer(sender, false);
+        return;
+    }
+    senders.push_back(std::move(sender));
+}
+
+bool SingleInstance::readFrom(Sender& sender)
+{
+    char buffer[4096];
+    ssize_t n = ::recv(sender.fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return true;
+    if (n <= 0) {
+        // Hung up (or failed) before the terminator: what came is a fragment.
+        answer(sender, false);
+        return false;
+    }
+    sender.bytes.append(buffer, size_t(n));
+    size_t end = sender.bytes.find(kTerminator);
+    if (end == std::string::npos) {
+        if (sender.bytes.size() <= kMaximumUrlBytes)
+            return true;
+        answer(sender, false);
+        return false;
+    }
+    // One message per connection: nothing may follow its terminator.
+    bool complete = end > 0 && end <= kMaximumUrlBytes && end + 1 == sender.bytes.size();
+    if (complete && m_received) {
+        sender.bytes.resize(end);
+        m_received(std::move(sender.bytes));
+    }
+    answer(sender, complete);
+    return false;
+}
+
+void SingleInstance::answer(Sender& sender, bool taken)
+{
+    char reply = taken ? '1' : '0';
+    (void)!::send(sender.fd, &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(sender.fd);
 }
 
 } // namespace host

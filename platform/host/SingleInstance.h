@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/base/Expected.h"
 
@@ -13,11 +14,13 @@ namespace host {
 
 // One running app per user home: the first instance listens on a UNIX socket (mode 0600) in $VANTOR_HOME;
 // a later one started with a URL hands the URL over and exits. Only peers running as the same user are
-// heard; each connection carries one URL of at most kMaximumUrlBytes, ended by the closing of the
-// connection.
+// heard; each connection carries one URL of at most kMaximumUrlBytes followed by a NUL byte, and must send
+// all of it within the message deadline. Anything else (a fragment, a missing or early terminator, a
+// sender that stalls) is dropped, and no sender holds up another.
 class SingleInstance {
 public:
     static constexpr size_t kMaximumUrlBytes = 64 * 1024;
+    static constexpr double kMessageDeadlineSeconds = 1;
 
     static std::filesystem::path defaultSocketPath();
 
@@ -25,18 +28,26 @@ public:
     static bool forward(const std::filesystem::path& socketPath, const std::string& url);
 
     // Starts listening. `received` runs on the listener's own thread for each URL; the caller moves it to
-    // the main queue. Fails when another instance is listening there.
-    static base::Expected<std::unique_ptr<SingleInstance>> listen(
-        const std::filesystem::path& socketPath, std::function<void(std::string)> received);
+    // the main queue. Each message must be complete within `messageDeadlineSeconds` of its connection.
+    // Fails when another instance is listening there.
+    static base::Expected<std::unique_ptr<SingleInstance>> listen(const std::filesystem::path& socketPath,
+        std::function<void(std::string)> received, double messageDeadlineSeconds = kMessageDeadlineSeconds);
 
     ~SingleInstance();
 
 private:
-    SingleInstance(std::filesystem::path, int socket, std::function<void(std::string)>);
+    struct Sender;
+
+    SingleInstance(std::filesystem::path, int socket, std::function<void(std::string)>, double messageDeadlineSeconds);
     void serve();
+    void acceptSender(std::vector<Sender>&);
+    // False once the sender is done with: its message delivered or refused, and the connection closed.
+    bool readFrom(Sender&);
+    void answer(Sender&, bool taken);
 
     std::filesystem::path m_path;
     int m_socket;
+    double m_messageDeadlineSeconds;
     int m_wakePipe[2] { -1, -1 };
     std::function<void(std::string)> m_received;
     std::thread m_thread;

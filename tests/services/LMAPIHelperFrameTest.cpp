@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "services/LMAPIHelper.h"
+#include "services/ServiceRequest.h"
 
 namespace {
 
@@ -78,6 +79,15 @@ TEST_F(LMAPIHelperFrameTest, FailuresPrintOnlyTheBodyAndReportADescription)
     EXPECT_EQ(0u, lines.back().find("LMAPI Request Failed: "));
     EXPECT_NE(std::string::npos, lines.back().find("502 Bad Gateway"));
 
+    // A long body is cut to its start.
+    auto page = FakeRoute::json("GET", "/apiv2/applications",
+        "<html><body><h1>503 Service Unavailable</h1>" + std::string(1 << 20, 'x') + "</body></html>", 503);
+    page.contentType = "text/html";
+    service.addRoute(page);
+    EXPECT_FALSE(send(LMAPIHelper::apiURL("/apiv2/applications")).success);
+    EXPECT_EQ(0u, lines.back().find("LMAPI Request Failed: <html><body><h1>503 Service Unavailable</h1>xxx"));
+    EXPECT_GT(400u, lines.back().size());
+
     service.injectFailure("GET", "/apiv2/applications", WebFailure::of(WebFailure::Kind::ClosedConnection));
     EXPECT_FALSE(send(LMAPIHelper::apiURL("/apiv2/applications")).success);
 
@@ -93,6 +103,41 @@ TEST_F(LMAPIHelperFrameTest, FailuresPrintOnlyTheBodyAndReportADescription)
     EXPECT_FALSE(send(closed.url("/apiv2/applications")).success);
     for (const auto& line : lines)
         EXPECT_EQ(std::string::npos, line.find("secret-token")) << line;
+}
+
+TEST_F(LMAPIHelperFrameTest, AnswersOverTheLimitFailBeforeTheyAreParsed)
+{
+    // Valid JSON of about that many bytes, so only the limit can make it fail.
+    auto text = [](std::size_t bytes) { return "[\"" + std::string(bytes, 'a') + "\"]"; };
+    const std::size_t limit = environment.maximumAnswerBytes;
+    struct Case {
+        const char* name;
+        FakeRoute route;
+        bool success;
+    };
+    const Case cases[] = {
+        { "within the limit", FakeRoute::json("GET", "/apiv2/large", text(limit / 2)), true },
+        { "over the limit", FakeRoute::json("GET", "/apiv2/large", text(limit)), false },
+        { "over the limit once inflated", FakeRoute::gzippedJson("GET", "/apiv2/large", text(16 * limit)), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.addRoute(c.route);
+        auto framed = send(LMAPIHelper::apiURL("/apiv2/large"));
+        EXPECT_EQ(c.success, framed.success);
+        std::optional<base::Expected<Json>> plain;
+        services::sendServiceRequest(
+            service.url("/apiv2/large"), {}, {}, [&](base::Expected<Json> value) { plain = std::move(value); });
+        ASSERT_TRUE(runUntil([&] { return plain.has_value(); }));
+        if (c.success)
+            EXPECT_TRUE(plain->hasValue());
+        else
+            EXPECT_EQ(base::ErrorCode::TooLarge, plain->hasValue() ? base::ErrorCode::Unknown : plain->error().code);
+        if (!c.success) {
+            EXPECT_TRUE(framed.value.is_string()
+                && framed.value.get<std::string>().find("larger than the limit") != std::string::npos);
+        }
+    }
 }
 
 TEST_F(LMAPIHelperFrameTest, InvalidAddressesFailAtOnceWithoutARequest)

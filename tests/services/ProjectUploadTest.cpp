@@ -258,16 +258,32 @@ TEST_F(ProjectUploadTest, VectorFilesAndGifFilesInsideContainers)
 
 TEST_F(ProjectUploadTest, ThumbnailFailureIsLoggedAfterSuccess)
 {
-    service.injectFailure("GET", "/apiv2/projects/createThumb/", WebFailure::missingMember("filename"), true);
     std::vector<std::string> lines;
     base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+    auto failedLine = [&] {
+        auto found = std::find_if(lines.begin(), lines.end(),
+            [](const std::string& line) { return line.starts_with("Uploaded Project Thumbnail Image Failed: "); });
+        return found == lines.end() ? std::optional<std::string>() : std::optional(*found);
+    };
     auto id = makeProject(base::parseJson(R"({"stage": {}})").value());
+
+    // The storage's refusal is logged by its start only.
+    auto refusal
+        = FakeRoute::json("POST", "/thumbnails-bucket", "<Error>" + std::string(1 << 20, 'x') + "</Error>", 403);
+    refusal.contentType = "application/xml";
+    service.addRoute(refusal);
     EXPECT_EQ(true, upload(id));
-    ASSERT_TRUE(runUntil([&] {
-        return std::find(lines.begin(), lines.end(), "Uploaded Project Thumbnail Image Failed: Missing Key")
-            != lines.end();
-    }));
-    EXPECT_TRUE(service.requestsTo("POST", "/thumbnails-bucket").empty());
+    ASSERT_TRUE(runUntil([&] { return failedLine().has_value(); }));
+    EXPECT_EQ(0u, failedLine()->find("Uploaded Project Thumbnail Image Failed: <Error>xxx"));
+    EXPECT_GT(400u, failedLine()->size());
+
+    lines.clear();
+    service.injectFailure("GET", "/apiv2/projects/createThumb/", WebFailure::missingMember("filename"), true);
+    auto thumbnailUploads = service.requestsTo("POST", "/thumbnails-bucket").size();
+    EXPECT_EQ(true, upload(id));
+    ASSERT_TRUE(runUntil([&] { return failedLine().has_value(); }));
+    EXPECT_EQ("Uploaded Project Thumbnail Image Failed: Missing Key", failedLine());
+    EXPECT_EQ(thumbnailUploads, service.requestsTo("POST", "/thumbnails-bucket").size());
 }
 
 } // namespace

@@ -157,11 +157,15 @@ TEST_F(EditorOpenersTest, TemplatesOpenOnlyProjectDocuments)
     service.addRoute(shell_testing::closing(testing_support::FakeRoute::json("GET", "/list.json", "[1,2]")));
     service.addRoute(
         shell_testing::closing(testing_support::FakeRoute::json("GET", "/gone.json", R"({"error":1})", 404)));
+    // A small compressed answer that inflates to a document far beyond any template.
+    service.addRoute(shell_testing::closing(testing_support::FakeRoute::gzippedJson(
+        "GET", "/huge.json", R"({"objects":[],"padding":")" + std::string(64 << 20, ' ') + "\"}")));
     struct Case {
         const char* path;
         bool opens;
     };
-    const Case cases[] = { { "/ok.json", true }, { "/list.json", false }, { "/gone.json", false } };
+    const Case cases[]
+        = { { "/ok.json", true }, { "/list.json", false }, { "/gone.json", false }, { "/huge.json", false } };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> lines;

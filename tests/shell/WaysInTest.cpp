@@ -143,6 +143,22 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
     std::filesystem::remove(handOffFile());
     std::filesystem::create_directory(handOffFile());
     EXPECT_FALSE(AppData::acceptedHandOffFile(handOffUrl()));
+
+    // A second name of another file is refused, and so is a "temp" folder that is a link to elsewhere,
+    // by either of the file's names.
+    std::filesystem::remove(handOffFile());
+    std::filesystem::create_hard_link(elsewhere, handOffFile());
+    EXPECT_FALSE(AppData::acceptedHandOffFile(handOffUrl()));
+    auto outside = home.path() / "outside";
+    std::filesystem::create_directories(outside);
+    shell_testing::writeText(outside / "action-temp-file", "\x89PNG\r\n\x1a\n");
+    std::filesystem::remove_all(handOffFile().parent_path());
+    std::filesystem::create_directory_symlink(outside, handOffFile().parent_path());
+    EXPECT_FALSE(AppData::acceptedHandOffFile(handOffUrl()));
+    EXPECT_FALSE(AppData::acceptedHandOffFile(base::Url::fileUrl(outside / "action-temp-file").absoluteString()));
+    appData->pendingEditFileUrl.reset();
+    delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.movie");
+    EXPECT_FALSE(appData->pendingEditFileUrl);
 }
 
 TEST_F(WaysInTest, EditUrlNeedsBothItems)

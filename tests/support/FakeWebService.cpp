@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace testing_support {
 
@@ -56,6 +57,25 @@ namespace {
         return "{\"Error\":\"" + message + "\"}";
     }
 
+    std::string gzip(std::string_view text)
+    {
+        z_stream stream {};
+        // 15 window bits, plus 16 for the gzip wrapper.
+        if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2 failed");
+        std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream.avail_in = static_cast<uInt>(text.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        int result = deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        if (result != Z_STREAM_END)
+            throw std::runtime_error("deflate failed");
+        return out;
+    }
+
 } // namespace
 
 FakeRoute FakeRoute::json(std::string method, std::string path, std::string body, int status)
@@ -74,6 +94,13 @@ FakeRoute FakeRoute::bytes(std::string path, std::string body, std::string conte
     route.path = std::move(path);
     route.body = std::move(body);
     route.contentType = std::move(contentType);
+    return route;
+}
+
+FakeRoute FakeRoute::gzippedJson(std::string method, std::string path, std::string_view text)
+{
+    FakeRoute route = json(std::move(method), std::move(path), gzip(text));
+    route.headers.emplace_back("Content-Encoding", "gzip");
     return route;
 }
 
@@ -263,6 +290,13 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
                         return true;
                     }
                     return sink.write(body->data() + offset, std::min(chunk, body->size() - offset));
+                });
+        } else if (find(route->headers, "Content-Encoding")) {
+            // Already encoded: a sized body goes out as it is, where set_content would compress it again.
+            auto body = std::make_shared<std::string>(route->body);
+            response.set_content_provider(body->size(), route->contentType,
+                [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    return sink.write(body->data() + offset, length);
                 });
         } else {
             response.set_content(route->body, route->contentType);

@@ -51,10 +51,14 @@ struct FakeRoute {
     std::chrono::milliseconds delay { 0 };
     // When set, the body goes out in ten chunks with this pause before each: a slow but steady answer.
     std::chrono::milliseconds chunkPause { 0 };
+    // A route whose headers name a Content-Encoding sends its body as it is, never compressed again.
     Failure failure { Failure::None };
 
     static FakeRoute json(std::string method, std::string path, std::string body, int status = 200);
     static FakeRoute bytes(std::string path, std::string body, std::string contentType);
+    // The JSON text sent gzip-compressed ("Content-Encoding: gzip"), as a server that compresses its answers
+    // sends it; clients see the text once they inflate it.
+    static FakeRoute gzippedJson(std::string method, std::string path, std::string_view text);
 };
 
 // A request as the fake service received it.

@@ -4,6 +4,16 @@
 
 namespace av::detail {
 
+namespace {
+
+    // The containers the app reads: the MPEG-4 and QuickTime family, GIF and single still images. Playlists,
+    // concatenation lists and image sequences name other files, and other demuxers are not needed, so a
+    // file that probes as anything else is refused.
+    constexpr const char* kAllowedFormats
+        = "mov,mp4,m4a,3gp,3g2,mj2,gif,gif_pipe,png_pipe,jpeg_pipe,webp_pipe,bmp_pipe,tiff_pipe";
+
+} // namespace
+
 base::Expected<std::unique_ptr<MediaFile>> MediaFile::open(const std::filesystem::path& path)
 {
     initializeFfmpeg();
@@ -13,8 +23,14 @@ base::Expected<std::unique_ptr<MediaFile>> MediaFile::open(const std::filesystem
     if (std::filesystem::file_size(path, error) == 0)
         return base::makeError(base::ErrorCode::Decode, "the movie file is empty: " + path.string());
 
+    // Through the local file protocol only, and with the name read as a path whatever it looks like.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kAllowedFormats, 0);
+    std::string url = "file:" + path.string();
     AVFormatContext* raw = nullptr;
-    int result = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int result = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (result < 0)
         return ffmpegError(base::ErrorCode::Decode, result, "cannot open " + path.string());
     InputFormatPtr format(raw);

@@ -12,6 +12,8 @@ namespace av::detail {
 // file's own start. One reader at a time.
 class MediaFile {
 public:
+    // Reads the named local file and nothing else, and only as one of the containers the app uses: any other
+    // probed format (playlists and concatenation lists included) fails like an undecodable file.
     static base::Expected<std::unique_ptr<MediaFile>> open(const std::filesystem::path&);
 
     MediaFile(InputFormatPtr, std::filesystem::path);

@@ -1,6 +1,8 @@
 #include "platform/av/Asset.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -10,6 +12,35 @@ namespace {
 using namespace av;
 using av::testing::ClipSpec;
 using av::testing::writeClip;
+
+// Notes every opening of one file while the watch lives, by this process or any other.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::filesystem::path& file)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, file.c_str(), IN_OPEN);
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool isWatching() const { return m_fd >= 0 && m_watch >= 0; }
+    bool wasOpened() const
+    {
+        alignas(inotify_event) char buffer[4096];
+        return read(m_fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int m_fd;
+    int m_watch { -1 };
+};
 
 class AssetTest : public ::testing::Test {
 protected:
@@ -103,6 +134,52 @@ TEST_F(AssetTest, FilesThatAreNoMoviesFailToOpen)
     auto missing = Asset::open(path("missing.mp4"));
     ASSERT_FALSE(missing.hasValue());
     EXPECT_EQ(missing.error().code, base::ErrorCode::NotFound);
+}
+
+TEST_F(AssetTest, OpensOnlyTheNamedFileInAContainerTheAppUses)
+{
+    // A movie outside the project that hostile files point at, and one beside them; neither may be opened.
+    std::filesystem::create_directories(path("outside"));
+    std::filesystem::create_directories(path("data"));
+    std::filesystem::path canary = path("outside") / "canary.mp4";
+    ClipSpec spec;
+    spec.size = { 40, 24 };
+    spec.frameCount = 3;
+    ASSERT_TRUE(writeClip(canary, spec).hasValue());
+    std::filesystem::path sibling = path("data") / "sibling.mp4";
+    std::filesystem::copy_file(canary, sibling);
+    auto playlist = [](const std::string& entry) {
+        return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + entry + "\n#EXT-X-ENDLIST\n";
+    };
+
+    struct Case {
+        const char* name;
+        const char* fileName;
+        std::string bytes;
+        std::filesystem::path target;
+    };
+    std::string frame(40 * 24 * 3 / 2, '\x80');
+    const Case cases[] = {
+        { "playlist named like a movie", "video.mp4", playlist(canary.string()), canary },
+        { "playlist naming a file URL", "video.mov", playlist("file://" + canary.string()), canary },
+        { "concatenation list", "list.mp4", "ffconcat version 1.0\nfile sibling.mp4\n", sibling },
+        { "raw video stream", "raw.mp4", "YUV4MPEG2 W40 H24 F30:1 Ip C420jpeg\nFRAME\n" + frame, sibling },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path file = path("data") / c.fileName;
+        av::testing::writeBytes(file, c.bytes);
+        OpenWatch watch(c.target);
+        ASSERT_TRUE(watch.isWatching());
+        auto asset = Asset::open(file);
+        if (asset.hasValue()) {
+            std::optional<AssetTrack> video = asset.value()->firstTrack(MediaType::Video);
+            ADD_FAILURE() << "opened, showing " << (video ? video->naturalSize.toString() : "no video");
+        } else {
+            EXPECT_EQ(asset.error().code, base::ErrorCode::Decode);
+        }
+        EXPECT_FALSE(watch.wasOpened());
+    }
 }
 
 } // namespace

@@ -39,10 +39,10 @@ protected:
         ASSERT_TRUE(base::writeFile(file, text).hasValue());
     }
 
-    std::unique_ptr<RemoteConfig> makeConfig()
+    std::unique_ptr<RemoteConfig> makeConfig(double fetchTimeoutSeconds = 5)
     {
         return std::make_unique<RemoteConfig>(
-            RemoteConfig::Configuration { defaultsFile(), valuesFile(), &m_session, 5, 5 });
+            RemoteConfig::Configuration { defaultsFile(), valuesFile(), &m_session, 5, fetchTimeoutSeconds });
     }
 
     FetchResult fetchAndActivate(RemoteConfig& config)
@@ -147,9 +147,15 @@ TEST_F(RemoteConfigTest, FailedFetchesChangeNothing)
     m_service.addRoute(FakeRoute::json("GET", "/down", R"({"giphy_api_key": "x"})", 503));
     m_service.addRoute(FakeRoute::bytes("/html", "<html>maintenance</html>", "text/html"));
     m_service.addRoute(FakeRoute::json("GET", "/array", R"(["giphy_api_key"])"));
+    // Every byte comes well within the time limit, the whole answer well after it (a type the service does
+    // not compress, which would hold the bytes back).
+    auto drip = FakeRoute::bytes("/drip", R"({"giphy_api_key": "dripped"})", "application/octet-stream");
+    drip.chunkPause = std::chrono::milliseconds(100);
+    m_service.addRoute(drip);
     struct Case {
         const char* name;
         std::string url;
+        double fetchTimeoutSeconds { 5 };
     };
     const Case cases[] = {
         { "unreachable", closedPort.url("/config") },
@@ -157,12 +163,13 @@ TEST_F(RemoteConfigTest, FailedFetchesChangeNothing)
         { "not JSON", m_service.url("/html") },
         { "not an object", m_service.url("/array") },
         { "malformed URL", "http://exa mple.com/config" },
+        { "slower than the time limit", m_service.url("/drip"), 0.3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = R"({"remote_config_url": ")" + c.url + R"(", "giphy_api_key": "kept"})";
         write(valuesFile(), file);
-        auto config = makeConfig();
+        auto config = makeConfig(c.fetchTimeoutSeconds);
         auto result = fetchAndActivate(*config);
         EXPECT_EQ(result.status, RemoteConfigFetchStatus::Error);
         EXPECT_TRUE(result.error.has_value());

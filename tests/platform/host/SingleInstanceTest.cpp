@@ -2,7 +2,12 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +36,41 @@ private:
     std::vector<std::string> m_urls;
 };
 
+// A sender that writes whatever bytes the test gives it, as a broken or hostile one would.
+class RawSender {
+public:
+    explicit RawSender(const std::filesystem::path& socketPath)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::string text = socketPath.string();
+        std::copy(text.begin(), text.end(), address.sun_path);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawSender() { ::close(m_fd); }
+    RawSender(const RawSender&) = delete;
+    RawSender& operator=(const RawSender&) = delete;
+
+    bool isConnected() const { return m_connected; }
+    // The listener may hang up while the bytes go out; that is one of the outcomes the tests look at.
+    void send(std::string_view bytes) { (void)!::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void finishSending() { ::shutdown(m_fd, SHUT_WR); }
+    // The listener's one-byte answer, or nothing when none came within the time.
+    std::optional<char> answer(double seconds)
+    {
+        pollfd entry { m_fd, POLLIN, 0 };
+        if (::poll(&entry, 1, static_cast<int>(seconds * 1000)) <= 0)
+            return std::nullopt;
+        char byte = 0;
+        return ::recv(m_fd, &byte, 1, MSG_DONTWAIT) == 1 ? std::optional(byte) : std::nullopt;
+    }
+
+private:
+    int m_fd;
+    bool m_connected { false };
+};
+
 TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirst)
 {
     testing_support::TempHome home;
@@ -56,6 +96,77 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirst)
     listener.value().reset();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(host::SingleInstance::listen(path, {}).hasValue());
+}
+
+TEST(SingleInstanceTest, AStalledSenderHoldsUpNoOtherStart)
+{
+    testing_support::TempHome home;
+    auto path = host::SingleInstance::defaultSocketPath();
+    Received received;
+    auto listener = host::SingleInstance::listen(path, [&](std::string url) { received.add(std::move(url)); });
+    ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
+
+    RawSender stalled(path);
+    ASSERT_TRUE(stalled.isConnected());
+    stalled.send("vantorphotoeditor://search?q=ca");
+    EXPECT_TRUE(host::SingleInstance::forward(path, "vantorphotoeditor://search?q=dog"));
+    EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=dog" }, received.urls());
+
+    // Hanging up does not make the fragment a message.
+    stalled.finishSending();
+    EXPECT_EQ(std::optional('0'), stalled.answer(5));
+    EXPECT_TRUE(host::SingleInstance::forward(path, "vantorphotoeditor://search?q=owl"));
+    EXPECT_EQ((std::vector<std::string> { "vantorphotoeditor://search?q=dog", "vantorphotoeditor://search?q=owl" }),
+        received.urls());
+}
+
+TEST(SingleInstanceTest, OnlyACompleteMessageWithinTheDeadlineIsDelivered)
+{
+    testing_support::TempHome home;
+    auto path = host::SingleInstance::defaultSocketPath();
+    Received received;
+    auto listener = host::SingleInstance::listen(
+        path, [&](std::string url) { received.add(std::move(url)); }, 0.2);
+    ASSERT_TRUE(listener.hasValue()) << listener.error().toString();
+
+    const std::string url = "vantorphotoeditor://search?q=cat";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool finishSending { false };
+        bool oneByteAtATime { false };
+    };
+    const Case cases[] = {
+        { "stalls after half a URL", url.substr(0, 20) },
+        { "hangs up after half a URL", url.substr(0, 20), true },
+        { "hangs up without the terminator", url, true },
+        { "sends a byte now and then, without end", std::string(200, 'a'), false, true },
+        { "sends more after the terminator", url + '\0' + "vantorphotoeditor://search?q=dog", true },
+        { "sends only the terminator", std::string(1, '\0'), true },
+        { "sends a URL longer than allowed", std::string(host::SingleInstance::kMaximumUrlBytes + 1, 'a') + '\0' },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawSender sender(path);
+        ASSERT_TRUE(sender.isConnected());
+        std::optional<char> answer;
+        if (c.oneByteAtATime) {
+            for (char byte : c.bytes) {
+                sender.send(std::string_view(&byte, 1));
+                if ((answer = sender.answer(0.02)))
+                    break;
+            }
+        } else {
+            sender.send(c.bytes);
+            if (c.finishSending)
+                sender.finishSending();
+            answer = sender.answer(5);
+        }
+        EXPECT_EQ(std::optional('0'), answer);
+    }
+    EXPECT_TRUE(received.urls().empty());
+    EXPECT_TRUE(host::SingleInstance::forward(path, url));
+    EXPECT_EQ(std::vector<std::string> { url }, received.urls());
 }
 
 } // namespace

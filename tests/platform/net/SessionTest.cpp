@@ -128,8 +128,10 @@ TEST_F(SessionTest, BadExchangesEndInErrors)
     endless.failure = FakeRoute::Failure::EndlessBody;
     auto held = FakeRoute::json("GET", "/slow", "{}");
     held.failure = FakeRoute::Failure::HoldUntilReleased;
+    // Small on the wire, far over the limit once inflated.
+    auto inflating = FakeRoute::gzippedJson("GET", "/inflating", "[\"" + std::string(64 << 20, 'a') + "\"]");
     for (const auto& route :
-        { truncated, endless, held, FakeRoute::bytes("/big", std::string(5000, 'b'), "image/png") })
+        { truncated, endless, held, inflating, FakeRoute::bytes("/big", std::string(5000, 'b'), "image/png") })
         m_service.addRoute(route);
 
     auto withLimit = [](Request request, std::size_t limit) {
@@ -151,6 +153,8 @@ TEST_F(SessionTest, BadExchangesEndInErrors)
         { "truncated body", Request::get(m_service.url("/truncated")), ErrorCode::Network },
         { "announced size over the limit", withLimit(Request::get(m_service.url("/big")), 4096), ErrorCode::TooLarge },
         { "endless body over the limit", withLimit(Request::get(m_service.url("/endless")), 1 << 20),
+            ErrorCode::TooLarge },
+        { "compressed body over the limit once inflated", withLimit(Request::get(m_service.url("/inflating")), 1 << 20),
             ErrorCode::TooLarge },
         { "not a URL", Request::get("not a url"), ErrorCode::InvalidArgument },
         { "no host", Request::get("http://"), ErrorCode::InvalidArgument },
