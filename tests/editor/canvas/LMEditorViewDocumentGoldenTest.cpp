@@ -31,7 +31,7 @@
 // integer or real types; "created" is the time of the save and only its type is compared; "data/" files get
 // new names on every save and are compared by their pixels.
 //
-// VANTOR_WRITE_EDITOR_FIXTURES=1 rebuilds the fixtures from the canvases below (deliberately, then looked at).
+// VANTOR_UPDATE_GOLDENS=1 rebuilds the fixtures from the canvases below (deliberately, then looked at).
 
 namespace {
 
@@ -310,8 +310,8 @@ protected:
 
 TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
 {
-    if (!std::getenv("VANTOR_WRITE_EDITOR_FIXTURES"))
-        GTEST_SKIP() << "set VANTOR_WRITE_EDITOR_FIXTURES=1 to rebuild the golden documents";
+    if (!std::getenv("VANTOR_UPDATE_GOLDENS"))
+        GTEST_SKIP() << "set VANTOR_UPDATE_GOLDENS=1 to rebuild the golden documents";
     for (const auto& c : kModes) {
         auto canvas = sourceCanvas(c);
         auto target = fixtureFolder(c.folder);
