@@ -58,9 +58,9 @@ struct LMBackgroundImageRecord {
 // object views above it, the frame layers and the undo manager of the canvas. Made by loadFromNib() (a
 // code-built view tree standing in for the nib), handed its inputs by its owner and set up once by
 // setupEditor(). It is the object views' delegate and owns the parts below: the objects' list, the project
-// document, the exports, the object menu, the frame layers, the paint board, the video background and the
-// collage's views. The editing screen's view and LMEditorView::current() hold it; everything else keeps weak
-// references. Main thread.
+// document, the exports, the object menu, the frame layers, the paint board, the video background, the
+// collage's views, the design background and the meme captions. The editing screen's view and LMEditorView::current()
+// hold it; everything else keeps weak references. Main thread.
 class LMEditorView : public ui::View,
                      public LMObjectViewDelegate,
                      public LMBackupManagerDelegate,
