@@ -320,6 +320,13 @@ void registerHotspotKind(LMDocumentRegistry& registry)
     registry.registerObjectKind(std::move(kind));
     auto& hooks = registry.stageHooks;
     hooks.isHotspot = [](LMObjectView& view) { return dynamic_cast<LMHotspotView*>(&view) != nullptr; };
+    // The photo picked for a meme template goes into the template's first slot, framed afresh.
+    hooks.placeMemePhoto = [](LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) {
+        auto* slot = dynamic_cast<LMHotspotView*>(&view);
+        const auto* picture = std::any_cast<Ref<gfx::Image>>(&image);
+        if (slot && picture && *picture)
+            slot->setImage(*picture, webUrl, true);
+    };
     hooks.isActiveHotspot = [](LMObjectView& view) {
         auto* slot = dynamic_cast<LMHotspotView*>(&view);
         return slot && slot->isActiveState;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "editor/LMBackupManager.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/ViewGeometry.h"
 #include "editor/hotspot/LMHotspotView.h"
 #include "gpu/LMGpuScreenView.h"
@@ -95,6 +96,22 @@ TEST(LMHotspotViewTest, ContentFillsTheSlotKeepingItsAspect)
     EXPECT_EQ(scene.slotDelegate->events[0], "replaced");
     EXPECT_EQ(scene.slotDelegate->events[1], "active");
     EXPECT_EQ(scene.vibrations.count, 0);
+}
+
+TEST(LMHotspotViewTest, AMemeTemplatesPhotoFillsTheSlotTheLoaderFinds)
+{
+    SlotScene scene;
+    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    ASSERT_TRUE(hooks.isHotspot && hooks.placeMemePhoto) << "the program places a meme template's photo";
+    ASSERT_TRUE(hooks.isHotspot(*scene.slot));
+    EXPECT_FALSE(scene.slot->hasImage());
+    hooks.placeMemePhoto(*scene.slot, std::any(picture(400, 200)), std::string("https://example.invalid/m.png"));
+    ASSERT_TRUE(scene.slot->hasImage());
+    EXPECT_EQ(scene.slot->imageView->frame(), (gfx::Rect { -50, 0, 200, 100 }));
+    // Anything but a picture leaves the slot as it is.
+    scene.slot->deleteImage();
+    hooks.placeMemePhoto(*scene.slot, std::any(std::string("not a picture")), std::nullopt);
+    EXPECT_FALSE(scene.slot->hasImage());
 }
 
 TEST(LMHotspotViewTest, ATapOnTheEmptySlotsButtonAsksForAPhoto)
