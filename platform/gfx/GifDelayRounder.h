@@ -12,8 +12,8 @@ public:
     // Players show a delay under this many centiseconds at a tenth of a second.
     static constexpr int kShortestPlayedDelay = 2;
 
-    // The next frame's delay in centiseconds, 0..kLongestDelay. A frame whose own delay rounds to a played
-    // one never gets less than kShortestPlayedDelay, and what a clamp leaves out is not made up later.
+    // The next frame's delay in centiseconds, 0..kLongestDelay. A frame never gets less than its own delay
+    // rounded, up to kShortestPlayedDelay, and what that floor adds is not made up later.
     int centiseconds(double seconds);
 
 private:

@@ -25,6 +25,8 @@ namespace kit {
 
 namespace {
 
+    // The most frames a second a GIF plays (its shortest played delay is 2 cs).
+    constexpr double kFastestGifFrameRate = 100.0 / gfx::GifDelayRounder::kShortestPlayedDelay;
     // What the frames being quantised together may take, whatever the number of cores.
     constexpr size_t kFramesInFlightBudgetBytes = 128u << 20;
     // Bytes per pixel of a frame in flight: the rendered picture and its snapped copy (4 each), the changed
@@ -159,6 +161,8 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     double rate = request.frameRate.value_or(std::max<double>(track->nominalFrameRate, 4));
     if (!std::isfinite(rate) || rate <= 0)
         return base::makeError(base::ErrorCode::InvalidArgument, "the frame rate must be positive");
+    // A GIF frame lasts at least 2 cs; sampling faster would only make the GIF play slower than the movie.
+    rate = std::min(rate, kFastestGifFrameRate);
     int64_t count = static_cast<int64_t>(std::floor(length * rate + 1e-9));
     if (count <= 0)
         return base::makeError(base::ErrorCode::InvalidArgument, "the video is too short for one GIF frame");

@@ -177,6 +177,19 @@ TEST(GifWriterTest, FramesAtARateLastWhatTheirDelaysAddUpTo)
     }
 }
 
+TEST(GifWriterTest, FramesOfAboutACentisecondKeepIt)
+{
+    // 120 frames a second: carrying the rounding alone would write 1, 1, 1, 0, ..., and players skip or
+    // stretch a 0 cs frame.
+    GifWriter writer;
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(writer.addFrame(solid(2, 2, { uint8_t(i * 20), 9, 9, 255 }), 1 / 120.0).hasValue());
+    auto reader = GifReader::create(writer.encode().value());
+    ASSERT_TRUE(reader.hasValue());
+    for (size_t i = 0; i < reader.value()->frameCount(); ++i)
+        EXPECT_DOUBLE_EQ(reader.value()->unclampedDelayTime(i).value(), 0.01) << "frame " << i;
+}
+
 TEST(GifWriterTest, LoopCountZeroMeansForever)
 {
     GifWriter writer;

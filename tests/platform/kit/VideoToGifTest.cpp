@@ -137,9 +137,11 @@ TEST_F(VideoToGifTest, TheGifLastsWhatTheVideoLasts)
     struct Case {
         int framesPerSecond;
         int frames;
+        // What the GIF holds: content faster than GIF plays is sampled at 50 frames a second.
+        int gifFrames;
     };
     // 1/30 s does not fall on a centisecond: each frame's rounding is carried into the next.
-    const Case cases[] = { { 30, 60 }, { 30, 120 }, { 24, 48 } };
+    const Case cases[] = { { 30, 60, 60 }, { 30, 120, 120 }, { 24, 48, 48 }, { 60, 120, 100 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.framesPerSecond) + " fps");
         ClipSpec spec;
@@ -153,7 +155,7 @@ TEST_F(VideoToGifTest, TheGifLastsWhatTheVideoLasts)
         ASSERT_TRUE(made.hasValue()) << made.error().toString();
         auto probed = probe(made.value());
         ASSERT_TRUE(probed.count("nb_read_frames") && probed.count("duration")) << "ffprobe could not read the GIF";
-        EXPECT_EQ(probed["nb_read_frames"], std::to_string(c.frames));
+        EXPECT_EQ(probed["nb_read_frames"], std::to_string(c.gifFrames));
         EXPECT_NEAR(std::stod(probed["duration"]), double(c.frames) / c.framesPerSecond, 0.01 + 1e-9);
     }
 }
