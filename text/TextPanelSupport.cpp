@@ -1,7 +1,5 @@
 #include "text/TextPanelSupport.h"
 
-#include <cstdio>
-
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMMainCustomColorPicker.h"
@@ -101,13 +99,6 @@ Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect f
     label->setTextColor(ui::DynamicColor(gfx::Color::white()));
     parent.addSubview(label);
     return label;
-}
-
-std::string formatValue(const char* printfFormat, double value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, printfFormat, value);
-    return buffer;
 }
 
 void configureValueSlider(
