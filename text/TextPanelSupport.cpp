@@ -7,7 +7,6 @@
 #include "editor/LMObjectViewDelegate.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/ColorCatalog.h"
@@ -160,13 +159,6 @@ void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color> color,
         });
     if (auto* navigation = panel.navigationController())
         navigation->pushViewController(picker, false);
-}
-
-void applyFillImageTransform(LMTextObjectView& text)
-{
-    if (text.fillImageView)
-        text.fillImageView->setTransform(
-            gfx::AffineTransform::makeScale(text.fillImageScale, text.fillImageScale).rotated(text.fillImageAngle));
 }
 
 void removeTextFromCanvas(LMTextObjectView& text)

@@ -76,9 +76,6 @@ base::ObserverId observeChosenFontName(
 void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color>,
     std::function<void(ui::ViewController& panel, gfx::Color)> picked);
 
-// Shows the text's fill image at its current angle and scale.
-void applyFillImageTransform(LMTextObjectView&);
-
 // Takes the text off the canvas and tells the canvas it was deleted.
 void removeTextFromCanvas(LMTextObjectView&);
 
