@@ -199,8 +199,14 @@ TEST(UrlTest, Utf8PrefixNeverEndsInsideACharacter)
         { "shorter than the limit", "abc", 8, "abc" },
         { "exactly the limit", "abcd", 4, "abcd" },
         { "cut between ASCII", "abcdef", 3, "abc" },
-        { "cut after a whole character", "a\xC3\xA9" "b", 3, "a\xC3\xA9" },
-        { "cut inside a two-byte character", "a\xC3\xA9" "b", 2, "a" },
+        { "cut after a whole character",
+            "a\xC3\xA9"
+            "b",
+            3, "a\xC3\xA9" },
+        { "cut inside a two-byte character",
+            "a\xC3\xA9"
+            "b",
+            2, "a" },
         { "cut inside a four-byte character", "\xF0\x9F\x98\x80z", 3, "" },
         { "zero bytes", "abc", 0, "" },
     };
