@@ -36,13 +36,15 @@ void sendServiceRequest(const std::string& url, const QueryParameters& parameter
     request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
     environment.httpSession().send(
         std::move(request),
-        [completion](base::Expected<net::Response> answer) {
+        [completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
             if (!completion)
                 return;
             auto value = answer.hasValue() ? base::parseJsonWithError(answer.value().body)
                                            : base::Expected<base::Json>(answer.error());
-            base::DispatchQueue::main().async(
-                [completion, value = std::move(value)]() mutable { completion(std::move(value)); });
+            // The completion goes along, so that what it holds is released on the main thread.
+            base::DispatchQueue::main().async([completion = std::move(completion), value = std::move(value)]() mutable {
+                completion(std::move(value));
+            });
         },
         &answerQueue());
 }
