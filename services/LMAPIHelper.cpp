@@ -92,10 +92,7 @@ void LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const st
     }
     if (withToken)
         request.headers.set("Authorization", "Bearer " + environment.accessToken().value_or(""));
-    request.timeoutSeconds = environment.timeoutSeconds;
-    request.resourceTimeoutSeconds = environment.timeoutSeconds;
-    request.maximumResponseBytes = environment.maximumAnswerBytes;
-    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
+    prepareServiceRequest(request, environment);
     // The answer is parsed where it arrives, off the main thread; only the value goes to the main queue, and the
     // completion with it, so that what it holds is released there.
     environment.httpSession().send(

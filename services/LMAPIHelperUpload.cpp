@@ -245,8 +245,7 @@ void LMAPIHelper::uploadToBucket(const std::string& bucketURL, std::shared_ptr<c
     request.method = "POST";
     request.url = bucketURL;
     request.form = std::move(form);
-    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
-    request.maximumResponseBytes = WebServiceEnvironment::current().maximumAnswerBytes;
+    prepareServiceRequest(request, WebServiceEnvironment::current(), ServiceTimeouts::None);
     WebServiceEnvironment::current().httpSession().send(
         std::move(request), [spooled, completion](base::Expected<net::Response> answer) {
             if (spooled) {

@@ -30,10 +30,7 @@ void sendServiceRequest(const std::string& url, const QueryParameters& parameter
     net::Request request = net::Request::get(address);
     for (const auto& [name, value] : headers)
         request.headers.set(name, value);
-    request.timeoutSeconds = environment.timeoutSeconds;
-    request.resourceTimeoutSeconds = environment.timeoutSeconds;
-    request.maximumResponseBytes = environment.maximumAnswerBytes;
-    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
+    prepareServiceRequest(request, environment);
     environment.httpSession().send(
         std::move(request),
         [completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
@@ -47,6 +44,16 @@ void sendServiceRequest(const std::string& url, const QueryParameters& parameter
             });
         },
         &answerQueue());
+}
+
+void prepareServiceRequest(net::Request& request, const WebServiceEnvironment& environment, ServiceTimeouts timeouts)
+{
+    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
+    request.maximumResponseBytes = environment.maximumAnswerBytes;
+    if (timeouts == ServiceTimeouts::Apply) {
+        request.timeoutSeconds = environment.timeoutSeconds;
+        request.resourceTimeoutSeconds = environment.timeoutSeconds;
+    }
 }
 
 base::DispatchQueue& answerQueue()
