@@ -276,34 +276,27 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
     });
 }
 
-bool MiniAppDelegate::handleOpenURL(const std::string& url)
-{
-    auto parsed = base::Url::parse(url);
-    if (!parsed)
-        return false;
-    // The app's own schemes answer what handling them answers: the URL was not taken.
-    if (!isWebLink(*parsed))
-        return handleCustomSchemeURL(url);
-    // Dynamic links resolve to the URL itself on this platform.
-    handleDynamicLink(url);
-    return true;
-}
-
-void MiniAppDelegate::handleDynamicLink(const std::string& text)
+bool MiniAppDelegate::handleOpenURL(const std::string& text)
 {
     auto url = base::Url::parse(text);
     if (!url)
-        return;
-    if (!isWebLink(*url)) {
-        handleCustomSchemeURL(text);
-        return;
-    }
-    auto host = url->host();
+        return false;
+    // The app's own schemes answer what handling them answers: the URL was not taken.
+    if (!isWebLink(*url))
+        return handleCustomScheme(*url);
+    // Dynamic links resolve to the URL itself on this platform.
+    handleDynamicLink(*url);
+    return true;
+}
+
+void MiniAppDelegate::handleDynamicLink(const base::Url& url)
+{
+    auto host = url.host();
     if (!host || std::find(mDynamicLinkHosts.begin(), mDynamicLinkHosts.end(), *host) == mDynamicLinkHosts.end())
         return;
-    if (url->path() != mDynamicLinkPath)
+    if (url.path() != mDynamicLinkPath)
         return;
-    auto items = url->queryItems();
+    auto items = url.queryItems();
     if (!items || items->empty() || !hasItem(*items, "search"))
         return;
     applyDeepLinkSearchWord(firstItem(*items, "search"));
@@ -312,13 +305,18 @@ void MiniAppDelegate::handleDynamicLink(const std::string& text)
 bool MiniAppDelegate::handleCustomSchemeURL(const std::string& text)
 {
     auto url = base::Url::parse(text);
-    if (!url || !url->scheme() || !url->host())
+    return url && handleCustomScheme(*url);
+}
+
+bool MiniAppDelegate::handleCustomScheme(const base::Url& url)
+{
+    if (!url.scheme() || !url.host())
         return false;
-    if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url->scheme()) == mAppURLSchemes.end())
+    if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url.scheme()) == mAppURLSchemes.end())
         return false;
-    auto host = *url->host();
-    auto items = url->queryItems();
-    if (host == mSearchHost && url->path().empty()) {
+    auto host = *url.host();
+    auto items = url.queryItems();
+    if (host == mSearchHost && url.path().empty()) {
         if (items && hasItem(*items, "q"))
             applyDeepLinkSearchWord(firstItem(*items, "q"));
         return false;
