@@ -18,10 +18,10 @@ void LMAPIHelperSeam::search(const std::string& url, const std::string& method, 
     client(url, method, withToken, std::move(completion));
 }
 
-std::string& LMAPIHelperSeam::webServiceBaseUrl()
+LMAPIHelperSeam::WebServiceBaseUrl& LMAPIHelperSeam::webServiceBaseUrl()
 {
-    static std::string base;
-    return base;
+    static WebServiceBaseUrl slot;
+    return slot;
 }
 
 } // namespace controls

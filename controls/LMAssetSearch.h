@@ -21,8 +21,10 @@ struct LMAPIHelperSeam {
 
     static SearchAssetList& searchAssetList();
     static void search(const std::string& url, const std::string& method, bool withToken, Completion);
-    // The maker web service's base URL ("scheme://host[:port]") that the search URLs start with.
-    static std::string& webServiceBaseUrl();
+    // The maker web service's base URL ("scheme://host[:port]") that the search URLs start with; installed at
+    // launch (empty while none is).
+    using WebServiceBaseUrl = base::Installed<std::string>;
+    static WebServiceBaseUrl& webServiceBaseUrl();
 };
 
 } // namespace controls

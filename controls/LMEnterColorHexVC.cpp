@@ -1,7 +1,6 @@
 #include "controls/LMEnterColorHexVC.h"
 
-#include <cctype>
-
+#include "platform/base/Hex.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
@@ -99,7 +98,7 @@ bool LMEnterColorHexVC::allowsEdit(std::string_view current, text::TextRange ran
     units.replace(range.location, range.length, base::toUtf16(replacement));
     auto candidate = base::toUtf8(units);
     for (char c : candidate) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        if (!base::hexDigitValue(c))
             return false;
     }
     return base::graphemeClusterCount(candidate) < 9;

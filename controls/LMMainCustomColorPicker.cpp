@@ -376,7 +376,8 @@ void LMMainCustomColorPicker::loadImageTab(LM_CustomColor_Type type)
         shell::presentAlertController(this, std::move(alert));
         return;
     }
-    auto url = LMAPIHelperSeam::webServiceBaseUrl() + "/apiv2/lumettoAsset/search/" + keyword + "?type=Background";
+    auto url
+        = LMAPIHelperSeam::webServiceBaseUrl().value() + "/apiv2/lumettoAsset/search/" + keyword + "?type=Background";
     auto self = std::static_pointer_cast<LMMainCustomColorPicker>(shared_from_this());
     LMAPIHelperSeam::search(url, "GET", true, [self, type](bool success, LMAPIHelperSeam::Value value) {
         auto* list = std::get_if<shell::LMAssetList>(&value);

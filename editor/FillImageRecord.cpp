@@ -23,17 +23,16 @@ FillImageRecord FillImageRecord::read(
 
 void FillImageRecord::applyPlacement(double& fillImageAngle, double& fillImageScale, ui::ImageView* fillImageView) const
 {
-    auto place = [&] {
-        if (fillImageView)
-            fillImageView->setTransform(
-                gfx::AffineTransform::makeScale(fillImageScale, fillImageScale).rotated(fillImageAngle));
-    };
-    if (angle) {
+    if (angle)
         fillImageAngle = *angle;
-        place();
-    }
-    if (scale) {
+    if (scale)
         fillImageScale = *scale;
-        place();
-    }
+    if (angle || scale)
+        placeFillImage(fillImageView, fillImageAngle, fillImageScale);
+}
+
+void placeFillImage(ui::ImageView* fillImageView, double angle, double scale)
+{
+    if (fillImageView)
+        fillImageView->setTransform(gfx::AffineTransform::makeScale(scale, scale).rotated(angle));
 }

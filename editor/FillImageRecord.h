@@ -21,8 +21,8 @@ struct FillImageRecord {
     static FillImageRecord read(
         const base::Json& record, std::string_view keyPrefix, const std::string& projectId, bool mayReadFiles);
 
-    // Takes the angle and the scale the record has into the object's fields, turning the picture view to
-    // match after each.
+    // Takes the angle and the scale the record has into the object's fields and, when it has either, turns the
+    // picture view to match.
     void applyPlacement(double& fillImageAngle, double& fillImageScale, ui::ImageView* fillImageView) const;
 
     // Null when none is named or it could not be read.
@@ -31,3 +31,7 @@ struct FillImageRecord {
     std::optional<double> angle;
     std::optional<double> scale;
 };
+
+// Shows a fill picture turned by `angle` (radians) and scaled by `scale`; nothing without a view. The one
+// place image objects and texts set their fill picture's transform.
+void placeFillImage(ui::ImageView* fillImageView, double angle, double scale);

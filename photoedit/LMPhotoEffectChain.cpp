@@ -1,6 +1,5 @@
 #include "photoedit/LMPhotoEffectChain.h"
 
-#include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuImageConsumer.h"
 #include "gpu/LMGpuStaticImageSource.h"
 #include "gpu/filters/LMGpuBrightnessFilter.h"

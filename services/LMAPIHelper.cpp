@@ -92,16 +92,14 @@ void LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const st
     }
     if (withToken)
         request.headers.set("Authorization", "Bearer " + environment.accessToken().value_or(""));
-    request.timeoutSeconds = environment.timeoutSeconds;
-    request.resourceTimeoutSeconds = environment.timeoutSeconds;
-    request.maximumResponseBytes = environment.maximumAnswerBytes;
-    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
-    // The answer is parsed where it arrives, off the main thread; only the value goes to the main queue.
+    prepareServiceRequest(request, environment);
+    // The answer is parsed where it arrives, off the main thread; only the value goes to the main queue, and the
+    // completion with it, so that what it holds is released there.
     environment.httpSession().send(
         std::move(request),
-        [completion](base::Expected<net::Response> answer) {
+        [completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
             auto [success, value] = readJSONAnswer(answer);
-            base::DispatchQueue::main().async([completion, success, value = std::move(value)] {
+            base::DispatchQueue::main().async([completion = std::move(completion), success, value = std::move(value)] {
                 if (completion)
                     completion(success, value);
             });

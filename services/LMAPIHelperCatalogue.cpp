@@ -165,18 +165,20 @@ void LMAPIHelper::requestImage(const std::string& url, const std::string& method
         auto download = net::Request::get(src->get<std::string>());
         download.maximumResponseBytes = kMaximumImageBytes;
         WebServiceEnvironment::current().httpSession().send(
-            std::move(download), [finish](base::Expected<net::Response> answer) {
+            std::move(download), [finish](base::Expected<net::Response> answer) mutable {
                 // An error page is no picture, even when its bytes would decode.
                 if (!answer.hasValue() || !answer.value().isSuccess() || answer.value().body.empty()) {
                     finish(nullptr);
                     return;
                 }
                 auto bytes = std::make_shared<std::string>(std::move(answer.value().body));
-                base::DispatchQueue::global().async([bytes, finish] {
+                // The completion travels with the work, so that it is released on the main thread.
+                base::DispatchQueue::global().async([bytes, finish = std::move(finish)]() mutable {
                     auto image = gfx::decodeImage(
                         std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
                     Ref<gfx::Image> decoded = image.hasValue() ? image.value() : nullptr;
-                    base::DispatchQueue::main().async([decoded, finish] { finish(decoded); });
+                    base::DispatchQueue::main().async(
+                        [decoded = std::move(decoded), finish = std::move(finish)] { finish(decoded); });
                 });
             });
     });

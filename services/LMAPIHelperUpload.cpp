@@ -141,8 +141,9 @@ void LMAPIHelper::uploadProjectAsset(
 void LMAPIHelper::uploadProjectAssetThumbnail(const std::string& digest, const Ref<gfx::Image>& picture,
     const std::string& accountID, std::shared_ptr<const std::string> bytes, ValueCompletion completion)
 {
-    // Drawing and encoding stay off the main thread; the chain goes on there.
-    base::DispatchQueue::global().async([digest, picture, accountID, bytes, completion] {
+    // Drawing and encoding stay off the main thread; the chain goes on there, taking every capture along so that
+    // the picture and the completion are released on the main thread.
+    base::DispatchQueue::global().async([digest, picture, accountID, bytes, completion]() mutable {
         auto thumbnail = thumbnail480(picture);
         std::optional<std::string> jpeg;
         if (thumbnail) {
@@ -150,39 +151,42 @@ void LMAPIHelper::uploadProjectAssetThumbnail(const std::string& digest, const R
             if (encoded.hasValue())
                 jpeg = asString(encoded.value());
         }
-        base::DispatchQueue::main().async([=] {
-            if (!thumbnail || !jpeg) {
-                if (completion)
-                    completion(false, std::nullopt);
-                return;
-            }
-            auto thumbnailName = accountID + "_" + digest + ".jpg";
-            auto& environment = WebServiceEnvironment::current();
-            auto policy
-                = policyDocument(environment.configString(config::kThumbnailsBucket), "image/jpeg", thumbnailName);
-            auto url = apiURL("/apiv2/projectAssets/createThumb/");
-            if (!url.empty())
-                url += encodeUrlPart(digest);
-            std::shared_ptr<const std::string> jpegBytes = std::make_shared<std::string>(*jpeg);
-            requestJSON(url, "POST", policy, true, LMParameterEncoding::JSON, [=](bool, const base::Json& answer) {
-                if (!answer.is_object()) {
+        base::DispatchQueue::main().async(
+            [digest = std::move(digest), picture = std::move(picture), accountID = std::move(accountID),
+                bytes = std::move(bytes), completion = std::move(completion), thumbnail = std::move(thumbnail),
+                jpeg = std::move(jpeg)] {
+                if (!thumbnail || !jpeg) {
                     if (completion)
                         completion(false, std::nullopt);
                     return;
                 }
-                uploadToBucket(bucketURL(config::kThumbnailsBucket), jpegBytes, "image/jpeg", answer, 200,
-                    [=](bool success, std::optional<std::string>) {
-                        if (!success) {
-                            if (completion)
-                                completion(false, std::nullopt);
-                            return;
-                        }
-                        auto record = makeAssetRecord(
-                            makeThumbnailRecord(thumbnail, thumbnailName), digest, picture, bytes->size());
-                        registerProjectAsset(true, record, completion);
-                    });
+                auto thumbnailName = accountID + "_" + digest + ".jpg";
+                auto& environment = WebServiceEnvironment::current();
+                auto policy
+                    = policyDocument(environment.configString(config::kThumbnailsBucket), "image/jpeg", thumbnailName);
+                auto url = apiURL("/apiv2/projectAssets/createThumb/");
+                if (!url.empty())
+                    url += encodeUrlPart(digest);
+                std::shared_ptr<const std::string> jpegBytes = std::make_shared<std::string>(*jpeg);
+                requestJSON(url, "POST", policy, true, LMParameterEncoding::JSON, [=](bool, const base::Json& answer) {
+                    if (!answer.is_object()) {
+                        if (completion)
+                            completion(false, std::nullopt);
+                        return;
+                    }
+                    uploadToBucket(bucketURL(config::kThumbnailsBucket), jpegBytes, "image/jpeg", answer, 200,
+                        [=](bool success, std::optional<std::string>) {
+                            if (!success) {
+                                if (completion)
+                                    completion(false, std::nullopt);
+                                return;
+                            }
+                            auto record = makeAssetRecord(
+                                makeThumbnailRecord(thumbnail, thumbnailName), digest, picture, bytes->size());
+                            registerProjectAsset(true, record, completion);
+                        });
+                });
             });
-        });
     });
 }
 
@@ -241,8 +245,7 @@ void LMAPIHelper::uploadToBucket(const std::string& bucketURL, std::shared_ptr<c
     request.method = "POST";
     request.url = bucketURL;
     request.form = std::move(form);
-    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
-    request.maximumResponseBytes = WebServiceEnvironment::current().maximumAnswerBytes;
+    prepareServiceRequest(request, WebServiceEnvironment::current(), ServiceTimeouts::None);
     WebServiceEnvironment::current().httpSession().send(
         std::move(request), [spooled, completion](base::Expected<net::Response> answer) {
             if (spooled) {

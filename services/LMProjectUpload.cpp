@@ -67,9 +67,10 @@ namespace {
         return true;
     }
 
-    void completeOnMain(const LMProjectUpload::Completion& completion, bool success)
+    // Takes the completion along to the main queue, so that what it holds is released there.
+    void completeOnMain(LMProjectUpload::Completion completion, bool success)
     {
-        base::DispatchQueue::main().async([completion, success] {
+        base::DispatchQueue::main().async([completion = std::move(completion), success] {
             if (completion)
                 completion(success);
         });
@@ -106,19 +107,19 @@ void LMProjectUpload::uploadProjectToWeb(const std::string& projectId, Completio
     auto& environment = WebServiceEnvironment::current();
     auto& store = LMProjectManager::shared();
     if (!environment.legacyAccessToken())
-        return completeOnMain(completion, false);
+        return completeOnMain(std::move(completion), false);
     auto document = store.loadJSON(projectId, LMProjectManager::kWebProjectFile);
     if (!document)
-        return completeOnMain(completion, false);
+        return completeOnMain(std::move(completion), false);
     auto thumbnail = store.thumbnailImage(projectId);
     if (!thumbnail)
-        return completeOnMain(completion, false);
+        return completeOnMain(std::move(completion), false);
     auto redraw = LMAPIHelper::thumbnail480(thumbnail);
     if (!redraw)
-        return completeOnMain(completion, false);
+        return completeOnMain(std::move(completion), false);
     auto held = std::make_shared<base::Json>(std::move(*document));
-    base::DispatchQueue::global().async([held, projectId, completion, thumbnail, redraw] {
-        postProjectToWeb(held, projectId, completion, thumbnail, redraw);
+    base::DispatchQueue::global().async([held, projectId, completion, thumbnail, redraw]() mutable {
+        postProjectToWeb(held, projectId, std::move(completion), thumbnail, redraw);
     });
 }
 
@@ -126,7 +127,7 @@ void LMProjectUpload::postProjectToWeb(std::shared_ptr<base::Json> document, con
     Completion completion, Ref<gfx::Image> thumbnail, Ref<gfx::Image> redraw)
 {
     if (!uploadStageAssets(*document, projectId))
-        return completeOnMain(completion, false);
+        return completeOnMain(std::move(completion), false);
     std::string documentId;
     if (auto* id = base::member(*document, "id"); id && id->is_string())
         documentId = id->get<std::string>();
@@ -141,9 +142,10 @@ void LMProjectUpload::postProjectToWeb(std::shared_ptr<base::Json> document, con
         { "thumbHeight", redrawSize.height },
         { "project", *document },
     };
-    LMAPIHelper::postProject(body, [documentId, redraw, completion](bool success, const base::Json& answer) {
-        uploadProjectThumbnailToWeb(success, answer, documentId, redraw, completion);
-    });
+    LMAPIHelper::postProject(
+        body, [documentId, redraw, completion = std::move(completion)](bool success, const base::Json& answer) {
+            uploadProjectThumbnailToWeb(success, answer, documentId, redraw, completion);
+        });
 }
 
 bool LMProjectUpload::uploadStageAssets(base::Json& document, const std::string& projectId)

@@ -1,6 +1,7 @@
 #include "services/ServiceRequest.h"
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/PercentEncoding.h"
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
 #include "platform/net/Session.h"
@@ -13,27 +14,6 @@ namespace {
 
     // Enough of a failed answer to recognise it in a log; an error page can be megabytes long.
     constexpr std::size_t kExcerptBytes = 256;
-
-    std::size_t utf8Length(unsigned char lead)
-    {
-        return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    }
-
-    bool isValidUtf8(std::string_view text)
-    {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            std::size_t length = utf8Length(static_cast<unsigned char>(text[i]));
-            if (length == 0 || i + length > text.size())
-                return false;
-            for (std::size_t k = 1; k < length; ++k) {
-                if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2)
-                    return false;
-            }
-            i += length;
-        }
-        return true;
-    }
 
 } // namespace
 
@@ -50,21 +30,30 @@ void sendServiceRequest(const std::string& url, const QueryParameters& parameter
     net::Request request = net::Request::get(address);
     for (const auto& [name, value] : headers)
         request.headers.set(name, value);
-    request.timeoutSeconds = environment.timeoutSeconds;
-    request.resourceTimeoutSeconds = environment.timeoutSeconds;
-    request.maximumResponseBytes = environment.maximumAnswerBytes;
-    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
+    prepareServiceRequest(request, environment);
     environment.httpSession().send(
         std::move(request),
-        [completion](base::Expected<net::Response> answer) {
+        [completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
             if (!completion)
                 return;
             auto value = answer.hasValue() ? base::parseJsonWithError(answer.value().body)
                                            : base::Expected<base::Json>(answer.error());
-            base::DispatchQueue::main().async(
-                [completion, value = std::move(value)]() mutable { completion(std::move(value)); });
+            // The completion goes along, so that what it holds is released on the main thread.
+            base::DispatchQueue::main().async([completion = std::move(completion), value = std::move(value)]() mutable {
+                completion(std::move(value));
+            });
         },
         &answerQueue());
+}
+
+void prepareServiceRequest(net::Request& request, const WebServiceEnvironment& environment, ServiceTimeouts timeouts)
+{
+    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalCacheData;
+    request.maximumResponseBytes = environment.maximumAnswerBytes;
+    if (timeouts == ServiceTimeouts::Apply) {
+        request.timeoutSeconds = environment.timeoutSeconds;
+        request.resourceTimeoutSeconds = environment.timeoutSeconds;
+    }
 }
 
 base::DispatchQueue& answerQueue()
@@ -75,15 +64,8 @@ base::DispatchQueue& answerQueue()
 
 std::string bodyExcerpt(std::string_view body)
 {
-    std::string_view start = body.substr(0, kExcerptBytes);
-    if (start.size() < body.size()) {
-        // Back to the first byte of the character the cut went through.
-        std::size_t lead = start.size();
-        while (lead > 0 && (static_cast<unsigned char>(body[lead]) >> 6) == 2)
-            --lead;
-        start = start.substr(0, lead);
-    }
-    if (!isValidUtf8(start))
+    std::string_view start = base::utf8Prefix(body, kExcerptBytes);
+    if (!base::isValidUtf8(start))
         return {};
     if (start.size() == body.size())
         return std::string(start);

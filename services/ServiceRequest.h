@@ -12,7 +12,13 @@
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 
+namespace net {
+struct Request;
+}
+
 namespace services {
+
+struct WebServiceEnvironment;
 
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
@@ -23,6 +29,15 @@ using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 // may carry a key). Main thread.
 void sendServiceRequest(const std::string& url, const QueryParameters&, const HeaderFields&,
     std::function<void(base::Expected<base::Json>)>);
+
+// What every request to the web services shares: the answer comes from the server, never the cache, and is
+// capped at the environment's maximumAnswerBytes; the environment's time-outs apply unless `timeouts` is None
+// (uploads, which take as long as their file needs).
+enum class ServiceTimeouts {
+    Apply,
+    None,
+};
+void prepareServiceRequest(net::Request&, const WebServiceEnvironment&, ServiceTimeouts = ServiceTimeouts::Apply);
 
 // Where the web clients read their answers before handing them to the main queue: one serial queue, so
 // completions keep the order in which the answers came.

@@ -1,17 +1,16 @@
 #include "shell/AppData.h"
 
 #include "platform/base/Bundle.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
-#include "platform/net/Session.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentProject.h"
 #include "shell/AlertRequest.h"
 #include "shell/EditorInputs.h"
+#include "shell/JsonDocumentFetch.h"
 #include "shell/LMTemplate.h"
 
 #include "platform/base/Log.h"
@@ -23,8 +22,6 @@ namespace shell {
 namespace {
 
     constexpr double kSquareCanvasSide = 1800;
-    // A template document names its pictures by address; the few it carries inline fit well within this.
-    constexpr std::size_t kMaximumTemplateBytes = 16 * 1024 * 1024;
 
     // A screen of a storyboard scene that takes `Receiver`'s inputs; none (and a console line) when the
     // scene is not registered yet or does not take them.
@@ -196,39 +193,32 @@ void AppData::openTemplate(const LMTemplate& item, const Ref<gfx::Image>& memeBa
         return;
     }
     WeakRef<ui::ViewController> weakNavigation = navigation->weak_from_this();
-    bool isEmoji = item.isEmoji;
-    bool isAppIcon = item.isAppIcon;
-    std::string source = item.src;
-    auto request = net::Request::get(item.src);
-    request.maximumResponseBytes = kMaximumTemplateBytes;
-    // Read off the main thread; only the document goes to the main queue.
-    auto readDocument = [=](base::Expected<net::Response> answer) {
-        // An error page, or an answer that is no project document, is not opened as a template.
-        std::optional<base::Json> json;
-        if (answer.hasValue() && answer.value().isSuccess())
-            json = base::parseJson(answer.value().body);
-        base::DispatchQueue::main().async([=, json = std::move(json)]() mutable {
+    LMEditorInputs inputs;
+    inputs.editMode = mode;
+    inputs.isEditTemplate = true;
+    inputs.memeBaseImage = memeBaseImage;
+    inputs.memeImageUrl = memeImageUrl;
+    inputs.isEmojiEditMode = item.isEmoji;
+    inputs.isAppIconEditMode = item.isAppIcon;
+    fetchJsonDocument(item.src,
+        [weakNavigation, source = item.src, inputs = std::move(inputs)](
+            base::Expected<FetchedJsonDocument> fetched) mutable {
             kit::ProgressHud::dismiss();
             auto target = std::dynamic_pointer_cast<ui::NavigationController>(weakNavigation.lock());
             if (!target)
                 return;
-            if (!json || !json->is_object()) {
+            // An error page, or an answer that is no project document, is not opened as a template.
+            auto* document = fetched.hasValue() && fetched.value().isSuccess() && fetched.value().json.hasValue()
+                ? &fetched.value().json.value()
+                : nullptr;
+            if (!document || !document->is_object()) {
                 base::log("AppData.openTemplate: no project document at ", source);
                 showTemplateFailure(target.get());
                 return;
             }
-            LMEditorInputs inputs;
-            inputs.editMode = mode;
-            inputs.isEditTemplate = true;
-            inputs.webProjectInfo = std::move(*json);
-            inputs.memeBaseImage = memeBaseImage;
-            inputs.memeImageUrl = memeImageUrl;
-            inputs.isEmojiEditMode = isEmoji;
-            inputs.isAppIconEditMode = isAppIcon;
+            inputs.webProjectInfo = std::move(*document);
             openEditor("openTemplate", inputs, target.get());
         });
-    };
-    net::Session::shared().send(std::move(request), readDocument, &base::DispatchQueue::global());
 }
 
 void AppData::openMemeStyleList(

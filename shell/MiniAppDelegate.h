@@ -13,6 +13,7 @@
 #include "shell/AppDataDelegate.h"
 
 namespace base {
+class Url;
 class UserDefaults;
 }
 
@@ -94,7 +95,8 @@ public:
     // resolve to themselves here. True for web links, which are taken as dynamic links; false for the app's
     // own schemes (what handleCustomSchemeURL answers) and for what cannot be parsed.
     bool handleOpenURL(const std::string& url);
-    void handleDynamicLink(const std::string& url);
+    // A web link (http or https); handleOpenURL sends every other scheme to handleCustomSchemeURL.
+    void handleDynamicLink(const base::Url&);
     // Always false (the platform is told the URL was not taken).
     bool handleCustomSchemeURL(const std::string& url);
     bool openUrl(ui::Application&, const std::string& url) override { return handleOpenURL(url); }
@@ -114,6 +116,7 @@ public:
     void registerForRemoteNotifications();
 
 private:
+    bool handleCustomScheme(const base::Url&);
     cloud::UserNotificationCenter& notificationCenter() const;
     Ref<base::UserDefaults> standardDefaults() const;
 

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
@@ -30,6 +33,9 @@ namespace {
     constexpr std::string_view kGifType = "com.compuserve.gif";
     // Hand-off files are photos, GIFs and short videos.
     constexpr std::uintmax_t kMaximumHandOffBytes = std::uintmax_t(1) << 31;
+    // Where the action extension leaves the file, inside the shared container.
+    constexpr const char* kHandOffFolder = "temp";
+    constexpr const char* kHandOffName = "action-temp-file";
 
     std::optional<std::string> firstItem(const std::vector<base::QueryItem>& items, std::string_view name)
     {
@@ -65,15 +71,71 @@ namespace {
         std::optional<std::string> error;
     };
 
-    HandOffResult readHandOff(const std::filesystem::path& file, const std::string& type)
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd)
+            : m_fd(fd)
+        {
+        }
+        ~Descriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        int fd() const { return m_fd; }
+
+    private:
+        int m_fd;
+    };
+
+    // The hand-off file's bytes, read through one descriptor. Neither the container's folder nor the file may
+    // be a link, and the file must be a regular file with one name: the file was accepted by name earlier and
+    // may have been swapped since, so what is read is checked again through the descriptor it is read from.
+    std::optional<std::string> readHandOffBytes()
+    {
+        std::error_code error;
+        auto container = std::filesystem::canonical(base::Paths::groupContainer(), error);
+        if (error)
+            return std::nullopt;
+        Descriptor folder(
+            ::open((container / kHandOffFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.fd() < 0)
+            return std::nullopt;
+        // Non-blocking, so that a pipe in the file's place cannot hold the open.
+        Descriptor file(::openat(folder.fd(), kHandOffName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        struct stat info { };
+        if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1
+            || std::uintmax_t(info.st_size) > kMaximumHandOffBytes)
+            return std::nullopt;
+        std::string bytes;
+        bytes.resize(size_t(info.st_size));
+        size_t filled = 0;
+        while (filled < bytes.size()) {
+            ssize_t n = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                break;
+            filled += size_t(n);
+        }
+        // A file that shrank while it was read is read as far as it goes.
+        bytes.resize(filled);
+        return bytes;
+    }
+
+    HandOffResult readHandOff(const std::string& type)
     {
         HandOffResult result;
-        auto bytes = base::readFile(file, size_t(kMaximumHandOffBytes));
-        if (!bytes.hasValue()) {
+        auto bytes = readHandOffBytes();
+        if (!bytes) {
             result.error = "cannot read the handed-over file";
             return result;
         }
-        auto& data = bytes.value();
+        auto& data = *bytes;
         std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
         result.kind = AppData::classifyHandOff(type, span);
         switch (result.kind) {
@@ -85,9 +147,10 @@ namespace {
                 result.error = error.message();
                 break;
             }
-            std::filesystem::copy_file(file, target, error);
-            if (error)
-                result.error = error.message();
+            // The bytes already read, not the file by name again.
+            auto written = base::writeFile(target, data);
+            if (!written.hasValue())
+                result.error = written.error().message;
             break;
         }
         case AppData::HandOffKind::GIF: {
@@ -122,10 +185,10 @@ std::optional<std::filesystem::path> AppData::acceptedHandOffFile(const std::str
         return std::nullopt;
     std::error_code error;
     // The folder itself must be the container's: a "temp" that is a link would take the name elsewhere.
-    auto folder = std::filesystem::canonical(base::Paths::groupContainer(), error) / "temp";
+    auto folder = std::filesystem::canonical(base::Paths::groupContainer(), error) / kHandOffFolder;
     if (error || !std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)))
         return std::nullopt;
-    auto expected = folder / "action-temp-file";
+    auto expected = folder / kHandOffName;
     auto given = std::filesystem::weakly_canonical(std::filesystem::path(url->path()), error);
     if (error || given != expected)
         return std::nullopt;
@@ -220,13 +283,6 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
         return;
     if (!pendingEditFileType || pendingEditFileType->empty() || m_handOffInFlight)
         return;
-    auto file = acceptedHandOffFile(*pendingEditFileUrl);
-    if (!file) {
-        base::log("AppData.openPendingEditFile: refused ", *pendingEditFileUrl);
-        pendingEditFileUrl.reset();
-        pendingEditFileType.reset();
-        return;
-    }
     ui::NavigationController* navigation = screen ? dynamic_cast<ui::NavigationController*>(screen) : nullptr;
     if (!navigation && screen)
         navigation = screen->navigationController();
@@ -236,8 +292,9 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
     WeakRef<ui::ViewController> weakNavigation = navigation->weak_from_this();
     std::string type = *pendingEditFileType;
     m_handOffInFlight = true;
-    base::DispatchQueue::global().async([this, file = *file, type, weakNavigation] {
-        auto result = std::make_shared<HandOffResult>(readHandOff(file, type));
+    // The URL was accepted by name when it came (handlePendingEditFile); the read checks the file itself.
+    base::DispatchQueue::global().async([this, type, weakNavigation] {
+        auto result = std::make_shared<HandOffResult>(readHandOff(type));
         base::DispatchQueue::main().async([this, result, weakNavigation] {
             m_handOffInFlight = false;
             auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(weakNavigation.lock());
@@ -276,34 +333,27 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
     });
 }
 
-bool MiniAppDelegate::handleOpenURL(const std::string& url)
-{
-    auto parsed = base::Url::parse(url);
-    if (!parsed)
-        return false;
-    // The app's own schemes answer what handling them answers: the URL was not taken.
-    if (!isWebLink(*parsed))
-        return handleCustomSchemeURL(url);
-    // Dynamic links resolve to the URL itself on this platform.
-    handleDynamicLink(url);
-    return true;
-}
-
-void MiniAppDelegate::handleDynamicLink(const std::string& text)
+bool MiniAppDelegate::handleOpenURL(const std::string& text)
 {
     auto url = base::Url::parse(text);
     if (!url)
-        return;
-    if (!isWebLink(*url)) {
-        handleCustomSchemeURL(text);
-        return;
-    }
-    auto host = url->host();
+        return false;
+    // The app's own schemes answer what handling them answers: the URL was not taken.
+    if (!isWebLink(*url))
+        return handleCustomScheme(*url);
+    // Dynamic links resolve to the URL itself on this platform.
+    handleDynamicLink(*url);
+    return true;
+}
+
+void MiniAppDelegate::handleDynamicLink(const base::Url& url)
+{
+    auto host = url.host();
     if (!host || std::find(mDynamicLinkHosts.begin(), mDynamicLinkHosts.end(), *host) == mDynamicLinkHosts.end())
         return;
-    if (url->path() != mDynamicLinkPath)
+    if (url.path() != mDynamicLinkPath)
         return;
-    auto items = url->queryItems();
+    auto items = url.queryItems();
     if (!items || items->empty() || !hasItem(*items, "search"))
         return;
     applyDeepLinkSearchWord(firstItem(*items, "search"));
@@ -312,13 +362,18 @@ void MiniAppDelegate::handleDynamicLink(const std::string& text)
 bool MiniAppDelegate::handleCustomSchemeURL(const std::string& text)
 {
     auto url = base::Url::parse(text);
-    if (!url || !url->scheme() || !url->host())
+    return url && handleCustomScheme(*url);
+}
+
+bool MiniAppDelegate::handleCustomScheme(const base::Url& url)
+{
+    if (!url.scheme() || !url.host())
         return false;
-    if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url->scheme()) == mAppURLSchemes.end())
+    if (std::find(mAppURLSchemes.begin(), mAppURLSchemes.end(), *url.scheme()) == mAppURLSchemes.end())
         return false;
-    auto host = *url->host();
-    auto items = url->queryItems();
-    if (host == mSearchHost && url->path().empty()) {
+    auto host = *url.host();
+    auto items = url.queryItems();
+    if (host == mSearchHost && url.path().empty()) {
         if (items && hasItem(*items, "q"))
             applyDeepLinkSearchWord(firstItem(*items, "q"));
         return false;

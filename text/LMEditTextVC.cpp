@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
+#include "platform/base/Strings.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/Storyboard.h"
@@ -227,16 +228,16 @@ void LMEditTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double
 {
     if (&slider == sizeSlider.get()) {
         setFontSize(v);
-        lblFontSize->setText(text_panels::formatValue("%.0f", v));
+        lblFontSize->setText(base::formatted("%.0f", v));
         showFontSize2(v);
     } else if (&slider == sizeSlider2.get()) {
         setFontSize(v);
-        lblFontSize2->setText(text_panels::formatValue("%.0f", v));
+        lblFontSize2->setText(base::formatted("%.0f", v));
         showFontSize(v);
     } else if (&slider == opacitySlider.get()) {
         if (textObj)
             textObj->setOpacity(v);
-        lblOpacityValue->setText(text_panels::formatValue("%.2f", v));
+        lblOpacityValue->setText(base::formatted("%.2f", v));
     } else if (&slider == outlineSlider.get()) {
         if (textObj)
             text_panels::setOutlineWidth(*textObj, v);

@@ -14,6 +14,7 @@
 #include "text/LMEditShadowVC.h"
 #include "text/LMTextAnimation.h"
 #include "text/LMTextObjectView.h"
+#include "text/TextPanelLayout.h"
 
 namespace controls {
 class LMColorButton;
@@ -83,7 +84,7 @@ public:
     static constexpr int kShadowColor = 3;
     int mColorPickerMode { kFillColor };
     std::vector<LM_TextEdit_Tool_Type> mTools;
-    double maxCurveScale { 100 };
+    double maxCurveScale { text_panels::ranges::kCurveSliderAtEnd };
     double beginValue { 0 };
     std::vector<Ref<LMTextEffectItem>> mTextEffects;
     double mTextEffectMaxDuration { 5.0 };

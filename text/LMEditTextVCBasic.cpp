@@ -1,6 +1,7 @@
 #include "text/LMEditTextVC.h"
 
 #include "controls/LMColorButton.h"
+#include "platform/base/Strings.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "shell/UIKitExtensions.h"
@@ -31,19 +32,19 @@ void LMEditTextVC::setupBasicTool()
 void LMEditTextVC::showFontSize(double value)
 {
     sizeSlider->setSelectedMaximum(value);
-    lblFontSize->setText(text_panels::formatValue("%.0f", value));
+    lblFontSize->setText(base::formatted("%.0f", value));
 }
 
 void LMEditTextVC::showFontSize2(double value)
 {
     sizeSlider2->setSelectedMaximum(value);
-    lblFontSize2->setText(text_panels::formatValue("%.0f", value));
+    lblFontSize2->setText(base::formatted("%.0f", value));
 }
 
 void LMEditTextVC::showOpacity(double value)
 {
     opacitySlider->setSelectedMaximum(value);
-    lblOpacityValue->setText(text_panels::formatValue("%.2f", value));
+    lblOpacityValue->setText(base::formatted("%.2f", value));
 }
 
 void LMEditTextVC::setFontSize(double size)

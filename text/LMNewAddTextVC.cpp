@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
-#include "platform/net/Session.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -19,6 +17,7 @@
 #include "services/LMAPIHelper.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/JsonDocumentFetch.h"
 #include "text/LMEnterTextVC.h"
 #include "text/TextImages.h"
 
@@ -236,24 +235,25 @@ void LMNewAddTextVC::selectTemplate(const shell::LMTemplate& item)
     }
     // The answer is handled even when the menu was closed meanwhile.
     auto menu = std::static_pointer_cast<LMNewAddTextVC>(shared_from_this());
-    net::Session::shared().send(
-        net::Request::get(item.src),
-        [menu](base::Expected<net::Response> response) {
-            kit::ProgressHud::dismiss();
-            if (!response.hasValue() || response.value().body.empty())
-                return;
-            auto document = base::parseJsonWithError(response.value().body);
-            if (!document.hasValue()) {
-                base::log(document.error().toString());
-                return;
-            }
-            if (!document.value().is_object())
-                return;
-            menu->popSelf(false);
-            if (auto add = addTextCanvasActions().value().addTextTemplate)
-                add(document.value());
-        },
-        &base::DispatchQueue::main());
+    shell::fetchJsonDocument(item.src, [menu, source = item.src](base::Expected<shell::FetchedJsonDocument> fetched) {
+        kit::ProgressHud::dismiss();
+        if (!fetched.hasValue()) {
+            base::log("LMNewAddTextVC: no text template at ", source, ": ", fetched.error().toString());
+            return;
+        }
+        if (fetched.value().bodyIsEmpty)
+            return;
+        const auto& document = fetched.value().json;
+        if (!document.hasValue()) {
+            base::log(document.error().toString());
+            return;
+        }
+        if (!document.value().is_object())
+            return;
+        menu->popSelf(false);
+        if (auto add = addTextCanvasActions().value().addTextTemplate)
+            add(document.value());
+    });
     shell::logTemplate(item, std::string("StyleList_Text"));
 }
 

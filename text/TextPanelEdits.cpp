@@ -1,6 +1,7 @@
 #include "text/TextPanelEdits.h"
 
 #include "controls/LMColorButton.h"
+#include "editor/FillImageRecord.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Label.h"
 #include "text/LMTextObjectView.h"
@@ -87,13 +88,13 @@ void setShadowDistance(LMTextObjectView& text, double distance)
 void setFillImageAngle(LMTextObjectView& text, double angle)
 {
     text.fillImageAngle = angle;
-    applyFillImageTransform(text);
+    placeFillImage(text.fillImageView.get(), text.fillImageAngle, text.fillImageScale);
 }
 
 void setFillImageScale(LMTextObjectView& text, double scale)
 {
     text.fillImageScale = scale;
-    applyFillImageTransform(text);
+    placeFillImage(text.fillImageView.get(), text.fillImageAngle, text.fillImageScale);
 }
 
 void askToEditText(LMTextObjectView& text)

@@ -1,7 +1,5 @@
 #include "text/TextPanelSupport.h"
 
-#include <cstdio>
-
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMMainCustomColorPicker.h"
@@ -9,7 +7,6 @@
 #include "editor/LMObjectViewDelegate.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/ColorCatalog.h"
@@ -103,13 +100,6 @@ Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect f
     return label;
 }
 
-std::string formatValue(const char* printfFormat, double value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, printfFormat, value);
-    return buffer;
-}
-
 void configureValueSlider(
     kit::RangeSlider& slider, double minimum, double maximum, double value, bool stepped, double step)
 {
@@ -169,13 +159,6 @@ void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color> color,
         });
     if (auto* navigation = panel.navigationController())
         navigation->pushViewController(picker, false);
-}
-
-void applyFillImageTransform(LMTextObjectView& text)
-{
-    if (text.fillImageView)
-        text.fillImageView->setTransform(
-            gfx::AffineTransform::makeScale(text.fillImageScale, text.fillImageScale).rotated(text.fillImageAngle));
 }
 
 void removeTextFromCanvas(LMTextObjectView& text)

@@ -55,9 +55,6 @@ Ref<controls::LMColorButton> addColorButton(
 // A white caption in the panels' small type.
 Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect);
 
-// A slider's value as its label shows it; `printfFormat` takes one double.
-std::string formatValue(const char* printfFormat, double);
-
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double value, bool stepped, double step);
@@ -78,9 +75,6 @@ base::ObserverId observeChosenFontName(
 // picked colour with the panel, for as long as the panel lives.
 void pushColorPicker(ui::ViewController& panel, std::optional<gfx::Color>,
     std::function<void(ui::ViewController& panel, gfx::Color)> picked);
-
-// Shows the text's fill image at its current angle and scale.
-void applyFillImageTransform(LMTextObjectView&);
 
 // Takes the text off the canvas and tells the canvas it was deleted.
 void removeTextFromCanvas(LMTextObjectView&);

@@ -29,7 +29,7 @@ base::HookRegistrations connectControlsToServices()
                     done(success, std::string());
             });
     }));
-    controls::LMAPIHelperSeam::webServiceBaseUrl() = services::LMAPIHelper::apiURL("");
+    hooks.add(controls::LMAPIHelperSeam::webServiceBaseUrl().install(services::LMAPIHelper::apiURL("")));
     controls::registerControlsScenes();
     return hooks;
 }

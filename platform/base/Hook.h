@@ -113,7 +113,7 @@ public:
 // Keeps registrations of hooks of any signature together, for a module that installs several at launch:
 // the program or a test fixture holds the set as long as the functions are to stay. Uninstalls in reverse
 // order of adding. Move-only.
-class HookRegistrations {
+class [[nodiscard]] HookRegistrations {
 public:
     HookRegistrations() = default;
     HookRegistrations(HookRegistrations&&) noexcept = default;
@@ -125,11 +125,12 @@ public:
     }
     ~HookRegistrations() { clear(); }
 
-    template<typename Registration> void add(Registration&& registration)
+    // By value, so that only a registration given up with std::move (or a temporary) can be added.
+    template<typename Registration> void add(Registration registration)
     {
-        m_items.push_back(std::make_unique<Holder<std::decay_t<Registration>>>(std::move(registration)));
+        m_items.push_back(std::make_unique<Holder<Registration>>(std::move(registration)));
     }
-    void add(HookRegistrations&& others)
+    void add(HookRegistrations others)
     {
         for (auto& item : others.m_items)
             m_items.push_back(std::move(item));

@@ -108,4 +108,14 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+std::string_view utf8Prefix(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) >> 6) == 2)
+        --end;
+    return text.substr(0, end);
+}
+
 } // namespace base

@@ -24,5 +24,8 @@ std::string percentEncode(std::string_view text, UrlAllowed);
 // Undoes %XX escapes. Fails on a malformed escape or when the result is not valid UTF-8.
 std::optional<std::string> percentDecode(std::string_view text);
 bool isValidUtf8(std::string_view text);
+// The longest start of `text` at most maxBytes long that does not end inside a UTF-8 character: a cut that
+// would go through one moves back to its first byte. A view into `text`.
+std::string_view utf8Prefix(std::string_view text, size_t maxBytes);
 
 } // namespace base

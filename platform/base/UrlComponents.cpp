@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/Hex.h"
 #include "platform/base/PercentEncoding.h"
 #include "platform/base/Url.h"
 
@@ -10,18 +11,13 @@ namespace base {
 
 namespace {
 
-    bool isHex(char c)
-    {
-        return std::isxdigit(static_cast<unsigned char>(c));
-    }
-
     // Every character is legal somewhere in a URL and every "%" starts an escape.
     bool hasOnlyUrlCharacters(std::string_view text)
     {
         for (size_t i = 0; i < text.size(); ++i) {
             char c = text[i];
             if (c == '%') {
-                if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
+                if (i + 2 >= text.size() || !hexDigitValue(text[i + 1]) || !hexDigitValue(text[i + 2]))
                     return false;
                 i += 2;
                 continue;

@@ -1,7 +1,8 @@
 #include "platform/cloud/RemoteConfigValue.h"
 
-#include <algorithm>
 #include <cstdlib>
+
+#include "platform/base/Strings.h"
 
 namespace cloud {
 
@@ -20,8 +21,7 @@ bool RemoteConfigValue::boolValue() const
 {
     if (m_value && m_value->is_boolean())
         return m_value->get<bool>();
-    std::string text = stringValue();
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string text = base::asciiLowercased(stringValue());
     return text == "true" || text == "yes" || text == "1";
 }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ std::filesystem::path SingleInstance::defaultSocketPath()
     return base::Paths::home() / "vantor.sock";
 }
 
-bool SingleInstance::forward(const std::filesystem::path& socketPath, const std::string& url)
+bool SingleInstance::forward(const std::filesystem::path& socketPath, const std::string& url, double timeoutSeconds)
 {
     if (url.empty() || url.size() > kMaximumUrlBytes || url.find(kTerminator) != std::string::npos)
         return false;
@@ -66,11 +67,17 @@ bool SingleInstance::forward(const std::filesystem::path& socketPath, const std:
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    bool ok
-        = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && writeAll(fd, url + kTerminator);
+    // The send timeout also bounds connecting, which waits while the listener's backlog is full.
+    // A zero timeout would mean none at all.
+    auto micros = std::max<long long>(1,
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(timeoutSeconds)).count());
+    timeval timeout { static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000) };
+    bool ok = ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
+        && ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0
+        && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && writeAll(fd, url + kTerminator);
     if (ok) {
         ::shutdown(fd, SHUT_WR);
-        // The listener answers one byte once it took the URL.
+        // The listener answers one byte once it took the URL; none within the timeout counts as a refusal.
         char answer = 0;
         ssize_t n;
         do

@@ -21,11 +21,16 @@ class SingleInstance {
 public:
     static constexpr size_t kMaximumUrlBytes = 64 * 1024;
     static constexpr double kMessageDeadlineSeconds = 1;
+    // A live listener answers within its message deadline; the margin covers a busy machine.
+    static constexpr double kForwardTimeoutSeconds = kMessageDeadlineSeconds + 1;
 
     static std::filesystem::path defaultSocketPath();
 
-    // Sends the URL to the instance listening at `socketPath`; true when one took it.
-    static bool forward(const std::filesystem::path& socketPath, const std::string& url);
+    // Sends the URL to the instance listening at `socketPath`; true when one took it. Connecting, sending and
+    // waiting for the answer each give up after `timeoutSeconds`, so a first instance that is wedged counts
+    // as none.
+    static bool forward(const std::filesystem::path& socketPath, const std::string& url,
+        double timeoutSeconds = kForwardTimeoutSeconds);
 
     // Starts listening. `received` runs on the listener's own thread for each URL; the caller moves it to
     // the main queue. Each message must be complete within `messageDeadlineSeconds` of its connection.

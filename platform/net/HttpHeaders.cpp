@@ -1,6 +1,6 @@
 #include "platform/net/HttpHeaders.h"
 
-#include <algorithm>
+#include "platform/base/Strings.h"
 
 namespace net {
 
@@ -11,9 +11,7 @@ HttpHeaders::HttpHeaders(std::initializer_list<Field> fields)
 
 bool HttpHeaders::namesMatch(std::string_view a, std::string_view b)
 {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && base::asciiLowercased(a) == base::asciiLowercased(b);
 }
 
 void HttpHeaders::set(std::string_view name, std::string_view value)

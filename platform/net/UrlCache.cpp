@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/base/Clock.h"
+#include "platform/base/Strings.h"
 
 namespace net {
 
@@ -17,15 +18,6 @@ namespace {
         for (const auto& [name, value] : response.headers.fields())
             bytes += name.size() + value.size();
         return bytes;
-    }
-
-    std::string lowercase(std::string text)
-    {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + ('a' - 'A'));
-        }
-        return text;
     }
 
 } // namespace
@@ -43,7 +35,7 @@ std::optional<double> UrlCache::freshLifetime(const Response& response)
     auto cacheControl = response.headers.get("Cache-Control");
     if (!cacheControl)
         return std::nullopt;
-    std::string directives = lowercase(*cacheControl);
+    std::string directives = base::asciiLowercased(*cacheControl);
     if (directives.find("no-store") != std::string::npos || directives.find("no-cache") != std::string::npos)
         return std::nullopt;
     auto position = directives.find("max-age=");

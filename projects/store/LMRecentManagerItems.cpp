@@ -5,6 +5,7 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -36,8 +37,7 @@ std::string recentFileExtension(const std::optional<std::string>& url)
         && std::all_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isalnum(c); });
     if (!usable)
         return std::string(kDefaultExtension);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
+    return base::asciiLowercased(ext);
 }
 
 std::string recentQuery(std::string_view table, std::optional<std::int64_t> limit)

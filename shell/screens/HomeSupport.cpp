@@ -17,13 +17,6 @@ namespace shell::screens::homesupport {
 
 namespace {
 
-    // A registered scene or none, without a console line.
-    Ref<ui::ViewController> registeredScene(std::string_view storyboardName, std::string_view identifier)
-    {
-        auto storyboard = ui::Storyboard::named(storyboardName);
-        return storyboard ? storyboard->instantiateViewController(identifier) : nullptr;
-    }
-
     void openPickedMedia(const photos::PhotoPickerResult& item, bool allowsVideo, ui::NavigationController* navigation)
     {
         auto& app = AppData::shared();
@@ -51,10 +44,21 @@ void push(ui::ViewController& host, Ref<ui::ViewController> screen)
         navigation->pushViewController(std::move(screen), true);
 }
 
-Ref<ui::ViewController> scene(std::string_view storyboardName, std::string_view identifier)
+Ref<ui::ViewController> registeredScene(std::string_view storyboardName, std::string_view identifier)
 {
     auto storyboard = ui::Storyboard::named(storyboardName);
-    auto screen = storyboard ? storyboard->instantiateViewController(identifier) : nullptr;
+    return storyboard ? storyboard->instantiateViewController(identifier) : nullptr;
+}
+
+Ref<ui::ViewController> initialScene(std::string_view storyboardName)
+{
+    auto storyboard = ui::Storyboard::named(storyboardName);
+    return storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+}
+
+Ref<ui::ViewController> scene(std::string_view storyboardName, std::string_view identifier)
+{
+    auto screen = registeredScene(storyboardName, identifier);
     if (!screen)
         base::log("LMHome: the scene ", storyboardName, "/", identifier, " is not available; nothing was opened");
     return screen;

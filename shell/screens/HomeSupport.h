@@ -14,6 +14,10 @@ namespace shell::screens::homesupport {
 // Pushes onto the host's navigation controller; nothing without one.
 void push(ui::ViewController& host, Ref<ui::ViewController> screen);
 
+// A registered scene, or null; the caller says what is missing if it matters.
+Ref<ui::ViewController> registeredScene(std::string_view storyboardName, std::string_view identifier);
+// A storyboard's initial scene, or null.
+Ref<ui::ViewController> initialScene(std::string_view storyboardName);
 // A registered scene, or null with a console line naming it.
 Ref<ui::ViewController> scene(std::string_view storyboardName, std::string_view identifier);
 

@@ -6,7 +6,6 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "platform/ui/screens/Storyboard.h"
 #include "services/LMAPIHelper.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
@@ -70,8 +69,7 @@ void LMHomeBaseVC::openTemplatesSearch(const std::string& text)
         setSearchResultsHidden(true);
         return;
     }
-    auto storyboard = ui::Storyboard::named("Templates");
-    auto screen = storyboard ? storyboard->instantiateViewController("LMTemplatesVC") : nullptr;
+    auto screen = homesupport::registeredScene("Templates", "LMTemplatesVC");
     if (!screen) {
         base::log("LMHome: the template list is not available; nothing was opened for \"", text, "\"");
     } else {

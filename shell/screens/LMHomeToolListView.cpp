@@ -11,7 +11,6 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
@@ -33,12 +32,6 @@ namespace {
     constexpr gfx::Rect kIconFrame { 7.5, 4, 60, 60 };
     constexpr gfx::Rect kTitleFrame { 0, 68, LMHomeToolListView::kToolWidth, 34 };
     constexpr gfx::Rect kNewBadgeFrame { 45, 0, 30, 16 };
-
-    Ref<ui::ViewController> initialScene(std::string_view storyboardName)
-    {
-        auto storyboard = ui::Storyboard::named(storyboardName);
-        return storyboard ? storyboard->instantiateInitialViewController() : nullptr;
-    }
 
     class LMHomeToolCell final : public ui::CollectionViewCell {
     public:
@@ -212,13 +205,13 @@ void LMHomeToolListView::didSelectTool(ui::IndexPath path)
         openBackgroundEraser();
         break;
     case LM_Home_TOOL_TYPE::_BLANK_CANVAS:
-        if (auto screen = initialScene("Design"))
+        if (auto screen = homesupport::initialScene("Design"))
             home->present(screen, true);
         else
             homesupport::pushBlankDesign(*home, kBlankDesignSide);
         break;
     case LM_Home_TOOL_TYPE::_COLLAGE:
-        if (auto screen = initialScene("Collage"))
+        if (auto screen = homesupport::initialScene("Collage"))
             home->present(screen, true);
         else
             base::log("LMHome: the Collage chooser is not available; nothing was opened");
@@ -255,7 +248,7 @@ void LMHomeToolListView::openBackgroundEraser()
     auto home = homeBaseVC.lock();
     if (!home)
         return;
-    auto screen = initialScene("Cutout");
+    auto screen = homesupport::initialScene("Cutout");
     auto* navigation = dynamic_cast<ui::NavigationController*>(screen.get());
     if (!navigation || navigation->viewControllers().empty()) {
         base::log("LMHome: the Cutout flow is not available; nothing was opened");

@@ -1,18 +1,13 @@
 #include "shell/screens/LMHomeToolSourceVC.h"
 
-#include "platform/ui/screens/Storyboard.h"
+#include "shell/screens/HomeSupport.h"
 
 namespace shell::screens {
 
 Ref<LMHomeToolSourceVC> LMHomeToolSourceVC::instantiate()
 {
-    auto storyboard = ui::Storyboard::named("EditSource");
-    return storyboard ? storyboard->instantiate<LMHomeToolSourceVC>("LMHomeToolSourceVC") : nullptr;
-}
-
-void LMHomeToolSourceVC::viewDidLoad()
-{
-    LMHomeBaseVC::viewDidLoad();
+    return std::dynamic_pointer_cast<LMHomeToolSourceVC>(
+        homesupport::registeredScene("EditSource", "LMHomeToolSourceVC"));
 }
 
 } // namespace shell::screens

@@ -10,7 +10,6 @@ class LMHomeToolSourceVC final : public LMHomeBaseVC {
 public:
     LMHomeToolSourceVC() { isMainHome = false; }
     static Ref<LMHomeToolSourceVC> instantiate();
-    void viewDidLoad() override;
 };
 
 } // namespace shell::screens

@@ -1,6 +1,7 @@
 #include "shell/screens/MNSideMenuVC.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/Strings.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/SidePanelController.h"
@@ -330,9 +331,7 @@ Ref<ui::TableViewCell> MNSideMenuVC::cellForRow(ui::TableView& table, ui::IndexP
         icon->setImage(nullptr);
         bool fromBundle = false;
         if (auto* id = base::member(record, "id"); id && id->is_string()) {
-            std::string name = "app_icon_" + id->get<std::string>();
-            for (auto& c : name)
-                c = char(std::tolower(static_cast<unsigned char>(c)));
+            std::string name = base::asciiLowercased("app_icon_" + id->get<std::string>());
             if (auto image = bundledImage(name, 48)) {
                 icon->setImage(image);
                 fromBundle = true;

@@ -72,7 +72,7 @@ namespace {
             ui::Storyboard::removeAll();
             registerControlsScenes();
             searchClient = installSearchClient();
-            LMAPIHelperSeam::webServiceBaseUrl() = service.baseUrl();
+            webServiceBase = LMAPIHelperSeam::webServiceBaseUrl().install(service.baseUrl());
             LMMainCustomColorPicker::customColorSearchCache().clear();
             setenv("VANTOR_NETWORK", "online", 1);
             const char* keywords[] = { "gradient", "pattern", "texture", "background" };
@@ -139,6 +139,7 @@ namespace {
         Ref<ControlsGallery> gallery;
         std::unique_ptr<host::UiScriptRunner> runner;
         LMAPIHelperSeam::SearchAssetList::Registration searchClient;
+        LMAPIHelperSeam::WebServiceBaseUrl::Registration webServiceBase;
         LMPhotoPickerSeam::Factory::Registration photoPicker;
     };
 

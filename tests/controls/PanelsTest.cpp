@@ -293,7 +293,7 @@ namespace {
         {
             LMMainCustomColorPicker::customColorSearchCache().clear();
             searchClient = installSearchClient();
-            LMAPIHelperSeam::webServiceBaseUrl() = service.baseUrl();
+            webServiceBase = LMAPIHelperSeam::webServiceBaseUrl().install(service.baseUrl());
             setenv("VANTOR_NETWORK", "online", 1);
             fill = std::make_shared<RecordingFill>();
         }
@@ -330,6 +330,7 @@ namespace {
         testing_support::FakeWebService service;
         std::shared_ptr<RecordingFill> fill;
         LMAPIHelperSeam::SearchAssetList::Registration searchClient;
+        LMAPIHelperSeam::WebServiceBaseUrl::Registration webServiceBase;
     };
 
     TEST_F(FillPickerTest, OpensOnTheColourTabWithTheSlidersSet)

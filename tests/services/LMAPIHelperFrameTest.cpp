@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "services/LMAPIHelper.h"
 #include "services/ServiceRequest.h"
+#include "tests/support/ReleaseRecorder.h"
 
 namespace {
 
@@ -137,6 +138,40 @@ TEST_F(LMAPIHelperFrameTest, AnswersOverTheLimitFailBeforeTheyAreParsed)
             EXPECT_TRUE(framed.value.is_string()
                 && framed.value.get<std::string>().find("larger than the limit") != std::string::npos);
         }
+    }
+}
+
+TEST_F(LMAPIHelperFrameTest, CompletionsAreReleasedOnTheMainThread)
+{
+    // What a completion captures may belong to the main thread (a screen, a view), so the worker that read the
+    // answer must keep no copy of it.
+    using Probe = testing_support::ReleaseRecorder::Probe;
+    service.addRoute(FakeRoute::json("GET", "/apiv2/frame", "[]"));
+    struct Case {
+        const char* name;
+        std::function<void(Probe, bool& done)> send;
+    };
+    const Case cases[] = {
+        { "JSON request",
+            [&](Probe probe, bool& done) {
+                LMAPIHelper::requestJSON(LMAPIHelper::apiURL("/apiv2/frame"), "GET", std::nullopt, false,
+                    LMParameterEncoding::URL, [probe, &done](bool, const Json&) { done = true; });
+            } },
+        { "outside service request",
+            [&](Probe probe, bool& done) {
+                services::sendServiceRequest(
+                    service.url("/apiv2/frame"), {}, {}, [probe, &done](base::Expected<Json>) { done = true; });
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ReleaseRecorder recorder;
+        bool done = false;
+        c.send(recorder.probe(), done);
+        ASSERT_TRUE(runUntil([&] { return done && recorder.liveCopies() == 0; }));
+        for (auto thread : recorder.releaseThreads())
+            EXPECT_EQ(std::this_thread::get_id(), thread)
+                << "a copy of the completion was released off the main thread";
     }
 }
 

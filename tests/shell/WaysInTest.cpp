@@ -1,15 +1,24 @@
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include "ShellTestSupport.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
+#include "shell/EditorInputs.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
 #include "tests/support/TempHome.h"
@@ -31,6 +40,54 @@ public:
     void restorePreviousSignIn() override { }
 };
 
+// Keeps every worker of the shared pool busy until release(), so that work sent to it meanwhile waits in its
+// queue: the test can change the world between a task being sent and it running.
+class HeldPool {
+public:
+    HeldPool()
+    {
+        auto& pool = base::ThreadPool::shared();
+        for (size_t i = 0; i < pool.threadCount(); ++i) {
+            pool.submit([state = m_state] {
+                std::unique_lock lock(state->mutex);
+                ++state->held;
+                state->changed.notify_all();
+                state->changed.wait(lock, [&] { return state->released; });
+            });
+        }
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+    bool allHeld()
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(
+            lock, std::chrono::seconds(10), [&] { return m_state->held == base::ThreadPool::shared().threadCount(); });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t held { 0 };
+        bool released { false };
+    };
+    std::shared_ptr<State> m_state { std::make_shared<State>() };
+};
+
+class RecordingWizard final : public ui::ViewController, public LMImageWizardInputReceiver {
+public:
+    void applyImageWizardInputs(const LMImageWizardInputs&) override { }
+};
+
 class WaysInTest : public testing::Test {
 protected:
     WaysInTest()
@@ -47,7 +104,11 @@ protected:
         m_observer = base::NotificationCenter::defaultCenter().addObserver(
             didUpdateDeepLinkSearchNotification, [this](const base::Notification&) { ++searchPosts; });
     }
-    ~WaysInTest() override { base::NotificationCenter::defaultCenter().removeObserver(m_observer); }
+    ~WaysInTest() override
+    {
+        base::NotificationCenter::defaultCenter().removeObserver(m_observer);
+        ui::Storyboard::removeAll();
+    }
 
     std::filesystem::path handOffFile() const { return base::Paths::groupContainer() / "temp" / "action-temp-file"; }
     void writeHandOff(const std::string& bytes) const
@@ -211,6 +272,31 @@ TEST_F(WaysInTest, PendingFileWaitsForANavigationController)
     loop.runUntilIdle();
     EXPECT_TRUE(appData->pendingEditFileUrl);
     EXPECT_TRUE(appData->pendingEditFileType);
+}
+
+TEST_F(WaysInTest, AHandOffFileSwappedForALinkBeforeItIsReadIsRefused)
+{
+    ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC", [] { return base::makeRef<RecordingWizard>(); });
+    auto picture = gfx::encodePng(*gfx::Image::createTransparent({ 4, 4 }).value()).value();
+    std::string png(picture.begin(), picture.end());
+    writeHandOff(png);
+    // A picture outside the container that nothing may open in the hand-off's name.
+    auto canary = home.path() / "canary.png";
+    shell_testing::writeText(canary, png);
+    auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+
+    delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.png");
+    ASSERT_EQ(handOffUrl(), appData->pendingEditFileUrl.value_or(""));
+    {
+        // The read is sent off but waits until the file has been swapped.
+        HeldPool pool;
+        ASSERT_TRUE(pool.allHeld());
+        appData->openPendingEditFile(navigation.get());
+        std::filesystem::remove(handOffFile());
+        std::filesystem::create_symlink(canary, handOffFile());
+    }
+    ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }));
+    EXPECT_EQ(1u, navigation->viewControllers().size()) << "the linked file was opened";
 }
 
 } // namespace

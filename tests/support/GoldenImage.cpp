@@ -23,12 +23,6 @@ namespace {
         return base::writeFileAtomically(path, std::string(png.value().begin(), png.value().end()));
     }
 
-    bool updatingGoldens()
-    {
-        const char* update = std::getenv("VANTOR_UPDATE_GOLDENS");
-        return update && std::string(update) == "1";
-    }
-
     int channelDifference(gfx::Pixel a, gfx::Pixel b)
     {
         return std::max({ std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
@@ -74,6 +68,12 @@ namespace {
     }
 
 } // namespace
+
+bool updatingGoldens()
+{
+    const char* update = std::getenv("VANTOR_UPDATE_GOLDENS");
+    return update && std::string(update) == "1";
+}
 
 ::testing::AssertionResult matchesGoldenImage(
     const gfx::Image& rendered, const std::string& goldenName, GoldenTolerance tolerance)

@@ -16,6 +16,10 @@ struct GoldenTolerance {
     double differingPixelShare { 0 };
 };
 
+// Whether this run rewrites goldens (pictures and documents) instead of checking them: VANTOR_UPDATE_GOLDENS=1
+// in the environment, and no other value.
+bool updatingGoldens();
+
 // Compares a rendered picture with its golden PNG, tests/fixtures/<goldenName> (".png" included): they match
 // when the pixel sizes agree and no more pixels differ than the tolerance allows. With VANTOR_UPDATE_GOLDENS=1
 // in the environment the golden is written from the picture instead: goldens change only on purpose, and are

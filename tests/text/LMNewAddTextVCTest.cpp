@@ -1,9 +1,13 @@
 #include "text/LMNewAddTextVC.h"
 
+#include <algorithm>
+
+#include "platform/base/Log.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -91,6 +95,44 @@ TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)
     loop.runUntilIdle();
     EXPECT_FALSE(added);
     EXPECT_EQ(navigation->topViewController(), menu.get());
+}
+
+TEST_F(AddTextMenuTest, TemplatesOverTheSizeLimitAreNotAdded)
+{
+    testing_support::FakeWebService service;
+    // The shared session must not keep a connection to a service that goes with the test.
+    auto closing = [](testing_support::FakeRoute route) {
+        route.headers.emplace_back("Connection", "close");
+        return route;
+    };
+    service.addRoute(closing(testing_support::FakeRoute::json("GET", "/text.json", R"({"objects":[]})")));
+    // A small compressed answer that inflates to a document far beyond any text template.
+    service.addRoute(closing(testing_support::FakeRoute::gzippedJson(
+        "GET", "/huge.json", R"({"objects":[],"padding":")" + std::string(32 << 20, ' ') + "\"}")));
+    struct Case {
+        const char* path;
+        bool adds;
+    };
+    const Case cases[] = { { "/text.json", true }, { "/huge.json", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> lines;
+        base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+        bool added = false;
+        LMAddTextCanvasActions actions;
+        actions.addTextTemplate = [&](const base::Json&) { added = true; };
+        installedActions = addTextCanvasActions().install(actions);
+        auto menu = openMenu();
+        shell::LMTemplate item;
+        item.src = service.url(c.path);
+        menu->selectTemplate(item);
+        ASSERT_TRUE(loop.loop().runUntil([&] {
+            return added || std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("no text template") != std::string::npos;
+            });
+        }));
+        EXPECT_EQ(c.adds, added);
+    }
 }
 
 } // namespace

@@ -187,6 +187,35 @@ TEST(UrlTest, DecodingCanFail)
     }
 }
 
+TEST(UrlTest, Utf8PrefixNeverEndsInsideACharacter)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t maxBytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "shorter than the limit", "abc", 8, "abc" },
+        { "exactly the limit", "abcd", 4, "abcd" },
+        { "cut between ASCII", "abcdef", 3, "abc" },
+        { "cut after a whole character",
+            "a\xC3\xA9"
+            "b",
+            3, "a\xC3\xA9" },
+        { "cut inside a two-byte character",
+            "a\xC3\xA9"
+            "b",
+            2, "a" },
+        { "cut inside a four-byte character", "\xF0\x9F\x98\x80z", 3, "" },
+        { "zero bytes", "abc", 0, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base::utf8Prefix(c.text, c.maxBytes), c.expected);
+    }
+}
+
 TEST(UrlTest, QueryItemsReadAndWriteInOrder)
 {
     auto components = base::UrlComponents::parse("https://x.com/p?utm_source=app&flag&url=a%26b&empty=&url=second");

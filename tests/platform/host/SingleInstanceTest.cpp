@@ -1,6 +1,8 @@
 #include "platform/host/SingleInstance.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -167,6 +169,32 @@ TEST(SingleInstanceTest, OnlyACompleteMessageWithinTheDeadlineIsDelivered)
     EXPECT_TRUE(received.urls().empty());
     EXPECT_TRUE(host::SingleInstance::forward(path, url));
     EXPECT_EQ(std::vector<std::string> { url }, received.urls());
+}
+
+TEST(SingleInstanceTest, AFirstInstanceThatNeverAnswersDoesNotHoldUpASecondStart)
+{
+    testing_support::TempHome home;
+    auto path = host::SingleInstance::defaultSocketPath();
+    // A first instance that is wedged: it takes the connection and then never reads or answers.
+    int wedged = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::string text = path.string();
+    std::copy(text.begin(), text.end(), address.sun_path);
+    ASSERT_EQ(0, ::bind(wedged, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(wedged, 1));
+
+    auto forwarding = std::async(std::launch::async,
+        [&] { return host::SingleInstance::forward(path, "vantorphotoeditor://search?q=cat", 0.2); });
+    pollfd entry { wedged, POLLIN, 0 };
+    ASSERT_EQ(1, ::poll(&entry, 1, 5000)) << "the second start never connected";
+    int taken = ::accept4(wedged, nullptr, nullptr, SOCK_CLOEXEC);
+    auto finished = forwarding.wait_for(std::chrono::seconds(5));
+    // Hanging up lets a forward that waits without end return, so the test ends either way.
+    ::close(taken);
+    ::close(wedged);
+    EXPECT_EQ(std::future_status::ready, finished) << "the second start still waits for an answer";
+    EXPECT_FALSE(forwarding.get()) << "no instance took the URL";
 }
 
 } // namespace
