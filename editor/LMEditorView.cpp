@@ -105,8 +105,8 @@ void LMEditorView::buildOutlets()
     imgView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     viewMainImageContainer()->addSubview(imgView());
 
-    m_horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "m_horizontalLineView");
-    m_verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "m_verticalLineView");
+    m_horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "horizontalLineView");
+    m_verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "verticalLineView");
     viewMainImageContainer()->addSubview(m_horizontalLineView);
     viewMainImageContainer()->addSubview(m_verticalLineView);
 
