@@ -380,7 +380,7 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
 
 void LMDesignBackground::pickBackgroundImage()
 {
-    auto screen = m_canvas.inputs().mEditMainVC.lock();
+    auto* screen = m_canvas.host();
     if (!screen)
         return;
     screen->presentPhotoPicker(false);

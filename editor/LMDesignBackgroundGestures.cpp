@@ -103,7 +103,7 @@ void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
 
 void LMDesignBackground::activateDesignBackground()
 {
-    if (auto screen = m_canvas.inputs().mEditMainVC.lock())
+    if (auto* screen = m_canvas.host())
         screen->closeCanvasTool();
     if (m_canvas.isActiveStateMainEditing())
         return;
@@ -113,10 +113,10 @@ void LMDesignBackground::activateDesignBackground()
 
 void LMDesignBackground::openCanvasTool()
 {
-    if (auto screen = m_canvas.inputs().mEditMainVC.lock())
+    if (auto* screen = m_canvas.host())
         screen->resetObjectEditState();
     m_canvas.setMainEditingActive(false, false);
-    if (auto screen = m_canvas.inputs().mEditMainVC.lock()) {
+    if (auto* screen = m_canvas.host()) {
         LMToolPanelRequest request;
         request.kind = LMToolPanelRequest::Kind::CanvasSettings;
         screen->pushToolPanel(request);

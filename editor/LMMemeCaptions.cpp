@@ -202,13 +202,13 @@ std::pair<gfx::Color, gfx::Color> LMMemeCaptions::currentMemeTextColors() const
 
 void LMMemeCaptions::memeTextClicked()
 {
-    if (memeTextDialogPresenter() && m_canvas.inputs().mEditMainVC.lock())
+    if (memeTextDialogPresenter() && m_canvas.host())
         memeTextDialogPresenter()(m_canvas);
 }
 
 void LMMemeCaptions::showMemeTextPanel()
 {
-    if (memeTextPanelPresenter() && m_canvas.inputs().mEditMainVC.lock())
+    if (memeTextPanelPresenter() && m_canvas.host())
         memeTextPanelPresenter()(m_canvas);
 }
 
@@ -243,7 +243,7 @@ void LMMemeCaptions::setKeepCalmDropShadow(bool on)
 
 void LMMemeCaptions::selectKeepCalm()
 {
-    if (keepCalmTextDialogPresenter() && m_canvas.inputs().mEditMainVC.lock())
+    if (keepCalmTextDialogPresenter() && m_canvas.host())
         keepCalmTextDialogPresenter()(m_canvas);
 }
 

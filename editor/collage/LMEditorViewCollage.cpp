@@ -84,7 +84,7 @@ namespace {
             return;
         }
         canvas.objects().setActiveObjectView(nullptr);
-        if (auto host = canvas.inputs().mEditMainVC.lock())
+        if (auto* host = canvas.host())
             host->resetObjectEditState();
     }
 
