@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorResult.h"
@@ -29,11 +28,6 @@
 
 namespace {
 
-LMAnimatedContent* animatedContentOf(const Ref<ui::View>& view)
-{
-    return dynamic_cast<LMAnimatedContent*>(view.get());
-}
-
 // Widest still image an export makes, in pixels.
 constexpr double kMaximumExportWidth = 2000;
 
@@ -56,19 +50,10 @@ void LMCanvasExporter::completeSaveForExport(bool, bool goOn, const std::optiona
     m_canvas.objects().resumeAnimations();
 }
 
-bool LMCanvasExporter::hasAnimatedExportContent() const
-{
-    return std::any_of(m_canvas.objects().arrayObjects().begin(), m_canvas.objects().arrayObjects().end(),
-        [](const Ref<ui::View>& view) {
-            auto* content = animatedContentOf(view);
-            return content && content->isAnimatedForExport();
-        });
-}
-
 void LMCanvasExporter::exportContent()
 {
     m_canvas.deselectAll();
-    if (hasAnimatedExportContent()) {
+    if (m_canvas.objects().hasAnimatedExportContent()) {
         exportAnimatedCanvas();
         return;
     }
