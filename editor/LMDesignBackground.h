@@ -60,7 +60,9 @@ public:
     // False (and nothing changes) for a size the canvas refuses (see isAcceptableCanvasSize).
     bool changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size);
     void rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight);
-    void finishCutoutCanvas(bool confirm);
+    // The canvas panel closes: a canvas opened on a cut-out leaves that mode, and confirming the panel
+    // deselects what is selected. True when it did (the screen then resets its object tools).
+    bool finishCutoutCanvas(bool confirm);
 
     // Records.
     base::Json designItemDocument(bool full);

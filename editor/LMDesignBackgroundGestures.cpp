@@ -246,11 +246,13 @@ void LMDesignBackground::rescaleObjects(double oldWidth, double oldHeight, doubl
     }
 }
 
-void LMDesignBackground::finishCutoutCanvas(bool confirm)
+bool LMDesignBackground::finishCutoutCanvas(bool confirm)
 {
-    if (confirm && m_canvas.isFirstOnCutoutMode())
+    bool deselect = confirm && m_canvas.isFirstOnCutoutMode();
+    if (deselect)
         m_canvas.deselectAll(nullptr);
     m_canvas.setFirstOnCutoutMode(false);
+    return deselect;
 }
 
 // Undo and redo of the design background.

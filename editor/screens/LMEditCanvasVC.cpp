@@ -151,7 +151,7 @@ void LMEditCanvasVC::viewWillAppear(bool animated)
 void LMEditCanvasVC::closePanel()
 {
     if (auto canvas = mEditorView.lock())
-        canvas->setFirstOnCutoutMode(false);
+        canvas->designBackground().finishCutoutCanvas(false);
     if (auto* navigation = navigationController())
         navigation->popViewController(false);
 }
@@ -159,12 +159,10 @@ void LMEditCanvasVC::closePanel()
 void LMEditCanvasVC::finishCanvasSettings()
 {
     if (auto canvas = mEditorView.lock()) {
-        if (canvas->isFirstOnCutoutMode()) {
-            canvas->deselectAll();
+        if (canvas->designBackground().finishCutoutCanvas(true)) {
             if (auto main = mainVC.lock())
                 main->resetObjectEditState();
         }
-        canvas->setFirstOnCutoutMode(false);
         canvas->setMainEditingActive(false, false);
     }
     if (auto* navigation = navigationController())
