@@ -8,7 +8,6 @@
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMPaintLayer.h"
 #include "gpu/LMGpuScreenView.h"
@@ -403,24 +402,4 @@ void LMDesignBackground::removeBackgroundImage(bool recordUndo)
     // Without a photo the chain draws nothing: the last frame must not stay on the design view.
     if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get()))
         design->gpuView()->clearDisplay();
-}
-
-void installDesignBackgroundHooks(LMStageRecordHooks& hooks)
-{
-    hooks.designBackgroundWrite
-        = [](LMEditorView& canvas, bool isLocal) { return canvas.designBackground().designItemDocument(isLocal); };
-    hooks.designBackgroundRead
-        = [](LMEditorView& canvas, const base::Json& record) { canvas.designBackground().loadDesignItem(record); };
-    hooks.backgroundContainerWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
-        return canvas.designBackground().backgroundContainerDocument(projectId, isLocal);
-    };
-    hooks.backgroundContainerRead
-        = [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
-              canvas.designBackground().loadBackgroundContainer(projectId, container);
-          };
-    hooks.removeBackgroundImage
-        = [](LMEditorView& canvas, bool recordUndo) { canvas.designBackground().removeBackgroundImage(recordUndo); };
-    hooks.setBackgroundImage = [](LMEditorView& canvas, const Ref<gfx::Image>& picture, bool resetPlacement) {
-        canvas.designBackground().setDesignBackgroundImage(picture, resetPlacement);
-    };
 }

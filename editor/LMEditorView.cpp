@@ -271,8 +271,7 @@ void LMEditorView::setupNewCanvasContent()
     if (m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF
         || m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
         m_videoBackground->setEditableVideo(true);
-        if (auto& setup = LMDocumentRegistry::shared().stageHooks.setupVideoBackground)
-            setup(*this);
+        m_videoBackground->setupVideoBackground();
     } else {
         m_videoBackground->setEditableVideo(false);
         auto setupPhoto = [this] {

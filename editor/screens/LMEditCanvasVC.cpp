@@ -6,7 +6,6 @@
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/controls/Button.h"
@@ -172,8 +171,7 @@ void LMEditCanvasVC::finishCanvasSettings()
 void LMEditCanvasVC::deleteBackground()
 {
     if (auto canvas = mEditorView.lock()) {
-        if (auto& remove = LMDocumentRegistry::shared().stageHooks.removeBackgroundImage)
-            remove(*canvas, true);
+        canvas->designBackground().removeBackgroundImage(true);
         canvas->document().setHasEdits(true);
     }
     btnDeleteBg->setHidden(true);
