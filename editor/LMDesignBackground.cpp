@@ -238,11 +238,9 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
     double scaleX = std::sqrt(t.a * t.a + t.c * t.c);
     double scaleY = std::sqrt(t.b * t.b + t.d * t.d);
     auto bounds = design.bounds();
-    bool flipH = canvas.isFlipHorizontalCanvasBackground();
-    bool flipV = canvas.isFlipVerticalCanvasBackground();
     // The rotation is stored without the mirroring, which the flip flags carry: the reader turns first and
     // mirrors after, so a mirrored picture comes back as it was.
-    auto unflipped = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
+    auto unflipped = t.scaled(mIsFlipHorizontal ? -1 : 1, mIsFlipVertical ? -1 : 1);
     base::Json sprite {
         { "id", canvas.document().canvasBackgroundObjectId().value_or(base::Uuid::generate().toString()) },
         { "type", "Sprite" },
@@ -254,8 +252,8 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
         { "alpha", design.alpha() },
         { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
         { "blendMode", 0 },
-        { "flipHorizontal", flipH },
-        { "flipVertical", flipV },
+        { "flipHorizontal", mIsFlipHorizontal },
+        { "flipVertical", mIsFlipVertical },
         { "DesignBackground", true },
         { "textureFrame",
             { { "x", 0 }, { "y", 0 }, { "width", texture.width }, { "height", texture.height }, { "type", 1 } } },
@@ -329,11 +327,11 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
         mDesignImgView->setAlpha(alpha);
         if (boolValue(sprite, "flipHorizontal") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(-1, 1));
-            canvas.setFlipHorizontalCanvasBackground(!canvas.isFlipHorizontalCanvasBackground());
+            mIsFlipHorizontal = !mIsFlipHorizontal;
         }
         if (boolValue(sprite, "flipVertical") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(1, -1));
-            canvas.setFlipVerticalCanvasBackground(!canvas.isFlipVerticalCanvasBackground());
+            mIsFlipVertical = !mIsFlipVertical;
         }
     }
 

@@ -145,16 +145,12 @@ public:
     const gfx::Size& portraitSize() const { return m_portraitSize; }
     const gfx::Size& landScapeSize() const { return m_landScapeSize; }
 
-    // The canvas background: whether the design is transparent (its "transparent" record), whether it started
-    // from a cut-out, and the mirroring of the design background picture.
+    // The canvas background: whether the design is transparent (its "transparent" record) and whether it
+    // started from a cut-out.
     bool enableTransparentBackground() const { return m_enableTransparentBackground; }
     void setEnableTransparentBackground(bool on) { m_enableTransparentBackground = on; }
     bool isFirstOnCutoutMode() const { return m_isFirstOnCutoutMode; }
     void setFirstOnCutoutMode(bool on) { m_isFirstOnCutoutMode = on; }
-    bool isFlipHorizontalCanvasBackground() const { return m_isFlipHorizontalCanvasBackground; }
-    void setFlipHorizontalCanvasBackground(bool on) { m_isFlipHorizontalCanvasBackground = on; }
-    bool isFlipVerticalCanvasBackground() const { return m_isFlipVerticalCanvasBackground; }
-    void setFlipVerticalCanvasBackground(bool on) { m_isFlipVerticalCanvasBackground = on; }
 
     // Set-up by edit mode.
     void setupEditor();
@@ -266,8 +262,6 @@ private:
     gfx::Size m_landScapeSize;
     bool m_enableTransparentBackground { false };
     bool m_isFirstOnCutoutMode { false };
-    bool m_isFlipHorizontalCanvasBackground { false };
-    bool m_isFlipVerticalCanvasBackground { false };
     std::int64_t m_progressCounter { 0 };
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;
