@@ -77,7 +77,6 @@ public:
     void setWebProjectTitle(std::string title) { m_webProjectTitle = std::move(title); }
     // Set by a collage reader whose layout comes later: the stage's containers, background and cells are then
     // read by the collage once its layout is in place, not by the project reader.
-    bool collageReadsStage() const { return m_collageReadsStage; }
     void setCollageReadsStage(bool reads) { m_collageReadsStage = reads; }
 
     // Unsaved edits; a save clears them.
@@ -90,7 +89,6 @@ public:
     // The canvas photo's mirroring in its "Sprite" record.
     bool isFlipHorizontalPhoto() const { return m_isFlipHorizontalPhoto; }
     void setFlipHorizontalPhoto(bool on) { m_isFlipHorizontalPhoto = on; }
-    bool isFlipVerticalPhoto() const { return m_isFlipVerticalPhoto; }
     void setFlipVerticalPhoto(bool on) { m_isFlipVerticalPhoto = on; }
 
     // The files and web addresses the records name, kept from the last read or write for the next write.
@@ -102,9 +100,7 @@ public:
     void setCanvasBackgroundImageUrl(std::string url) { m_canvasBackgroundImageUrl = std::move(url); }
     const std::optional<std::string>& canvasBackgroundObjectId() const { return m_canvasBackgroundObjectId; }
     void setCanvasBackgroundObjectId(std::optional<std::string> id) { m_canvasBackgroundObjectId = std::move(id); }
-    const std::string& collageBackgroundImageLocalUrl() const { return m_collageBackgroundImageLocalUrl; }
     void setCollageBackgroundImageLocalUrl(std::string url) { m_collageBackgroundImageLocalUrl = std::move(url); }
-    const std::string& collageBackgroundImageWebUrl() const { return m_collageBackgroundImageWebUrl; }
     void setCollageBackgroundImageWebUrl(std::string url) { m_collageBackgroundImageWebUrl = std::move(url); }
 
 private:

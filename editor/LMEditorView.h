@@ -205,7 +205,6 @@ private:
     void setupNewCanvasContent();
     void rebuildPhotoTapRecognizer();
     void resetObjectEditState();
-    void refreshPhotoFilters();
     void clearEffectFilters();
     void updateAlignmentLines(LMObjectView&, bool isRotation);
     void applyObjectBackup(LMBackupItem&);

@@ -78,7 +78,6 @@ public:
         host->settle();
     }
 
-    base::HookRegistrations editorHooks;
     Ref<ui::ViewController> start;
     Ref<ui::NavigationController> navigation;
     Ref<ui::Window> window;
