@@ -175,11 +175,6 @@ void LMEditorView::setDicCollageInfo(std::optional<base::Json> information)
     m_inputs.dicCollageInfo = std::move(information);
 }
 
-void LMEditorView::setCollageModeFlag(bool on)
-{
-    m_inputs.collageModeFlag = on;
-}
-
 LMEditorHost* LMEditorView::host() const
 {
     return m_inputs.mEditMainVC.lock().get();
@@ -258,7 +253,6 @@ void LMEditorView::setupEditor()
 
     m_objects->clearArrayObjects();
     resetAdjustments();
-    m_inputs.collageModeFlag = false;
 
     if (!m_document->open())
         setupNewCanvasContent();

@@ -93,7 +93,6 @@ public:
     void setLocalProjectId(std::optional<std::string>);
     void setEditVideo(shell::LM_EDIT_SOURCE_TYPE, std::optional<std::filesystem::path> editVideoURL);
     void setDicCollageInfo(std::optional<base::Json>);
-    void setCollageModeFlag(bool);
 
     // Parts.
     // The objects on the canvas: their list, the selected one, adding them, their layer moves and playback.

@@ -28,7 +28,6 @@ LMVideoBackground::~LMVideoBackground()
 void LMVideoBackground::setupVideoBackground()
 {
     m_canvas.giphyView()->setHidden(false);
-    m_canvas.setCollageModeFlag(false);
     if (!m_canvas.inputs().editVideoURL)
         return;
     auto opened = av::Asset::open(*m_canvas.inputs().editVideoURL);
