@@ -35,7 +35,6 @@ public:
     // Opening, from the canvas's set-up: forgets what an earlier set-up read, then reads the stored project or
     // the template the canvas's inputs name. False when they name neither (the canvas starts new content). A
     // stored project that cannot be read fails the opening: openFailed() and the screen's alert.
-    void prepareForOpening();
     bool open();
 
     // Reading.

@@ -193,7 +193,6 @@ void LMEditorView::setupEditor()
 
     m_objects->observeGraphicPicks();
     mainBackupManager()->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
-    m_document->prepareForOpening();
 
     bool hasStoredProject = m_inputs.localProjectId && !m_inputs.localProjectId->empty();
     if (hasStoredProject)
