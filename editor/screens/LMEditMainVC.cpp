@@ -340,8 +340,6 @@ void LMEditMainVC::viewDidLoad()
     // leaving would have hidden the top bar, so it is hidden here.
     if (navBottomTool->viewControllers().size() > 1)
         viewTopBar->setHidden(true);
-    if (canvas->document().openFailed())
-        showOpenFailedAlert(LMCanvasDocument::kOpenFailedMessage);
     btnPlayAnimation->setHidden(!canvas->objects().hasAnimatedObjects());
     isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();

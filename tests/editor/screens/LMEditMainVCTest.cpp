@@ -4,6 +4,7 @@
 #include "editor/LMCanvasObjects.h"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -301,6 +302,25 @@ namespace {
         alert->performAction(*alert->actions()[1]);
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    }
+
+    TEST_F(LMEditMainVCTest, AProjectThatCannotBeOpenedIsAnnouncedOnceAndLeft)
+    {
+        auto folder = projectFolder("1700000000123");
+        std::filesystem::create_directories(folder / "data");
+        std::ofstream(folder / "project.lumetto") << "{\"mode\": \"edit\", \"stage\": ";
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        screen->localProjectId = "1700000000123";
+        push(screen);
+        auto* alert = dynamic_cast<ui::AlertController*>(presented());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), std::string(LMCanvasDocument::kOpenFailedMessage));
+        EXPECT_EQ(m_window->pendingAlertCount(), 0u) << "one alert, none waiting behind it";
+        ASSERT_EQ(alert->actions().size(), 1u);
+        alert->performAction(*alert->actions()[0]);
+        settle();
+        EXPECT_EQ(presented(), nullptr);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the editor leaves";
     }
 
     TEST_F(LMEditMainVCTest, BackWithoutProjectExportAsksFirst)
