@@ -25,22 +25,22 @@
 
 namespace {
 
-Ref<LMEditorView>& currentCanvas()
+base::Installed<Ref<LMEditorView>>& currentCanvases()
 {
-    static Ref<LMEditorView> canvas;
-    return canvas;
+    static base::Installed<Ref<LMEditorView>> canvases;
+    return canvases;
 }
 
 } // namespace
 
-const Ref<LMEditorView>& LMEditorView::current()
+Ref<LMEditorView> LMEditorView::current()
 {
-    return currentCanvas();
+    return currentCanvases().value();
 }
 
-void LMEditorView::setCurrent(Ref<LMEditorView> canvas)
+LMEditorView::CurrentRegistration LMEditorView::installCurrent(Ref<LMEditorView> canvas)
 {
-    currentCanvas() = std::move(canvas);
+    return currentCanvases().install(std::move(canvas));
 }
 
 Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)

@@ -14,6 +14,7 @@
 #include "editor/LMEditorHost.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
@@ -59,8 +60,8 @@ struct LMBackgroundImageRecord {
 // code-built view tree standing in for the nib), handed its inputs by its owner and set up once by
 // setupEditor(). It is the object views' delegate and owns the parts below: the objects' list, the project
 // document, the exports, the object menu, the frame layers, the paint board, the video background, the
-// collage's views, the design background and the meme captions. The editing screen's view and LMEditorView::current()
-// hold it; everything else keeps weak references. Main thread.
+// collage's views, the design background and the meme captions. The editing screen's view and its
+// installed LMEditorView::current() hold it; everything else keeps weak references. Main thread.
 class LMEditorView : public ui::View,
                      public LMObjectViewDelegate,
                      public LMBackupManagerDelegate,
@@ -71,10 +72,13 @@ public:
     explicit LMEditorView(gfx::Rect frame);
     ~LMEditorView() override;
 
-    // The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
-    // editing screen sets it before the set-up runs and clears it when it goes away.
-    static const Ref<LMEditorView>& current();
-    static void setCurrent(Ref<LMEditorView>);
+    // The canvas of the newest open editing screen (null when none is open); tool panels take their weak
+    // canvas reference from it. An editing screen installs its canvas before the set-up runs and keeps the
+    // registration while it lives. Installs nest: when the newer screen goes, the older one's canvas is
+    // current again.
+    static Ref<LMEditorView> current();
+    using CurrentRegistration = base::Installed<Ref<LMEditorView>>::Registration;
+    static CurrentRegistration installCurrent(Ref<LMEditorView>);
 
     // Inputs: what the owner hands over before setupEditor (a new canvas starts with the screen's size as its
     // maxEditorSize and nothing else set).

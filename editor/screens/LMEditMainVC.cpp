@@ -80,13 +80,7 @@ LMEditMainVC::~LMEditMainVC()
             canvas->removeDrawingCanvas();
     }
     removeTextTools();
-    // Another editing screen may have published its canvas since; that one stays.
-    if (m_ownCanvas && LMEditorView::current().get() == m_ownCanvas) {
-        LMEditorView::setCurrent(nullptr);
-        keptGraphicNavigationVC = nullptr;
-        keptPhotoPickerVC = nullptr;
-        keptFontPickerVC = nullptr;
-    }
+    m_currentCanvas.reset();
 }
 
 void LMEditMainVC::loadView()
@@ -319,8 +313,7 @@ void LMEditMainVC::viewDidLoad()
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
     viewMainEdit->insertSubview(canvas, 0);
     mEditorView = canvas;
-    m_ownCanvas = canvas.get();
-    LMEditorView::setCurrent(canvas);
+    m_currentCanvas = LMEditorView::installCurrent(canvas);
     controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
     installTextTools();
 

@@ -48,12 +48,6 @@ public:
     virtual void redo() = 0;
 };
 
-// Screens the editor keeps while an editing screen lives (made once, shown again); the editing screen
-// clears them when it goes away.
-inline Ref<ui::ViewController> keptGraphicNavigationVC;
-inline Ref<ui::ViewController> keptPhotoPickerVC;
-inline Ref<ui::ViewController> keptFontPickerVC;
-
 // The editing screen: the canvas with its header (back, settings, share, play, object back and delete,
 // undo / redo), the settings drop-down and the bottom tool area, a navigation controller whose root is the
 // tool grid and onto which every tool panel is pushed. Made by LMPhotoEditBaseVC::instantiate; the caller
@@ -260,7 +254,6 @@ private:
     // The text tools' handlers and presenters into this screen (canvas edited, panel appearing, the meme
     // captions' dialogs and panel), installed with its text tools.
     base::HookRegistrations m_textToolHooks;
-    // The canvas this screen made, to tell it from one another screen published since. Only compared by
-    // address, never followed, so it needs no lifetime.
-    const LMEditorView* m_ownCanvas { nullptr };
+    // This screen's canvas as LMEditorView::current() while the screen lives.
+    base::Installed<Ref<LMEditorView>>::Registration m_currentCanvas;
 };

@@ -505,6 +505,25 @@ namespace {
         EXPECT_EQ(LMEditorView::current(), nullptr);
     }
 
+    TEST_F(LMEditMainVCTest, ClosingTheNewerScreenMakesTheOlderCanvasCurrentAgain)
+    {
+        auto first = openPhoto(makeImage(400, 300));
+        auto firstCanvas = first->mEditorView.lock();
+        auto second = openBlankCanvas();
+        auto secondCanvas = second->mEditorView.lock();
+        ASSERT_TRUE(firstCanvas && secondCanvas);
+        ASSERT_NE(firstCanvas, secondCanvas);
+        EXPECT_EQ(LMEditorView::current(), secondCanvas);
+        navigation->popViewController(false);
+        settle();
+        second = nullptr;
+        EXPECT_EQ(LMEditorView::current(), firstCanvas);
+        navigation->popViewController(false);
+        settle();
+        first = nullptr;
+        EXPECT_EQ(LMEditorView::current(), nullptr);
+    }
+
     TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
     {
         auto screen = openBlankCanvas();
