@@ -1,13 +1,10 @@
 #pragma once
 
-#include <any>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "editor/LMAnyDictionary.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasInputs.h"
@@ -17,14 +14,12 @@
 #include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
-#include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
 
-class LMAdjustItem;
 class LMCanvasCollage;
 class LMCanvasDocument;
 class LMCanvasExporter;
@@ -37,13 +32,9 @@ class LMObjectMenu;
 class LMObjectView;
 class LMPaintLayer;
 class LMVideoBackground;
-namespace text {
-class Font;
-}
 namespace ui {
 class Button;
 class ImageView;
-class Label;
 class PinchGestureRecognizer;
 class RotationGestureRecognizer;
 class TapGestureRecognizer;
