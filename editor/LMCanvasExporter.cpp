@@ -8,6 +8,7 @@
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
+#include "editor/LMMemeExportGeometry.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
@@ -84,7 +85,7 @@ struct LMEnlargedExportState {
     double outerBorder { 0 };
     double innerBorder { 0 };
     double cornerRadius { 0 };
-    LMMemeCaptions::ExportGeometry meme;
+    LMMemeExportGeometry meme;
     struct Place {
         Ref<ui::View> view;
         gfx::Rect bounds;
