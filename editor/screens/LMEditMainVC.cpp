@@ -271,7 +271,7 @@ void LMEditMainVC::viewDidLoad()
     mActiveEditObject = nullptr;
     viewMenuUndoRedo->setHidden(true);
 
-    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
+    if (canvasInputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
         bottomMainHeight = kDefaultToolAreaHeight;
     layoutMainEditBottom = bottomMainHeight;
     layoutBottomViewPortraitHeight = bottomMainHeight;
@@ -281,33 +281,16 @@ void LMEditMainVC::viewDidLoad()
     auto insets = gfx::EdgeInsets {};
     auto screen = ui::Screen::main().bounds();
     if (isEmojiEdition())
-        isEmojiEditMode = true;
+        canvasInputs.isEmojiEditMode = true;
 
     auto canvas = LMEditorView::loadFromNib(viewMainEdit->bounds());
     canvas->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     canvas->setFrame(viewMainEdit->bounds());
     auto self = shared_from_this();
-    LMCanvasInputs inputs;
+    LMCanvasInputs inputs = canvasInputs;
     inputs.mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
-    inputs.mEditMode = editMode;
     inputs.maxEditorSize = gfx::Size { screen.size.width,
         screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
-    inputs.editSourceType = editSourceType;
-    inputs.mCutoutImage = cutoutImage;
-    inputs.isEmojiEditMode = isEmojiEditMode;
-    inputs.isAppIconEditMode = isAppIconEditMode;
-    inputs.graphicItem = graphicItem;
-    inputs.image = image;
-    inputs.imageUrl = imageUrl;
-    inputs.memeImageUrl = memeImageUrl;
-    inputs.memeBaseImage = memeBaseImage;
-    inputs.editVideoURL = editVideoURL;
-    inputs.dicCollageInfo = dicCollageInfo;
-    inputs.designItem = designItem;
-    inputs.canvasSize = canvasSize;
-    inputs.localProjectId = localProjectId;
-    inputs.isEditTemplate = isEditTemplate;
-    inputs.webProjectInfo = webProjectInfo;
     canvas->setInputs(std::move(inputs));
     canvas->document().setCanvasBackgroundImageUrl(canvasBackgroundImageUrl);
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
@@ -334,7 +317,7 @@ void LMEditMainVC::viewDidLoad()
     if (navBottomTool->viewControllers().size() > 1)
         viewTopBar->setHidden(true);
     btnPlayAnimation->setHidden(!canvas->objects().hasAnimatedObjects());
-    isEmojiEditMode = canvas->inputs().isEmojiEditMode;
+    canvasInputs.isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
 }
 
@@ -374,7 +357,7 @@ void LMEditMainVC::setupSettingsMenu()
 {
     auto& appData = shell::AppData::shared();
     viewDropDownMenu->setHidden(true);
-    if (isEmojiEditMode) {
+    if (canvasInputs.isEmojiEditMode) {
         switchAlignmentHints->setOn(false);
         switchRotationHints->setOn(false);
     } else {

@@ -90,8 +90,8 @@ namespace {
     TEST_F(LMEditMainVCTest, VideoCanvasRestsWithATallerBottomArea)
     {
         auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        screen->editMode = shell::LM_MODE::_PHOTO;
-        screen->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+        screen->canvasInputs.mEditMode = shell::LM_MODE::_PHOTO;
+        screen->canvasInputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
         push(screen);
         EXPECT_EQ(screen->bottomMainHeight, 188);
         EXPECT_EQ(screen->layoutMainEditBottom, 188);
@@ -197,7 +197,7 @@ namespace {
     {
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
         auto screen = openBlankCanvas();
-        EXPECT_TRUE(screen->isEmojiEditMode);
+        EXPECT_TRUE(screen->canvasInputs.isEmojiEditMode);
         EXPECT_FALSE(screen->switchAlignmentHints->isOn());
         EXPECT_FALSE(screen->switchRotationHints->isOn());
         EXPECT_TRUE(screen->viewAppearance->isHidden());
@@ -310,7 +310,7 @@ namespace {
         std::filesystem::create_directories(folder / "data");
         std::ofstream(folder / "project.lumetto") << "{\"mode\": \"edit\", \"stage\": ";
         auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        screen->localProjectId = "1700000000123";
+        screen->canvasInputs.localProjectId = "1700000000123";
         push(screen);
         auto* alert = dynamic_cast<ui::AlertController*>(presented());
         ASSERT_TRUE(alert);
