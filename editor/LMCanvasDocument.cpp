@@ -29,14 +29,10 @@ LMCanvasDocument::LMCanvasDocument(LMEditorView& canvas)
 
 LMCanvasDocument::~LMCanvasDocument() = default;
 
-void LMCanvasDocument::prepareForOpening()
+bool LMCanvasDocument::open()
 {
     m_webProjectId.reset();
     m_isOpenFromTemplate = false;
-}
-
-bool LMCanvasDocument::open()
-{
     const auto& inputs = m_canvas.inputs();
     if (inputs.localProjectId && !inputs.localProjectId->empty()) {
         m_isOpenFromTemplate = true;

@@ -35,7 +35,6 @@ public:
     // Opening, from the canvas's set-up: forgets what an earlier set-up read, then reads the stored project or
     // the template the canvas's inputs name. False when they name neither (the canvas starts new content). A
     // stored project that cannot be read fails the opening: openFailed() and the screen's alert.
-    void prepareForOpening();
     bool open();
 
     // Reading.
@@ -77,7 +76,6 @@ public:
     void setWebProjectTitle(std::string title) { m_webProjectTitle = std::move(title); }
     // Set by a collage reader whose layout comes later: the stage's containers, background and cells are then
     // read by the collage once its layout is in place, not by the project reader.
-    bool collageReadsStage() const { return m_collageReadsStage; }
     void setCollageReadsStage(bool reads) { m_collageReadsStage = reads; }
 
     // Unsaved edits; a save clears them.
@@ -90,7 +88,6 @@ public:
     // The canvas photo's mirroring in its "Sprite" record.
     bool isFlipHorizontalPhoto() const { return m_isFlipHorizontalPhoto; }
     void setFlipHorizontalPhoto(bool on) { m_isFlipHorizontalPhoto = on; }
-    bool isFlipVerticalPhoto() const { return m_isFlipVerticalPhoto; }
     void setFlipVerticalPhoto(bool on) { m_isFlipVerticalPhoto = on; }
 
     // The files and web addresses the records name, kept from the last read or write for the next write.
@@ -102,9 +99,7 @@ public:
     void setCanvasBackgroundImageUrl(std::string url) { m_canvasBackgroundImageUrl = std::move(url); }
     const std::optional<std::string>& canvasBackgroundObjectId() const { return m_canvasBackgroundObjectId; }
     void setCanvasBackgroundObjectId(std::optional<std::string> id) { m_canvasBackgroundObjectId = std::move(id); }
-    const std::string& collageBackgroundImageLocalUrl() const { return m_collageBackgroundImageLocalUrl; }
     void setCollageBackgroundImageLocalUrl(std::string url) { m_collageBackgroundImageLocalUrl = std::move(url); }
-    const std::string& collageBackgroundImageWebUrl() const { return m_collageBackgroundImageWebUrl; }
     void setCollageBackgroundImageWebUrl(std::string url) { m_collageBackgroundImageWebUrl = std::move(url); }
 
 private:

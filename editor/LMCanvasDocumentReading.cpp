@@ -4,6 +4,7 @@
 #include <span>
 
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -80,8 +81,7 @@ void LMCanvasDocument::readContainer(const std::string& projectId, const base::J
     const auto& hooks = LMDocumentRegistry::shared().stageHooks;
     const auto& name = knownObject->get_ref<const std::string&>();
     if (name == "BackgroundContainer") {
-        if (hooks.backgroundContainerRead)
-            hooks.backgroundContainerRead(m_canvas, projectId, child);
+        m_canvas.designBackground().loadBackgroundContainer(projectId, child);
     } else if (name == "BorderContainer") {
         if (hooks.borderContainerRead)
             hooks.borderContainerRead(m_canvas, projectId, child);
@@ -135,12 +135,13 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
         m_projectEditSize = {};
     }
     m_collageReadsStage = false;
-    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
     for (const char* key : { "gif", "video" }) {
         const auto* video = objectMember(document, key);
-        if (video && base::member(*video, "url") && base::member(*video, "url")->is_string() && hooks.loadProjectVideo)
-            hooks.loadProjectVideo(m_canvas, projectId, key, *video);
+        if (video && base::member(*video, "url") && base::member(*video, "url")->is_string())
+            m_canvas.videoBackground().loadVideoBackground(projectId, *video,
+                std::string_view(key) == "gif" ? shell::LM_EDIT_SOURCE_TYPE::_GIF : shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     }
+    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
     if (const auto* children = stageChildren(document)) {
         for (const auto& child : *children) {
             const auto* type = base::member(child, "type");
@@ -152,8 +153,8 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
             } else if (name == "Graphics") {
                 if (m_canvas.inputs().mEditMode == shell::LM_MODE::_COLLAGE && hooks.collageRead)
                     hooks.collageRead(m_canvas, projectId, child, document);
-                else if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
-                    hooks.designBackgroundRead(m_canvas, child);
+                else if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN)
+                    m_canvas.designBackground().loadDesignItem(child);
             } else if (name == "Container" && !m_collageReadsStage) {
                 readContainer(projectId, child);
             }
@@ -227,8 +228,8 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
                         hooks.collageRead(m_canvas, std::string(), child, document);
                     return;
                 }
-                if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN && hooks.designBackgroundRead)
-                    hooks.designBackgroundRead(m_canvas, child);
+                if (m_canvas.inputs().mEditMode == shell::LM_MODE::_DESIGN)
+                    m_canvas.designBackground().loadDesignItem(child);
             }
         }
     }

@@ -1,10 +1,12 @@
 #include "editor/LMCanvasDocument.h"
 
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
 #include "platform/base/Date.h"
@@ -60,8 +62,8 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
         children.push_back(kind->write(*object, m_canvas, projectId, isLocal));
     }
     // The web document carries the drawing among the objects, at the free-drawing view's place.
-    if (!isLocal && registry.stageHooks.paintImageRecord) {
-        if (auto paint = registry.stageHooks.paintImageRecord(m_canvas, projectId)) {
+    if (!isLocal) {
+        if (auto paint = m_canvas.paintLayer().paintImageObjectRecord(projectId)) {
             size_t p = 0;
             const auto& subviews = m_canvas.imgView()->subviews();
             for (size_t index = 0; m_canvas.pkCanvasView() && index < subviews.size(); ++index) {
@@ -197,10 +199,8 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
     };
     switch (m_canvas.inputs().mEditMode) {
     case shell::LM_MODE::_DESIGN:
-        if (hooks.designBackgroundWrite)
-            children.push_back(hooks.designBackgroundWrite(m_canvas, isLocal));
-        children.push_back(hooks.backgroundContainerWrite ? hooks.backgroundContainerWrite(m_canvas, projectId, isLocal)
-                                                          : emptyContainer("BackgroundContainer"));
+        children.push_back(m_canvas.designBackground().designItemDocument(isLocal));
+        children.push_back(m_canvas.designBackground().backgroundContainerDocument(projectId, isLocal));
         break;
     case shell::LM_MODE::_COLLAGE:
         children.push_back(

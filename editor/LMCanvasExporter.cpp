@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/LMAnimatedContent.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
+#include "editor/LMMemeExportGeometry.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
@@ -28,11 +28,6 @@
 #include "platform/ui/window/Screen.h"
 
 namespace {
-
-LMAnimatedContent* animatedContentOf(const Ref<ui::View>& view)
-{
-    return dynamic_cast<LMAnimatedContent*>(view.get());
-}
 
 // Widest still image an export makes, in pixels.
 constexpr double kMaximumExportWidth = 2000;
@@ -56,19 +51,10 @@ void LMCanvasExporter::completeSaveForExport(bool, bool goOn, const std::optiona
     m_canvas.objects().resumeAnimations();
 }
 
-bool LMCanvasExporter::hasAnimatedExportContent() const
-{
-    return std::any_of(m_canvas.objects().arrayObjects().begin(), m_canvas.objects().arrayObjects().end(),
-        [](const Ref<ui::View>& view) {
-            auto* content = animatedContentOf(view);
-            return content && content->isAnimatedForExport();
-        });
-}
-
 void LMCanvasExporter::exportContent()
 {
     m_canvas.deselectAll();
-    if (hasAnimatedExportContent()) {
+    if (m_canvas.objects().hasAnimatedExportContent()) {
         exportAnimatedCanvas();
         return;
     }
@@ -99,7 +85,7 @@ struct LMEnlargedExportState {
     double outerBorder { 0 };
     double innerBorder { 0 };
     double cornerRadius { 0 };
-    LMMemeCaptions::ExportGeometry meme;
+    LMMemeExportGeometry meme;
     struct Place {
         Ref<ui::View> view;
         gfx::Rect bounds;

@@ -33,8 +33,6 @@ public:
     // Share's save completion leads here: the export when the save lets it go on, its message otherwise.
     void completeSaveForExport(bool saved, bool goOn, const std::optional<std::string>& message);
     void exportContent();
-    // An object whose content moves makes the export a video.
-    bool hasAnimatedExportContent() const;
     // The still result of a drawn picture, or the export error when the picture does not encode and decode.
     void makeImageResult(const Ref<gfx::Image>&);
     // Dismisses the HUD and shows the message (none for an empty one).

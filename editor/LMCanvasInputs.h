@@ -43,7 +43,6 @@ struct LMCanvasInputs {
     std::optional<base::Json> dicCollageInfo;
     std::optional<base::Json> designItem;
     gfx::Size canvasSize;
-    bool collageModeFlag { false };
     std::optional<std::string> localProjectId;
     bool isEditTemplate { false };
     std::optional<base::Json> webProjectInfo;

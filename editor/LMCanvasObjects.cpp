@@ -31,6 +31,14 @@ LMAnimatedContent* animatedContentOf(const Ref<ui::View>& view)
     return dynamic_cast<LMAnimatedContent*>(view.get());
 }
 
+bool anyAnimatedContent(const std::vector<Ref<ui::View>>& views, bool (LMAnimatedContent::*test)() const)
+{
+    return std::any_of(views.begin(), views.end(), [test](const Ref<ui::View>& view) {
+        auto* content = animatedContentOf(view);
+        return content && (content->*test)();
+    });
+}
+
 } // namespace
 
 LMCanvasObjects::LMCanvasObjects(LMEditorView& canvas)
@@ -164,10 +172,12 @@ void LMCanvasObjects::deleteActiveObject()
 
 bool LMCanvasObjects::hasAnimatedObjects() const
 {
-    return std::any_of(m_arrayObjects.begin(), m_arrayObjects.end(), [](const Ref<ui::View>& view) {
-        auto* content = animatedContentOf(view);
-        return content && content->showsPlayButton();
-    });
+    return anyAnimatedContent(m_arrayObjects, &LMAnimatedContent::showsPlayButton);
+}
+
+bool LMCanvasObjects::hasAnimatedExportContent() const
+{
+    return anyAnimatedContent(m_arrayObjects, &LMAnimatedContent::isAnimatedForExport);
 }
 
 double LMCanvasObjects::animationDuration() const

@@ -71,6 +71,8 @@ public:
 
     // Playback of the moving objects (LMAnimatedContent) around the play button, saving and export.
     bool hasAnimatedObjects() const;
+    // An object whose content moves makes the export a video.
+    bool hasAnimatedExportContent() const;
     double animationDuration() const;
     void playAnimations();
     void stopAnimations();

@@ -6,11 +6,8 @@
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
-#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
-#include "editor/LMPaintLayer.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "platform/base/NotificationCenter.h"
@@ -239,11 +236,9 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
     double scaleX = std::sqrt(t.a * t.a + t.c * t.c);
     double scaleY = std::sqrt(t.b * t.b + t.d * t.d);
     auto bounds = design.bounds();
-    bool flipH = canvas.isFlipHorizontalCanvasBackground();
-    bool flipV = canvas.isFlipVerticalCanvasBackground();
     // The rotation is stored without the mirroring, which the flip flags carry: the reader turns first and
     // mirrors after, so a mirrored picture comes back as it was.
-    auto unflipped = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
+    auto unflipped = t.scaled(mIsFlipHorizontal ? -1 : 1, mIsFlipVertical ? -1 : 1);
     base::Json sprite {
         { "id", canvas.document().canvasBackgroundObjectId().value_or(base::Uuid::generate().toString()) },
         { "type", "Sprite" },
@@ -255,8 +250,8 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
         { "alpha", design.alpha() },
         { "anchor", { { "x", 0.5 }, { "y", 0.5 } } },
         { "blendMode", 0 },
-        { "flipHorizontal", flipH },
-        { "flipVertical", flipV },
+        { "flipHorizontal", mIsFlipHorizontal },
+        { "flipVertical", mIsFlipVertical },
         { "DesignBackground", true },
         { "textureFrame",
             { { "x", 0 }, { "y", 0 }, { "width", texture.width }, { "height", texture.height }, { "type", 1 } } },
@@ -330,11 +325,11 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
         mDesignImgView->setAlpha(alpha);
         if (boolValue(sprite, "flipHorizontal") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(-1, 1));
-            canvas.setFlipHorizontalCanvasBackground(!canvas.isFlipHorizontalCanvasBackground());
+            mIsFlipHorizontal = !mIsFlipHorizontal;
         }
         if (boolValue(sprite, "flipVertical") == true) {
             mDesignImgView->setTransform(mDesignImgView->transform().scaled(1, -1));
-            canvas.setFlipVerticalCanvasBackground(!canvas.isFlipVerticalCanvasBackground());
+            mIsFlipVertical = !mIsFlipVertical;
         }
     }
 
@@ -380,7 +375,7 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
 
 void LMDesignBackground::pickBackgroundImage()
 {
-    auto screen = m_canvas.inputs().mEditMainVC.lock();
+    auto* screen = m_canvas.host();
     if (!screen)
         return;
     screen->presentPhotoPicker(false);
@@ -403,24 +398,4 @@ void LMDesignBackground::removeBackgroundImage(bool recordUndo)
     // Without a photo the chain draws nothing: the last frame must not stay on the design view.
     if (auto* design = dynamic_cast<LMGpuScreenView*>(mDesignImgView.get()))
         design->gpuView()->clearDisplay();
-}
-
-void installDesignBackgroundHooks(LMStageRecordHooks& hooks)
-{
-    hooks.designBackgroundWrite
-        = [](LMEditorView& canvas, bool isLocal) { return canvas.designBackground().designItemDocument(isLocal); };
-    hooks.designBackgroundRead
-        = [](LMEditorView& canvas, const base::Json& record) { canvas.designBackground().loadDesignItem(record); };
-    hooks.backgroundContainerWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
-        return canvas.designBackground().backgroundContainerDocument(projectId, isLocal);
-    };
-    hooks.backgroundContainerRead
-        = [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
-              canvas.designBackground().loadBackgroundContainer(projectId, container);
-          };
-    hooks.removeBackgroundImage
-        = [](LMEditorView& canvas, bool recordUndo) { canvas.designBackground().removeBackgroundImage(recordUndo); };
-    hooks.setBackgroundImage = [](LMEditorView& canvas, const Ref<gfx::Image>& picture, bool resetPlacement) {
-        canvas.designBackground().setDesignBackgroundImage(picture, resetPlacement);
-    };
 }

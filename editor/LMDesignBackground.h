@@ -48,6 +48,11 @@ public:
     const Ref<ui::TapGestureRecognizer>& designImgViewTapGesture() const { return mDesignImgViewTapGesture; }
     const Ref<LMBackupManager>& designBackupManager() const { return mDesignBackupManager; }
     bool isSnappedRotation() const { return mIsSnappedRotation; }
+    // The mirroring of the background picture, kept apart from its rotation in the records.
+    bool isFlipHorizontal() const { return mIsFlipHorizontal; }
+    void setFlipHorizontal(bool on) { mIsFlipHorizontal = on; }
+    bool isFlipVertical() const { return mIsFlipVertical; }
+    void setFlipVertical(bool on) { mIsFlipVertical = on; }
 
     // Set-up of a design canvas (again for a project's "Graphics" record: one design view and one manager).
     void setupDesignMode();
@@ -60,7 +65,9 @@ public:
     // False (and nothing changes) for a size the canvas refuses (see isAcceptableCanvasSize).
     bool changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size);
     void rescaleObjects(double oldWidth, double oldHeight, double newWidth, double newHeight);
-    void finishCutoutCanvas(bool confirm);
+    // The canvas panel closes: a canvas opened on a cut-out leaves that mode, and confirming the panel
+    // deselects what is selected. True when it did (the screen then resets its object tools).
+    bool finishCutoutCanvas(bool confirm);
 
     // Records.
     base::Json designItemDocument(bool full);
@@ -92,6 +99,8 @@ private:
     Ref<ui::View> mDesignImgView;
     Ref<ui::TapGestureRecognizer> mDesignImgViewTapGesture;
     bool mIsSnappedRotation { false };
+    bool mIsFlipHorizontal { false };
+    bool mIsFlipVertical { false };
     Ref<LMBackupManager> mDesignBackupManager;
     std::optional<LMAnyDictionary> mDesignBeginFrame;
     gfx::Size mOrgSize;

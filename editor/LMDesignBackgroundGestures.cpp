@@ -57,18 +57,16 @@ std::optional<LMAnyDictionary> LMDesignBackground::designFrameInfo() const
     if (!mDesignImgView)
         return std::nullopt;
     auto t = mDesignImgView->transform();
-    bool flipH = m_canvas.isFlipHorizontalCanvasBackground();
-    bool flipV = m_canvas.isFlipVerticalCanvasBackground();
     // The mirroring travels as two signs; the rotation is the one of the unmirrored transform, so a frame
     // restored under a flip comes back mirrored as it was.
-    auto unflipped = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
+    auto unflipped = t.scaled(mIsFlipHorizontal ? -1 : 1, mIsFlipVertical ? -1 : 1);
     return LMAnyDictionary {
         { "size", mDesignImgView->bounds() },
         { "center", mDesignImgView->center() },
         { "scale", gfx::Size { std::sqrt(t.a * t.a + t.c * t.c), std::sqrt(t.b * t.b + t.d * t.d) } },
         { "rotation", transformAngle(unflipped) },
-        { "flipHorizontal", flipH },
-        { "flipVertical", flipV },
+        { "flipHorizontal", mIsFlipHorizontal },
+        { "flipVertical", mIsFlipVertical },
     };
 }
 
@@ -103,7 +101,7 @@ void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
 
 void LMDesignBackground::activateDesignBackground()
 {
-    if (auto screen = m_canvas.inputs().mEditMainVC.lock())
+    if (auto* screen = m_canvas.host())
         screen->closeCanvasTool();
     if (m_canvas.isActiveStateMainEditing())
         return;
@@ -113,10 +111,10 @@ void LMDesignBackground::activateDesignBackground()
 
 void LMDesignBackground::openCanvasTool()
 {
-    if (auto screen = m_canvas.inputs().mEditMainVC.lock())
+    if (auto* screen = m_canvas.host())
         screen->resetObjectEditState();
     m_canvas.setMainEditingActive(false, false);
-    if (auto screen = m_canvas.inputs().mEditMainVC.lock()) {
+    if (auto* screen = m_canvas.host()) {
         LMToolPanelRequest request;
         request.kind = LMToolPanelRequest::Kind::CanvasSettings;
         screen->pushToolPanel(request);
@@ -246,11 +244,13 @@ void LMDesignBackground::rescaleObjects(double oldWidth, double oldHeight, doubl
     }
 }
 
-void LMDesignBackground::finishCutoutCanvas(bool confirm)
+bool LMDesignBackground::finishCutoutCanvas(bool confirm)
 {
-    if (confirm && m_canvas.isFirstOnCutoutMode())
+    bool deselect = confirm && m_canvas.isFirstOnCutoutMode();
+    if (deselect)
         m_canvas.deselectAll(nullptr);
     m_canvas.setFirstOnCutoutMode(false);
+    return deselect;
 }
 
 // Undo and redo of the design background.
@@ -260,8 +260,6 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
     const std::any& value = item.isUndo ? item.previous : item.after;
     auto& chain = *m_canvas.photoEffectChain();
     auto* design = mDesignImgView.get();
-    bool flipH = m_canvas.isFlipHorizontalCanvasBackground();
-    bool flipV = m_canvas.isFlipVerticalCanvasBackground();
     switch (item.type) {
     case LMBackupType::frame: {
         auto* frame = std::any_cast<LMAnyDictionary>(&value);
@@ -277,9 +275,9 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
         design->setCenter(*center);
         auto t = gfx::AffineTransform {}.scaled(scale->width, scale->height).rotated(*rotation);
         // Records made before the flip signs existed keep the flags as they are.
-        flipH = anyValue<bool>(*frame, "flipHorizontal").value_or(flipH);
-        flipV = anyValue<bool>(*frame, "flipVertical").value_or(flipV);
-        t = t.scaled(flipH ? -1 : 1, flipV ? -1 : 1);
+        mIsFlipHorizontal = anyValue<bool>(*frame, "flipHorizontal").value_or(mIsFlipHorizontal);
+        mIsFlipVertical = anyValue<bool>(*frame, "flipVertical").value_or(mIsFlipVertical);
+        t = t.scaled(mIsFlipHorizontal ? -1 : 1, mIsFlipVertical ? -1 : 1);
         design->setTransform(t);
         break;
     }
@@ -348,13 +346,13 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
     case LMBackupType::flip_horizontal:
         if (design) {
             design->setTransform(design->transform().scaled(-1, 1));
-            flipH = !flipH;
+            mIsFlipHorizontal = !mIsFlipHorizontal;
         }
         break;
     case LMBackupType::flip_vertical:
         if (design) {
             design->setTransform(design->transform().scaled(1, -1));
-            flipV = !flipV;
+            mIsFlipVertical = !mIsFlipVertical;
         }
         break;
     case LMBackupType::rotate_left:
@@ -370,8 +368,6 @@ void LMDesignBackground::applyDesignBackupItem(LMBackupItem& item)
     default:
         break;
     }
-    m_canvas.setFlipHorizontalCanvasBackground(flipH);
-    m_canvas.setFlipVerticalCanvasBackground(flipV);
 }
 
 void LMDesignBackground::backupEffectStrength(double earlierStrength)

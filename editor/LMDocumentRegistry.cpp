@@ -44,8 +44,6 @@ LMDocumentRegistry::LMDocumentRegistry()
     LMEditorViewCollage::registerHooks(*this);
     registerHotspotKind(*this);
     registerPaintLayer(*this);
-    registerVideoBackground(*this);
-    installDesignBackgroundHooks(stageHooks);
     installMemeHooks(*this);
 }
 

@@ -55,15 +55,11 @@ struct LMDocumentSection {
     bool readWithStageChildren { false };
 };
 
-// Stage records that belong to other subsystems: the "Graphics" record and "BackgroundContainer" of a
-// design, the collage layout, and the "BorderContainer". Absent hooks: the canvas writes an empty
-// container where one is required and skips the record on reading.
+// What the canvas asks of subsystems that plug into it: the collage (its layout record, cells and background),
+// the "BorderContainer", template photo slots and GIF objects. The canvas's own parts (design background,
+// paint layer, video background) are called directly. Absent hooks: the canvas writes an empty container
+// where one is required and skips the record on reading.
 struct LMStageRecordHooks {
-    std::function<base::Json(LMEditorView&, bool isLocal)> designBackgroundWrite;
-    std::function<void(LMEditorView&, const base::Json& record)> designBackgroundRead;
-    std::function<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> backgroundContainerWrite;
-    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& container)>
-        backgroundContainerRead;
     std::function<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> borderContainerWrite;
     std::function<void(LMEditorView&, const std::string& projectId, const base::Json& container)> borderContainerRead;
     // Collage: the layout record and its reader (which runs loadStageChildren once a web layout arrives).
@@ -80,26 +76,13 @@ struct LMStageRecordHooks {
     // Makes the collage's selected cell inactive and clears the selection; true when the cell was still
     // selected after its deactivation (the canvas then announces the change).
     std::function<bool(LMEditorView&)> deselectCollageCell;
-    // The design background image (undo of its removal).
-    std::function<void(LMEditorView&, bool recordUndo)> removeBackgroundImage;
-    std::function<void(LMEditorView&, const Ref<gfx::Image>&, bool resetPlacement)> setBackgroundImage;
     // Template photo slots on a meme template receive the picked photo.
     std::function<bool(LMObjectView&)> isHotspot;
     std::function<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)> placeMemePhoto;
-    // Set-ups of the content a new canvas starts from, by source (collage, video canvas); absent ones leave
-    // that content out.
+    // The collage a new collage canvas starts from; absent, the canvas starts without one.
     std::function<void(LMEditorView&)> setupCollage;
-    std::function<void(LMEditorView&)> setupVideoBackground;
-    // The paint board of setupCanvasLayers, made first (below the frame layers); a paint board set up again
-    // carries its picture over.
-    std::function<void(LMEditorView&)> setupPaintBoard;
     // A template photo slot that is the active one.
     std::function<bool(LMObjectView&)> isActiveHotspot;
-    // The web form's record of the paint drawing ("Sprite"), none when nothing is drawn.
-    std::function<std::optional<base::Json>(LMEditorView&, const std::string& projectId)> paintImageRecord;
-    // The base video of a stored project ("gif" or "video" with its record).
-    std::function<void(LMEditorView&, const std::string& projectId, const std::string& key, const base::Json& record)>
-        loadProjectVideo;
     // The collage's first cell when the canvas has a collage with cells (the instruction popup points at it).
     std::function<Ref<ui::View>(LMEditorView&)> firstCollageCell;
     // GIF objects: made from GIF bytes (null when they cannot be read).
@@ -108,8 +91,6 @@ struct LMStageRecordHooks {
         makeGifObject;
 };
 
-// The design background's hooks ("Graphics" and "BackgroundContainer", background photo).
-void installDesignBackgroundHooks(LMStageRecordHooks&);
 // The meme captions' "meme" and "keep_calm" sections.
 class LMDocumentRegistry;
 void installMemeHooks(LMDocumentRegistry&);
@@ -136,7 +117,5 @@ private:
     std::vector<LMDocumentSection> m_sections;
 };
 
-// The paint layer's record and board hooks (registered by the registry itself).
+// The paint layer's "paint" section (registered by the registry itself).
 void registerPaintLayer(LMDocumentRegistry&);
-// The video background's set-up and project loading.
-void registerVideoBackground(LMDocumentRegistry&);

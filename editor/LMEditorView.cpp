@@ -10,6 +10,7 @@
 #include "editor/LMObjectMenu.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/ViewGeometry.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
 #include "platform/ui/Layer.h"
@@ -24,29 +25,22 @@
 
 namespace {
 
-Ref<ui::View> makeView(gfx::Rect frame, std::string identifier)
+base::Installed<Ref<LMEditorView>>& currentCanvases()
 {
-    auto view = ui::View::create(frame);
-    view->setAccessibilityIdentifier(std::move(identifier));
-    return view;
-}
-
-Ref<LMEditorView>& currentCanvas()
-{
-    static Ref<LMEditorView> canvas;
-    return canvas;
+    static base::Installed<Ref<LMEditorView>> canvases;
+    return canvases;
 }
 
 } // namespace
 
-const Ref<LMEditorView>& LMEditorView::current()
+Ref<LMEditorView> LMEditorView::current()
 {
-    return currentCanvas();
+    return currentCanvases().value();
 }
 
-void LMEditorView::setCurrent(Ref<LMEditorView> canvas)
+LMEditorView::CurrentRegistration LMEditorView::installCurrent(Ref<LMEditorView> canvas)
 {
-    currentCanvas() = std::move(canvas);
+    return currentCanvases().install(std::move(canvas));
 }
 
 Ref<LMEditorView> LMEditorView::loadFromNib(gfx::Rect frame)
@@ -87,7 +81,7 @@ LMEditorView::~LMEditorView()
 void LMEditorView::buildOutlets()
 {
     auto size = bounds().size;
-    m_viewMainImageContainer = makeView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
+    m_viewMainImageContainer = makeIdentifiedView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
     addSubview(viewMainImageContainer());
 
     m_igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });
@@ -96,7 +90,7 @@ void LMEditorView::buildOutlets()
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     viewMainImageContainer()->addSubview(igvTransparentBackground());
 
-    m_giphyView = makeView({ 0, 0, size.width, size.height }, "giphyView");
+    m_giphyView = makeIdentifiedView({ 0, 0, size.width, size.height }, "giphyView");
     giphyView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     viewMainImageContainer()->addSubview(giphyView());
 
@@ -105,19 +99,19 @@ void LMEditorView::buildOutlets()
     imgView()->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     viewMainImageContainer()->addSubview(imgView());
 
-    m_horizontalLineView = makeView({ 0, size.height / 2, size.width, 1 }, "m_horizontalLineView");
-    m_verticalLineView = makeView({ size.width / 2, 0, 1, size.height }, "m_verticalLineView");
+    m_horizontalLineView = makeIdentifiedView({ 0, size.height / 2, size.width, 1 }, "horizontalLineView");
+    m_verticalLineView = makeIdentifiedView({ size.width / 2, 0, 1, size.height }, "verticalLineView");
     viewMainImageContainer()->addSubview(m_horizontalLineView);
     viewMainImageContainer()->addSubview(m_verticalLineView);
 
-    m_viewBrushPreview = makeView({ 0, 0, size.width, size.height }, "viewBrushPreview");
+    m_viewBrushPreview = makeIdentifiedView({ 0, 0, size.width, size.height }, "viewBrushPreview");
     viewBrushPreview()->setUserInteractionEnabled(false);
-    m_viewBrushSize = makeView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
+    m_viewBrushSize = makeIdentifiedView({ size.width / 2 - 15, size.height / 2 - 15, 30, 30 }, "viewBrushSize");
     viewBrushSize()->setBackgroundColor(gfx::Color { 1, 1, 1, 0.6 });
     viewBrushPreview()->addSubview(viewBrushSize());
     addSubview(viewBrushPreview());
 
-    m_touchupContainerView = makeView({ 0, 0, size.width, size.height }, "touchupContainerView");
+    m_touchupContainerView = makeIdentifiedView({ 0, 0, size.width, size.height }, "touchupContainerView");
     addSubview(touchupContainerView());
     m_btnCompare = ui::Button::create(ui::ButtonType::Custom, { size.width - 56, size.height - 56, 44, 44 });
     btnCompare()->setAccessibilityIdentifier("btnCompare");
@@ -181,11 +175,6 @@ void LMEditorView::setDicCollageInfo(std::optional<base::Json> information)
     m_inputs.dicCollageInfo = std::move(information);
 }
 
-void LMEditorView::setCollageModeFlag(bool on)
-{
-    m_inputs.collageModeFlag = on;
-}
-
 LMEditorHost* LMEditorView::host() const
 {
     return m_inputs.mEditMainVC.lock().get();
@@ -204,7 +193,6 @@ void LMEditorView::setupEditor()
 
     m_objects->observeGraphicPicks();
     mainBackupManager()->delegate = std::static_pointer_cast<LMEditorView>(shared_from_this());
-    m_document->prepareForOpening();
 
     bool hasStoredProject = m_inputs.localProjectId && !m_inputs.localProjectId->empty();
     if (hasStoredProject)
@@ -264,7 +252,6 @@ void LMEditorView::setupEditor()
 
     m_objects->clearArrayObjects();
     resetAdjustments();
-    m_inputs.collageModeFlag = false;
 
     if (!m_document->open())
         setupNewCanvasContent();
@@ -277,8 +264,7 @@ void LMEditorView::setupNewCanvasContent()
     if (m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF
         || m_inputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO) {
         m_videoBackground->setEditableVideo(true);
-        if (auto& setup = LMDocumentRegistry::shared().stageHooks.setupVideoBackground)
-            setup(*this);
+        m_videoBackground->setupVideoBackground();
     } else {
         m_videoBackground->setEditableVideo(false);
         auto setupPhoto = [this] {

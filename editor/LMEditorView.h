@@ -1,29 +1,25 @@
 #pragma once
 
-#include <any>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "editor/LMAnyDictionary.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasContentView.h"
 #include "editor/LMCanvasInputs.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "photoedit/LMPhotoEffectChain.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
-#include "platform/gfx/Color.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
 
-class LMAdjustItem;
 class LMCanvasCollage;
 class LMCanvasDocument;
 class LMCanvasExporter;
@@ -36,13 +32,9 @@ class LMObjectMenu;
 class LMObjectView;
 class LMPaintLayer;
 class LMVideoBackground;
-namespace text {
-class Font;
-}
 namespace ui {
 class Button;
 class ImageView;
-class Label;
 class PinchGestureRecognizer;
 class RotationGestureRecognizer;
 class TapGestureRecognizer;
@@ -59,8 +51,8 @@ struct LMBackgroundImageRecord {
 // code-built view tree standing in for the nib), handed its inputs by its owner and set up once by
 // setupEditor(). It is the object views' delegate and owns the parts below: the objects' list, the project
 // document, the exports, the object menu, the frame layers, the paint board, the video background, the
-// collage's views, the design background and the meme captions. The editing screen's view and LMEditorView::current()
-// hold it; everything else keeps weak references. Main thread.
+// collage's views, the design background and the meme captions. The editing screen's view and its
+// installed LMEditorView::current() hold it; everything else keeps weak references. Main thread.
 class LMEditorView : public ui::View,
                      public LMObjectViewDelegate,
                      public LMBackupManagerDelegate,
@@ -71,10 +63,13 @@ public:
     explicit LMEditorView(gfx::Rect frame);
     ~LMEditorView() override;
 
-    // The canvas of the open editing screen; tool panels take their weak canvas reference from it. The
-    // editing screen sets it before the set-up runs and clears it when it goes away.
-    static const Ref<LMEditorView>& current();
-    static void setCurrent(Ref<LMEditorView>);
+    // The canvas of the newest open editing screen (null when none is open); tool panels take their weak
+    // canvas reference from it. An editing screen installs its canvas before the set-up runs and keeps the
+    // registration while it lives. Installs nest: when the newer screen goes, the older one's canvas is
+    // current again.
+    static Ref<LMEditorView> current();
+    using CurrentRegistration = base::Installed<Ref<LMEditorView>>::Registration;
+    static CurrentRegistration installCurrent(Ref<LMEditorView>);
 
     // Inputs: what the owner hands over before setupEditor (a new canvas starts with the screen's size as its
     // maxEditorSize and nothing else set).
@@ -93,7 +88,6 @@ public:
     void setLocalProjectId(std::optional<std::string>);
     void setEditVideo(shell::LM_EDIT_SOURCE_TYPE, std::optional<std::filesystem::path> editVideoURL);
     void setDicCollageInfo(std::optional<base::Json>);
-    void setCollageModeFlag(bool);
 
     // Parts.
     // The objects on the canvas: their list, the selected one, adding them, their layer moves and playback.
@@ -145,16 +139,12 @@ public:
     const gfx::Size& portraitSize() const { return m_portraitSize; }
     const gfx::Size& landScapeSize() const { return m_landScapeSize; }
 
-    // The canvas background: whether the design is transparent (its "transparent" record), whether it started
-    // from a cut-out, and the mirroring of the design background picture.
+    // The canvas background: whether the design is transparent (its "transparent" record) and whether it
+    // started from a cut-out.
     bool enableTransparentBackground() const { return m_enableTransparentBackground; }
     void setEnableTransparentBackground(bool on) { m_enableTransparentBackground = on; }
     bool isFirstOnCutoutMode() const { return m_isFirstOnCutoutMode; }
     void setFirstOnCutoutMode(bool on) { m_isFirstOnCutoutMode = on; }
-    bool isFlipHorizontalCanvasBackground() const { return m_isFlipHorizontalCanvasBackground; }
-    void setFlipHorizontalCanvasBackground(bool on) { m_isFlipHorizontalCanvasBackground = on; }
-    bool isFlipVerticalCanvasBackground() const { return m_isFlipVerticalCanvasBackground; }
-    void setFlipVerticalCanvasBackground(bool on) { m_isFlipVerticalCanvasBackground = on; }
 
     // Set-up by edit mode.
     void setupEditor();
@@ -209,7 +199,6 @@ private:
     void setupNewCanvasContent();
     void rebuildPhotoTapRecognizer();
     void resetObjectEditState();
-    void refreshPhotoFilters();
     void clearEffectFilters();
     void updateAlignmentLines(LMObjectView&, bool isRotation);
     void applyObjectBackup(LMBackupItem&);
@@ -266,8 +255,6 @@ private:
     gfx::Size m_landScapeSize;
     bool m_enableTransparentBackground { false };
     bool m_isFirstOnCutoutMode { false };
-    bool m_isFlipHorizontalCanvasBackground { false };
-    bool m_isFlipVerticalCanvasBackground { false };
     std::int64_t m_progressCounter { 0 };
     Ref<ui::TapGestureRecognizer> m_photoTapGesture;
     Ref<ui::TapGestureRecognizer> m_canvasTapGesture;

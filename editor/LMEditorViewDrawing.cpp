@@ -7,7 +7,7 @@
 Ref<ui::View> LMEditorView::createDrawingCanvas()
 {
     removeDrawingCanvas();
-    // The surface shares imgView()'s coordinates, so a drawing lands where it was drawn.
+    // The surface shares imgView's coordinates, so a drawing lands where it was drawn.
     auto surface = kit::DrawingView::create(frame());
     surface->setAccessibilityIdentifier("pkCanvasView");
     surface->setBackgroundColor(gfx::Color::clear());

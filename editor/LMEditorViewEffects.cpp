@@ -50,11 +50,6 @@ void LMEditorView::setupPhotoSource()
         igvTransparentBackground()->setHidden(false);
 }
 
-void LMEditorView::refreshPhotoFilters()
-{
-    photoEffectChain()->refreshPhotoFilters();
-}
-
 void LMEditorView::clearEffectFilters()
 {
     photoEffectChain()->clearEffectFilters();

@@ -7,6 +7,7 @@
 #include "editor/LMEffectView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
+#include "editor/LMPaintLayer.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMEditorViewCollage.h"
@@ -148,8 +149,8 @@ void LMEditorView::rebuildPhotoTapRecognizer()
 
 void LMEditorView::setupCanvasLayers(gfx::Rect rect)
 {
-    if (auto& setupPaintBoard = LMDocumentRegistry::shared().stageHooks.setupPaintBoard)
-        setupPaintBoard(*this);
+    // The paint board first, so the frame layers lie above it.
+    m_paintLayer->setupPaintBoard();
 
     // Layers of an earlier run are replaced, not stacked: only the newest would be referenced and the
     // others would stay drawn over the photo.

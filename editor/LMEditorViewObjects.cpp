@@ -6,7 +6,6 @@
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
-#include "editor/LMProgressHUD.h"
 #include "editor/collage/LMCanvasCollage.h"
 
 namespace {
@@ -104,16 +103,12 @@ bool LMEditorView::objectViewShouldSnapRotation(LMObjectView&)
 
 void LMEditorView::objectViewShouldShowLoadingIndicator(LMObjectView&)
 {
-    if (progressCounter() == 0)
-        LMProgressHUD::show();
-    m_progressCounter += 1;
+    showLoadingIndicator();
 }
 
 void LMEditorView::objectViewShouldHideLoadingIndicator(LMObjectView&)
 {
-    m_progressCounter = std::max<std::int64_t>(0, progressCounter() - 1);
-    if (progressCounter() == 0)
-        LMProgressHUD::dismiss();
+    hideLoadingIndicator();
 }
 
 void LMEditorView::hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive)

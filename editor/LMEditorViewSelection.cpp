@@ -102,18 +102,15 @@ void LMEditorView::applyObjectBackup(LMBackupItem& item)
 
 void LMEditorView::applyBackgroundImageBackup(LMBackupItem& item)
 {
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
     if (!item.isUndo) {
-        if (hooks.removeBackgroundImage)
-            hooks.removeBackgroundImage(*this, false);
+        m_designBackground->removeBackgroundImage(false);
         return;
     }
     auto* saved = std::any_cast<LMBackgroundImageRecord>(&item.previous);
     if (!saved || !saved->image)
         return;
     m_document->setCanvasBackgroundImageUrl(saved->imageUrl.value_or(""));
-    if (hooks.setBackgroundImage)
-        hooks.setBackgroundImage(*this, saved->image, false);
+    m_designBackground->setDesignBackgroundImage(saved->image, false);
 }
 
 void LMEditorView::backupBackgroundImage()
@@ -135,8 +132,7 @@ void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::op
 {
     if (designBackground().addBackgroundMode()) {
         m_document->setCanvasBackgroundImageUrl(url.value_or(""));
-        if (auto& setBackground = LMDocumentRegistry::shared().stageHooks.setBackgroundImage)
-            setBackground(*this, picked, true);
+        m_designBackground->setDesignBackgroundImage(picked, true);
     } else {
         m_objects->addPhotoObject(picked, url);
     }

@@ -1,11 +1,8 @@
 #include "editor/LMMemeCaptions.h"
 
 #include "editor/LMCanvasDocument.h"
-#include "editor/LMCanvasFrameLayers.h"
-#include "editor/LMCanvasObjects.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
-#include "editor/LMPaintLayer.h"
+#include "editor/LMMemeExportGeometry.h"
 #include "platform/base/Strings.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Layer.h"
@@ -202,13 +199,13 @@ std::pair<gfx::Color, gfx::Color> LMMemeCaptions::currentMemeTextColors() const
 
 void LMMemeCaptions::memeTextClicked()
 {
-    if (memeTextDialogPresenter() && m_canvas.inputs().mEditMainVC.lock())
+    if (memeTextDialogPresenter() && m_canvas.host())
         memeTextDialogPresenter()(m_canvas);
 }
 
 void LMMemeCaptions::showMemeTextPanel()
 {
-    if (memeTextPanelPresenter() && m_canvas.inputs().mEditMainVC.lock())
+    if (memeTextPanelPresenter() && m_canvas.host())
         memeTextPanelPresenter()(m_canvas);
 }
 
@@ -243,7 +240,7 @@ void LMMemeCaptions::setKeepCalmDropShadow(bool on)
 
 void LMMemeCaptions::selectKeepCalm()
 {
-    if (keepCalmTextDialogPresenter() && m_canvas.inputs().mEditMainVC.lock())
+    if (keepCalmTextDialogPresenter() && m_canvas.host())
         keepCalmTextDialogPresenter()(m_canvas);
 }
 
@@ -259,9 +256,9 @@ void LMMemeCaptions::applyEnteredKeepCalmText(const std::optional<std::string>& 
 
 // An enlarged export.
 
-LMMemeCaptions::ExportGeometry LMMemeCaptions::exportGeometry() const
+LMMemeExportGeometry LMMemeCaptions::exportGeometry() const
 {
-    ExportGeometry saved;
+    LMMemeExportGeometry saved;
     saved.topMemeHeight = m_layout.layoutTopMemeTextHeight;
     saved.bottomMemeHeight = m_layout.layoutBottomMemeTextHeight;
     if (m_lblTopMeme)
@@ -279,7 +276,7 @@ LMMemeCaptions::ExportGeometry LMMemeCaptions::exportGeometry() const
     return saved;
 }
 
-void LMMemeCaptions::enlargeForExport(const ExportGeometry& saved, double f, gfx::Size enlarged)
+void LMMemeCaptions::enlargeForExport(const LMMemeExportGeometry& saved, double f, gfx::Size enlarged)
 {
     double newW = enlarged.width;
     double newH = enlarged.height;
@@ -302,7 +299,7 @@ void LMMemeCaptions::enlargeForExport(const ExportGeometry& saved, double f, gfx
     }
 }
 
-void LMMemeCaptions::restoreAfterExport(const ExportGeometry& saved)
+void LMMemeCaptions::restoreAfterExport(const LMMemeExportGeometry& saved)
 {
     m_layout.layoutTopMemeTextHeight = saved.topMemeHeight;
     m_layout.layoutBottomMemeTextHeight = saved.bottomMemeHeight;

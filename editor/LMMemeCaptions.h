@@ -9,11 +9,14 @@
 #include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Rect.h"
-#include "platform/text/Font.h"
 #include "shell/AppEnumerations.h"
 
 class LMEditorView;
+struct LMMemeExportGeometry;
 
+namespace text {
+class Font;
+}
 namespace ui {
 class GestureRecognizer;
 class ImageView;
@@ -39,18 +42,6 @@ public:
         bool layoutMemeQuoteViewWidthActive { false };
         double layoutMemeTBModeTopTextHeight { 0 };
         double layoutMemeTBModeBottomTextHeight { 0 };
-    };
-
-    // What an enlarged export changes on the captions, saved to put back after the render.
-    struct ExportGeometry {
-        double topMemeHeight { 0 };
-        double bottomMemeHeight { 0 };
-        std::optional<text::Font> topMemeFont;
-        std::optional<text::Font> bottomMemeFont;
-        std::optional<text::Font> keepCalmFont;
-        std::optional<gfx::Rect> keepCalmBounds;
-        gfx::Rect keepCalmImageFrame;
-        gfx::Rect keepCalmLabelFrame;
     };
 
     // The meme text dialog, the keep-calm text dialog and the meme text panel, shown by the text tools
@@ -123,9 +114,9 @@ public:
 
     // An enlarged export: the geometry to save, the captions at the enlarged container (of the given size,
     // `factor` times the shown one), and the saved geometry put back.
-    ExportGeometry exportGeometry() const;
-    void enlargeForExport(const ExportGeometry& saved, double factor, gfx::Size enlarged);
-    void restoreAfterExport(const ExportGeometry& saved);
+    LMMemeExportGeometry exportGeometry() const;
+    void enlargeForExport(const LMMemeExportGeometry& saved, double factor, gfx::Size enlarged);
+    void restoreAfterExport(const LMMemeExportGeometry& saved);
 
 private:
     void buildMemeOutlets();

@@ -4,12 +4,8 @@
 #include <span>
 
 #include "controls/LMDraggableView.h"
-#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasFrameLayers.h"
-#include "editor/LMCanvasObjects.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
-#include "editor/LMPaintLayer.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"

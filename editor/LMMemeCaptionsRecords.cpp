@@ -3,12 +3,8 @@
 #include <cmath>
 
 #include "editor/DocumentColors.h"
-#include "editor/LMCanvasDocument.h"
-#include "editor/LMCanvasFrameLayers.h"
-#include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
-#include "editor/LMPaintLayer.h"
 #include "platform/ui/controls/Label.h"
 #include "shell/AppUtils.h"
 #include "shell/HexColor.h"

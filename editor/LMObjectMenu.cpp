@@ -6,6 +6,7 @@
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
+#include "editor/ViewGeometry.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Label.h"
@@ -44,13 +45,6 @@ private:
     Ref<ui::View> m_content;
 };
 
-Ref<ui::View> makeRow(gfx::Rect frame, std::string identifier)
-{
-    auto view = ui::View::create(frame);
-    view->setAccessibilityIdentifier(std::move(identifier));
-    return view;
-}
-
 } // namespace
 
 base::Hook<LMObjectMenu::Presenter>& LMObjectMenu::presenter()
@@ -63,7 +57,7 @@ LMObjectMenu::LMObjectMenu(LMEditorView& canvas)
     : m_canvas(canvas)
 {
     // The menu's content: five rows (delete, duplicate, move front, send back, lock) in one strip.
-    m_viewObjectEditMenu = makeRow({ 0, 0, 250, 44 }, "viewObjectEditMenu");
+    m_viewObjectEditMenu = makeIdentifiedView({ 0, 0, 250, 44 }, "viewObjectEditMenu");
     m_viewObjectEditMenu->layer().setCornerRadius(8);
     m_viewObjectEditMenu->setClipsToBounds(true);
     const char* rows[]
@@ -77,7 +71,7 @@ LMObjectMenu::LMObjectMenu(LMEditorView& canvas)
         [](LMObjectMenu& menu) { menu.onObjectLock(); },
     };
     for (int index = 0; index < 5; ++index) {
-        auto row = makeRow({ index * 50.0, 0, 50, 44 }, rows[index]);
+        auto row = makeIdentifiedView({ index * 50.0, 0, 50, 44 }, rows[index]);
         auto title = ui::Label::create({ 0, 0, 50, 44 });
         title->setText(titles[index]);
         title->setFont(text::Font::systemFont(11, text::FontWeight::Semibold));

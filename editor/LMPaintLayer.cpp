@@ -156,8 +156,4 @@ void registerPaintLayer(LMDocumentRegistry& registry)
             canvas.paintLayer().restorePaint(projectId, value);
     };
     registry.registerSection(std::move(section));
-    registry.stageHooks.setupPaintBoard = [](LMEditorView& canvas) { canvas.paintLayer().setupPaintBoard(); };
-    registry.stageHooks.paintImageRecord = [](LMEditorView& canvas, const std::string& projectId) {
-        return canvas.paintLayer().paintImageObjectRecord(projectId);
-    };
 }

@@ -1,6 +1,5 @@
 #include "editor/LMVideoBackground.h"
 
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMVideoDisplayInfo.h"
 #include "platform/av/Asset.h"
@@ -29,7 +28,6 @@ LMVideoBackground::~LMVideoBackground()
 void LMVideoBackground::setupVideoBackground()
 {
     m_canvas.giphyView()->setHidden(false);
-    m_canvas.setCollageModeFlag(false);
     if (!m_canvas.inputs().editVideoURL)
         return;
     auto opened = av::Asset::open(*m_canvas.inputs().editVideoURL);
@@ -100,15 +98,4 @@ Ref<gfx::Image> LMVideoBackground::videoFirstFrame() const
     generator->setRequestedTimeToleranceAfter(av::Time::zero());
     auto frame = generator->copyImage(av::Time::zero());
     return frame.hasValue() ? frame.value() : nullptr;
-}
-
-void registerVideoBackground(LMDocumentRegistry& registry)
-{
-    registry.stageHooks.setupVideoBackground
-        = [](LMEditorView& canvas) { canvas.videoBackground().setupVideoBackground(); };
-    registry.stageHooks.loadProjectVideo
-        = [](LMEditorView& canvas, const std::string& projectId, const std::string& key, const base::Json& record) {
-              canvas.videoBackground().loadVideoBackground(projectId, record,
-                  key == "gif" ? shell::LM_EDIT_SOURCE_TYPE::_GIF : shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
-          };
 }

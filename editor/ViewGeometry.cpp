@@ -49,6 +49,13 @@ gfx::Point mapThroughTransform(gfx::Point point, const HandleFrames& frames)
 
 } // namespace
 
+Ref<ui::View> makeIdentifiedView(gfx::Rect frame, std::string identifier)
+{
+    auto view = ui::View::create(frame);
+    view->setAccessibilityIdentifier(std::move(identifier));
+    return view;
+}
+
 std::pair<gfx::Point, gfx::Point> verticalHandleCenters(const ui::View& view, bool hasDeleteHandle)
 {
     auto frames = handleFrames(view);

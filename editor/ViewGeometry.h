@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -17,6 +18,9 @@ class View;
 }
 
 // Stateless view operations the canvas and its objects share. Main thread.
+
+// A plain view with that frame, found by UI scripts and tests under the identifier.
+Ref<ui::View> makeIdentifiedView(gfx::Rect frame, std::string identifier);
 
 // Centres of the delete handle and the move handle, in the superview's coordinates: above and below the
 // view, or both on one side near the superview's top or bottom edge (side by side when the view has a

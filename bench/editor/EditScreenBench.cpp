@@ -78,7 +78,6 @@ public:
         host->settle();
     }
 
-    base::HookRegistrations editorHooks;
     Ref<ui::ViewController> start;
     Ref<ui::NavigationController> navigation;
     Ref<ui::Window> window;
@@ -136,8 +135,8 @@ void BM_OpenEditorOn12MPPhotoToFirstFrame(benchmark::State& state)
     auto& bytes = twelveMegapixelJpeg();
     for (auto _ : state) {
         auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        screen->editMode = shell::LM_MODE::_PHOTO;
-        screen->image = gfx::decodeImage(bytes).valueOrFixme();
+        screen->canvasInputs.mEditMode = shell::LM_MODE::_PHOTO;
+        screen->canvasInputs.image = gfx::decodeImage(bytes).valueOrFixme();
         bench.navigation->pushViewController(screen, false);
         bench.host->settle();
         benchmark::DoNotOptimize(bench.host->snapshot());
@@ -158,9 +157,9 @@ std::vector<Ref<gfx::Image>> stickerPictures()
 Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Ref<gfx::Image>>& pictures)
 {
     auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    screen->editMode = shell::LM_MODE::_DESIGN;
-    screen->designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
-    screen->canvasSize = { 1080, 1080 };
+    screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
+    screen->canvasInputs.designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
+    screen->canvasInputs.canvasSize = { 1080, 1080 };
     bench.navigation->pushViewController(screen, false);
     bench.advance(0.5);
     auto canvas = screen->mEditorView.lock();

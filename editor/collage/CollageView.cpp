@@ -327,7 +327,7 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
             if (auto* objectView = dynamic_cast<LMObjectView*>(object.get()))
                 objectView->hideEditingHandles(true);
         }
-        if (auto* host = canvas->inputs().mEditMainVC.lock().get()) {
+        if (auto* host = canvas->host()) {
             host->resetObjectEditState();
             host->hideInstructionPopup();
         }
@@ -474,7 +474,7 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
 {
     maskViewForPhoto = cellRef(cell);
     if (auto canvas = containerView.lock()) {
-        if (auto host = canvas->inputs().mEditMainVC.lock()) {
+        if (auto* host = canvas->host()) {
             LMPhotoPickRequest request;
             request.didChooseImage
                 = [weakSelf = weak_from_this()](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {

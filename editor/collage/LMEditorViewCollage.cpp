@@ -84,7 +84,7 @@ namespace {
             return;
         }
         canvas.objects().setActiveObjectView(nullptr);
-        if (auto host = canvas.inputs().mEditMainVC.lock())
+        if (auto* host = canvas.host())
             host->resetObjectEditState();
     }
 
@@ -141,7 +141,6 @@ void setupCollage(LMEditorView& canvas)
 
 void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& svgBytes, gfx::Size fallbackSize)
 {
-    canvas.setCollageModeFlag(true);
     gfx::Size area = canvas.imgView() ? canvas.imgView()->bounds().size : gfx::Size();
     if (canvas.collage().collageView())
         canvas.collage().collageView()->removeFromSuperview();

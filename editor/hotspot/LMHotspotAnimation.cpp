@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "editor/GifContentsAnimation.h"
-#include "editor/LMEditorView.h"
 #include "platform/gfx/SvgDocument.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/AnimatedImageView.h"

@@ -58,7 +58,7 @@ public:
     void hotspotViewDidSelectAddPhoto(LMHotspotView& slot) override
     {
         auto canvas = m_canvas.lock();
-        auto host = canvas ? canvas->inputs().mEditMainVC.lock() : nullptr;
+        auto* host = canvas ? canvas->host() : nullptr;
         if (!host)
             return;
         // The slot itself receives the picture, or the GIF as it is stored.

@@ -6,7 +6,6 @@
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/controls/Button.h"
@@ -151,7 +150,7 @@ void LMEditCanvasVC::viewWillAppear(bool animated)
 void LMEditCanvasVC::closePanel()
 {
     if (auto canvas = mEditorView.lock())
-        canvas->setFirstOnCutoutMode(false);
+        canvas->designBackground().finishCutoutCanvas(false);
     if (auto* navigation = navigationController())
         navigation->popViewController(false);
 }
@@ -159,12 +158,10 @@ void LMEditCanvasVC::closePanel()
 void LMEditCanvasVC::finishCanvasSettings()
 {
     if (auto canvas = mEditorView.lock()) {
-        if (canvas->isFirstOnCutoutMode()) {
-            canvas->deselectAll();
+        if (canvas->designBackground().finishCutoutCanvas(true)) {
             if (auto main = mainVC.lock())
                 main->resetObjectEditState();
         }
-        canvas->setFirstOnCutoutMode(false);
         canvas->setMainEditingActive(false, false);
     }
     if (auto* navigation = navigationController())
@@ -174,8 +171,7 @@ void LMEditCanvasVC::finishCanvasSettings()
 void LMEditCanvasVC::deleteBackground()
 {
     if (auto canvas = mEditorView.lock()) {
-        if (auto& remove = LMDocumentRegistry::shared().stageHooks.removeBackgroundImage)
-            remove(*canvas, true);
+        canvas->designBackground().removeBackgroundImage(true);
         canvas->document().setHasEdits(true);
     }
     btnDeleteBg->setHidden(true);

@@ -80,13 +80,7 @@ LMEditMainVC::~LMEditMainVC()
             canvas->removeDrawingCanvas();
     }
     removeTextTools();
-    // Another editing screen may have published its canvas since; that one stays.
-    if (m_ownCanvas && LMEditorView::current().get() == m_ownCanvas) {
-        LMEditorView::setCurrent(nullptr);
-        keptGraphicNavigationVC = nullptr;
-        keptPhotoPickerVC = nullptr;
-        keptFontPickerVC = nullptr;
-    }
+    m_currentCanvas.reset();
 }
 
 void LMEditMainVC::loadView()
@@ -277,7 +271,7 @@ void LMEditMainVC::viewDidLoad()
     mActiveEditObject = nullptr;
     viewMenuUndoRedo->setHidden(true);
 
-    if (editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
+    if (canvasInputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
         bottomMainHeight = kDefaultToolAreaHeight;
     layoutMainEditBottom = bottomMainHeight;
     layoutBottomViewPortraitHeight = bottomMainHeight;
@@ -287,40 +281,22 @@ void LMEditMainVC::viewDidLoad()
     auto insets = gfx::EdgeInsets {};
     auto screen = ui::Screen::main().bounds();
     if (isEmojiEdition())
-        isEmojiEditMode = true;
+        canvasInputs.isEmojiEditMode = true;
 
     auto canvas = LMEditorView::loadFromNib(viewMainEdit->bounds());
     canvas->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     canvas->setFrame(viewMainEdit->bounds());
     auto self = shared_from_this();
-    LMCanvasInputs inputs;
+    LMCanvasInputs inputs = canvasInputs;
     inputs.mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
-    inputs.mEditMode = editMode;
     inputs.maxEditorSize = gfx::Size { screen.size.width,
         screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
-    inputs.editSourceType = editSourceType;
-    inputs.mCutoutImage = cutoutImage;
-    inputs.isEmojiEditMode = isEmojiEditMode;
-    inputs.isAppIconEditMode = isAppIconEditMode;
-    inputs.graphicItem = graphicItem;
-    inputs.image = image;
-    inputs.imageUrl = imageUrl;
-    inputs.memeImageUrl = memeImageUrl;
-    inputs.memeBaseImage = memeBaseImage;
-    inputs.editVideoURL = editVideoURL;
-    inputs.dicCollageInfo = dicCollageInfo;
-    inputs.designItem = designItem;
-    inputs.canvasSize = canvasSize;
-    inputs.localProjectId = localProjectId;
-    inputs.isEditTemplate = isEditTemplate;
-    inputs.webProjectInfo = webProjectInfo;
     canvas->setInputs(std::move(inputs));
     canvas->document().setCanvasBackgroundImageUrl(canvasBackgroundImageUrl);
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
     viewMainEdit->insertSubview(canvas, 0);
     mEditorView = canvas;
-    m_ownCanvas = canvas.get();
-    LMEditorView::setCurrent(canvas);
+    m_currentCanvas = LMEditorView::installCurrent(canvas);
     controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
     installTextTools();
 
@@ -340,10 +316,8 @@ void LMEditMainVC::viewDidLoad()
     // leaving would have hidden the top bar, so it is hidden here.
     if (navBottomTool->viewControllers().size() > 1)
         viewTopBar->setHidden(true);
-    if (canvas->document().openFailed())
-        showOpenFailedAlert(LMCanvasDocument::kOpenFailedMessage);
     btnPlayAnimation->setHidden(!canvas->objects().hasAnimatedObjects());
-    isEmojiEditMode = canvas->inputs().isEmojiEditMode;
+    canvasInputs.isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
 }
 
@@ -383,7 +357,7 @@ void LMEditMainVC::setupSettingsMenu()
 {
     auto& appData = shell::AppData::shared();
     viewDropDownMenu->setHidden(true);
-    if (isEmojiEditMode) {
+    if (canvasInputs.isEmojiEditMode) {
         switchAlignmentHints->setOn(false);
         switchRotationHints->setOn(false);
     } else {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <any>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "controls/LMToolPanelHost.h"
+#include "editor/LMCanvasInputs.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
@@ -48,12 +48,6 @@ public:
     virtual void redo() = 0;
 };
 
-// Screens the editor keeps while an editing screen lives (made once, shown again); the editing screen
-// clears them when it goes away.
-inline Ref<ui::ViewController> keptGraphicNavigationVC;
-inline Ref<ui::ViewController> keptPhotoPickerVC;
-inline Ref<ui::ViewController> keptFontPickerVC;
-
 // The editing screen: the canvas with its header (back, settings, share, play, object back and delete,
 // undo / redo), the settings drop-down and the bottom tool area, a navigation controller whose root is the
 // tool grid and onto which every tool panel is pushed. Made by LMPhotoEditBaseVC::instantiate; the caller
@@ -81,25 +75,11 @@ public:
     LMEditMainVC();
     ~LMEditMainVC() override;
 
-    // Inputs, set by the caller before the view loads.
-    shell::LM_MODE editMode { shell::LM_MODE::_DESIGN };
-    shell::LM_EDIT_SOURCE_TYPE editSourceType { shell::LM_EDIT_SOURCE_TYPE::_IMAGE };
-    Ref<gfx::Image> cutoutImage;
-    bool isEmojiEditMode { false };
-    bool isAppIconEditMode { false };
-    std::any graphicItem;
-    Ref<gfx::Image> image;
-    std::optional<std::string> imageUrl;
-    Ref<gfx::Image> memeBaseImage;
-    std::optional<std::string> memeImageUrl;
-    std::optional<std::filesystem::path> editVideoURL;
-    std::optional<base::Json> dicCollageInfo;
-    std::optional<base::Json> designItem;
-    gfx::Size canvasSize;
+    // Inputs, set by the caller before the view loads: what the canvas starts from, handed to it as they are
+    // with this screen as its host and the room the screen leaves it (its emoji mode is read back after the
+    // set-up), and the web address of the canvas background.
+    LMCanvasInputs canvasInputs;
     std::string canvasBackgroundImageUrl;
-    std::optional<std::string> localProjectId;
-    bool isEditTemplate { false };
-    std::optional<base::Json> webProjectInfo;
     // What the app's openers hand over (unset inputs keep the values above).
     void applyEditorInputs(const shell::LMEditorInputs&) override;
 
@@ -260,7 +240,6 @@ private:
     // The text tools' handlers and presenters into this screen (canvas edited, panel appearing, the meme
     // captions' dialogs and panel), installed with its text tools.
     base::HookRegistrations m_textToolHooks;
-    // The canvas this screen made, to tell it from one another screen published since. Only compared by
-    // address, never followed, so it needs no lifetime.
-    const LMEditorView* m_ownCanvas { nullptr };
+    // This screen's canvas as LMEditorView::current() while the screen lives.
+    base::Installed<Ref<LMEditorView>>::Registration m_currentCanvas;
 };

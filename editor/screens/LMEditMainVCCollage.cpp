@@ -14,7 +14,7 @@ Ref<LMEditMainVC> LMEditMainVC::makeCollageEditor(const base::Json& collageInfo)
     auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
     if (!screen)
         return nullptr;
-    screen->editMode = shell::LM_MODE::_COLLAGE;
-    screen->dicCollageInfo = collageInfo;
+    screen->canvasInputs.mEditMode = shell::LM_MODE::_COLLAGE;
+    screen->canvasInputs.dicCollageInfo = collageInfo;
     return screen;
 }

@@ -6,38 +6,38 @@
 void LMEditMainVC::applyEditorInputs(const shell::LMEditorInputs& inputs)
 {
     if (inputs.editMode)
-        editMode = *inputs.editMode;
+        canvasInputs.mEditMode = *inputs.editMode;
     if (inputs.editSourceType)
-        editSourceType = *inputs.editSourceType;
+        canvasInputs.editSourceType = *inputs.editSourceType;
     if (inputs.cutoutImage)
-        cutoutImage = inputs.cutoutImage;
+        canvasInputs.mCutoutImage = inputs.cutoutImage;
     if (inputs.isEmojiEditMode)
-        isEmojiEditMode = *inputs.isEmojiEditMode;
+        canvasInputs.isEmojiEditMode = *inputs.isEmojiEditMode;
     if (inputs.isAppIconEditMode)
-        isAppIconEditMode = *inputs.isAppIconEditMode;
+        canvasInputs.isAppIconEditMode = *inputs.isAppIconEditMode;
     if (inputs.graphicItem)
-        graphicItem = *inputs.graphicItem;
+        canvasInputs.graphicItem = *inputs.graphicItem;
     if (inputs.image)
-        image = inputs.image;
+        canvasInputs.image = inputs.image;
     if (inputs.imageUrl)
-        imageUrl = inputs.imageUrl;
+        canvasInputs.imageUrl = inputs.imageUrl;
     if (inputs.memeBaseImage)
-        memeBaseImage = inputs.memeBaseImage;
+        canvasInputs.memeBaseImage = inputs.memeBaseImage;
     if (inputs.memeImageUrl)
-        memeImageUrl = inputs.memeImageUrl;
+        canvasInputs.memeImageUrl = inputs.memeImageUrl;
     // The editor plays and exports local clips only.
     if (inputs.editVideoURL && inputs.editVideoURL->isFileUrl())
-        editVideoURL = std::filesystem::path(inputs.editVideoURL->path());
+        canvasInputs.editVideoURL = std::filesystem::path(inputs.editVideoURL->path());
     if (inputs.designItem)
-        designItem = inputs.designItem;
+        canvasInputs.designItem = inputs.designItem;
     if (inputs.canvasSize)
-        canvasSize = *inputs.canvasSize;
+        canvasInputs.canvasSize = *inputs.canvasSize;
     if (inputs.canvasBackgroundImageUrl)
         canvasBackgroundImageUrl = *inputs.canvasBackgroundImageUrl;
     if (inputs.localProjectId)
-        localProjectId = inputs.localProjectId;
+        canvasInputs.localProjectId = inputs.localProjectId;
     if (inputs.isEditTemplate)
-        isEditTemplate = *inputs.isEditTemplate;
+        canvasInputs.isEditTemplate = *inputs.isEditTemplate;
     if (inputs.webProjectInfo)
-        webProjectInfo = inputs.webProjectInfo;
+        canvasInputs.webProjectInfo = inputs.webProjectInfo;
 }

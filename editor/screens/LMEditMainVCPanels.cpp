@@ -159,8 +159,7 @@ void LMEditMainVC::deleteActiveObject()
         break;
     case LM_ImageEdit_Mode::_DESIGN_BG:
         if (canvas) {
-            if (auto& remove = LMDocumentRegistry::shared().stageHooks.removeBackgroundImage)
-                remove(*canvas, true);
+            canvas->designBackground().removeBackgroundImage(true);
             pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
         }
         break;

@@ -101,7 +101,7 @@ void LMEditSubMenuMainVC::buildToolList()
     auto canvas = mEditorView.lock();
     auto main = mEditMainVC.lock();
     viewVideoPlayButton->setHidden(true);
-    if (main && main->editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
+    if (main && main->canvasInputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
         viewVideoPlayButton->setHidden(false);
     auto target = shell::AppData::shared().appTarget;
     toolList.clear();

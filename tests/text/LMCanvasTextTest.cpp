@@ -225,7 +225,7 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto board = canvas(shell::LM_MODE::_PHOTO);
-        LMEditorView::setCurrent(board);
+        auto current = LMEditorView::installCurrent(board);
         std::vector<Ref<LMTextObjectView>> made;
         for (int i = 0; i < 3; ++i)
             made.push_back(LMCanvasText::addText(
@@ -245,7 +245,7 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     }
     // Duplicate: a copy of the active text, centred and selected.
     auto board = canvas(shell::LM_MODE::_PHOTO);
-    LMEditorView::setCurrent(board);
+    auto current = LMEditorView::installCurrent(board);
     auto text
         = LMCanvasText::addText(*board, "copy me", "Arial", text::TextAlignment::Center, false, LM_BUBBLE_TYPE::none);
     LMCanvasText::textPanelCanvasActions().duplicateActiveObject();
@@ -254,7 +254,7 @@ TEST_F(LMCanvasTextTest, LayerCommandsMoveTheActiveObject)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->text(), "copy me");
     EXPECT_EQ(board->objects().activeObjectView(), copy);
-    LMEditorView::setCurrent(nullptr);
+    current.reset();
     // Without a current canvas the commands do nothing.
     LMCanvasText::textPanelCanvasActions().bringToFront();
     LMCanvasText::textPanelCanvasActions().duplicateActiveObject();

@@ -53,7 +53,6 @@ CanvasTest::CanvasTest()
 
 CanvasTest::~CanvasTest()
 {
-    LMEditorView::setCurrent(nullptr);
     if (m_window)
         m_window = nullptr;
     ui::Application::shared().reset();

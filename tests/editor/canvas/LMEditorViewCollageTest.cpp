@@ -55,7 +55,6 @@ namespace {
         auto canvas = collageCanvas(collageInfo(fixtureSvg("three-cells.svg")));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
-        EXPECT_TRUE(canvas->inputs().collageModeFlag);
         EXPECT_EQ(canvas->imgView()->subviews().front().get(), collage);
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
         // The canvas takes the layout's aspect (300 x 200).

@@ -249,7 +249,7 @@ protected:
             canvas->designBackground().setDesignBackgroundImage(makeImage(300, 200, { 0.3, 0.7, 0.4, 1 }), true);
             auto& design = *canvas->designBackground().designImgView();
             design.setTransform(design.transform().scaled(0.8, 0.8).rotated(0.3).scaled(-1, 1));
-            canvas->setFlipHorizontalCanvasBackground(true);
+            canvas->designBackground().setFlipHorizontal(true);
             design.setCenter({ design.center().x + 20, design.center().y - 10 });
             design.setAlpha(0.9);
             canvas->document().setCanvasBackgroundObjectId("GOLDEN-BACKGROUND");

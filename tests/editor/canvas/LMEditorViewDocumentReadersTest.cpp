@@ -8,6 +8,7 @@
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
@@ -59,17 +60,25 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
 {
     std::vector<std::string> calls;
     auto& hooks = LMDocumentRegistry::shared().stageHooks;
-    hooks.designBackgroundRead = [&](LMEditorView&, const base::Json&) { calls.push_back("design background"); };
-    hooks.backgroundContainerRead = [&](LMEditorView&, const std::string& id, const base::Json&) {
-        calls.push_back("background container " + id);
-    };
     hooks.borderContainerRead
         = [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); };
     hooks.collageRead
         = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { calls.push_back("collage"); };
+    // The design background's readers are seen by what they leave: the design item on the canvas, and the
+    // background picture, which only a reader given this project's id finds in the project's data folder.
+    struct ObserverGuard {
+        base::ObserverId id;
+        ~ObserverGuard() { base::NotificationCenter::defaultCenter().removeObserver(id); }
+    } backgroundObserver { base::NotificationCenter::defaultCenter().addObserver(
+        "LM_addCanvasBackgroundImageNotification",
+        [&](const base::Notification&) { calls.push_back("background container 1700000000321"); }) };
+    base::Json designItem { { "item", { { "Width", 500.0 }, { "Height", 400.0 } } } };
+    base::Json background { { "type", "Sprite" }, { "DesignBackground", true }, { "id", "background" },
+        { "dataUrl", "data/background.png" }, { "width", 40.0 }, { "height", 30.0 }, { "x", 20.0 }, { "y", 15.0 } };
     std::vector<base::Json> children {
-        base::Json { { "type", "Graphics" } },
-        base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" } },
+        base::Json { { "type", "Graphics" }, { "designItem", designItem } },
+        base::Json { { "type", "Container" }, { "knownObject", "BackgroundContainer" },
+            { "children", base::Json::array({ background }) } },
         base::Json { { "type", "Container" }, { "knownObject", "BorderContainer" } },
         base::Json { { "type", "Container" }, { "knownObject", 7 } },
         base::Json { { "type", "Text" } },
@@ -88,9 +97,16 @@ TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
         SCOPED_TRACE(c.mode);
         calls.clear();
         writeProject("1700000000321", documentWith(c.mode, children));
+        auto png = gfx::encodePng(*makeImage(8, 6));
+        ASSERT_TRUE(png.hasValue());
+        std::ofstream(projectFolder("1700000000321") / "data" / "background.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.value().data()), std::streamsize(png.value().size()));
         auto canvas = makeCanvas();
         ASSERT_TRUE(canvas->document().loadProjectDocument("1700000000321"));
+        if (canvas->inputs().designItem == designItem)
+            calls.insert(calls.begin(), "design background");
         EXPECT_EQ(calls, c.expected);
+        EXPECT_EQ(canvas->document().canvasBackgroundObjectId(), std::optional<std::string>("background"));
     }
 }
 

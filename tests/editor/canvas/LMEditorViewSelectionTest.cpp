@@ -4,7 +4,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
-#include "editor/LMDocumentRegistry.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
@@ -253,27 +253,26 @@ TEST_F(LMEditorViewSelectionTest, RotationSnapFollowsTheScreensSwitch)
 TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
 {
     auto canvas = canvasWithObjects();
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
-    auto savedSet = hooks.setBackgroundImage;
-    auto savedRemove = hooks.removeBackgroundImage;
-    std::vector<std::string> calls;
-    Ref<gfx::Image> restored;
-    hooks.setBackgroundImage = [&](LMEditorView&, const Ref<gfx::Image>& picture, bool resetPlacement) {
-        restored = picture;
-        calls.push_back(resetPlacement ? "set, placed again" : "set");
-    };
-    hooks.removeBackgroundImage
-        = [&](LMEditorView&, bool recordUndo) { calls.push_back(recordUndo ? "remove, undo" : "remove"); };
+    auto picture = canvas->inputs().image;
+    PostedNames backgrounds({ "LM_addCanvasBackgroundImageNotification" });
 
     canvas->document().setCanvasBackgroundImageUrl("https://orvane.com/bg.png");
     canvas->backupBackgroundImage();
     ASSERT_EQ(canvas->mainBackupManager()->pathArray.size(), 1u);
     canvas->document().setCanvasBackgroundImageUrl("");
+    canvas->setImage(nullptr, std::nullopt);
+    auto panels = m_host->panels.size();
     canvas->mainBackupManager()->undo();
-    EXPECT_EQ(restored, canvas->inputs().image);
+    EXPECT_EQ(canvas->inputs().image, picture);
+    EXPECT_TRUE(canvas->designBackground().hasBackgroundImageOnDesignMode());
+    EXPECT_EQ(backgrounds.count("LM_addCanvasBackgroundImageNotification"), 1u);
     EXPECT_EQ(canvas->document().canvasBackgroundImageUrl(), "https://orvane.com/bg.png");
+    EXPECT_FALSE(canvas->isActiveStateMainEditing()) << "set where it was, not placed again and selected";
+    EXPECT_EQ(m_host->panels.size(), panels);
     canvas->mainBackupManager()->redo();
-    EXPECT_EQ(calls, (std::vector<std::string> { "set", "remove" }));
+    EXPECT_EQ(canvas->inputs().image, nullptr);
+    EXPECT_FALSE(canvas->designBackground().hasBackgroundImageOnDesignMode());
+    EXPECT_EQ(canvas->mainBackupManager()->pathArray.size(), 1u) << "the redo's removal records no undo of its own";
 
     auto record = LMBackgroundImageRecord { canvas->inputs().image, std::nullopt };
     canvas->mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::delete_background_image, record, record));
@@ -283,8 +282,6 @@ TEST_F(LMEditorViewSelectionTest, RemovedBackgroundImageComesBackWithItsAddress)
     auto withoutImage = makeCanvas();
     withoutImage->backupBackgroundImage();
     EXPECT_TRUE(withoutImage->mainBackupManager()->pathArray.empty()) << "nothing to record without an image";
-    hooks.setBackgroundImage = savedSet;
-    hooks.removeBackgroundImage = savedRemove;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMMemeCaptions.h"
+#include "editor/LMMemeExportGeometry.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/hotspot/LMHotspotView.h"

@@ -119,7 +119,7 @@ TEST_F(TextAnimationTest, AnimatedTextsShowThePlayButtonAndSetTheLength)
                 animate(*text, animated->type, animated->loop, animated->seconds);
         }
         EXPECT_EQ(canvas->objects().hasAnimatedObjects(), c.playButton);
-        EXPECT_EQ(canvas->exporter().hasAnimatedExportContent(), c.playButton);
+        EXPECT_EQ(canvas->objects().hasAnimatedExportContent(), c.playButton);
         EXPECT_DOUBLE_EQ(canvas->objects().animationDuration(), c.duration);
     }
 }

@@ -30,10 +30,12 @@ namespace {
             SCOPED_TRACE(c.item);
             auto screen = openCollage(c.item);
             ASSERT_TRUE(screen);
-            EXPECT_EQ(screen->editMode, shell::LM_MODE::_COLLAGE);
-            ASSERT_TRUE(screen->dicCollageInfo);
-            EXPECT_EQ(screen->dicCollageInfo->value("SVG_EDIT_LAYOUT", !c.editableLayout), c.editableLayout);
-            EXPECT_EQ(screen->dicCollageInfo->value("key", std::string()), std::to_string(c.item) + "Grid");
+            EXPECT_EQ(screen->canvasInputs.mEditMode, shell::LM_MODE::_COLLAGE);
+            ASSERT_TRUE(screen->canvasInputs.dicCollageInfo);
+            EXPECT_EQ(
+                screen->canvasInputs.dicCollageInfo->value("SVG_EDIT_LAYOUT", !c.editableLayout), c.editableLayout);
+            EXPECT_EQ(
+                screen->canvasInputs.dicCollageInfo->value("key", std::string()), std::to_string(c.item) + "Grid");
             auto* collage = collageOf(*screen);
             ASSERT_TRUE(collage);
             EXPECT_EQ(collage->arrayMaskViews.size(), c.cells);
@@ -86,7 +88,7 @@ namespace {
         settle();
         auto* editor = dynamic_cast<LMEditMainVC*>(navigation->topViewController());
         ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->editMode, shell::LM_MODE::_COLLAGE);
+        EXPECT_EQ(editor->canvasInputs.mEditMode, shell::LM_MODE::_COLLAGE);
     }
 
 } // namespace

@@ -108,9 +108,9 @@ Ref<LMEditMainVC> EditScreenTest::openCollage(int item, int category)
 Ref<LMEditMainVC> EditScreenTest::openBlankCanvas(double width, double height)
 {
     auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    screen->editMode = shell::LM_MODE::_DESIGN;
-    screen->designItem = shell::AppData::customCanvasSize(true, width, height);
-    screen->canvasSize = { width, height };
+    screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
+    screen->canvasInputs.designItem = shell::AppData::customCanvasSize(true, width, height);
+    screen->canvasInputs.canvasSize = { width, height };
     return push(screen);
 }
 
@@ -125,8 +125,8 @@ void EditScreenTest::closeStartPanel(LMEditMainVC& screen)
 Ref<LMEditMainVC> EditScreenTest::openPhoto(Ref<gfx::Image> image)
 {
     auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    screen->editMode = shell::LM_MODE::_PHOTO;
-    screen->image = std::move(image);
+    screen->canvasInputs.mEditMode = shell::LM_MODE::_PHOTO;
+    screen->canvasInputs.image = std::move(image);
     return push(screen);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/LMCanvasObjects.h"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -89,8 +90,8 @@ namespace {
     TEST_F(LMEditMainVCTest, VideoCanvasRestsWithATallerBottomArea)
     {
         auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        screen->editMode = shell::LM_MODE::_PHOTO;
-        screen->editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
+        screen->canvasInputs.mEditMode = shell::LM_MODE::_PHOTO;
+        screen->canvasInputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
         push(screen);
         EXPECT_EQ(screen->bottomMainHeight, 188);
         EXPECT_EQ(screen->layoutMainEditBottom, 188);
@@ -196,7 +197,7 @@ namespace {
     {
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
         auto screen = openBlankCanvas();
-        EXPECT_TRUE(screen->isEmojiEditMode);
+        EXPECT_TRUE(screen->canvasInputs.isEmojiEditMode);
         EXPECT_FALSE(screen->switchAlignmentHints->isOn());
         EXPECT_FALSE(screen->switchRotationHints->isOn());
         EXPECT_TRUE(screen->viewAppearance->isHidden());
@@ -301,6 +302,25 @@ namespace {
         alert->performAction(*alert->actions()[1]);
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    }
+
+    TEST_F(LMEditMainVCTest, AProjectThatCannotBeOpenedIsAnnouncedOnceAndLeft)
+    {
+        auto folder = projectFolder("1700000000123");
+        std::filesystem::create_directories(folder / "data");
+        std::ofstream(folder / "project.lumetto") << "{\"mode\": \"edit\", \"stage\": ";
+        auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        screen->canvasInputs.localProjectId = "1700000000123";
+        push(screen);
+        auto* alert = dynamic_cast<ui::AlertController*>(presented());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), std::string(LMCanvasDocument::kOpenFailedMessage));
+        EXPECT_EQ(m_window->pendingAlertCount(), 0u) << "one alert, none waiting behind it";
+        ASSERT_EQ(alert->actions().size(), 1u);
+        alert->performAction(*alert->actions()[0]);
+        settle();
+        EXPECT_EQ(presented(), nullptr);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the editor leaves";
     }
 
     TEST_F(LMEditMainVCTest, BackWithoutProjectExportAsksFirst)
@@ -482,6 +502,25 @@ namespace {
         navigation->popViewController(false);
         settle();
         second = nullptr;
+        EXPECT_EQ(LMEditorView::current(), nullptr);
+    }
+
+    TEST_F(LMEditMainVCTest, ClosingTheNewerScreenMakesTheOlderCanvasCurrentAgain)
+    {
+        auto first = openPhoto(makeImage(400, 300));
+        auto firstCanvas = first->mEditorView.lock();
+        auto second = openBlankCanvas();
+        auto secondCanvas = second->mEditorView.lock();
+        ASSERT_TRUE(firstCanvas && secondCanvas);
+        ASSERT_NE(firstCanvas, secondCanvas);
+        EXPECT_EQ(LMEditorView::current(), secondCanvas);
+        navigation->popViewController(false);
+        settle();
+        second = nullptr;
+        EXPECT_EQ(LMEditorView::current(), firstCanvas);
+        navigation->popViewController(false);
+        settle();
+        first = nullptr;
         EXPECT_EQ(LMEditorView::current(), nullptr);
     }
 

@@ -65,9 +65,10 @@ namespace {
             auto svg = base::readFile(testing_support::fixturePath("editor/collage/three-cells.svg"));
             EXPECT_TRUE(svg.hasValue());
             auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-            screen->editMode = shell::LM_MODE::_COLLAGE;
-            screen->dicCollageInfo = base::Json { { "SVG_DATA", svg.hasValue() ? svg.value() : std::string() },
-                { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
+            screen->canvasInputs.mEditMode = shell::LM_MODE::_COLLAGE;
+            screen->canvasInputs.dicCollageInfo
+                = base::Json { { "SVG_DATA", svg.hasValue() ? svg.value() : std::string() },
+                      { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
             return push(screen);
         }
 

@@ -280,7 +280,7 @@ screenshot 43-small-text
         ASSERT_EQ(navigation->viewControllers().size(), 1u);
         ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->inputs().localProjectId;
+        reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
         auto board = reopened->mEditorView.lock();
@@ -392,8 +392,8 @@ screenshot 52-bubble-added
     {
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_STANDARD;
         auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        screen->editMode = shell::LM_MODE::_MEME;
-        screen->image = makeImage(900, 900, { 0.85, 0.5, 0.3, 1 });
+        screen->canvasInputs.mEditMode = shell::LM_MODE::_MEME;
+        screen->canvasInputs.image = makeImage(900, 900, { 0.85, 0.5, 0.3, 1 });
         push(screen);
         auto canvas = screen->mEditorView.lock();
         // A meme canvas asks for its captions at once.
@@ -446,7 +446,7 @@ wait 0.4
         run("tap #btnBack\nwait 0.6\n", "meme-back");
         ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->inputs().localProjectId;
+        reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
         auto board = reopened->mEditorView.lock();
@@ -489,7 +489,7 @@ screenshot 72-keep-calm-block
         run("tap #btnBack\nwait 0.6\n", "keep-calm-back");
         ASSERT_TRUE(canvas->inputs().localProjectId);
         auto reopened = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-        reopened->localProjectId = canvas->inputs().localProjectId;
+        reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
         auto board = reopened->mEditorView.lock();

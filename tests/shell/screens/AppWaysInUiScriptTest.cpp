@@ -108,7 +108,6 @@ protected:
         host.reset();
         window->setRootViewController(nullptr);
         window = nullptr;
-        LMEditorView::setCurrent(nullptr);
         ui::Application::shared().reset();
         loop.advance(1.0);
         editorHooks.clear();

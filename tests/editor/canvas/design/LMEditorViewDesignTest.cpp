@@ -282,7 +282,7 @@ TEST_F(LMEditorViewDesignTest, RotationHoldsAtMultiplesOfFortyFiveDegrees)
         if (mirrored) {
             // A vertical mirror keeps atan2(b, a), so the hold is at the same angles.
             design.setTransform(design.transform().scaled(1, -1));
-            canvas->setFlipVerticalCanvasBackground(true);
+            canvas->designBackground().setFlipVertical(true);
         }
         auto rotation = ui::RotationGestureRecognizer::create();
         std::vector<double> shown;
@@ -414,10 +414,10 @@ TEST_F(LMEditorViewDesignTest, DesignRecordsAreAppliedAndReversed)
     auto start = design.transform();
     manager.addBackup(LMBackupItem::create(LMBackupType::flip_horizontal, {}, {}));
     manager.undo();
-    EXPECT_TRUE(canvas->isFlipHorizontalCanvasBackground());
+    EXPECT_TRUE(canvas->designBackground().isFlipHorizontal());
     EXPECT_LT(design.transform().determinant(), 0);
     manager.redo();
-    EXPECT_FALSE(canvas->isFlipHorizontalCanvasBackground());
+    EXPECT_FALSE(canvas->designBackground().isFlipHorizontal());
     EXPECT_EQ(design.transform(), start);
     manager.addBackup(LMBackupItem::create(LMBackupType::rotate_left, {}, {}));
     manager.undo();
@@ -440,21 +440,21 @@ TEST_F(LMEditorViewDesignTest, FrameRecordsCarryTheMirroring)
     auto canvas = designCanvas(300, makeImage(100, 100));
     auto& design = *canvas->designBackground().designImgView();
     design.setTransform(gfx::AffineTransform {}.scaled(0.5, 0.5).rotated(0.4).scaled(-1, 1));
-    canvas->setFlipHorizontalCanvasBackground(true);
+    canvas->designBackground().setFlipHorizontal(true);
     auto mirrored = design.transform();
     canvas->designBackground().setDesignBeginFrame(canvas->designBackground().designFrameInfo());
     design.setTransform(gfx::AffineTransform {}.rotated(1.0));
-    canvas->setFlipHorizontalCanvasBackground(false);
+    canvas->designBackground().setFlipHorizontal(false);
     canvas->designBackground().backupDesignFrameChange();
     canvas->designBackground().designBackupManager()->undo();
-    EXPECT_TRUE(canvas->isFlipHorizontalCanvasBackground());
+    EXPECT_TRUE(canvas->designBackground().isFlipHorizontal());
     auto restored = design.transform();
     EXPECT_NEAR(restored.a, mirrored.a, 1e-9);
     EXPECT_NEAR(restored.b, mirrored.b, 1e-9);
     EXPECT_NEAR(restored.c, mirrored.c, 1e-9);
     EXPECT_NEAR(restored.d, mirrored.d, 1e-9);
     canvas->designBackground().designBackupManager()->redo();
-    EXPECT_FALSE(canvas->isFlipHorizontalCanvasBackground());
+    EXPECT_FALSE(canvas->designBackground().isFlipHorizontal());
     EXPECT_NEAR(degrees(angleOf(design)), degrees(1.0), 1e-9);
 }
 
@@ -478,8 +478,8 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         design.setTransform(t);
         design.setCenter({ 140, 170 });
         design.setAlpha(0.75);
-        canvas->setFlipHorizontalCanvasBackground(c.flipH);
-        canvas->setFlipVerticalCanvasBackground(c.flipV);
+        canvas->designBackground().setFlipHorizontal(c.flipH);
+        canvas->designBackground().setFlipVertical(c.flipV);
         auto graphics = canvas->designBackground().designItemDocument(true);
         auto container = canvas->designBackground().backgroundContainerDocument("77", true);
         EXPECT_EQ(graphics["fillColor"], "#00000000");
@@ -489,8 +489,8 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
         reader->document().setLocalProject(true);
         reader->designBackground().loadBackgroundContainer("77", container);
         auto& read = *reader->designBackground().designImgView();
-        EXPECT_EQ(reader->isFlipHorizontalCanvasBackground(), c.flipH);
-        EXPECT_EQ(reader->isFlipVerticalCanvasBackground(), c.flipV);
+        EXPECT_EQ(reader->designBackground().isFlipHorizontal(), c.flipH);
+        EXPECT_EQ(reader->designBackground().isFlipVertical(), c.flipV);
         auto r = read.transform();
         // The bounds carry the scale, so the read transform is the unit-scale turn with the same mirrors.
         EXPECT_NEAR(r.a, t.a / 0.7, 1e-6);
