@@ -24,6 +24,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
+#include "tests/support/GoldenImage.h"
 
 // Golden project documents, one folder per edit mode under tests/fixtures/editor/documents: the local
 // document with its "data" files, the design preview document and, for the modes the web form covers, the
@@ -310,7 +311,7 @@ protected:
 
 TEST_F(LMEditorViewDocumentGoldenTest, WriteFixtures)
 {
-    if (!std::getenv("VANTOR_UPDATE_GOLDENS"))
+    if (!testing_support::updatingGoldens())
         GTEST_SKIP() << "set VANTOR_UPDATE_GOLDENS=1 to rebuild the golden documents";
     for (const auto& c : kModes) {
         auto canvas = sourceCanvas(c);
