@@ -2,7 +2,6 @@
 #include "editor/LMEditorView.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 
 #include "editor/LMCanvasDocument.h"
