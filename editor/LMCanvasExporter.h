@@ -52,7 +52,8 @@ private:
     // Builds the video over the canvas's clip (or blank frames) and starts it; the animated export draws each
     // visible subview of imgView as a layer of its own, the video canvas's export has them in the overlay.
     void composeExport(const Ref<gfx::Image>& background, const Ref<gfx::Image>& overlay, bool withObjectLayers);
-    void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&);
+    // With keepsClipFrameTimes the video's frames are the clip's, and a GIF made of it keeps their times.
+    void onVideoExportFinished(const std::shared_ptr<av::ExportSession>&, bool keepsClipFrameTimes);
     void onGIFCreated(const std::optional<std::filesystem::path>& gifUrl);
 
     // The canvas owns its exporter and outlives it.

@@ -255,6 +255,8 @@ void LMCanvasExporter::composeExport(
     auto canvasFrame = m_canvas.imgView()->frame();
     double s = 1;
     av::Time length;
+    // A canvas made from a GIF plays the GIF's frames at their own delays; a fixed rate would even them out.
+    bool keepsClipFrameTimes = false;
 
     if (m_canvas.inputs().editVideoURL) {
         auto opened = av::Asset::open(*m_canvas.inputs().editVideoURL);
@@ -288,6 +290,7 @@ void LMCanvasExporter::composeExport(
         layerInstruction.setOpacity(0, length);
         if (videoTrack.minFrameDuration.isValid())
             frameDuration = videoTrack.minFrameDuration;
+        keepsClipFrameTimes = m_canvas.inputs().editSourceType == shell::LM_EDIT_SOURCE_TYPE::_GIF;
     } else {
         // No clip: blank frames at the render size for the animation's length, never under a second.
         length = av::Time::fromSeconds(std::max(m_canvas.objects().animationDuration(), 1.0), 600);
@@ -347,6 +350,8 @@ void LMCanvasExporter::composeExport(
     av::VideoComposition videoComposition;
     videoComposition.renderSize = renderSize;
     videoComposition.frameDuration = frameDuration;
+    if (keepsClipFrameTimes)
+        videoComposition.sourceTrackIDForFrameTiming = track->trackId();
     av::VideoCompositionInstruction instruction;
     instruction.timeRange = { av::Time::zero(), length };
     instruction.layerInstructions = { layerInstruction };
@@ -364,12 +369,15 @@ void LMCanvasExporter::composeExport(
     m_exportSession = session;
     // The export keeps the canvas (and so its exporter) until its completion has run.
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
-    session->exportAsynchronously([self, session] {
-        base::DispatchQueue::main().async([self, session] { self->exporter().onVideoExportFinished(session); });
+    session->exportAsynchronously([self, session, keepsClipFrameTimes] {
+        base::DispatchQueue::main().async([self, session, keepsClipFrameTimes] {
+            self->exporter().onVideoExportFinished(session, keepsClipFrameTimes);
+        });
     });
 }
 
-void LMCanvasExporter::onVideoExportFinished(const std::shared_ptr<av::ExportSession>& session)
+void LMCanvasExporter::onVideoExportFinished(
+    const std::shared_ptr<av::ExportSession>& session, bool keepsClipFrameTimes)
 {
     if (m_exportSession == session)
         m_exportSession = nullptr;
@@ -385,6 +393,7 @@ void LMCanvasExporter::onVideoExportFinished(const std::shared_ptr<av::ExportSes
         request.sourceUrl = output;
         request.scalePreset = kit::VideoToGif::ScalePreset::Original;
         request.loopCount = 0;
+        request.keepsFrameTimes = keepsClipFrameTimes;
         auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
         kit::VideoToGif::createGif(request,
             [self](base::Expected<std::filesystem::path> gif) { self->exporter().onGIFCreated(gif.toOptional()); });

@@ -1,6 +1,8 @@
 #include "platform/av/ExportSession.h"
 
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 #include "platform/av/Asset.h"
 #include "platform/av/AssetWriter.h"
@@ -204,6 +206,13 @@ base::Expected<void> ExportSession::run()
     videoSettings.encoderPreset = choice.preset;
     if (m_videoComposition) {
         videoSettings.timescale = m_videoComposition->frameDuration.timescale;
+        // Frames at a source track's own times land on whole centiseconds (GIF delays) and other 1/600 steps.
+        if (m_videoComposition->sourceTrackIDForFrameTiming) {
+            int64_t common = std::lcm<int64_t>(videoSettings.timescale, Time::kPreferredTimescale);
+            videoSettings.timescale = common <= std::numeric_limits<int32_t>::max()
+                ? static_cast<int32_t>(common)
+                : std::max(videoSettings.timescale, Time::kPreferredTimescale);
+        }
         videoSettings.expectedFrameRate = 1 / m_videoComposition->frameDuration.seconds();
     } else {
         videoSettings.timescale = std::max(pendingVideo->time.timescale, Time::kPreferredTimescale);

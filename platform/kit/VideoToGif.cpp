@@ -29,6 +29,8 @@ namespace {
     constexpr double kFastestGifFrameRate = 100.0 / gfx::GifDelayRounder::kShortestPlayedDelay;
     // What the frames being quantised together may take, whatever the number of cores.
     constexpr size_t kFramesInFlightBudgetBytes = 128u << 20;
+    // Frames of a length times a rate that fall short of a whole number by less than this are that number.
+    constexpr double kFrameCountSlack = 1e-3;
     // Bytes per pixel of a frame in flight: the rendered picture and its snapped copy (4 each), the changed
     // part (up to 4), the quantiser's floating-point copy (16) and the palette indices (1).
     constexpr size_t kBytesPerFrameInFlight = 29;
@@ -163,8 +165,10 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         return base::makeError(base::ErrorCode::InvalidArgument, "the frame rate must be positive");
     // A GIF frame lasts at least 2 cs; sampling faster would only make the GIF play slower than the movie.
     rate = std::min(rate, kFastestGifFrameRate);
-    int64_t count = static_cast<int64_t>(std::floor(length * rate + 1e-9));
-    if (count <= 0)
+    // The nominal rate is a float (200/17 reads as 11.7647057), so a length of whole frames can come out a
+    // hair short of its count; the slack keeps the last frame.
+    int64_t count = static_cast<int64_t>(std::floor(length * rate + kFrameCountSlack));
+    if (count <= 0 && !request.keepsFrameTimes)
         return base::makeError(base::ErrorCode::InvalidArgument, "the video is too short for one GIF frame");
 
     gfx::IntSize natural { static_cast<int>(track->naturalSize.width), static_cast<int>(track->naturalSize.height) };
@@ -202,6 +206,7 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     // Rendered frames are opaque, so no frame ever has to clear pixels for the next one.
     gfx::GifFramePlanner planner(gifSize);
     std::vector<Ref<gfx::Image>> batch;
+    std::vector<double> batchSeconds;
     auto flush = [&]() -> base::Expected<void> {
         std::vector<std::vector<uint32_t>> snapped(batch.size());
         base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
@@ -217,8 +222,8 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         }
         // Taken in frame order: each frame's rounding is carried into the next.
         std::vector<int> delay(batch.size());
-        for (int& centiseconds : delay)
-            centiseconds = delays.centiseconds(1 / rate);
+        for (size_t i = 0; i < batch.size(); ++i)
+            delay[i] = delays.centiseconds(batchSeconds[i]);
         std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(batch.size());
         base::parallelFor(batch.size(), 1, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
@@ -232,21 +237,48 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
             RETURN_IF_ERROR(file.write(chunk->value()));
         }
         batch.clear();
+        batchSeconds.clear();
         return {};
     };
-    for (int64_t index = 0; index < count; ++index) {
-        av::Time time = av::Time::fromSeconds(length * static_cast<double>(index) / static_cast<double>(count), 90000);
-        while (following && following->presentationTime() <= time) {
-            current = std::move(following);
-            following = reader->copyNextVideoFrame();
-        }
-        if (reader->status() == av::AssetReader::Status::Failed)
-            return *reader->error();
-        ASSIGN_OR_RETURN(Ref<gfx::Image> frame, renderFrame(*current->image(), linear, gifSize));
+    size_t added = 0;
+    auto add = [&](const av::VideoFrame& source, double seconds) -> base::Expected<void> {
+        ASSIGN_OR_RETURN(Ref<gfx::Image> frame, renderFrame(*source.image(), linear, gifSize));
         batch.push_back(std::move(frame));
+        batchSeconds.push_back(seconds);
+        ++added;
         if (batch.size() >= batchSize)
             RETURN_IF_ERROR(flush());
+        return {};
+    };
+    if (request.keepsFrameTimes) {
+        while (current) {
+            double start = current->presentationTime().seconds();
+            if (start >= length)
+                break;
+            double end = following ? std::min(following->presentationTime().seconds(), length) : length;
+            // A frame replaced at the instant it appears is never seen.
+            if (end > start)
+                RETURN_IF_ERROR(add(*current, end - start));
+            current = std::move(following);
+            following = reader->copyNextVideoFrame();
+            if (reader->status() == av::AssetReader::Status::Failed)
+                return *reader->error();
+        }
+    } else {
+        for (int64_t index = 0; index < count; ++index) {
+            av::Time time
+                = av::Time::fromSeconds(length * static_cast<double>(index) / static_cast<double>(count), 90000);
+            while (following && following->presentationTime() <= time) {
+                current = std::move(following);
+                following = reader->copyNextVideoFrame();
+            }
+            if (reader->status() == av::AssetReader::Status::Failed)
+                return *reader->error();
+            RETURN_IF_ERROR(add(*current, 1 / rate));
+        }
     }
+    if (added == 0)
+        return base::makeError(base::ErrorCode::InvalidArgument, "the video is too short for one GIF frame");
     RETURN_IF_ERROR(flush());
     RETURN_IF_ERROR(file.write({ 0x3B }));
     RETURN_IF_ERROR(file.commit());

@@ -9,8 +9,9 @@
 
 namespace kit {
 
-// Makes an animated GIF from a movie file: frames at evenly spaced times, upright, at a size preset, each
-// shown for 1 / rate, in whole centiseconds that add up to the frames' time. After the first, each frame
+// Makes an animated GIF from a movie file: frames at evenly spaced times (or the movie's own frames at their
+// own times), upright, at a size preset, each shown for 1 / rate (or its own time), in whole centiseconds
+// that add up to the frames' time. After the first, each frame
 // holds only the rectangle that changed. Frames are quantised with libimagequant, a batch at a time on the
 // shared pool, and written as they are done; a batch holds what a fixed memory budget allows, so the peak
 // stays the same on any number of cores and long videos never hold all their frames. The GIF appears at its
@@ -34,6 +35,10 @@ public:
         int loopCount { 0 };
         // Frames per second; by default the video's nominal rate, and at least 4.
         std::optional<double> frameRate;
+        // Every frame of the movie becomes one GIF frame, shown until the next one begins (the last until the
+        // movie ends), instead of frames taken at frameRate: for movies made from GIF frames, whose uneven
+        // delays a fixed rate would even out. A frame under the shortest delay a GIF plays is held that long.
+        bool keepsFrameTimes { false };
         // By default a new file in the temporary folder (base::Paths::tmp()).
         std::optional<std::filesystem::path> destinationUrl;
         gfx::GifWriter::Options quality;

@@ -1,5 +1,7 @@
 #include "platform/av/detail/ComposedVideoSource.h"
 
+#include <algorithm>
+
 #include "platform/av/Asset.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
@@ -67,14 +69,39 @@ base::Expected<void> ComposedVideoSource::drawLayers(Time compositionTime)
     return {};
 }
 
+base::Expected<Time> ComposedVideoSource::followingOutputTime(Time outputTime)
+{
+    Time stepped = outputTime + m_videoComposition.frameDuration;
+    if (!m_videoComposition.sourceTrackIDForFrameTiming)
+        return stepped;
+    int trackId = *m_videoComposition.sourceTrackIDForFrameTiming;
+    Ref<CompositionTrack> track = m_composition->trackWithId(trackId);
+    Time compositionTime = m_range.start + outputTime;
+    const CompositionTrack::Segment* segment = track ? track->segmentAt(compositionTime) : nullptr;
+    if (!segment)
+        return stepped;
+    // The next piece's first frame falls on its start, whatever came before it.
+    Time segmentEnd = segment->target.end() - m_range.start;
+    if (segment->isEmpty())
+        return std::min(stepped, segmentEnd);
+    Time sourceTime = segment->sourceStart + (compositionTime - segment->target.start);
+    ASSIGN_OR_RETURN(std::optional<Time> nextFrame,
+        m_samplers[trackId].nextFrameTime(segment->asset, segment->sourceTrackId, sourceTime));
+    Time following = segmentEnd;
+    if (nextFrame)
+        following = std::min(following, segment->target.start + (*nextFrame - segment->sourceStart) - m_range.start);
+    // Frame times that do not move on would never end the export.
+    return following > outputTime ? following : stepped;
+}
+
 base::Expected<std::optional<OutputVideoFrame>> ComposedVideoSource::next()
 {
-    Time outputTime = m_videoComposition.frameDuration.multipliedBy(m_index);
+    Time outputTime = m_outputTime;
     if (outputTime >= m_range.duration)
         return std::optional<OutputVideoFrame>();
-    ++m_index;
     Time compositionTime = m_range.start + outputTime;
     RETURN_IF_ERROR(drawLayers(compositionTime));
+    ASSIGN_OR_RETURN(m_outputTime, followingOutputTime(outputTime));
     Ref<gfx::Image> video = m_bitmap->makeImage();
     if (!m_videoComposition.compositingHook)
         return std::optional<OutputVideoFrame>(OutputVideoFrame { std::move(video), outputTime });

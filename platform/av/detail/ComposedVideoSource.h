@@ -11,8 +11,9 @@
 
 namespace av::detail {
 
-// Renders a composition's video through a video composition: a picture every frame duration across the
-// exported range, each made of the instruction's layers at that time and then the compositing hook.
+// Renders a composition's video through a video composition: a picture every frame duration (or at each frame
+// of the timing track) across the exported range, each made of the instruction's layers at that time and then
+// the compositing hook.
 class ComposedVideoSource final : public ExportVideoSource {
 public:
     static base::Expected<std::unique_ptr<ComposedVideoSource>> create(
@@ -24,13 +25,15 @@ public:
 
 private:
     base::Expected<void> drawLayers(Time compositionTime);
+    // The output time of the picture after the one at `outputTime`.
+    base::Expected<Time> followingOutputTime(Time outputTime);
 
     Ref<Composition> m_composition;
     VideoComposition m_videoComposition;
     TimeRange m_range;
     std::unique_ptr<gfx::BitmapContext> m_bitmap;
     std::map<int, FrameSampler> m_samplers;
-    int64_t m_index { 0 };
+    Time m_outputTime { Time::zero() };
 };
 
 } // namespace av::detail

@@ -27,7 +27,7 @@ base::Expected<void> FrameSampler::restart(const Ref<Asset>& asset, int trackId,
     return {};
 }
 
-base::Expected<Ref<gfx::Image>> FrameSampler::imageAt(const Ref<Asset>& asset, int trackId, Time sourceTime)
+base::Expected<void> FrameSampler::moveTo(const Ref<Asset>& asset, int trackId, Time sourceTime)
 {
     bool sameSource = asset == m_asset && trackId == m_trackId && m_current;
     if (!sameSource || sourceTime < m_current->presentationTime
@@ -38,10 +38,24 @@ base::Expected<Ref<gfx::Image>> FrameSampler::imageAt(const Ref<Asset>& asset, i
         m_currentImage = nullptr;
         ASSIGN_OR_RETURN(m_next, m_reader->next());
     }
+    return {};
+}
+
+base::Expected<Ref<gfx::Image>> FrameSampler::imageAt(const Ref<Asset>& asset, int trackId, Time sourceTime)
+{
+    RETURN_IF_ERROR(moveTo(asset, trackId, sourceTime));
     if (!m_currentImage) {
         ASSIGN_OR_RETURN(m_currentImage, m_reader->converter().toImage(*m_current->frame));
     }
     return m_currentImage;
+}
+
+base::Expected<std::optional<Time>> FrameSampler::nextFrameTime(const Ref<Asset>& asset, int trackId, Time sourceTime)
+{
+    RETURN_IF_ERROR(moveTo(asset, trackId, sourceTime));
+    if (!m_next)
+        return std::optional<Time>();
+    return std::optional<Time>(m_next->presentationTime);
 }
 
 } // namespace av::detail

@@ -19,8 +19,12 @@ class FrameSampler {
 public:
     // Stored pixels, without the track's transform; past the last frame, the last frame.
     base::Expected<Ref<gfx::Image>> imageAt(const Ref<Asset>&, int trackId, Time sourceTime);
+    // When the frame after the one on screen at `sourceTime` begins; none when that one is the last.
+    base::Expected<std::optional<Time>> nextFrameTime(const Ref<Asset>&, int trackId, Time sourceTime);
 
 private:
+    // Makes the frame on screen at `sourceTime` the current one.
+    base::Expected<void> moveTo(const Ref<Asset>&, int trackId, Time sourceTime);
     base::Expected<void> restart(const Ref<Asset>&, int trackId, Time);
 
     Ref<Asset> m_asset;

@@ -5,9 +5,12 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -149,6 +152,26 @@ inline std::vector<std::string> filesIn(const std::filesystem::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What ffprobe, a decoder of its own, reads from the file: "key=value" lines of the frame count and duration.
+inline std::map<std::string, std::string> probe(const std::filesystem::path& file)
+{
+    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=nb_read_frames:format=duration -of default=noprint_wrappers=1 '"
+        + file.string() + "' 2>&1";
+    std::map<std::string, std::string> values;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return values;
+    char line[256];
+    while (std::fgets(line, sizeof(line), pipe.get())) {
+        std::string text(line);
+        auto equals = text.find('=');
+        if (equals != std::string::npos)
+            values[text.substr(0, equals)] = text.substr(equals + 1, text.find_last_not_of("\r\n") - equals);
+    }
+    return values;
 }
 
 } // namespace av::testing

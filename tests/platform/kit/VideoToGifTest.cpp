@@ -1,14 +1,12 @@
 #include "platform/kit/VideoToGif.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/GifReader.h"
+#include "platform/kit/GifToVideo.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -112,26 +110,6 @@ TEST_F(VideoToGifTest, RateAndSizeFollowTheRequest)
     }
 }
 
-// What ffprobe, a decoder of its own, reads from the file: "key=value" lines of the frame count and duration.
-std::map<std::string, std::string> probe(const std::filesystem::path& file)
-{
-    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                          "stream=nb_read_frames:format=duration -of default=noprint_wrappers=1 '"
-        + file.string() + "' 2>&1";
-    std::map<std::string, std::string> values;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return values;
-    char line[256];
-    while (std::fgets(line, sizeof(line), pipe.get())) {
-        std::string text(line);
-        auto equals = text.find('=');
-        if (equals != std::string::npos)
-            values[text.substr(0, equals)] = text.substr(equals + 1, text.find_last_not_of("\r\n") - equals);
-    }
-    return values;
-}
-
 TEST_F(VideoToGifTest, TheGifLastsWhatTheVideoLasts)
 {
     struct Case {
@@ -153,10 +131,60 @@ TEST_F(VideoToGifTest, TheGifLastsWhatTheVideoLasts)
         request.destinationUrl = home.path() / (name + ".gif");
         auto made = VideoToGif::makeGif(request);
         ASSERT_TRUE(made.hasValue()) << made.error().toString();
-        auto probed = probe(made.value());
+        auto probed = av::testing::probe(made.value());
         ASSERT_TRUE(probed.count("nb_read_frames") && probed.count("duration")) << "ffprobe could not read the GIF";
         EXPECT_EQ(probed["nb_read_frames"], std::to_string(c.gifFrames));
         EXPECT_NEAR(std::stod(probed["duration"]), double(c.frames) / c.framesPerSecond, 0.01 + 1e-9);
+    }
+}
+
+// A movie made from GIF frames (as a GIF handed to the app becomes one) keeps every frame: taken at its own
+// times each keeps its delay; taken at the nominal rate, 200/17 held in a float, the last one is not lost.
+TEST_F(VideoToGifTest, MoviesOfGifFramesKeepEveryFrame)
+{
+    std::vector<int> alternating;
+    for (int i = 0; i < 24; ++i)
+        alternating.push_back(i % 2 ? 9 : 8);
+    struct Case {
+        const char* name;
+        std::vector<int> centiseconds;
+        bool keepsFrameTimes;
+    };
+    const Case cases[] = {
+        { "alternating 8 and 9 cs at the nominal rate", alternating, false },
+        { "alternating 8 and 9 cs at their own times", alternating, true },
+        { "uneven delays at their own times", { 2, 10, 3, 50, 7, 25, 4 }, true },
+    };
+    int fileNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<kit::GifToVideo::Frame> frames;
+        int total = 0;
+        for (size_t i = 0; i < c.centiseconds.size(); ++i) {
+            frames.push_back({ av::testing::makeFrame({ 64, 48 }, static_cast<int>(i)), c.centiseconds[i] / 100.0 });
+            total += c.centiseconds[i];
+        }
+        std::string name = "gif-frames" + std::to_string(fileNumber++);
+        ASSERT_TRUE(kit::GifToVideo::writeVideo(frames, home.path() / (name + ".mp4")).hasValue());
+        VideoToGif::Request request;
+        request.sourceUrl = home.path() / (name + ".mp4");
+        request.destinationUrl = home.path() / (name + ".gif");
+        request.keepsFrameTimes = c.keepsFrameTimes;
+        auto made = VideoToGif::makeGif(request);
+        ASSERT_TRUE(made.hasValue()) << made.error().toString();
+        Ref<gfx::GifReader> gif = readGif(made.value());
+        ASSERT_TRUE(gif);
+        ASSERT_EQ(gif->frameCount(), c.centiseconds.size());
+        int written = 0;
+        for (size_t i = 0; i < gif->frameCount(); ++i) {
+            int delay = static_cast<int>(std::lround(*gif->unclampedDelayTime(i) * 100));
+            written += delay;
+            if (c.keepsFrameTimes) {
+                EXPECT_EQ(delay, c.centiseconds[i]) << "frame " << i;
+                EXPECT_EQ(av::testing::frameIndexOf(*gif->frameAt(i).value()), static_cast<int>(i));
+            }
+        }
+        EXPECT_NEAR(written, total, 1);
     }
 }
 
