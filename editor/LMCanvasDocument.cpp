@@ -104,23 +104,23 @@ void LMCanvasDocument::saveProject(SaveCompletion completion)
 bool LMCanvasDocument::buildProjectDocument(const std::string& projectId)
 {
     auto& projects = LMProjectManager::shared();
-    // The new files go in beside the old ones; the old ones go only once the new document is in place, so
-    // a failed save leaves the former document with every file it names.
+    // The new files go in beside the old ones; the old ones go only once both forms that could name them
+    // are written, so neither a failed save nor one cut off between the two forms leaves a form naming a file
+    // that is gone.
     auto document = buildProjectDictionary(projectId, true);
     auto thumbnail = renderThumbnail();
     bool saved = projects.saveProject(projectId, document, thumbnail);
     if (!saved) {
-        if (auto former = projects.loadProject(projectId))
-            projects.removeUnreferencedAssets(projectId, *former);
+        projects.removeAssetsNamedByNeitherForm(projectId);
         return false;
     }
-    projects.removeUnreferencedAssets(projectId, document);
     auto size = thumbnail ? thumbnail->size() : gfx::Size {};
     auto self = std::static_pointer_cast<LMEditorView>(m_canvas.shared_from_this());
     base::DispatchQueue::main().async(
         [self, projectId, size] { self->document().recordSavedProject(projectId, size); });
     m_canvas.setLocalProjectId(projectId);
     buildWebProjectDocument(projectId);
+    projects.removeAssetsNamedByNeitherForm(projectId);
     return true;
 }
 

@@ -115,6 +115,11 @@ public:
     // first and drop the old ones once the document that no longer needs them is in place. False when the
     // folder cannot be read or a file cannot be removed.
     bool removeUnreferencedAssets(const std::string& projectId, const base::Json& document);
+    // Removes the files of "data" that neither stored form names, "project.lumetto" nor "web-project.lumetto"
+    // (when there is one), so a form left from an earlier save never names a file that is gone. For a save
+    // that has written every form it writes. Nothing is removed when the document or a web form that is there
+    // cannot be read; false then, and as removeUnreferencedAssets otherwise.
+    bool removeAssetsNamedByNeitherForm(const std::string& projectId);
     // Copies the video in as "base_video.mp4" (or removes it without a video) and answers that name, or the
     // empty text when there is no video or on failure.
     std::string setBaseVideo(const std::string& projectId, const std::optional<std::filesystem::path>& videoFile);

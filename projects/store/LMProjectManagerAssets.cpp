@@ -15,7 +15,9 @@ namespace {
 constexpr std::string_view kDataReferencePrefix = "data/";
 
 // Every file name under "data/" that any text of the document names. Object kinds the store does not know
-// may keep references under other keys, so every string counts, not only "dataUrl".
+// may keep references under other keys, so every string counts, not only "dataUrl". Except a record's
+// "webUrl" beside its "dataUrl": that is where the picture came from, which for a picture of our own is the
+// file the save before wrote; the record's picture is its "dataUrl", so that file is needed no more.
 void collectDataReferences(const base::Json& value, std::set<std::string, std::less<>>& names)
 {
     if (value.is_string()) {
@@ -26,10 +28,37 @@ void collectDataReferences(const base::Json& value, std::set<std::string, std::l
         }
         return;
     }
-    if (value.is_structured()) {
+    if (value.is_object()) {
+        bool namesItsPicture = value.contains("dataUrl");
+        for (const auto& [key, element] : value.items()) {
+            if (namesItsPicture && key == "webUrl")
+                continue;
+            collectDataReferences(element, names);
+        }
+        return;
+    }
+    if (value.is_array()) {
         for (const auto& element : value)
             collectDataReferences(element, names);
     }
+}
+
+// Removes every file of the folder that is not named; false when the folder cannot be read or a file cannot
+// be removed.
+bool removeFilesExcept(const std::filesystem::path& folder, const std::set<std::string, std::less<>>& named)
+{
+    auto names = base::listDirectory(folder);
+    if (!names.hasValue())
+        return false;
+    bool removedAll = true;
+    for (const auto& name : names.value()) {
+        if (named.contains(name))
+            continue;
+        std::error_code error;
+        std::filesystem::remove_all(folder / name, error);
+        removedAll = removedAll && !error;
+    }
+    return removedAll;
 }
 
 } // namespace
@@ -110,23 +139,28 @@ void LMProjectManager::clearSubfolder(const std::string& projectId)
 
 bool LMProjectManager::removeUnreferencedAssets(const std::string& projectId, const base::Json& document)
 {
-    auto folder = dataFolderURL(projectId);
-    if (!folder)
-        return false;
-    auto names = base::listDirectory(*folder);
-    if (!names.hasValue())
-        return false;
     std::set<std::string, std::less<>> referenced;
     collectDataReferences(document, referenced);
-    bool removedAll = true;
-    for (const auto& name : names.value()) {
-        if (referenced.contains(name))
-            continue;
-        std::error_code error;
-        std::filesystem::remove_all(*folder / name, error);
-        removedAll = removedAll && !error;
+    auto folder = dataFolderURL(projectId);
+    return folder && removeFilesExcept(*folder, referenced);
+}
+
+bool LMProjectManager::removeAssetsNamedByNeitherForm(const std::string& projectId)
+{
+    auto local = loadJSON(projectId, kProjectFile);
+    if (!local)
+        return false;
+    std::set<std::string, std::less<>> referenced;
+    collectDataReferences(*local, referenced);
+    if (hasWebProject(projectId)) {
+        auto web = loadJSON(projectId, kWebProjectFile);
+        // What an unreadable web form names is unknown, so every file stays.
+        if (!web)
+            return false;
+        collectDataReferences(*web, referenced);
     }
-    return removedAll;
+    auto folder = dataFolderURL(projectId);
+    return folder && removeFilesExcept(*folder, referenced);
 }
 
 std::string LMProjectManager::setBaseVideo(

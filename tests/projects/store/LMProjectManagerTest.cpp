@@ -1,6 +1,8 @@
 #include "projects/store/LMProjectManager.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Uuid.h"
@@ -395,6 +397,56 @@ TEST_F(LMProjectManagerTest, ResaveRemovesOnlyFilesTheNewDocumentDoesNotName)
     std::vector<std::string> expected = { added.substr(5), kept.substr(5) };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
+}
+
+// A save writes both forms and then drops the files neither names: a web form of an earlier save (one cut off
+// before its web form, or one that writes none) keeps its files. A record's "webUrl" beside its "dataUrl"
+// names where the picture came from, not a file it needs.
+TEST_F(LMProjectManagerTest, FilesGoOnlyWhenNeitherFormNamesThem)
+{
+    enum class Web { None, Old, Current, Unreadable };
+    struct Case {
+        const char* name;
+        Web web;
+        bool removed;
+        // Files of "data" that stay, by letter: a (the former picture), b (the current one), c (a collage
+        // layout kept by its item's "webUrl").
+        std::string kept;
+    };
+    const Case cases[] = {
+        { "no web form", Web::None, true, "bc" },
+        { "a web form of the save before", Web::Old, true, "abc" },
+        { "a web form of this save", Web::Current, true, "bc" },
+        { "an unreadable web form", Web::Unreadable, false, "abc" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto projectId = *projects().createNewProjectFolder();
+        std::map<char, std::string> files;
+        for (char letter : std::string("abc"))
+            files[letter] = projects().saveAssetData(projectId, bytesOf(std::string(1, letter)), "png");
+        auto documentShowing = [&](char picture) {
+            base::Json document = editorDocument(projectId, {});
+            document["stage"]["children"] = {
+                { { "type", "Sprite" }, { "dataUrl", files[picture] }, { "webUrl", files['a'] } },
+                { { "collageItem", { { "src", "" }, { "webUrl", files['c'] } } } },
+            };
+            return document;
+        };
+        ASSERT_TRUE(projects().saveProject(projectId, documentShowing('b'), nullptr));
+        if (c.web == Web::Old || c.web == Web::Current) {
+            ASSERT_TRUE(projects().saveWebProject(projectId, documentShowing(c.web == Web::Old ? 'a' : 'b')));
+        }
+        if (c.web == Web::Unreadable)
+            writeText(folderOf(projectId) / "web-project.lumetto", "{ \"stage\": ");
+
+        EXPECT_EQ(projects().removeAssetsNamedByNeitherForm(projectId), c.removed);
+        std::vector<std::string> expected;
+        for (char letter : c.kept)
+            expected.push_back(files[letter].substr(5));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(folderOf(projectId) / "data"), expected);
+    }
 }
 
 TEST_F(LMProjectManagerTest, BaseVideoIsCopiedReplacedAndRemoved)
