@@ -75,7 +75,8 @@ protected:
         shell::AppData::shared().appTarget
             = withWebForm ? shell::LM_APP_TARGET::_LUMETTO : shell::LM_APP_TARGET::_VANTOR;
         bool saved = false;
-        m_canvas->document().saveProject([&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
+        m_canvas->document().saveProject(
+            [&saved](bool done, bool, const std::optional<std::string>&) { saved = done; });
         advance(0.3);
         return saved;
     }

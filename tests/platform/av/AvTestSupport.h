@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "platform/av/AssetWriter.h"
 #include "platform/av/AssetWriterInput.h"
@@ -80,6 +81,9 @@ struct ClipSpec {
     double audioSeconds { 0 };
     int audioSampleRate { 44100 };
     bool optimizeForNetworkUse { false };
+    // When set, one frame per entry, shown that many centiseconds (frameCount and framesPerSecond then only
+    // hint the encoder), as a movie made from GIF frames.
+    std::vector<int> frameCentiseconds;
 };
 
 inline AudioBuffer makeTone(double startSeconds, int frameCount, int sampleRate, int channels = 1)
@@ -118,8 +122,18 @@ inline base::Expected<void> writeClip(const std::filesystem::path& path, const C
     writer->setShouldOptimizeForNetworkUse(spec.optimizeForNetworkUse);
     RETURN_IF_ERROR(writer->startWriting());
     writer->startSession(Time::zero());
-    for (int i = 0; i < spec.frameCount; ++i)
-        RETURN_IF_ERROR(video->appendImage(*makeFrame(spec.size, i), Time(i, spec.framesPerSecond)));
+    Time end(spec.frameCount, spec.framesPerSecond);
+    if (spec.frameCentiseconds.empty()) {
+        for (int i = 0; i < spec.frameCount; ++i)
+            RETURN_IF_ERROR(video->appendImage(*makeFrame(spec.size, i), Time(i, spec.framesPerSecond)));
+    } else {
+        int64_t start = 0;
+        for (size_t i = 0; i < spec.frameCentiseconds.size(); ++i) {
+            RETURN_IF_ERROR(video->appendImage(*makeFrame(spec.size, static_cast<int>(i)), Time(start, 100)));
+            start += spec.frameCentiseconds[i];
+        }
+        end = Time(start, 100);
+    }
     if (audio) {
         int total = static_cast<int>(std::lround(spec.audioSeconds * spec.audioSampleRate));
         for (int start = 0; start < total; start += 4096) {
@@ -128,7 +142,7 @@ inline base::Expected<void> writeClip(const std::filesystem::path& path, const C
                 audio->appendAudio(makeTone(double(start) / spec.audioSampleRate, count, spec.audioSampleRate)));
         }
     }
-    writer->endSession(Time(spec.frameCount, spec.framesPerSecond));
+    writer->endSession(end);
     return writer->finishWriting();
 }
 

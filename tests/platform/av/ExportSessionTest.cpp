@@ -285,6 +285,47 @@ TEST_F(ExportSessionTest, AVideoCompositionOverBlankStretchesMakesItsOwnFrames)
     EXPECT_EQ(plain->status(), ExportSession::Status::Failed);
 }
 
+// With a timing track the pictures come where its frames begin, so uneven frame times stay; an empty stretch
+// before the clip goes on at the frame duration and ends where the clip starts.
+TEST_F(ExportSessionTest, AVideoCompositionCanTakeItsFrameTimesFromASourceTrack)
+{
+    ClipSpec spec;
+    spec.frameCentiseconds = { 8, 9, 30, 2, 11 };
+    Ref<Asset> source = clip(spec);
+    Ref<Composition> composition = Composition::create();
+    Ref<CompositionTrack> video = composition->addMutableTrack(MediaType::Video);
+    ASSERT_TRUE(video
+                    ->insertTimeRange(
+                        { Time::zero(), Time(60, 100) }, source, *source->firstTrack(MediaType::Video), Time(1, 4))
+                    .hasValue());
+    VideoCompositionLayerInstruction layer(video->trackId());
+    VideoComposition videoComposition;
+    videoComposition.renderSize = { 64, 48 };
+    videoComposition.frameDuration = Time(1, 10);
+    videoComposition.sourceTrackIDForFrameTiming = video->trackId();
+    videoComposition.instructions.push_back({ { Time::zero(), Time(85, 100) }, { layer }, gfx::Color::black() });
+    Ref<ExportSession> session = ExportSession::create(composition, ExportSession::Preset::MediumQuality);
+    session->setOutputUrl(output());
+    session->setVideoComposition(videoComposition);
+    exportAndWait(*session);
+    ASSERT_EQ(session->status(), ExportSession::Status::Completed) << session->error()->toString();
+
+    struct Expected {
+        int centiseconds;
+        int index;
+    };
+    const Expected expected[]
+        = { { 0, -1 }, { 10, -1 }, { 20, -1 }, { 25, 0 }, { 33, 1 }, { 42, 2 }, { 72, 3 }, { 74, 4 } };
+    std::vector<ReadFrame> frames = readFrames(output());
+    ASSERT_EQ(frames.size(), std::size(expected));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].time, Time(expected[i].centiseconds, 100));
+        EXPECT_EQ(frames[i].index, expected[i].index);
+    }
+    EXPECT_EQ(Asset::open(output()).value()->duration(), Time(85, 100));
+}
+
 TEST_F(ExportSessionTest, FailuresReachTheCompletionAndLeaveNoFile)
 {
     ClipSpec spec;
