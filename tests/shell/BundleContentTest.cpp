@@ -102,7 +102,8 @@ TEST_F(BundleContentTest, NumberedPicturesDecodeAndMatchTheirCounts)
         EXPECT_EQ(count, filesStartingWith(folder, prefix, extension));
         bool thumbnails = c.section.contains("ThumbnailPrefix");
         for (int number = 1; number <= count; ++number) {
-            auto picture = decoded(folder / numbered(prefix, number, int(base::intOr(c.section, "PathDigits")), extension));
+            auto picture
+                = decoded(folder / numbered(prefix, number, int(base::intOr(c.section, "PathDigits")), extension));
             if (picture) {
                 EXPECT_GE(std::max(picture->pixelWidth(), picture->pixelHeight()), 600);
             }
@@ -174,7 +175,8 @@ TEST_F(BundleContentTest, DesignCanvasesHaveSizesAndDrawnThumbnails)
         const char* name;
         const base::Json& catalogue;
     };
-    const Case cases[] = { { "asset catalogue", *appData->assetsJsonObj }, { "start screen", appData->featuredAssetsJSON } };
+    const Case cases[]
+        = { { "asset catalogue", *appData->assetsJsonObj }, { "start screen", appData->featuredAssetsJSON } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto& designs = c.catalogue["DesignTemplates"];
@@ -187,8 +189,8 @@ TEST_F(BundleContentTest, DesignCanvasesHaveSizesAndDrawnThumbnails)
             EXPECT_TRUE(!name.empty() && names.insert(name).second);
             EXPECT_GT(item["Width"].get<double>(), 0);
             EXPECT_GT(item["Height"].get<double>(), 0);
-            auto text = base::readFile(contentFolder(c.catalogue) / base::stringOr(designs, "Path")
-                / base::stringOr(item, "Thumb"));
+            auto text = base::readFile(
+                contentFolder(c.catalogue) / base::stringOr(designs, "Path") / base::stringOr(item, "Thumb"));
             ASSERT_TRUE(text.hasValue());
             EXPECT_TRUE(gfx::SvgDocument::parse(std::string_view(text.value())).hasValue());
         }
