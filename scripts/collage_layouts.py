@@ -277,9 +277,11 @@ def thumbnail(png, path, width, height, cells, size=120):
     png(path, round(width * scale), round(height * scale), pixel)
 
 
-def background(png, path, width, height, seed):
-    """A soft two-colour gradient with a scatter of light dots, different for every layout."""
+def overlay(png, path, width, height, seed, inside, scale=2):
+    """The picture a shaped layout brings above its cells: a soft two-colour gradient with a scatter of light
+    dots, different for every layout, see-through where the cells are (inside(x, y) in document units)."""
     hue = seed * 0.61803
+
     def colour(h, light):
         r = 0.5 + 0.5 * math.cos(2 * math.pi * h)
         g = 0.5 + 0.5 * math.cos(2 * math.pi * (h - 1 / 3))
@@ -288,7 +290,10 @@ def background(png, path, width, height, seed):
     top, bottom = colour(hue, 0.35), colour(hue + 0.18, 0.15)
     spacing = 30
 
-    def pixel(x, y):
+    def pixel(px, py):
+        x, y = px / scale, py / scale
+        if inside(x, y):
+            return (0, 0, 0, 0)
         t = (x + 2 * y) / (width + 2 * height)
         c = [top[i] * (1 - t) + bottom[i] * t for i in range(3)]
         gx, gy = (x % spacing) - spacing / 2, ((y + (x // spacing) % 2 * spacing / 2) % spacing) - spacing / 2
@@ -297,7 +302,11 @@ def background(png, path, width, height, seed):
             a = 0.35 * min(1, 4 - d)
             c = [v * (1 - a) + a for v in c]
         return tuple(int(255 * v) for v in c) + (255,)
-    png(path, width, height, pixel)
+    png(path, width * scale, height * scale, pixel)
+
+
+def inside_cells(cells):
+    return lambda x, y: any(_inside(cell, x, y, 0) for cell in cells)
 
 
 def report():

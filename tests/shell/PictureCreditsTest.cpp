@@ -23,7 +23,8 @@ TEST(PictureCreditsTest, GroupsThePicturesOfEachAuthorAndLicence)
         { "same author, other licence",
             "a | p/one.jpg | meme | Ann | CC0 1.0\na | p/two.jpg | meme | Ann | CC BY 4.0\n",
             "one by Ann (CC0 1.0)\ntwo by Ann (CC BY 4.0)" },
-        { "lines without author or licence are skipped", "a | p/one.jpg | meme\na | p/two.jpg | meme |  | GPL-2+\n", "" },
+        { "lines without author or licence are skipped", "a | p/one.jpg | meme\na | p/two.jpg | meme |  | GPL-2+\n",
+            "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
