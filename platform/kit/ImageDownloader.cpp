@@ -2,7 +2,10 @@
 
 #include <span>
 
+#include "platform/base/Bundle.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
@@ -122,8 +125,32 @@ void ImageDownloader::loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoa
     download(url, std::move(token), std::move(completion));
 }
 
+std::optional<base::Expected<std::string>> ImageDownloader::bundleFileBytes(const std::string& url) const
+{
+    auto parsed = base::Url::parse(url);
+    if (!parsed || !parsed->isFileUrl())
+        return std::nullopt;
+    // The catalogues name the bundle's own content by file URL; nothing outside the bundle is read.
+    auto path = std::filesystem::path(parsed->path()).lexically_normal();
+    auto relative = path.lexically_relative(base::Bundle::main().resourcePath().lexically_normal());
+    if (relative.empty() || *relative.begin() == "..")
+        return base::Expected<std::string>(
+            base::makeError(base::ErrorCode::InvalidArgument, "not a file of the app bundle"));
+    return base::readFile(path, m_configuration.maximumDownloadBytes);
+}
+
 void ImageDownloader::download(const std::string& url, Ref<ImageLoadToken> token, Completion completion)
 {
+    if (auto bytes = bundleFileBytes(url)) {
+        auto image = bytes->hasValue() ? decode(bytes->value()) : base::Expected<Ref<gfx::Image>>(bytes->error());
+        if (image.hasValue()) {
+            m_cache.storeImageInMemory(image.value(), ImageCache::cacheKey(url));
+            deliver(std::move(token), std::move(completion), image.value(), std::nullopt, url);
+        } else {
+            deliver(std::move(token), std::move(completion), nullptr, image.error(), url);
+        }
+        return;
+    }
     auto request = net::Request::get(url);
     request.maximumResponseBytes = m_configuration.maximumDownloadBytes;
     request.timeoutSeconds = m_configuration.timeoutSeconds;
@@ -180,6 +207,10 @@ Ref<ImageLoadToken> ImageDownloader::loadImageData(const std::string& url, DataC
         if (token->isCancelled())
             return;
         if (auto bytes = m_cache.diskData(ImageCache::cacheKey(url))) {
+            deliverData(std::move(*bytes));
+            return;
+        }
+        if (auto bytes = bundleFileBytes(url)) {
             deliverData(std::move(*bytes));
             return;
         }

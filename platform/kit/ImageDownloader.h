@@ -35,10 +35,11 @@ private:
     Ref<net::DataTask> m_task;
 };
 
-// Loads images by URL through the ImageCache: memory first, then disk, then the network. Only answers with
-// a 2xx status whose body decodes as an image are stored, so failures never leave a cache entry. Bodies
-// are size-limited before decoding; SVG documents, once SVG decoding is on, are rendered at their own size
-// within a pixel limit. Decoding runs off the main thread; completions run on the main queue. Thread-safe.
+// Loads images by URL through the ImageCache: memory first, then disk, then the network (or, for a file
+// URL, the app bundle's file). Only answers with a 2xx status whose body decodes as an image are stored, so
+// failures never leave a cache entry. Bodies are size-limited before decoding; SVG documents, once SVG decoding is on,
+// are rendered at their own size within a pixel limit. Decoding runs off the main thread; completions run on the main
+// queue. Thread-safe.
 class ImageDownloader {
 public:
     // The image, or null with the reason, and the URL that was asked for ("" for none).
@@ -79,6 +80,8 @@ public:
 private:
     void loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoadToken>, Completion);
     void download(const std::string& url, Ref<ImageLoadToken>, Completion);
+    // For a file URL: the file's bytes when it lies in the app bundle, else the reason; none for other URLs.
+    std::optional<base::Expected<std::string>> bundleFileBytes(const std::string& url) const;
     base::Expected<Ref<gfx::Image>> acceptDownload(const std::string& url, base::Expected<net::Response>);
     static void deliver(Ref<ImageLoadToken>, Completion, Ref<gfx::Image>, std::optional<base::Error>, std::string url);
 

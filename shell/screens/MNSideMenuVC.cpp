@@ -1,5 +1,6 @@
 #include "shell/screens/MNSideMenuVC.h"
 
+#include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 #include "platform/base/UserDefaults.h"
@@ -25,6 +26,7 @@
 #include "shell/MNAppData.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
+#include "shell/PictureCredits.h"
 #include "shell/UIKitExtensions.h"
 #include "shell/screens/SymbolImages.h"
 
@@ -121,7 +123,14 @@ void MNSideMenuVC::loadView()
         },
         ui::ControlEvent::TouchUpInside);
     btnGuide = menuButton("btnGuide", "person.crop.circle", "Guide");
-    for (auto& button : { btnShareApp, btnRate, btnFeedback, btnGuide })
+    btnCredits = menuButton("btnCredits", "photo.on.rectangle", "Picture Credits");
+    btnCredits->addAction(
+        [self](ui::Control&) {
+            if (auto menu = self())
+                menu->showPictureCredits();
+        },
+        ui::ControlEvent::TouchUpInside);
+    for (auto& button : { btnShareApp, btnRate, btnFeedback, btnGuide, btnCredits })
         m_rows.push_back(button);
 
     viewAppearance = ui::View::create(gfx::Rect { 0, 0, 300, 4 * kRowHeight });
@@ -232,6 +241,9 @@ void MNSideMenuVC::setupMenu()
     if (raw != "emoji")
         updateAppearanceRadios();
     btnGuide->setHidden(raw != "icon");
+    // The Creative Commons pictures of the bundle ask to be credited where the app shows who made it.
+    pictureCredits = pictureCreditsText(base::Bundle::main().resourcePath() / "licenses" / "picture-sources.txt");
+    btnCredits->setHidden(pictureCredits.empty());
     tblOtherApps->setDataSource(this);
     tblOtherApps->setDelegate(this);
     tblOtherApps->setTableFooterView(ui::View::create(gfx::Rect {}));
@@ -293,6 +305,16 @@ void MNSideMenuVC::onAppearance(int style)
 void MNSideMenuVC::onShareApp()
 {
     MNAppData::shareApp(*this, btnShareApp);
+}
+
+void MNSideMenuVC::showPictureCredits()
+{
+    presentAlertController(this,
+        { "Picture Credits",
+            "Photographs and artwork from Debian's wallpaper packages, used under their licences (full texts in "
+            "the app's licenses folder):\n\n"
+                + pictureCredits,
+            { { "OK", AlertRequest::Action::Style::Default, {} } } });
 }
 
 void MNSideMenuVC::clickOnSendFeedBack()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/base/Json.h"
@@ -18,8 +19,8 @@ class View;
 
 namespace shell::screens {
 
-// The side menu: share, rate, feedback, the app's appearance and the maker's other apps. The other-apps
-// list is fetched (and the offline alert shown) only when the menu is opened. Main thread only.
+// The side menu: share, rate, feedback, picture credits, the app's appearance and the maker's other apps. The
+// other-apps list is fetched (and the offline alert shown) only when the menu is opened. Main thread only.
 class MNSideMenuVC final : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     MNSideMenuVC();
@@ -29,6 +30,8 @@ public:
     Ref<ui::Button> btnShareApp;
     Ref<ui::Button> btnRate;
     Ref<ui::Button> btnFeedback;
+    // Shown when the bundle has pictures to credit.
+    Ref<ui::Button> btnCredits;
     Ref<ui::TableView> tblOtherApps;
     // The "MORE APPS" heading, shown only over a list with rows.
     Ref<ui::Label> lblMoreApps;
@@ -37,6 +40,7 @@ public:
     Ref<ui::ImageView> igvRadioboxLight;
     Ref<ui::ImageView> igvRadioboxDark;
     std::vector<base::Json> otherAppList;
+    std::string pictureCredits;
 
     void setupMenu();
     void loadOtherApps();
@@ -45,6 +49,7 @@ public:
     void updateAppearanceRadios();
     void onShareApp();
     void clickOnSendFeedBack();
+    void showPictureCredits();
     // 0 automatic, 1 light, 2 dark.
     void onAppearance(int style);
 

@@ -260,7 +260,7 @@ TEST_F(AppUtilsMainQueueTest, DownloadVideo)
 TEST_F(AppUtilsMainQueueTest, LoadImageSynchronously)
 {
     testing_support::FakeWebService service;
-    auto png = base::readFile(base::Bundle::main().resourcePath() / "content" / "memes" / "meme_1.png");
+    auto png = base::readFile(base::Bundle::main().resourcePath() / "content" / "effects" / "border_film.png");
     ASSERT_TRUE(png.hasValue());
     service.addRoute(shell_testing::closing(testing_support::FakeRoute::bytes("/meme.png", png.value(), "image/png")));
     auto missing = testing_support::FakeRoute::bytes("/missing.png", png.value(), "image/png");
@@ -273,7 +273,8 @@ TEST_F(AppUtilsMainQueueTest, LoadImageSynchronously)
     EXPECT_FALSE(AppUtils::loadImageSynchronously(base::Url::parse(service.url("/missing.png"))));
     EXPECT_FALSE(AppUtils::loadImageSynchronously(std::nullopt));
 
-    auto bundled = base::Url::fileUrl(base::Bundle::main().resourcePath() / "content" / "memes" / "meme_2.png");
+    auto bundled
+        = base::Url::fileUrl(base::Bundle::main().resourcePath() / "content" / "effects" / "border_rounded.png");
     ASSERT_TRUE(AppUtils::loadImageSynchronously(bundled));
     auto outside = home.path() / "outside.png";
     ASSERT_TRUE(base::writeFile(outside, png.value()).hasValue());

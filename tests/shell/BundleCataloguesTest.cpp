@@ -105,8 +105,8 @@ TEST_F(BundleCataloguesTest, StartScreenContentIsInTheBundle)
     for (auto* section : { "StockImages", "MemeImages" }) {
         SCOPED_TRACE(section);
         expectNumberedFiles(featured, featured[section]["Path"], featured[section]);
-        auto first = contentFile(
-            featured, featured[section]["Path"], base::stringOr(featured[section], "PathPrefix") + "1.png");
+        auto first = contentFile(featured, featured[section]["Path"],
+            base::stringOr(featured[section], "PathPrefix") + "1." + base::stringOr(featured[section], "PathExt"));
         EXPECT_TRUE(gfx::decodeImageFile(first).hasValue());
     }
     ASSERT_TRUE(base::isArrayOfObjects(featured["DesignTemplates"]["items"]));

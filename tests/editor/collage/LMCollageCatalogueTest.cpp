@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/LMProgressHUD.h"
+#include "editor/collage/CollageView.h"
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/collage/LMCollageUtils.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
@@ -164,6 +166,8 @@ TEST(LMCollageCatalogueTest, AFailedOpeningShowsTheAlertAndHidesTheHud)
     ui::Application::shared().reset();
 }
 
+// Every layout the bundle lists opens offline, gives the editor one cell per shape and has a thumbnail (and a
+// background where its category says so) that decodes. The meme collages lie directly below "CDNPath".
 TEST(LMCollageCatalogueTest, TheBundleCataloguesOpenOffline)
 {
     testing_support::TempHome home;
@@ -174,26 +178,64 @@ TEST(LMCollageCatalogueTest, TheBundleCataloguesOpenOffline)
     ASSERT_TRUE(assets);
     // The bundle's content folder stands where the web host would be.
     (*assets)["CDNPath"] = base::Url::fileUrl(testing_support::bundlePath() / "content", true).absoluteString();
-    for (const char* key : { "Collages", "CoverCollages" }) {
-        SCOPED_TRACE(key);
-        auto base = LMCollageListBaseVC::catalogueBaseURL(*assets, key);
-        ASSERT_TRUE(base);
-        for (const auto& category : (*assets)[key]["items"]) {
-            SCOPED_TRACE(category["Name"].get<std::string>());
-            for (int item = 1; item <= category["ItemCount"].get<int>(); ++item) {
-                auto addresses = LMCollageListBaseVC::collageAddresses(*base, item, &category);
+    struct Catalogue {
+        const char* key;
+        std::optional<base::Url> base;
+        const base::Json& categories;
+    };
+    const Catalogue catalogues[] = {
+        { "Collages", LMCollageListBaseVC::catalogueBaseURL(*assets, "Collages"), (*assets)["Collages"]["items"] },
+        { "CoverCollages", LMCollageListBaseVC::catalogueBaseURL(*assets, "CoverCollages"),
+            (*assets)["CoverCollages"]["items"] },
+        { "MemeCollages", base::Url::parse((*assets)["CDNPath"].get<std::string>()), (*assets)["MemeCollages"] },
+    };
+    for (const auto& catalogue : catalogues) {
+        SCOPED_TRACE(catalogue.key);
+        ASSERT_TRUE(catalogue.base);
+        ASSERT_TRUE(base::isArrayOfObjects(catalogue.categories));
+        EXPECT_FALSE(catalogue.categories.empty());
+        for (const auto& category : catalogue.categories) {
+            auto name = category.value("Name", std::string());
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(name.empty());
+            auto count = category["ItemCount"].get<int>();
+            EXPECT_GT(count, 0);
+            for (auto item : category.value("nonRectangle", std::vector<int>()))
+                EXPECT_TRUE(item >= 1 && item <= count) << item;
+            // The folder holds the listed layouts and no others.
+            auto first = base::Url::parse(LMCollageListBaseVC::collageAddresses(*catalogue.base, 1, &category).svg);
+            ASSERT_TRUE(first);
+            int layouts = 0;
+            for (const auto& entry :
+                std::filesystem::directory_iterator(std::filesystem::path(first->path()).parent_path()))
+                layouts += entry.path().extension() == ".svg";
+            EXPECT_EQ(count, layouts);
+            for (int item = 1; item <= count; ++item) {
+                auto addresses = LMCollageListBaseVC::collageAddresses(*catalogue.base, item, &category);
                 Fetch fetch;
                 LMCollageUtils::loadSVG(addresses.svg, [&](bool success, std::optional<std::string> data) {
                     fetch = { true, success, std::move(data) };
                 });
                 EXPECT_TRUE(fetch.done && fetch.success) << addresses.svg;
-                auto thumbnail = LMCollageListBaseVC::collageThumbnailURL(item, &category, base);
+                if (fetch.data) {
+                    size_t shapes = 0;
+                    for (const char* tag : { "<rect", "<polygon", "<circle", "<ellipse", "<path" }) {
+                        for (auto at = fetch.data->find(tag); at != std::string::npos;
+                             at = fetch.data->find(tag, at + 1))
+                            ++shapes;
+                    }
+                    auto collage = CollageView::create({ 0, 0, 360, 360 });
+                    EXPECT_TRUE(collage->setLayoutData(*fetch.data)) << addresses.svg;
+                    collage->layoutIfNeeded();
+                    EXPECT_EQ(shapes, collage->arrayMaskViews.size()) << addresses.svg;
+                }
+                auto thumbnail = LMCollageListBaseVC::collageThumbnailURL(item, &category, catalogue.base);
                 ASSERT_TRUE(thumbnail);
-                EXPECT_TRUE(std::filesystem::is_regular_file(thumbnail->path())) << thumbnail->path();
+                EXPECT_TRUE(gfx::decodeImageFile(thumbnail->path()).hasValue()) << thumbnail->path();
                 if (category.value("HasBackground", false)) {
                     auto background = base::Url::parse(addresses.background);
                     ASSERT_TRUE(background);
-                    EXPECT_TRUE(std::filesystem::is_regular_file(background->path())) << background->path();
+                    EXPECT_TRUE(gfx::decodeImageFile(background->path()).hasValue()) << background->path();
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include "editor/LMImageObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/collage/MaskView.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -19,14 +20,16 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/UiScriptRunner.h"
 #include "platform/kit/DrawingView.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
 
-// Whole roads through the editing screen driven by UI scripts: a collage filled and shared as a GIF, a
-// drawing and paint shared as a PNG, a GIF in a photo slot shared as an MP4. The files written are decoded
-// and compared with the canvas. Screenshots and the files go to $VANTOR_EDITOR_SCREENSHOTS/flows when set.
+// Whole roads through the editing screen driven by UI scripts: a collage filled and shared as a GIF, one of
+// the bundle's collages filled with its stock pictures and saved, a drawing and paint shared as a PNG, a GIF in
+// a photo slot shared as an MP4. The files written are decoded and compared with the canvas. Screenshots and the files
+// go to $VANTOR_EDITOR_SCREENSHOTS/flows when set.
 
 namespace editor_screens_test {
 namespace {
@@ -165,6 +168,73 @@ tap #btnShare
             EXPECT_TRUE(near(shown, gifColours[index / 15], 40))
                 << int(shown.r) << "," << int(shown.g) << "," << int(shown.b);
         }
+    }
+
+    // A grid of the bundle changed, as the collage panel's layout list does, to a shaped layout (three
+    // circles under the picture it brings), filled with the bundle's stock pictures and saved: each circle
+    // shows its photo, the layout's picture shows around them.
+    TEST_F(CanvasFlowsUiScriptTest, BundleCollageFilledWithStockPicturesAndSaved)
+    {
+        auto screen = openCollage(2);
+        ASSERT_TRUE(screen);
+        auto canvas = screen->mEditorView.lock();
+        run("expect #toolCollectionView\nscreenshot 61-bundle-grid", "bundle-grid");
+        auto list = pushCollageList(1, true);
+        list->openCollage(6, &bundleCollageCategory(1));
+        ASSERT_TRUE(m_loop.runUntil([&] { return navigation->topViewController() == screen.get(); }, 10));
+        settle(0.5);
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        ASSERT_TRUE(collage);
+        ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
+        ASSERT_TRUE(canvas->collage().collageOverlayImageView());
+        ASSERT_TRUE(
+            m_loop.runUntil([&] { return canvas->collage().collageOverlayImageView()->image() != nullptr; }, 10));
+        run("wait 0.3\nscreenshot 62-bundle-collage-empty", "bundle-collage-empty");
+        const char* pictures[] = { "stock_1.jpg", "stock_4.jpg", "stock_17.jpg" };
+        for (size_t i = 0; i < 3; ++i) {
+            run("tap " + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3\ntap "
+                    + at(host->centerOf(*collage->arrayMaskViews[i])) + "\nwait 0.3",
+                "bundle-collage-cell");
+            ASSERT_EQ(collage->maskViewForPhoto, collage->arrayMaskViews[i]);
+            if (auto* chooser = presented())
+                chooser->dismiss(false);
+            auto picture = gfx::decodeImageFile(testing_support::bundlePath() / "content" / "stock" / pictures[i]);
+            ASSERT_TRUE(picture.hasValue()) << pictures[i];
+            collage->didChooseImage(picture.value(), std::nullopt);
+            settle(0.3);
+        }
+        canvas->deselectAll();
+        run("wait 0.5\nscreenshot 63-bundle-collage-filled\ntap #btnShare", "bundle-collage-share");
+        auto* save = waitForSaveScreen();
+        ASSERT_TRUE(save);
+        run("expect #btnSaveImage\nscreenshot 64-bundle-collage-result\ntap #btnSaveImage", "bundle-collage-save");
+        ASSERT_EQ(save->editorResult->type, LMEditorResultType::image);
+        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 30));
+        auto files = photoFiles();
+        ASSERT_EQ(files.size(), 1u);
+        keep(files[0], "bundle-collage" + files[0].extension().string());
+        auto saved = gfx::decodeImageFile(files[0]).value();
+        double scale = ui::Screen::main().scale();
+        auto container = containerPicture(*canvas,
+            gfx::IntSize { int(canvas->viewMainImageContainer()->bounds().width()),
+                int(canvas->viewMainImageContainer()->bounds().height()) });
+        auto origin = canvas->imgView()->frame().origin;
+        auto expectShown = [&](gfx::Point point, const char* what) {
+            auto expected = container->pixelAt(int(origin.x + point.x), int(origin.y + point.y));
+            auto shown = saved->pixelAt(int(point.x * scale), int(point.y * scale));
+            EXPECT_TRUE(near(shown, expected, 40))
+                << what << ": " << int(shown.r) << "," << int(shown.g) << "," << int(shown.b) << " for "
+                << int(expected.r) << "," << int(expected.g) << "," << int(expected.b);
+        };
+        for (auto& cell : collage->arrayMaskViews) {
+            EXPECT_TRUE(cell->image);
+            auto frame = cell->frame();
+            expectShown(collage->convertPointToView({ frame.midX(), frame.midY() }, canvas->imgView().get()), "cell");
+        }
+        gfx::Point corner { canvas->imgView()->bounds().width() - 6, 6 };
+        expectShown(corner, "the layout's picture");
+        auto around = saved->pixelAt(int(corner.x * scale), int(corner.y * scale));
+        EXPECT_FALSE(around.r > 240 && around.g > 240 && around.b > 240) << "the layout's picture is missing";
     }
 
     TEST_F(CanvasFlowsUiScriptTest, DrawingAndPaintSharedAsPng)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/IntSize.h"
@@ -75,6 +77,42 @@ TEST_F(ImageDownloaderTest, DownloadsOnceThenServesFromMemoryAndDisk)
     m_cache.clearMemory();
     EXPECT_TRUE(load(url)->image);
     EXPECT_EQ(m_service.requestCount("/thumb.png"), 1u);
+}
+
+// The catalogues' content lies in the app bundle, named by file URL: it is read in place, and no other file is.
+TEST_F(ImageDownloaderTest, BundleFilesAreReadInPlace)
+{
+    auto bundle = base::Bundle::main().resourcePath();
+    auto inBundle = base::Url::fileUrl(bundle / "content" / "effects" / "halftone_dots.png").absoluteString();
+    struct Case {
+        const char* name;
+        std::string url;
+        std::optional<ErrorCode> code;
+    };
+    const Case cases[] = {
+        { "a picture of the bundle", inBundle, std::nullopt },
+        { "missing from the bundle", base::Url::fileUrl(bundle / "content" / "none.png").absoluteString(),
+            ErrorCode::NotFound },
+        { "out of the bundle by ..", base::Url::fileUrl(bundle / ".." / "outside.png").absoluteString(),
+            ErrorCode::InvalidArgument },
+        { "not in the bundle", std::string("file:///etc/hostname"), ErrorCode::InvalidArgument },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = load(c.url);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(!c.code, result->image != nullptr);
+        if (c.code) {
+            ASSERT_TRUE(result->error);
+            EXPECT_EQ(*c.code, result->error->code) << result->error->toString();
+        }
+        std::optional<base::Expected<std::string>> data;
+        m_downloader.loadImageData(c.url, [&](base::Expected<std::string> bytes, const std::string&) { data = bytes; });
+        ASSERT_TRUE(m_loop.runUntil([&] { return data.has_value(); }, 20));
+        EXPECT_EQ(!c.code, data->hasValue());
+    }
+    EXPECT_EQ(256, load(inBundle)->image->pixelWidth());
+    EXPECT_FALSE(m_cache.diskData(ImageCache::cacheKey(inBundle)).has_value()) << "bundle files are not copied";
 }
 
 TEST_F(ImageDownloaderTest, FailuresCompleteWithErrorsAndLeaveNoEntry)

@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/AppData.h"
@@ -47,6 +48,21 @@ TEST(SideMenuTest, MoreAppsHeadingShowsOnlyOverRows)
         double above = c.headingShown ? menu->lblMoreApps->frame().maxY() : menu->viewAppearance->frame().maxY();
         EXPECT_DOUBLE_EQ(above, menu->tblOtherApps->frame().minY());
     }
+}
+
+// The bundle as the build lays it out credits its wallpaper pictures; the menu offers them.
+TEST(SideMenuTest, PictureCreditsNameTheAuthors)
+{
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    auto menu = base::makeRef<MNSideMenuVC>();
+    menu->loadViewIfNeeded();
+    EXPECT_FALSE(menu->btnCredits->isHidden());
+    for (auto* author : { "Charles Barbin", "Aitzol Berasategi (CC BY 4.0)", "Lukas Baubkus (CC BY-SA 3.0)" })
+        EXPECT_NE(std::string::npos, menu->pictureCredits.find(author)) << author;
 }
 
 } // namespace
