@@ -220,7 +220,10 @@ async function buildGifs() {
         for (let frame = 0; frame < frames; frame++)
             args.push(...frameArguments(png, effect, frame, number * 7919));
         const name = `featured_gif_${String(number).padStart(3, '0')}.gif`;
-        args.push('-channel', 'A', '-threshold', '50%', '+channel', '-set', 'dispose', 'Background', '-delay', '8',
+        // One palette for all frames, chosen without dithering: ImageMagick's dithering writer costs a second
+        // per GIF, and flat emoji colours need none.
+        args.push('-channel', 'A', '-threshold', '50%', '+channel', '+dither', '-colors', '255', '+remap', '-set',
+            'dispose', 'Background', '-delay', '8',
             '-loop', '0', path.join(gifs, name));
         await run(convert, args);
     };
