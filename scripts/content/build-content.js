@@ -5,7 +5,8 @@
 //   OUT/images/...                interface and tool icons under the names the screens load
 //   OUT/licenses/...              the packages' licence texts
 //   CATALOGUES/StickersSVG.json   the sticker catalogue section the build puts into mobileassets.json
-// The GIFs need rsvg-convert and ImageMagick's convert; without them the checked-in GIFs stay.
+// The GIFs need rsvg-convert and ImageMagick's convert; without them nothing is built, so the bundle never
+// mixes built content with placeholders.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -194,10 +195,8 @@ function run(tool, args) {
 }
 
 async function buildGifs() {
-    if (!hasTool('rsvg-convert') || !hasTool(convert)) {
-        console.error('install-npm-assets: rsvg-convert or convert missing; the featured GIFs stay the checked-in ones');
-        return 0;
-    }
+    if (!hasTool('rsvg-convert') || !hasTool(convert))
+        throw new Error('install-npm-assets: the featured GIFs need rsvg-convert and convert (scripts/install-deps)');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantor-gifs-'));
     const gifs = path.join(out, 'content', 'graphics', 'gifs');
     fs.mkdirSync(gifs, { recursive: true });
