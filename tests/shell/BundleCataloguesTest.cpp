@@ -81,7 +81,7 @@ protected:
             auto count = base::intOr(category, "ItemCount");
             auto prefix = base::stringOr(category, "PathPrefix");
             for (int number = 1; number <= count; ++number) {
-                expectSvg(contentFile(assets, folder, prefix + std::to_string(number) + ".svg"));
+                expectDrawing(contentFile(assets, folder, prefix + std::to_string(number) + ".svg"));
                 expectSvg(contentFile(assets, folder,
                     base::stringOr(category, "ThumbnailPrefix") + std::to_string(number) + "."
                         + base::stringOr(category, "ThumbnailExt")));
@@ -112,6 +112,19 @@ protected:
         auto bytes = base::readFile(file);
         ASSERT_TRUE(bytes.hasValue()) << file;
         EXPECT_TRUE(gfx::SvgDocument::parse(std::string_view(bytes.value())).hasValue()) << file;
+    }
+
+    // The SVG at `file` draws something at icon size.
+    static void expectDrawing(const std::filesystem::path& file)
+    {
+        auto bytes = base::readFile(file);
+        ASSERT_TRUE(bytes.hasValue()) << file;
+        auto image
+            = gfx::renderSvg(std::span(reinterpret_cast<const uint8_t*>(bytes.value().data()), bytes.value().size()),
+                { 48, 48 }, 48 * 48);
+        ASSERT_TRUE(image.hasValue()) << file;
+        auto uniform = image.value()->uniformPixel();
+        EXPECT_FALSE(uniform && uniform->a == 0) << file << " draws nothing";
     }
 
     // The content scripts/install-npm-assets builds from npm packages is in the bundle; without npm the
@@ -200,15 +213,7 @@ TEST_F(BundleCataloguesTest, InterfaceIconsDraw)
     for (auto& entry : std::filesystem::directory_iterator(bundle / "images")) {
         if (entry.path().extension() != ".svg")
             continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        auto bytes = base::readFile(entry.path());
-        ASSERT_TRUE(bytes.hasValue());
-        auto image
-            = gfx::renderSvg(std::span(reinterpret_cast<const uint8_t*>(bytes.value().data()), bytes.value().size()),
-                { 48, 48 }, 48 * 48);
-        ASSERT_TRUE(image.hasValue());
-        auto uniform = image.value()->uniformPixel();
-        EXPECT_FALSE(uniform && uniform->a == 0) << "draws nothing";
+        expectDrawing(entry.path());
         ++icons;
     }
     EXPECT_GT(icons, 50);
