@@ -2,11 +2,18 @@
 # The web fonts that scripts/install-npm-assets converted (and their licence texts) join the bundle's fonts
 # folder; when they are absent the bundle simply has none. So do the wallpaper pictures that
 # scripts/install-picture-assets downscaled (content/, images/ and the packages' copyright files in licenses/).
+# The stickers, featured GIFs and icons it built from npm packages are laid over the bundle, and its sticker
+# catalogue takes the place of the checked-in one in mobileassets.json. When they are absent the bundle keeps
+# what is checked in.
 file(GLOB_RECURSE VANTOR_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
 set(VANTOR_NPM_FONTS_DIR ${CMAKE_SOURCE_DIR}/.deps/npm/fonts)
 file(GLOB VANTOR_NPM_FONT_FILES CONFIGURE_DEPENDS ${VANTOR_NPM_FONTS_DIR}/*.ttf ${VANTOR_NPM_FONTS_DIR}/licenses/*)
 set(VANTOR_PICTURES_DIR ${CMAKE_SOURCE_DIR}/.deps/pictures)
 file(GLOB_RECURSE VANTOR_PICTURE_FILES CONFIGURE_DEPENDS ${VANTOR_PICTURES_DIR}/*)
+set(VANTOR_NPM_CONTENT_DIR ${CMAKE_SOURCE_DIR}/.deps/npm/bundle)
+set(VANTOR_NPM_STICKERS_CATALOGUE ${CMAKE_SOURCE_DIR}/.deps/npm/catalogues/StickersSVG.json)
+file(GLOB_RECURSE VANTOR_NPM_CONTENT_FILES CONFIGURE_DEPENDS ${VANTOR_NPM_CONTENT_DIR}/*
+    ${CMAKE_SOURCE_DIR}/.deps/npm/catalogues/*)
 set(VANTOR_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bin/resources)
 set(VANTOR_COPY_NPM_FONTS "")
 if(VANTOR_NPM_FONT_FILES)
@@ -17,13 +24,22 @@ set(VANTOR_COPY_PICTURES "")
 if(VANTOR_PICTURE_FILES)
     set(VANTOR_COPY_PICTURES COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTOR_PICTURES_DIR} ${VANTOR_BUNDLE_DIR})
 endif()
+set(VANTOR_COPY_NPM_CONTENT "")
+if(IS_DIRECTORY ${VANTOR_NPM_CONTENT_DIR} AND EXISTS ${VANTOR_NPM_STICKERS_CATALOGUE})
+    set(VANTOR_COPY_NPM_CONTENT
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTOR_NPM_CONTENT_DIR} ${VANTOR_BUNDLE_DIR}
+        COMMAND ${CMAKE_COMMAND} -DCATALOGUE=${VANTOR_BUNDLE_DIR}/mobileassets.json -DKEY=StickersSVG
+            -DSECTION=${VANTOR_NPM_STICKERS_CATALOGUE} -P ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake)
+endif()
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/resources.stamp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${VANTOR_BUNDLE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${VANTOR_BUNDLE_DIR}
     ${VANTOR_COPY_NPM_FONTS}
     ${VANTOR_COPY_PICTURES}
+    ${VANTOR_COPY_NPM_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/resources.stamp
-    DEPENDS ${VANTOR_RESOURCE_FILES} ${VANTOR_NPM_FONT_FILES} ${VANTOR_PICTURE_FILES}
+    DEPENDS ${VANTOR_RESOURCE_FILES} ${VANTOR_NPM_FONT_FILES} ${VANTOR_PICTURE_FILES} ${VANTOR_NPM_CONTENT_FILES}
+        ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake
     COMMENT "Copying the app bundle")
 add_custom_target(vantor_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)

@@ -35,6 +35,7 @@ namespace shell::screens {
 namespace {
 
     constexpr double kRowHeight = 48;
+    constexpr double kCreditsHeight = 44;
     const gfx::Color kIconGray = gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93);
     const gfx::Color kRadioBlue = gfx::Color::fromRGBA8(0x00, 0x7A, 0xFF);
 
@@ -196,6 +197,16 @@ void MNSideMenuVC::loadView()
         return cell;
     });
     root->addSubview(tblOtherApps);
+
+    if (base::Bundle::main().pathForResource("openmoji", "txt", "licenses")) {
+        lblCredits = ui::Label::create();
+        lblCredits->setAccessibilityIdentifier("lblCredits");
+        lblCredits->setText("Emoji art by OpenMoji, CC BY-SA 4.0. Icons by Tabler Icons, MIT.");
+        lblCredits->setNumberOfLines(0);
+        lblCredits->setFont(text::Font::systemFont(11));
+        lblCredits->setTextColor(textColor());
+        root->addSubview(lblCredits);
+    }
 }
 
 void MNSideMenuVC::viewDidLayoutSubviews()
@@ -210,7 +221,12 @@ void MNSideMenuVC::viewDidLayoutSubviews()
         row->setFrame({ x, y, width - x, height });
         y += height + (row == m_rows.front() ? 16 : 0);
     }
-    tblOtherApps->setFrame({ 0, y, width, std::max(0.0, view().bounds().height() - y) });
+    double bottom = view().bounds().height();
+    if (lblCredits) {
+        lblCredits->setFrame({ 20, bottom - kCreditsHeight, width - 40, kCreditsHeight - 8 });
+        bottom -= kCreditsHeight;
+    }
+    tblOtherApps->setFrame({ 0, y, width, std::max(0.0, bottom - y) });
 }
 
 void MNSideMenuVC::viewDidLoad()

@@ -35,6 +35,9 @@ public:
     Ref<ui::TableView> tblOtherApps;
     // The "MORE APPS" heading, shown only over a list with rows.
     Ref<ui::Label> lblMoreApps;
+    // Credit for the bundled sticker art and icons, as their licences ask; absent when the bundle has only
+    // its own placeholders.
+    Ref<ui::Label> lblCredits;
     Ref<ui::View> viewAppearance;
     Ref<ui::ImageView> igvRadioboxAuto;
     Ref<ui::ImageView> igvRadioboxLight;

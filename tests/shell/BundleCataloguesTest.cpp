@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "platform/base/FileSystem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "platform/gfx/GifReader.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/RenderSvg.h"
 #include "platform/gfx/SvgDocument.h"
 #include "platform/text/FontRegistry.h"
 #include "shell/AppData.h"
@@ -52,6 +58,79 @@ protected:
         }
     }
 
+    // Walks the sticker categories, packs with sub-categories included, and checks every leaf: its numbered
+    // stickers and thumbnails are there and draw, its folder holds no more of them than it counts, and each
+    // sticker named in "Items" carries tags. Returns the leaves' stickers with their tags.
+    std::vector<std::pair<std::string, std::vector<std::string>>> expectStickerCategories(
+        const base::Json& assets, const base::Json& categories)
+    {
+        std::vector<std::pair<std::string, std::vector<std::string>>> tagged;
+        auto root = base::stringOr(assets["StickersSVG"], "Path");
+        EXPECT_TRUE(base::isArrayOfObjects(categories));
+        for (auto& category : categories) {
+            SCOPED_TRACE(base::stringOr(category, "Name"));
+            EXPECT_FALSE(base::stringOr(category, "Name").empty());
+            expectSvg(contentFile(assets, root, base::stringOr(category, "Thumb")));
+            if (auto* children = base::member(category, "Categories")) {
+                auto below = expectStickerCategories(assets, *children);
+                tagged.insert(tagged.end(), below.begin(), below.end());
+                continue;
+            }
+            auto folder = root + "/" + base::stringOr(category, "Path");
+            expectNumberedFiles(assets, folder, category);
+            auto count = base::intOr(category, "ItemCount");
+            auto prefix = base::stringOr(category, "PathPrefix");
+            for (int number = 1; number <= count; ++number) {
+                expectDrawing(contentFile(assets, folder, prefix + std::to_string(number) + ".svg"));
+                expectSvg(contentFile(assets, folder,
+                    base::stringOr(category, "ThumbnailPrefix") + std::to_string(number) + "."
+                        + base::stringOr(category, "ThumbnailExt")));
+            }
+            int files = 0;
+            for (auto& entry : std::filesystem::directory_iterator(contentFile(assets, folder, "")))
+                files += entry.is_regular_file() && entry.path().filename().string().starts_with(prefix);
+            EXPECT_EQ(count, files);
+
+            auto* items = base::member(category, "Items");
+            if (!items)
+                continue;
+            EXPECT_EQ(static_cast<size_t>(count), items->size());
+            for (auto& item : *items) {
+                std::vector<std::string> tags;
+                if (base::isArrayOfStrings(item["Tags"]))
+                    tags = item["Tags"].get<std::vector<std::string>>();
+                EXPECT_FALSE(base::stringOr(item, "Name").empty());
+                EXPECT_FALSE(tags.empty()) << base::stringOr(item, "Name");
+                tagged.emplace_back(base::stringOr(item, "Name"), std::move(tags));
+            }
+        }
+        return tagged;
+    }
+
+    static void expectSvg(const std::filesystem::path& file)
+    {
+        auto bytes = base::readFile(file);
+        ASSERT_TRUE(bytes.hasValue()) << file;
+        EXPECT_TRUE(gfx::SvgDocument::parse(std::string_view(bytes.value())).hasValue()) << file;
+    }
+
+    // The SVG at `file` draws something at icon size.
+    static void expectDrawing(const std::filesystem::path& file)
+    {
+        auto bytes = base::readFile(file);
+        ASSERT_TRUE(bytes.hasValue()) << file;
+        auto image
+            = gfx::renderSvg(std::span(reinterpret_cast<const uint8_t*>(bytes.value().data()), bytes.value().size()),
+                { 48, 48 }, 48 * 48);
+        ASSERT_TRUE(image.hasValue()) << file;
+        auto uniform = image.value()->uniformPixel();
+        EXPECT_FALSE(uniform && uniform->a == 0) << file << " draws nothing";
+    }
+
+    // The content scripts/install-npm-assets builds from npm packages is in the bundle; without npm the
+    // bundle keeps the checked-in placeholders.
+    bool hasNpmContent() const { return std::filesystem::is_regular_file(bundle / "licenses" / "openmoji.txt"); }
+
     testing_support::TempHome home;
     std::filesystem::path bundle = testing_support::bundlePath();
     cloud::Credentials credentials { home.path() / "credentials.json" };
@@ -65,19 +144,6 @@ TEST_F(BundleCataloguesTest, AssetCatalogueContentIsInTheBundle)
     auto& assets = *appData->assetsJsonObj;
     EXPECT_EQ(base::Url::fileUrl(bundle / "content", true).absoluteString(), assets["CDNPath"]);
 
-    auto& stickers = assets["StickersSVG"];
-    ASSERT_TRUE(base::isArrayOfObjects(stickers["Categories"]));
-    for (auto& category : stickers["Categories"]) {
-        SCOPED_TRACE(category["Name"].get<std::string>());
-        auto folder = stickers["Path"].get<std::string>() + "/" + category["Path"].get<std::string>();
-        expectNumberedFiles(assets, folder, category);
-        EXPECT_TRUE(std::filesystem::is_regular_file(
-            contentFile(assets, stickers["Path"], category["Thumb"].get<std::string>())));
-        auto first = base::readFile(contentFile(assets, folder, "sticker_1.svg"));
-        ASSERT_TRUE(first.hasValue());
-        EXPECT_TRUE(gfx::SvgDocument::parse(std::string_view(first.value())).hasValue());
-    }
-
     auto& designs = assets["DesignTemplates"];
     ASSERT_TRUE(base::isArrayOfObjects(designs["items"]));
     for (auto& item : designs["items"]) {
@@ -85,6 +151,29 @@ TEST_F(BundleCataloguesTest, AssetCatalogueContentIsInTheBundle)
         EXPECT_TRUE(std::filesystem::is_regular_file(contentFile(assets, designs["Path"], item["Thumb"])));
     }
     expectNumberedFiles(assets, assets["Memes"]["Path"], assets["Memes"]);
+}
+
+TEST_F(BundleCataloguesTest, StickerCatalogueContentIsInTheBundle)
+{
+    ASSERT_TRUE(appData->assetsJsonObj);
+    auto& assets = *appData->assetsJsonObj;
+    auto tagged = expectStickerCategories(assets, assets["StickersSVG"]["Categories"]);
+    if (!hasNpmContent())
+        return;
+
+    EXPECT_GE(tagged.size(), 500u);
+    // A search by tag finds stickers for the words people type.
+    struct Search {
+        const char* word;
+        long atLeast;
+    };
+    for (auto [word, atLeast] : { Search { "cat", 5 }, Search { "heart", 20 }, Search { "party", 3 },
+             Search { "pizza", 1 }, Search { "thumbs up", 1 } }) {
+        auto found = std::count_if(tagged.begin(), tagged.end(), [&](auto& sticker) {
+            return std::find(sticker.second.begin(), sticker.second.end(), word) != sticker.second.end();
+        });
+        EXPECT_GE(found, atLeast) << word;
+    }
 }
 
 TEST_F(BundleCataloguesTest, FeaturedGifsAreInTheBundle)
@@ -96,6 +185,60 @@ TEST_F(BundleCataloguesTest, FeaturedGifsAreInTheBundle)
         ASSERT_TRUE(url && url->isFileUrl()) << gif.url;
         auto image = gfx::decodeImageFile(url->path());
         EXPECT_TRUE(image.hasValue()) << gif.url;
+        if (!hasNpmContent())
+            continue;
+        // Animated stickers: looping for ever, several frames, the corners see through in every frame.
+        auto bytes = base::readFile(url->path());
+        ASSERT_TRUE(bytes.hasValue());
+        auto reader = gfx::GifReader::create(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.value().data()), bytes.value().size()));
+        ASSERT_TRUE(reader.hasValue()) << gif.url;
+        EXPECT_EQ(std::optional(0), reader.value()->loopCount()) << gif.url;
+        ASSERT_GE(reader.value()->frameCount(), 8u) << gif.url;
+        for (size_t index = 0; index < reader.value()->frameCount(); index += 3) {
+            auto frame = reader.value()->frameAt(index);
+            ASSERT_TRUE(frame.hasValue());
+            auto size = frame.value()->pixelSize();
+            EXPECT_EQ(0, frame.value()->pixelAt(0, size.height - 1).a) << gif.url << " frame " << index;
+            EXPECT_EQ(0, frame.value()->pixelAt(size.width - 1, size.height - 1).a) << gif.url;
+        }
+    }
+}
+
+// Every picture of the bundle's images folder draws something, the icons built from the npm icon set
+// included.
+TEST_F(BundleCataloguesTest, InterfaceIconsDraw)
+{
+    int icons = 0;
+    for (auto& entry : std::filesystem::directory_iterator(bundle / "images")) {
+        if (entry.path().extension() != ".svg")
+            continue;
+        expectDrawing(entry.path());
+        ++icons;
+    }
+    EXPECT_GT(icons, 50);
+}
+
+// Every npm package the bundle takes content from is named, with its licence, in the licence list.
+TEST_F(BundleCataloguesTest, LicenceListNamesEverySourcePackage)
+{
+    auto licences = base::readFile(bundle / "LICENSES.md");
+    ASSERT_TRUE(licences.hasValue());
+    std::string text(licences.value().begin(), licences.value().end());
+    auto source = testing_support::fixturePath("none").parent_path().parent_path().parent_path();
+    for (auto list :
+        { source / "resources" / "fonts" / "npm-packages.txt", source / "scripts" / "content" / "npm-packages.txt" }) {
+        auto bytes = base::readFile(list);
+        ASSERT_TRUE(bytes.hasValue()) << list;
+        std::istringstream lines(std::string(bytes.value().begin(), bytes.value().end()));
+        for (std::string line; std::getline(lines, line);) {
+            line = line.substr(0, line.find('#'));
+            std::erase_if(line, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+            if (line.empty())
+                continue;
+            auto name = line.substr(0, line.find('@', 1));
+            EXPECT_NE(std::string::npos, text.find(name)) << name;
+        }
     }
 }
 

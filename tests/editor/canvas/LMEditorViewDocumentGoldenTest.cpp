@@ -214,7 +214,7 @@ protected:
         slot->setCenter({ 200, 300 });
         slot->setMaskSVG("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
                          "<circle cx=\"50\" cy=\"50\" r=\"50\"/></svg>");
-        auto gif = base::readFile(testing_support::bundlePath() / "content/graphics/gifs/featured_gif_019.gif");
+        auto gif = base::readFile(testing_support::fixturePath("editor/slot-animation.gif"));
         ASSERT_TRUE(gif.hasValue());
         slot->didChooseGIF(gif.value(), std::nullopt);
         slot->deactivate();
