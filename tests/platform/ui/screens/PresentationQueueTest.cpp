@@ -23,7 +23,8 @@ namespace {
         });
         auto popup = make("popup");
         popup->setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
-        queue.enqueuePresentation(screen, [popup] { return popup; }, true);
+        queue.enqueuePresentation(
+            screen, [popup] { return popup; }, true);
         finishAnimations();
         EXPECT_EQ(shown, std::vector<std::string> { "banner" });
         EXPECT_EQ(screen->presentedViewController(), nullptr) << "the pop-up waits for the banner";
@@ -36,7 +37,8 @@ namespace {
         EXPECT_TRUE(queue.isShowing()) << "a repeated finish does not end a later turn";
 
         auto last = make("last");
-        queue.enqueuePresentation(screen, [last] { return last; }, false);
+        queue.enqueuePresentation(
+            screen, [last] { return last; }, false);
         EXPECT_EQ(screen->presentedViewController(), popup.get());
         popup->dismiss(true);
         finishAnimations();
@@ -54,7 +56,8 @@ namespace {
         auto blocking = make("blocking");
         screen->present(blocking, false);
         // The screen already presents one, so the pop-up is not shown and the step after it runs.
-        queue.enqueuePresentation(screen, [&] { return make("refused"); }, false);
+        queue.enqueuePresentation(
+            screen, [&] { return make("refused"); }, false);
         bool ran = false;
         queue.enqueue([&](PresentationQueue::Finish finish) {
             ran = true;
