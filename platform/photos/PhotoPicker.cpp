@@ -150,7 +150,9 @@ void PhotoPicker::loadView()
     m_openButton->addTarget(
         this, [this](ui::Control&) { openFile(m_pathField->text()); }, ui::ControlEvent::TouchUpInside);
 
-    m_collectionView = ui::CollectionView::create({}, ui::CollectionViewFlowLayout::create());
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setLineAlignment(ui::FlowLineAlignment::Leading);
+    m_collectionView = ui::CollectionView::create({}, layout);
     m_collectionView->registerClass<PhotoPickerCell>(PhotoPickerCell::kReuseIdentifier);
     m_collectionView->setAllowsMultipleSelection(true);
     m_collectionView->setDataSource(this);

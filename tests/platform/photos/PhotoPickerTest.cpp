@@ -133,6 +133,9 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
     EXPECT_EQ(cellAt(*picker, 0)->kindLabel().text(), "Video");
     EXPECT_EQ(cellAt(*picker, 3)->kindLabel().text(), "GIF");
     EXPECT_FALSE(picker->addButton().isEnabled());
+    // Three to a row: the fourth starts the second row under the first, not in the middle.
+    EXPECT_EQ(cellAt(*picker, 3)->frame().origin.x, cellAt(*picker, 0)->frame().origin.x);
+    EXPECT_GT(cellAt(*picker, 3)->frame().origin.y, cellAt(*picker, 0)->frame().origin.y);
 }
 
 TEST_F(PhotoPickerTest, FilterKeepsOnlyTheMatchingKinds)
