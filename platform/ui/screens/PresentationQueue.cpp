@@ -1,5 +1,6 @@
 #include "platform/ui/screens/PresentationQueue.h"
 
+#include <deque>
 #include <utility>
 
 #include "platform/ui/screens/ViewController.h"
