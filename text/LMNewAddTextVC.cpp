@@ -182,7 +182,8 @@ Ref<ui::CollectionViewCell> LMNewAddTextVC::cellForItem(ui::CollectionView& view
     auto* image = static_cast<ui::ImageView*>(cell->contentView().viewWithTag(100));
     cell->load = nullptr;
     if (path.item < mTextStyleList.size()) {
-        image->setImage(textImageNamed(mTextStyleList[path.item]));
+        auto& layout = static_cast<ui::CollectionViewFlowLayout&>(view.collectionViewLayout());
+        image->setImage(textImageNamed(mTextStyleList[path.item], layout.itemSize()));
         return cell;
     }
     image->setImage(nullptr);

@@ -231,7 +231,20 @@ void LMEditMainVC::buildDropDown(ui::View& root)
         x += 84;
     }
     viewDropDownMenu->addSubview(viewAppearance);
+    // Under the header, over all else while the drop-down is open: a tap outside closes it and goes no
+    // further, so the drop-down cannot stay open over a tool it would then cover.
+    btnHideDropDown = ui::Button::create(ui::ButtonType::Custom, root.bounds());
+    btnHideDropDown->setAccessibilityIdentifier("btnHideDropDown");
+    btnHideDropDown->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    btnHideDropDown->addAction([this](ui::Control&) { onHideDropDown(); }, ui::ControlEvent::TouchUpInside);
+    root.insertSubviewBelow(btnHideDropDown, *viewMainHeader);
     root.addSubview(viewDropDownMenu);
+}
+
+void LMEditMainVC::setDropDownHidden(bool hidden)
+{
+    viewDropDownMenu->setHidden(hidden);
+    btnHideDropDown->setHidden(hidden);
 }
 
 void LMEditMainVC::layoutScreen()
@@ -356,7 +369,7 @@ void LMEditMainVC::viewDidLayoutSubviews()
 void LMEditMainVC::setupSettingsMenu()
 {
     auto& appData = shell::AppData::shared();
-    viewDropDownMenu->setHidden(true);
+    setDropDownHidden(true);
     if (canvasInputs.isEmojiEditMode) {
         switchAlignmentHints->setOn(false);
         switchRotationHints->setOn(false);
@@ -374,12 +387,12 @@ void LMEditMainVC::setupSettingsMenu()
 
 void LMEditMainVC::onSettings()
 {
-    viewDropDownMenu->setHidden(!viewDropDownMenu->isHidden());
+    setDropDownHidden(!viewDropDownMenu->isHidden());
 }
 
 void LMEditMainVC::onHideDropDown()
 {
-    viewDropDownMenu->setHidden(true);
+    setDropDownHidden(true);
 }
 
 void LMEditMainVC::storeHintSwitch(bool alignment)
@@ -546,7 +559,7 @@ void LMEditMainVC::closeEditor(bool animated)
 
 void LMEditMainVC::exportAndShare()
 {
-    viewDropDownMenu->setHidden(true);
+    setDropDownHidden(true);
     auto canvas = mEditorView.lock();
     if (!canvas)
         return;

@@ -111,6 +111,8 @@ public:
     Ref<ui::Button> btnUndo;
     Ref<ui::Button> btnRedo;
     Ref<ui::View> viewDropDownMenu;
+    // Catches a tap outside the open drop-down.
+    Ref<ui::Button> btnHideDropDown;
     Ref<ui::Switch> switchAlignmentHints;
     Ref<ui::Switch> switchRotationHints;
     Ref<ui::View> viewAppearance;
@@ -137,6 +139,8 @@ public:
     void setupSettingsMenu();
     void onSettings();
     void onHideDropDown();
+    // The drop-down and what catches taps outside it show and hide together.
+    void setDropDownHidden(bool);
     void storeHintSwitch(bool alignment);
     void onAppearance(shell::LM_INTERFACE_STYLE);
     void refreshAppearanceRadios();

@@ -21,6 +21,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/PopoverPresentationController.h"
+#include "platform/ui/screens/PresentationQueue.h"
 #include "platform/ui/screens/ShareSheet.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
@@ -59,6 +60,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path)
 }
 
 } // namespace
+
+LMSaveVC::LMSaveVC()
+    : m_popups(std::make_unique<ui::PresentationQueue>())
+{
+}
 
 LMSaveVC::~LMSaveVC()
 {
@@ -362,32 +368,64 @@ void LMSaveVC::presentShareSheet()
 
 void LMSaveVC::showResultBanner(bool shared)
 {
-    lblAlert->setText(shared ? "😎 Shared!" : "😎 Saved to device!");
+    // The banner and the pop-up after it are shown in turn: the pop-up would cover the banner.
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMSaveVC>(shared_from_this()));
-    layoutAlertViewTop = 0;
-    ui::View::animate(
-        0.15,
-        [this] {
-            viewAlert->setFrame({ { 0, 0 }, viewAlert->bounds().size });
-        },
-        [weakSelf](bool) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            self->layoutAlertViewTop = -kBannerHeight;
-            ui::View::animate(0.15, 2.5, ui::ViewAnimationCurve::EaseInOut, [weakSelf] {
-                if (auto screen = weakSelf.lock())
-                    screen->viewAlert->setFrame({ { 0, -kBannerHeight }, screen->viewAlert->bounds().size });
+    m_popups->enqueue([weakSelf, shared](ui::PresentationQueue::Finish finish) {
+        auto self = weakSelf.lock();
+        if (!self) {
+            finish();
+            return;
+        }
+        self->lblAlert->setText(shared ? "😎 Shared!" : "😎 Saved to device!");
+        self->layoutAlertViewTop = 0;
+        ui::View::animate(
+            0.15,
+            [&self] {
+                self->viewAlert->setFrame({ { 0, 0 }, self->viewAlert->bounds().size });
+            },
+            [weakSelf, finish](bool) {
+                auto screen = weakSelf.lock();
+                if (!screen) {
+                    finish();
+                    return;
+                }
+                screen->layoutAlertViewTop = -kBannerHeight;
+                ui::View::animate(
+                    0.15, 2.5, ui::ViewAnimationCurve::EaseInOut,
+                    [weakSelf] {
+                        if (auto shown = weakSelf.lock())
+                            shown->viewAlert->setFrame({ { 0, -kBannerHeight }, shown->viewAlert->bounds().size });
+                    },
+                    [finish](bool) { finish(); });
             });
-        });
+    });
     if (!shared)
         showOncePopups();
 }
 
 void LMSaveVC::showOncePopups()
 {
-    if (!mainEditor.lock())
+    // Two saves in a row bring one pop-up, which is chosen when its turn comes.
+    if (m_oncePopupQueued)
         return;
+    m_oncePopupQueued = true;
+    auto weakSelf = std::weak_ptr(std::static_pointer_cast<LMSaveVC>(shared_from_this()));
+    m_popups->enqueuePresentation(
+        weakSelf,
+        [weakSelf]() -> Ref<ui::ViewController> {
+            auto self = weakSelf.lock();
+            if (!self)
+                return nullptr;
+            self->m_oncePopupQueued = false;
+            return self->makeOncePopup();
+        },
+        true);
+}
+
+Ref<ui::ViewController> LMSaveVC::makeOncePopup()
+{
+    if (!mainEditor.lock())
+        return nullptr;
     // The flags live where the pop-ups set them: the standard defaults.
     auto store = base::UserDefaults::standard();
     for (auto [key, screen] : { std::pair { "AppIsShowedFeedbackPopup", "LMFeedbackVC" },
@@ -399,16 +437,16 @@ void LMSaveVC::showOncePopups()
         auto popup = storyboard ? storyboard->instantiate<ui::ViewController>(screen) : nullptr;
         if (!popup) {
             base::log("LMSaveVC: the pop-up ", screen, " is not part of the app yet; nothing was shown");
-            return;
+            return nullptr;
         }
         bool feedback = std::string_view(screen) == "LMFeedbackVC";
         popup->setModalPresentationStyle(
             feedback ? ui::ModalPresentationStyle::OverCurrentContext : ui::ModalPresentationStyle::OverFullScreen);
         popup->setModalTransitionStyle(
             feedback ? ui::ModalTransitionStyle::CoverVertical : ui::ModalTransitionStyle::CrossDissolve);
-        present(popup, true);
-        return;
+        return popup;
     }
+    return nullptr;
 }
 
 void LMSaveVC::onBack()

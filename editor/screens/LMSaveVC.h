@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "editor/LMEditorResult.h"
@@ -18,6 +19,7 @@ class PlayerLayer;
 namespace ui {
 class Button;
 class Label;
+class PresentationQueue;
 } // namespace ui
 
 // The save and share screen: shows one export result and saves it into the photo library as a PNG, a GIF
@@ -28,6 +30,7 @@ public:
     static constexpr std::string_view kClassName = "LMSaveVC";
     static constexpr double kMaxDurationForConvertingGIF = 20;
 
+    LMSaveVC();
     ~LMSaveVC() override;
 
     WeakRef<LMEditMainVC> mainEditor;
@@ -62,11 +65,16 @@ public:
     void saveVideo();
     void presentShareSheet();
     void showResultBanner(bool shared);
+    // Queues the first one-time pop-up not yet shown, after what the screen shows already.
     void showOncePopups();
     void onBack();
     void onHome();
 
 private:
     bool isPlaying() const;
+    Ref<ui::ViewController> makeOncePopup();
     std::optional<base::ObserverId> m_endObserver;
+    // The result banner and the one-time pop-ups, shown one after another.
+    std::unique_ptr<ui::PresentationQueue> m_popups;
+    bool m_oncePopupQueued { false };
 };

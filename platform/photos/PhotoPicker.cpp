@@ -6,6 +6,7 @@
 
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -101,6 +103,8 @@ void PhotoPicker::scanFolder()
     for (auto& entry : entries)
         m_items.push_back(std::move(entry.item));
     m_thumbnails.assign(m_items.size(), std::nullopt);
+    m_thumbnailsPending.assign(m_items.size(), false);
+    ++m_scanGeneration;
     m_selection.clear();
 }
 
@@ -120,6 +124,42 @@ Ref<gfx::Image> PhotoPicker::thumbnail(size_t index)
     if (!m_thumbnails[index])
         m_thumbnails[index] = makeThumbnail(m_items[index]);
     return *m_thumbnails[index];
+}
+
+Ref<gfx::Image> PhotoPicker::shownThumbnail(size_t index)
+{
+    if (index >= m_items.size())
+        return nullptr;
+    if (m_thumbnails[index])
+        return *m_thumbnails[index];
+    if (m_thumbnailsPending[index])
+        return nullptr;
+    // Decoding a picture or a movie's first frame takes long enough to stall scrolling: it is done on a
+    // worker, and the cell shows it when it comes.
+    m_thumbnailsPending[index] = true;
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    base::DispatchQueue::global().async([weakSelf, index, item = m_items[index], scan = m_scanGeneration] {
+        Ref<gfx::Image> image = makeThumbnail(item);
+        base::DispatchQueue::main().async([weakSelf, index, scan, image] {
+            auto self = std::static_pointer_cast<PhotoPicker>(weakSelf.lock());
+            if (self && self->m_scanGeneration == scan)
+                self->thumbnailDidLoad(index, image);
+        });
+    });
+    return nullptr;
+}
+
+void PhotoPicker::thumbnailDidLoad(size_t index, Ref<gfx::Image> image)
+{
+    if (index >= m_items.size())
+        return;
+    m_thumbnailsPending[index] = false;
+    if (!m_thumbnails[index])
+        m_thumbnails[index] = image;
+    if (!m_collectionView)
+        return;
+    if (auto* cell = dynamic_cast<PhotoPickerCell*>(m_collectionView->cellForItem({ 0, index })))
+        cell->imageView().setImage(*m_thumbnails[index]);
 }
 
 void PhotoPicker::loadView()
@@ -150,7 +190,9 @@ void PhotoPicker::loadView()
     m_openButton->addTarget(
         this, [this](ui::Control&) { openFile(m_pathField->text()); }, ui::ControlEvent::TouchUpInside);
 
-    m_collectionView = ui::CollectionView::create({}, ui::CollectionViewFlowLayout::create());
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setLineAlignment(ui::FlowLineAlignment::Leading);
+    m_collectionView = ui::CollectionView::create({}, layout);
     m_collectionView->registerClass<PhotoPickerCell>(PhotoPickerCell::kReuseIdentifier);
     m_collectionView->setAllowsMultipleSelection(true);
     m_collectionView->setDataSource(this);
@@ -219,7 +261,7 @@ Ref<ui::CollectionViewCell> PhotoPicker::cellForItem(ui::CollectionView& collect
         auto position = std::find(m_selection.begin(), m_selection.end(), indexPath.item);
         if (position != m_selection.end())
             number = static_cast<size_t>(position - m_selection.begin()) + 1;
-        pickerCell->configure(thumbnail(indexPath.item), m_items[indexPath.item].kind(), number);
+        pickerCell->configure(shownThumbnail(indexPath.item), m_items[indexPath.item].kind(), number);
     }
     return cell;
 }
@@ -283,7 +325,7 @@ void PhotoPicker::selectionDidChange()
         auto position = std::find(m_selection.begin(), m_selection.end(), indexPath.item);
         if (position != m_selection.end())
             number = static_cast<size_t>(position - m_selection.begin()) + 1;
-        cell->configure(thumbnail(indexPath.item), m_items[indexPath.item].kind(), number);
+        cell->configure(shownThumbnail(indexPath.item), m_items[indexPath.item].kind(), number);
     }
 }
 

@@ -38,8 +38,8 @@ struct PhotoPickerConfiguration {
 // to the limit (with a limit of one a tap replaces the selection); "Add" returns the picked items in the
 // order they were tapped, "Cancel" returns none, and opening a path returns that one file, or shows an
 // alert when it is no picture or movie the filter allows. The completion runs once per answer; the caller
-// dismisses the screen. Thumbnails are made on first display and kept; a file that cannot be decoded shows
-// an empty cell. Main thread only.
+// dismisses the screen. Thumbnails (a movie's first frame) are made on a worker when first displayed, shown
+// when they come and kept; a file that cannot be decoded shows an empty cell. Main thread only.
 class PhotoPicker final : public ui::ViewController,
                           private ui::CollectionViewDataSource,
                           private ui::CollectionViewDelegateFlowLayout {
@@ -62,6 +62,8 @@ public:
     const std::vector<size_t>& selection() const { return m_selection; }
     // The item's thumbnail, made now if needed; null when the file cannot be decoded.
     Ref<gfx::Image> thumbnail(size_t index);
+    // The item's thumbnail if it was made; else null, and it is being made off the main thread.
+    Ref<gfx::Image> shownThumbnail(size_t index);
     // Lists the folder again; the selection is cleared.
     void reload();
 
@@ -95,6 +97,7 @@ private:
     bool allows(PickedMediaKind) const;
     void scanFolder();
     void selectionDidChange();
+    void thumbnailDidLoad(size_t index, Ref<gfx::Image>);
     void finish(std::vector<PhotoPickerResult>);
     void showCannotOpen(const std::filesystem::path&);
 
@@ -104,6 +107,9 @@ private:
     std::vector<PhotoPickerResult> m_items;
     // Null inside means tried and failed.
     std::vector<std::optional<Ref<gfx::Image>>> m_thumbnails;
+    std::vector<bool> m_thumbnailsPending;
+    // Counts folder scans, so thumbnails asked for before a rescan are dropped.
+    size_t m_scanGeneration { 0 };
     std::vector<size_t> m_selection;
     Ref<ui::Button> m_cancelButton;
     Ref<ui::Label> m_titleLabel;

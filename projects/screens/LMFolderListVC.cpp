@@ -134,6 +134,7 @@ void LMFolderListVC::setupCollectionView()
         flow->setMinimumInteritemSpacing(15);
         flow->setMinimumLineSpacing(15);
         flow->setSectionInset({ 10, 20, 30, 20 });
+        flow->setLineAlignment(ui::FlowLineAlignment::Leading);
     }
     m_collectionView->setDelegate(this);
     m_collectionView->setDataSource(this);

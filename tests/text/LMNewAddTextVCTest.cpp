@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/IntSize.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/FakeWebService.h"
@@ -65,6 +70,28 @@ TEST_F(AddTextMenuTest, StylesThenCachedTemplates)
     installedActions = addTextCanvasActions().install(meme);
     auto memeMenu = openMenu();
     EXPECT_EQ(memeMenu->mTextStyleList, std::vector<std::string> { "text_menu_bubble" });
+}
+
+TEST_F(AddTextMenuTest, StyleIconsAreDrawnAtTheCellsPixelSize)
+{
+    auto menu = openMenu();
+    menu->mCollectionView->layoutIfNeeded();
+    double scale = ui::Screen::main().scale();
+    for (size_t item = 0; item < menu->mTextStyleList.size(); ++item) {
+        SCOPED_TRACE(menu->mTextStyleList[item]);
+        auto* cell = menu->mCollectionView->cellForItem({ 0, item });
+        ASSERT_TRUE(cell);
+        auto* icon = dynamic_cast<ui::ImageView*>(cell->contentView().viewWithTag(100));
+        ASSERT_TRUE(icon);
+        ASSERT_TRUE(icon->image());
+        auto side = cell->bounds().size;
+        ASSERT_GT(side.width, 100) << "a cell much larger than the artwork's own 48 points";
+        // Drawn for the pixels it covers, not a small bitmap scaled up.
+        EXPECT_EQ(icon->image()->scale(), scale);
+        auto pixels = icon->image()->pixelSize();
+        EXPECT_NEAR(pixels.width, side.width * scale, 1);
+        EXPECT_NEAR(pixels.height, side.height * scale, 1);
+    }
 }
 
 TEST_F(AddTextMenuTest, ChoicesCloseTheMenuAndStartTheirFlow)

@@ -1,6 +1,7 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/lists/CollectionView.h"
 
@@ -53,6 +54,12 @@ void CollectionViewFlowLayout::setSectionInset(gfx::EdgeInsets inset)
 void CollectionViewFlowLayout::setScrollDirection(ScrollDirection direction)
 {
     m_scrollDirection = direction;
+    invalidateLayout();
+}
+
+void CollectionViewFlowLayout::setLineAlignment(FlowLineAlignment alignment)
+{
+    m_lineAlignment = alignment;
     invalidateLayout();
 }
 
@@ -124,6 +131,13 @@ void CollectionViewFlowLayout::prepare()
             // Left-over space goes between the items; a lone item sits in the middle.
             double gap = line.size() > 1 ? std::max(itemSpacing, (available - total) / double(line.size() - 1)) : 0;
             double cross = line.size() == 1 ? crossStart + (available - total) / 2 : crossStart;
+            if (m_lineAlignment == FlowLineAlignment::Leading) {
+                // The gap of a full line of items as long as the first, whether or not this line is full.
+                double first = vertical ? line.front().size.width : line.front().size.height;
+                double fit = std::max(1.0, std::floor((available + itemSpacing) / (first + itemSpacing)));
+                gap = fit > 1 ? std::max(itemSpacing, (available - fit * first) / (fit - 1)) : itemSpacing;
+                cross = crossStart;
+            }
             for (auto& item : line) {
                 double length = vertical ? item.size.width : item.size.height;
                 double depth = vertical ? item.size.height : item.size.width;

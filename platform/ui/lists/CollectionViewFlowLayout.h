@@ -14,12 +14,21 @@ enum class ScrollDirection {
     Horizontal,
 };
 
+// Where a flow layout puts the items of a line.
+enum class FlowLineAlignment {
+    // The platform's way: left-over space between the items, a lone item centred.
+    Justified,
+    // From the leading edge, at the spacing a full line of such items would have, so the items of a short
+    // last line stand in the columns of the lines above and a lone item starts at the edge (grids).
+    Leading,
+};
+
 // Items in lines (the platform's flow layout). Vertically scrolling, items fill rows left to right and rows
 // stack downwards; horizontally, items fill columns top to bottom and columns go right. A line holds as
 // many items as fit with the minimum inter-item spacing; the space left over is shared between them (a line
-// of one item centres it), and items are centred across the line. Sizes, spacings and insets come from the
-// collection view's delegate when it answers, else from the properties; with an estimated item size the
-// cells size themselves. Main thread only.
+// of one item centres it) unless the line alignment is Leading, and items are centred across the line. Sizes, spacings
+// and insets come from the collection view's delegate when it answers, else from the properties; with an estimated item
+// size the cells size themselves. Main thread only.
 class CollectionViewFlowLayout : public CollectionViewLayout {
 public:
     static Ref<CollectionViewFlowLayout> create();
@@ -38,6 +47,8 @@ public:
     void setSectionInset(gfx::EdgeInsets);
     ScrollDirection scrollDirection() const { return m_scrollDirection; }
     void setScrollDirection(ScrollDirection);
+    FlowLineAlignment lineAlignment() const { return m_lineAlignment; }
+    void setLineAlignment(FlowLineAlignment);
 
     void prepare() override;
     gfx::Size collectionViewContentSize() const override { return m_contentSize; }
@@ -55,6 +66,7 @@ private:
     double m_minimumInteritemSpacing { 10 };
     gfx::EdgeInsets m_sectionInset;
     ScrollDirection m_scrollDirection { ScrollDirection::Vertical };
+    FlowLineAlignment m_lineAlignment { FlowLineAlignment::Justified };
 
     std::vector<std::vector<CollectionViewLayoutAttributes>> m_sections;
     gfx::Size m_contentSize;

@@ -96,6 +96,9 @@ public:
     // ancestor) is part of. Deeper presentations go first, without animation.
     void dismiss(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const { return m_presented.get(); }
+    // Runs once, after the dismissal that ends this screen's presentation (after that dismissal's
+    // completion), however the dismissal was asked for.
+    void setDismissalHandler(std::function<void()> handler) { m_dismissalHandler = std::move(handler); }
     // The screen that presented this one or the nearest presented ancestor.
     ViewController* presentingViewController() const;
     bool isBeingPresented() const { return m_beingPresented; }
@@ -160,6 +163,7 @@ private:
     // The presenter owns this screen through m_presented and clears the link before letting go.
     ViewController* m_presenting { nullptr };
     std::unique_ptr<Presentation> m_presentation;
+    std::function<void()> m_dismissalHandler;
     Ref<PopoverPresentationController> m_popover;
     Ref<ScreenTransition> m_transition;
     ModalPresentationStyle m_modalPresentationStyle { ModalPresentationStyle::Automatic };

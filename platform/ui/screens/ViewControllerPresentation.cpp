@@ -1,6 +1,7 @@
 #include "platform/ui/screens/ViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/Log.h"
 #include "platform/ui/Layer.h"
@@ -314,6 +315,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
                 self->m_presented = nullptr;
             if (completion)
                 completion();
+            if (auto handler = std::exchange(presented->m_dismissalHandler, {}))
+                handler();
             // Alerts that waited come after whatever the dismissal's completion did.
             if (window && isAlert(*presented))
                 window->alertDidDisappear({});

@@ -25,6 +25,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Screen.h"
@@ -191,6 +192,48 @@ namespace {
         EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox_selected", 22));
         EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox", 22));
         shell::AppData::shared().setInterfaceStyle(shell::LM_INTERFACE_STYLE::_AUTO);
+    }
+
+    TEST_F(LMEditMainVCTest, ATapOutsideTheSettingsDropDownClosesItAndDoesNothingElse)
+    {
+        struct Case {
+            const char* name;
+            const char* target;
+        };
+        // The tool grid's draw tool would start drawing under the open drop-down.
+        const Case cases[] = {
+            { "canvas", "#viewMainEdit" },
+            { "draw tool", "#tool_Draw" },
+            { "settings button again", "#btnSettings" },
+        };
+        auto screen = openBlankCanvas();
+        closeStartPanel(*screen);
+        // The draw tool is at the far end of the tool strip.
+        auto* strip = dynamic_cast<ui::ScrollView*>(host->findView("#toolCollectionView"));
+        ASSERT_TRUE(strip);
+        strip->setContentOffset({ strip->contentSize().width - strip->bounds().width(), 0 });
+        settle(0.3);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto* target = host->findView(c.target);
+            ASSERT_TRUE(target);
+            host->tap(host->centerOf(*screen->btnSettings));
+            settle(0.3);
+            ASSERT_FALSE(screen->viewDropDownMenu->isHidden());
+            size_t panels = screen->navBottomTool->viewControllers().size();
+            host->tap(host->centerOf(*target));
+            settle(0.5);
+            EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
+            EXPECT_TRUE(screen->viewDrawMenu->isHidden()) << "the tap went no further";
+            EXPECT_EQ(screen->navBottomTool->viewControllers().size(), panels);
+            EXPECT_FALSE(screen->viewTopBar->isHidden());
+        }
+        // Taps inside it leave it open.
+        host->tap(host->centerOf(*screen->btnSettings));
+        settle(0.3);
+        host->tap(host->centerOf(*screen->switchRotationHints));
+        settle(0.3);
+        EXPECT_FALSE(screen->viewDropDownMenu->isHidden());
     }
 
     TEST_F(LMEditMainVCTest, EmojiEditionTurnsHintsOffAndHidesAppearance)

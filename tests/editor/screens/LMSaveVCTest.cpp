@@ -218,6 +218,10 @@ namespace {
             settle();
             result->saveImage();
             ASSERT_TRUE(waitForPhotos(size_t(save + 1)));
+            // The pop-up waits for the banner above it to go: it would cover it.
+            EXPECT_EQ(result->lblAlert->text(), "😎 Saved to device!");
+            EXPECT_EQ(result->presentedViewController(), nullptr);
+            settle(3);
             auto* popup = dynamic_cast<Popup*>(result->presentedViewController());
             shown.push_back(popup ? popup->m_key : "none");
             navigation->dismiss(false);
@@ -232,6 +236,7 @@ namespace {
         auto alone = present({ LMEditorResultType::image, makeImage(40, 40), std::nullopt, std::nullopt });
         alone->saveImage();
         ASSERT_TRUE(waitForPhotos(5));
+        settle(3);
         EXPECT_EQ(alone->presentedViewController(), nullptr);
         EXPECT_FALSE(base::UserDefaults::standard()->boolValue("AppIsShowedFeedbackPopup"));
         shell::AppData::shared().userDefaults = previousDefaults;

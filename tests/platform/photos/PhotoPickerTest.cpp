@@ -122,6 +122,15 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
             PickedMediaKind::Movie, PickedMediaKind::Image, PickedMediaKind::Image, PickedMediaKind::Gif }));
 
     ASSERT_EQ(picker->collectionView().numberOfItems(0), 4u);
+    // The cells come at once and their thumbnails after them, made off the main thread.
+    EXPECT_EQ(cellAt(*picker, 0)->imageView().image(), nullptr);
+    EXPECT_TRUE(picker->collectionView().cellForItem({ 0, 0 }));
+    auto shown = [&] {
+        auto* movie = cellAt(*picker, 0);
+        auto* gif = cellAt(*picker, 3);
+        return movie && movie->imageView().image() && gif && gif->imageView().image();
+    };
+    ASSERT_TRUE(loop.loop().runUntil(shown, 30)) << "the first frame of the movie shows";
     for (size_t item = 0; item < 4; ++item) {
         PhotoPickerCell* cell = cellAt(*picker, item);
         ASSERT_TRUE(cell) << item;
@@ -133,6 +142,9 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
     EXPECT_EQ(cellAt(*picker, 0)->kindLabel().text(), "Video");
     EXPECT_EQ(cellAt(*picker, 3)->kindLabel().text(), "GIF");
     EXPECT_FALSE(picker->addButton().isEnabled());
+    // Three to a row: the fourth starts the second row under the first, not in the middle.
+    EXPECT_EQ(cellAt(*picker, 3)->frame().origin.x, cellAt(*picker, 0)->frame().origin.x);
+    EXPECT_GT(cellAt(*picker, 3)->frame().origin.y, cellAt(*picker, 0)->frame().origin.y);
 }
 
 TEST_F(PhotoPickerTest, FilterKeepsOnlyTheMatchingKinds)

@@ -99,6 +99,19 @@ namespace {
         }
     }
 
+    TEST_F(FolderScreensTest, AFolderAloneInItsRowStartsInTheFirstColumn)
+    {
+        makeFolder("Trips");
+        auto list = LMProjectsBaseVC::instantiate<LMFolderListVC>();
+        show(list);
+        auto grid = list->foldersCollectionView.lock();
+        ASSERT_EQ(grid->numberOfItems(0), 3u);
+        auto first = grid->layoutAttributesForItem({ 0, 0 })->frame;
+        auto lone = grid->layoutAttributesForItem({ 0, 2 })->frame;
+        EXPECT_GT(lone.origin.y, first.origin.y) << "two to a row";
+        EXPECT_EQ(lone.origin.x, first.origin.x);
+    }
+
     TEST_F(FolderScreensTest, FavouritesCoverFollowsTheNotifications)
     {
         auto older = addProject(60, 60, 0.1);

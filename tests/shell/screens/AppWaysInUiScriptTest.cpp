@@ -266,7 +266,9 @@ tap #btnSaveImage
     ASSERT_TRUE(colour);
     EXPECT_NE(*colour, gfx::Color::white());
     waitForSaved(1);
-    run("screenshot 07-saved-with-feedback-popup", "saved");
+    // The feedback pop-up comes once the banner went.
+    EXPECT_FALSE(shownScreen<shell::screens::LMFeedbackVC>());
+    run("screenshot 07-saved\nwait 3\nscreenshot 08-feedback-popup", "saved");
     auto files = savedFiles({ ".png" });
     ASSERT_EQ(files.size(), 1u);
     auto saved = gfx::decodeImageFile(files[0]);
@@ -378,6 +380,7 @@ tap #btnSaveImage
 
     // Back to the editor, and back from it: the project is stored and listed.
     run(R"(
+wait 3
 tap #btnClose
 wait 0.5
 tap #btnBack
@@ -445,9 +448,10 @@ tap #btnSaveGIF
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     waitForSaved(1);
-    // The first save brought the feedback pop-up over the save screen.
+    // The first save brought the feedback pop-up over the save screen, once the banner went.
     run(R"(
 screenshot 23-gif-saved
+wait 3
 tap #btnClose
 wait 0.5
 tap #btnSaveVideo

@@ -98,6 +98,33 @@ namespace {
             (std::vector<gfx::Rect> { { 0, 10, 60, 20 }, { 140, 0, 60, 40 }, { 40, 50, 120, 30 } }));
     }
 
+    TEST(CollectionViewFlowLayoutTest, LeadingLinesStartAtTheEdgeInTheColumnsOfAFullLine)
+    {
+        struct Case {
+            const char* name;
+            size_t count;
+            std::vector<gfx::Rect> frames;
+        };
+        // 180 points across hold three 50-point items, 15 apart.
+        const Case cases[] = {
+            { "lone item", 1, { { 10, 5, 50, 50 } } },
+            { "short line", 2, { { 10, 5, 50, 50 }, { 75, 5, 50, 50 } } },
+            { "full line", 3, { { 10, 5, 50, 50 }, { 75, 5, 50, 50 }, { 140, 5, 50, 50 } } },
+            { "short last line", 5,
+                { { 10, 5, 50, 50 }, { 75, 5, 50, 50 }, { 140, 5, 50, 50 }, { 10, 65, 50, 50 }, { 75, 65, 50, 50 } } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            FlowGrid grid({ 200, 300 }, { c.count });
+            grid.layout->setItemSize({ 50, 50 });
+            grid.layout->setMinimumInteritemSpacing(10);
+            grid.layout->setMinimumLineSpacing(10);
+            grid.layout->setSectionInset({ 5, 10, 5, 10 });
+            grid.layout->setLineAlignment(FlowLineAlignment::Leading);
+            EXPECT_EQ(framesOf(*grid.view), c.frames);
+        }
+    }
+
     TEST(CollectionViewFlowLayoutTest, HorizontalStripAndSections)
     {
         // The tool strips: 58 x 58 items, spacing 5 and 6, insets 8/3/8/3.
