@@ -5,6 +5,7 @@
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
+#include "editor/LMCanvasHistory.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDrawingToolPicker.h"
 #include "editor/LMEditorView.h"
@@ -437,6 +438,10 @@ void LMEditMainVC::refreshUndoRedoMenu()
         viewMenuUndoRedo->setHidden(false);
         setButtonEnabled(*btnUndo, source->canUndo());
         setButtonEnabled(*btnRedo, source->canRedo());
+    } else if (auto history = canvasHistory()) {
+        viewMenuUndoRedo->setHidden(false);
+        setButtonEnabled(*btnUndo, history->canUndo());
+        setButtonEnabled(*btnRedo, history->canRedo());
     } else if (mActiveBackupManager) {
         viewMenuUndoRedo->setHidden(false);
         setButtonEnabled(*btnUndo, !mActiveBackupManager->pathArray.empty());
@@ -449,8 +454,19 @@ void LMEditMainVC::refreshUndoRedoMenu()
 void LMEditMainVC::updateUndoRedoMenu(const base::Notification& notification)
 {
     auto* manager = std::any_cast<Ref<LMBackupManager>>(&notification.object);
-    if (manager && *manager && *manager == mActiveBackupManager)
+    if (!manager || !*manager)
+        return;
+    auto history = canvasHistory();
+    if (*manager == mActiveBackupManager || (history && history->includes(**manager)))
         refreshUndoRedoMenu();
+}
+
+std::optional<LMCanvasHistory> LMEditMainVC::canvasHistory() const
+{
+    auto canvas = mEditorView.lock();
+    if (!canvas || !mActiveBackupManager || mActiveBackupManager != canvas->mainBackupManager())
+        return std::nullopt;
+    return LMCanvasHistory(*canvas);
 }
 
 void LMEditMainVC::undo()
@@ -458,6 +474,8 @@ void LMEditMainVC::undo()
     if (auto source = mUndoRedoDelegate.lock()) {
         source->undo();
         refreshUndoRedoMenu();
+    } else if (auto history = canvasHistory()) {
+        history->undo();
     } else if (mActiveBackupManager) {
         mActiveBackupManager->undo();
     }
@@ -468,6 +486,8 @@ void LMEditMainVC::redo()
     if (auto source = mUndoRedoDelegate.lock()) {
         source->redo();
         refreshUndoRedoMenu();
+    } else if (auto history = canvasHistory()) {
+        history->redo();
     } else if (mActiveBackupManager) {
         mActiveBackupManager->redo();
     }

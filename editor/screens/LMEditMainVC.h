@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/LMToolPanelHost.h"
+#include "editor/LMCanvasHistory.h"
 #include "editor/LMCanvasInputs.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
@@ -235,6 +236,8 @@ private:
     void layoutScreen();
     void showSaveFailedAlert(const std::string& message);
     void updateUndoRedoMenu(const base::Notification&);
+    // While the header serves the canvas's own stack: the canvas's history over it and its objects' stacks.
+    std::optional<LMCanvasHistory> canvasHistory() const;
 
     std::optional<base::ObserverId> m_backupObserver;
     // The text tools' handlers and presenters into this screen (canvas edited, panel appearing, the meme
