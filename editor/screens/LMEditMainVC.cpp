@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/LMAnimatedContent.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
@@ -75,6 +76,8 @@ LMEditMainVC::~LMEditMainVC()
 {
     if (m_backupObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_backupObserver);
+    if (m_animatedContentObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_animatedContentObserver);
     // The drawing surface calls back into this screen; it goes with the screen.
     if (pkToolPicker) {
         if (auto canvas = mEditorView.lock())
@@ -262,6 +265,8 @@ void LMEditMainVC::viewDidLoad()
     mActiveBackupManager = nullptr;
     m_backupObserver = base::NotificationCenter::defaultCenter().addObserver(LMDidUpdateBackupForUndoRedoNotification,
         [this](const base::Notification& notification) { updateUndoRedoMenu(notification); });
+    m_animatedContentObserver = base::NotificationCenter::defaultCenter().addObserver(
+        LMDidChangeAnimatedContentNotification, [this](const base::Notification&) { refreshPlayButton(); });
 
     viewDrawMenu->setHidden(true);
     viewTopBar->setHidden(false);
@@ -317,7 +322,7 @@ void LMEditMainVC::viewDidLoad()
     // leaving would have hidden the top bar, so it is hidden here.
     if (navBottomTool->viewControllers().size() > 1)
         viewTopBar->setHidden(true);
-    btnPlayAnimation->setHidden(!canvas->objects().hasAnimatedObjects());
+    refreshPlayButton();
     canvasInputs.isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
 }
@@ -627,6 +632,12 @@ void LMEditMainVC::presentExportErrorAlert(const std::string& message)
     auto alert = ui::AlertController::create(message, std::nullopt);
     alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
     present(alert, true);
+}
+
+void LMEditMainVC::refreshPlayButton()
+{
+    auto canvas = mEditorView.lock();
+    btnPlayAnimation->setHidden(!canvas || !canvas->objects().hasAnimatedObjects());
 }
 
 void LMEditMainVC::onPlayAnimations()

@@ -154,6 +154,8 @@ public:
     void exportAndShare();
     void didFinishExport(const LMEditorResult&) override;
     void onPlayAnimations();
+    // The play button shows while the canvas has an animated text; any change of moving content asks again.
+    void refreshPlayButton();
 
     // Instruction popup.
     void layoutInstructionPopup();
@@ -240,6 +242,7 @@ private:
     std::optional<LMCanvasHistory> canvasHistory() const;
 
     std::optional<base::ObserverId> m_backupObserver;
+    std::optional<base::ObserverId> m_animatedContentObserver;
     // The text tools' handlers and presenters into this screen (canvas edited, panel appearing, the meme
     // captions' dialogs and panel), installed with its text tools.
     base::HookRegistrations m_textToolHooks;
