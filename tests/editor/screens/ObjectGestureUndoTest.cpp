@@ -6,9 +6,10 @@
 #include "editor/LMImageObjectView.h"
 #include "platform/base/Bundle.h"
 #include "platform/text/FontRegistry.h"
-#include "platform/ui/controls/Button.h"
-#include "tests/editor/screens/EditScreenTestSupport.h"
 #include "platform/text/ParagraphStyle.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "tests/editor/screens/EditScreenTestSupport.h"
 #include "text/LMCanvasText.h"
 #include "text/LMFontPickerVC.h"
 #include "text/LMTextObjectView.h"
@@ -81,14 +82,16 @@ namespace {
         if (c.kind == Kind::Image)
             object = canvas->objects().addGraphicImage(makeImage(200, 140), false, false, std::nullopt);
         else
-            object = LMCanvasText::addTextObject(*canvas, "Undo me", LM_BUBBLE_TYPE::none, std::nullopt,
-                text::TextAlignment::Center, false, 40);
+            object = LMCanvasText::addTextObject(
+                *canvas, "Undo me", LM_BUBBLE_TYPE::none, std::nullopt, text::TextAlignment::Center, false, 40);
         ASSERT_TRUE(object);
         settle(0.5);
         ASSERT_TRUE(object->isSelected) << "a new object comes selected";
         EXPECT_FALSE(screen->btnUndo->isEnabled());
 
         auto before = geometryOf(*object);
+        ASSERT_TRUE(object->igvDelete);
+        auto deleteHandleBefore = object->igvDelete->center();
         auto middle = host->centerOf(*object);
         switch (c.gesture) {
         case Gesture::Move:
@@ -117,6 +120,11 @@ namespace {
         host->tap(host->centerOf(*screen->btnUndo));
         settle(0.3);
         expectGeometry(geometryOf(*object), before, c.kind, "undone");
+        if (!c.deselectFirst) {
+            // The handles outside the object follow it back.
+            EXPECT_NEAR(object->igvDelete->center().x, deleteHandleBefore.x, 2);
+            EXPECT_NEAR(object->igvDelete->center().y, deleteHandleBefore.y, 2);
+        }
         EXPECT_FALSE(screen->btnUndo->isEnabled());
         EXPECT_TRUE(screen->btnRedo->isEnabled());
 
