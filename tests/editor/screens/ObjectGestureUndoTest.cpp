@@ -148,5 +148,63 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(GesturesKindsAndSelection, ObjectGestureUndoTest, ::testing::ValuesIn(allCases()),
         [](const ::testing::TestParamInfo<Case>& info) { return name(info.param); });
 
+    // With nothing selected the header walks back through the steps of every object on the canvas, newest
+    // first, and a new step anywhere ends what could be redone.
+    class CanvasHistoryTest : public EditScreenTest { };
+
+    TEST_F(CanvasHistoryTest, UndoTakesTheNewestStepOfAnyObject)
+    {
+        auto screen = openBlankCanvas(1080, 1080);
+        closeStartPanel(*screen);
+        auto canvas = screen->mEditorView.lock();
+        auto first = canvas->objects().addGraphicImage(makeImage(80, 80), false, false, std::nullopt);
+        auto second = canvas->objects().addGraphicImage(makeImage(80, 80), false, false, std::nullopt);
+        canvas->deselectAll();
+        settle(0.3);
+        auto moveTo = [](LMObjectView& object, gfx::Point center) {
+            object.beginFrame = object.frameInfo();
+            object.setCenter(center);
+            object.backupFrameChange();
+        };
+        // Both come in the middle.
+        auto start = first->center();
+        ASSERT_EQ(second->center(), start);
+        moveTo(*first, { 100, 100 });
+        moveTo(*second, { 200, 200 });
+        moveTo(*first, { 150, 150 });
+
+        struct Press {
+            const char* what;
+            bool undo;
+            gfx::Point first;
+            gfx::Point second;
+            bool canUndo;
+            bool canRedo;
+        };
+        const Press presses[] = {
+            { "the first's second move undone", true, { 100, 100 }, { 200, 200 }, true, true },
+            { "the second's move undone", true, { 100, 100 }, start, true, true },
+            { "the first's first move undone", true, start, start, false, true },
+            { "the first's first move redone", false, { 100, 100 }, start, true, true },
+            { "the second's move redone", false, { 100, 100 }, { 200, 200 }, true, true },
+        };
+        for (const auto& press : presses) {
+            if (press.undo)
+                screen->undo();
+            else
+                screen->redo();
+            EXPECT_EQ(first->center(), press.first) << press.what;
+            EXPECT_EQ(second->center(), press.second) << press.what;
+            EXPECT_EQ(screen->btnUndo->isEnabled(), press.canUndo) << press.what;
+            EXPECT_EQ(screen->btnRedo->isEnabled(), press.canRedo) << press.what;
+        }
+
+        // A new step on the second ends the first's undone move.
+        moveTo(*second, { 250, 250 });
+        EXPECT_FALSE(screen->btnRedo->isEnabled());
+        screen->redo();
+        EXPECT_EQ(first->center(), (gfx::Point { 100, 100 }));
+    }
+
 } // namespace
 } // namespace editor_screens_test
