@@ -6,7 +6,6 @@
 #include <string>
 
 #include "controls/LMToolPanelHost.h"
-#include "editor/LMCanvasHistory.h"
 #include "editor/LMCanvasInputs.h"
 #include "editor/LMEditorHost.h"
 #include "editor/LMEditorResult.h"
@@ -21,6 +20,7 @@
 #include "text/LMTextObjectViewDelegate.h"
 
 class LMBackupManager;
+class LMCanvasHistory;
 class LMDrawingToolPicker;
 class LMEditorView;
 class LMObjectView;
