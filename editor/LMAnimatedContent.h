@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
@@ -10,6 +11,10 @@ class LMObjectView;
 namespace ui {
 class Layer;
 }
+
+// Posted (with no object) when a canvas object's content starts or stops moving, and when an object joins or
+// leaves a canvas's list: whatever shows that a canvas has moving content looks again.
+inline const std::string LMDidChangeAnimatedContentNotification = "LM_didChangeAnimatedContent";
 
 // The still picture of an object as the exported video shows it: its view hierarchy at the screen's scale,
 // without the handle margin when it has one. Text animations put it in the layer they animate.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 
 #include "editor/LMBackupType.h"
 #include "platform/base/Ref.h"
@@ -30,4 +31,7 @@ public:
     bool isUndo { true };
     std::any previous;
     std::any after;
+    // When the record last moved onto a stack (added, undone or redone), counted across every manager: the
+    // canvas's history takes the newest step of several stacks by it.
+    uint64_t order { 0 };
 };

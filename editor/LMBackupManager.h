@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     void undo();
     // The mirror of undo (isUndo false); the rest of the redo stack stays.
     void redo();
+
+    // The order of the newest record added to any manager (0 before the first); a record undone before it
+    // belongs to an abandoned line of edits.
+    static uint64_t latestAddedOrder();
 
     bool canUndo() const { return !pathArray.empty(); }
     bool canRedo() const { return !bufferArray.empty(); }

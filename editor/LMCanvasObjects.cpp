@@ -8,6 +8,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
+#include "platform/base/NotificationCenter.h"
 
 namespace {
 
@@ -55,16 +56,24 @@ LMCanvasObjects::~LMCanvasObjects()
 void LMCanvasObjects::addToArrayObjects(Ref<ui::View> view)
 {
     m_arrayObjects.push_back(std::move(view));
+    postListChanged();
 }
 
 void LMCanvasObjects::removeFromArrayObjects(const ui::View& view)
 {
-    std::erase_if(m_arrayObjects, [&](const Ref<ui::View>& entry) { return entry.get() == &view; });
+    if (std::erase_if(m_arrayObjects, [&](const Ref<ui::View>& entry) { return entry.get() == &view; }))
+        postListChanged();
 }
 
 void LMCanvasObjects::clearArrayObjects()
 {
     m_arrayObjects.clear();
+    postListChanged();
+}
+
+void LMCanvasObjects::postListChanged()
+{
+    base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
 }
 
 void LMCanvasObjects::sortObjectsByZOrder()
@@ -101,7 +110,7 @@ void LMCanvasObjects::duplicateObject()
     if (!copy)
         return;
     m_canvas.imgView()->addSubview(copy);
-    m_arrayObjects.push_back(copy);
+    addToArrayObjects(copy);
     copy->setCenter({ size.width * 0.5, size.height * 0.5 });
     if (copy->objectViewType == LMObjectViewType::text)
         m_lastAddedTextObject = copy;

@@ -29,7 +29,8 @@ public:
     LMCanvasObjects(const LMCanvasObjects&) = delete;
     LMCanvasObjects& operator=(const LMCanvasObjects&) = delete;
 
-    // The list. A view is listed and unlisted here; placing it in imgView is the caller's.
+    // The list. A view is listed and unlisted here (each change posts LMDidChangeAnimatedContentNotification);
+    // placing it in imgView is the caller's.
     const std::vector<Ref<ui::View>>& arrayObjects() const { return m_arrayObjects; }
     void addToArrayObjects(Ref<ui::View>);
     void removeFromArrayObjects(const ui::View&);
@@ -79,6 +80,9 @@ public:
     void resumeAnimations();
 
 private:
+    // Objects joining or leaving may change whether the canvas has moving content.
+    static void postListChanged();
+
     // The canvas owns its objects' list and outlives it.
     LMEditorView& m_canvas;
     std::vector<Ref<ui::View>> m_arrayObjects;

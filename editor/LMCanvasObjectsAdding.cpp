@@ -70,7 +70,7 @@ void LMCanvasObjects::placeNewObject(const Ref<LMObjectView>& object, gfx::Point
 {
     m_canvas.imgView()->addSubview(object);
     object->setCenter(center);
-    m_arrayObjects.push_back(object);
+    addToArrayObjects(object);
     object->showEditingHandles(true);
 }
 
@@ -155,7 +155,7 @@ Ref<LMImageObjectView> LMCanvasObjects::addGraphicImage(const Ref<gfx::Image>& p
         ? placement->center()
         : gfx::Point { m_canvas.imgView()->frame().size.width / 2, m_canvas.imgView()->frame().size.height / 2 };
     object->setCenter(center);
-    m_arrayObjects.push_back(object);
+    addToArrayObjects(object);
     object->showEditingHandles(true);
     return object;
 }
@@ -278,7 +278,7 @@ void LMCanvasObjects::placeCutoutImage(const Ref<gfx::Image>& cutout, bool large
     object->setImage(cutout, std::nullopt, false);
     object->setCenter({ container.width / 2, container.height / 2 });
     m_canvas.imgView()->addSubview(object);
-    m_arrayObjects.push_back(object);
+    addToArrayObjects(object);
     if (select)
         object->showEditingHandles(true);
 }

@@ -66,6 +66,8 @@ void LMObjectView::applyBackupItem(LMBackupManager&, LMBackupItem& item)
         applyKindBackupItem(item);
         break;
     }
+    // The outer handles live outside the object: they go where the restored object is.
+    updateOuterHandlePositions();
 }
 
 void LMObjectView::applyKindBackupItem(LMBackupItem&)

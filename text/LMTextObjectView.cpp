@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "controls/UIViewExtensions.h"
+#include "editor/LMAnimatedContent.h"
 #include "editor/ViewGeometry.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Layer.h"
@@ -532,6 +534,7 @@ void LMTextObjectView::setTextAnimation(LM_Text_EFFECT_Type type, double duratio
     }
     if (type == LM_Text_EFFECT_Type::_none) {
         textAnimation = nullptr;
+        base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
         return;
     }
     auto animation = std::make_shared<LMTextAnimation>(type, false, duration);
@@ -541,4 +544,5 @@ void LMTextObjectView::setTextAnimation(LM_Text_EFFECT_Type type, double duratio
         animation->apply(layer, true, false);
     }
     textAnimation = animation;
+    base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/LMAnimatedContent.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
@@ -60,12 +61,6 @@ bool isEmojiEdition()
     return shell::rawValue(shell::AppData::shared().appTarget) == "emoji";
 }
 
-void setButtonEnabled(ui::Button& button, bool enabled)
-{
-    button.setEnabled(enabled);
-    button.setAlpha(enabled ? 1.0 : 0.5);
-}
-
 } // namespace
 
 LMEditMainVC::LMEditMainVC() = default;
@@ -74,6 +69,8 @@ LMEditMainVC::~LMEditMainVC()
 {
     if (m_backupObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_backupObserver);
+    if (m_animatedContentObserver)
+        base::NotificationCenter::defaultCenter().removeObserver(*m_animatedContentObserver);
     // The drawing surface calls back into this screen; it goes with the screen.
     if (pkToolPicker) {
         if (auto canvas = mEditorView.lock())
@@ -274,6 +271,8 @@ void LMEditMainVC::viewDidLoad()
     mActiveBackupManager = nullptr;
     m_backupObserver = base::NotificationCenter::defaultCenter().addObserver(LMDidUpdateBackupForUndoRedoNotification,
         [this](const base::Notification& notification) { updateUndoRedoMenu(notification); });
+    m_animatedContentObserver = base::NotificationCenter::defaultCenter().addObserver(
+        LMDidChangeAnimatedContentNotification, [this](const base::Notification&) { refreshPlayButton(); });
 
     viewDrawMenu->setHidden(true);
     viewTopBar->setHidden(false);
@@ -329,7 +328,7 @@ void LMEditMainVC::viewDidLoad()
     // leaving would have hidden the top bar, so it is hidden here.
     if (navBottomTool->viewControllers().size() > 1)
         viewTopBar->setHidden(true);
-    btnPlayAnimation->setHidden(!canvas->objects().hasAnimatedObjects());
+    refreshPlayButton();
     canvasInputs.isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
 }
@@ -440,50 +439,6 @@ bool LMEditMainVC::isAlignmentHintsOn() const
 bool LMEditMainVC::isRotationHintsOn() const
 {
     return switchRotationHints && switchRotationHints->isOn();
-}
-
-// Undo / redo menu.
-
-void LMEditMainVC::refreshUndoRedoMenu()
-{
-    if (auto source = mUndoRedoDelegate.lock()) {
-        viewMenuUndoRedo->setHidden(false);
-        setButtonEnabled(*btnUndo, source->canUndo());
-        setButtonEnabled(*btnRedo, source->canRedo());
-    } else if (mActiveBackupManager) {
-        viewMenuUndoRedo->setHidden(false);
-        setButtonEnabled(*btnUndo, !mActiveBackupManager->pathArray.empty());
-        setButtonEnabled(*btnRedo, !mActiveBackupManager->bufferArray.empty());
-    } else {
-        viewMenuUndoRedo->setHidden(true);
-    }
-}
-
-void LMEditMainVC::updateUndoRedoMenu(const base::Notification& notification)
-{
-    auto* manager = std::any_cast<Ref<LMBackupManager>>(&notification.object);
-    if (manager && *manager && *manager == mActiveBackupManager)
-        refreshUndoRedoMenu();
-}
-
-void LMEditMainVC::undo()
-{
-    if (auto source = mUndoRedoDelegate.lock()) {
-        source->undo();
-        refreshUndoRedoMenu();
-    } else if (mActiveBackupManager) {
-        mActiveBackupManager->undo();
-    }
-}
-
-void LMEditMainVC::redo()
-{
-    if (auto source = mUndoRedoDelegate.lock()) {
-        source->redo();
-        refreshUndoRedoMenu();
-    } else if (mActiveBackupManager) {
-        mActiveBackupManager->redo();
-    }
 }
 
 // Back, close and share.
@@ -620,6 +575,12 @@ void LMEditMainVC::presentExportErrorAlert(const std::string& message)
     auto alert = ui::AlertController::create(message, std::nullopt);
     alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
     present(alert, true);
+}
+
+void LMEditMainVC::refreshPlayButton()
+{
+    auto canvas = mEditorView.lock();
+    btnPlayAnimation->setHidden(!canvas || !canvas->objects().hasAnimatedObjects());
 }
 
 void LMEditMainVC::onPlayAnimations()

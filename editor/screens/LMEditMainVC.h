@@ -20,6 +20,7 @@
 #include "text/LMTextObjectViewDelegate.h"
 
 class LMBackupManager;
+class LMCanvasHistory;
 class LMDrawingToolPicker;
 class LMEditorView;
 class LMObjectView;
@@ -157,6 +158,8 @@ public:
     void exportAndShare();
     void didFinishExport(const LMEditorResult&) override;
     void onPlayAnimations();
+    // The play button shows while the canvas has an animated text; any change of moving content asks again.
+    void refreshPlayButton();
 
     // Instruction popup.
     void layoutInstructionPopup();
@@ -239,8 +242,11 @@ private:
     void layoutScreen();
     void showSaveFailedAlert(const std::string& message);
     void updateUndoRedoMenu(const base::Notification&);
+    // While the header serves the canvas's own stack: the canvas's history over it and its objects' stacks.
+    std::optional<LMCanvasHistory> canvasHistory() const;
 
     std::optional<base::ObserverId> m_backupObserver;
+    std::optional<base::ObserverId> m_animatedContentObserver;
     // The text tools' handlers and presenters into this screen (canvas edited, panel appearing, the meme
     // captions' dialogs and panel), installed with its text tools.
     base::HookRegistrations m_textToolHooks;

@@ -178,6 +178,16 @@ void LMProjectsContainerVC::updateSelectionHeader(const std::vector<Ref<LMLocalP
         label->setText(selected.empty() ? "Select projects" : std::to_string(selected.size()) + " projects selected");
 }
 
+void LMProjectsContainerVC::setStartScreen(std::weak_ptr<shell::LMStartScreenHost> startScreen)
+{
+    // The pages may already be embedded: the start screen hands itself over once this page's view is loaded.
+    parentVC = std::dynamic_pointer_cast<ui::ViewController>(startScreen.lock());
+    if (mProjectsVC)
+        mProjectsVC->parentVC = parentVC;
+    if (mFoldersVC)
+        mFoldersVC->parentVC = parentVC;
+}
+
 void LMProjectsContainerVC::scrollProjectsToTop()
 {
     if (!mProjectsVC || mProjectsVC->projectList.empty())

@@ -4,6 +4,7 @@
 
 #include "projects/screens/LMProjectListVC.h"
 #include "projects/screens/LMProjectsBaseVC.h"
+#include "shell/LMStartScreenLinks.h"
 
 namespace ui {
 class Button;
@@ -13,8 +14,9 @@ class SegmentedControl;
 class LMFolderListVC;
 
 // The projects tab: a two-segment switch between the project grid and the folder grid, a select button and
-// a selection header that counts and deletes the selected projects.
-class LMProjectsContainerVC : public LMProjectsBaseVC, public LMProjectListVCDelegate {
+// a selection header that counts and deletes the selected projects. The start screen that embeds it hands
+// itself over; its pages open projects on that screen's navigation.
+class LMProjectsContainerVC : public LMProjectsBaseVC, public LMProjectListVCDelegate, public shell::LMProjectsPage {
 public:
     static constexpr std::string_view kClassName = "LMProjectsContainerVC";
 
@@ -37,7 +39,8 @@ public:
     void enterSelectMode();
     void onCancelProjectSelection();
     void onDeleteProjects();
-    void scrollProjectsToTop();
+    void scrollProjectsToTop() override;
+    void setStartScreen(std::weak_ptr<shell::LMStartScreenHost>) override;
     void updateSelectionHeader(const std::vector<Ref<LMLocalProject>>& selected, bool isSelectMode) override;
 
 private:

@@ -298,9 +298,9 @@ screenshot 43-small-text
         EXPECT_TRUE(back[0]->_enableBackground);
         EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
         EXPECT_EQ(back[1]->text(), "small print");
-        // The first canvas opened with nothing to play; the reopened one has an animated text, which the play
-        // button plays.
-        EXPECT_TRUE(screen->btnPlayAnimation->isHidden());
+        // The first canvas showed the play button once its heading was animated; the reopened one has the
+        // animated text too, which the play button plays.
+        EXPECT_FALSE(screen->btnPlayAnimation->isHidden());
         ASSERT_FALSE(reopened->btnPlayAnimation->isHidden());
         std::function<bool(const ui::Layer&)> animating = [&](const ui::Layer& layer) {
             if (layer.hasAnimations())

@@ -1,0 +1,160 @@
+#include "tests/shell/screens/AppUiScriptTest.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "controls/LMMainColorPicker.h"
+#include "editor/LMEditorView.h"
+#include "editor/screens/EditorScreens.h"
+#include "platform/base/Paths.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/screens/LMProjectsBaseVC.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "shell/AppData.h"
+#include "shell/screens/SavePopups.h"
+#include "shell/screens/ShellScenes.h"
+#include "text/TextModule.h"
+
+namespace shell_ui_script_test {
+
+gfx::Pixel pixelOf(const gfx::Image& image, int x, int y)
+{
+    auto size = image.pixelSize();
+    std::vector<uint8_t> rgba(size_t(size.width) * size_t(size.height) * 4);
+    image.copyRGBA(rgba.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+    x = std::clamp(x, 0, size.width - 1);
+    y = std::clamp(y, 0, size.height - 1);
+    auto* p = &rgba[(size_t(y) * size_t(size.width) + size_t(x)) * 4];
+    return gfx::Pixel { p[0], p[1], p[2], p[3] };
+}
+
+AppUiScriptTest::AppUiScriptTest()
+{
+    bool pad = std::string(GetParam()) == "ipad";
+    ui::Screen::main().configure(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+    auto& app = shell::AppData::shared();
+    app.appTarget = shell::LM_APP_TARGET::_VANTOR;
+    app.iphoneFlag = !pad;
+    app.enableExportProject = true;
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    // As the program registers them.
+    ui::Storyboard::removeAll();
+    controls::registerControlsScenes();
+    editorHooks = registerEditorScreens();
+    registerProjectsScenes();
+    registerTextModule();
+    shell::screens::registerShellScenes();
+
+    window = ui::Window::create();
+    window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+    const char* folder = std::getenv("VANTOR_SCREENSHOTS");
+    shots = std::filesystem::path(folder ? folder : (home.path() / "screens").string()) / GetParam();
+    std::filesystem::create_directories(shots);
+    runner = std::make_unique<host::UiScriptRunner>(*host, shots);
+    std::filesystem::create_directories(base::Paths::photos());
+    for (auto* key : { shell::screens::SavePopups::kFeedbackShown, shell::screens::SavePopups::kShareShown,
+             shell::screens::SavePopups::kRateShown })
+        base::UserDefaults::standard()->set(key, false);
+}
+
+AppUiScriptTest::~AppUiScriptTest()
+{
+    runner.reset();
+    host.reset();
+    window->setRootViewController(nullptr);
+    window = nullptr;
+    ui::Application::shared().reset();
+    loop.advance(1.0);
+    editorHooks.clear();
+    ui::Storyboard::removeAll();
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    shell::AppData::shared().iphoneFlag = true;
+}
+
+void AppUiScriptTest::run(const std::string& script, const char* name)
+{
+    auto result = runner->run(script, name);
+    ASSERT_TRUE(result.hasValue()) << result.error().toString();
+}
+
+std::string AppUiScriptTest::at(gfx::Point point)
+{
+    return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
+}
+
+std::vector<std::filesystem::path> AppUiScriptTest::savedFiles(const std::set<std::string>& extensions) const
+{
+    std::vector<std::filesystem::path> files;
+    for (auto& entry : std::filesystem::directory_iterator(base::Paths::photos())) {
+        if (extensions.count(entry.path().extension().string()) && !inputs.count(entry.path()))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void AppUiScriptTest::waitForSaved(size_t count)
+{
+    ASSERT_TRUE(loop.runUntil([&] { return savedFiles({ ".png", ".gif", ".mp4" }).size() >= count; }, 60));
+    host->advance(0.5);
+    host->settle();
+}
+
+std::filesystem::path AppUiScriptTest::addPhoto(const std::string& name, int width, int height)
+{
+    auto bitmap = gfx::BitmapContext::create({ double(width), double(height) }, 1).value();
+    bitmap->context().setFillColor(gfx::Color { 0.95, 0.15, 0.1, 1 });
+    bitmap->context().fillRect({ 0, 0, double(width), double(height) });
+    bitmap->context().setFillColor(gfx::Color { 0.1, 0.3, 0.95, 1 });
+    bitmap->context().fillRect({ 0, height * 0.4, double(width), height * 0.2 });
+    auto png = gfx::encodePng(*bitmap->makeImage()).value();
+    auto file = base::Paths::photos() / name;
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    inputs.insert(file);
+    return file;
+}
+
+std::string AppUiScriptTest::pickerCell(const std::filesystem::path& file)
+{
+    auto* picker = dynamic_cast<photos::PhotoPicker*>(window->rootViewController()->presentedViewController());
+    EXPECT_TRUE(picker) << "the library picker is presented";
+    if (!picker)
+        return "0 0";
+    auto& items = picker->items();
+    auto found = std::find_if(items.begin(), items.end(), [&](auto& item) { return item.file() == file; });
+    EXPECT_NE(found, items.end());
+    auto* cell = picker->collectionView().cellForItem({ 0, size_t(found - items.begin()) });
+    EXPECT_TRUE(cell);
+    return cell ? at(host->centerOf(*cell)) : "0 0";
+}
+
+LMEditMainVC* AppUiScriptTest::editor() const
+{
+    auto canvas = LMEditorView::current();
+    auto host = canvas ? canvas->inputs().mEditMainVC.lock() : nullptr;
+    return dynamic_cast<LMEditMainVC*>(host.get());
+}
+
+} // namespace shell_ui_script_test
