@@ -100,6 +100,13 @@ Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect f
     return label;
 }
 
+Ref<ui::Label> addValueCaption(ui::View& parent, gfx::Rect frame)
+{
+    auto label = addCaption(parent, "", frame);
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    return label;
+}
+
 void configureValueSlider(
     kit::RangeSlider& slider, double minimum, double maximum, double value, bool stepped, double step)
 {

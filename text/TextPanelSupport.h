@@ -54,6 +54,8 @@ Ref<controls::LMColorButton> addColorButton(
     ui::View& parent, const char* identifier, gfx::Rect, std::function<void()> action);
 // A white caption in the panels' small type.
 Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect);
+// A caption showing a slider's value at the right edge of `parent`, which it follows when the panel widens.
+Ref<ui::Label> addValueCaption(ui::View& parent, gfx::Rect);
 
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
