@@ -12,6 +12,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
 
@@ -118,7 +119,7 @@ void LMEditTextVC::loadView()
     lblOpacityValue = addValueCaption(*viewBasic, valueFrame(kOpacityRowY, width));
 
     viewAlignment = ui::View::create(toolFrame);
-    viewAlignment->setBackgroundColor(kPanelBackground);
+    ui::DynamicBackground::set(*viewAlignment, text_panels::panelBackgroundColor());
     viewAlignment->setAccessibilityIdentifier("viewAlignment");
     root->addSubview(viewAlignment);
     btnAlignLeft = addButton(*viewAlignment, "btnAlignLeft", "Left", kAlignmentButtons.frame(0),
