@@ -89,10 +89,11 @@ namespace {
         ASSERT_FALSE(covered->view().superview()) << "the covered screen's view is out of the window";
         window->setOverrideUserInterfaceStyle(InterfaceStyle::Dark);
         navigation->popViewController(false);
-        EXPECT_EQ(covered->view().backgroundColor(), gfx::Color(0, 0, 1));
-        EXPECT_EQ(followed->backgroundColor(), gfx::Color(0, 0, 1));
+        EXPECT_EQ(covered->view().backgroundColor()->toString(), gfx::Color(0, 0, 1).toString());
+        EXPECT_EQ(followed->backgroundColor()->toString(), gfx::Color(0, 0, 1).toString());
         window->setOverrideUserInterfaceStyle(InterfaceStyle::Light);
-        EXPECT_EQ(followed->backgroundColor(), gfx::Color(1, 0, 0)) << "it still follows, once in the window again";
+        EXPECT_EQ(followed->backgroundColor()->toString(), gfx::Color(1, 0, 0).toString())
+            << "it still follows, once in the window again";
     }
 
     TEST_F(WindowTest, UnspecifiedFollowsTheSystemStyleWhenTheAppBecomesActive)
