@@ -1,10 +1,13 @@
 #include "controls/ColorPresets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Layer.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/HexColor.h"
 #include "shell/NamedColors.h"
 
@@ -84,36 +87,92 @@ gfx::Color presetColor(size_t index)
 
 namespace ColorGrid {
 
-    double width(size_t count)
-    {
-        return std::ceil(double(count) / 3) * 28 + 10;
-    }
-
     namespace {
 
+        constexpr double kFullSwatch = 24;
+        constexpr double kSpacing = 4;
+        constexpr double kInset = 5;
+        constexpr double kCornerRadius = 4;
+        // Thick enough to show a swatch of the panel's own colour, thin enough to leave its colour whole.
+        constexpr double kOutlineWidth = 1;
+
+        double gridWidth(double columns, double pitch)
+        {
+            return columns * pitch + 2 * kInset;
+        }
+
+        double gridHeight(int rows, double pitch)
+        {
+            return rows * pitch - kSpacing + 2 * kInset;
+        }
+
+        // The outline is a view behind the swatch rather than a border of the swatch's layer: it follows the
+        // appearance, and the layer's border stays the selection ring.
         class ColorItemCell : public ui::CollectionViewCell {
         public:
             ColorItemCell()
-                : ui::CollectionViewCell(gfx::Rect { 0, 0, 24, 24 })
+                : ui::CollectionViewCell(gfx::Rect { 0, 0, kFullSwatch, kFullSwatch })
             {
-                auto swatch = ui::View::create(contentView().bounds());
+                auto flexible = ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight;
+                auto outline = ui::View::create(contentView().bounds());
+                outline->setAutoresizingMask(flexible);
+                outline->layer().setCornerRadius(kCornerRadius + kOutlineWidth);
+                ui::DynamicBackground::set(
+                    *outline, shell::NamedColors::borderGray().value_or(ui::DynamicColor::separator()));
+                contentView().addSubview(outline);
+                auto swatch = ui::View::create(
+                    contentView().bounds().inset({ kOutlineWidth, kOutlineWidth, kOutlineWidth, kOutlineWidth }));
                 swatch->setTag(kSwatchTag);
-                swatch->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-                swatch->layer().setCornerRadius(4);
+                swatch->setAutoresizingMask(flexible);
+                swatch->layer().setCornerRadius(kCornerRadius);
                 contentView().addSubview(swatch);
             }
         };
 
     } // namespace
 
+    double width(size_t count)
+    {
+        return gridWidth(std::ceil(double(count) / 3), kFullSwatch + kSpacing);
+    }
+
+    Fit fit(size_t count, gfx::Size room)
+    {
+        Fit best;
+        best.swatch = 0;
+        for (int rows : { 3, 4, 6 }) {
+            double columns = std::ceil(double(count) / rows);
+            double pitch = std::min({ kFullSwatch + kSpacing, (room.width - 2 * kInset) / columns,
+                (room.height - 2 * kInset + kSpacing) / rows });
+            double swatch = std::floor(pitch - kSpacing);
+            if (swatch > best.swatch) {
+                best.rows = rows;
+                best.swatch = swatch;
+                best.size = { gridWidth(columns, swatch + kSpacing), gridHeight(rows, swatch + kSpacing) };
+            }
+        }
+        return best;
+    }
+
+    void fitInto(ui::CollectionView& grid, ui::ScrollView& area)
+    {
+        auto room = area.bounds().size;
+        auto fitted = fit(colorItemList().size(), room);
+        if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&grid.collectionViewLayout()))
+            layout->setItemSize({ fitted.swatch, fitted.swatch });
+        grid.setFrame({ { 0, std::max(0.0, (room.height - fitted.size.height) / 2) }, fitted.size });
+        area.setContentSize(room);
+        grid.collectionViewLayout().invalidateLayout();
+    }
+
     Ref<ui::CollectionView> make()
     {
         auto layout = ui::CollectionViewFlowLayout::create();
         layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-        layout->setItemSize({ 24, 24 });
-        layout->setMinimumInteritemSpacing(4);
-        layout->setMinimumLineSpacing(4);
-        layout->setSectionInset({ 5, 5, 5, 5 });
+        layout->setItemSize({ kFullSwatch, kFullSwatch });
+        layout->setMinimumInteritemSpacing(kSpacing);
+        layout->setMinimumLineSpacing(kSpacing);
+        layout->setSectionInset({ kInset, kInset, kInset, kInset });
         auto grid = ui::CollectionView::create({ 0, 0, width(colorItemList().size()), 90 }, layout);
         grid->setBackgroundColor(gfx::Color::clear());
         grid->setShowsHorizontalScrollIndicator(false);

@@ -62,9 +62,7 @@ void LMMainColorPicker::viewDidLoad()
 void LMMainColorPicker::setupColorPanel()
 {
     layoutColorCollectionViewWidth = ColorGrid::width(colorItemList().size());
-    auto frame = colorsCollectionView->frame();
-    colorsCollectionView->setFrame({ frame.origin, { layoutColorCollectionViewWidth, frame.size.height } });
-    m_gridScroller->setContentSize({ layoutColorCollectionViewWidth, frame.size.height });
+    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
     colorsCollectionView->setDataSource(this);
     colorsCollectionView->setDelegate(this);
     setUpOpacitySlider(*opacitySlider, this);
@@ -74,6 +72,12 @@ void LMMainColorPicker::setupColorPanel()
 void LMMainColorPicker::refreshOpacitySlider()
 {
     showOpacity(*opacitySlider, currentColor.alpha);
+}
+
+void LMMainColorPicker::viewDidLayoutSubviews()
+{
+    LMToolBaseVC::viewDidLayoutSubviews();
+    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
 }
 
 void LMMainColorPicker::viewWillAppear(bool animated)

@@ -173,11 +173,13 @@ void LMMainCustomColorPicker::loadView()
 
     viewColorList = ui::View::create({ 0, 40, width, kPanelHeight - 40 });
     viewColorList->setAccessibilityIdentifier("viewColorList");
+    viewColorList->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     viewColorList->addSubview(
         makePanelButton("Pick", "btnEyeDropper", { 4, 4, 44, 40 }, [this](ui::Button&) { onEyeDropper(); }));
     viewColorList->addSubview(makePanelButton(
         "More", "btnMoreColors", { 4, 48, 44, 40 }, [this](ui::Button& sender) { onMoreColors(sender); }));
     m_gridScroller = ui::ScrollView::create({ 52, 0, width - 52, 92 });
+    m_gridScroller->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     m_gridScroller->setShowsHorizontalScrollIndicator(false);
     colorsCollectionView = ColorGrid::make();
     colorsCollectionView->setAccessibilityIdentifier("colorsCollectionView");
@@ -185,6 +187,7 @@ void LMMainCustomColorPicker::loadView()
     viewColorList->addSubview(m_gridScroller);
     opacitySlider = kit::RangeSlider::create({ 20, 98, width - 40, 40 });
     opacitySlider->setAccessibilityIdentifier("opacitySlider");
+    opacitySlider->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     opacitySlider->setLeftHandleHidden(true);
     viewColorList->addSubview(opacitySlider);
     root->addSubview(viewColorList);
@@ -245,9 +248,7 @@ void LMMainCustomColorPicker::setupPicker()
     updateOpacitySlider();
 
     layoutColorCollectionViewWidth = ColorGrid::width(colorItemList().size());
-    auto frame = colorsCollectionView->frame();
-    colorsCollectionView->setFrame({ frame.origin, { layoutColorCollectionViewWidth, frame.size.height } });
-    m_gridScroller->setContentSize({ layoutColorCollectionViewWidth, frame.size.height });
+    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
     for (auto* collection : { colorsCollectionView.get(), graidentsCollectionView.get(), patternsCollectionView.get(),
              texturesCollectionView.get(), backgroundsCollectionView.get() }) {
         collection->setDataSource(this);
@@ -272,6 +273,12 @@ void LMMainCustomColorPicker::setupPicker()
 
     toolPickerView->selectItem(0, false, true, false);
     toolPickerView->reloadData();
+}
+
+void LMMainCustomColorPicker::viewDidLayoutSubviews()
+{
+    LMToolBaseVC::viewDidLayoutSubviews();
+    ColorGrid::fitInto(*colorsCollectionView, *m_gridScroller);
 }
 
 void LMMainCustomColorPicker::viewWillAppear(bool animated)

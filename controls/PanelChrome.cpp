@@ -1,5 +1,6 @@
 #include "controls/PanelChrome.h"
 
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/NamedColors.h"
 
@@ -21,8 +22,9 @@ Ref<ui::Button> makePanelButton(
 Ref<ui::View> makePanelRoot(double height)
 {
     auto root = ui::View::create({ 0, 0, ui::Screen::main().bounds().size.width, height });
-    auto background = shell::NamedColors::mainBackground();
-    root->setBackgroundColor(background ? background->resolved() : gfx::Color::fromWhite(0.1));
+    // Resolved again whenever the appearance changes, as the titles' named colours are.
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor(gfx::Color::fromWhite(0.1))));
     return root;
 }
 

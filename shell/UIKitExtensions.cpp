@@ -72,8 +72,8 @@ void dismissAll(ui::ViewController& controller, bool animated)
 
 std::string_view faceName(const text::Font& font)
 {
-    if (!font.faceName().empty())
-        return font.faceName();
+    // Fonts here are made by name or from a named font's traits, which sets no face attribute, so the
+    // answer is the PostScript name. The face's style ("Regular", "Bold") names no font on its own.
     return font.fontName();
 }
 

@@ -44,7 +44,8 @@ void openInSafari(ui::ViewController&, std::string_view url);
 // was presented.
 void dismissAll(ui::ViewController&, bool animated);
 
-// The face name of the font, else its PostScript name.
+// The face name of the font's descriptor, else its PostScript name; fonts made by name (all of them here)
+// have no face attribute, so it is the PostScript name ("Anton-Regular") that the font panels show.
 std::string_view faceName(const text::Font&);
 
 // Of the application's first window: zero insets and portrait when there is none.

@@ -8,6 +8,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/NotificationNames.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMFontPickerVC.h"
@@ -35,7 +36,7 @@ LMEditMemeTextVC::~LMEditMemeTextVC()
 void LMEditMemeTextVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    root->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
+    ui::DynamicBackground::set(*root, text_panels::panelBackgroundColor());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     double width = root->bounds().width();
@@ -49,7 +50,7 @@ void LMEditMemeTextVC::loadView()
     };
     auto label = [&](ui::View& parent, gfx::Rect frame) {
         auto made = ui::Label::create(frame);
-        made->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        made->setTextColor(text_panels::panelColor("textWhite", gfx::Color::white()));
         made->setFont(text::Font::systemFont(12));
         parent.addSubview(made);
         return made;

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "text/TextPanelSupport.h"
 
 void LMEditShadowVC::registerScene()
@@ -19,7 +20,7 @@ void LMEditShadowVC::registerScene()
 void LMEditShadowVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    root->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
+    ui::DynamicBackground::set(*root, text_panels::panelBackgroundColor());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     setView(root);
     double width = root->bounds().width();
@@ -39,7 +40,7 @@ void LMEditShadowVC::loadView()
         container->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
         auto label = ui::Label::create({ 12, 0, 80, 34 });
         label->setText(title);
-        label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        label->setTextColor(text_panels::panelColor("textWhite", gfx::Color::white()));
         label->setFont(text::Font::systemFont(13));
         container->addSubview(label);
         slider = kit::RangeSlider::create({ 90, 0, width - 105, 34 });

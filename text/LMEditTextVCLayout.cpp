@@ -12,12 +12,14 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "text/TextPanelLayout.h"
 #include "text/TextPanelSupport.h"
 
 using namespace text_panels::layout;
 using text_panels::addButton;
 using text_panels::addCaption;
+using text_panels::addValueCaption;
 using ui::AutoresizingMask;
 
 namespace {
@@ -110,14 +112,14 @@ void LMEditTextVC::loadView()
     addCaption(*viewBasic, "Size", captionFrame(kSizeRowY, kShortCaptionWidth));
     sizeSlider
         = addSlider(*viewBasic, "sizeSlider", sliderFrame(kSliderAfterShortCaptionX, kSizeRowY, width, kValueColumn));
-    lblFontSize = addCaption(*viewBasic, "", valueFrame(kSizeRowY, width));
+    lblFontSize = addValueCaption(*viewBasic, valueFrame(kSizeRowY, width));
     addCaption(*viewBasic, "Opacity", captionFrame(kOpacityRowY, kShortCaptionWidth));
     opacitySlider = addSlider(
         *viewBasic, "opacitySlider", sliderFrame(kSliderAfterShortCaptionX, kOpacityRowY, width, kValueColumn));
-    lblOpacityValue = addCaption(*viewBasic, "", valueFrame(kOpacityRowY, width));
+    lblOpacityValue = addValueCaption(*viewBasic, valueFrame(kOpacityRowY, width));
 
     viewAlignment = ui::View::create(toolFrame);
-    viewAlignment->setBackgroundColor(kPanelBackground);
+    ui::DynamicBackground::set(*viewAlignment, text_panels::panelBackgroundColor());
     viewAlignment->setAccessibilityIdentifier("viewAlignment");
     root->addSubview(viewAlignment);
     btnAlignLeft = addButton(*viewAlignment, "btnAlignLeft", "Left", kAlignmentButtons.frame(0),
@@ -178,12 +180,13 @@ void LMEditTextVC::loadView()
     curveSlider->addAction(
         [this](ui::Control&) { changeCurve(); }, ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside);
     viewCurve->addSubview(curveSlider);
-    lblCurveValue = addCaption(*viewCurve, "0", valueFrame(kFirstRowY, width));
+    lblCurveValue = addValueCaption(*viewCurve, valueFrame(kFirstRowY, width));
+    lblCurveValue->setText("0");
     lblCurveValue->setAccessibilityIdentifier("lblCurveValue");
     addCaption(*viewCurve, "Size", captionFrame(kSecondRowY));
     sizeSlider2
         = addSlider(*viewCurve, "sizeSlider2", sliderFrame(kSliderAfterCaptionX, kSecondRowY, width, kValueColumn));
-    lblFontSize2 = addCaption(*viewCurve, "", valueFrame(kSecondRowY, width));
+    lblFontSize2 = addValueCaption(*viewCurve, valueFrame(kSecondRowY, width));
 
     // ANIMATE.
     viewAnimateTool = toolView("viewAnimateTool");
@@ -199,6 +202,7 @@ void LMEditTextVC::loadView()
     animateCollectionView->registerCell("itemCell", [] { return std::make_shared<EffectCell>(); });
     viewAnimateTool->addSubview(animateCollectionView);
     viewAnimateDuration = ui::View::create({ 0, kDurationRowY, width, kDurationRowHeight });
+    viewAnimateDuration->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     viewAnimateTool->addSubview(viewAnimateDuration);
     addCaption(*viewAnimateDuration, "Speed", captionFrame(kDurationControlsY, kShortCaptionWidth));
     animationDurationSlider = addSlider(*viewAnimateDuration, "animationDurationSlider",
@@ -206,4 +210,5 @@ void LMEditTextVC::loadView()
     btnPlayAnimation = addButton(*viewAnimateDuration, "btnPlayAnimation", "\xE2\x96\xB6",
         { width - kEdgeInset - kPlayButtonWidth, kDurationControlsY, kPlayButtonWidth, kRowHeight },
         [this] { playAnimation(); });
+    btnPlayAnimation->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
 }

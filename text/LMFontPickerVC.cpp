@@ -11,12 +11,14 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/HexColor.h"
 #include "shell/NotificationNames.h"
 #include "text/FontHelper.h"
+#include "text/TextPanelSupport.h"
 
 namespace {
 
@@ -143,7 +145,7 @@ void LMFontPickerVC::loadView()
     root->addSubview(outside);
 
     viewBottom = ui::View::create({ 0, screen.height() - kPanelHeight, screen.width(), kPanelHeight });
-    viewBottom->setBackgroundColor(gfx::Color(0.11, 0.11, 0.12));
+    ui::DynamicBackground::set(*viewBottom, text_panels::panelBackgroundColor());
     viewBottom->setAccessibilityIdentifier("viewBottom");
     viewBottom->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleTopMargin);
     root->addSubview(viewBottom);
@@ -278,7 +280,7 @@ Ref<ui::CollectionViewCell> LMFontPickerVC::cellForItem(ui::CollectionView& view
         auto& label = cell->label();
         label.setText(stringOf(category, "Name").value_or(""));
         label.setFont(faceOr(stringOf(category, "FontName"), 17));
-        label.setTextColor(ui::DynamicColor(gfx::Color::white()));
+        label.setTextColor(text_panels::panelColor("textWhite", gfx::Color::white()));
         label.setHighlightedTextColor(ui::DynamicColor(shell::colorFromHexString("#FFC400")));
         label.setHighlighted(static_cast<int>(path.item) == mSelectedCategoryIndex);
         return cell;
@@ -294,7 +296,8 @@ Ref<ui::CollectionViewCell> LMFontPickerVC::cellForItem(ui::CollectionView& view
         label.setAdjustsFontSizeToFitWidth(true);
         label.setMinimumScaleFactor(0.5);
         bool current = stringOf(item, "FontName") && stringOf(item, "FontName") == mSelectedFontName;
-        label.setTextColor(ui::DynamicColor(current ? gfx::Color(0, 0.5, 1, 1) : gfx::Color::white()));
+        label.setTextColor(current ? ui::DynamicColor(gfx::Color(0, 0.5, 1, 1))
+                                   : text_panels::panelColor("textWhite", gfx::Color::white()));
         return cell;
     }
     return std::make_shared<ui::CollectionViewCell>();

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/ColorCatalog.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/NotificationNames.h"
 #include "text/LMTextObjectView.h"
 #include "text/TextPanelLayout.h"
@@ -18,8 +19,12 @@ namespace text_panels {
 
 ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback)
 {
-    return ui::DynamicColor(
-        ui::ColorCatalog::shared().color(name, ui::DynamicColor(fallback)).resolved(ui::InterfaceStyle::Dark));
+    return ui::ColorCatalog::shared().color(name, ui::DynamicColor(fallback));
+}
+
+ui::DynamicColor panelBackgroundColor()
+{
+    return ui::ColorCatalog::shared().color("mainBackground", ui::DynamicColor(layout::kPanelBackground));
 }
 
 namespace {
@@ -63,7 +68,7 @@ void panelWillAppear(ui::ViewController& panel, LMTextObjectView* object)
 Ref<ui::View> makePanelRoot(ui::ViewController& panel)
 {
     auto root = ui::View::create({ 0, 0, layout::kPanelWidth, controls::LMToolBaseVC::kPanelHeight });
-    root->setBackgroundColor(layout::kPanelBackground);
+    ui::DynamicBackground::set(*root, panelBackgroundColor());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     panel.setView(root);
     return root;
@@ -95,8 +100,15 @@ Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect f
     auto label = ui::Label::create(frame);
     label->setText(text);
     label->setFont(text::Font::systemFont(layout::kCaptionFontSize));
-    label->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    label->setTextColor(panelColor("textWhite", gfx::Color::white()));
     parent.addSubview(label);
+    return label;
+}
+
+Ref<ui::Label> addValueCaption(ui::View& parent, gfx::Rect frame)
+{
+    auto label = addCaption(parent, "", frame);
+    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     return label;
 }
 

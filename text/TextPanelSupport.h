@@ -44,7 +44,8 @@ using PanelWillAppearHook = base::Hook<void(ui::ViewController& panel, LMTextObj
 PanelWillAppearHook::Registration installPanelWillAppearHandler(PanelWillAppearHook::Function);
 void panelWillAppear(ui::ViewController& panel, LMTextObjectView*);
 
-// The panel's root view, made its view: the panel bar's height, dark, stretching with the navigation.
+// The panel's root view, made its view: the panel bar's height, in the panels' background of the appearance
+// in force, stretching with the navigation.
 Ref<ui::View> makePanelRoot(ui::ViewController& panel);
 
 // Controls added to `parent`; buttons call `action` when tapped.
@@ -52,15 +53,19 @@ Ref<ui::Button> addButton(
     ui::View& parent, const char* identifier, const std::string& title, gfx::Rect, std::function<void()> action);
 Ref<controls::LMColorButton> addColorButton(
     ui::View& parent, const char* identifier, gfx::Rect, std::function<void()> action);
-// A white caption in the panels' small type.
+// A caption in the panels' small type and text colour.
 Ref<ui::Label> addCaption(ui::View& parent, const std::string& text, gfx::Rect);
+// A caption showing a slider's value at the right edge of `parent`, which it follows when the panel widens.
+Ref<ui::Label> addValueCaption(ui::View& parent, gfx::Rect);
 
 // A value slider as the panels use the range-slider control: lower value pinned to the minimum, the upper
 // value the one shown.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double value, bool stepped, double step);
 
-// The text panels are drawn dark in either appearance, so their named colours take the dark variant.
+// A named colour of the panels, both variants, resolved for the appearance where it is drawn.
 ui::DynamicColor panelColor(std::string_view name, gfx::Color fallback);
+// The panels' background: the app's main background colour.
+ui::DynamicColor panelBackgroundColor();
 
 // Pushes the fill picker (colours and pictures) onto the panel's navigation, set up from the text's fill.
 void pushFillPicker(

@@ -13,8 +13,10 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/NamedColors.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ Ref<ui::Button> panelButton(const char* identifier, const char* title, gfx::Rect
     auto button = ui::Button::create(ui::ButtonType::System, frame);
     button->setAccessibilityIdentifier(identifier);
     button->setTitle(std::string(title));
-    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    button->setTitleColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
     return button;
 }
 
@@ -51,7 +53,8 @@ LMEditCanvasVC::~LMEditCanvasVC()
 void LMEditCanvasVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    root->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     auto back = panelButton("btnBack", "‹", { 6, 4, 44, 36 });
     back->addAction([this](ui::Control&) { closePanel(); }, ui::ControlEvent::TouchUpInside);
     auto ok = panelButton("btnOK", "✓", { 340, 4, 44, 36 });
@@ -59,7 +62,7 @@ void LMEditCanvasVC::loadView()
     ok->addAction([this](ui::Control&) { finishCanvasSettings(); }, ui::ControlEvent::TouchUpInside);
     auto title = ui::Label::create({ 60, 4, 270, 36 });
     title->setText("Background");
-    title->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    title->setTextColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
     title->setTextAlignment(text::TextAlignment::Center);
     title->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     root->addSubview(back);
@@ -86,7 +89,7 @@ void LMEditCanvasVC::loadView()
     auto transparentLabel = ui::Label::create({ 52, 0, 90, 20 });
     transparentLabel->setText("Transparent");
     transparentLabel->setFont(text::Font::systemFont(11));
-    transparentLabel->setTextColor(ui::DynamicColor(gfx::Color::white()));
+    transparentLabel->setTextColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
     viewBgColorContainer->addSubview(transparentLabel);
     transparentSwitch = ui::Switch::create({ 56, 22 });
     transparentSwitch->setAccessibilityIdentifier("transparentSwitch");

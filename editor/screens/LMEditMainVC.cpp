@@ -28,22 +28,37 @@
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
 
 namespace {
 
-const gfx::Color kScreenBackground { 22 / 255.0, 23 / 255.0, 25 / 255.0, 1 };
+// What covers the screen while the canvas is laid out at export size.
+const gfx::Color kExportCoverBackground { 22 / 255.0, 23 / 255.0, 25 / 255.0, 1 };
+
+// The frame around the canvas and the bars on it take the named colours of the appearance in force, as the
+// tool panels below them do.
+ui::DynamicColor frameColor()
+{
+    return shell::NamedColors::app_black().value_or(ui::DynamicColor::systemBackground());
+}
+
+ui::DynamicColor barTextColor()
+{
+    return shell::NamedColors::textWhite().value_or(ui::DynamicColor::label());
+}
 
 Ref<ui::Button> makeButton(const char* identifier, const char* title, gfx::Rect frame)
 {
     auto button = ui::Button::create(ui::ButtonType::System, frame);
     button->setAccessibilityIdentifier(identifier);
     button->setTitle(std::string(title));
-    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    button->setTitleColor(barTextColor());
     return button;
 }
 
@@ -84,7 +99,7 @@ void LMEditMainVC::loadView()
 {
     auto bounds = ui::Screen::main().bounds();
     auto root = ui::View::create(bounds);
-    root->setBackgroundColor(kScreenBackground);
+    ui::DynamicBackground::set(*root, frameColor());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
     viewMainEdit = ui::View::create({ 0, kHeaderHeight, bounds.size.width, bounds.size.height - kHeaderHeight - 120 });
@@ -94,7 +109,8 @@ void LMEditMainVC::loadView()
 
     viewToolsContainer = ui::View::create({ 0, bounds.size.height - 120, bounds.size.width, 120 });
     viewToolsContainer->setAccessibilityIdentifier("viewToolsContainer");
-    viewToolsContainer->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    ui::DynamicBackground::set(
+        *viewToolsContainer, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     root->addSubview(viewToolsContainer);
 
     buildHeader(*root);
@@ -113,7 +129,7 @@ void LMEditMainVC::loadView()
     // The draw menu takes the header's place while free drawing is on.
     viewDrawMenu = ui::View::create({ 0, 0, bounds.size.width, kHeaderHeight });
     viewDrawMenu->setAccessibilityIdentifier("viewDrawMenu");
-    viewDrawMenu->setBackgroundColor(kScreenBackground);
+    ui::DynamicBackground::set(*viewDrawMenu, frameColor());
     viewDrawMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     btnDrawUndo = makeButton("btnDrawUndo", "Undo", { 120, 5, 60, 40 });
     btnDrawRedo = makeButton("btnDrawRedo", "Redo", { 190, 5, 60, 40 });
@@ -140,7 +156,7 @@ void LMEditMainVC::buildHeader(ui::View& root)
     double width = root.bounds().size.width;
     viewMainHeader = ui::View::create({ 0, 0, width, kHeaderHeight });
     viewMainHeader->setAccessibilityIdentifier("viewMainHeader");
-    viewMainHeader->setBackgroundColor(kScreenBackground);
+    ui::DynamicBackground::set(*viewMainHeader, frameColor());
     viewMainHeader->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
     viewTopBar = ui::View::create({ 0, 0, width, kHeaderHeight });
@@ -154,6 +170,7 @@ void LMEditMainVC::buildHeader(ui::View& root)
     btnPlayAnimation->addAction([this](ui::Control&) { onPlayAnimations(); }, ui::ControlEvent::TouchUpInside);
     btnShare = makeButton("btnShare", "Share", { width - 86, 7, 76, 36 });
     btnShare->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
+    btnShare->setTitleColor(ui::DynamicColor(gfx::Color::white()));
     btnShare->layer().setCornerRadius(18);
     btnShare->addAction([this](ui::Control&) { exportAndShare(); }, ui::ControlEvent::TouchUpInside);
     for (auto& button : { btnBack, btnSettings, btnPlayAnimation, btnShare })
@@ -558,7 +575,7 @@ void LMEditMainVC::didFinishExport(const std::shared_ptr<LMEditorResult>& result
 void LMEditMainVC::showExportCover()
 {
     auto cover = ui::View::create(view().frame());
-    cover->setBackgroundColor(kScreenBackground);
+    cover->setBackgroundColor(kExportCoverBackground);
     cover->setTag(kExportCoverTag);
     view().addSubview(cover);
 }

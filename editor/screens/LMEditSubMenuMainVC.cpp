@@ -15,14 +15,23 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/NamedColors.h"
 
 namespace {
 
 constexpr const char* kCellIdentifier = "ItemCell";
 constexpr int kIconTag = 100;
 constexpr int kTitleTag = 101;
+
+// The tools' icons and titles take the text colour of the appearance in force; the icons are single-colour
+// line drawings, so they are shown as templates in it.
+ui::DynamicColor toolTextColor()
+{
+    return shell::NamedColors::textWhite().value_or(ui::DynamicColor::label());
+}
 
 // "ItemCell": the icon above its title.
 class LMEditToolCell final : public ui::CollectionViewCell {
@@ -33,11 +42,12 @@ public:
         auto icon = ui::ImageView::create(gfx::Rect { 22, 14, 30, 30 });
         icon->setTag(kIconTag);
         icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+        icon->setTintColor(toolTextColor());
         contentView().addSubview(icon);
         auto title = ui::Label::create({ 0, 50, 75, 18 });
         title->setTag(kTitleTag);
         title->setFont(text::Font::systemFont(11));
-        title->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        title->setTextColor(toolTextColor());
         title->setTextAlignment(text::TextAlignment::Center);
         contentView().addSubview(title);
     }
@@ -48,7 +58,8 @@ public:
 void LMEditSubMenuMainVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, 120 });
-    root->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     auto layout = base::makeRef<ui::CollectionViewFlowLayout>();
     layout->setItemSize({ kItemWidth, 80 });
     layout->setMinimumInteritemSpacing(0);
@@ -65,7 +76,8 @@ void LMEditSubMenuMainVC::loadView()
     lblTapEditBackgroundImage->setAccessibilityIdentifier("lblTapEditBackgroundImage");
     lblTapEditBackgroundImage->setText("Tap the background image to edit it");
     lblTapEditBackgroundImage->setFont(text::Font::systemFont(12));
-    lblTapEditBackgroundImage->setTextColor(ui::DynamicColor(gfx::Color::lightGray()));
+    lblTapEditBackgroundImage->setTextColor(
+        shell::NamedColors::text_subtool_default().value_or(ui::DynamicColor(gfx::Color::lightGray())));
     lblTapEditBackgroundImage->setTextAlignment(text::TextAlignment::Center);
     root->addSubview(lblTapEditBackgroundImage);
 

@@ -6,12 +6,15 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/NamedColors.h"
 
 void LMObjectUnlockVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, kPanelHeight });
-    root->setBackgroundColor(gfx::Color { 0.13, 0.135, 0.15, 1 });
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     struct Item {
         const char* identifier;
         const char* title;
@@ -24,7 +27,7 @@ void LMObjectUnlockVC::loadView()
         auto button = ui::Button::create(ui::ButtonType::System, { item.x, 60, 90, 44 });
         button->setAccessibilityIdentifier(item.identifier);
         button->setTitle(std::string(item.title));
-        button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+        button->setTitleColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
         auto action = item.action;
         button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
         button->setAutoresizingMask(

@@ -11,6 +11,7 @@
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "projects/screens/LMFolderProjectsVC.h"
 #include "projects/screens/ProjectScreenSupport.h"
@@ -19,13 +20,14 @@
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMProjectNotifications.h"
+#include "shell/NamedColors.h"
 
 LMFolderCell::LMFolderCell()
 {
     m_preview = ui::ImageView::create();
     m_preview->setContentMode(ui::ContentMode::ScaleAspectFill);
     m_preview->setClipsToBounds(true);
-    m_preview->setBackgroundColor(gfx::Color::fromWhite(0.95));
+    ui::DynamicBackground::set(*m_preview, ui::DynamicColor::secondarySystemBackground());
     m_preview->layer().setCornerRadius(6);
     m_preview->layer().setBorderColor(gfx::Color::darkGray());
     m_preview->layer().setBorderWidth(0.5);
@@ -33,9 +35,11 @@ LMFolderCell::LMFolderCell()
     contentView().addSubview(m_preview);
     m_icon = ui::ImageView::create();
     m_icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+    m_icon->setTintColor(shell::NamedColors::app_white().value_or(ui::DynamicColor::label()));
     m_icon->setAccessibilityIdentifier("igvIcon");
     contentView().addSubview(m_icon);
     m_title = ui::Label::create();
+    m_title->setTextColor(shell::NamedColors::app_white().value_or(ui::DynamicColor::label()));
     m_title->setAccessibilityIdentifier("lblTitle");
     contentView().addSubview(m_title);
     igvPreview = m_preview;

@@ -34,13 +34,13 @@ void LMFolderProjectsVC::loadView()
     double width = bounds.width();
     using Mask = ui::AutoresizingMask;
     auto root = ui::View::create(bounds);
-    root->setBackgroundColor(gfx::Color::white());
+    projectscreens::setScreenBackground(*root);
 
     auto header = ui::View::create({ 0, 0, width, kHeaderHeight });
     header->setAutoresizingMask(Mask::FlexibleWidth);
     header->setAccessibilityIdentifier("viewHeaderMain");
     auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    back->setImage(projectscreens::symbolImage("chevron.left", 20));
+    projectscreens::setSymbol(*back, "chevron.left", 20);
     back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
     header->addSubview(back);
     auto title = projectscreens::makeLabel("", "lblFolderTitle", { 52, 10, width - 104, 36 });
@@ -48,7 +48,7 @@ void LMFolderProjectsVC::loadView()
     title->setAutoresizingMask(Mask::FlexibleWidth);
     header->addSubview(title);
     auto more = projectscreens::makeButton("", "btnMore", { width - 44, 10, 36, 36 });
-    more->setImage(projectscreens::symbolImage("ellipsis", 20));
+    projectscreens::setSymbol(*more, "ellipsis", 20);
     more->setAutoresizingMask(Mask::FlexibleLeftMargin);
     header->addSubview(more);
     root->addSubview(header);

@@ -31,7 +31,7 @@ void LMProjectSelectVC::loadView()
     double width = bounds.width();
     using Mask = ui::AutoresizingMask;
     auto root = ui::View::create(bounds);
-    root->setBackgroundColor(gfx::Color::white());
+    projectscreens::setScreenBackground(*root);
     auto cancel = projectscreens::makeButton("Cancel", "btnCancel", { 8, 10, 72, 36 });
     cancel->addAction([this](ui::Control&) { onCancel(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(cancel);

@@ -17,7 +17,7 @@ void LMProjectsContainerVC::loadView()
 {
     auto bounds = ui::Screen::main().bounds();
     auto root = ui::View::create(bounds);
-    root->setBackgroundColor(gfx::Color::white());
+    projectscreens::setScreenBackground(*root);
     double width = bounds.width();
     using Mask = ui::AutoresizingMask;
 
@@ -25,7 +25,7 @@ void LMProjectsContainerVC::loadView()
     header->setAutoresizingMask(Mask::FlexibleWidth);
     header->setAccessibilityIdentifier("viewMainHeader");
     auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    back->setImage(projectscreens::symbolImage("chevron.left", 20));
+    projectscreens::setSymbol(*back, "chevron.left", 20);
     back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
     header->addSubview(back);
     auto segment = ui::SegmentedControl::create({ "Projects", "Folders" }, { width / 2 - 100, 12, 200, 32 });

@@ -96,9 +96,9 @@ void LMRecentProjectListVC::loadView()
     double width = bounds.width();
     using Mask = ui::AutoresizingMask;
     auto root = ui::View::create(bounds);
-    root->setBackgroundColor(gfx::Color::white());
+    projectscreens::setScreenBackground(*root);
     auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    back->setImage(projectscreens::symbolImage("chevron.left", 20));
+    projectscreens::setSymbol(*back, "chevron.left", 20);
     back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(back);
     auto title = projectscreens::makeLabel("Recent Projects", "lblTitle", { 88, 10, width - 176, 36 });

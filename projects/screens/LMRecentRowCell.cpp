@@ -8,6 +8,7 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/ViewController.h"
 #include "projects/screens/ProjectScreenSupport.h"
+#include "shell/NamedColors.h"
 
 LMRecentRowCell::LMRecentRowCell(const std::string& title, double stripHeight)
     : m_stripHeight(stripHeight)
@@ -55,7 +56,9 @@ void LMRecentRowCell::setStripHeight(double height)
 
 void LMRecentRowCell::updateTitleColor()
 {
-    m_title->setTextColor(ui::DynamicColor(isGraphicMode ? gfx::Color::white() : gfx::Color::black()));
+    m_title->setTextColor(isGraphicMode
+            ? ui::DynamicColor(gfx::Color::white())
+            : shell::NamedColors::app_white().value_or(ui::DynamicColor(gfx::Color::white())));
 }
 
 void LMRecentRowCell::layoutSubviews()

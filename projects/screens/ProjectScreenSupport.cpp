@@ -12,8 +12,10 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
@@ -23,6 +25,7 @@
 #include "services/LMProjectUpload.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
+#include "shell/NamedColors.h"
 
 namespace projectscreens {
 
@@ -101,6 +104,18 @@ Ref<gfx::Image> symbolImage(std::string_view name, double pointSize)
     return image.value()->withScaleAndOrientation(3, gfx::ImageOrientation::Up);
 }
 
+void setSymbol(ui::Button& button, std::string_view name, double pointSize)
+{
+    button.setImage(symbolImage(name, pointSize));
+    button.imageView().setTintColor(shell::NamedColors::app_white().value_or(ui::DynamicColor::label()));
+}
+
+void setScreenBackground(ui::View& root)
+{
+    ui::DynamicBackground::set(
+        root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+}
+
 Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame)
 {
     auto button = ui::Button::create(ui::ButtonType::System, frame);
@@ -113,6 +128,7 @@ Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier,
 {
     auto label = ui::Label::create(frame);
     label->setText(text);
+    label->setTextColor(shell::NamedColors::app_white().value_or(ui::DynamicColor::label()));
     label->setAccessibilityIdentifier(identifier);
     return label;
 }

@@ -39,7 +39,13 @@ size_t columnCount();
 // "heart.fill", "chevron.left") drawn as a small template image; an unknown name gives a filled circle.
 Ref<gfx::Image> symbolImage(std::string_view name, double pointSize = 24);
 
+// The symbol as a button's image, drawn in the screens' text colour of the appearance in force.
+void setSymbol(ui::Button&, std::string_view name, double pointSize);
+// Gives a project screen's root view the app's main background of the appearance in force.
+void setScreenBackground(ui::View&);
+
 Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
+// A label in the screens' text colour, the named colour "app_white".
 Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame = {});
 
 // Enables or disables a header button, dimming it while it is disabled.

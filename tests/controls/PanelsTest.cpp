@@ -136,6 +136,48 @@ namespace {
         EXPECT_EQ(navigation->topViewController(), opener.get());
     }
 
+    TEST_F(PanelsTest, EveryPresetShowsWholeInBothColourPanelsAtEveryWidth)
+    {
+        auto preset = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);
+        preset->configure(std::nullopt, opener, {});
+        push(preset);
+        auto fill = LMToolBaseVC::instantiate<LMMainCustomColorPicker>(LMMainCustomColorPicker::kIdentifier);
+        push(fill);
+        struct Panel {
+            const char* name;
+            ui::ViewController& panel;
+            ui::CollectionView& grid;
+        };
+        const Panel panels[] = { { "preset panel", *preset, *preset->colorsCollectionView },
+            { "fill panel", *fill, *fill->colorsCollectionView } };
+        for (double width : { 320.0, 390.0, 744.0, 1024.0, 1366.0 }) {
+            for (const auto& c : panels) {
+                SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(width));
+                c.panel.view().setFrame({ 0, 0, width, c.panel.view().bounds().height() });
+                c.panel.view().layoutIfNeeded();
+                c.grid.layoutIfNeeded();
+                // What the grid's scroll view shows without scrolling, in the panel's coordinates.
+                auto* area = c.grid.superview();
+                auto shown = area->convertRectToView(area->bounds(), &c.panel.view());
+                EXPECT_LE(shown.maxX(), width);
+                for (size_t item = 0; item < colorItemList().size(); ++item) {
+                    auto* found = cell(c.grid, item);
+                    ASSERT_TRUE(found) << "item " << item << " is not laid out";
+                    auto* swatch = found->viewWithTag(ColorGrid::kSwatchTag);
+                    auto rect = swatch->convertRectToView(swatch->bounds(), &c.panel.view());
+                    EXPECT_TRUE(shown.contains(rect))
+                        << "item " << item << " " << rect.toString() << " outside " << shown.toString();
+                    EXPECT_GE(rect.width(), 10) << "item " << item;
+                }
+            }
+        }
+        // Where there is room, the grid keeps its full size: three rows of 28-point columns.
+        auto wide = ColorGrid::fit(60, { 1024, 90 });
+        EXPECT_EQ(wide.rows, 3);
+        EXPECT_EQ(wide.swatch, 24);
+        EXPECT_EQ(wide.size.width, ColorGrid::width(60));
+    }
+
     TEST_F(PanelsTest, MoreColoursReportsAtOnceAndOneSubscriptionLives)
     {
         auto panel = LMToolBaseVC::instantiate<LMMainColorPicker>(LMMainColorPicker::kIdentifier);

@@ -3,6 +3,7 @@
 #include "controls/LMColorButton.h"
 #include "controls/MidpointSlider.h"
 #include "editor/LMBackupItem.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/window/Window.h"
@@ -166,6 +167,51 @@ TEST_F(EditTextPanelTest, ShadowPanelReportsBecomeRecordsAndRefreshBothPanels)
     EXPECT_FALSE(object->enableShadow);
     EXPECT_EQ(panel->shadowSlider->selectedMaximum(), 0);
     EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5);
+}
+
+TEST_F(EditTextPanelTest, ValuesStayBesideTheirSlidersAtEveryPanelWidth)
+{
+    struct Row {
+        const char* name;
+        ui::View* slider;
+        ui::View* value;
+    };
+    const Row rows[] = {
+        { "size", panel->sizeSlider.get(), panel->lblFontSize.get() },
+        { "opacity", panel->opacitySlider.get(), panel->lblOpacityValue.get() },
+        { "curve", panel->curveSlider.get(), panel->lblCurveValue.get() },
+        { "curve size", panel->sizeSlider2.get(), panel->lblFontSize2.get() },
+        { "speed", panel->animationDurationSlider.get(), panel->btnPlayAnimation.get() },
+    };
+    for (double width : { 320.0, 390.0, 744.0, 1024.0, 1366.0 }) {
+        panel->view().setFrame({ 0, 0, width, panel->view().bounds().height() });
+        panel->view().layoutIfNeeded();
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " at width " + std::to_string(width));
+            auto slider = row.slider->convertRectToView(row.slider->bounds(), &panel->view());
+            auto value = row.value->convertRectToView(row.value->bounds(), &panel->view());
+            EXPECT_FALSE(slider.intersects(value)) << slider.toString() << " " << value.toString();
+            EXPECT_LE(value.maxX(), width) << value.toString();
+            EXPECT_GE(value.minX(), width - 60) << "the value keeps to the right edge: " << value.toString();
+        }
+    }
+}
+
+TEST_F(EditTextPanelTest, FontLabelNamesTheFaceWhenTheTextIsSelectedAgain)
+{
+    for (const char* name : { "VantorTest-Regular", "VantorTest-Bold", "VantorTest-Italic" }) {
+        SCOPED_TRACE(name);
+        // Chosen in the font picker, the label shows the face's name; a panel opened on the text again
+        // (the text reselected) and an undo of the font show the same.
+        panel->applyFontName(name);
+        EXPECT_EQ(panel->lblFont->text(), name);
+        auto reopened = base::makeRef<LMEditTextVC>();
+        reopened->textObj = object;
+        reopened->loadViewIfNeeded();
+        EXPECT_EQ(reopened->lblFont->text(), name);
+        reopened->refreshControls(LMBackupItem(LMBackupType::text_font, {}, {}));
+        EXPECT_EQ(reopened->lblFont->text(), name);
+    }
 }
 
 } // namespace

@@ -220,6 +220,10 @@ Responder* ViewController::nextResponder() const
 void ViewController::propagateInterfaceStyleChange(InterfaceStyle previous)
 {
     Ref<ViewController> protect = shared_from_this();
+    // A view out of the window (a screen covered in a navigation stack) missed the window's pass over its
+    // tree. Only the top of such a tree is refreshed: the views of child screens inside it are part of it.
+    if (m_view && !m_view->superview() && !dynamic_cast<Window*>(m_view.get()))
+        Window::refreshViewsForInterfaceStyleChange(*m_view, previous);
     traitCollectionDidChange(previous);
     auto children = m_children;
     for (auto& child : children)

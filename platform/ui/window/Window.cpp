@@ -118,18 +118,23 @@ void Window::reapplyInterfaceStyle()
     applyInterfaceStyleChange(previous);
 }
 
+void Window::refreshViewsForInterfaceStyleChange(View& root, InterfaceStyle previous)
+{
+    visitViews(root, [&](View& view) {
+        view.setNeedsDisplay();
+        DynamicBackground::refresh(view, previous);
+        if (auto* observer = dynamic_cast<InterfaceStyleObserver*>(&view))
+            observer->interfaceStyleDidChange(previous);
+    });
+}
+
 void Window::applyInterfaceStyleChange(InterfaceStyle previous)
 {
     Ref<View> protect = shared_from_this();
     // Colours resolve while drawing, so every view draws again; views that keep a colour elsewhere and the
     // screens are told.
     TraitCollection::performAsCurrent(m_appliedStyle, [&] {
-        visitViews(*this, [&](View& view) {
-            view.setNeedsDisplay();
-            DynamicBackground::refresh(view, previous);
-            if (auto* observer = dynamic_cast<InterfaceStyleObserver*>(&view))
-                observer->interfaceStyleDidChange(previous);
-        });
+        refreshViewsForInterfaceStyleChange(*this, previous);
         if (auto root = m_rootViewController)
             root->propagateInterfaceStyleChange(previous);
     });

@@ -67,6 +67,11 @@ public:
     void alertDidDisappear(base::PassKey<ViewController>);
     size_t pendingAlertCount() const { return m_pendingAlerts.size(); }
 
+    // A tree of views takes a change of appearance: every view draws again, dynamic backgrounds resolve again
+    // and style observers are told. The window does it for its own tree; a screen whose view is out of any
+    // window at the time (covered in a navigation stack) does it for that view, so it comes back right.
+    static void refreshViewsForInterfaceStyleChange(View& root, InterfaceStyle previous);
+
 private:
     struct PendingAlert {
         WeakRef<ViewController> presenter;

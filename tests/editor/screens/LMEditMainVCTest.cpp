@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "controls/LMColorButton.h"
+#include "controls/LMMainColorPicker.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorView.h"
@@ -28,7 +29,9 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/ColorCatalog.h"
 #include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
@@ -86,6 +89,50 @@ namespace {
         EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
         EXPECT_FALSE(screen->btnUndo->isEnabled());
         EXPECT_EQ(screen->btnUndo->alpha(), 0.5);
+    }
+
+    TEST_F(LMEditMainVCTest, FrameBarsAndPanelsTakeTheNamedColoursOfTheAppearance)
+    {
+        auto screen = openBlankCanvas();
+        auto& canvasPanel = *screen->navBottomTool->topViewController();
+        host->tap(host->centerOf(*host->findView("#btnBgColor")));
+        settle();
+        auto* colorPanel = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool->topViewController());
+        ASSERT_TRUE(colorPanel);
+        struct Part {
+            const char* name;
+            ui::View& view;
+            const char* color;
+        };
+        // The tool strip and the canvas panel are covered by the colour panel while the appearance changes.
+        const Part parts[] = {
+            { "frame", screen->view(), "app_black" },
+            { "header", *screen->viewMainHeader, "app_black" },
+            { "tool area", *screen->viewToolsContainer, "mainBackground" },
+            { "tool strip", grid(*screen).view(), "mainBackground" },
+            { "canvas panel", canvasPanel.view(), "mainBackground" },
+            { "colour panel", colorPanel->view(), "mainBackground" },
+        };
+        for (auto style : { ui::InterfaceStyle::Dark, ui::InterfaceStyle::Light }) {
+            host->window().setOverrideUserInterfaceStyle(style);
+            for (const auto& part : parts) {
+                SCOPED_TRACE(std::string(part.name) + (style == ui::InterfaceStyle::Dark ? " dark" : " light"));
+                auto expected = ui::ColorCatalog::shared().color(part.color);
+                ASSERT_TRUE(expected);
+                ASSERT_TRUE(part.view.backgroundColor());
+                EXPECT_EQ(part.view.backgroundColor()->toString(), expected->resolved(style).toString());
+            }
+        }
+        screen->navBottomTool->popViewController(false);
+        settle();
+        for (const auto& part : parts) {
+            if (&part.view == &colorPanel->view())
+                continue;
+            SCOPED_TRACE(std::string(part.name) + " back in view");
+            EXPECT_EQ(part.view.backgroundColor()->toString(),
+                ui::ColorCatalog::shared().color(part.color)->resolved(ui::InterfaceStyle::Light).toString());
+        }
+        host->window().setOverrideUserInterfaceStyle(ui::InterfaceStyle::Unspecified);
     }
 
     TEST_F(LMEditMainVCTest, VideoCanvasRestsWithATallerBottomArea)

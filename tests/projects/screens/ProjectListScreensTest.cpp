@@ -8,6 +8,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/window/ColorCatalog.h"
+#include "projects/screens/LMFolderListVC.h"
 #include "projects/screens/LMProjectCell.h"
 #include "projects/screens/LMProjectListVC.h"
 #include "projects/screens/LMProjectsContainerVC.h"
@@ -169,6 +171,39 @@ namespace {
 
         tapView(*host->findView("#btnBack"));
         EXPECT_EQ(start->selectedTabs, (std::vector<int> { 0 }));
+    }
+
+    TEST_F(ProjectListScreenTest, ProjectsAndFoldersTakeTheNamedColoursOfTheAppearance)
+    {
+        auto container = showContainer();
+        auto folders = container->mFoldersVC->foldersCollectionView.lock();
+        folders->layoutIfNeeded();
+        auto* tile = dynamic_cast<LMFolderCell*>(folders->cellForItem({ 0, 0 }));
+        ASSERT_TRUE(tile);
+        auto named = [](const char* name) { return *ui::ColorCatalog::shared().color(name); };
+        auto* back = dynamic_cast<ui::Button*>(host->findView("#btnBack"));
+        ASSERT_TRUE(back);
+        for (auto style : { ui::InterfaceStyle::Light, ui::InterfaceStyle::Dark }) {
+            SCOPED_TRACE(style == ui::InterfaceStyle::Dark ? "dark" : "light");
+            window->setOverrideUserInterfaceStyle(style);
+            EXPECT_EQ(
+                container->view().backgroundColor()->toString(), named("mainBackground").resolved(style).toString());
+            struct Text {
+                const char* name;
+                ui::DynamicColor color;
+            };
+            const Text texts[] = {
+                { "selection count", container->lblSelectedProjects.lock()->textColor() },
+                { "folder title", tile->lblTitle.lock()->textColor() },
+                { "folder symbol", tile->igvIcon.lock()->tintColor().value_or(ui::DynamicColor()) },
+                { "back symbol", back->imageView().tintColor().value_or(ui::DynamicColor()) },
+            };
+            for (const auto& text : texts) {
+                SCOPED_TRACE(text.name);
+                EXPECT_EQ(text.color.resolved(style).toString(), named("app_white").resolved(style).toString());
+            }
+        }
+        window->setOverrideUserInterfaceStyle(ui::InterfaceStyle::Unspecified);
     }
 
     TEST_F(ProjectListScreenTest, CopyGoesFirstAsNonFavouriteWithItsOwnRow)

@@ -189,7 +189,8 @@ screenshot 13-moved-and-turned
         EXPECT_NEAR(outside.r, screenColour.r, 12) << point.x << "," << point.y;
         EXPECT_NEAR(outside.b, screenColour.b, 12) << point.x << "," << point.y;
     }
-    EXPECT_LT(screenColour.r, 128) << "not the red picture";
+    // The frame is a neutral grey in either appearance, the picture red.
+    EXPECT_LT(std::abs(int(screenColour.r) - int(screenColour.b)), 40) << "not the red picture";
 
     run(R"(
 tap #btnUndo

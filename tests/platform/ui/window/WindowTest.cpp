@@ -7,6 +7,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/ColorCatalog.h"
 #include "platform/ui/window/Device.h"
@@ -72,6 +73,27 @@ namespace {
         EXPECT_EQ(replaced->backgroundColor(), gfx::Color::white()) << "a colour set directly since wins";
         window->setOverrideUserInterfaceStyle(InterfaceStyle::Light);
         EXPECT_EQ(followed->backgroundColor(), gfx::Color(1, 0, 0));
+    }
+
+    TEST_F(WindowTest, ScreensCoveredDuringAStyleChangeComeBackInTheNewStyle)
+    {
+        auto covered = make("covered");
+        auto navigation = base::makeRef<NavigationController>(covered);
+        show(navigation);
+        auto followed = View::create();
+        covered->view().addSubview(followed);
+        DynamicColor color(gfx::Color(1, 0, 0), gfx::Color(0, 0, 1));
+        DynamicBackground::set(covered->view(), color);
+        DynamicBackground::set(*followed, color);
+        navigation->pushViewController(make("top"), false);
+        ASSERT_FALSE(covered->view().superview()) << "the covered screen's view is out of the window";
+        window->setOverrideUserInterfaceStyle(InterfaceStyle::Dark);
+        navigation->popViewController(false);
+        EXPECT_EQ(covered->view().backgroundColor()->toString(), gfx::Color(0, 0, 1).toString());
+        EXPECT_EQ(followed->backgroundColor()->toString(), gfx::Color(0, 0, 1).toString());
+        window->setOverrideUserInterfaceStyle(InterfaceStyle::Light);
+        EXPECT_EQ(followed->backgroundColor()->toString(), gfx::Color(1, 0, 0).toString())
+            << "it still follows, once in the window again";
     }
 
     TEST_F(WindowTest, UnspecifiedFollowsTheSystemStyleWhenTheAppBecomesActive)
