@@ -23,8 +23,8 @@ enum class ImageFormat {
 ImageFormat sniffImageFormat(std::span<const uint8_t>);
 
 // Decodes a PNG, JPEG (its EXIF orientation becomes the image's orientation), WebP (first frame) or GIF
-// (first composited frame). Sizes over kMaxImageDimension/kMaxImagePixels, and JPEG, GIF and WebP sizes out of
-// proportion to the data, are refused (TooLarge) before anything is allocated; truncated or corrupt data
+// (first composited frame). Sizes over kMaxImageDimension/kMaxImagePixels, and sizes out of proportion to the
+// data, are refused (TooLarge) before anything is allocated; truncated or corrupt data
 // gives a Decode error, as does a JPEG of more scans than any encoder writes.
 base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t>, double scale = 1);
 // Reads and decodes a file; a name ending in "@2x" or "@3x" before the extension sets the scale.

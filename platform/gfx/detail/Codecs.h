@@ -19,7 +19,8 @@ base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t>, double scale);
 // every kMostPixelsPerDataByte pixels must be paid for by one byte of the file. Natural content never
 // compresses that far in the formats this applies to: a baseline JPEG needs at least two bits per 8x8 block
 // (256 pixels a byte), lossy WebP some three bits per 16x16 macroblock for its modes (about 700 pixels a
-// byte), and GIF's LZW passes 1,024 only for large areas of one colour.
+// byte), GIF's LZW passes 1,024 only for large areas of one colour, and PNG's deflate (at most 1,032 bytes
+// out of one) passes it only for one-channel or palette images that are nearly all one colour.
 constexpr int64_t kPixelsFreeOfProportion = 4096 * 4096;
 constexpr int64_t kMostPixelsPerDataByte = 1024;
 // Animation canvases are composited and kept whole in memory for every frame shown; no screen of the app

@@ -1,4 +1,4 @@
-// Damaged and crafted JPEG and WebP data, each made here from a small image: what a hostile file can do to
+// Damaged and crafted JPEG, PNG and WebP data, each made here from a small image: what a hostile file can do to
 // the decoders is fail, and fail without claiming the memory it declares.
 #include "platform/gfx/ImageCodecs.h"
 
@@ -12,6 +12,7 @@
 #include <webp/mux.h>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/HostileFiles.h"
 
 using namespace gfx;
 
@@ -208,6 +209,31 @@ TEST(ImageCodecsDamageTest, JpegWorkIsBoundedByTheFile)
     // A file with scans to spare within the cap decodes.
     auto few = decodeImage(repeatedScans(20, 16, 16));
     EXPECT_TRUE(few.hasValue()) << few.error().toString();
+}
+
+TEST(ImageCodecsDamageTest, FlatPngsDeclaringMorePixelsThanTheyPayForAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::string png;
+    };
+    const Case cases[] = {
+        { "97 KB declaring 10000x10000", testing_support::flatBlackPng(10000, 10000) },
+        { "declaring 4100x4100", testing_support::flatBlackPng(4100, 4100) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = decodeImage(std::span(reinterpret_cast<const uint8_t*>(c.png.data()), c.png.size()));
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, base::ErrorCode::TooLarge) << image.error().toString();
+        EXPECT_NE(image.error().message.find("bytes of data"), std::string::npos) << image.error().message;
+        EXPECT_TRUE(image.error().message.starts_with("PNG: ")) << image.error().message;
+    }
+    // Within the free size any PNG decodes, however flat.
+    std::string free = testing_support::flatBlackPng(2000, 1000);
+    auto image = decodeImage(std::span(reinterpret_cast<const uint8_t*>(free.data()), free.size()));
+    ASSERT_TRUE(image.hasValue()) << image.error().toString();
+    EXPECT_EQ(image.value()->pixelSize(), IntSize(2000, 1000));
 }
 
 // Two flat 8x8 frames as a lossless animation.
