@@ -44,8 +44,8 @@ namespace {
 
     base::Error tooLarge(uint64_t maximumElements)
     {
-        return base::makeError(base::ErrorCode::TooLarge,
-            "SVG expands to more than " + std::to_string(maximumElements) + " elements");
+        return base::makeError(
+            base::ErrorCode::TooLarge, "SVG expands to more than " + std::to_string(maximumElements) + " elements");
     }
 
 } // namespace
@@ -53,9 +53,11 @@ namespace {
 base::Expected<void> checkSvgExpansion(std::string_view xml, uint64_t maximumElements)
 {
     pugi::xml_document document;
-    pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result parsed
+        = document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
     if (!parsed)
-        return base::makeError(base::ErrorCode::Parse, std::string("SVG is not well-formed XML: ") + parsed.description());
+        return base::makeError(
+            base::ErrorCode::Parse, std::string("SVG is not well-formed XML: ") + parsed.description());
 
     // The first element of an id is the one references reach.
     std::unordered_map<std::string_view, pugi::xml_node> ids;
