@@ -32,6 +32,9 @@ base::Expected<void> checkDeclaredPixels(const char* format, IntSize, size_t dat
 // The same for animation canvases, with kMaxAnimationCanvasPixels as the absolute limit.
 base::Expected<void> checkAnimationCanvas(const char* format, IntSize, size_t dataBytes);
 
+// The WebP budget applied to a file's first bytes, as decodeWebp applies it to the whole file.
+base::Expected<void> checkWebpHeader(std::span<const uint8_t> head, size_t fileBytes);
+
 // Reads the orientation tag of an EXIF block (the APP1 payload after "Exif\0\0"); 1 when absent or damaged.
 int exifOrientation(std::span<const uint8_t> tiff);
 
