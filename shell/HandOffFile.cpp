@@ -121,8 +121,8 @@ std::optional<std::string> HandOffFile::readAll()
     std::string bytes(m_head.begin(), m_head.end());
     if (m_head.size() < m_size) {
         bytes.resize(size_t(m_size));
-        ssize_t n = readFully(m_fd, reinterpret_cast<std::uint8_t*>(bytes.data()) + m_head.size(),
-            bytes.size() - m_head.size());
+        ssize_t n = readFully(
+            m_fd, reinterpret_cast<std::uint8_t*>(bytes.data()) + m_head.size(), bytes.size() - m_head.size());
         if (n < 0)
             return std::nullopt;
         bytes.resize(m_head.size() + size_t(n));

@@ -22,7 +22,8 @@ public:
     // Opens `name` in `folder`. Neither may be a link, and the file must be a regular file with one name, of at
     // most `maximumBytes`: it was accepted by name earlier and may have been swapped since, so what is read is
     // checked again through the descriptor it is read from. Nothing when any of that fails.
-    static std::optional<HandOffFile> open(const std::filesystem::path& folder, const char* name, std::uintmax_t maximumBytes);
+    static std::optional<HandOffFile> open(
+        const std::filesystem::path& folder, const char* name, std::uintmax_t maximumBytes);
 
     HandOffFile(HandOffFile&&) noexcept;
     HandOffFile& operator=(HandOffFile&&) noexcept;

@@ -59,16 +59,16 @@ namespace {
             = [] { return base::makeError(base::ErrorCode::Decode, "JPEG: no frame header in the first bytes"); };
         size_t at = 2;
         while (true) {
-            if (at >= head.size())
-                return beyondHead();
-            if (head[at] != 0xFF)
-                return base::makeError(base::ErrorCode::Decode, "JPEG: damaged marker");
+            // Stray bytes before a marker are skipped, as the decoder skips them.
+            while (at < head.size() && head[at] != 0xFF)
+                ++at;
             while (at < head.size() && head[at] == 0xFF)
                 ++at;
             if (at >= head.size())
                 return beyondHead();
             uint8_t marker = head[at++];
-            if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            // A stuffed zero is no marker; restart markers and TEM stand alone.
+            if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
                 continue;
             if (marker == 0xD9 || marker == 0xDA)
                 return base::makeError(base::ErrorCode::Decode, "JPEG: no frame header before the image data");
