@@ -4,12 +4,27 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeExportGeometry.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Utf16.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 
 using shell::MEME_STYLE;
+
+namespace {
+
+// More characters than a caption band shows even at the smallest text size on a phone. Layout of one long word
+// grows with the square of its length (a one-word caption of 64 KB took minutes), so captions are cut here
+// before any label lays them out; the stored text stays whole.
+constexpr size_t kMostShownCaptionCharacters = 3000;
+
+std::string shownCaption(std::string_view caption)
+{
+    return std::string(base::leadingGraphemes(caption, kMostShownCaptionCharacters));
+}
+
+} // namespace
 
 LMMemeCaptions::Presenter& LMMemeCaptions::memeTextDialogPresenter()
 {
@@ -116,7 +131,7 @@ void LMMemeCaptions::refreshMemeTexts()
             attributes.strokeWidth = -3.0;
             attributes.strokeColor = gfx::Color::black();
             attributes.foregroundColor = gfx::Color::white();
-            return text::AttributedString(base::uppercased(caption), attributes);
+            return text::AttributedString(shownCaption(base::uppercased(caption)), attributes);
         };
         if (m_lblTopMeme)
             m_lblTopMeme->setAttributedText(outlined(mTopMemeText));
@@ -125,25 +140,24 @@ void LMMemeCaptions::refreshMemeTexts()
         break;
     }
     case MEME_STYLE::_KEEP_CALM:
-        if (m_lblKeepCalm)
-            m_lblKeepCalm->setText(base::uppercased(mTopMemeText));
+        setKeepCalmText(base::uppercased(mTopMemeText));
         break;
     case MEME_STYLE::_WHITE_BORDER:
-        m_lblMemeWhiteModeTop->setText(mTopMemeText);
+        m_lblMemeWhiteModeTop->setText(shownCaption(mTopMemeText));
         break;
     case MEME_STYLE::_BLACK_BORDER:
     case MEME_STYLE::_QUOTE:
     case MEME_STYLE::_TOP_BOTTOM: {
         auto [top, bottom] = captionViews(true);
         if (top)
-            top->setText(mTopMemeText);
+            top->setText(shownCaption(mTopMemeText));
         if (bottom)
-            bottom->setText(mBottomMemeText);
+            bottom->setText(shownCaption(mBottomMemeText));
         break;
     }
     case MEME_STYLE::_BLACK_LINE:
         if (m_lblMemeBlackLine) {
-            m_lblMemeBlackLine->setText(mTopMemeText);
+            m_lblMemeBlackLine->setText(shownCaption(mTopMemeText));
             fitBlackLineHeight();
         }
         break;
@@ -238,6 +252,14 @@ void LMMemeCaptions::setKeepCalmDropShadow(bool on)
     }
 }
 
+void LMMemeCaptions::setKeepCalmText(std::string text)
+{
+    if (!m_lblKeepCalm)
+        return;
+    m_lblKeepCalm->setText(shownCaption(text));
+    m_keepCalmText = std::move(text);
+}
+
 void LMMemeCaptions::selectKeepCalm()
 {
     if (keepCalmTextDialogPresenter() && m_canvas.host())
@@ -249,7 +271,7 @@ void LMMemeCaptions::applyEnteredKeepCalmText(const std::optional<std::string>& 
     if (m_keepCalmView && m_lblKeepCalm) {
         bool empty = !top || top->empty();
         m_keepCalmView->setHidden(empty);
-        m_lblKeepCalm->setText(empty ? std::string() : *top);
+        setKeepCalmText(empty ? std::string() : *top);
     }
     m_canvas.document().setHasEdits(true);
 }

@@ -58,12 +58,14 @@ public:
 
     shell::MEME_STYLE memeStyle() const { return mMemeStyle; }
     void setMemeStyle(shell::MEME_STYLE style) { mMemeStyle = style; }
-    // The texts as entered; the captions show them after refreshMemeTexts.
+    // The texts as entered; the captions show them after refreshMemeTexts, cut to what a screen can show.
     const std::string& topMemeText() const { return mTopMemeText; }
     const std::string& bottomMemeText() const { return mBottomMemeText; }
     void setTopMemeText(std::string text) { mTopMemeText = std::move(text); }
     void setBottomMemeText(std::string text) { mBottomMemeText = std::move(text); }
     bool isKeepCalmDropShadow() const { return mIsKeepCalmDropShadow; }
+    // The keep-calm text as entered or read; its label shows it cut to what a screen can show.
+    const std::string& keepCalmText() const { return m_keepCalmText; }
     double defaultMemeTopTextSize() const { return m_defaultMemeTopTextSize; }
     double defaultMemeBottomTextSize() const { return m_defaultMemeBottomTextSize; }
     const Layout& layout() const { return m_layout; }
@@ -126,6 +128,7 @@ private:
     void addKeepCalmView();
     void layoutKeepCalmView(double topMargin);
     void addBlackLineLabel();
+    void setKeepCalmText(std::string);
     void moveBlackLine(ui::GestureRecognizer&);
     // The labels the sizes, colours and fonts reach (the keep-calm label only when not for the setters).
     std::pair<ui::Label*, ui::Label*> captionViews(bool forSetters) const;
@@ -136,6 +139,7 @@ private:
     shell::MEME_STYLE mMemeStyle { shell::MEME_STYLE::_STANDARD };
     std::string mTopMemeText;
     std::string mBottomMemeText;
+    std::string m_keepCalmText;
     double m_defaultMemeTopTextSize { 0 };
     double m_defaultMemeBottomTextSize { 0 };
     Layout m_layout;

@@ -65,12 +65,12 @@ base::Json LMMemeCaptions::memeDocument(bool full)
 
 std::optional<base::Json> LMMemeCaptions::keepCalmDocument()
 {
-    if (!m_keepCalmView || !m_lblKeepCalm || m_lblKeepCalm->text().empty() || m_keepCalmView->isHidden())
+    if (!m_keepCalmView || !m_lblKeepCalm || m_keepCalmText.empty() || m_keepCalmView->isHidden())
         return std::nullopt;
     const auto& font = m_lblKeepCalm->font();
     auto t = m_keepCalmView->transform();
     return base::Json {
-        { "text", m_lblKeepCalm->text() },
+        { "text", m_keepCalmText },
         { "fontFamily", font.fontName() },
         { "fontSize", font.pointSize() },
         { "color", shell::hexString(m_lblKeepCalm->textColor().resolved()) },
@@ -128,7 +128,7 @@ void LMMemeCaptions::loadKeepCalmDocument(const base::Json& keepCalm)
         return;
     m_keepCalmView->setHidden(false);
     const auto* text = base::member(keepCalm, "text");
-    m_lblKeepCalm->setText(text && text->is_string() ? text->get<std::string>() : std::string());
+    setKeepCalmText(text && text->is_string() ? text->get<std::string>() : std::string());
     // A record without a size keeps the block's own size, so its text stays readable.
     double size
         = base::member(keepCalm, "fontSize") ? numberOf(keepCalm, "fontSize") : m_lblKeepCalm->font().pointSize();

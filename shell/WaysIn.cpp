@@ -1,13 +1,8 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/base/DispatchQueue.h"
-#include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
@@ -22,6 +17,7 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
+#include "shell/HandOffFile.h"
 #include "shell/MiniAppDelegate.h"
 #include "shell/UIKitExtensions.h"
 
@@ -63,6 +59,22 @@ namespace {
             && std::memcmp(bytes.data() + offset, text.data(), text.size()) == 0;
     }
 
+    std::span<const std::uint8_t> spanOf(const std::string& bytes)
+    {
+        return { reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() };
+    }
+
+    // The whole file, when what its first bytes declare is within what the decoders take.
+    std::optional<std::string> readIfWithinBudget(HandOffFile& file)
+    {
+        auto check = gfx::checkImageHeader(file.head(), file.size());
+        if (!check.hasValue()) {
+            base::log("AppData.openPendingEditFile: ", check.error().toString());
+            return std::nullopt;
+        }
+        return file.readAll();
+    }
+
     // What a background read of the hand-off produced.
     struct HandOffResult {
         AppData::HandOffKind kind { AppData::HandOffKind::Unknown };
@@ -71,107 +83,56 @@ namespace {
         std::optional<std::string> error;
     };
 
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd)
-            : m_fd(fd)
-        {
-        }
-        ~Descriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-        int fd() const { return m_fd; }
-
-    private:
-        int m_fd;
-    };
-
-    // The hand-off file's bytes, read through one descriptor. Neither the container's folder nor the file may
-    // be a link, and the file must be a regular file with one name: the file was accepted by name earlier and
-    // may have been swapped since, so what is read is checked again through the descriptor it is read from.
-    std::optional<std::string> readHandOffBytes()
-    {
-        std::error_code error;
-        auto container = std::filesystem::canonical(base::Paths::groupContainer(), error);
-        if (error)
-            return std::nullopt;
-        Descriptor folder(
-            ::open((container / kHandOffFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.fd() < 0)
-            return std::nullopt;
-        // Non-blocking, so that a pipe in the file's place cannot hold the open.
-        Descriptor file(::openat(folder.fd(), kHandOffName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-        struct stat info { };
-        if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1
-            || std::uintmax_t(info.st_size) > kMaximumHandOffBytes)
-            return std::nullopt;
-        std::string bytes;
-        bytes.resize(size_t(info.st_size));
-        size_t filled = 0;
-        while (filled < bytes.size()) {
-            ssize_t n = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return std::nullopt;
-            if (n == 0)
-                break;
-            filled += size_t(n);
-        }
-        // A file that shrank while it was read is read as far as it goes.
-        bytes.resize(filled);
-        return bytes;
-    }
-
     HandOffResult readHandOff(const std::string& type)
     {
         HandOffResult result;
-        auto bytes = readHandOffBytes();
-        if (!bytes) {
+        std::error_code error;
+        auto container = std::filesystem::canonical(base::Paths::groupContainer(), error);
+        auto file
+            = error ? std::nullopt : HandOffFile::open(container / kHandOffFolder, kHandOffName, kMaximumHandOffBytes);
+        if (!file) {
             result.error = "cannot read the handed-over file";
             return result;
         }
-        auto& data = *bytes;
-        std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-        result.kind = AppData::classifyHandOff(type, span);
+        // Decided from the first bytes alone; the rest is read only for a kind that needs it, and an image only
+        // once its header is within what the decoders take.
+        result.kind = AppData::classifyHandOff(type, file->head());
         switch (result.kind) {
         case AppData::HandOffKind::Video: {
-            std::error_code error;
             auto target = AppData::tempVideoPath();
             std::filesystem::remove(target, error);
             if (error) {
                 result.error = error.message();
                 break;
             }
-            // The bytes already read, not the file by name again.
-            auto written = base::writeFile(target, data);
+            // Copied from the descriptor already open, not from the file by name again.
+            auto written = file->copyTo(target);
             if (!written.hasValue())
                 result.error = written.error().message;
             break;
         }
         case AppData::HandOffKind::GIF: {
-            auto reader = gfx::GifReader::create(span);
-            if (reader.hasValue())
-                result.gif = reader.value();
+            auto bytes = readIfWithinBudget(*file);
+            auto reader = bytes ? gfx::GifReader::create(spanOf(*bytes)).valueOr(nullptr) : nullptr;
+            if (reader)
+                result.gif = reader;
             else
                 result.error = "not a readable GIF";
             break;
         }
-        case AppData::HandOffKind::Image:
-        case AppData::HandOffKind::Unknown: {
-            auto image = gfx::decodeImage(span);
-            if (image.hasValue()) {
-                result.image = image.value();
-                result.kind = AppData::HandOffKind::Image;
-            } else {
+        case AppData::HandOffKind::Image: {
+            auto bytes = readIfWithinBudget(*file);
+            auto image = bytes ? gfx::decodeImage(spanOf(*bytes)).valueOr(nullptr) : nullptr;
+            if (image)
+                result.image = image;
+            else
                 result.error = "not an image";
-            }
             break;
         }
+        case AppData::HandOffKind::Unknown:
+            // No image format starts this way, so no decoder would take it.
+            result.error = "not an image";
+            break;
         }
         return result;
     }

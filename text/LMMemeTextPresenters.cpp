@@ -98,7 +98,7 @@ base::HookRegistrations installMemeTextPresenters(
         auto dialog = makeDialog();
         dialog->memeStyle = shell::MEME_STYLE::_KEEP_CALM;
         if (canvas.meme().lblKeepCalm())
-            dialog->strTop = canvas.meme().lblKeepCalm()->text();
+            dialog->strTop = canvas.meme().keepCalmText();
         auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         dialog->onSubmit = [self](const std::optional<std::string>& top, const std::optional<std::string>& bottom) {
             self->meme().applyEnteredKeepCalmText(top, bottom);

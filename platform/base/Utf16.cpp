@@ -5,6 +5,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 namespace base {
 
@@ -184,6 +185,38 @@ size_t graphemeClusterCount(std::string_view utf8)
     while (iterator->next() != icu::BreakIterator::DONE)
         ++count;
     return count;
+}
+
+std::string_view leadingGraphemes(std::string_view utf8, size_t count)
+{
+    // Every character takes at least one byte.
+    if (utf8.size() <= count)
+        return utf8;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    // Over the UTF-8 itself, so boundaries come as byte offsets and nothing past the cut is converted.
+    UText* text = utext_openUTF8(nullptr, utf8.data(), int64_t(utf8.size()), &status);
+    size_t end = utf8.size();
+    if (U_SUCCESS(status) && iterator) {
+        iterator->setText(text, status);
+        iterator->first();
+        end = 0;
+        for (size_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+            int32_t next = iterator->next();
+            end = next == icu::BreakIterator::DONE ? utf8.size() : size_t(next);
+            if (next == icu::BreakIterator::DONE)
+                break;
+        }
+    } else {
+        // Without break rules, code points stand in for clusters.
+        size_t at = 0;
+        for (size_t i = 0; i < count && at < utf8.size(); ++i)
+            decodeAt(utf8, at);
+        end = at;
+    }
+    utext_close(text);
+    return utf8.substr(0, end);
 }
 
 } // namespace base

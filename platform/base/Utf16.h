@@ -41,5 +41,8 @@ std::optional<std::string> utf8Substring(std::string_view utf8, Utf16Range);
 
 // User-perceived characters: a flag, a family emoji or "e" + combining accent each count as one.
 size_t graphemeClusterCount(std::string_view utf8);
+// The start of the text up to the end of its `count`th user-perceived character (all of it when it has no more).
+// Reads only as far as that end.
+std::string_view leadingGraphemes(std::string_view utf8, size_t count);
 
 } // namespace base

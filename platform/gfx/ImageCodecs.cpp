@@ -1,5 +1,7 @@
 #include "platform/gfx/ImageCodecs.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -28,6 +30,61 @@ namespace {
         if (scale == 1)
             return frame;
         return frame->withScaleAndOrientation(scale, ImageOrientation::Up);
+    }
+
+    uint32_t bigEndian(std::span<const uint8_t> bytes, size_t at, int count)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | bytes[at + size_t(i)];
+        return value;
+    }
+
+    IntSize clampedSize(uint32_t width, uint32_t height)
+    {
+        return { int(std::min<uint32_t>(width, INT32_MAX)), int(std::min<uint32_t>(height, INT32_MAX)) };
+    }
+
+    base::Expected<IntSize> declaredPngSize(std::span<const uint8_t> head)
+    {
+        if (head.size() < 24 || !startsWith(head, 12, "IHDR", 4))
+            return base::makeError(base::ErrorCode::Decode, "PNG: no image header");
+        return clampedSize(bigEndian(head, 16, 4), bigEndian(head, 20, 4));
+    }
+
+    // Walks the markers up to the frame header; every segment before it must lie within `head`.
+    base::Expected<IntSize> declaredJpegSize(std::span<const uint8_t> head)
+    {
+        auto beyondHead
+            = [] { return base::makeError(base::ErrorCode::Decode, "JPEG: no frame header in the first bytes"); };
+        size_t at = 2;
+        while (true) {
+            // Stray bytes before a marker are skipped, as the decoder skips them.
+            while (at < head.size() && head[at] != 0xFF)
+                ++at;
+            while (at < head.size() && head[at] == 0xFF)
+                ++at;
+            if (at >= head.size())
+                return beyondHead();
+            uint8_t marker = head[at++];
+            // A stuffed zero is no marker; restart markers and TEM stand alone.
+            if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+                continue;
+            if (marker == 0xD9 || marker == 0xDA)
+                return base::makeError(base::ErrorCode::Decode, "JPEG: no frame header before the image data");
+            if (at + 2 > head.size())
+                return beyondHead();
+            uint32_t length = bigEndian(head, at, 2);
+            if (length < 2)
+                return base::makeError(base::ErrorCode::Decode, "JPEG: damaged segment");
+            bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frameHeader) {
+                if (length < 7 || at + 7 > head.size())
+                    return base::makeError(base::ErrorCode::Decode, "JPEG: damaged frame header");
+                return clampedSize(bigEndian(head, at + 5, 2), bigEndian(head, at + 3, 2));
+            }
+            at += length;
+        }
     }
 
     // "name@2x.png" → 2; names without such a suffix load at scale 1.
@@ -92,6 +149,32 @@ base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t> bytes, double sc
         return detail::decodeWebp(bytes, scale);
     case ImageFormat::Gif:
         return decodeGifFirstFrame(bytes, scale);
+    case ImageFormat::Unknown:
+        break;
+    }
+    return base::makeError(base::ErrorCode::Unsupported, "not a PNG, JPEG, GIF or WebP image");
+}
+
+base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintmax_t fileBytes)
+{
+    if (fileBytes > kMaxImageFileBytes)
+        return base::makeError(base::ErrorCode::TooLarge, "image file is too large");
+    switch (sniffImageFormat(head)) {
+    case ImageFormat::Png: {
+        ASSIGN_OR_RETURN(IntSize declared, declaredPngSize(head));
+        return detail::checkDeclaredPixels("PNG", declared, size_t(fileBytes));
+    }
+    case ImageFormat::Jpeg: {
+        ASSIGN_OR_RETURN(IntSize declared, declaredJpegSize(head));
+        return detail::checkDeclaredPixels("JPEG", declared, size_t(fileBytes));
+    }
+    case ImageFormat::Gif:
+        if (head.size() < 10)
+            return base::makeError(base::ErrorCode::Decode, "GIF: no screen descriptor");
+        return detail::checkAnimationCanvas(
+            "GIF", { int(head[6] | head[7] << 8), int(head[8] | head[9] << 8) }, size_t(fileBytes));
+    case ImageFormat::Webp:
+        return detail::checkWebpHeader(head, size_t(fileBytes));
     case ImageFormat::Unknown:
         break;
     }

@@ -23,10 +23,15 @@ enum class ImageFormat {
 ImageFormat sniffImageFormat(std::span<const uint8_t>);
 
 // Decodes a PNG, JPEG (its EXIF orientation becomes the image's orientation), WebP (first frame) or GIF
-// (first composited frame). Sizes over kMaxImageDimension/kMaxImagePixels, and JPEG, GIF and WebP sizes out of
-// proportion to the data, are refused (TooLarge) before anything is allocated; truncated or corrupt data
+// (first composited frame). Sizes over kMaxImageDimension/kMaxImagePixels, and sizes out of proportion to the
+// data, are refused (TooLarge) before anything is allocated; truncated or corrupt data
 // gives a Decode error, as does a JPEG of more scans than any encoder writes.
 base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t>, double scale = 1);
+// Checks what the first bytes of an image file of `fileBytes` bytes declare against the limits and budget
+// decodeImage applies, so that a file can be refused before it is read: TooLarge for a file or declared size
+// beyond them, Unsupported for bytes of no known format, Decode for a header that is damaged or does not lie
+// within `head`. Passing says nothing of the data after the header.
+base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintmax_t fileBytes);
 // Reads and decodes a file; a name ending in "@2x" or "@3x" before the extension sets the scale.
 base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&);
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <cairo.h>
@@ -13,6 +14,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/gfx/IntSize.h"
 #include "platform/gfx/detail/Codecs.h"
 #include "platform/gfx/detail/Parallel.h"
 #include "platform/gfx/detail/PixelConversion.h"
@@ -32,6 +34,8 @@ namespace {
         png_infop info { nullptr };
         char error[kErrorLength] {};
         bool tooLarge { false };
+        // Why the declared size was refused, when it was.
+        std::optional<base::Error> refusal;
         png_uint_32 width { 0 };
         png_uint_32 height { 0 };
         bool hasAlpha { false };
@@ -65,6 +69,20 @@ namespace {
         job->offset += length;
     }
 
+    // The same budget as the other decoders: a few kilobytes of one flat colour can declare a hundred megapixels,
+    // which would take seconds and gigabytes to inflate. Kept out of runPngRead, whose frame a longjmp crosses.
+    bool withinPixelBudget(PngReadJob* job)
+    {
+        IntSize declared { int(std::min<png_uint_32>(job->width, INT32_MAX)),
+            int(std::min<png_uint_32>(job->height, INT32_MAX)) };
+        auto budget = detail::checkDeclaredPixels("PNG", declared, job->bytes.size());
+        if (budget.hasValue())
+            return true;
+        job->tooLarge = true;
+        job->refusal = budget.error();
+        return false;
+    }
+
     // Fills job->surface with BGRA rows (straight alpha); false on any error.
     bool runPngRead(PngReadJob* job)
     {
@@ -76,13 +94,8 @@ namespace {
         png_read_info(png, info);
         int bitDepth, colorType, interlace;
         png_get_IHDR(png, info, &job->width, &job->height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
-        if (!Image::checkSize({ int(std::min<png_uint_32>(job->width, INT32_MAX)),
-                                  int(std::min<png_uint_32>(job->height, INT32_MAX)) })
-                 .hasValue()) {
-            job->tooLarge = true;
-            recordError(job->error, "the image is larger than the limits");
+        if (!withinPixelBudget(job))
             return false;
-        }
         bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS);
         job->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || hasTransparency;
         if (colorType == PNG_COLOR_TYPE_PALETTE)
@@ -139,6 +152,8 @@ namespace detail {
         if (!decoded) {
             if (job.surface)
                 cairo_surface_destroy(job.surface);
+            if (job.refusal)
+                return *job.refusal;
             return base::makeError(
                 job.tooLarge ? base::ErrorCode::TooLarge : base::ErrorCode::Decode, std::string("PNG: ") + job.error);
         }

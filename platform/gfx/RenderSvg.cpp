@@ -10,6 +10,7 @@
 #include <librsvg/rsvg.h>
 
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/SvgExpansion.h"
 #include "platform/gfx/detail/XmlEntities.h"
 
 namespace gfx {
@@ -67,6 +68,11 @@ base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size target
         = detail::refuseEntityDeclarations(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         !refused.hasValue())
         return base::makeError(refused.error().code, "SVG refused: " + refused.error().message);
+    // librsvg draws every <use> afresh, so a few kilobytes can keep it busy for seconds; count before it starts.
+    if (auto expansion
+        = detail::checkSvgExpansion(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        !expansion.hasValue())
+        return base::makeError(expansion.error().code, "SVG refused: " + expansion.error().message);
 
     GError* rawError = nullptr;
     std::unique_ptr<RsvgHandle, HandleDeleter> handle(rsvg_handle_new_from_data(bytes.data(), bytes.size(), &rawError));

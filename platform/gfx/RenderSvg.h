@@ -16,7 +16,8 @@ namespace gfx {
 // aspect ratio; with both zero the document's natural size is used. A result that would hold more than
 // `pixelLimit` pixels, or be wider or taller than the image limit, is scaled down to fit, keeping its
 // aspect ratio. Nothing outside the bytes is loaded (no files, no network), so a downloaded SVG cannot
-// reach either. Fails on bytes that are not SVG and on documents without a size when one is needed.
+// reach either. Fails on bytes that are not SVG and on documents without a size when one is needed, and
+// refuses documents that expand to more elements than detail::kMaxSvgExpandedElements.
 base::Expected<Ref<Image>> renderSvg(std::span<const uint8_t> bytes, Size targetSize, int64_t pixelLimit);
 
 } // namespace gfx

@@ -67,6 +67,17 @@ namespace {
 
 } // namespace
 
+base::Expected<void> checkWebpHeader(std::span<const uint8_t> head, size_t fileBytes)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(head.data(), head.size(), &features) != VP8_STATUS_OK)
+        return webpError("damaged header");
+    IntSize declared { features.width, features.height };
+    if (features.has_animation)
+        return checkAnimationCanvas("WebP", declared, fileBytes);
+    return checkDeclaredPixels("WebP", declared, fileBytes);
+}
+
 base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t> bytes, double scale)
 {
     WebPBitstreamFeatures features;

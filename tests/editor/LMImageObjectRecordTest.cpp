@@ -13,6 +13,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "shell/HexColor.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -284,6 +285,33 @@ TEST_F(ImageObjectRecordTest, InlineSvgIsDecodedAndItsSourceKept)
     auto p = object->image->pixelAt(object->image->pixelWidth() / 2, object->image->pixelHeight() / 2);
     EXPECT_EQ(p.g, 255);
     EXPECT_EQ(p.r, 0);
+}
+
+TEST_F(ImageObjectRecordTest, PicturesBeyondTheBudgetReadAsMissing)
+{
+    auto flat = testing_support::flatBlackPng(10000, 10000);
+    ASSERT_LT(flat.size(), 100u * 1024);
+    auto bomb = testing_support::svgUseBomb(30);
+    ASSERT_LT(bomb.size(), 4u * 1024);
+    struct Case {
+        const char* name;
+        std::string dataUrl;
+    };
+    const Case cases[] = {
+        { "a flat PNG declaring 10000x10000",
+            LMProjectManager::shared().saveAssetData(
+                projectId, std::span(reinterpret_cast<const std::uint8_t*>(flat.data()), flat.size()), "png") },
+        { "an inline SVG whose <use> references double 30 times",
+            "data:image/svg+xml;utf8," + base::percentEncode(bomb, base::UrlAllowed::QueryItem) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = reread(
+            { { "type", "Sprite" }, { "alpha", 0.5 }, { "width", 40.0 }, { "height", 20.0 }, { "dataUrl", c.dataUrl } },
+            true);
+        EXPECT_FALSE(object->hasImage()) << "taken as a missing picture";
+        EXPECT_DOUBLE_EQ(object->contentView->alpha(), 0.5) << "the rest of the record is read";
+    }
 }
 
 TEST_F(ImageObjectRecordTest, FillValuesNeedAFillColour)

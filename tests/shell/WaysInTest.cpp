@@ -1,10 +1,12 @@
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 
 #include "ShellTestSupport.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
@@ -82,6 +84,19 @@ private:
     };
     std::shared_ptr<State> m_state { std::make_shared<State>() };
 };
+
+// Bytes this process has asked the kernel to read so far (the page cache included, so sparse files count).
+std::uint64_t bytesReadByThisProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return 0;
+}
 
 class RecordingWizard final : public ui::ViewController, public LMImageWizardInputReceiver {
 public:
@@ -297,6 +312,68 @@ TEST_F(WaysInTest, AHandOffFileSwappedForALinkBeforeItIsReadIsRefused)
     }
     ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }));
     EXPECT_EQ(1u, navigation->viewControllers().size()) << "the linked file was opened";
+}
+
+TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
+{
+    ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC", [] { return base::makeRef<RecordingWizard>(); });
+    auto picture = gfx::encodePng(*gfx::Image::createTransparent({ 4, 4 }).value()).value();
+    std::string png(picture.begin(), picture.end());
+    auto pngDeclaring = [&](std::uint32_t width, std::uint32_t height) {
+        std::string header = png.substr(0, 24);
+        for (int i = 0; i < 4; ++i) {
+            header[size_t(16 + i)] = char(width >> (24 - 8 * i));
+            header[size_t(20 + i)] = char(height >> (24 - 8 * i));
+        }
+        return header;
+    };
+    constexpr std::uintmax_t kGigabyte = std::uintmax_t(1) << 30;
+    struct Case {
+        const char* name;
+        const char* type;
+        // The first bytes; the file is made `size` bytes long with a hole after them.
+        std::string head;
+        std::uintmax_t size;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "2 GB of nothing", "public.data", "", 2 * kGigabyte, false },
+        { "2 GB behind a PNG signature", "public.png", pngDeclaring(4000, 4000), 2 * kGigabyte, false },
+        { "2 GB behind a GIF signature", "com.compuserve.gif", std::string("GIF89a\x10\x00\x10\x00", 10), 2 * kGigabyte,
+            false },
+        { "600 MB of PNG declaring more pixels than any image", "public.png", pngDeclaring(20000, 20000), 600 << 20,
+            false },
+        { "600 MB of JPEG without a frame header", "public.jpeg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10),
+            600 << 20, false },
+        { "a sound picture", "public.png", png, png.size(), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeHandOff(c.head);
+        std::filesystem::resize_file(handOffFile(), c.size);
+        auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+        appData->pendingEditFileUrl = handOffUrl();
+        appData->pendingEditFileType = c.type;
+        std::uint64_t readBefore = bytesReadByThisProcess();
+        appData->openPendingEditFile(navigation.get());
+        ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }));
+        loop.runUntilIdle();
+        EXPECT_EQ(c.opens ? 2u : 1u, navigation->viewControllers().size());
+        EXPECT_LT(bytesReadByThisProcess() - readBefore, std::uint64_t(64) << 20) << "read no further than its head";
+    }
+
+    // A video is copied whole, a piece at a time.
+    writeHandOff(std::string("\0\0\0\x18", 4) + "ftypmp42");
+    std::filesystem::resize_file(handOffFile(), 48 << 20);
+    auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+    appData->pendingEditFileUrl = handOffUrl();
+    appData->pendingEditFileType = "public.mpeg-4";
+    appData->openPendingEditFile(navigation.get());
+    ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }));
+    EXPECT_EQ(std::filesystem::file_size(AppData::tempVideoPath()), std::uintmax_t(48) << 20);
+    auto copied = base::readFile(AppData::tempVideoPath(), 64 << 20);
+    ASSERT_TRUE(copied.hasValue());
+    EXPECT_EQ(copied.value().substr(4, 8), "ftypmp42");
 }
 
 } // namespace

@@ -19,7 +19,8 @@ base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t>, double scale);
 // every kMostPixelsPerDataByte pixels must be paid for by one byte of the file. Natural content never
 // compresses that far in the formats this applies to: a baseline JPEG needs at least two bits per 8x8 block
 // (256 pixels a byte), lossy WebP some three bits per 16x16 macroblock for its modes (about 700 pixels a
-// byte), and GIF's LZW passes 1,024 only for large areas of one colour.
+// byte), GIF's LZW passes 1,024 only for large areas of one colour, and PNG's deflate (at most 1,032 bytes
+// out of one) passes it only for one-channel or palette images that are nearly all one colour.
 constexpr int64_t kPixelsFreeOfProportion = 4096 * 4096;
 constexpr int64_t kMostPixelsPerDataByte = 1024;
 // Animation canvases are composited and kept whole in memory for every frame shown; no screen of the app
@@ -30,6 +31,9 @@ constexpr int64_t kMaxAnimationCanvasPixels = 8192 * 8192;
 base::Expected<void> checkDeclaredPixels(const char* format, IntSize, size_t dataBytes);
 // The same for animation canvases, with kMaxAnimationCanvasPixels as the absolute limit.
 base::Expected<void> checkAnimationCanvas(const char* format, IntSize, size_t dataBytes);
+
+// The WebP budget applied to a file's first bytes, as decodeWebp applies it to the whole file.
+base::Expected<void> checkWebpHeader(std::span<const uint8_t> head, size_t fileBytes);
 
 // Reads the orientation tag of an EXIF block (the APP1 payload after "Exif\0\0"); 1 when absent or damaged.
 int exifOrientation(std::span<const uint8_t> tiff);

@@ -33,6 +33,10 @@ TEST(Utf16Test, LengthsAndClustersOfAwkwardText)
         EXPECT_EQ(base::utf16Length(c.text), c.utf16Length);
         EXPECT_EQ(base::toUtf16(c.text).size(), c.utf16Length);
         EXPECT_EQ(base::graphemeClusterCount(c.text), c.clusters);
+        // Cut after the text's own clusters, twice the text gives the text back, and never half a cluster.
+        EXPECT_EQ(base::leadingGraphemes(c.text + c.text, c.clusters), c.text);
+        EXPECT_EQ(base::leadingGraphemes(c.text, c.clusters + 1), c.text);
+        EXPECT_EQ(base::leadingGraphemes(c.text, 0), "");
     }
 }
 

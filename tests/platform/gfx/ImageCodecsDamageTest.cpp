@@ -1,8 +1,9 @@
-// Damaged and crafted JPEG and WebP data, each made here from a small image: what a hostile file can do to
+// Damaged and crafted JPEG, PNG and WebP data, each made here from a small image: what a hostile file can do to
 // the decoders is fail, and fail without claiming the memory it declares.
 #include "platform/gfx/ImageCodecs.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <webp/mux.h>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/HostileFiles.h"
 
 using namespace gfx;
 
@@ -210,6 +212,31 @@ TEST(ImageCodecsDamageTest, JpegWorkIsBoundedByTheFile)
     EXPECT_TRUE(few.hasValue()) << few.error().toString();
 }
 
+TEST(ImageCodecsDamageTest, FlatPngsDeclaringMorePixelsThanTheyPayForAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::string png;
+    };
+    const Case cases[] = {
+        { "97 KB declaring 10000x10000", testing_support::flatBlackPng(10000, 10000) },
+        { "declaring 4100x4100", testing_support::flatBlackPng(4100, 4100) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = decodeImage(std::span(reinterpret_cast<const uint8_t*>(c.png.data()), c.png.size()));
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, base::ErrorCode::TooLarge) << image.error().toString();
+        EXPECT_NE(image.error().message.find("bytes of data"), std::string::npos) << image.error().message;
+        EXPECT_TRUE(image.error().message.starts_with("PNG: ")) << image.error().message;
+    }
+    // Within the free size any PNG decodes, however flat.
+    std::string free = testing_support::flatBlackPng(2000, 1000);
+    auto image = decodeImage(std::span(reinterpret_cast<const uint8_t*>(free.data()), free.size()));
+    ASSERT_TRUE(image.hasValue()) << image.error().toString();
+    EXPECT_EQ(image.value()->pixelSize(), IntSize(2000, 1000));
+}
+
 // Two flat 8x8 frames as a lossless animation.
 Bytes encodeSmallAnimatedWebp()
 {
@@ -307,6 +334,59 @@ TEST(ImageCodecsDamageTest, WebpCanvasBombsAreRefusedBeforeAllocation)
     auto roomy = decodeImage(withCanvas(animation, 300, 200));
     ASSERT_TRUE(roomy.hasValue()) << roomy.error().toString();
     EXPECT_EQ(roomy.value()->pixelSize(), IntSize(300, 200));
+}
+
+TEST(ImageCodecsDamageTest, HeadersAreJudgedAsTheDecodersJudgeTheWholeFile)
+{
+    Bytes jpeg = encodeGreyJpeg(64, 64, false);
+    std::string flat = testing_support::flatBlackPng(10000, 10000);
+    Bytes flatPng(flat.begin(), flat.end());
+    Bytes animation = encodeSmallAnimatedWebp();
+    Bytes bigGif = { 'G', 'I', 'F', '8', '9', 'a', 0x08, 0x20, 0x08, 0x20 };
+    bigGif.resize(200 * 1024, 0);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        // How many first bytes the check sees.
+        size_t head;
+        std::optional<base::ErrorCode> refusal;
+    };
+    const Case cases[] = {
+        { "sound JPEG", jpeg, 1024, std::nullopt },
+        { "sound JPEG, frame header at the end of the head", jpeg, 200, std::nullopt },
+        { "sound animated WebP", animation, 64, std::nullopt },
+        { "JPEG declaring 10000x10000", withSize(jpeg, 10000, 10000), 1024, base::ErrorCode::TooLarge },
+        { "flat PNG declaring 10000x10000", flatPng, 64, base::ErrorCode::TooLarge },
+        { "WebP animation declaring 14000 square", withCanvas(animation, 14000, 14000), 64, base::ErrorCode::TooLarge },
+        { "WebP still declaring 5000 square", webpLosslessHeader(5000, 5000), 64, base::ErrorCode::TooLarge },
+        { "GIF canvas larger than any screen", bigGif, 64, base::ErrorCode::TooLarge },
+        { "JPEG whose frame header lies past the head", jpeg, 40, base::ErrorCode::Decode },
+        { "JPEG of zeros after its start", concat({ slice(jpeg, 0, 3), Bytes(4096, 0) }), 4096,
+            base::ErrorCode::Decode },
+        { "no known format", Bytes(4096, 0), 4096, base::ErrorCode::Unsupported },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto head = std::span<const uint8_t>(c.bytes).first(std::min(c.head, c.bytes.size()));
+        auto checked = checkImageHeader(head, c.bytes.size());
+        auto decoded = decodeImage(c.bytes);
+        if (!c.refusal) {
+            EXPECT_TRUE(checked.hasValue()) << checked.error().toString();
+            EXPECT_TRUE(decoded.hasValue()) << decoded.error().toString();
+            continue;
+        }
+        ASSERT_FALSE(checked.hasValue());
+        EXPECT_EQ(checked.error().code, *c.refusal) << checked.error().toString();
+        // Whatever the header alone refuses for its size, the decoder refuses too.
+        if (*c.refusal != base::ErrorCode::Decode) {
+            ASSERT_FALSE(decoded.hasValue());
+            EXPECT_EQ(decoded.error().code, *c.refusal) << decoded.error().toString();
+        }
+    }
+    // Files larger than any image within the limits are refused by their size alone.
+    auto huge = checkImageHeader(std::span<const uint8_t>(jpeg), std::uintmax_t(2) << 30);
+    ASSERT_FALSE(huge.hasValue());
+    EXPECT_EQ(huge.error().code, base::ErrorCode::TooLarge);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 using namespace gfx;
@@ -183,5 +184,51 @@ TEST(RenderSvgTest, DocumentsDeclaringEntitiesNeverReachTheRenderer)
         auto image = renderSvg(bytesOf(sound), {}, kNoLimit);
         ASSERT_TRUE(image.hasValue()) << image.error().toString();
         EXPECT_EQ(image.value()->pixelAt(2, 2), (Pixel { 255, 0, 0, 255 }));
+    }
+}
+
+TEST(RenderSvgTest, ReferencesThatMultiplyAreRefusedBeforeDrawing)
+{
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    // Patterns whose tiles are filled with two of the pattern before.
+    std::string patterns
+        = "<defs><pattern id=\"p0\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></pattern>";
+    for (int level = 1; level <= 30; ++level) {
+        std::string previous = "url(#p" + std::to_string(level - 1) + ")";
+        patterns += "<pattern id=\"p" + std::to_string(level)
+            + "\" width=\"4\" height=\"4\"><rect width=\"2\" height=\"4\" fill=\"" + previous
+            + "\"/><rect x=\"2\" width=\"2\" height=\"4\" style=\"fill: " + previous + "\"/></pattern>";
+    }
+    patterns += "</defs><rect width=\"100%\" height=\"100%\" fill=\"url(#p30)\"/>";
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "<use> doubling 30 times", testing_support::svgUseBomb(30) },
+        { "the same with plain href", replaced(testing_support::svgUseBomb(30), "xlink:href", "href") },
+        { "the same under another prefix", replaced(testing_support::svgUseBomb(30), "xlink", "x") },
+        { "patterns doubling 30 times", redDocument(R"(width="40" height="40")", patterns) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = renderSvg(bytesOf(c.bytes), {}, kNoLimit);
+        ASSERT_FALSE(image.hasValue());
+        EXPECT_EQ(image.error().code, base::ErrorCode::TooLarge) << image.error().toString();
+        EXPECT_TRUE(image.error().message.starts_with("SVG refused: ")) << image.error().message;
+    }
+
+    // A few levels of the same, and a reference to an enclosing group (which draws nothing), still draw.
+    for (const std::string& sound : { testing_support::svgUseBomb(8),
+             redDocument(R"(width="4" height="4")",
+                 R"(<g id="a"><rect width="4" height="4" fill="red"/><use xlink:href="#a"/></g>)") }) {
+        auto image = renderSvg(bytesOf(sound), {}, kNoLimit);
+        ASSERT_TRUE(image.hasValue()) << image.error().toString();
+        EXPECT_EQ(image.value()->pixelAt(2, 2).a, 255);
     }
 }

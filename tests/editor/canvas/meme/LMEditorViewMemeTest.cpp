@@ -47,6 +47,29 @@ protected:
         return canvas;
     }
 
+    // The label that shows the top text in a style.
+    static ui::Label* topCaption(LMEditorView& canvas, MEME_STYLE style)
+    {
+        switch (style) {
+        case MEME_STYLE::_STANDARD:
+            return canvas.meme().lblTopMeme().get();
+        case MEME_STYLE::_KEEP_CALM:
+            return canvas.meme().lblKeepCalm().get();
+        case MEME_STYLE::_WHITE_BORDER:
+            return canvas.meme().lblMemeWhiteModeTop().get();
+        case MEME_STYLE::_BLACK_BORDER:
+            return canvas.meme().lblMemeBlackModeTop().get();
+        case MEME_STYLE::_QUOTE:
+            return canvas.meme().lblMemeTextQuoteCaption().get();
+        case MEME_STYLE::_TOP_BOTTOM:
+            return canvas.meme().lblMemeTBModeTop().get();
+        case MEME_STYLE::_BLACK_LINE:
+            return canvas.meme().lblMemeBlackLine().get();
+        default:
+            return nullptr;
+        }
+    }
+
     bool m_phone { shell::AppData::shared().iphoneFlag };
 };
 
@@ -201,32 +224,7 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
         EXPECT_EQ(canvas->meme().topMemeText(), "hello there");
         EXPECT_EQ(canvas->meme().bottomMemeText(), "");
         EXPECT_TRUE(canvas->document().hasEdits());
-        ui::Label* shown = nullptr;
-        switch (c.style) {
-        case MEME_STYLE::_STANDARD:
-            shown = canvas->meme().lblTopMeme().get();
-            break;
-        case MEME_STYLE::_KEEP_CALM:
-            shown = canvas->meme().lblKeepCalm().get();
-            break;
-        case MEME_STYLE::_WHITE_BORDER:
-            shown = canvas->meme().lblMemeWhiteModeTop().get();
-            break;
-        case MEME_STYLE::_BLACK_BORDER:
-            shown = canvas->meme().lblMemeBlackModeTop().get();
-            break;
-        case MEME_STYLE::_QUOTE:
-            shown = canvas->meme().lblMemeTextQuoteCaption().get();
-            break;
-        case MEME_STYLE::_TOP_BOTTOM:
-            shown = canvas->meme().lblMemeTBModeTop().get();
-            break;
-        case MEME_STYLE::_BLACK_LINE:
-            shown = canvas->meme().lblMemeBlackLine().get();
-            break;
-        default:
-            break;
-        }
+        ui::Label* shown = topCaption(*canvas, c.style);
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->text(), c.capitals ? "HELLO THERE" : "hello there");
     }
@@ -240,6 +238,38 @@ TEST_F(LMEditorViewMemeTest, TextsShowInCapitalsOnlyInStandardAndKeepCalm)
     EXPECT_FALSE(photo->meme().lblBottomMeme()->isHidden());
     auto meme = memeCanvas(MEME_STYLE::_STANDARD);
     EXPECT_FALSE(meme->meme().lblBottomMeme()->isHidden());
+}
+
+TEST_F(LMEditorViewMemeTest, CaptionsLongerThanAScreenShowsAreCutOnlyWhereShown)
+{
+    // One word of 8192 thumbs up with a skin tone: 64 KB, eight bytes to each character.
+    std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+    std::string caption;
+    for (int i = 0; i < 8192; ++i)
+        caption += thumb;
+    auto expectCut = [&](const std::string& shown) {
+        EXPECT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), 32u * 1024);
+        EXPECT_EQ(shown.size() % thumb.size(), 0u) << "whole characters only";
+        EXPECT_TRUE(caption.starts_with(shown));
+    };
+    for (MEME_STYLE style : { MEME_STYLE::_STANDARD, MEME_STYLE::_KEEP_CALM, MEME_STYLE::_WHITE_BORDER,
+             MEME_STYLE::_BLACK_BORDER, MEME_STYLE::_QUOTE, MEME_STYLE::_TOP_BOTTOM, MEME_STYLE::_BLACK_LINE }) {
+        SCOPED_TRACE(std::string(shell::rawValue(style)));
+        auto canvas = memeCanvas(style);
+        canvas->meme().loadMemeDocument(base::Json { { "top", { { "text", caption } } } });
+        ui::Label* shown = topCaption(*canvas, style);
+        ASSERT_TRUE(shown);
+        expectCut(shown->text());
+        EXPECT_EQ(canvas->meme().memeDocument(true)["top"]["text"], caption) << "stored whole";
+    }
+
+    auto photo = photoCanvas();
+    photo->meme().loadKeepCalmDocument(base::Json { { "text", caption }, { "scale", 1 } });
+    expectCut(photo->meme().lblKeepCalm()->text());
+    EXPECT_EQ(photo->meme().keepCalmText(), caption);
+    ASSERT_TRUE(photo->meme().keepCalmDocument());
+    EXPECT_EQ((*photo->meme().keepCalmDocument())["text"], caption) << "stored whole";
 }
 
 TEST_F(LMEditorViewMemeTest, SettersReachTheCaptionsOfTheStyle)
