@@ -6,8 +6,6 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Url.h"
-#include "platform/cloud/Credentials.h"
-#include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -15,25 +13,15 @@
 #include "platform/gfx/SvgDocument.h"
 #include "platform/text/FontRegistry.h"
 #include "shell/AppData.h"
-#include "tests/support/TempHome.h"
+#include "tests/shell/BundleAppTest.h"
 
 namespace {
 
 using shell::AppData;
 
 // The app bundle as the build lays it out, with the catalogues the app ships.
-class BundleCataloguesTest : public testing::Test {
+class BundleCataloguesTest : public shell_testing::BundleAppTest {
 protected:
-    BundleCataloguesTest()
-    {
-        AppData::Environment environment;
-        environment.bundlePath = bundle;
-        environment.credentials = &credentials;
-        environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [](const std::string&) {};
-        appData = std::make_unique<AppData>(std::move(environment));
-    }
-
     // The local file a catalogue address names.
     std::filesystem::path contentFile(const base::Json& catalogue, const std::string& folder, const std::string& name)
     {
@@ -130,12 +118,6 @@ protected:
     // The content scripts/install-npm-assets builds from npm packages is in the bundle; without npm the
     // bundle keeps the checked-in placeholders.
     bool hasNpmContent() const { return std::filesystem::is_regular_file(bundle / "licenses" / "openmoji.txt"); }
-
-    testing_support::TempHome home;
-    std::filesystem::path bundle = testing_support::bundlePath();
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
-    std::unique_ptr<AppData> appData;
 };
 
 TEST_F(BundleCataloguesTest, AssetCatalogueContentIsInTheBundle)

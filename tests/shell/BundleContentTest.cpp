@@ -7,13 +7,11 @@
 #include "platform/base/Json.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Url.h"
-#include "platform/cloud/Credentials.h"
-#include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/SvgDocument.h"
 #include "shell/AppData.h"
-#include "tests/support/TempHome.h"
+#include "tests/shell/BundleAppTest.h"
 
 // The pictures, borders and canvases the bundle's catalogues list, as the build lays them out: every entry
 // names files that exist and decode, and each numbered folder holds exactly the files its count names.
@@ -22,18 +20,8 @@ namespace {
 
 using shell::AppData;
 
-class BundleContentTest : public testing::Test {
+class BundleContentTest : public shell_testing::BundleAppTest {
 protected:
-    BundleContentTest()
-    {
-        AppData::Environment environment;
-        environment.bundlePath = bundle;
-        environment.credentials = &credentials;
-        environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [](const std::string&) {};
-        appData = std::make_unique<AppData>(std::move(environment));
-    }
-
     static std::filesystem::path contentFolder(const base::Json& catalogue)
     {
         auto base = base::Url::parse(catalogue["CDNPath"].get<std::string>());
@@ -68,12 +56,6 @@ protected:
     {
         return image.pixelAt(int(u * (image.pixelWidth() - 1)), int(v * (image.pixelHeight() - 1))).a == 0;
     }
-
-    testing_support::TempHome home;
-    std::filesystem::path bundle = testing_support::bundlePath();
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
-    std::unique_ptr<AppData> appData;
 };
 
 TEST_F(BundleContentTest, NumberedPicturesDecodeAndMatchTheirCounts)
