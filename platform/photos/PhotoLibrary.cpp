@@ -1,5 +1,6 @@
 #include "platform/photos/PhotoLibrary.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/photos/MovieFileType.h"
 
 namespace photos {
 
@@ -34,16 +36,13 @@ namespace {
         return nullptr;
     }
 
-    // MPEG-4 and QuickTime files start with a box whose type is "ftyp"; its brand tells the two apart.
     const char* extensionForMovie(const std::filesystem::path& file)
     {
         std::ifstream stream(file, std::ios::binary);
-        char header[12] = {};
-        if (!stream.read(header, sizeof(header)))
+        std::array<uint8_t, 12> head {};
+        if (!stream.read(reinterpret_cast<char*>(head.data()), head.size()))
             return nullptr;
-        if (std::string_view(header + 4, 4) != "ftyp")
-            return nullptr;
-        return std::string_view(header + 8, 4) == "qt  " ? "mov" : "mp4";
+        return movieExtension(head);
     }
 
     // The number after "IMG_" in the folder's names, plus one, so new names follow the existing ones.

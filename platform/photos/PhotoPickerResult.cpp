@@ -1,12 +1,12 @@
 #include "platform/photos/PhotoPickerResult.h"
 
 #include <array>
-#include <cstring>
 #include <fstream>
 
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/photos/MovieFileType.h"
 
 namespace photos {
 
@@ -30,8 +30,7 @@ std::optional<PickedMediaKind> PhotoPickerResult::kindOfFile(const std::filesyst
     case gfx::ImageFormat::Unknown:
         break;
     }
-    // MPEG-4 and QuickTime files open with a "ftyp" box.
-    if (length >= 8 && !std::memcmp(head.data() + 4, "ftyp", 4))
+    if (movieExtension(bytes))
         return PickedMediaKind::Movie;
     return std::nullopt;
 }

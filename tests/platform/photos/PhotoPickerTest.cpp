@@ -276,3 +276,33 @@ TEST(PhotoPickerResultTest, KindComesFromTheContentNotTheName)
 }
 
 } // namespace
+
+// Sound files and still pictures share the movie container's "ftyp" box; listed as videos they would show
+// an empty cell that opens nothing.
+TEST(PhotoPickerResultTest, OnlyMovieBrandsOfTheMovieContainerAreMovies)
+{
+    struct Case {
+        const char* brand;
+        std::optional<PickedMediaKind> kind;
+    };
+    const Case cases[] = {
+        { "isom", PickedMediaKind::Movie },
+        { "mp42", PickedMediaKind::Movie },
+        { "qt  ", PickedMediaKind::Movie },
+        { "M4V ", PickedMediaKind::Movie },
+        { "M4A ", std::nullopt },
+        { "heic", std::nullopt },
+        { "mif1", std::nullopt },
+        { "avif", std::nullopt },
+    };
+    testing_support::TempHome home;
+    for (const auto& test : cases) {
+        auto file = home.path() / "media.bin";
+        av::testing::writeBytes(file,
+            std::string("\0\0\0\x18"
+                        "ftyp",
+                8)
+                + test.brand + std::string(12, '\0'));
+        EXPECT_EQ(PhotoPickerResult::kindOfFile(file), test.kind) << test.brand;
+    }
+}
