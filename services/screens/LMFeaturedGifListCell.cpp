@@ -53,7 +53,8 @@ void LMFeaturedGifListCell::handleGIFData(const std::string& data, const std::op
             target->didSelectGIF(data, url);
         return;
     }
-    shell::AppData::shared().openGraphicEditor(url ? url->absoluteString() : "", false, data, hostNavigationController());
+    shell::AppData::shared().openGraphicEditor(
+        url ? url->absoluteString() : "", false, data, hostNavigationController());
 }
 
 size_t LMFeaturedGifListCell::numberOfItems(ui::CollectionView&, size_t)

@@ -145,7 +145,8 @@ void LMGifPickerBaseVC::onGIFDataLoaded(const std::optional<std::string>& data, 
 void LMGifPickerBaseVC::handleGIFData(const std::string& data, const std::optional<base::Url>& url)
 {
     if (isFromStartPage) {
-        shell::AppData::shared().openGraphicEditor(url ? url->absoluteString() : "", false, data, navigationController());
+        shell::AppData::shared().openGraphicEditor(
+            url ? url->absoluteString() : "", false, data, navigationController());
         return;
     }
     if (auto target = gifDelegate.lock())

@@ -55,7 +55,8 @@ void LMGiphyGifListCell::handleGIFData(const std::string& data, const std::optio
 {
     if (!isFromStartPage)
         return;
-    shell::AppData::shared().openGraphicEditor(url ? url->absoluteString() : "", false, data, hostNavigationController());
+    shell::AppData::shared().openGraphicEditor(
+        url ? url->absoluteString() : "", false, data, hostNavigationController());
 }
 
 size_t LMGiphyGifListCell::numberOfItems(ui::CollectionView&, size_t)

@@ -56,7 +56,8 @@ void LMOnlineListCell::layoutSubviews()
     auto bounds = contentView().bounds();
     lblTitle->setFrame({ 16, 8, bounds.width() - 120, 28 });
     btnSeeAll->setFrame({ bounds.width() - 96, 4, 80, 36 });
-    itemCollectionView->setFrame({ 0, kTitleHeight, bounds.width(), std::max(0.0, bounds.height() - kTitleHeight - 8) });
+    itemCollectionView->setFrame(
+        { 0, kTitleHeight, bounds.width(), std::max(0.0, bounds.height() - kTitleHeight - 8) });
 }
 
 ui::ViewController* LMOnlineListCell::hostScreen() const
@@ -100,8 +101,8 @@ std::optional<double> LMOnlineListCell::collectionViewMinimumInteritemSpacingFor
     return 10;
 }
 
-void LMOnlineListCell::fetchGIF(const std::optional<base::Url>& url,
-    std::function<void(const std::string&, const std::optional<base::Url>&)> done)
+void LMOnlineListCell::fetchGIF(
+    const std::optional<base::Url>& url, std::function<void(const std::string&, const std::optional<base::Url>&)> done)
 {
     if (!url || !onlinemedia::PickGate::begin())
         return;

@@ -49,7 +49,8 @@ protected:
     void presentOnHost(shell::AlertRequest);
 
     // GIF bytes of the address (none: nothing happens), then `done` with them; the failure alert otherwise.
-    void fetchGIF(const std::optional<base::Url>&, std::function<void(const std::string&, const std::optional<base::Url>&)> done);
+    void fetchGIF(
+        const std::optional<base::Url>&, std::function<void(const std::string&, const std::optional<base::Url>&)> done);
     // The MP4 of the address into the temporary video file, then `done` with the file; the failure alert
     // otherwise.
     void fetchGIFVideo(const std::optional<base::Url>&, std::function<void(const base::Url&)> done);

@@ -57,7 +57,8 @@ private:
     void loadMore(Kind);
     void onSearchPageLoaded(Kind, services::LMGiphyEngine::Records, std::optional<std::int64_t> nextOffset,
         bool loadMore, std::uint64_t generation);
-    void onTrendingLoaded(Kind, const std::vector<Ref<services::LMGiphyObject>>&, bool loadMore, std::uint64_t generation);
+    void onTrendingLoaded(
+        Kind, const std::vector<Ref<services::LMGiphyObject>>&, bool loadMore, std::uint64_t generation);
     void selectGIF(const services::LMGiphyObject&, bool isSticker);
 
     bool m_gifsEnded { false };

@@ -154,7 +154,8 @@ Ref<ui::CollectionViewCell> LMSelectTenorGifVC::cellForItem(ui::CollectionView& 
     return cell;
 }
 
-gfx::Size LMSelectTenorGifVC::collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
+gfx::Size LMSelectTenorGifVC::collectionViewSizeForItem(
+    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
 {
     if (path.item >= gifList.size() || gifList[path.item]->width == 0 || gifList[path.item]->height == 0)
         return { 1, 1 };

@@ -50,8 +50,10 @@ public:
     size_t numberOfSections(ui::CollectionView&) override { return 2; }
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+    std::optional<gfx::Size> collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<gfx::EdgeInsets> collectionViewInsetForSection(
+        ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:

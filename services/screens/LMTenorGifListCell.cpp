@@ -115,5 +115,6 @@ void LMTenorGifListCell::onGifVideoDownloaded(const base::Url& file)
     if (isMemeMode)
         app.openMemeStyleListForURL(file, shell::LM_EDIT_SOURCE_TYPE::_GIF, hostNavigationController());
     else
-        app.openEditorWithVideo(file, shell::LM_MODE::_DESIGN, hostNavigationController(), shell::LM_EDIT_SOURCE_TYPE::_GIF);
+        app.openEditorWithVideo(
+            file, shell::LM_MODE::_DESIGN, hostNavigationController(), shell::LM_EDIT_SOURCE_TYPE::_GIF);
 }

@@ -37,7 +37,8 @@ public:
 
     size_t numberOfItems(ui::CollectionView&, size_t) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    std::optional<gfx::Size> collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
     void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
 
 private:

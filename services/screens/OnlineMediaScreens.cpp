@@ -3,6 +3,7 @@
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "services/screens/LMFeaturedGifListCell.h"
 #include "services/screens/LMGiphyGifListCell.h"
+#include "services/screens/LMImageListVC.h"
 #include "services/screens/LMSelectGiphyGifVC.h"
 #include "services/screens/LMSelectTenorGifVC.h"
 #include "services/screens/LMStockImagesCell.h"
@@ -29,6 +30,7 @@ void registerOnlineMediaScreens()
 {
     registerSelectPhotoScene<LMSelectGiphyGifVC>();
     registerSelectPhotoScene<LMSelectTenorGifVC>();
+    registerSelectPhotoScene<LMImageListVC>();
     using Kind = shell::screens::LM_LIST_CELL_TYPE;
     registerRow<LMTenorGifListCell>(Kind::_tenor_gif);
     registerRow<LMGiphyGifListCell>(Kind::_giphy_gif);

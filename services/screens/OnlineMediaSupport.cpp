@@ -49,7 +49,8 @@ shell::AlertRequest gifLoadFailedAlert()
 
 shell::AlertRequest imageLoadFailedAlert()
 {
-    return { "Failed!", std::string("Can not get image now. Try again!"), { { "OK", shell::AlertRequest::Action::Style::Default, {} } } };
+    return { "Failed!", std::string("Can not get image now. Try again!"),
+        { { "OK", shell::AlertRequest::Action::Style::Default, {} } } };
 }
 
 bool isAcceptableBody(Payload payload, int status, std::string_view body)

@@ -226,8 +226,9 @@ namespace {
         };
         const std::string cdn = "https://cdn.example/content/";
         const Case cases[] = {
-            { "padded", { { "Path", "stock" }, { "ItemCount", 12 }, { "PathPrefix", "s_" }, { "PathDigits", 3 },
-                            { "PathExt", "png" } },
+            { "padded",
+                { { "Path", "stock" }, { "ItemCount", 12 }, { "PathPrefix", "s_" }, { "PathDigits", 3 },
+                    { "PathExt", "png" } },
                 12, cdn + "stock/s_007.png" },
             { "plain numbers, default extension", { { "Path", "stock" }, { "ItemCount", 8 } }, 8, cdn + "stock/7.jpg" },
             { "missing count", { { "Path", "stock" } }, 0, cdn + "stock/7.jpg" },

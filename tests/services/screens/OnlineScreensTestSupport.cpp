@@ -5,6 +5,9 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
 #include "services/LMGiphyEngine.h"
 #include "services/LMTenorEngine.h"
 #include "services/screens/FeaturedGifs.h"
@@ -42,6 +45,12 @@ namespace {
             entry.hasImage = bool(inputs.image);
             if (inputs.imageUrl)
                 entry.url = inputs.imageUrl;
+            if (inputs.cutoutImage) {
+                entry.what = "cutoutEditor";
+                entry.hasImage = true;
+            }
+            if (inputs.isAppIconEditMode.value_or(false))
+                entry.what = "appIconEditor";
             m_log.push_back(entry);
         }
 
@@ -127,6 +136,11 @@ OnlineScreensTest::OnlineScreensTest()
     resetGifServices();
     FeaturedGifs::reset();
     onlinemedia::PickGate::end();
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
     cloud::Analytics::shared().addSink(analytics);
     ui::Storyboard::removeAll();
     shell::screens::LMHomeRowRegistry::reset();
@@ -160,6 +174,10 @@ OnlineScreensTest::~OnlineScreensTest()
     resetGifServices();
     FeaturedGifs::reset();
     onlinemedia::PickGate::end();
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
 }
 
 bool OnlineScreensTest::waitFor(const std::function<bool()>& done, double seconds)

@@ -17,8 +17,8 @@ namespace services_testing {
 
 // What an opener of AppData or a hand-back to the photo chooser did: its name and what it carried.
 struct Opened {
-    explicit Opened(std::string what, std::optional<std::string> url = std::nullopt,
-        std::optional<std::string> data = std::nullopt)
+    explicit Opened(
+        std::string what, std::optional<std::string> url = std::nullopt, std::optional<std::string> data = std::nullopt)
         : what(std::move(what))
         , url(std::move(url))
         , data(std::move(data))
