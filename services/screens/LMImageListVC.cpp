@@ -114,12 +114,14 @@ void LMImageListVC::viewDidLoad()
     // The footers hold the screen weakly; it exists as a shared object only once it is loaded.
     auto self = std::static_pointer_cast<LMImageListVC>(shared_from_this());
     if (auto grid = unsplashImagesCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) { screen.loadMoreUnsplash(); })
-            ->setEnabled(true);
+        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) {
+            screen.loadMoreUnsplash();
+        })->setEnabled(true);
     }
     if (auto grid = tenorGIFCollectionView.lock()) {
-        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) { screen.loadMoreTenor(); })
-            ->setEnabled(true);
+        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) {
+            screen.loadMoreTenor();
+        })->setEnabled(true);
     }
     // The picker has shown the first source already, or moved on from it when it found nothing.
     if (mPhotoSource == LM_PHOTO_SOURCE::NONE)
@@ -333,8 +335,8 @@ void LMImageListVC::searchUnsplash(bool showProgress)
     mIsSearchUnsplash = true;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     services::LMUnsplashAPI::searchPhotos(*searchText, mUnsplashPageNum, mUnsplashPerPage,
-        [weakSelf, showProgress](
-            std::optional<std::vector<Ref<services::LMUnsplashObject>>> list, bool isLastPage, std::optional<std::string>) {
+        [weakSelf, showProgress](std::optional<std::vector<Ref<services::LMUnsplashObject>>> list, bool isLastPage,
+            std::optional<std::string>) {
             if (showProgress)
                 kit::ProgressHud::dismiss();
             auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
@@ -517,7 +519,8 @@ Ref<ui::CollectionViewCell> LMImageListVC::cellForItem(ui::CollectionView& grid,
     return cell;
 }
 
-gfx::Size LMImageListVC::collectionViewSizeForItem(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath path)
+gfx::Size LMImageListVC::collectionViewSizeForItem(
+    ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath path)
 {
     auto size = [](double width, double height) {
         return width != 0 && height != 0 ? gfx::Size { width, height } : gfx::Size { 1, 1 };
@@ -598,16 +601,17 @@ void LMImageListVC::selectTenorGIF(const services::LMTenorObject& item)
         if (!onlinemedia::PickGate::begin())
             return;
         kit::ProgressHud::show();
-        onlinemedia::fetch(item.gifUrl, onlinemedia::Payload::Gif, [self, url = item.gifUrl](std::optional<std::string> data) {
-            onlinemedia::PickGate::end();
-            kit::ProgressHud::dismiss();
-            if (!data) {
-                onlinemedia::presentAlert(self.get(), onlinemedia::gifLoadFailedAlert());
-                return;
-            }
-            if (auto* chooser = onlinemedia::photoChooserIn(self->navigationController()))
-                chooser->didPickGIF(*data, url);
-        });
+        onlinemedia::fetch(
+            item.gifUrl, onlinemedia::Payload::Gif, [self, url = item.gifUrl](std::optional<std::string> data) {
+                onlinemedia::PickGate::end();
+                kit::ProgressHud::dismiss();
+                if (!data) {
+                    onlinemedia::presentAlert(self.get(), onlinemedia::gifLoadFailedAlert());
+                    return;
+                }
+                if (auto* chooser = onlinemedia::photoChooserIn(self->navigationController()))
+                    chooser->didPickGIF(*data, url);
+            });
         return;
     }
     if (!item.mp4Url || !onlinemedia::PickGate::begin())

@@ -44,7 +44,8 @@ public:
     std::optional<std::string> searchText;
     bool isEnableGIF { false };
     LM_PHOTO_SOURCE mPhotoSource { LM_PHOTO_SOURCE::NONE };
-    std::vector<LM_PHOTO_SOURCE> mTools { LM_PHOTO_SOURCE::LUMETTO, LM_PHOTO_SOURCE::PIXABAY, LM_PHOTO_SOURCE::UNSPLASH };
+    std::vector<LM_PHOTO_SOURCE> mTools { LM_PHOTO_SOURCE::LUMETTO, LM_PHOTO_SOURCE::PIXABAY,
+        LM_PHOTO_SOURCE::UNSPLASH };
     shell::LMAssetList lumettoImageList;
     bool mIsSearchLumetto { false };
     std::vector<Ref<services::LMPixabayObject>> mPixabayImages;

@@ -77,8 +77,8 @@ void LMWebPhotoCell::setImage(const std::optional<std::string>& url, std::functi
     clear();
     m_indicator->startAnimating();
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    m_load = kit::ImageDownloader::shared().loadImage(
-        url, [weakSelf, loaded = std::move(loaded)](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+    m_load = kit::ImageDownloader::shared().loadImage(url,
+        [weakSelf, loaded = std::move(loaded)](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
             auto self = std::static_pointer_cast<LMWebPhotoCell>(weakSelf.lock());
             if (!self)
                 return;

@@ -4,6 +4,7 @@
 #include "services/screens/LMFeaturedGifListCell.h"
 #include "services/screens/LMGiphyGifListCell.h"
 #include "services/screens/LMImageListVC.h"
+#include "services/screens/LMSelectGIFVC.h"
 #include "services/screens/LMSelectGiphyGifVC.h"
 #include "services/screens/LMSelectTenorGifVC.h"
 #include "services/screens/LMStockImagesCell.h"
@@ -31,6 +32,7 @@ void registerOnlineMediaScreens()
     registerSelectPhotoScene<LMSelectGiphyGifVC>();
     registerSelectPhotoScene<LMSelectTenorGifVC>();
     registerSelectPhotoScene<LMImageListVC>();
+    registerSelectPhotoScene<LMSelectGIFVC>();
     using Kind = shell::screens::LM_LIST_CELL_TYPE;
     registerRow<LMTenorGifListCell>(Kind::_tenor_gif);
     registerRow<LMGiphyGifListCell>(Kind::_giphy_gif);

@@ -132,7 +132,8 @@ namespace {
     TEST_F(ImageListTest, DownloadHandsOnThenRecordsAndRefusesFailures)
     {
         service.addRoute(FakeRoute::bytes("/pics/red.png", pngOf(smallImage()), "image/png"));
-        const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="red"/></svg>)";
+        const char* svg
+            = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="red"/></svg>)";
         service.addRoute(FakeRoute::bytes("/pics/shape.svg", svg, "image/svg+xml"));
         service.addRoute(FakeRoute::bytes("/pics/shape.SVG", svg, "image/svg+xml"));
         auto missing = FakeRoute::bytes("/pics/gone.png", "<html>gone</html>", "text/html");
@@ -256,8 +257,8 @@ namespace {
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(*unsplash)->isEnabled());
         // GIFs: a page without a next position ends the list instead of starting over.
         auto page = std::string(R"({"results":[{"media":[{"tinygif":{"url":")") + service.url("/downloads/anim.gif")
-            + R"(","dims":[220,124]},"mediumgif":{"url":")" + service.url("/downloads/anim.gif") + R"("},"mp4":{"url":")"
-            + service.url("/downloads/clip.mp4") + R"("}}]}]})";
+            + R"(","dims":[220,124]},"mediumgif":{"url":")" + service.url("/downloads/anim.gif")
+            + R"("},"mp4":{"url":")" + service.url("/downloads/clip.mp4") + R"("}}]}]})";
         service.addRoute(FakeRoute::json("GET", "/v1/search", page));
         picker->selectItem(3, false, true, false);
         ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
