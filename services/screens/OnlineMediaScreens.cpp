@@ -1,6 +1,7 @@
 #include "services/screens/OnlineMediaScreens.h"
 
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "services/screens/LMBackgroundImagesVC.h"
 #include "services/screens/LMFeaturedGifListCell.h"
 #include "services/screens/LMGiphyGifListCell.h"
 #include "services/screens/LMImageListVC.h"
@@ -33,6 +34,7 @@ void registerOnlineMediaScreens()
     registerSelectPhotoScene<LMSelectTenorGifVC>();
     registerSelectPhotoScene<LMImageListVC>();
     registerSelectPhotoScene<LMSelectGIFVC>();
+    registerSelectPhotoScene<LMBackgroundImagesVC>();
     using Kind = shell::screens::LM_LIST_CELL_TYPE;
     registerRow<LMTenorGifListCell>(Kind::_tenor_gif);
     registerRow<LMGiphyGifListCell>(Kind::_giphy_gif);
