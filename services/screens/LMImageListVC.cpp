@@ -211,8 +211,11 @@ void LMImageListVC::selectSource(LM_PHOTO_SOURCE source)
         return;
     mPhotoSource = source;
     hideAllLists();
-    if (auto grid = gridOf(source))
+    // Counts are asked again as the grid comes up, so an empty one shows its no-results message.
+    if (auto grid = gridOf(source)) {
         grid->setHidden(false);
+        grid->reloadData();
+    }
     if (source == LM_PHOTO_SOURCE::PIXABAY) {
         if (auto button = btnPixabayLogo.lock())
             button->setHidden(false);

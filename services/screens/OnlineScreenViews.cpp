@@ -8,7 +8,6 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/window/Screen.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace onlinemedia {
 
@@ -30,17 +29,18 @@ Ref<ui::View> makeRoot(bool dark)
 
 Ref<ui::Button> makeBackButton(bool dark, std::function<void()> action)
 {
-    auto back = ui::Button::create(ui::ButtonType::System, { 8, 8, 36, 36 });
+    auto back = ui::Button::create(ui::ButtonType::System, { 8, 8, 72, 36 });
     back->setAccessibilityIdentifier("btnBack");
-    back->setAccessibilityLabel("Back");
-    back->setImage(shell::screens::symbolImage("chevron.left", 20, foreground(dark)));
+    back->setTitle(std::string("\u2039 Back"));
+    back->setTitleColor(ui::DynamicColor(foreground(dark)));
+    back->setTitleLabelFont(text::Font::systemFont(17));
     back->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
     return back;
 }
 
 Ref<ui::Label> makeTitleLabel(const std::string& text, bool dark, double width)
 {
-    auto label = ui::Label::create({ 56, 8, width - 112, 36 });
+    auto label = ui::Label::create({ 88, 8, width - 176, 36 });
     label->setText(text);
     label->setFont(text::Font::boldSystemFont(17));
     label->setTextAlignment(text::TextAlignment::Center);
@@ -53,6 +53,7 @@ Ref<ui::Label> makeTitleLabel(const std::string& text, bool dark, double width)
 Ref<ui::SearchBar> makeGifSearchBar(gfx::Rect frame)
 {
     auto bar = ui::SearchBar::create(frame);
+    bar->searchTextField().setTextColor(ui::DynamicColor(gfx::Color::white()));
     bar->setAccessibilityIdentifier("gifSearchBar");
     bar->setPlaceholder("Search GIFs");
     bar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
