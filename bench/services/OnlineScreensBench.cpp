@@ -10,12 +10,14 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <span>
+#include <thread>
 
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Strings.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Gradient.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -199,8 +201,8 @@ BENCHMARK(BM_WaterfallOf120StillThumbnailsScrolled10s)->Unit(benchmark::kMillise
 std::string stockJpeg()
 {
     auto bitmap = gfx::BitmapContext::create({ 6000, 4000 }, 1).value();
-    bitmap->context().drawLinearGradient(gfx::Gradient({ gfx::Color(0.9, 0.5, 0.2), gfx::Color(0.1, 0.3, 0.8) }),
-        { 0, 0 }, { 6000, 4000 });
+    bitmap->context().drawLinearGradient(
+        gfx::Gradient({ gfx::Color(0.9, 0.5, 0.2), gfx::Color(0.1, 0.3, 0.8) }), { 0, 0 }, { 6000, 4000 });
     auto jpeg = gfx::encodeJpeg(*bitmap->makeImage(), 0.85).value();
     return std::string(jpeg.begin(), jpeg.end());
 }
@@ -213,25 +215,20 @@ public:
     Ref<gfx::Image> picked;
 };
 
-// The longest time the main queue went without running a heartbeat while `work` ran to `done`.
+// The longest span the main queue stayed busy (unable to draw a frame) while `work` ran to `done`: each
+// pass runs what is posted, and a pass is one uninterrupted stretch of main-thread work.
 double longestStall(base::RunLoop& loop, const std::function<void()>& work, const std::function<bool()>& done)
 {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    double longest = 0;
-    bool beating = true;
-    std::function<void()> beat = [&] {
-        auto now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
-        last = now;
-        if (beating)
-            base::DispatchQueue::main().async(beat);
-    };
-    base::DispatchQueue::main().async(beat);
     work();
-    loop.runUntil(done, 60);
-    beating = false;
-    loop.runUntil([] { return false; }, 0.05);
+    double longest = 0;
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!done() && Clock::now() < deadline) {
+        auto start = Clock::now();
+        loop.runUntilIdle();
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     return longest;
 }
 
