@@ -7,15 +7,20 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
+#include "shell/NamedColors.h"
 
 namespace onlinemedia {
 
 namespace {
 
-    gfx::Color foreground(bool dark)
+    // The dark screens (the GIF pickers) are dark in both appearances; the others follow the appearance.
+    ui::DynamicColor foreground(bool dark)
     {
-        return dark ? gfx::Color::white() : gfx::Color::black();
+        if (dark)
+            return ui::DynamicColor(gfx::Color::white());
+        return shell::NamedColors::app_white().value_or(ui::DynamicColor(gfx::Color::black()));
     }
 
 } // namespace
@@ -23,7 +28,11 @@ namespace {
 Ref<ui::View> makeRoot(bool dark)
 {
     auto root = ui::View::create(ui::Screen::main().bounds());
-    root->setBackgroundColor(dark ? gfx::Color::black() : gfx::Color::white());
+    if (dark)
+        root->setBackgroundColor(gfx::Color::black());
+    else
+        ui::DynamicBackground::set(
+            *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     return root;
 }
 
@@ -32,7 +41,7 @@ Ref<ui::Button> makeBackButton(bool dark, std::function<void()> action)
     auto back = ui::Button::create(ui::ButtonType::System, { 8, 8, 72, 36 });
     back->setAccessibilityIdentifier("btnBack");
     back->setTitle(std::string("\u2039 Back"));
-    back->setTitleColor(ui::DynamicColor(foreground(dark)));
+    back->setTitleColor(foreground(dark));
     back->setTitleLabelFont(text::Font::systemFont(17));
     back->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
     return back;
@@ -44,7 +53,7 @@ Ref<ui::Label> makeTitleLabel(const std::string& text, bool dark, double width)
     label->setText(text);
     label->setFont(text::Font::boldSystemFont(17));
     label->setTextAlignment(text::TextAlignment::Center);
-    label->setTextColor(ui::DynamicColor(foreground(dark)));
+    label->setTextColor(foreground(dark));
     label->setAccessibilityIdentifier("lblTitle");
     label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     return label;

@@ -10,12 +10,14 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "services/LMTenorEngine.h"
 #include "services/screens/FeaturedGifs.h"
+#include "services/screens/GifThumbnailCell.h"
 #include "services/screens/LMFeaturedGifListCell.h"
 #include "services/screens/LMGiphyGifListCell.h"
 #include "services/screens/LMStockImagesCell.h"
 #include "services/screens/LMTenorGifListCell.h"
 #include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
+#include "shell/HexColor.h"
 
 namespace services_testing {
 namespace {
@@ -83,6 +85,14 @@ namespace {
         EXPECT_EQ(onlinemedia::clampedItemCount(-5), 0);
         EXPECT_EQ(onlinemedia::clampedItemCount(12), 12);
         EXPECT_EQ(onlinemedia::clampedItemCount(INT64_MAX), onlinemedia::kMaximumItemCount);
+    }
+
+    TEST(GifThumbnailCellTest, PlaceholderColoursCycleByIndex)
+    {
+        const std::pair<size_t, const char*> cases[]
+            = { { 0, "#FFF35C" }, { 2, "#9933FF" }, { 5, "#FFF35C" }, { 7, "#9933FF" }, { 9, "#FF6666" } };
+        for (auto& [index, hex] : cases)
+            EXPECT_EQ(GifThumbnailCell::placeholderColor(index), shell::colorFromHexString(hex)) << index;
     }
 
     TEST_F(OnlineRowsTest, TenorRowHandsItsPickOnByWhereItIsShown)

@@ -474,6 +474,9 @@ wait 0.5
     waitFor([&] { return !search->mPixabayImages.empty(); });
     run(R"(
 screenshot 31-search-pixabay
+appearance dark
+screenshot 31-search-pixabay-dark
+appearance light
 tap "Unsplash"
 wait 0.5
 )",
@@ -513,7 +516,9 @@ screenshot 34-background-row
     ASSERT_NE(cats, rows.end());
     run("tap " + at(host->centerOf(*(*cats)->btnSeeAll)) + "\nwait 0.8", "see-all");
     pause(0.6);
-    run("expect #bgListCollectionView\nscreenshot 35-background-grid", "grid");
+    run("expect #bgListCollectionView\nscreenshot 35-background-grid\nappearance dark\nscreenshot "
+        "35-background-grid-dark\nappearance light",
+        "grid");
     auto* grid = dynamic_cast<ui::CollectionView*>(host->findView("#bgListCollectionView"));
     ASSERT_TRUE(grid);
     auto* picture = grid->cellForItem({ 0, 0 });
