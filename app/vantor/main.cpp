@@ -8,6 +8,7 @@
 #include "platform/host/AppMain.h"
 #include "projects/screens/LMProjectsBaseVC.h"
 #include "services/LMAPIHelper.h"
+#include "services/screens/OnlineMediaScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/screens/ShellScenes.h"
 #include "text/TextModule.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     hooks.add(registerEditorScreens());
     registerProjectsScenes();
     registerTextModule();
+    registerOnlineMediaScreens();
     shell::screens::registerShellScenes();
     return host::appMain(argc, argv, [] { return base::makeRef<shell::AppDelegate>(); });
 }

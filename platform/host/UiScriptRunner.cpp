@@ -8,6 +8,9 @@
 #include "platform/base/Strings.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/View.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Window.h"
 
 namespace host {
@@ -17,6 +20,22 @@ namespace {
     base::Error failure(std::string message)
     {
         return base::makeError(base::ErrorCode::InvalidArgument, std::move(message));
+    }
+
+    // The navigation stack the user sees: the screen itself, or the first shown one among its children.
+    ui::NavigationController* visibleNavigation(ui::ViewController& screen)
+    {
+        if (auto* navigation = dynamic_cast<ui::NavigationController*>(&screen))
+            return navigation;
+        if (auto* navigation = screen.navigationController())
+            return navigation;
+        for (auto& child : screen.children()) {
+            if (!child->isViewLoaded() || child->view().isHidden() || !child->window())
+                continue;
+            if (auto* navigation = visibleNavigation(*child))
+                return navigation;
+        }
+        return nullptr;
     }
 
     std::optional<double> number(const std::vector<std::string>& words, size_t index)
@@ -279,6 +298,26 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
             return failure("expected to see " + shown);
         if (ui::View* cover = m_host.coveringView(*view))
             return failure("expected to see " + shown + ", but it is covered by " + HeadlessHost::nameOf(*cover));
+        return {};
+    }
+    if (verb == "open") {
+        if (words.size() != 3)
+            return failure("open needs a storyboard and a scene identifier");
+        auto storyboard = ui::Storyboard::named(words[1]);
+        auto screen = storyboard ? storyboard->instantiateViewController(words[2]) : nullptr;
+        if (!screen)
+            return failure("no scene " + words[2] + " in storyboard " + words[1]);
+        ui::ViewController* top = m_host.window().rootViewController();
+        if (!top)
+            return failure("the window shows no screen to open " + words[2] + " from");
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        auto* navigation = visibleNavigation(*top);
+        if (navigation)
+            navigation->pushViewController(screen, true);
+        else
+            top->present(screen, true);
+        m_host.settle();
         return {};
     }
     if (verb == "appearance") {

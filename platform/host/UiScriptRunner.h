@@ -23,12 +23,14 @@ class HeadlessHost;
 //   settle [SECONDS]                 wait SECONDS
 //   expect TARGET                    expect-not TARGET
 //   screenshot NAME                  appearance light|dark|auto
+//   open STORYBOARD SCENE            (a test tool: opens a storyboard scene no screen of the app opens)
 // A TARGET is "X Y" in window points, "#identifier", or "quoted text" (a label, button title or
 // accessibility label). A view target must be reachable at its centre: a touch or `expect` fails, naming the
 // view in front, when another view (a pop-up) covers it there. `settle` runs the app until the work it sent
 // to worker queues (saves, exports, file writes) is done, failing after SECONDS of real time (60 by
 // default); `wait` settles first, then moves the app's clock on. Screenshots go into the screenshot folder as
-// NAME.png. The first failing line stops the run with "NAME:LINE: reason". Main thread only.
+// NAME.png. `open` pushes the scene on the navigation stack of the top screen (the top screen presents it
+// when there is no stack). The first failing line stops the run with "NAME:LINE: reason". Main thread only.
 class UiScriptRunner {
 public:
     // The host must outlive the runner.

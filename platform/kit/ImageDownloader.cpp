@@ -5,6 +5,7 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -67,7 +68,11 @@ ImageDownloader::ImageDownloader(ImageCache& cache, net::Session& session)
 
 ImageDownloader& ImageDownloader::shared()
 {
-    static ImageDownloader downloader(ImageCache::shared(), net::Session::shared());
+    static ImageDownloader& downloader = []() -> ImageDownloader& {
+        static ImageDownloader instance(ImageCache::shared(), net::Session::shared());
+        instance.setLocalRoot(base::Bundle::main().resourcePath());
+        return instance;
+    }();
     return downloader;
 }
 
@@ -107,10 +112,36 @@ Ref<ImageLoadToken> ImageDownloader::loadImage(const std::optional<std::string>&
     return token;
 }
 
+std::optional<base::Expected<std::string>> ImageDownloader::readLocalFile(const std::string& url) const
+{
+    auto parsed = base::Url::parse(url);
+    if (!parsed || !parsed->isFileUrl())
+        return std::nullopt;
+    auto notReadable = base::makeError(base::ErrorCode::InvalidArgument, "not a file of the local root", url);
+    if (m_localRoot.empty())
+        return base::Expected<std::string>(notReadable);
+    auto relative = std::filesystem::path(parsed->path()).lexically_relative(m_localRoot);
+    auto inside = base::Paths::resolveInside(m_localRoot, relative);
+    if (relative.empty() || !inside)
+        return base::Expected<std::string>(notReadable);
+    return base::readFile(*inside, m_configuration.maximumDownloadBytes);
+}
+
 void ImageDownloader::loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoadToken> token, Completion completion)
 {
     if (token->isCancelled())
         return;
+    // Local files are already on disk: decoded each time, kept only in memory.
+    if (auto local = readLocalFile(url)) {
+        base::Expected<Ref<gfx::Image>> image = local->hasValue() ? decode(local->value()) : local->error();
+        if (image.hasValue()) {
+            m_cache.storeImageInMemory(image.value(), ImageCache::cacheKey(url));
+            deliver(std::move(token), std::move(completion), image.value(), std::nullopt, url);
+        } else {
+            deliver(std::move(token), std::move(completion), nullptr, image.error(), url);
+        }
+        return;
+    }
     std::string key = ImageCache::cacheKey(url);
     if (auto bytes = m_cache.diskData(key)) {
         auto image = decode(*bytes);
@@ -125,32 +156,8 @@ void ImageDownloader::loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoa
     download(url, std::move(token), std::move(completion));
 }
 
-std::optional<base::Expected<std::string>> ImageDownloader::bundleFileBytes(const std::string& url) const
-{
-    auto parsed = base::Url::parse(url);
-    if (!parsed || !parsed->isFileUrl())
-        return std::nullopt;
-    // The catalogues name the bundle's own content by file URL; nothing outside the bundle is read.
-    auto path = std::filesystem::path(parsed->path()).lexically_normal();
-    auto relative = path.lexically_relative(base::Bundle::main().resourcePath().lexically_normal());
-    if (relative.empty() || *relative.begin() == "..")
-        return base::Expected<std::string>(
-            base::makeError(base::ErrorCode::InvalidArgument, "not a file of the app bundle"));
-    return base::readFile(path, m_configuration.maximumDownloadBytes);
-}
-
 void ImageDownloader::download(const std::string& url, Ref<ImageLoadToken> token, Completion completion)
 {
-    if (auto bytes = bundleFileBytes(url)) {
-        auto image = bytes->hasValue() ? decode(bytes->value()) : base::Expected<Ref<gfx::Image>>(bytes->error());
-        if (image.hasValue()) {
-            m_cache.storeImageInMemory(image.value(), ImageCache::cacheKey(url));
-            deliver(std::move(token), std::move(completion), image.value(), std::nullopt, url);
-        } else {
-            deliver(std::move(token), std::move(completion), nullptr, image.error(), url);
-        }
-        return;
-    }
     auto request = net::Request::get(url);
     request.maximumResponseBytes = m_configuration.maximumDownloadBytes;
     request.timeoutSeconds = m_configuration.timeoutSeconds;
@@ -206,11 +213,11 @@ Ref<ImageLoadToken> ImageDownloader::loadImageData(const std::string& url, DataC
     base::DispatchQueue::global().async([this, url, token, deliverData = std::move(deliverData)]() mutable {
         if (token->isCancelled())
             return;
-        if (auto bytes = m_cache.diskData(ImageCache::cacheKey(url))) {
-            deliverData(std::move(*bytes));
+        if (auto local = readLocalFile(url)) {
+            deliverData(std::move(*local));
             return;
         }
-        if (auto bytes = bundleFileBytes(url)) {
+        if (auto bytes = m_cache.diskData(ImageCache::cacheKey(url))) {
             deliverData(std::move(*bytes));
             return;
         }

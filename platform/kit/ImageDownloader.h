@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,11 +36,11 @@ private:
     Ref<net::DataTask> m_task;
 };
 
-// Loads images by URL through the ImageCache: memory first, then disk, then the network (or, for a file
-// URL, the app bundle's file). Only answers with a 2xx status whose body decodes as an image are stored, so
-// failures never leave a cache entry. Bodies are size-limited before decoding; SVG documents, once SVG decoding is on,
-// are rendered at their own size within a pixel limit. Decoding runs off the main thread; completions run on the main
-// queue. Thread-safe.
+// Loads images by URL through the ImageCache: memory first, then disk, then the network (or, for a file URL,
+// the file under the configured local root). Only answers with
+// a 2xx status whose body decodes as an image are stored, so failures never leave a cache entry. Bodies
+// are size-limited before decoding; SVG documents, once SVG decoding is on, are rendered at their own size
+// within a pixel limit. Decoding runs off the main thread; completions run on the main queue. Thread-safe.
 class ImageDownloader {
 public:
     // The image, or null with the reason, and the URL that was asked for ("" for none).
@@ -60,6 +61,9 @@ public:
     // Stands in for adding the SVG coder to the cache's decoders.
     void setSvgDecodingEnabled(bool enabled) { m_svgDecodingEnabled = enabled; }
     bool isSvgDecodingEnabled() const { return m_svgDecodingEnabled; }
+    // Files under this folder are read from disk when a file URL names them (the app bundle's catalogue
+    // pictures); other file URLs fail. Empty (the default) reads no file. Set before the first load.
+    void setLocalRoot(std::filesystem::path root) { m_localRoot = std::move(root); }
 
     // A missing or empty URL completes with an InvalidArgument error.
     Ref<ImageLoadToken> loadImage(const std::optional<std::string>& url, Completion);
@@ -78,10 +82,10 @@ public:
     static bool looksLikeSvg(std::string_view bytes);
 
 private:
+    // The bytes of a file URL inside localRoot; an error for any other file URL, none for a web URL.
+    std::optional<base::Expected<std::string>> readLocalFile(const std::string& url) const;
     void loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoadToken>, Completion);
     void download(const std::string& url, Ref<ImageLoadToken>, Completion);
-    // For a file URL: the file's bytes when it lies in the app bundle, else the reason; none for other URLs.
-    std::optional<base::Expected<std::string>> bundleFileBytes(const std::string& url) const;
     base::Expected<Ref<gfx::Image>> acceptDownload(const std::string& url, base::Expected<net::Response>);
     static void deliver(Ref<ImageLoadToken>, Completion, Ref<gfx::Image>, std::optional<base::Error>, std::string url);
 
@@ -89,6 +93,7 @@ private:
     net::Session& m_session;
     Configuration m_configuration;
     std::atomic<bool> m_svgDecodingEnabled { false };
+    std::filesystem::path m_localRoot;
 };
 
 } // namespace kit

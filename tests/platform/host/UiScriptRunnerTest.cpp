@@ -19,6 +19,8 @@
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "tests/platform/host/HostTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -288,6 +290,46 @@ screenshot shot
         EXPECT_EQ(*words, (std::vector<std::string> { "tap", "\"Save \"all\"", "#id", "12.5" }));
         EXPECT_TRUE(UiScriptRunner::tokenize("   # only a comment")->empty());
         EXPECT_FALSE(UiScriptRunner::tokenize("type \"open"));
+    }
+
+    class OpenSceneTest : public HostTest {
+    protected:
+        OpenSceneTest()
+        {
+            ui::Storyboard::registerScene("Tests", "Pushed", [this] {
+                opened = base::makeRef<ui::ViewController>();
+                return opened;
+            });
+        }
+        ~OpenSceneTest() override { ui::Storyboard::removeAll(); }
+
+        Ref<ui::ViewController> opened;
+    };
+
+    TEST_F(OpenSceneTest, OpensANamedSceneOnTheShownStackOrOverTheTopScreen)
+    {
+        // A container whose child is the navigation stack, as the app's start screen holds its home.
+        auto root = base::makeRef<ui::ViewController>();
+        auto home = base::makeRef<ui::ViewController>();
+        auto navigation = base::makeRef<ui::NavigationController>(home);
+        root->addChild(navigation);
+        root->view().addSubview(navigation->viewRef());
+        navigation->didMoveToParent(root.get());
+        show(root);
+        UiScriptRunner runner(*host, {});
+        ASSERT_TRUE(runner.run("open Tests Pushed\nwait 0.5").hasValue());
+        EXPECT_EQ(navigation->topViewController(), opened.get());
+
+        auto lone = base::makeRef<ui::ViewController>();
+        show(lone);
+        UiScriptRunner loneRunner(*host, {});
+        ASSERT_TRUE(loneRunner.run("open Tests Pushed\nwait 0.5").hasValue());
+        EXPECT_EQ(lone->presentedViewController(), opened.get());
+
+        auto missing = loneRunner.run("open Tests Nowhere", "s");
+        ASSERT_FALSE(missing.hasValue());
+        EXPECT_NE(missing.error().message.find("s:1: no scene Nowhere in storyboard Tests"), std::string::npos);
+        EXPECT_FALSE(loneRunner.run("open Tests").hasValue());
     }
 
 } // namespace

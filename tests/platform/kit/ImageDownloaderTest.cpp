@@ -1,5 +1,8 @@
 #include "platform/kit/ImageDownloader.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/Bundle.h"
@@ -83,6 +86,7 @@ TEST_F(ImageDownloaderTest, DownloadsOnceThenServesFromMemoryAndDisk)
 TEST_F(ImageDownloaderTest, BundleFilesAreReadInPlace)
 {
     auto bundle = base::Bundle::main().resourcePath();
+    m_downloader.setLocalRoot(bundle);
     auto inBundle = base::Url::fileUrl(bundle / "content" / "effects" / "halftone_dots.png").absoluteString();
     struct Case {
         const char* name;
@@ -252,6 +256,50 @@ TEST_F(ImageDownloaderTest, SynchronousLoadUsesDiskThenNetwork)
     auto missing = m_downloader.loadImageSynchronously(m_service.url("/nothing.png"));
     ASSERT_FALSE(missing.hasValue());
     EXPECT_FALSE(isCached(m_service.url("/nothing.png")));
+}
+
+TEST(ImageDownloaderLocalFilesTest, FileUrlsAreReadOnlyInsideTheLocalRoot)
+{
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop mainLoop { loop };
+    net::Session session;
+    ImageCache cache { ImageCache::Configuration { home.path() / "cache" } };
+    auto root = home.path() / "bundle";
+    std::filesystem::create_directories(root / "content");
+    std::ofstream(root / "content" / "pic.png", std::ios::binary) << pngBytes(5, 4);
+    std::ofstream(home.path() / "outside.png", std::ios::binary) << pngBytes(5, 4);
+    std::filesystem::create_symlink(home.path() / "outside.png", root / "content" / "link.png");
+
+    struct Case {
+        std::filesystem::path root;
+        std::filesystem::path file;
+        bool loads;
+    };
+    const Case cases[] = {
+        { root, root / "content" / "pic.png", true },
+        { root, root / "content" / ".." / ".." / "outside.png", false },
+        { root, root / "content" / "link.png", false },
+        { root, home.path() / "outside.png", false },
+        { root, root / "content" / "missing.png", false },
+        { {}, root / "content" / "pic.png", false },
+    };
+    for (auto& c : cases) {
+        ImageDownloader downloader { cache, session };
+        downloader.setLocalRoot(c.root);
+        auto url = base::Url::fileUrl(c.file).absoluteString();
+        std::optional<bool> imageLoaded;
+        std::optional<bool> dataLoaded;
+        downloader.loadImage(url, [&](Ref<gfx::Image> image, auto, auto&) { imageLoaded = bool(image); });
+        downloader.loadImageData(url, [&](base::Expected<std::string> data, auto&) { dataLoaded = data.hasValue(); });
+        ASSERT_TRUE(loop.runUntil([&] { return imageLoaded && dataLoaded; }, 10)) << c.file;
+        EXPECT_EQ(*imageLoaded, c.loads) << c.file;
+        EXPECT_EQ(*dataLoaded, c.loads) << c.file;
+        cache.clearMemory();
+    }
+    // Files stay where they are: nothing is copied into the disk cache.
+    EXPECT_FALSE(cache.diskData(base::Url::fileUrl(root / "content" / "pic.png").absoluteString()));
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+#include "services/screens/LMBackgroundCategoryCell.h"
+
+#include "controls/LMSelectPhotoBaseVC.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "services/screens/LMBackgroundImagesVC.h"
+#include "services/screens/LMWebPhotoCell.h"
+#include "shell/AnalyticsEvents.h"
+
+LMBackgroundCategoryCell::LMBackgroundCategoryCell()
+    : LMOnlineListCell("")
+{
+    lblTitle->setAccessibilityIdentifier("lblCategory");
+    itemCollectionView->registerClass<LMWebPhotoCell>(kItemReuseIdentifier);
+}
+
+Ref<LMBackgroundCategoryCell> LMBackgroundCategoryCell::create()
+{
+    auto row = base::makeRef<LMBackgroundCategoryCell>();
+    row->finishLoading();
+    return row;
+}
+
+Ref<LMImageListBaseVC> LMBackgroundCategoryCell::host() const
+{
+    return std::dynamic_pointer_cast<LMImageListBaseVC>(delegate.lock());
+}
+
+void LMBackgroundCategoryCell::configure(const shell::LMAssetCategory& category)
+{
+    assetCategory = category;
+    lblTitle->setText(category.name);
+    itemList = category.assetList;
+    itemCount = std::min(category.assetList.assets.size(), kMaxItemCount);
+    itemCollectionView->reloadData();
+}
+
+void LMBackgroundCategoryCell::onSeeAll()
+{
+    auto screen = host();
+    if (!assetCategory || !screen)
+        return;
+    auto grid = controls::LMSelectPhotoBaseVC::instantiate<LMBackgroundImagesVC>(LMBackgroundImagesVC::kClassName);
+    if (!grid)
+        return;
+    grid->isFromStartPage = screen->isFromStartPage;
+    grid->backgroundCategory = assetCategory;
+    if (auto* navigation = screen->navigationController())
+        navigation->pushViewController(grid, true);
+}
+
+size_t LMBackgroundCategoryCell::numberOfItems(ui::CollectionView&, size_t)
+{
+    return itemCount;
+}
+
+Ref<ui::CollectionViewCell> LMBackgroundCategoryCell::cellForItem(ui::CollectionView& strip, ui::IndexPath path)
+{
+    auto cell = strip.dequeueReusableCell(kItemReuseIdentifier, path);
+    auto* photo = dynamic_cast<LMWebPhotoCell*>(cell.get());
+    bool inList = photo && itemList && path.item < itemList->assets.size();
+    cell->setHidden(!inList);
+    if (!inList)
+        return cell;
+    photo->imageView().setContentMode(ui::ContentMode::ScaleAspectFit);
+    auto thumbnail = itemList->assets[path.item]->thumbnail.absoluteString();
+    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    photo->setImage(thumbnail, [weakSelf, thumbnail](const Ref<gfx::Image>& image) {
+        auto self = std::static_pointer_cast<LMBackgroundCategoryCell>(weakSelf.lock());
+        if (!self || !self->itemList)
+            return;
+        bool changed = false;
+        for (auto& asset : self->itemList->assets) {
+            if (asset->isSetSize || asset->thumbnail.absoluteString() != thumbnail)
+                continue;
+            asset->isSetSize = true;
+            asset->thumbnailWidth = image->size().width;
+            asset->thumbnailHeight = image->size().height;
+            changed = true;
+        }
+        if (changed)
+            self->itemCollectionView->collectionViewLayout().invalidateLayout();
+    });
+    return cell;
+}
+
+std::optional<gfx::Size> LMBackgroundCategoryCell::collectionViewSizeForItem(
+    ui::CollectionView& strip, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    double height = strip.bounds().height();
+    if (!itemList || path.item >= itemList->assets.size() || itemList->assets[path.item]->thumbnailHeight == 0)
+        return gfx::Size { 100, height };
+    auto& asset = *itemList->assets[path.item];
+    return gfx::Size { height * asset.thumbnailWidth / asset.thumbnailHeight, height };
+}
+
+void LMBackgroundCategoryCell::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
+{
+    if (!itemList || path.item >= itemList->assets.size())
+        return;
+    if (auto screen = host())
+        screen->downloadAndOpen(itemList->assets[path.item]->url);
+    shell::logStockImage("lumetto", assetCategory ? assetCategory->name : std::string());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+
+#include "services/screens/LMOnlineListCell.h"
+#include "shell/LMAssetCategory.h"
+
+class LMImageListBaseVC;
+
+// The photo chooser's side of a background category row. The row calls none of it: it uses its host as the
+// image list screen that downloads and opens a picture.
+class LMBackgroundCategoryCellDelegate {
+public:
+    virtual ~LMBackgroundCategoryCellDelegate() = default;
+};
+
+// A table row of one featured background category: its name, at most 15 thumbnails and "See all" to the
+// category's grid. Sizes learned from loaded thumbnails are written into the shared asset records. Main
+// thread only.
+class LMBackgroundCategoryCell final : public LMOnlineListCell {
+public:
+    static constexpr const char* kReuseIdentifier = "LMBackgroundCategoryCell";
+    static constexpr const char* kItemReuseIdentifier = "itemCell";
+    static constexpr size_t kMaxItemCount = 15;
+
+    static Ref<LMBackgroundCategoryCell> create();
+    LMBackgroundCategoryCell();
+
+    Ref<ui::Label>& lblCategory { lblTitle };
+    std::optional<shell::LMAssetCategory> assetCategory;
+    std::optional<shell::LMAssetList> itemList;
+    size_t itemCount { 0 };
+    WeakRef<LMBackgroundCategoryCellDelegate> delegate;
+
+    void configure(const shell::LMAssetCategory&);
+    void onSeeAll() override;
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    std::optional<gfx::Size> collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    // The delegate as the image list screen it is; null without one.
+    Ref<LMImageListBaseVC> host() const;
+};

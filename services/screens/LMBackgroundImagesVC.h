@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/kit/WaterfallLayout.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "services/screens/LMImageListBaseVC.h"
+#include "shell/LMAssetCategory.h"
+
+namespace ui {
+class CollectionView;
+}
+
+// A grid of backgrounds: every asset of one category, an asset list handed over, or the numbered meme
+// pictures of the app's asset catalogue; the mode is chosen once, when the view loads. A tapped picture is
+// downloaded and handed on through the image list base. Main thread.
+class LMBackgroundImagesVC final : public LMImageListBaseVC,
+                                   public ui::CollectionViewDataSource,
+                                   public ui::CollectionViewDelegate,
+                                   public kit::WaterfallLayoutDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMBackgroundImagesVC";
+
+    ~LMBackgroundImagesVC() override;
+
+    std::optional<shell::LMAssetCategory> backgroundCategory;
+    std::optional<shell::LMAssetList> backgroundImageList;
+    std::optional<base::Json> backgroundInfo;
+    std::int64_t mItemCount { 0 };
+    bool isFeaturedBackground { false };
+
+    WeakRef<ui::CollectionView> bgListCollectionView;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void onBack();
+
+    // Reads the mode and count; the app's asset catalogue unless a test hands one in.
+    void loadData();
+    void loadData(const std::optional<base::Json>& assetCatalogue);
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+
+private:
+    bool m_dataLoaded { false };
+};

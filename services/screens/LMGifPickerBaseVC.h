@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "controls/LMSelectPhotoBaseVC.h"
+#include "platform/base/Url.h"
+#include "platform/kit/WaterfallLayout.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "services/screens/LMSelectGIFDelegate.h"
+
+namespace kit {
+class InfiniteScrollFooter;
+}
+namespace ui {
+class Button;
+class CollectionView;
+class Label;
+}
+
+// What the GIF pickers share: the header, the search bar and its delegate, the trending caption, waterfall
+// grids with infinite-scrolling footers, and the delivery of a picked GIF (GIF bytes to `gifDelegate`, or
+// from the start page the editor; an MP4 into the temporary video file). Each fresh load starts a new
+// generation: an answer of an older one (a search sent before the text changed) is dropped. Main thread.
+class LMGifPickerBaseVC : public controls::LMSelectPhotoBaseVC,
+                          public ui::SearchBarDelegate,
+                          public ui::CollectionViewDataSource,
+                          public ui::CollectionViewDelegate,
+                          public kit::WaterfallLayoutDelegate {
+public:
+    ~LMGifPickerBaseVC() override;
+
+    WeakRef<LMSelectGIFDelegate> gifDelegate;
+    bool isTrendingMode { false };
+
+    WeakRef<ui::SearchBar> gifSearchBar;
+    WeakRef<ui::View> viewTrendingLabel;
+
+    void clickOnBack();
+
+    bool searchBarShouldBeginEditing(ui::SearchBar&) override;
+    void searchBarCancelButtonClicked(ui::SearchBar&) override;
+    void searchBarSearchButtonClicked(ui::SearchBar&) override;
+
+    size_t collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
+
+protected:
+    // The header with `title`, the search bar and the trending caption; grids go below contentTop().
+    Ref<ui::View> makePickerView(const std::string& title);
+    double contentTop() const { return m_contentTop; }
+    // A grid of the picker at `frame`, its footer running `loadMore` with the screen held weakly.
+    Ref<ui::CollectionView> addGrid(ui::View& root, const std::string& identifier, bool whiteSpinner,
+        std::function<void(LMGifPickerBaseVC&)> loadMore);
+    static kit::InfiniteScrollFooter* footerOf(ui::CollectionView&);
+    // Ends the grid's footer spinner; with `listEnded` also switches it off.
+    static void finishPaging(ui::CollectionView&, bool listEnded);
+
+    // The search bar's text as typed ("" without one).
+    std::string searchText() const;
+    // A fresh load: a new generation, so answers still on their way are dropped.
+    std::uint64_t nextGeneration() { return ++m_generation; }
+    // Further pages belong to the load that showed the list.
+    std::uint64_t currentGeneration() const { return m_generation; }
+    bool isCurrent(std::uint64_t generation) const { return generation == m_generation; }
+
+    virtual void loadGIFs(bool loadMore) = 0;
+
+    // Delivery of a pick; nothing while another pick is in flight or without an address.
+    void downloadGIFData(const std::optional<base::Url>&);
+    void downloadGIFVideo(const std::optional<base::Url>&);
+    virtual void handleGIFData(const std::string& data, const std::optional<base::Url>& url);
+    virtual void openGIFVideo(const base::Url& file);
+    // A held screen pointer in the answers keeps the screen until they arrive, as the design asks.
+    void onGIFDataLoaded(const std::optional<std::string>& data, const std::optional<base::Url>& url);
+    void onGifVideoDownloaded(const std::optional<base::Url>& file);
+
+private:
+    double m_contentTop { 0 };
+    std::uint64_t m_generation { 0 };
+};

@@ -1,0 +1,431 @@
+#include "services/screens/LMImageListVC.h"
+
+#include "platform/base/Strings.h"
+#include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/text/Font.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "services/LMAPIHelper.h"
+#include "services/LMPixabayObject.h"
+#include "services/LMTenorEngine.h"
+#include "services/LMUnsplashAPI.h"
+#include "services/LMUnsplashPhotoCell.h"
+#include "services/WebServiceEnvironment.h"
+#include "services/screens/LMPhotoChooser.h"
+#include "services/screens/LMTenorGIFCell.h"
+#include "services/screens/LMWebPhotoCell.h"
+#include "services/screens/OnlineMediaSupport.h"
+#include "services/screens/OnlineScreenViews.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/AppUtils.h"
+#include "shell/NamedColors.h"
+#include "shell/UIKitExtensions.h"
+
+namespace {
+
+constexpr double kPickerHeight = 44;
+constexpr double kLogoBarHeight = 30;
+
+} // namespace
+
+LMImageListVC::LMImageListVC() = default;
+
+LMImageListVC::~LMImageListVC()
+{
+    for (auto grid : { lumettoImageCollectionView, pixabayImagesCollectionView, unsplashImagesCollectionView,
+             tenorGIFCollectionView }) {
+        if (auto strong = grid.lock()) {
+            strong->setDataSource(nullptr);
+            strong->setDelegate(nullptr);
+            static_cast<kit::WaterfallLayout&>(strong->collectionViewLayout()).setDelegate(nullptr);
+        }
+    }
+}
+
+void LMImageListVC::loadView()
+{
+    auto root = onlinemedia::makeRoot(false);
+    double width = root->bounds().width();
+    double height = root->bounds().height();
+    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    root->addSubview(onlinemedia::makeTitleLabel(searchText.value_or(""), false, width));
+    auto picker = controls::WheelPickerView::create({ 0, onlinemedia::kHeaderHeight, width, kPickerHeight });
+    picker->setAccessibilityIdentifier("toolPickerView");
+    picker->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(picker);
+    toolPickerView = picker;
+    double logoTop = onlinemedia::kHeaderHeight + kPickerHeight;
+    auto logo = [&](const char* identifier, const char* title, void (LMImageListVC::*action)()) {
+        auto button = ui::Button::create(ui::ButtonType::System, { width - 176, logoTop, 160, kLogoBarHeight });
+        button->setTitle(std::string(title));
+        button->setTitleLabelFont(text::Font::systemFont(13));
+        button->setAccessibilityIdentifier(identifier);
+        button->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+        button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
+        button->setHidden(true);
+        root->addSubview(button);
+        return button;
+    };
+    btnPixabayLogo = logo("btnPixabayLogo", "Photos by Pixabay", &LMImageListVC::onPixabayLogo);
+    btnUnsplashLogo = logo("btnUnsplashLogo", "Photos by Unsplash", &LMImageListVC::onUnsplashLogo);
+    double top = logoTop + kLogoBarHeight;
+    gfx::Rect frame { 0, top, width, height - top };
+    // The window's bottom safe-area inset is 0 here; the grids keep its 10 points of room.
+    auto makeGrid = [&](const char* identifier, double bottom) {
+        auto grid = onlinemedia::makeWaterfallGrid(frame, identifier, 10, 10, bottom);
+        grid->setDataSource(this);
+        grid->setDelegate(this);
+        static_cast<kit::WaterfallLayout&>(grid->collectionViewLayout()).setDelegate(this);
+        grid->setHidden(true);
+        root->addSubview(grid);
+        return grid;
+    };
+    auto lumetto = makeGrid("lumettoImageCollectionView", 20);
+    lumetto->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
+    auto pixabay = makeGrid("pixabayImagesCollectionView", 10);
+    pixabay->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
+    auto unsplash = makeGrid("unsplashImagesCollectionView", 10);
+    unsplash->registerCell(LMWebPhotoCell::kReuseIdentifier,
+        [] { return std::static_pointer_cast<ui::CollectionViewCell>(services::LMUnsplashPhotoCell::create()); });
+    auto tenor = makeGrid("tenorGIFCollectionView", 10);
+    tenor->registerClass<LMTenorGIFCell>(LMTenorGIFCell::kReuseIdentifier);
+    lumettoImageCollectionView = lumetto;
+    pixabayImagesCollectionView = pixabay;
+    unsplashImagesCollectionView = unsplash;
+    tenorGIFCollectionView = tenor;
+    setView(root);
+}
+
+void LMImageListVC::viewDidLoad()
+{
+    if (isFromStartPage || isEnableGIF)
+        mTools.push_back(LM_PHOTO_SOURCE::TENOR_GIF);
+    setupToolPicker();
+    // The footers hold the screen weakly; it exists as a shared object only once it is loaded.
+    auto self = std::static_pointer_cast<LMImageListVC>(shared_from_this());
+    if (auto grid = unsplashImagesCollectionView.lock()) {
+        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) {
+            screen.loadMoreUnsplash();
+        })->setEnabled(true);
+    }
+    if (auto grid = tenorGIFCollectionView.lock()) {
+        kit::InfiniteScrollFooter::add<LMImageListVC>(*grid, self, [](LMImageListVC& screen) {
+            screen.loadMoreTenor();
+        })->setEnabled(true);
+    }
+    // The picker has shown the first source already, or moved on from it when it found nothing.
+    if (mPhotoSource == LM_PHOTO_SOURCE::NONE)
+        selectSource(LM_PHOTO_SOURCE::LUMETTO);
+    shell::logScreenView("LMImageListVC");
+}
+
+void LMImageListVC::setupToolPicker()
+{
+    auto picker = toolPickerView.lock();
+    if (!picker)
+        return;
+    picker->setDataSource(this);
+    picker->setDelegate(this);
+    picker->setFont(text::Font::boldSystemFont(13));
+    picker->setHighlightedFont(text::Font::boldSystemFont(13));
+    auto white = ui::DynamicColor(gfx::Color::white());
+    picker->setTextColor(shell::NamedColors::text_subtool_default().value_or(white));
+    picker->setHighlightedTextColor(shell::NamedColors::text_subtool_highlight().value_or(white));
+    picker->setInteritemSpacing(25);
+    picker->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
+    picker->setMaskDisabled(false);
+    picker->selectItem(0, false, true, false);
+    picker->reloadData();
+}
+
+void LMImageListVC::onBack()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void LMImageListVC::onPixabayLogo()
+{
+    shell::AppUtils::openURL("https://pixabay.com/");
+}
+
+void LMImageListVC::onUnsplashLogo()
+{
+    shell::AppUtils::openURL(std::string("https://unsplash.com/?utm_source=")
+        + std::string(shell::rawValue(shell::AppData::shared().appTarget))
+        + "&utm_medium=referral&utm_campaign=api-credit");
+}
+
+Ref<ui::CollectionView> LMImageListVC::gridOf(LM_PHOTO_SOURCE source) const
+{
+    switch (source) {
+    case LM_PHOTO_SOURCE::LUMETTO:
+        return lumettoImageCollectionView.lock();
+    case LM_PHOTO_SOURCE::PIXABAY:
+        return pixabayImagesCollectionView.lock();
+    case LM_PHOTO_SOURCE::UNSPLASH:
+        return unsplashImagesCollectionView.lock();
+    case LM_PHOTO_SOURCE::TENOR_GIF:
+        return tenorGIFCollectionView.lock();
+    default:
+        return nullptr;
+    }
+}
+
+LM_PHOTO_SOURCE LMImageListVC::sourceOf(const ui::CollectionView& grid) const
+{
+    for (auto source :
+        { LM_PHOTO_SOURCE::LUMETTO, LM_PHOTO_SOURCE::PIXABAY, LM_PHOTO_SOURCE::UNSPLASH, LM_PHOTO_SOURCE::TENOR_GIF }) {
+        if (gridOf(source).get() == &grid)
+            return source;
+    }
+    return LM_PHOTO_SOURCE::NONE;
+}
+
+void LMImageListVC::hideAllLists()
+{
+    for (auto button : { btnPixabayLogo.lock(), btnUnsplashLogo.lock() }) {
+        if (button)
+            button->setHidden(true);
+    }
+    for (auto source :
+        { LM_PHOTO_SOURCE::LUMETTO, LM_PHOTO_SOURCE::PIXABAY, LM_PHOTO_SOURCE::UNSPLASH, LM_PHOTO_SOURCE::TENOR_GIF }) {
+        if (auto grid = gridOf(source))
+            grid->setHidden(true);
+    }
+}
+
+void LMImageListVC::selectSource(LM_PHOTO_SOURCE source)
+{
+    if (source == mPhotoSource)
+        return;
+    mPhotoSource = source;
+    hideAllLists();
+    // Counts are asked again as the grid comes up, so an empty one shows its no-results message.
+    if (auto grid = gridOf(source)) {
+        grid->setHidden(false);
+        grid->reloadData();
+    }
+    if (source == LM_PHOTO_SOURCE::PIXABAY) {
+        if (auto button = btnPixabayLogo.lock())
+            button->setHidden(false);
+    } else if (source == LM_PHOTO_SOURCE::UNSPLASH) {
+        if (auto button = btnUnsplashLogo.lock())
+            button->setHidden(false);
+    }
+    switch (source) {
+    case LM_PHOTO_SOURCE::LUMETTO:
+        if (lumettoImageList.assets.empty() && !mIsSearchLumetto)
+            searchBackgrounds(true);
+        break;
+    case LM_PHOTO_SOURCE::PIXABAY:
+        if (mPixabayImages.empty() && !mIsSearchPixabay)
+            searchPixabay(true);
+        break;
+    case LM_PHOTO_SOURCE::UNSPLASH:
+        if (mUnsplashImages.empty() && !mIsSearchUnsplash)
+            searchUnsplash(true);
+        break;
+    case LM_PHOTO_SOURCE::TENOR_GIF:
+        if (tenorGIFList.empty() && !mIsSearchTenor)
+            searchTenor(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void LMImageListVC::searchBackgrounds(bool showProgress)
+{
+    if (!searchText)
+        return;
+    if (auto grid = lumettoImageCollectionView.lock())
+        grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchLumetto = true;
+    auto text = base::trimmingWhitespaceAndNewlines(base::lowercased(*searchText));
+    if (text.empty()) {
+        didLoadBackgrounds(showProgress);
+        return;
+    }
+    auto& environment = services::WebServiceEnvironment::current();
+    if (!environment.isConnectedToNetwork()) {
+        onlinemedia::presentAlert(this, services::offlineAlert());
+        didLoadBackgrounds(showProgress);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::searchAssetList(
+        services::LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/" + text + "?type=Background"), "GET", std::nullopt,
+        true, services::LMParameterEncoding::URL,
+        [weakSelf, showProgress](bool success, const std::optional<shell::LMAssetList>& list) {
+            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            if (!self) {
+                if (showProgress)
+                    kit::ProgressHud::dismiss();
+                return;
+            }
+            if (success && list)
+                self->lumettoImageList = *list;
+            self->didLoadBackgrounds(showProgress);
+        });
+}
+
+void LMImageListVC::didLoadBackgrounds(bool showProgress)
+{
+    if (showProgress)
+        kit::ProgressHud::dismiss();
+    if (auto grid = lumettoImageCollectionView.lock())
+        grid->reloadData();
+    if (!mIsInitialLoad)
+        return;
+    mIsInitialLoad = false;
+    if (!lumettoImageList.assets.empty())
+        return;
+    size_t index = 0;
+    for (size_t i = 0; i < mTools.size(); ++i) {
+        if (rawValue(mTools[i]) == "Pixabay") {
+            index = i;
+            break;
+        }
+    }
+    if (auto picker = toolPickerView.lock())
+        picker->selectItem(index, false, true, false);
+}
+
+void LMImageListVC::searchPixabay(bool showProgress)
+{
+    auto grid = pixabayImagesCollectionView.lock();
+    if (!searchText || searchText->empty() || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchPixabay = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMPixabayObject::search(
+        *searchText, [weakSelf, showProgress](std::optional<std::vector<Ref<services::LMPixabayObject>>> list) {
+            if (showProgress)
+                kit::ProgressHud::dismiss();
+            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            if (!self || !list)
+                return;
+            self->mPixabayImages = std::move(*list);
+            if (auto grid = self->pixabayImagesCollectionView.lock())
+                grid->reloadData();
+        });
+}
+
+void LMImageListVC::searchUnsplash(bool showProgress)
+{
+    auto grid = unsplashImagesCollectionView.lock();
+    if (!searchText || searchText->empty() || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchUnsplash = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMUnsplashAPI::searchPhotos(*searchText, mUnsplashPageNum, mUnsplashPerPage,
+        [weakSelf, showProgress](std::optional<std::vector<Ref<services::LMUnsplashObject>>> list, bool isLastPage,
+            std::optional<std::string>) {
+            if (showProgress)
+                kit::ProgressHud::dismiss();
+            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            auto grid = self ? self->unsplashImagesCollectionView.lock() : nullptr;
+            if (!grid)
+                return;
+            auto* footer = kit::InfiniteScrollFooter::of(*grid);
+            if (list) {
+                self->mUnsplashImages.insert(self->mUnsplashImages.end(), list->begin(), list->end());
+                self->mUnsplashPageNum += 1;
+                if (isLastPage && footer)
+                    footer->setEnabled(false);
+                grid->reloadData();
+            }
+            if (footer)
+                footer->finish();
+        });
+}
+
+void LMImageListVC::searchTenor(bool showProgress)
+{
+    auto grid = tenorGIFCollectionView.lock();
+    if (!searchText || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchTenor = true;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMTenorEngine::shared().searchGIFs(*searchText, tenorPos,
+        [weakSelf, showProgress](services::LMTenorEngine::Records records, std::optional<std::string> next,
+            std::optional<services::LMServiceError>) {
+            if (showProgress)
+                kit::ProgressHud::dismiss();
+            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            auto grid = self ? self->tenorGIFCollectionView.lock() : nullptr;
+            if (!grid)
+                return;
+            if (records) {
+                self->tenorPos = next && !next->empty() ? next : std::nullopt;
+                // Without a next position the list has ended; asking again would repeat the first page.
+                self->m_tenorEnded = !self->tenorPos;
+                self->tenorGIFList.insert(self->tenorGIFList.end(), records->begin(), records->end());
+                grid->reloadData();
+            }
+            if (auto* footer = kit::InfiniteScrollFooter::of(*grid)) {
+                footer->finish();
+                if (self->m_tenorEnded)
+                    footer->setEnabled(false);
+            }
+        });
+}
+
+void LMImageListVC::loadMoreUnsplash()
+{
+    if (searchText && !searchText->empty()) {
+        searchUnsplash(false);
+    } else if (auto grid = unsplashImagesCollectionView.lock()) {
+        if (auto* footer = kit::InfiniteScrollFooter::of(*grid))
+            footer->finish();
+    }
+}
+
+void LMImageListVC::loadMoreTenor()
+{
+    auto grid = tenorGIFCollectionView.lock();
+    if (searchText && !m_tenorEnded && tenorPos) {
+        searchTenor(false);
+        return;
+    }
+    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
+        footer->finish();
+        if (m_tenorEnded)
+            footer->setEnabled(false);
+    }
+}
+
+size_t LMImageListVC::numberOfItemsInPickerView(controls::WheelPickerView&)
+{
+    return mTools.size();
+}
+
+std::optional<std::string> LMImageListVC::titleForItem(controls::WheelPickerView&, size_t item)
+{
+    if (item >= mTools.size())
+        return std::nullopt;
+    return std::string(rawValue(mTools[item]));
+}
+
+void LMImageListVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
+{
+    if (item < mTools.size())
+        selectSource(mTools[item]);
+}

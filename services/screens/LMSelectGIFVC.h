@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/LMGiphyEngine.h"
+#include "services/LMTenorEngine.h"
+#include "services/screens/LMGifPickerBaseVC.h"
+
+enum class LM_GIF_TYPE_TAB {
+    none,
+    tenor,
+    giphy,
+    stickers,
+};
+
+// One screen over both GIF services with three tabs (the second service's GIFs, the first service's GIFs
+// and its stickers): trending lists until a search, whose text then applies to every tab. A pick travels as
+// its MP4: from the start page into the editor or the meme style list, otherwise to the photo chooser below
+// in the stack. A page without a next position or offset ends its tab's list. Main thread.
+class LMSelectGIFVC final : public LMGifPickerBaseVC {
+public:
+    static constexpr std::string_view kClassName = "LMSelectGIFVC";
+
+    LM_GIF_TYPE_TAB mSelectedTab { LM_GIF_TYPE_TAB::none };
+    std::optional<std::string> tenorPos;
+    std::vector<Ref<services::LMTenorObject>> tenorGIFList;
+    std::optional<std::int64_t> gifOffset;
+    std::vector<Ref<services::LMGiphyObject>> gifList;
+    std::optional<std::int64_t> stickerOffset;
+    std::vector<Ref<services::LMGiphyObject>> stickerList;
+
+    WeakRef<ui::View> igvLogo;
+    WeakRef<ui::CollectionView> tenorCollectionView;
+    WeakRef<ui::CollectionView> gifCollectionView;
+    WeakRef<ui::CollectionView> stickerCollectionView;
+    WeakRef<ui::Button> btnTenor;
+    WeakRef<ui::Button> btnGiphy;
+    WeakRef<ui::Button> btnStickers;
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void selectTab(LM_GIF_TYPE_TAB);
+    void resetLists();
+    void loadGIFs(bool loadMore) override;
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+
+protected:
+    void openGIFVideo(const base::Url& file) override;
+
+private:
+    Ref<ui::CollectionView> gridOf(LM_GIF_TYPE_TAB) const;
+    LM_GIF_TYPE_TAB tabOf(const ui::CollectionView&) const;
+    void searchTab(LM_GIF_TYPE_TAB, bool loadMore);
+    void loadTrending(LM_GIF_TYPE_TAB, bool loadMore);
+    void loadMore(LM_GIF_TYPE_TAB);
+    void onTenorPage(services::LMTenorEngine::Records, std::optional<std::string> next, bool loadMore, std::uint64_t);
+    void onGiphyPage(LM_GIF_TYPE_TAB, services::LMGiphyEngine::Records, std::optional<std::int64_t> next, bool loadMore,
+        std::uint64_t);
+    void onTrendingLoaded(LM_GIF_TYPE_TAB, bool loadMore, std::uint64_t);
+    void showLogo(LM_GIF_TYPE_TAB);
+    bool& endedFlag(LM_GIF_TYPE_TAB);
+
+    bool m_tenorEnded { false };
+    bool m_gifsEnded { false };
+    bool m_stickersEnded { false };
+    bool m_unused { false };
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "services/LMGiphyEngine.h"
+#include "services/screens/LMGifPickerBaseVC.h"
+#include "shell/LMGifAsset.h"
+
+// The full-screen picker of the first GIF service, on its sticker tab (the tab buttons stay hidden):
+// trending stickers, or the featured GIFs its opener hands over, search, further pages by offset, and the
+// pick handed on as GIF bytes or, for a GIF from the start page, as its MP4 in the editor. An answer without
+// a next offset ends its list. Main thread.
+class LMSelectGiphyGifVC final : public LMGifPickerBaseVC {
+public:
+    static constexpr std::string_view kClassName = "LMSelectGiphyGifVC";
+
+    std::vector<Ref<shell::LMGifAsset>> featuredList;
+    bool isStickersMode { false };
+    bool hasFeaturedGifs { false };
+    std::optional<std::int64_t> gifOffset;
+    std::vector<Ref<services::LMGiphyObject>> gifList;
+    std::optional<std::int64_t> stickerOffset;
+    std::vector<Ref<services::LMGiphyObject>> stickerList;
+
+    WeakRef<ui::View> viewTabContainer;
+    WeakRef<ui::CollectionView> gifCollectionView;
+    WeakRef<ui::CollectionView> stickerCollectionView;
+    WeakRef<ui::Button> btnGIFs;
+    WeakRef<ui::Button> btnStickers;
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    void selectTab(bool isStickers, bool force);
+    void loadGIFs(bool loadMore) override;
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    gfx::Size collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+
+private:
+    using Kind = services::LMGiphyEngine::Kind;
+    struct Tab {
+        std::vector<Ref<services::LMGiphyObject>>& list;
+        std::optional<std::int64_t>& offset;
+        bool& ended;
+        Ref<ui::CollectionView> grid;
+    };
+    Tab tab(Kind);
+    bool showsFeatured() const { return isTrendingMode && hasFeaturedGifs; }
+    void search(Kind, bool loadMore);
+    void loadTrending(Kind, bool loadMore);
+    void loadMore(Kind);
+    void onSearchPageLoaded(Kind, services::LMGiphyEngine::Records, std::optional<std::int64_t> nextOffset,
+        bool loadMore, std::uint64_t generation);
+    void onTrendingLoaded(
+        Kind, const std::vector<Ref<services::LMGiphyObject>>&, bool loadMore, std::uint64_t generation);
+    void selectGIF(const services::LMGiphyObject&, bool isSticker);
+
+    bool m_gifsEnded { false };
+    bool m_stickersEnded { false };
+};

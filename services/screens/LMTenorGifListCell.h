@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "services/screens/LMOnlineListCell.h"
+#include "services/screens/LMSelectGIFDelegate.h"
+
+namespace services {
+class LMTenorObject;
+}
+
+// The photo chooser's side of the second GIF service row: a GIF picked in the row or its picker.
+class LMTenorGifListCellDelegate {
+public:
+    virtual ~LMTenorGifListCellDelegate() = default;
+    virtual void didPickGIF(const std::string& data, const std::optional<base::Url>& url) = 0;
+};
+
+// The row of the second GIF service's trending GIFs ("lmTenorGifListCell"); "See all" opens its picker. From
+// the start page a tapped GIF opens the editor (or, in meme mode, the meme style list) as its MP4; elsewhere
+// it goes to the delegate as GIF bytes. Main thread only.
+class LMTenorGifListCell final : public LMOnlineListCell, public LMSelectGIFDelegate {
+public:
+    static constexpr const char* kReuseIdentifier = "lmTenorGifListCell";
+    static constexpr size_t kMaxGIFCount = 15;
+
+    // A row as its nib made it: built, then loaded once.
+    static Ref<LMTenorGifListCell> create();
+    LMTenorGifListCell();
+
+    WeakRef<LMTenorGifListCellDelegate> delegate;
+    std::vector<Ref<services::LMTenorObject>> gifList;
+
+    void loadItems() override;
+    void onSeeAll() override;
+    void didChooseGIF(const std::string& data, const std::optional<base::Url>& url) override;
+
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    std::optional<gfx::Size> collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    void onTrendingLoaded(const std::vector<Ref<services::LMTenorObject>>&);
+    void onGifVideoDownloaded(const base::Url& file);
+};

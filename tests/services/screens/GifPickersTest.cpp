@@ -1,0 +1,211 @@
+// The GIF pickers against the fake web service: what each opens on, paging to the end of a list, answers of
+// an earlier search dropped, and where a pick goes.
+#include <gtest/gtest.h>
+
+#include "OnlineScreensTestSupport.h"
+#include "controls/LMSelectPhotoBaseVC.h"
+#include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "services/LMGiphyEngine.h"
+#include "services/LMTenorEngine.h"
+#include "services/screens/FeaturedGifs.h"
+#include "services/screens/LMSelectGIFVC.h"
+#include "services/screens/LMSelectGiphyGifVC.h"
+#include "services/screens/LMSelectTenorGifVC.h"
+
+namespace services_testing {
+namespace {
+
+    using testing_support::FakeRoute;
+
+    class RecordingGifDelegate final : public LMSelectGIFDelegate {
+    public:
+        void didChooseGIF(const std::string& data, const std::optional<base::Url>& url) override
+        {
+            picks.push_back({ data, url ? url->absoluteString() : "" });
+        }
+        std::vector<std::pair<std::string, std::string>> picks;
+    };
+
+    class GifPickersTest : public OnlineScreensTest {
+    protected:
+        template<typename Screen> Ref<Screen> open(bool fromStartPage)
+        {
+            auto screen = controls::LMSelectPhotoBaseVC::instantiate<Screen>(Screen::kClassName);
+            screen->isFromStartPage = fromStartPage;
+            return screen;
+        }
+        void search(LMGifPickerBaseVC& screen, const std::string& text)
+        {
+            auto bar = screen.gifSearchBar.lock();
+            bar->setText(text);
+            screen.searchBarSearchButtonClicked(*bar);
+        }
+        std::string tenorPage(int count, std::optional<std::string> next)
+        {
+            std::string items;
+            for (int n = 0; n < count; ++n) {
+                items += std::string(n ? "," : "") + R"({"media":[{"tinygif":{"url":")"
+                    + service.url("/downloads/anim.gif?p=" + std::to_string(n)) + R"(","dims":[220,124]},)"
+                    + R"("mediumgif":{"url":")" + service.url("/downloads/anim.gif") + R"("},"mp4":{"url":")"
+                    + service.url("/downloads/clip.mp4") + R"("}}]})";
+            }
+            return "{\"results\":[" + items + "]" + (next ? ",\"next\":\"" + *next + "\"" : std::string()) + "}";
+        }
+        static bool footerOn(ui::CollectionView& grid) { return kit::InfiniteScrollFooter::of(grid)->isEnabled(); }
+    };
+
+    TEST_F(GifPickersTest, TenorPickerPagesUntilAnAnswerWithoutNext)
+    {
+        struct Case {
+            const char* name;
+            std::optional<std::string> lastNext;
+        };
+        const Case cases[] = { { "no next", std::nullopt }, { "empty next", std::string() } };
+        for (auto& c : cases) {
+            auto first = FakeRoute::json("GET", "/v1/search", tenorPage(2, "p2"));
+            first.query = { { "q", "cat" } };
+            service.addRoute(first);
+            auto last = FakeRoute::json("GET", "/v1/search", tenorPage(1, c.lastNext));
+            last.query = { { "q", "cat" }, { "pos", "p2" } };
+            service.addRoute(last);
+            service.clearRequests();
+            auto screen = open<LMSelectTenorGifVC>(false);
+            push(screen);
+            ASSERT_TRUE(waitFor([&] { return !screen->gifList.empty(); })) << c.name;
+            EXPECT_FALSE(screen->viewTrendingLabel.lock()->isHidden());
+            search(*screen, "cat");
+            ASSERT_TRUE(waitFor([&] { return screen->gifList.size() == 2; })) << c.name;
+            EXPECT_EQ(screen->pos, "p2");
+            auto grid = screen->gifCollectionView.lock();
+            screen->loadGIFs(true);
+            ASSERT_TRUE(waitFor([&] { return screen->gifList.size() == 3; })) << c.name;
+            EXPECT_FALSE(screen->pos) << c.name;
+            EXPECT_FALSE(footerOn(*grid)) << c.name;
+            // Asking again sends nothing: no first page appended a second time.
+            screen->loadGIFs(true);
+            drain();
+            EXPECT_EQ(screen->gifList.size(), 3u) << c.name;
+            auto searches = service.requestsTo("GET", "/v1/search");
+            ASSERT_EQ(searches.size(), 2u) << c.name;
+            EXPECT_FALSE(searches[0].queryItem("pos"));
+            EXPECT_EQ(searches[1].queryItem("pos"), "p2");
+            // A new search switches the footer on again.
+            search(*screen, "cat");
+            ASSERT_TRUE(waitFor([&] { return screen->gifList.size() == 2; })) << c.name;
+            EXPECT_TRUE(footerOn(*grid)) << c.name;
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+    }
+
+    TEST_F(GifPickersTest, AnswersOfAnEarlierSearchAreDropped)
+    {
+        auto slow = FakeRoute::json("GET", "/v1/search", tenorPage(5, "s"));
+        slow.query = { { "q", "slow" } };
+        slow.delay = std::chrono::milliseconds(600);
+        service.addRoute(slow);
+        auto fast = FakeRoute::json("GET", "/v1/search", tenorPage(1, "f"));
+        fast.query = { { "q", "fast" } };
+        service.addRoute(fast);
+        auto screen = open<LMSelectTenorGifVC>(false);
+        push(screen);
+        search(*screen, "slow");
+        search(*screen, "fast");
+        ASSERT_TRUE(service.waitForRequests(3));
+        drain(1.2);
+        EXPECT_EQ(screen->gifList.size(), 1u);
+        EXPECT_EQ(screen->pos, "f");
+    }
+
+    TEST_F(GifPickersTest, PickGoesToTheRowAsBytesOrFromTheStartPageAsVideo)
+    {
+        for (bool fromStartPage : { false, true }) {
+            opened.clear();
+            auto delegate = std::make_shared<RecordingGifDelegate>();
+            auto screen = open<LMSelectTenorGifVC>(fromStartPage);
+            screen->gifDelegate = delegate;
+            push(screen);
+            ASSERT_TRUE(waitFor([&] { return !screen->gifList.empty(); }));
+            analytics->clear();
+            screen->collectionViewDidSelectItem(*screen->gifCollectionView.lock(), { 0, 0 });
+            ASSERT_TRUE(waitFor([&] { return !delegate->picks.empty() || !opened.empty(); }));
+            if (fromStartPage) {
+                ASSERT_EQ(opened.size(), 1u);
+                EXPECT_EQ(opened[0].what, "editor");
+                EXPECT_EQ(opened[0].sourceType, int(shell::LM_EDIT_SOURCE_TYPE::_GIF));
+                EXPECT_TRUE(delegate->picks.empty());
+            } else {
+                EXPECT_EQ(delegate->picks.front().first.substr(0, 4), "GIF8");
+                EXPECT_TRUE(opened.empty());
+            }
+            EXPECT_EQ(eventNames(), std::vector<std::string> { "content_gif" });
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+    }
+
+    TEST_F(GifPickersTest, GiphyPickerShowsTheFeaturedListWithoutAskingTheService)
+    {
+        auto delegate = std::make_shared<RecordingGifDelegate>();
+        auto screen = open<LMSelectGiphyGifVC>(false);
+        screen->featuredList = FeaturedGifs::shared();
+        screen->gifDelegate = delegate;
+        push(screen);
+        auto stickers = screen->stickerCollectionView.lock();
+        EXPECT_TRUE(screen->isStickersMode);
+        EXPECT_TRUE(screen->viewTabContainer.lock()->isHidden());
+        EXPECT_EQ(stickers->numberOfItems(0), 99u);
+        EXPECT_FALSE(footerOn(*stickers));
+        drain();
+        EXPECT_EQ(service.requestsTo("GET", "/v1/stickers/trending").size(), 0u);
+        screen->collectionViewDidSelectItem(*stickers, { 0, 1 });
+        ASSERT_TRUE(waitFor([&] { return !delegate->picks.empty(); }));
+        EXPECT_EQ(delegate->picks[0].first.substr(0, 4), "GIF8");
+        EXPECT_EQ(delegate->picks[0].second, FeaturedGifs::shared()[1]->url);
+        EXPECT_TRUE(eventNames().empty() || eventNames() == std::vector<std::string> { "screen_view" });
+    }
+
+    TEST_F(GifPickersTest, GiphySearchOfSpacesShowsNothingAndSendsNothing)
+    {
+        auto screen = open<LMSelectGiphyGifVC>(true);
+        push(screen);
+        ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+        service.clearRequests();
+        search(*screen, "   ");
+        drain();
+        EXPECT_FALSE(screen->isTrendingMode);
+        EXPECT_TRUE(screen->stickerList.empty());
+        EXPECT_TRUE(screen->viewTrendingLabel.lock()->isHidden());
+        EXPECT_EQ(service.requestCount(), 0u);
+        EXPECT_FALSE(kit::InfiniteScrollFooter::of(*screen->stickerCollectionView.lock())->isLoading());
+    }
+
+    TEST_F(GifPickersTest, GifAndStickerScreenSearchesEveryTabAndHandsVideosToTheChooser)
+    {
+        push(base::makeRef<RecordingChooser>(opened));
+        auto screen = open<LMSelectGIFVC>(false);
+        push(screen);
+        EXPECT_EQ(screen->mSelectedTab, LM_GIF_TYPE_TAB::tenor);
+        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+        search(*screen, "dog");
+        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+        EXPECT_TRUE(screen->gifList.empty());
+        service.clearRequests();
+        screen->selectTab(LM_GIF_TYPE_TAB::stickers);
+        ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
+        auto searches = service.requestsTo("GET", "/v1/stickers/search");
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_EQ(searches[0].queryItem("q"), "dog");
+        EXPECT_FALSE(searches[0].queryItem("offset"));
+        analytics->clear();
+        screen->collectionViewDidSelectItem(*screen->stickerCollectionView.lock(), { 0, 0 });
+        ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+        EXPECT_EQ(opened[0].what, "chooser.video");
+        ASSERT_EQ(analytics->events().size(), 1u);
+        EXPECT_EQ(analytics->events()[0].parameters["is_sticker"], true);
+    }
+
+} // namespace
+} // namespace services_testing

@@ -1,0 +1,305 @@
+// The image list base (numbered addresses, download, hand-on) and the stock image and GIF search screen.
+#include <gtest/gtest.h>
+
+#include "OnlineScreensTestSupport.h"
+#include "controls/LMSelectPhotoBaseVC.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "projects/store/LMRecentManager.h"
+#include "services/screens/LMImageListVC.h"
+#include "services/screens/OnlineMediaSupport.h"
+#include "shell/AppData.h"
+
+namespace services_testing {
+namespace {
+
+    using testing_support::FakeRoute;
+
+    Ref<gfx::Image> smallImage()
+    {
+        auto bitmap = gfx::BitmapContext::create({ 6, 4 }, 1).value();
+        bitmap->context().setFillColor(gfx::Color(0.9, 0.3, 0.2));
+        bitmap->context().fillRect({ 0, 0, 6, 4 });
+        return bitmap->makeImage();
+    }
+
+    std::string pngOf(const Ref<gfx::Image>& image)
+    {
+        auto bytes = gfx::encodePng(*image).value();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    class ImageListTest : public OnlineScreensTest {
+    protected:
+        Ref<LMImageListVC> makeSearch(const std::optional<std::string>& text, bool fromStartPage, bool enableGIF)
+        {
+            auto screen = controls::LMSelectPhotoBaseVC::instantiate<LMImageListVC>(LMImageListVC::kClassName);
+            screen->searchText = text;
+            screen->isFromStartPage = fromStartPage;
+            screen->isEnableGIF = enableGIF;
+            return screen;
+        }
+        std::vector<std::string> titles(LMImageListVC& screen)
+        {
+            std::vector<std::string> names;
+            for (auto source : screen.mTools)
+                names.emplace_back(rawValue(source));
+            return names;
+        }
+    };
+
+    TEST_F(ImageListTest, NumberedPictureAndThumbnailAddresses)
+    {
+        auto base = base::Url::parse("https://cdn.example/content/");
+        struct Case {
+            base::Json entry;
+            std::int64_t index;
+            std::string picture;
+            std::string thumbnail;
+        };
+        const Case cases[] = {
+            { { { "Path", "memes" }, { "PathPrefix", "m_" }, { "PathDigits", 3 } }, 0,
+                "https://cdn.example/content/memes/m_001.jpg", "https://cdn.example/content/memes/thumb1.jpg" },
+            { { { "Path", "memes" }, { "PathDigits", 2 }, { "ThumbnailDigits", 2 }, { "ThumbnailExt", "png" } }, 8,
+                "https://cdn.example/content/memes/09.jpg", "https://cdn.example/content/memes/thumb09.png" },
+            { { { "Path", "memes" }, { "PathDigits", 2 } }, 99, "https://cdn.example/content/memes/100.jpg",
+                "https://cdn.example/content/memes/thumb100.jpg" },
+            { { { "Path", "m" }, { "PathExt", "png" }, { "PathDigits", "3" }, { "ThumbnailPrefix", "t_" } }, 6,
+                "https://cdn.example/content/m/7.png", "https://cdn.example/content/m/t_7.jpg" },
+        };
+        LMImageListBaseVC screen;
+        screen.baseURL = base;
+        for (auto& c : cases) {
+            EXPECT_EQ(screen.imageURL(c.index, &c.entry)->absoluteString(), c.picture);
+            EXPECT_EQ(LMImageListBaseVC::thumbnailURL(&c.entry, c.index, base)->absoluteString(), c.thumbnail);
+        }
+        EXPECT_FALSE(LMImageListBaseVC::thumbnailURL(nullptr, 0, base));
+        EXPECT_FALSE(LMImageListBaseVC::thumbnailURL(&cases[0].entry, 0, std::nullopt));
+        screen.baseURL.reset();
+        EXPECT_FALSE(screen.imageURL(0, &cases[0].entry));
+    }
+
+    TEST_F(ImageListTest, PickedPictureGoesWhereTheRulesSay)
+    {
+        struct Case {
+            const char* name;
+            bool fromStartPage;
+            bool iconEdition;
+            bool memeImages;
+            bool memeMode;
+            bool cutout;
+            bool chooserBelow;
+            std::string opened;
+        };
+        const Case cases[] = {
+            { "back to the chooser", false, false, true, true, true, true, "chooser.image" },
+            { "no chooser below", false, false, false, false, false, false, "" },
+            // The icon edition's blank project is not in this bundle, so its opener ends without a screen.
+            { "icon edition wins", true, true, true, true, true, true, "" },
+            { "meme pictures", true, false, true, false, true, false, "memeStyles" },
+            { "meme mode", true, false, false, true, true, false, "memeStyles" },
+            { "cut-out", true, false, false, false, true, false, "cutoutEditor" },
+            { "image wizard", true, false, false, false, false, true, "imageWizard" },
+        };
+        for (auto& c : cases) {
+            opened.clear();
+            shell::AppData::shared().appTarget
+                = c.iconEdition ? shell::LM_APP_TARGET::_Glyphor : shell::LM_APP_TARGET::_VANTOR;
+            if (c.chooserBelow)
+                push(base::makeRef<RecordingChooser>(opened));
+            auto screen = base::makeRef<LMImageListBaseVC>();
+            screen->isFromStartPage = c.fromStartPage;
+            screen->isMemeImages = c.memeImages;
+            screen->editMode = c.memeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN;
+            push(screen);
+            screen->didSelectImage(smallImage(), base::Url::parse("https://cdn.example/p.png"), c.cutout);
+            drain(0.05);
+            if (c.opened.empty()) {
+                EXPECT_TRUE(opened.empty()) << c.name;
+            } else {
+                ASSERT_EQ(opened.size(), 1u) << c.name;
+                EXPECT_EQ(opened[0].what, c.opened) << c.name;
+                EXPECT_TRUE(opened[0].hasImage) << c.name;
+            }
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+    }
+
+    TEST_F(ImageListTest, DownloadHandsOnThenRecordsAndRefusesFailures)
+    {
+        service.addRoute(FakeRoute::bytes("/pics/red.png", pngOf(smallImage()), "image/png"));
+        const char* svg
+            = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="red"/></svg>)";
+        service.addRoute(FakeRoute::bytes("/pics/shape.svg", svg, "image/svg+xml"));
+        service.addRoute(FakeRoute::bytes("/pics/shape.SVG", svg, "image/svg+xml"));
+        auto missing = FakeRoute::bytes("/pics/gone.png", "<html>gone</html>", "text/html");
+        missing.status = 404;
+        service.addRoute(missing);
+        service.addRoute(FakeRoute::bytes("/pics/empty.png", "", "image/png"));
+        struct Case {
+            const char* path;
+            bool opens;
+            bool alert;
+        };
+        const Case cases[] = {
+            { "/pics/red.png", true, false },
+            { "/pics/shape.svg", true, false },
+            // Only the lower-case extension goes through the SVG renderer; the bytes decode as no image.
+            { "/pics/shape.SVG", false, false },
+            { "/pics/gone.png", false, true },
+            { "/pics/empty.png", false, true },
+        };
+        size_t recorded = 0;
+        for (auto& c : cases) {
+            opened.clear();
+            alerts.clear();
+            auto screen = base::makeRef<LMImageListBaseVC>();
+            screen->isFromStartPage = true;
+            push(screen);
+            screen->downloadAndOpen(base::Url::parse(service.url(c.path)));
+            // A second pick while the first is on its way is ignored.
+            screen->downloadAndOpen(base::Url::parse(service.url("/pics/red.png")));
+            ASSERT_TRUE(waitFor([&] { return !onlinemedia::PickGate::isBusy(); })) << c.path;
+            drain(0.1);
+            EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.path;
+            if (c.opens) {
+                EXPECT_EQ(opened[0].what, "imageWizard");
+                EXPECT_EQ(opened[0].url, service.url(c.path));
+                ++recorded;
+            }
+            ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u) << c.path;
+            if (c.alert) {
+                EXPECT_EQ(alerts[0].title, "Failed!");
+                EXPECT_EQ(alerts[0].message, "Can not get image now. Try again!");
+            }
+            EXPECT_EQ(LMRecentManager::shared().getRecentImages(std::nullopt).size(), recorded) << c.path;
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+    }
+
+    TEST_F(ImageListTest, SourcesAndTheFirstLoad)
+    {
+        struct Case {
+            std::optional<std::string> text;
+            bool fromStartPage;
+            bool enableGIF;
+            std::vector<std::string> tools;
+            LM_PHOTO_SOURCE shown;
+            size_t backgroundRequests;
+        };
+        const Case cases[] = {
+            { "cat", true, false, { "Backgrounds", "Pixabay", "Unsplash", "Tenor GIFs" }, LM_PHOTO_SOURCE::LUMETTO, 1 },
+            { "cat", false, true, { "Backgrounds", "Pixabay", "Unsplash", "Tenor GIFs" }, LM_PHOTO_SOURCE::LUMETTO, 1 },
+            { "cat", false, false, { "Backgrounds", "Pixabay", "Unsplash" }, LM_PHOTO_SOURCE::LUMETTO, 1 },
+            // Nothing to search: the empty first background answer moves the screen to Pixabay.
+            { "   ", false, false, { "Backgrounds", "Pixabay", "Unsplash" }, LM_PHOTO_SOURCE::PIXABAY, 0 },
+            { std::string(), false, false, { "Backgrounds", "Pixabay", "Unsplash" }, LM_PHOTO_SOURCE::PIXABAY, 0 },
+        };
+        for (auto& c : cases) {
+            service.clearRequests();
+            auto screen = makeSearch(c.text, c.fromStartPage, c.enableGIF);
+            push(screen);
+            drain(0.5);
+            waitFor([&] { return !screen->mIsInitialLoad; });
+            EXPECT_EQ(titles(*screen), c.tools);
+            EXPECT_EQ(screen->mPhotoSource, c.shown);
+            EXPECT_EQ(service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size(), c.backgroundRequests);
+            if (c.shown == LM_PHOTO_SOURCE::LUMETTO) {
+                EXPECT_EQ(service.requestsTo("GET", "/apiv2/lumettoAsset/search/cat", false).size(), 1u);
+                EXPECT_EQ(screen->lumettoImageList.assets.size(), 2u);
+            } else {
+                auto grid = screen->pixabayImagesCollectionView.lock();
+                EXPECT_FALSE(grid->isHidden());
+                grid->reloadData();
+                EXPECT_EQ(grid->numberOfItems(0), 0u);
+                EXPECT_TRUE(grid->backgroundView());
+                EXPECT_EQ(service.requestsTo("GET", "/pixabay/search").size(), 0u);
+            }
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+    }
+
+    TEST_F(ImageListTest, OfflineBackgroundSearchAlertsAndSendsNothing)
+    {
+        setOnline(false);
+        auto screen = makeSearch("cat", false, false);
+        push(screen);
+        drain(0.3);
+        // The background search alerts, and so does the stock-photo client of the source it then moves to.
+        ASSERT_FALSE(alerts.empty());
+        for (auto& alert : alerts) {
+            EXPECT_EQ(alert.title, "Error");
+            EXPECT_EQ(alert.message, "Oops you appear to be offline, this feature requires an internet connection");
+        }
+        EXPECT_EQ(service.requestCount(), 0u);
+        EXPECT_EQ(screen->mPhotoSource, LM_PHOTO_SOURCE::PIXABAY);
+    }
+
+    TEST_F(ImageListTest, EachSourceIsSearchedOnceAndPagesUntilItsEnd)
+    {
+        auto screen = makeSearch("cat", true, false);
+        push(screen);
+        ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
+        auto picker = screen->toolPickerView.lock();
+        // Unsplash: the fake has two pages of 30.
+        picker->selectItem(2, false, true, false);
+        ASSERT_TRUE(waitFor([&] { return !screen->mUnsplashImages.empty(); }));
+        EXPECT_EQ(screen->mUnsplashPageNum, 2);
+        auto unsplash = screen->unsplashImagesCollectionView.lock();
+        screen->loadMoreUnsplash();
+        ASSERT_TRUE(waitFor([&] { return screen->mUnsplashPageNum == 3; }));
+        EXPECT_FALSE(kit::InfiniteScrollFooter::of(*unsplash)->isEnabled());
+        // GIFs: a page without a next position ends the list instead of starting over.
+        auto page = std::string(R"({"results":[{"media":[{"tinygif":{"url":")") + service.url("/downloads/anim.gif")
+            + R"(","dims":[220,124]},"mediumgif":{"url":")" + service.url("/downloads/anim.gif")
+            + R"("},"mp4":{"url":")" + service.url("/downloads/clip.mp4") + R"("}}]}]})";
+        service.addRoute(FakeRoute::json("GET", "/v1/search", page));
+        picker->selectItem(3, false, true, false);
+        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+        EXPECT_FALSE(screen->tenorPos);
+        auto requests = service.requestsTo("GET", "/v1/search").size();
+        screen->loadMoreTenor();
+        drain(0.3);
+        EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), requests);
+        EXPECT_EQ(screen->tenorGIFList.size(), 1u);
+        EXPECT_FALSE(kit::InfiniteScrollFooter::of(*screen->tenorGIFCollectionView.lock())->isEnabled());
+        // Going back to a source searched before sends nothing again.
+        auto backgroundRequests = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size();
+        picker->selectItem(0, false, true, false);
+        drain(0.2);
+        EXPECT_EQ(service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size(), backgroundRequests);
+    }
+
+    TEST_F(ImageListTest, PickedGifGoesToTheChooserOrAsVideoToTheEditor)
+    {
+        for (bool fromStartPage : { false, true }) {
+            opened.clear();
+            push(base::makeRef<RecordingChooser>(opened));
+            auto screen = makeSearch("cat", fromStartPage, true);
+            push(screen);
+            ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
+            screen->toolPickerView.lock()->selectItem(3, false, true, false);
+            ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+            auto grid = screen->tenorGIFCollectionView.lock();
+            screen->collectionViewDidSelectItem(*grid, { 0, 0 });
+            ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+            if (fromStartPage) {
+                EXPECT_EQ(opened[0].what, "editor");
+                EXPECT_EQ(opened[0].sourceType, int(shell::LM_EDIT_SOURCE_TYPE::_GIF));
+            } else {
+                EXPECT_EQ(opened[0].what, "chooser.gif");
+                EXPECT_EQ(opened[0].data.value_or("").substr(0, 4), "GIF8");
+            }
+            navigation->setViewControllers({ home }, false);
+            host->advance(0.5);
+        }
+    }
+
+} // namespace
+} // namespace services_testing

@@ -1,0 +1,223 @@
+#include "OnlineScreensTestSupport.h"
+
+#include "platform/cloud/Analytics.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "services/LMGiphyEngine.h"
+#include "services/LMTenorEngine.h"
+#include "services/screens/FeaturedGifs.h"
+#include "services/screens/OnlineMediaScreens.h"
+#include "services/screens/OnlineMediaSupport.h"
+#include "shell/AppData.h"
+#include "shell/EditorInputs.h"
+#include "shell/screens/LMListRows.h"
+
+namespace services_testing {
+
+namespace {
+
+    class RecordingEditor final : public ui::ViewController, public shell::LMEditorInputReceiver {
+    public:
+        explicit RecordingEditor(std::vector<Opened>& log)
+            : m_log(log)
+        {
+        }
+        void applyEditorInputs(const shell::LMEditorInputs& inputs) override
+        {
+            Opened entry("editor");
+            if (inputs.editMode)
+                entry.mode = int(*inputs.editMode);
+            if (inputs.editVideoURL)
+                entry.url = inputs.editVideoURL->absoluteString();
+            if (inputs.editSourceType)
+                entry.sourceType = int(*inputs.editSourceType);
+            if (inputs.graphicItem) {
+                entry.what = "graphicEditor";
+                entry.url = base::stringOr(*inputs.graphicItem, "url");
+                if (auto* data = base::member(*inputs.graphicItem, "gifData"); data && data->is_binary())
+                    entry.data = std::string(data->get_binary().begin(), data->get_binary().end());
+            }
+            entry.hasImage = bool(inputs.image);
+            if (inputs.imageUrl)
+                entry.url = inputs.imageUrl;
+            if (inputs.cutoutImage) {
+                entry.what = "cutoutEditor";
+                entry.hasImage = true;
+            }
+            if (inputs.isAppIconEditMode.value_or(false))
+                entry.what = "appIconEditor";
+            m_log.push_back(entry);
+        }
+
+    private:
+        std::vector<Opened>& m_log;
+    };
+
+    class RecordingMemeStyles final : public ui::ViewController, public shell::LMMemeStyleListInputReceiver {
+    public:
+        explicit RecordingMemeStyles(std::vector<Opened>& log)
+            : m_log(log)
+        {
+        }
+        void applyMemeStyleListInputs(const shell::LMMemeStyleListInputs& inputs) override
+        {
+            Opened entry("memeStyles");
+            entry.url = inputs.videoURL ? std::optional(inputs.videoURL->absoluteString()) : inputs.imageUrl;
+            if (inputs.editSourceType)
+                entry.sourceType = int(*inputs.editSourceType);
+            entry.hasImage = bool(inputs.image);
+            m_log.push_back(entry);
+        }
+
+    private:
+        std::vector<Opened>& m_log;
+    };
+
+    class RecordingWizard final : public ui::ViewController, public shell::LMImageWizardInputReceiver {
+    public:
+        explicit RecordingWizard(std::vector<Opened>& log)
+            : m_log(log)
+        {
+        }
+        void applyImageWizardInputs(const shell::LMImageWizardInputs& inputs) override
+        {
+            Opened entry("imageWizard");
+            entry.url = inputs.imageUrl;
+            entry.mode = int(inputs.editMode);
+            entry.hasImage = bool(inputs.image);
+            m_log.push_back(entry);
+        }
+
+    private:
+        std::vector<Opened>& m_log;
+    };
+
+    void resetGifServices()
+    {
+        auto& tenor = services::LMTenorEngine::shared();
+        tenor.trendingGIFList.clear();
+        tenor.nextPos.reset();
+        tenor.trendingEnded = false;
+        auto& giphy = services::LMGiphyEngine::shared();
+        giphy.trendingGIFList.clear();
+        giphy.nextGIFOffset.reset();
+        giphy.trendingStickerList.clear();
+        giphy.nextStickerOffset.reset();
+    }
+
+} // namespace
+
+void RecordingChooser::didPickImage(const Ref<gfx::Image>& image, const std::optional<std::string>& url)
+{
+    Opened entry("chooser.image", url);
+    entry.hasImage = bool(image);
+    m_log.push_back(entry);
+}
+
+void RecordingChooser::didPickGIF(const std::string& data, const std::optional<base::Url>& url)
+{
+    m_log.push_back(Opened("chooser.gif", url ? std::optional(url->absoluteString()) : std::nullopt, data));
+}
+
+void RecordingChooser::didPickVideo(const base::Url& file, bool)
+{
+    m_log.push_back(Opened("chooser.video", file.absoluteString()));
+}
+
+OnlineScreensTest::OnlineScreensTest()
+{
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    shell::AppData::shared().iphoneFlag = true;
+    resetGifServices();
+    FeaturedGifs::reset();
+    onlinemedia::PickGate::end();
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    cloud::Analytics::shared().addSink(analytics);
+    ui::Storyboard::removeAll();
+    shell::screens::LMHomeRowRegistry::reset();
+    registerOnlineMediaScreens();
+    ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC",
+        [this] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingEditor>(opened)); });
+    ui::Storyboard::registerScene("MemeLayout", "LMMemeStyleListVC",
+        [this] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingMemeStyles>(opened)); });
+    ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC",
+        [this] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingWizard>(opened)); });
+    home = base::makeRef<ui::ViewController>();
+    navigation = base::makeRef<ui::NavigationController>(home);
+    window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+}
+
+OnlineScreensTest::~OnlineScreensTest()
+{
+    drain(0.1);
+    host.reset();
+    window->setRootViewController(nullptr);
+    window = nullptr;
+    ui::Application::shared().reset();
+    loop.advance(1.0);
+    cloud::Analytics::shared().removeSink(analytics);
+    ui::Storyboard::removeAll();
+    shell::screens::LMHomeRowRegistry::reset();
+    resetGifServices();
+    FeaturedGifs::reset();
+    onlinemedia::PickGate::end();
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+}
+
+bool OnlineScreensTest::waitFor(const std::function<bool()>& done, double seconds)
+{
+    bool finished = loop.runUntil(done, seconds);
+    host->advance(0.5);
+    return finished;
+}
+
+void OnlineScreensTest::drain(double seconds)
+{
+    loop.runUntil([] { return false; }, seconds);
+    host->advance(0.5);
+}
+
+void OnlineScreensTest::push(const Ref<ui::ViewController>& screen)
+{
+    navigation->pushViewController(screen, false);
+    host->advance(0.5);
+}
+
+void OnlineScreensTest::showOnHome(const Ref<ui::View>& view, gfx::Rect frame)
+{
+    view->setFrame(frame);
+    home->view().addSubview(view);
+    host->advance(0.1);
+}
+
+ui::ViewController* OnlineScreensTest::topScreen()
+{
+    host->advance(0.6);
+    return navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().back().get();
+}
+
+std::vector<std::string> OnlineScreensTest::eventNames() const
+{
+    std::vector<std::string> names;
+    for (auto& event : analytics->events())
+        names.push_back(event.name);
+    return names;
+}
+
+} // namespace services_testing
