@@ -282,7 +282,9 @@ namespace {
             auto& strip = *row->itemCollectionView;
             EXPECT_EQ(row->lblTitle->text(), c.title);
             EXPECT_EQ(strip.numberOfItems(0), c.fixedEntries);
-            EXPECT_EQ(strip.numberOfItems(1), 4u);
+            auto stockCount = shell::AppData::shared().featuredAssetsJSON["StockImages"]["ItemCount"].get<size_t>();
+            EXPECT_GT(stockCount, 0u);
+            EXPECT_EQ(strip.numberOfItems(1), stockCount);
             EXPECT_EQ(row->collectionViewInsetForSection(strip, strip.collectionViewLayout(), 1)->left, c.pictureInset);
             row->collectionViewDidSelectItem(strip, { 1, 0 });
             ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
