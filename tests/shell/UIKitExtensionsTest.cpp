@@ -290,3 +290,16 @@ TEST(NamedColorsTest, BundleCatalogueHasEveryNamedColour)
 }
 
 } // namespace
+
+// Rows over the graphic background title themselves in plain white, so that background stays dark in both
+// appearances.
+TEST(NamedColorsTest, GraphicBackgroundCarriesWhiteTitles)
+{
+    ui::ColorCatalog::shared().reset();
+    auto background = NamedColors::graphicBackground();
+    ASSERT_TRUE(background);
+    for (auto colour : { background->light, background->dark }) {
+        double luminance = 0.2126 * colour.red + 0.7152 * colour.green + 0.0722 * colour.blue;
+        EXPECT_LT(luminance, 0.25) << colour.red << " " << colour.green << " " << colour.blue;
+    }
+}
