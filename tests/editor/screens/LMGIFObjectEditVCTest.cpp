@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numbers>
 
 #include "editor/LMCanvasDocument.h"
@@ -71,6 +72,12 @@ TEST_F(LMGIFObjectEditVCTest, OpensOnFlipAndShowsOneToolViewAtATime)
     for (size_t i = 0; i < panel.numberOfItemsInPickerView(*panel.toolPickerView); ++i)
         titles.push_back(panel.titleForItem(*panel.toolPickerView, i).value_or(""));
     EXPECT_EQ(titles, (std::vector<std::string> { "NUDGE", "DUPLICATE", "FLIP", "LAYER" }));
+    // VANTOR_SCREENSHOT_DIR keeps the screen with the panel on its flip tool.
+    if (const char* folder = std::getenv("VANTOR_SCREENSHOT_DIR")) {
+        panel.pickerViewDidSelectItem(*panel.toolPickerView, 2);
+        settle(0.5);
+        EXPECT_TRUE(host->screenshot(std::filesystem::path(folder) / "gif-object-panel.png").hasValue());
+    }
 }
 
 TEST_F(LMGIFObjectEditVCTest, TransformsRecordUndoAndMarkTheCanvas)
