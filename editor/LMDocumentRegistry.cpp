@@ -1,6 +1,7 @@
 #include "editor/LMDocumentRegistry.h"
 
 #include "editor/LMEditorView.h"
+#include "editor/LMGIFObjectView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMEditorViewCollage.h"
@@ -43,6 +44,7 @@ LMDocumentRegistry::LMDocumentRegistry()
     registerObjectKind(imageObjectKind());
     LMEditorViewCollage::registerHooks(*this);
     registerHotspotKind(*this);
+    registerGifObjectKind(*this);
     registerPaintLayer(*this);
     installMemeHooks(*this);
 }

@@ -6,6 +6,7 @@
 #include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/LMGIFObjectEditVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/LMSaveVC.h"
 #include "platform/kit/ProgressHud.h"
@@ -43,6 +44,7 @@ base::HookRegistrations registerEditorScreens()
             return LMEditMainVC::makeCollageEditor(collageInfo);
         }));
     registerPanel<LMObjectUnlockVC>();
+    registerPanel<LMGIFObjectEditVC>();
     registerPanel<LMEditCanvasVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });

@@ -8,9 +8,11 @@
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMEffectView.h"
+#include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/screens/LMEditCanvasVC.h"
+#include "editor/screens/LMGIFObjectEditVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "platform/base/Log.h"
@@ -219,9 +221,15 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         }
         return;
     }
-    case LMToolPanelRequest::Kind::GifObjectEdit:
-        panelNotAvailable("GIF object panel (LMGIFObjectEditVC)");
+    case LMToolPanelRequest::Kind::GifObjectEdit: {
+        auto* gif = dynamic_cast<LMGIFObjectView*>(request.editObject);
+        auto panel = controls::LMToolBaseVC::instantiate<LMGIFObjectEditVC>(LMGIFObjectEditVC::kClassName);
+        if (!panel || !gif)
+            return;
+        panel->gifObject = std::static_pointer_cast<LMGIFObjectView>(gif->shared_from_this());
+        navBottomTool->pushViewController(panel, false);
         return;
+    }
     case LMToolPanelRequest::Kind::TextEdit:
         pushTextPanel(request.editObject);
         return;

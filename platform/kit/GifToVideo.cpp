@@ -18,12 +18,12 @@ namespace kit {
 
 namespace {
 
-    // Frames come one at a time, so a long GIF never has all its frames in memory.
-    using FrameSource = std::function<base::Expected<GifToVideo::Frame>(size_t index)>;
+    using FrameSource = GifToVideo::FrameSource;
 
-    int evenSide(int side)
+    int roundedSide(int side, int multiple)
     {
-        return std::max(2, side - side % 2);
+        multiple = std::max(1, multiple);
+        return std::max(multiple, side - side % multiple);
     }
 
     // The frame scaled to cover the video, centred, the overflow cut equally on both sides.
@@ -51,7 +51,8 @@ namespace {
                 + output.extension().string());
     }
 
-    base::Expected<void> write(size_t count, const FrameSource& frames, const std::filesystem::path& output)
+    base::Expected<void> write(size_t count, const FrameSource& frames, const std::filesystem::path& output,
+        const GifToVideo::Options& options)
     {
         if (count == 0)
             return base::makeError(base::ErrorCode::InvalidArgument, "a video needs at least one frame");
@@ -59,8 +60,10 @@ namespace {
         if (!first.image || first.image->pixelSize().isEmpty())
             return base::makeError(base::ErrorCode::InvalidArgument, "the first frame has no pixels");
         gfx::Size shown = first.image->size() * first.image->scale();
-        gfx::IntSize videoSize { evenSide(static_cast<int>(std::lround(shown.width))),
-            evenSide(static_cast<int>(std::lround(shown.height))) };
+        gfx::IntSize videoSize = GifToVideo::videoSizeFor(
+            { static_cast<int>(std::lround(shown.width)), static_cast<int>(std::lround(shown.height)) }, options);
+        if (videoSize.isEmpty())
+            return base::makeError(base::ErrorCode::InvalidArgument, "the video size is empty");
 
         std::error_code error;
         std::filesystem::path temporary = temporaryBeside(output);
@@ -75,7 +78,9 @@ namespace {
         RETURN_IF_ERROR(writer->startWriting());
         writer->startSession(av::Time::zero());
 
-        av::Time time = av::Time::zero();
+        // Start times come from the running total in seconds, so durations that are no whole number of ticks
+        // do not add up their rounding.
+        double elapsed = 0;
         for (size_t index = 0; index < count; ++index) {
             GifToVideo::Frame frame = std::move(first);
             if (index > 0) {
@@ -85,10 +90,10 @@ namespace {
                 return base::makeError(base::ErrorCode::InvalidArgument,
                     "frame " + std::to_string(index) + " needs pixels and a positive duration");
             ASSIGN_OR_RETURN(Ref<gfx::Image> fitted, fitFrame(frame.image, videoSize));
-            RETURN_IF_ERROR(input->appendImage(*fitted, time));
-            time += av::Time::fromSeconds(frame.duration);
+            RETURN_IF_ERROR(input->appendImage(*fitted, av::Time::fromSeconds(elapsed)));
+            elapsed += frame.duration;
         }
-        writer->endSession(time);
+        writer->endSession(av::Time::fromSeconds(elapsed));
         RETURN_IF_ERROR(writer->finishWriting());
         std::filesystem::rename(temporary, output, error);
         if (error) {
@@ -115,10 +120,29 @@ base::DispatchQueue& GifToVideo::queue()
     return *queue;
 }
 
-base::Expected<void> GifToVideo::writeVideo(const std::vector<Frame>& frames, const std::filesystem::path& output)
+gfx::IntSize GifToVideo::videoSizeFor(gfx::IntSize pixels, const Options& options)
+{
+    if (options.videoSize)
+        return *options.videoSize;
+    return { roundedSide(pixels.width, options.sideMultiple), roundedSide(pixels.height, options.sideMultiple) };
+}
+
+base::Expected<void> GifToVideo::writeVideo(
+    size_t count, const FrameSource& frames, const std::filesystem::path& output, const Options& options)
+{
+    return write(count, frames, output, options);
+}
+
+base::Expected<void> GifToVideo::writeVideo(
+    const std::vector<Frame>& frames, const std::filesystem::path& output, const Options& options)
 {
     return write(
-        frames.size(), [&](size_t index) -> base::Expected<Frame> { return frames[index]; }, output);
+        frames.size(), [&](size_t index) -> base::Expected<Frame> { return frames[index]; }, output, options);
+}
+
+base::Expected<void> GifToVideo::writeVideo(const std::vector<Frame>& frames, const std::filesystem::path& output)
+{
+    return writeVideo(frames, output, Options());
 }
 
 base::Expected<void> GifToVideo::writeVideo(gfx::GifReader& gif, const std::filesystem::path& output)
@@ -129,7 +153,7 @@ base::Expected<void> GifToVideo::writeVideo(gfx::GifReader& gif, const std::file
             ASSIGN_OR_RETURN(Ref<gfx::Image> image, gif.frameAt(index));
             return Frame { std::move(image), gif.frameDuration(index) };
         },
-        output);
+        output, Options());
 }
 
 void GifToVideo::convert(

@@ -3,6 +3,7 @@
 
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMGIFObjectView.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/hotspot/LMHotspotView.h"
@@ -12,6 +13,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GifReader.h"
+#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "tests/editor/export/ExportTestSupport.h"
@@ -278,6 +280,54 @@ TEST_F(AnimatedExportTest, HotspotGifPlaysInsideItsOutline)
         }
         keepSample(*result->contentURL, "hotspot-gif.mp4");
     }
+}
+
+TEST_F(AnimatedExportTest, GifObjectPlaysMirroredInTheVideo)
+{
+    // Two frames of half a second, each with a left and a right colour.
+    gfx::GifWriter writer;
+    const gfx::Color halves[2][2] = { { { 1, 0, 0, 1 }, { 0, 0, 1, 1 } }, { { 0, 1, 0, 1 }, { 1, 1, 1, 1 } } };
+    for (const auto& frame : halves) {
+        auto bitmap = gfx::BitmapContext::create({ 40, 20 }, 1).value();
+        bitmap->context().setFillColor(frame[0]);
+        bitmap->context().fillRect({ 0, 0, 20, 20 });
+        bitmap->context().setFillColor(frame[1]);
+        bitmap->context().fillRect({ 20, 0, 20, 20 });
+        ASSERT_TRUE(writer.addFrame(bitmap->makeImage(), 0.5).hasValue());
+    }
+    auto bytes = writer.encode().value();
+    auto canvas = photoCanvas();
+    canvas->objects().addGIFObject(std::string(bytes.begin(), bytes.end()), std::nullopt, false);
+    auto* object = dynamic_cast<LMGIFObjectView*>(canvas->objects().arrayObjects().back().get());
+    ASSERT_TRUE(object);
+    object->flipHorizontal();
+    settle();
+    exportAndWait(*canvas);
+    ASSERT_TRUE(m_host->exportAlerts.empty()) << m_host->exportAlerts.front();
+    ASSERT_EQ(m_host->exportResults.size(), 1u);
+    auto result = m_host->exportResults.front();
+    ASSERT_EQ(result->type, LMEditorResultType::video);
+    auto asset = av::Asset::open(*result->contentURL).value();
+    EXPECT_NEAR(asset->duration().seconds(), 1.0, 0.05);
+    auto generator = av::ImageGenerator::create(asset);
+    auto photoFrame = canvas->imgView()->frame();
+    auto centre = object->center();
+    double quarter = object->contentView->bounds().width() / 4;
+    // Mirrored: the GIF's right colour shows on the object's left.
+    struct Sample {
+        double seconds;
+        gfx::Color left;
+    };
+    for (const Sample& sample : { Sample { 0.2, halves[0][1] }, Sample { 0.7, halves[1][1] } }) {
+        SCOPED_TRACE(sample.seconds);
+        auto frame = frameAt(*generator, sample.seconds);
+        auto left = frame->pixelAt(int(photoFrame.minX() + centre.x - quarter), int(photoFrame.minY() + centre.y));
+        gfx::Pixel expected { uint8_t(sample.left.red * 255), uint8_t(sample.left.green * 255),
+            uint8_t(sample.left.blue * 255), 255 };
+        EXPECT_TRUE(av::testing::channelsNear(left, expected, 40))
+            << int(left.r) << "," << int(left.g) << "," << int(left.b);
+    }
+    keepSample(*result->contentURL, "gif-object.mp4");
 }
 
 TEST_F(AnimatedExportTest, FramelessGifObjectExportsAStill)

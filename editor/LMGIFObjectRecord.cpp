@@ -1,0 +1,221 @@
+#include <cmath>
+#include <span>
+
+#include "editor/DocumentColors.h"
+#include "editor/DocumentFields.h"
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMGIFObjectView.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "editor/ViewGeometry.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Url.h"
+#include "platform/base/Uuid.h"
+#include "platform/kit/AnimatedImage.h"
+#include "platform/kit/AnimatedImageView.h"
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
+#include "platform/net/Session.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppUtils.h"
+#include "shell/HexColor.h"
+
+namespace {
+
+using document_fields::flag;
+using document_fields::number;
+using document_fields::optionalBool;
+using document_fields::optionalString;
+
+// A GIF larger than this is not one the editor wrote; refusing it early keeps a hostile address or file from
+// filling memory.
+constexpr std::size_t kMaximumGifBytes = 40 * 1024 * 1024;
+
+std::span<const std::uint8_t> bytesOf(const std::string& data)
+{
+    return { reinterpret_cast<const std::uint8_t*>(data.data()), data.size() };
+}
+
+Ref<kit::AnimatedImage> decodedGIF(const std::string& data)
+{
+    auto gif = kit::AnimatedImage::create(bytesOf(data));
+    return gif.hasValue() ? gif.value() : nullptr;
+}
+
+bool fileExists(const std::optional<base::Url>& url)
+{
+    std::error_code error;
+    return url && url->isFileUrl() && std::filesystem::is_regular_file(url->path(), error);
+}
+
+}
+
+base::Json LMGIFObjectView::toDictionary(const std::string& projectId, bool storesData)
+{
+    if (!contentView)
+        return base::Json::object();
+    auto own = transform();
+    auto contentBounds = contentView->bounds();
+    base::Json record = base::Json::object();
+    record["id"] = objectId ? *objectId : base::Uuid::generate().toString();
+    record["type"] = "GIF";
+    record["width"] = contentBounds.width();
+    record["height"] = contentBounds.height();
+    record["x"] = center().x;
+    record["y"] = center().y;
+    record["alpha"] = imageView ? imageView->alpha() : 1.0;
+    record["anchor"] = { { "x", 0.5 }, { "y", 0.5 } };
+    record["blendMode"] = 0;
+    record["rotation"] = std::atan2(own.b, own.a);
+    record["flipHorizontal"] = isFlipHorizontal;
+    record["flipVertical"] = isFlipVertical;
+    record["locked"] = isLocked;
+    record["permLocked"] = isPermLocked;
+    if (!storesData) {
+        // A GIF that never came from the web is named by its file in the project.
+        record["dataUrl"] = gifWebUrl.empty() ? gifLocalUrl : gifWebUrl;
+        return record;
+    }
+    auto& store = LMProjectManager::shared();
+    // The file written for this very GIF in this project stays its file while it is there.
+    bool unchanged = gifImage && !gifLocalUrl.empty() && m_localUrlProject == projectId
+        && m_localUrlImage.lock() == gifImage && isProjectDataReference(gifLocalUrl)
+        && fileExists(store.assetURL(projectId, gifLocalUrl));
+    if (!unchanged) {
+        std::string path;
+        if (gifImage && !gifImage->data().empty())
+            path = store.saveAssetData(projectId, std::span<const std::uint8_t>(gifImage->data()), "gif");
+        gifLocalUrl = path;
+        m_localUrlProject = projectId;
+        m_localUrlImage = gifImage;
+    }
+    record["dataUrl"] = gifLocalUrl;
+    record["webUrl"] = gifWebUrl;
+    record["backgroundEnabled"] = _enableBackground;
+    record["backgroundColor"]
+        = _objectBackgroundColor ? base::Json(shell::hexString(*_objectBackgroundColor)) : base::Json(0);
+    return record;
+}
+
+void LMGIFObjectView::load(const std::string& projectId, const base::Json& record, double scale)
+{
+    objectId = optionalString(record, "id");
+    double x = number(record, "x"), y = number(record, "y");
+    double width = number(record, "width"), height = number(record, "height");
+    double rotation = number(record, "rotation"), alpha = number(record, "alpha");
+    setFrame({ 0, 0, width * scale + 2 * globalInset, height * scale + 2 * globalInset });
+    setCenter({ x * scale, y * scale });
+    setObjectBackgroundColor(colorFromDocumentValue(base::member(record, "backgroundColor")));
+    setEnableBackground(optionalBool(record, "backgroundEnabled").value_or(false));
+    std::string webUrl = optionalString(record, "webUrl").value_or("");
+    gifWebUrl = webUrl;
+    auto dataUrl = optionalString(record, "dataUrl");
+    switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
+    case LMImagePathKind::web: {
+        gifWebUrl = *dataUrl;
+        delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldShowLoadingIndicator(*this); });
+        auto url = base::Url::parse(*dataUrl);
+        if (!url) {
+            delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
+            break;
+        }
+        WeakRef<ui::View> weak = weak_from_this();
+        auto request = net::Request::get(url->absoluteString());
+        request.maximumResponseBytes = kMaximumGifBytes;
+        net::Session::shared().send(request, [weak, address = *dataUrl](base::Expected<net::Response> answer) {
+            shell::AppUtils::completeOnMain(answer, [weak, address](bool, std::optional<std::string> data) {
+                if (auto view = weak.lock())
+                    static_cast<LMGIFObjectView&>(*view).applyDownloadedGIF(data, address);
+            });
+        });
+        break;
+    }
+    case LMImagePathKind::dataFile: {
+        // One file of the project's data folder; a reference that leads anywhere else names no GIF.
+        Ref<kit::AnimatedImage> gif;
+        if (isProjectDataReference(*dataUrl)) {
+            if (auto url = LMProjectManager::shared().assetURL(projectId, *dataUrl); url && url->isFileUrl()) {
+                if (auto bytes = base::readFile(url->path(), kMaximumGifBytes); bytes.hasValue())
+                    gif = decodedGIF(bytes.value());
+            }
+        }
+        // The web address the record names stays the GIF's own across its installation.
+        setGIF(gif, webUrl, false);
+        if (gif) {
+            gifLocalUrl = *dataUrl;
+            m_localUrlProject = projectId;
+            m_localUrlImage = gif;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    setTransform(gfx::AffineTransform::makeRotation(rotation));
+    if (contentView)
+        contentView->setAlpha(alpha);
+    if (flag(record, "flipHorizontal"))
+        flipHorizontal();
+    if (flag(record, "flipVertical"))
+        flipVertical();
+    isLocked = flag(record, "locked");
+    isPermLocked = flag(record, "permLocked");
+    setUserInteractionEnabled(!isPermLocked);
+    hideEditingHandles(true);
+}
+
+void LMGIFObjectView::applyDownloadedGIF(const std::optional<std::string>& data, const std::string& webUrl)
+{
+    if (data) {
+        // The address the GIF was fetched from stays its web address for the next save.
+        if (auto gif = decodedGIF(*data))
+            setGIF(gif, webUrl, false);
+        else
+            clearGIF();
+    }
+    delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
+}
+
+void registerGifObjectKind(LMDocumentRegistry& registry)
+{
+    LMObjectRecordKind kind;
+    kind.type = "GIF";
+    kind.owns = [](const LMObjectView& view) { return dynamic_cast<const LMGIFObjectView*>(&view) != nullptr; };
+    kind.make = [](LMEditorView& canvas) -> Ref<LMObjectView> {
+        auto object = LMGIFObjectView::create({ 0, 0, 300, 300 });
+        object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+        return object;
+    };
+    kind.read = [](LMObjectView& view, LMEditorView&, const std::string& projectId, const base::Json& record, bool,
+                    double scale) { static_cast<LMGIFObjectView&>(view).load(projectId, record, scale); };
+    kind.write = [](LMObjectView& view, LMEditorView&, const std::string& projectId, bool isLocal) {
+        return static_cast<LMGIFObjectView&>(view).toDictionary(projectId, isLocal);
+    };
+    kind.makeCopy
+        = [](LMObjectView& view) -> Ref<LMObjectView> { return static_cast<LMGIFObjectView&>(view).makeCopy(); };
+    registry.registerObjectKind(std::move(kind));
+
+    // A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be
+    // taller than the same share of its height, plus the handle margin.
+    registry.stageHooks.makeGifObject
+        = [](LMEditorView& canvas, const std::string& data, const std::optional<std::string>& webUrl,
+              bool isLarge) -> Ref<LMObjectView> {
+        auto gif = decodedGIF(data);
+        if (!gif || gif->size().width <= 0 || gif->size().height <= 0)
+            return nullptr;
+        double share = isLarge ? 0.8 : 0.4;
+        auto container = canvas.imgView()->bounds().size;
+        double width = share * container.width;
+        double height = width * gif->size().height / gif->size().width;
+        if (height > share * container.height) {
+            height = share * container.height;
+            width = height * gif->size().width / gif->size().height;
+        }
+        auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
+        object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+        object->enableMoveRestriction = true;
+        object->setGIF(gif, webUrl, false);
+        return object;
+    };
+}

@@ -1,0 +1,382 @@
+#include "editor/screens/LMGIFObjectEditVC.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMGIFObjectView.h"
+#include "editor/LMObjectViewDelegate.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/text/Font.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/LMTapticEngine.h"
+#include "shell/NamedColors.h"
+#include "shell/UIKitExtensions.h"
+
+namespace {
+
+constexpr double kToolPickerHeight = 44;
+constexpr double kToolPickerFontSize = 13;
+constexpr double kToolPickerSpacing = 25;
+// One nudge moves the object by a point.
+constexpr double kNudgeStep = 1.0;
+
+ui::DynamicColor subtoolColor(const std::optional<ui::DynamicColor>& named)
+{
+    return named.value_or(ui::DynamicColor(gfx::Color::white()));
+}
+
+} // namespace
+
+std::string_view LMGIFObjectEditVC::title(Tool tool)
+{
+    switch (tool) {
+    case Tool::_NUDGE:
+        return "NUDGE";
+    case Tool::_DUPLICATE:
+        return "DUPLICATE";
+    case Tool::_TRANSFORM:
+        return "FLIP";
+    case Tool::_LAYER:
+        return "LAYER";
+    }
+    return "";
+}
+
+LMGIFObjectEditVC::~LMGIFObjectEditVC()
+{
+    // The manager's link to this panel is gone with it; the object may stay and gain another panel.
+    if (backupManager && backupManager->notifyDelegate.expired())
+        backupManager->notifyDelegate.reset();
+}
+
+void LMGIFObjectEditVC::loadView()
+{
+    double width = 390;
+    auto root = ui::View::create({ 0, 0, width, kPanelHeight });
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+    toolPickerView = controls::WheelPickerView::create({ 0, 0, width, kToolPickerHeight });
+    toolPickerView->setAccessibilityIdentifier("toolPickerView");
+    toolPickerView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(toolPickerView);
+
+    gfx::Rect toolArea { 0, kToolPickerHeight, width, 80 };
+    auto makeContainer = [&](const char* identifier) {
+        auto view = ui::View::create(toolArea);
+        view->setAccessibilityIdentifier(identifier);
+        view->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+        root->addSubview(view);
+        return view;
+    };
+    struct Item {
+        const char* identifier;
+        const char* title;
+        void (LMGIFObjectEditVC::*action)();
+    };
+    // Buttons spread evenly over their container.
+    auto addButtons = [this](ui::View& container, std::initializer_list<Item> items) {
+        double step = container.bounds().width() / double(items.size());
+        double x = 0;
+        for (const auto& item : items) {
+            auto button = ui::Button::create(ui::ButtonType::System, { x + (step - 80) / 2, 18, 80, 44 });
+            button->setAccessibilityIdentifier(item.identifier);
+            button->setTitle(std::string(item.title));
+            button->setTitleColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
+            auto action = item.action;
+            button->addAction([this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
+            button->setAutoresizingMask(
+                ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+            container.addSubview(button);
+            x += step;
+        }
+    };
+
+    viewNudgeContainer = makeContainer("viewNudgeContainer");
+    addButtons(*viewNudgeContainer,
+        { { "btnMoveLeft", "Left", &LMGIFObjectEditVC::onMoveLeft },
+            { "btnMoveRight", "Right", &LMGIFObjectEditVC::onMoveRight },
+            { "btnMoveUp", "Up", &LMGIFObjectEditVC::onMoveUp },
+            { "btnMoveDown", "Down", &LMGIFObjectEditVC::onMoveDown } });
+    viewDuplicateContainer = makeContainer("viewDuplicateContainer");
+    addButtons(*viewDuplicateContainer, { { "btnDuplicate", "Duplicate", &LMGIFObjectEditVC::onDuplicate } });
+    viewTransform = makeContainer("viewTransform");
+    viewFlip = ui::View::create({ 0, 0, width / 2, toolArea.height() });
+    viewFlip->setAccessibilityIdentifier("viewFlip");
+    viewRotation = ui::View::create({ width / 2, 0, width / 2, toolArea.height() });
+    viewRotation->setAccessibilityIdentifier("viewRotation");
+    viewTransform->addSubview(viewFlip);
+    viewTransform->addSubview(viewRotation);
+    addButtons(*viewFlip,
+        { { "btnFlipHorizontal", "Flip H", &LMGIFObjectEditVC::onFlipHorizontal },
+            { "btnFlipVertical", "Flip V", &LMGIFObjectEditVC::onFlipVertical } });
+    addButtons(*viewRotation,
+        { { "btnRotationLeft", "Left", &LMGIFObjectEditVC::onRotationLeft },
+            { "btnRotationRight", "Right", &LMGIFObjectEditVC::onRotationRight } });
+    viewLayerControls = makeContainer("viewLayerControls");
+    addButtons(*viewLayerControls,
+        { { "btnBringFront", "Front", &LMGIFObjectEditVC::onBringFront },
+            { "btnBringForwardOne", "Forward", &LMGIFObjectEditVC::onBringForwardOne },
+            { "btnSendBackwardOne", "Backward", &LMGIFObjectEditVC::onSendBackwardOne },
+            { "btnSendBack", "Back", &LMGIFObjectEditVC::onSendBack } });
+
+    auto bottom = ui::View::create({ 0, kPanelHeight - 56, width, 56 });
+    bottom->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleTopMargin);
+    root->addSubview(bottom);
+    addButtons(*bottom,
+        { { "btnDelete", "Delete", &LMGIFObjectEditVC::onDelete },
+            { "btnApply", "Done", &LMGIFObjectEditVC::onApply } });
+    setView(root);
+}
+
+void LMGIFObjectEditVC::viewDidLoad()
+{
+    controls::LMToolBaseVC::viewDidLoad();
+    if (auto* navigation = navigationController()) {
+        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
+            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
+    }
+    mEditorView = LMEditorView::current();
+    setupToolPicker();
+    shell::logScreenView("LMGIFObjectEditVC");
+}
+
+void LMGIFObjectEditVC::setupToolPicker()
+{
+    toolPickerView->setDataSource(this);
+    toolPickerView->setDelegate(this);
+    toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
+    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
+    toolPickerView->setTextColor(subtoolColor(shell::NamedColors::text_subtool_default()));
+    toolPickerView->setHighlightedTextColor(subtoolColor(shell::NamedColors::text_subtool_highlight()));
+    toolPickerView->setInteritemSpacing(kToolPickerSpacing);
+    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
+    toolPickerView->setMaskDisabled(false);
+    backupManager = gifObject ? gifObject->backupManager : nullptr;
+    if (backupManager) {
+        auto self = std::static_pointer_cast<LMGIFObjectEditVC>(shared_from_this());
+        backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(self);
+    }
+    auto flip = std::find_if(mTools.begin(), mTools.end(), [](Tool tool) { return title(tool) == "FLIP"; });
+    toolPickerView->reloadData();
+    toolPickerView->selectItem(flip == mTools.end() ? 0 : size_t(flip - mTools.begin()), false, true, false);
+    toolPickerView->reloadData();
+}
+
+void LMGIFObjectEditVC::hideToolViews()
+{
+    for (auto* view :
+        { viewTransform.get(), viewLayerControls.get(), viewNudgeContainer.get(), viewDuplicateContainer.get() }) {
+        if (view)
+            view->setHidden(true);
+    }
+}
+
+void LMGIFObjectEditVC::showToolView(Tool tool)
+{
+    hideToolViews();
+    ui::View* shown = nullptr;
+    switch (tool) {
+    case Tool::_TRANSFORM:
+        shown = viewTransform.get();
+        break;
+    case Tool::_LAYER:
+        shown = viewLayerControls.get();
+        break;
+    case Tool::_NUDGE:
+        shown = viewNudgeContainer.get();
+        break;
+    case Tool::_DUPLICATE:
+        shown = viewDuplicateContainer.get();
+        break;
+    }
+    if (shown)
+        shown->setHidden(false);
+}
+
+void LMGIFObjectEditVC::viewWillAppear(bool animated)
+{
+    controls::LMToolBaseVC::viewWillAppear(animated);
+    if (auto main = mEditMainVC.lock()) {
+        main->mActiveBackupManager = backupManager;
+        main->refreshUndoRedoMenu();
+        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
+        main->mActiveEditObject = gifObject;
+        main->updateObjectEditButtons();
+    }
+    if (gifObject && !gifObject->isShowingEditingHandles) {
+        gifObject->isShowingEditingHandles = true;
+        gifObject->refreshEditingHandles();
+        gifObject->playSelectAnimation();
+    }
+}
+
+size_t LMGIFObjectEditVC::numberOfItemsInPickerView(controls::WheelPickerView&)
+{
+    return mTools.size();
+}
+
+std::optional<std::string> LMGIFObjectEditVC::titleForItem(controls::WheelPickerView&, size_t item)
+{
+    if (item >= mTools.size())
+        return std::nullopt;
+    return std::string(title(mTools[item]));
+}
+
+void LMGIFObjectEditVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
+{
+    if (item < mTools.size())
+        showToolView(mTools[item]);
+}
+
+Ref<LMEditorView> LMGIFObjectEditVC::canvas() const
+{
+    return mEditorView.lock();
+}
+
+void LMGIFObjectEditVC::markCanvasEdited()
+{
+    if (auto main = mEditMainVC.lock()) {
+        if (auto editor = main->mEditorView.lock())
+            editor->document().setHasEdits(true);
+    }
+}
+
+void LMGIFObjectEditVC::onApply()
+{
+    auto keepAlive = shared_from_this();
+    if (auto object = gifObject)
+        object->hideEditingHandles(true);
+    if (auto* navigation = navigationController())
+        navigation->popViewController(false);
+}
+
+void LMGIFObjectEditVC::onDelete()
+{
+    // The canvas closes the object editors, this panel among them, while the object goes.
+    auto keepAlive = shared_from_this();
+    if (auto object = gifObject) {
+        object->hideEditingHandles(true);
+        object->removeFromSuperview();
+        if (auto delegate = object->delegate.lock())
+            delegate->objectViewDidDelete(*object);
+    }
+    markCanvasEdited();
+}
+
+void LMGIFObjectEditVC::nudgeObject(int direction)
+{
+    shell::LMTapticEngine::selection().feedback();
+    if (!gifObject)
+        return;
+    shell::nudge(*gifObject, static_cast<shell::LMNudgeDirection>(direction), kNudgeStep);
+    gifObject->updateOuterHandlePositions();
+}
+
+void LMGIFObjectEditVC::onMoveLeft()
+{
+    nudgeObject(0);
+}
+
+void LMGIFObjectEditVC::onMoveRight()
+{
+    nudgeObject(1);
+}
+
+void LMGIFObjectEditVC::onMoveUp()
+{
+    nudgeObject(2);
+}
+
+void LMGIFObjectEditVC::onMoveDown()
+{
+    nudgeObject(3);
+}
+
+void LMGIFObjectEditVC::onDuplicate()
+{
+    shell::LMTapticEngine::selection().feedback();
+    if (auto editor = canvas())
+        editor->objects().duplicateObject();
+}
+
+void LMGIFObjectEditVC::onFlipHorizontal()
+{
+    if (!gifObject)
+        return;
+    gifObject->backupFlipHorizontal();
+    gifObject->flipHorizontal();
+    markCanvasEdited();
+}
+
+void LMGIFObjectEditVC::onFlipVertical()
+{
+    if (!gifObject)
+        return;
+    gifObject->backupFlipVertical();
+    gifObject->flipVertical();
+    markCanvasEdited();
+}
+
+void LMGIFObjectEditVC::onRotationLeft()
+{
+    if (!gifObject)
+        return;
+    gifObject->backupRotateLeft();
+    gifObject->setTransform(gifObject->transform().rotated(-std::numbers::pi / 2));
+    markCanvasEdited();
+}
+
+void LMGIFObjectEditVC::onRotationRight()
+{
+    if (!gifObject)
+        return;
+    gifObject->backupRotateRight();
+    gifObject->setTransform(gifObject->transform().rotated(std::numbers::pi / 2));
+    markCanvasEdited();
+}
+
+void LMGIFObjectEditVC::onBringFront()
+{
+    auto editor = canvas();
+    auto object = editor ? editor->objects().activeObjectView() : nullptr;
+    auto* topmost = editor ? editor->objects().topmostObjectView() : nullptr;
+    if (!object || !topmost || topmost == object.get() || !editor->imgView())
+        return;
+    auto above = std::static_pointer_cast<ui::View>(topmost->shared_from_this());
+    object->removeFromSuperview();
+    editor->imgView()->insertSubviewAbove(object, *above);
+}
+
+void LMGIFObjectEditVC::onSendBack()
+{
+    if (auto editor = canvas())
+        editor->objects().sendObjectToBack();
+}
+
+void LMGIFObjectEditVC::onBringForwardOne()
+{
+    auto editor = canvas();
+    auto object = editor ? editor->objects().activeObjectView() : nullptr;
+    if (!object || !editor->imgView())
+        return;
+    const auto& subviews = editor->imgView()->subviews();
+    auto found = std::find(subviews.begin(), subviews.end(), std::static_pointer_cast<ui::View>(object));
+    auto* topmost = editor->objects().topmostObjectView();
+    if (found == subviews.end() || !topmost || topmost == object.get())
+        return;
+    size_t index = size_t(found - subviews.begin());
+    object->removeFromSuperview();
+    editor->imgView()->insertSubview(object, std::min(index + 1, editor->imgView()->subviews().size()));
+}
+
+void LMGIFObjectEditVC::onSendBackwardOne()
+{
+    if (auto editor = canvas())
+        editor->objects().sendObjectBackwardOne();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "controls/LMToolBaseVC.h"
+#include "controls/WheelPickerView.h"
+#include "editor/LMBackupManager.h"
+#include "editor/screens/LMObjectEditorPanel.h"
+
+class LMEditMainVC;
+class LMEditorView;
+class LMGIFObjectView;
+
+// The bottom tool panel of a selected GIF object: a tool picker over four tool views (nudge, duplicate, flip
+// and turn, stacking order), apply and delete. Made by the editing screen from "EditorTool" and pushed on its
+// bottom tool stack; leaves by popping itself. Main thread.
+class LMGIFObjectEditVC : public controls::LMToolBaseVC,
+                          public LMObjectEditorPanel,
+                          public controls::WheelPickerViewDataSource,
+                          public controls::WheelPickerViewDelegate,
+                          public LMBackupManagerNotifyDelegate {
+public:
+    static constexpr const char* kClassName = "LMGIFObjectEditVC";
+
+    // The panel's tools; the titles are those of the photo editing screen's tools.
+    enum class Tool {
+        _NUDGE,
+        _DUPLICATE,
+        _TRANSFORM,
+        _LAYER,
+    };
+    static std::string_view title(Tool);
+
+    ~LMGIFObjectEditVC() override;
+
+    Ref<LMGIFObjectView> gifObject;
+    Ref<controls::WheelPickerView> toolPickerView;
+    Ref<ui::View> viewTransform;
+    Ref<ui::View> viewFlip;
+    Ref<ui::View> viewRotation;
+    Ref<ui::View> viewNudgeContainer;
+    Ref<ui::View> viewDuplicateContainer;
+    Ref<ui::View> viewLayerControls;
+    const std::vector<Tool> mTools { Tool::_NUDGE, Tool::_DUPLICATE, Tool::_TRANSFORM, Tool::_LAYER };
+    WeakRef<LMEditMainVC> mEditMainVC;
+    WeakRef<LMEditorView> mEditorView;
+    Ref<LMBackupManager> backupManager;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void setupToolPicker();
+    void showToolView(Tool);
+    void hideToolViews();
+
+    void onApply();
+    void onDelete();
+    void onMoveLeft();
+    void onMoveRight();
+    void onMoveUp();
+    void onMoveDown();
+    void onDuplicate();
+    void onFlipHorizontal();
+    void onFlipVertical();
+    void onRotationLeft();
+    void onRotationRight();
+    void onBringFront();
+    void onSendBack();
+    void onBringForwardOne();
+    void onSendBackwardOne();
+
+    // controls::WheelPickerViewDataSource / WheelPickerViewDelegate.
+    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
+    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t item) override;
+    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t item) override;
+    // LMBackupManagerNotifyDelegate: nothing to refresh here.
+    void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override { }
+
+private:
+    void markCanvasEdited();
+    void nudgeObject(int direction);
+    Ref<LMEditorView> canvas() const;
+};
