@@ -37,7 +37,7 @@ void LMEyeDropperView::start(
         addSubview(m_colorHandle);
         bringSubviewToFront(*m_colorHandle);
         // The tap only keeps touches on the loupe from reaching the canvas.
-        m_colorHandle->addGestureRecognizer(ui::TapGestureRecognizer::create([](ui::GestureRecognizer&) { }));
+        m_colorHandle->addGestureRecognizer(ui::TapGestureRecognizer::create([](ui::GestureRecognizer&) {}));
         m_colorHandle->addGestureRecognizer(
             ui::PanGestureRecognizer::create([this](ui::GestureRecognizer& pan) { handlePanned(pan); }));
     }

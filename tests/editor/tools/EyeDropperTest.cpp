@@ -6,11 +6,11 @@
 #include "controls/LMToolPanelHost.h"
 #include "editor/LMColorMagnifier.h"
 #include "editor/LMEyeDropperView.h"
-#include "platform/ui/ShapeLayer.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Path.h"
+#include "platform/ui/ShapeLayer.h"
 #include "tests/platform/ui/TouchDriver.h"
 
 namespace {
