@@ -35,7 +35,8 @@ void LMEditPaintVC::loadView()
     root->addSubview(done);
     segmentBrush = ui::SegmentedControl::create({ "Brush", "Eraser" }, { width / 2 - 80, 8, 160, 32 });
     segmentBrush->setAccessibilityIdentifier("segmentBrush");
-    segmentBrush->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+    segmentBrush->setAutoresizingMask(
+        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
     segmentBrush->addAction([this](ui::Control&) { onChangeBrush(); }, ui::ControlEvent::ValueChanged);
     root->addSubview(segmentBrush);
     btnPaintColor = controls::LMColorButton::create({ 16, 64, 44, 44 });

@@ -1,5 +1,7 @@
 #include "editor/screens/PaintBorderPanels.h"
 
+#include "editor/LMCanvasBorder.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMEditPaintVC.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -26,7 +28,7 @@ template<typename T> void pushPanel(LMEditMainVC& main)
 base::HookRegistrations registerPaintBorderPanels()
 {
     registerPanel<LMEditPaintVC>();
-    return {};
+    return canvas_border::installDocumentRecords(LMDocumentRegistry::shared());
 }
 
 void openPaintPanel(LMEditMainVC& main)

@@ -13,10 +13,10 @@ namespace tool_panels {
 
 namespace {
 
-ui::DynamicColor textColor()
-{
-    return shell::NamedColors::textWhite().value_or(ui::DynamicColor::label());
-}
+    ui::DynamicColor textColor()
+    {
+        return shell::NamedColors::textWhite().value_or(ui::DynamicColor::label());
+    }
 
 } // namespace
 
