@@ -25,97 +25,97 @@ namespace canvas_border {
 
 namespace {
 
-base::Json colorValue(const std::optional<gfx::Color>& color, bool isLocal)
-{
-    if (!color)
-        return 0;
-    if (isLocal)
-        return shell::hexString(*color);
-    return shell::rgbIntValue(*color);
-}
+    base::Json colorValue(const std::optional<gfx::Color>& color, bool isLocal)
+    {
+        if (!color)
+            return 0;
+        if (isLocal)
+            return shell::hexString(*color);
+        return shell::rgbIntValue(*color);
+    }
 
-Ref<gfx::Image> frameImage(const LMEditorView& canvas)
-{
-    const auto& layer = canvas.frameLayers().imgBorderLayer();
-    return layer ? layer->image() : nullptr;
-}
+    Ref<gfx::Image> frameImage(const LMEditorView& canvas)
+    {
+        const auto& layer = canvas.frameLayers().imgBorderLayer();
+        return layer ? layer->image() : nullptr;
+    }
 
-base::Json emptyBorderContainer()
-{
-    return base::Json {
-        { "type", "Container" },
-        { "knownObject", "BorderContainer" },
-        { "width", 0 },
-        { "height", 0 },
-        { "x", 0 },
-        { "y", 0 },
-        { "children", base::Json::array() },
+    base::Json emptyBorderContainer()
+    {
+        return base::Json {
+            { "type", "Container" },
+            { "knownObject", "BorderContainer" },
+            { "width", 0 },
+            { "height", 0 },
+            { "x", 0 },
+            { "y", 0 },
+            { "children", base::Json::array() },
+        };
+    }
+
+    // Only the catalogue's own places: a file of the bundle or the content host over https.
+    bool isLoadableAddress(const std::string& url)
+    {
+        return url.starts_with("https://") || url.starts_with("file://");
+    }
+
+    Ref<gfx::Image> capped(Ref<gfx::Image> image)
+    {
+        if (!image)
+            return image;
+        int longer = std::max(image->pixelWidth(), image->pixelHeight());
+        if (longer <= kMaximumFrameSide)
+            return image;
+        double factor = double(kMaximumFrameSide) / longer;
+        auto size = image->size();
+        auto bitmap = gfx::BitmapContext::create(
+            { std::floor(size.width * factor), std::floor(size.height * factor) }, image->scale(), gfx::Opaque::No);
+        if (!bitmap.hasValue())
+            return nullptr;
+        bitmap.value()->context().drawImage(*image, { { 0, 0 }, bitmap.value()->size() });
+        return bitmap.value()->makeImage();
+    }
+
+    void loadFrame(LMEditorView& canvas, const std::string& url, bool withHud)
+    {
+        if (withHud)
+            LMProgressHUD::show();
+        WeakRef<ui::View> weak = canvas.weak_from_this();
+        kit::ImageDownloader::shared().loadImage(
+            url, [weak, withHud](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+                if (withHud)
+                    LMProgressHUD::dismiss();
+                auto canvas = std::static_pointer_cast<LMEditorView>(weak.lock());
+                if (canvas && image)
+                    setBorderImage(*canvas, image);
+            });
+    }
+
+    // Takes the border's records out of the registry again when it goes.
+    class RecordsRegistration {
+    public:
+        explicit RecordsRegistration(LMDocumentRegistry& registry)
+            : m_registry(&registry)
+        {
+        }
+        RecordsRegistration(RecordsRegistration&& other) noexcept
+            : m_registry(std::exchange(other.m_registry, nullptr))
+        {
+        }
+        RecordsRegistration& operator=(RecordsRegistration&&) = delete;
+        ~RecordsRegistration()
+        {
+            if (!m_registry)
+                return;
+            m_registry->removeSection("customBorder");
+            m_registry->stageHooks.borderContainerWrite = nullptr;
+            m_registry->stageHooks.borderContainerRead = nullptr;
+        }
+
+    private:
+        // The registry is the process-wide one, never destroyed.
+        LMDocumentRegistry* m_registry;
     };
-}
-
-// Only the catalogue's own places: a file of the bundle or the content host over https.
-bool isLoadableAddress(const std::string& url)
-{
-    return url.starts_with("https://") || url.starts_with("file://");
-}
-
-Ref<gfx::Image> capped(Ref<gfx::Image> image)
-{
-    if (!image)
-        return image;
-    int longer = std::max(image->pixelWidth(), image->pixelHeight());
-    if (longer <= kMaximumFrameSide)
-        return image;
-    double factor = double(kMaximumFrameSide) / longer;
-    auto size = image->size();
-    auto bitmap = gfx::BitmapContext::create({ std::floor(size.width * factor), std::floor(size.height * factor) },
-        image->scale(), gfx::Opaque::No);
-    if (!bitmap.hasValue())
-        return nullptr;
-    bitmap.value()->context().drawImage(*image, { { 0, 0 }, bitmap.value()->size() });
-    return bitmap.value()->makeImage();
-}
-
-void loadFrame(LMEditorView& canvas, const std::string& url, bool withHud)
-{
-    if (withHud)
-        LMProgressHUD::show();
-    WeakRef<ui::View> weak = canvas.weak_from_this();
-    kit::ImageDownloader::shared().loadImage(
-        url, [weak, withHud](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            if (withHud)
-                LMProgressHUD::dismiss();
-            auto canvas = std::static_pointer_cast<LMEditorView>(weak.lock());
-            if (canvas && image)
-                setBorderImage(*canvas, image);
-        });
-}
-
-// Takes the border's records out of the registry again when it goes.
-class RecordsRegistration {
-public:
-    explicit RecordsRegistration(LMDocumentRegistry& registry)
-        : m_registry(&registry)
-    {
-    }
-    RecordsRegistration(RecordsRegistration&& other) noexcept
-        : m_registry(std::exchange(other.m_registry, nullptr))
-    {
-    }
-    RecordsRegistration& operator=(RecordsRegistration&&) = delete;
-    ~RecordsRegistration()
-    {
-        if (!m_registry)
-            return;
-        m_registry->removeSection("customBorder");
-        m_registry->stageHooks.borderContainerWrite = nullptr;
-        m_registry->stageHooks.borderContainerRead = nullptr;
-    }
-
-private:
-    // The registry is the process-wide one, never destroyed.
-    LMDocumentRegistry* m_registry;
-};
 
 } // namespace
 
@@ -162,8 +162,7 @@ base::Json customBorderInfo(const LMEditorView& canvas, bool isLocal)
     base::Json record = base::Json::object();
     record["color"] = colorValue(frame.outerBorderColor(), isLocal);
     record["width"] = frame.outerBorderWidth();
-    record["enabled"]
-        = frame.outerBorderWidth() > 0 || frame.innerBorderWidth() > 0 || frame.borderCornerRadius() > 0;
+    record["enabled"] = frame.outerBorderWidth() > 0 || frame.innerBorderWidth() > 0 || frame.borderCornerRadius() > 0;
     if (isLocal) {
         record["innerColor"] = colorValue(frame.innerBorderColor(), true);
         record["innerWidth"] = frame.innerBorderWidth();

@@ -2,6 +2,9 @@
 
 #include "editor/LMCanvasBorder.h"
 #include "editor/LMDocumentRegistry.h"
+#include "editor/screens/LMBorderDetailsSubmenuVC.h"
+#include "editor/screens/LMBordersSubMenuVC.h"
+#include "editor/screens/LMEditCustomBorderVC.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMEditPaintVC.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -28,6 +31,9 @@ template<typename T> void pushPanel(LMEditMainVC& main)
 base::HookRegistrations registerPaintBorderPanels()
 {
     registerPanel<LMEditPaintVC>();
+    registerPanel<LMBordersSubMenuVC>();
+    registerPanel<LMBorderDetailsSubmenuVC>();
+    registerPanel<LMEditCustomBorderVC>();
     return canvas_border::installDocumentRecords(LMDocumentRegistry::shared());
 }
 
@@ -36,7 +42,7 @@ void openPaintPanel(LMEditMainVC& main)
     pushPanel<LMEditPaintVC>(main);
 }
 
-void openBorderPicker(LMEditMainVC&)
+void openBorderPicker(LMEditMainVC& main)
 {
-    LMEditMainVC::panelNotAvailable("border picker (LMBordersSubMenuVC)");
+    pushPanel<LMBordersSubMenuVC>(main);
 }
