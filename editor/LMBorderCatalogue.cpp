@@ -8,37 +8,37 @@ namespace border_catalogue {
 
 namespace {
 
-std::string text(const base::Json& object, const char* key, const char* fallback)
-{
-    auto* value = base::member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string(fallback);
-}
+    std::string text(const base::Json& object, const char* key, const char* fallback)
+    {
+        auto* value = base::member(object, key);
+        return value && value->is_string() ? value->get<std::string>() : std::string(fallback);
+    }
 
-int integer(const base::Json& object, const char* key, int fallback)
-{
-    auto* value = base::member(object, key);
-    return value && value->is_number_integer() ? value->get<int>() : fallback;
-}
+    int integer(const base::Json& object, const char* key, int fallback)
+    {
+        auto* value = base::member(object, key);
+        return value && value->is_number_integer() ? value->get<int>() : fallback;
+    }
 
-std::string fileName(const std::string& prefix, int digits, int n, const std::string& extension)
-{
-    char pattern[32];
-    std::snprintf(pattern, sizeof pattern, "%%0%dd", std::clamp(digits, 0, 9));
-    char number[32];
-    std::snprintf(number, sizeof number, pattern, n);
-    return prefix + number + "." + extension;
-}
+    std::string fileName(const std::string& prefix, int digits, int n, const std::string& extension)
+    {
+        char pattern[32];
+        std::snprintf(pattern, sizeof pattern, "%%0%dd", std::clamp(digits, 0, 9));
+        char number[32];
+        std::snprintf(number, sizeof number, pattern, n);
+        return prefix + number + "." + extension;
+    }
 
-std::optional<std::string> under(
-    const std::optional<base::Url>& base, std::initializer_list<std::string> components)
-{
-    if (!base)
-        return std::nullopt;
-    auto url = *base;
-    for (const auto& component : components)
-        url = url.appendingPathComponent(component);
-    return url.absoluteString();
-}
+    std::optional<std::string> under(
+        const std::optional<base::Url>& base, std::initializer_list<std::string> components)
+    {
+        if (!base)
+            return std::nullopt;
+        auto url = *base;
+        for (const auto& component : components)
+            url = url.appendingPathComponent(component);
+        return url.absoluteString();
+    }
 
 } // namespace
 

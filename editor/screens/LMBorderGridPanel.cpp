@@ -22,7 +22,6 @@ constexpr int kTitleTag = 101;
 constexpr int kHolderTag = 102;
 constexpr double kBarHeight = 40;
 constexpr double kGridHeight = 124;
-constexpr size_t kColumns = 5;
 
 class BorderCollectionCell final : public ui::CollectionViewCell {
 public:
@@ -150,22 +149,33 @@ size_t LMBorderGridPanel::numberOfItems(ui::CollectionView&, size_t)
     return border_catalogue::pageCount(entryCount()) * border_catalogue::kCellsPerPage;
 }
 
+size_t LMBorderGridPanel::entryForItem(size_t item)
+{
+    // The horizontal layout fills a page column by column; entries read row by row.
+    size_t page = item / border_catalogue::kCellsPerPage;
+    size_t place = item % border_catalogue::kCellsPerPage;
+    return page * border_catalogue::kCellsPerPage + (place % 2) * kColumns + place / 2;
+}
+
 Ref<ui::CollectionViewCell> LMBorderGridPanel::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
 {
     auto cell = collection.dequeueReusableCell(kCellIdentifier, path);
-    bool entry = path.item < entryCount();
+    auto index = entryForItem(path.item);
+    bool entry = index < entryCount();
     cell->contentView().setHidden(!entry);
+    cell->setAccessibilityIdentifier(std::string());
     if (entry)
-        configureCell(*cell, path.item);
+        configureCell(*cell, index);
     return cell;
 }
 
 void LMBorderGridPanel::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)
 {
-    if (path.item >= entryCount())
+    auto index = entryForItem(path.item);
+    if (index >= entryCount())
         return;
     collection.deselectItem(path, true);
-    didSelectEntry(path.item);
+    didSelectEntry(index);
 }
 
 void LMBorderGridPanel::loadThumbnail(ui::CollectionViewCell& cell, const std::optional<std::string>& url)

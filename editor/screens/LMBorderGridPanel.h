@@ -36,6 +36,10 @@ public:
     void resetPages();
     void pageControlChanged();
 
+    // The entry a cell shows: pages fill row by row, five to a row.
+    static size_t entryForItem(size_t item);
+    static constexpr size_t kColumns = 5;
+
     // Loads the address into the cell's thumbnail under a grey spinner; a reused cell drops its older load.
     static void loadThumbnail(ui::CollectionViewCell&, const std::optional<std::string>& url);
 

@@ -11,10 +11,10 @@
 #include "editor/screens/LMEditCustomBorderVC.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/PageControl.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -42,6 +42,8 @@ namespace {
         {
             return dynamic_cast<T*>(screen.navBottomTool->topViewController());
         }
+        // The cell of an entry on the first page (pages fill row by row, the layout column by column).
+        static size_t itemFor(size_t entry) { return (entry % 5) * 2 + entry / 5; }
         static Ref<gfx::Image> frameImage(LMEditMainVC& screen)
         {
             return screen.mEditorView.lock()->frameLayers().imgBorderLayer()->image();
@@ -60,7 +62,8 @@ namespace {
             { base::Json::object(), 12, "thumb12.jpg", "img12.png" },
             { { { "ThumbnailDigits", 3 } }, 12, "thumb012.jpg", "img012.png" },
             { { { "ThumbnailDigits", 2 } }, 3, "thumb03.jpg", "img03.png" },
-            { { { "ThumbnailPrefix", "t" }, { "ThumbnailExt", "png" }, { "PathPrefix", "frame" }, { "PathExt", "webp" } },
+            { { { "ThumbnailPrefix", "t" }, { "ThumbnailExt", "png" }, { "PathPrefix", "frame" },
+                  { "PathExt", "webp" } },
                 7, "t7.png", "frame7.webp" },
         };
         for (const auto& c : names) {
@@ -70,7 +73,8 @@ namespace {
         auto base = base::Url::parse("https://cdn.example.com/borders/");
         base::Json pack { { "Path", "film" }, { "Thumb", "film.png" } };
         EXPECT_EQ(border_catalogue::borderImageURL(base, pack, 2), "https://cdn.example.com/borders/film/img2.png");
-        EXPECT_EQ(border_catalogue::borderThumbnailURL(base, pack, 2), "https://cdn.example.com/borders/film/thumb2.jpg");
+        EXPECT_EQ(
+            border_catalogue::borderThumbnailURL(base, pack, 2), "https://cdn.example.com/borders/film/thumb2.jpg");
         EXPECT_EQ(border_catalogue::packThumbnailURL(base, pack), "https://cdn.example.com/borders/film.png");
         EXPECT_FALSE(border_catalogue::borderImageURL(std::nullopt, pack, 2));
 
@@ -110,7 +114,7 @@ namespace {
         // Each pack's files are in the bundle: the thumbnails load.
         settle(0.5);
         for (size_t index = custom ? 1 : 0; index < list->arrayBorderInfos.size(); ++index) {
-            auto* cell = list->borderCollectionView->cellForItem({ 0, index });
+            auto* cell = list->borderCollectionView->cellForItem({ 0, itemFor(index) });
             ASSERT_TRUE(cell) << index;
             auto* image = dynamic_cast<ui::ImageView*>(cell->viewWithTag(100));
             EXPECT_TRUE(image && image->image()) << names[index];
@@ -120,12 +124,14 @@ namespace {
         settle(0.5);
         ASSERT_EQ(top<LMBordersSubMenuVC>(*screen), list);
 
-        list->collectionViewDidSelectItem(*list->borderCollectionView, { 0, custom ? 2u : 1u });
+        list->collectionViewDidSelectItem(*list->borderCollectionView, { 0, itemFor(custom ? 2 : 1) });
         settle(0.5);
         auto* detail = top<LMBorderDetailsSubmenuVC>(*screen);
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->dicBorderInfo.value("Name", ""), "Film");
         EXPECT_EQ(detail->count, 6);
+        EXPECT_EQ(LMBorderGridPanel::entryForItem(1), 5u) << "the second row starts with the sixth entry";
+        EXPECT_EQ(LMBorderGridPanel::entryForItem(12), 11u) << "pages read on";
         EXPECT_FALSE(detail->btnBack->isHidden());
         EXPECT_TRUE(detail->btnApply->isHidden());
 
@@ -144,7 +150,7 @@ namespace {
         detail->clickOnCancelButton();
         EXPECT_FALSE(frameImage(*screen));
         EXPECT_FALSE(detail->btnBack->isHidden());
-        detail->collectionViewDidSelectItem(*detail->borderCollectionView, { 0, 1 });
+        detail->collectionViewDidSelectItem(*detail->borderCollectionView, { 0, itemFor(1) });
         settle(0.5);
         detail->clickOnOKButton();
         settle(0.5);
