@@ -93,7 +93,8 @@ tap #btnShare
         // Across the middle row, from the left: the frame's first dark pixel is dark in the PNG too.
         int row = frame->pixelHeight() / 2;
         int line = 0;
-        while (line < frame->pixelWidth() / 4 && !(frame->pixelAt(line, row).a > 200 && frame->pixelAt(line, row).r < 100))
+        while (
+            line < frame->pixelWidth() / 4 && !(frame->pixelAt(line, row).a > 200 && frame->pixelAt(line, row).r < 100))
             ++line;
         ASSERT_LT(line, frame->pixelWidth() / 4) << "the picked frame has a line near its edge";
         double across = (line + 0.5) / frame->pixelWidth();
