@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "editor/LMCanvasBorder.h"
 #include "editor/LMCanvasDocument.h"
@@ -124,6 +125,26 @@ namespace {
             }
             EXPECT_TRUE(canvas_border::hasBorder(*reread));
         }
+    }
+
+    TEST_F(CanvasBorderRecordsTest, ProjectDocumentBringsTheBorderBack)
+    {
+        auto canvas = makePhotoCanvas();
+        auto& frame = canvas->frameLayers();
+        frame.setOuterBorderWidth(5);
+        frame.setOuterBorderColor(gfx::Color(0, 1, 0, 1));
+        frame.setBorderCornerRadius(20);
+        canvas_border::setBorderImage(*canvas, makeImage(40, 40));
+        auto document = canvas->document().buildProjectDictionary(kProject, true);
+        std::ofstream(projectFolder(kProject) / "project.lumetto") << base::dumpPretty(document);
+
+        auto reread = makePhotoCanvas();
+        ASSERT_TRUE(reread->document().loadProjectDocument(kProject));
+        EXPECT_EQ(reread->frameLayers().outerBorderWidth(), 5);
+        EXPECT_EQ(reread->frameLayers().outerBorderColor(), gfx::Color(0, 1, 0, 1));
+        EXPECT_EQ(reread->frameLayers().borderCornerRadius(), 20);
+        ASSERT_TRUE(frameImage(*reread));
+        EXPECT_EQ(frameImage(*reread)->size(), gfx::Size(40, 40));
     }
 
     TEST_F(CanvasBorderRecordsTest, StoredFrameFileIsKeptWhileTheFrameIsUnchanged)

@@ -8,8 +8,8 @@
 #include "editor/LMImageObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/screens/LMEditPaintVC.h"
-#include "platform/kit/DrawingView.h"
 #include "platform/host/UiScriptRunner.h"
+#include "platform/kit/DrawingView.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
 
 // The paint panel and the canvas panel's eyedropper on a blank canvas, driven by UI scripts. Screenshots go
@@ -49,13 +49,15 @@ namespace {
         auto canvas = screen->mEditorView.lock();
         auto middle = host->centerOf(*canvas->imgView());
         run("drag #toolCollectionView by -300 0\nsettle\ntap #tool_Paint\nwait 0.3\nexpect #sizeSlider\n"
-            "tap #btnPaintColor\nwait 0.3\nscreenshot 60-paint-colour\ntap 160 734\nwait 0.2\ntap #btnApply\nwait 0.3\n",
+            "tap #btnPaintColor\nwait 0.3\nscreenshot 60-paint-colour\ntap 160 734\nwait 0.2\ntap #btnApply\nwait "
+            "0.3\n",
             "paint-colour");
         auto* paintPanel = dynamic_cast<LMEditPaintVC*>(screen->navBottomTool->topViewController());
         ASSERT_TRUE(paintPanel);
         auto handle = paintPanel->sizeSlider->convertPointToView(paintPanel->sizeSlider->upperHandleCenter(), nullptr);
-        run("drag " + at(handle) + " to " + at({ handle.x + 60, handle.y }) + "\nwait 0.2\nscreenshot 61-paint-panel\ndrag "
-                + at({ middle.x - 100, middle.y }) + " to " + at({ middle.x + 100, middle.y })
+        run("drag " + at(handle) + " to " + at({ handle.x + 60, handle.y })
+                + "\nwait 0.2\nscreenshot 61-paint-panel\ndrag " + at({ middle.x - 100, middle.y }) + " to "
+                + at({ middle.x + 100, middle.y })
                 + "\nwait 0.3\nscreenshot 62-painted\ntap #btnDone\nwait 0.3\nscreenshot 63-paint-object",
             "paint");
         ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
@@ -77,10 +79,11 @@ namespace {
         EXPECT_EQ(eyeDropper->colorHandle()->color(), gfx::Color(1, 1, 1, 1));
         auto stroke = canvas->objects().arrayObjects().front();
         auto target = stroke->superview()->convertPointToView(stroke->center(), nullptr);
-        auto loupe = eyeDropper->colorHandle()->superview()->convertPointToView(
-            eyeDropper->colorHandle()->center(), nullptr);
-        run("drag #colorHandle by " + at({ target.x - loupe.x, target.y - loupe.y }) + " 0.5\nwait 0.3\n"
-            "screenshot 65-eyedropper-on-stroke",
+        auto loupe
+            = eyeDropper->colorHandle()->superview()->convertPointToView(eyeDropper->colorHandle()->center(), nullptr);
+        run("drag #colorHandle by " + at({ target.x - loupe.x, target.y - loupe.y })
+                + " 0.5\nwait 0.3\n"
+                  "screenshot 65-eyedropper-on-stroke",
             "eyedropper-drag");
         auto picked = eyeDropper->colorHandle()->color();
         EXPECT_NEAR(picked.red, paint.red, 0.02);
