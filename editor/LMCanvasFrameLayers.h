@@ -1,9 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Forward.h"
 #include "platform/gfx/Rect.h"
 
 class LMEditorView;
@@ -41,6 +43,14 @@ public:
     // The canvas content takes a custom frame (set once a photo or a design background is in place).
     bool availableForCustomBorder() const { return m_availableForCustomBorder; }
     void setAvailableForCustomBorder(bool available) { m_availableForCustomBorder = available; }
+
+    // The frame image's sources: the address it was loaded from, the project file it was last stored in
+    // (with the picture and project that file holds) and the id of its record in a document read.
+    std::string borderImageWebUrl;
+    std::string borderImageLocalUrl;
+    Ref<gfx::Image> borderImageLocalImage;
+    std::string borderImageLocalProjectId;
+    std::optional<std::string> borderImageObjectId;
 
 private:
     // The canvas owns its frame layers and outlives them.

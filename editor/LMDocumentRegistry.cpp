@@ -71,6 +71,11 @@ void LMDocumentRegistry::registerSection(LMDocumentSection section)
     m_sections.push_back(std::move(section));
 }
 
+void LMDocumentRegistry::removeSection(const std::string& key)
+{
+    std::erase_if(m_sections, [&](const LMDocumentSection& section) { return section.key == key; });
+}
+
 const LMObjectRecordKind* LMDocumentRegistry::objectKind(const std::string& type) const
 {
     for (const auto& kind : m_objectKinds) {

@@ -102,6 +102,7 @@ public:
     // Replaces a kind of the same type.
     void registerObjectKind(LMObjectRecordKind);
     void registerSection(LMDocumentSection);
+    void removeSection(const std::string& key);
 
     const std::vector<LMObjectRecordKind>& objectKinds() const { return m_objectKinds; }
     const LMObjectRecordKind* objectKind(const std::string& type) const;

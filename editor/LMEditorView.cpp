@@ -1,5 +1,7 @@
 #include "editor/LMEditorView.h"
 
+#include "editor/LMEyeDropperView.h"
+
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasExporter.h"
 #include "editor/LMCanvasFrameLayers.h"
@@ -81,7 +83,9 @@ LMEditorView::~LMEditorView()
 void LMEditorView::buildOutlets()
 {
     auto size = bounds().size;
-    m_viewMainImageContainer = makeIdentifiedView({ 0, 0, size.width, size.height }, "viewMainImageContainer");
+    // The container doubles as the eyedropper around imgView.
+    m_viewMainImageContainer = LMEyeDropperView::create({ 0, 0, size.width, size.height });
+    m_viewMainImageContainer->setAccessibilityIdentifier("viewMainImageContainer");
     addSubview(viewMainImageContainer());
 
     m_igvTransparentBackground = ui::ImageView::create(gfx::Rect { 0, 0, size.width, size.height });

@@ -9,6 +9,7 @@
 #include "editor/screens/LMGIFObjectEditVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/LMSaveVC.h"
+#include "editor/screens/PaintBorderPanels.h"
 #include "platform/kit/ProgressHud.h"
 
 namespace {
@@ -46,6 +47,7 @@ base::HookRegistrations registerEditorScreens()
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMGIFObjectEditVC>();
     registerPanel<LMEditCanvasVC>();
+    hooks.add(registerPaintBorderPanels());
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
     hooks.add(LMProgressHUD::installPresenter({

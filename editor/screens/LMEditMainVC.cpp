@@ -1,5 +1,7 @@
 #include "editor/screens/LMEditMainVC.h"
 
+#include "editor/LMEyeDropperView.h"
+
 #include <algorithm>
 
 #include "editor/LMAnimatedContent.h"
@@ -641,9 +643,21 @@ void LMEditMainVC::showOpenFailedAlert(const std::string& message)
     present(alert, true);
 }
 
-void LMEditMainVC::startEyeDropper(gfx::Color, WeakRef<controls::LMEyeDropperViewDelegate>)
+void LMEditMainVC::startEyeDropper(gfx::Color startingColor, WeakRef<controls::LMEyeDropperViewDelegate> delegate)
 {
-    panelNotAvailable("eyedropper");
+    auto canvas = mEditorView.lock();
+    if (!canvas)
+        return;
+    if (auto* eyeDropper = dynamic_cast<LMEyeDropperView*>(canvas->viewMainImageContainer().get()))
+        eyeDropper->start(canvas->imgView(), startingColor, std::move(delegate));
+}
+
+void LMEditMainVC::stopEyeDropper()
+{
+    if (auto canvas = mEditorView.lock()) {
+        if (auto* eyeDropper = dynamic_cast<LMEyeDropperView*>(canvas->viewMainImageContainer().get()))
+            eyeDropper->stop();
+    }
 }
 
 void LMEditMainVC::panelNotAvailable(std::string_view panel)

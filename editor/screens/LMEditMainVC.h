@@ -212,7 +212,7 @@ public:
     // controls::LMCurrentCanvas.
     controls::LMToolPanelHost* editMainVC() override { return this; }
     void startEyeDropper(gfx::Color, WeakRef<controls::LMEyeDropperViewDelegate>) override;
-    void stopEyeDropper() override { }
+    void stopEyeDropper() override;
     // LMEditorHost.
     void resetObjectEditState() override;
     void hideInstructionPopup() override;

@@ -6,6 +6,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMVideoBackground.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/PaintBorderPanels.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
@@ -251,10 +252,12 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         LMEditMainVC::panelNotAvailable("sticker browser (LMGraphicNavigationVC)");
         return;
     case T::_BORDER:
-        LMEditMainVC::panelNotAvailable("border picker (LMBordersSubMenuVC)");
+        if (auto main = mEditMainVC.lock(); canvas && main)
+            openBorderPicker(*main);
         return;
     case T::_PAINT:
-        LMEditMainVC::panelNotAvailable("paint panel (LMEditPaintVC)");
+        if (auto main = mEditMainVC.lock(); canvas && main)
+            openPaintPanel(*main);
         return;
     case T::_DRAW:
         if (canvas) {

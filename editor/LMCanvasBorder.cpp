@@ -1,0 +1,318 @@
+#include "editor/LMCanvasBorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "editor/LMCanvasFrameLayers.h"
+#include "editor/LMDocumentPaths.h"
+#include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMProgressHUD.h"
+#include "platform/base/Uuid.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/ImageDownloader.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppUtils.h"
+#include "shell/HexColor.h"
+
+namespace canvas_border {
+
+namespace {
+
+    base::Json colorValue(const std::optional<gfx::Color>& color, bool isLocal)
+    {
+        if (!color)
+            return 0;
+        if (isLocal)
+            return shell::hexString(*color);
+        return shell::rgbIntValue(*color);
+    }
+
+    Ref<gfx::Image> frameImage(const LMEditorView& canvas)
+    {
+        const auto& layer = canvas.frameLayers().imgBorderLayer();
+        return layer ? layer->image() : nullptr;
+    }
+
+    base::Json emptyBorderContainer()
+    {
+        return base::Json {
+            { "type", "Container" },
+            { "knownObject", "BorderContainer" },
+            { "width", 0 },
+            { "height", 0 },
+            { "x", 0 },
+            { "y", 0 },
+            { "children", base::Json::array() },
+        };
+    }
+
+    // Only the catalogue's own places: a file of the bundle or the content host over https.
+    bool isLoadableAddress(const std::string& url)
+    {
+        return url.starts_with("https://") || url.starts_with("file://");
+    }
+
+    Ref<gfx::Image> capped(Ref<gfx::Image> image)
+    {
+        if (!image)
+            return image;
+        int longer = std::max(image->pixelWidth(), image->pixelHeight());
+        if (longer <= kMaximumFrameSide)
+            return image;
+        double factor = double(kMaximumFrameSide) / longer;
+        auto size = image->size();
+        auto bitmap = gfx::BitmapContext::create(
+            { std::floor(size.width * factor), std::floor(size.height * factor) }, image->scale(), gfx::Opaque::No);
+        if (!bitmap.hasValue())
+            return nullptr;
+        bitmap.value()->context().drawImage(*image, { { 0, 0 }, bitmap.value()->size() });
+        return bitmap.value()->makeImage();
+    }
+
+    void loadFrame(LMEditorView& canvas, const std::string& url, bool withHud)
+    {
+        if (withHud)
+            LMProgressHUD::show();
+        WeakRef<ui::View> weak = canvas.weak_from_this();
+        kit::ImageDownloader::shared().loadImage(
+            url, [weak, withHud](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+                if (withHud)
+                    LMProgressHUD::dismiss();
+                auto canvas = std::static_pointer_cast<LMEditorView>(weak.lock());
+                if (canvas && image)
+                    setBorderImage(*canvas, image);
+            });
+    }
+
+    // Takes the border's records out of the registry again when it goes.
+    class RecordsRegistration {
+    public:
+        explicit RecordsRegistration(LMDocumentRegistry& registry)
+            : m_registry(&registry)
+        {
+        }
+        RecordsRegistration(RecordsRegistration&& other) noexcept
+            : m_registry(std::exchange(other.m_registry, nullptr))
+        {
+        }
+        RecordsRegistration& operator=(RecordsRegistration&&) = delete;
+        ~RecordsRegistration()
+        {
+            if (!m_registry)
+                return;
+            m_registry->removeSection("customBorder");
+            m_registry->stageHooks.borderContainerWrite = nullptr;
+            m_registry->stageHooks.borderContainerRead = nullptr;
+        }
+
+    private:
+        // The registry is the process-wide one, never destroyed.
+        LMDocumentRegistry* m_registry;
+    };
+
+} // namespace
+
+void setBorderImage(LMEditorView& canvas, Ref<gfx::Image> image)
+{
+    if (const auto& layer = canvas.frameLayers().imgBorderLayer())
+        layer->setImage(capped(std::move(image)));
+}
+
+void removeBorder(LMEditorView& canvas)
+{
+    auto& frame = canvas.frameLayers();
+    if (frame.imgBorderLayer())
+        frame.imgBorderLayer()->setImage(nullptr);
+    frame.borderImageWebUrl.clear();
+    frame.setOuterBorderColor(gfx::Color::black());
+    frame.setOuterBorderWidth(0);
+    frame.setInnerBorderColor(gfx::Color::white());
+    frame.setInnerBorderWidth(0);
+    frame.setBorderCornerRadius(0);
+}
+
+bool hasBorder(const LMEditorView& canvas)
+{
+    const auto& frame = canvas.frameLayers();
+    return frame.outerBorderWidth() > 0 || frame.innerBorderWidth() > 0 || frame.borderCornerRadius() > 0
+        || frameImage(canvas) != nullptr;
+}
+
+void setBorderImageUrl(LMEditorView& canvas, const std::optional<std::string>& url)
+{
+    auto& frame = canvas.frameLayers();
+    frame.borderImageWebUrl = url.value_or("");
+    if (frame.imgBorderLayer())
+        frame.imgBorderLayer()->setImage(nullptr);
+    if (!url || !isLoadableAddress(*url))
+        return;
+    loadFrame(canvas, *url, true);
+}
+
+base::Json customBorderInfo(const LMEditorView& canvas, bool isLocal)
+{
+    const auto& frame = canvas.frameLayers();
+    base::Json record = base::Json::object();
+    record["color"] = colorValue(frame.outerBorderColor(), isLocal);
+    record["width"] = frame.outerBorderWidth();
+    record["enabled"] = frame.outerBorderWidth() > 0 || frame.innerBorderWidth() > 0 || frame.borderCornerRadius() > 0;
+    if (isLocal) {
+        record["innerColor"] = colorValue(frame.innerBorderColor(), true);
+        record["innerWidth"] = frame.innerBorderWidth();
+        record["cornerRadius"] = frame.borderCornerRadius();
+    }
+    return record;
+}
+
+void importCustomBorder(LMEditorView& canvas, const base::Json& record)
+{
+    auto* enabled = base::member(record, "enabled");
+    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>())
+        return;
+    auto& frame = canvas.frameLayers();
+    frame.setOuterBorderColor(shell::colorFromJsonValue(base::member(record, "color")));
+    frame.setOuterBorderWidth(shell::AppUtils::cgFloatValue(base::member(record, "width")));
+    frame.setInnerBorderColor(shell::colorFromJsonValue(base::member(record, "innerColor")));
+    frame.setInnerBorderWidth(shell::AppUtils::cgFloatValue(base::member(record, "innerWidth")));
+    frame.setBorderCornerRadius(shell::AppUtils::cgFloatValue(base::member(record, "cornerRadius")));
+}
+
+base::Json exportBorderContainer(LMEditorView& canvas, const std::string& projectId, bool isLocal)
+{
+    auto& frame = canvas.frameLayers();
+    auto image = frameImage(canvas);
+    if (!image)
+        return emptyBorderContainer();
+    const auto& layer = *frame.imgBorderLayer();
+    std::string dataUrl;
+    if (isLocal) {
+        // The file stored for this picture in this project serves as long as the frame is unchanged.
+        bool stored = !frame.borderImageLocalUrl.empty() && frame.borderImageLocalImage == image
+            && frame.borderImageLocalProjectId == projectId;
+        if (!stored) {
+            auto png = gfx::encodePng(*image);
+            frame.borderImageLocalUrl = png.hasValue()
+                ? LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png.value()), "png")
+                : std::string();
+            frame.borderImageLocalImage = frame.borderImageLocalUrl.empty() ? nullptr : image;
+            frame.borderImageLocalProjectId = projectId;
+        }
+        dataUrl = frame.borderImageLocalUrl;
+    } else {
+        dataUrl = isMakersWebAddress(frame.borderImageWebUrl) ? frame.borderImageWebUrl : frame.borderImageLocalUrl;
+    }
+    auto imageSize = image->size();
+    auto bounds = layer.bounds();
+    auto origin = layer.frame().origin;
+    base::Json sprite {
+        { "id", frame.borderImageObjectId.value_or(base::Uuid::generate().toString()) },
+        { "type", "Sprite" },
+        { "width", bounds.width() },
+        { "height", bounds.height() },
+        { "x", origin.x },
+        { "y", origin.y },
+        { "rotation", 0 },
+        { "alpha", layer.alpha() },
+        { "anchor", { { "x", 0.0 }, { "y", 0.0 } } },
+        { "blendMode", 0 },
+        { "flipHorizontal", false },
+        { "flipVertical", false },
+        { "effect", false },
+        { "textureFrame",
+            { { "x", 0.0 }, { "y", 0.0 }, { "width", imageSize.width }, { "height", imageSize.height },
+                { "type", 1.0 } } },
+        { "dataUrl", dataUrl },
+    };
+    if (isLocal)
+        sprite["webUrl"] = frame.borderImageWebUrl;
+    auto containerSize = canvas.viewMainImageContainer() ? canvas.viewMainImageContainer()->bounds().size : gfx::Size();
+    auto children = base::Json::array();
+    children.push_back(std::move(sprite));
+    return base::Json {
+        { "type", "Container" },
+        { "knownObject", "BorderContainer" },
+        { "width", containerSize.width },
+        { "height", containerSize.height },
+        { "x", 0 },
+        { "y", 0 },
+        { "children", std::move(children) },
+    };
+}
+
+FrameSource frameSourceKind(std::string_view dataUrl)
+{
+    if (dataUrl.starts_with("https://") || dataUrl.starts_with("http://") || dataUrl.starts_with("data:image/svg+xml"))
+        return FrameSource::web;
+    if (isProjectDataReference(dataUrl))
+        return FrameSource::projectFile;
+    return FrameSource::refused;
+}
+
+void importBorderContainer(LMEditorView& canvas, const std::string& projectId, const base::Json& container)
+{
+    auto* children = base::member(container, "children");
+    if (!children || !children->is_array() || children->empty() || !(*children)[0].is_object())
+        return;
+    const auto& sprite = (*children)[0];
+    auto& frame = canvas.frameLayers();
+    auto* id = base::member(sprite, "id");
+    frame.borderImageObjectId = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
+    auto* webUrl = base::member(sprite, "webUrl");
+    frame.borderImageWebUrl = webUrl && webUrl->is_string() ? webUrl->get<std::string>() : std::string();
+    auto* dataUrlValue = base::member(sprite, "dataUrl");
+    if (!dataUrlValue || !dataUrlValue->is_string())
+        return;
+    auto dataUrl = dataUrlValue->get<std::string>();
+    switch (frameSourceKind(dataUrl)) {
+    case FrameSource::refused:
+        return;
+    case FrameSource::projectFile: {
+        auto image = LMProjectManager::shared().loadAssetImage(projectId, dataUrl);
+        setBorderImage(canvas, image);
+        // The file read is the one a later save may keep while the frame stays as it is.
+        frame.borderImageLocalUrl = image ? dataUrl : std::string();
+        frame.borderImageLocalImage = image ? frameImage(canvas) : nullptr;
+        frame.borderImageLocalProjectId = projectId;
+        return;
+    }
+    case FrameSource::web:
+        frame.borderImageWebUrl = dataUrl;
+        if (isLoadableAddress(dataUrl))
+            loadFrame(canvas, dataUrl, false);
+        return;
+    }
+}
+
+base::HookRegistrations installDocumentRecords(LMDocumentRegistry& registry)
+{
+    LMDocumentSection section;
+    section.key = "customBorder";
+    section.inWebForm = true;
+    section.write = [](LMEditorView& canvas, const std::string&, bool isLocal) -> std::optional<base::Json> {
+        return customBorderInfo(canvas, isLocal);
+    };
+    section.read = [](LMEditorView& canvas, const std::string&, const base::Json& value, const base::Json&) {
+        if (value.is_object())
+            importCustomBorder(canvas, value);
+    };
+    registry.registerSection(std::move(section));
+    registry.stageHooks.borderContainerWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
+        return exportBorderContainer(canvas, projectId, isLocal);
+    };
+    registry.stageHooks.borderContainerRead
+        = [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
+              importBorderContainer(canvas, projectId, container);
+          };
+    base::HookRegistrations registrations;
+    registrations.add(RecordsRegistration(registry));
+    return registrations;
+}
+
+} // namespace canvas_border

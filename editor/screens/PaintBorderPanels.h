@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/base/Hook.h"
+
+class LMEditMainVC;
+
+// The paint panel and the border panels: registered under the tool-panel storyboard, and the tool grid's
+// ways into them. Called once by registerEditorScreens.
+base::HookRegistrations registerPaintBorderPanels();
+
+// The tool grid's Paint and Border tools: push their first panel on the editing screen's tool navigation.
+void openPaintPanel(LMEditMainVC&);
+void openBorderPicker(LMEditMainVC&);

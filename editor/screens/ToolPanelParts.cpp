@@ -1,0 +1,68 @@
+#include "editor/screens/ToolPanelParts.h"
+
+#include "controls/LMToolBaseVC.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMEditorView.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "shell/NamedColors.h"
+
+namespace tool_panels {
+
+namespace {
+
+    ui::DynamicColor textColor()
+    {
+        return shell::NamedColors::textWhite().value_or(ui::DynamicColor::label());
+    }
+
+} // namespace
+
+Ref<ui::View> makePanelRoot()
+{
+    auto root = ui::View::create({ 0, 0, 390, controls::LMToolBaseVC::kPanelHeight });
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+    root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    return root;
+}
+
+Ref<ui::Button> makeTextButton(const char* identifier, const char* title, gfx::Rect frame)
+{
+    auto button = ui::Button::create(ui::ButtonType::System, frame);
+    button->setAccessibilityIdentifier(identifier);
+    button->setTitle(std::string(title));
+    button->setTitleColor(textColor());
+    return button;
+}
+
+Ref<ui::Label> makeLabel(const char* title, gfx::Rect frame)
+{
+    auto label = ui::Label::create(frame);
+    label->setText(title);
+    label->setTextColor(textColor());
+    label->setFont(text::Font::systemFont(13));
+    return label;
+}
+
+void configureValueSlider(kit::RangeSlider& slider, double minimum, double maximum, double step, double value)
+{
+    slider.setLeftHandleHidden(true);
+    slider.setMinValue(minimum);
+    slider.setSelectedMinimum(minimum);
+    slider.setMaxValue(maximum);
+    slider.setEnableStep(true);
+    slider.setStep(step);
+    slider.setSelectedMaximum(value);
+    slider.refresh();
+}
+
+void markCanvasEdited()
+{
+    if (auto canvas = LMEditorView::current())
+        canvas->document().setHasEdits(true);
+}
+
+} // namespace tool_panels

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Rect.h"
+
+namespace kit {
+class RangeSlider;
+}
+namespace ui {
+class Button;
+class Label;
+class View;
+} // namespace ui
+
+// Pieces the paint and border panels build their code-made layouts from.
+namespace tool_panels {
+
+// The panel's root: the tool area's size and background.
+Ref<ui::View> makePanelRoot();
+// A text button in the panel's text colour, found by its identifier.
+Ref<ui::Button> makeTextButton(const char* identifier, const char* title, gfx::Rect frame);
+Ref<ui::Label> makeLabel(const char* title, gfx::Rect frame);
+// A one-value range slider (the lower handle hidden) from minimum to maximum in steps, at a value.
+void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double step, double value);
+// Tells the open canvas it has unsaved changes.
+void markCanvasEdited();
+
+} // namespace tool_panels
