@@ -6,6 +6,7 @@
 #include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/LMImageWizardVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/LMSaveVC.h"
 #include "platform/kit/ProgressHud.h"
@@ -42,6 +43,7 @@ base::HookRegistrations registerEditorScreens()
         [](const base::Json& collageInfo) -> Ref<ui::ViewController> {
             return LMEditMainVC::makeCollageEditor(collageInfo);
         }));
+    LMImageWizardVC::registerScene();
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMEditCanvasVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
