@@ -44,12 +44,12 @@ std::optional<gfx::Rect> clampedCropBox(gfx::Rect frame, gfx::Rect content)
     frame.origin.y = floorPoint(std::max(y, y0));
     if (y - y0 < -kEpsilon)
         frame.size.height += y - y0;
-    frame.size.width = std::max(
-        floorPoint(std::min(frame.size.width, content.origin.x + content.size.width - frame.origin.x)),
-        kMinimumBoxSide);
-    frame.size.height = std::max(
-        floorPoint(std::min(frame.size.height, content.origin.y + content.size.height - frame.origin.y)),
-        kMinimumBoxSide);
+    frame.size.width
+        = std::max(floorPoint(std::min(frame.size.width, content.origin.x + content.size.width - frame.origin.x)),
+            kMinimumBoxSide);
+    frame.size.height
+        = std::max(floorPoint(std::min(frame.size.height, content.origin.y + content.size.height - frame.origin.y)),
+            kMinimumBoxSide);
     return frame;
 }
 
@@ -103,11 +103,9 @@ InitialLayout initialLayout(
 
 FrameRestore restoreImageCropFrame(gfx::Rect frame, gfx::Rect content, double m)
 {
-    double s = std::min(
-        content.size.width / (frame.size.width * m), content.size.height / (frame.size.height * m));
+    double s = std::min(content.size.width / (frame.size.width * m), content.size.height / (frame.size.height * m));
     gfx::Size size { frame.size.width * m * s, frame.size.height * m * s };
-    return { m * s,
-        { content.midX() - size.width / 2, content.midY() - size.height / 2, size.width, size.height } };
+    return { m * s, { content.midX() - size.width / 2, content.midY() - size.height / 2, size.width, size.height } };
 }
 
 gfx::Point restoredContentOffset(gfx::Rect frame, double zoom, gfx::EdgeInsets inset)
@@ -387,19 +385,19 @@ double quarterTurnScale(gfx::Rect c, gfx::Rect b)
 
 namespace {
 
-double coverZoom(gfx::Size box, double initialZoom, float sine, float cosine)
-{
-    double w = box.width;
-    double h = box.height;
-    if (w > h)
-        return (w * sine + h * cosine) / h * initialZoom;
-    return (h * sine + w * cosine) / w * initialZoom;
-}
+    double coverZoom(gfx::Size box, double initialZoom, float sine, float cosine)
+    {
+        double w = box.width;
+        double h = box.height;
+        if (w > h)
+            return (w * sine + h * cosine) / h * initialZoom;
+        return (h * sine + w * cosine) / w * initialZoom;
+    }
 
-float radiansOf(int degrees)
-{
-    return float(std::abs(degrees)) * float(M_PI) / 180.0f;
-}
+    float radiansOf(int degrees)
+    {
+        return float(std::abs(degrees)) * float(M_PI) / 180.0f;
+    }
 
 } // namespace
 

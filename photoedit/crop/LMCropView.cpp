@@ -19,7 +19,8 @@ using namespace LMCropGeometry;
 namespace {
 
 constexpr double kCircleDiameter = 300;
-constexpr ui::AutoresizingMask kFlexibleSize = ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight;
+constexpr ui::AutoresizingMask kFlexibleSize
+    = ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight;
 
 gfx::Color cropBackgroundColor()
 {
@@ -121,9 +122,8 @@ void LMCropView::setup()
     m_straightenDialView->delegate = this;
     addSubview(m_straightenDialView);
 
-    m_gridPanGestureRecognizer = ui::PanGestureRecognizer::create([this](ui::GestureRecognizer& pan) {
-        gridPanGestureRecognized(pan.state(), pan.location(this));
-    });
+    m_gridPanGestureRecognizer = ui::PanGestureRecognizer::create(
+        [this](ui::GestureRecognizer& pan) { gridPanGestureRecognized(pan.state(), pan.location(this)); });
     m_gridPanGestureRecognizer->setDelegate(this);
     m_scrollView->panGestureRecognizer().requireToFail(*m_gridPanGestureRecognizer);
     addGestureRecognizer(m_gridPanGestureRecognizer);
@@ -184,8 +184,7 @@ void LMCropView::setCropBoxFrame(gfx::Rect requested)
     }
     m_scrollView->setContentInset(contentInsetForBox(box, bounds()));
     gfx::Size container = m_backgroundContainerView->bounds().size;
-    m_scrollView->setMinimumZoomScale(
-        std::max(box.size.height / container.height, box.size.width / container.width));
+    m_scrollView->setMinimumZoomScale(std::max(box.size.height / container.height, box.size.width / container.width));
     gfx::Size content = m_scrollView->contentSize();
     m_scrollView->setContentSize({ floorPoint(content.width), floorPoint(content.height) });
     m_scrollView->setZoomScale(m_scrollView->zoomScale());
@@ -208,8 +207,8 @@ void LMCropView::layoutInitialImage()
 {
     gfx::Size size = imageSize();
     m_scrollView->setContentSize(size);
-    auto layout = initialLayout(size, contentBounds(), m_aspectRatio, m_scrollView->bounds().size,
-        resetAspectRatioEnabled);
+    auto layout
+        = initialLayout(size, contentBounds(), m_aspectRatio, m_scrollView->bounds().size, resetAspectRatioEnabled);
     m_scrollView->setMinimumZoomScale(layout.zoom);
     m_scrollView->setMaximumZoomScale(kMaximumZoom);
     m_initialZoomScale = layout.zoom;
@@ -353,7 +352,8 @@ void LMCropView::performRelayoutForRotation()
         (m_rotationBoundFrame.midY() + m_rotationContentOffset.y) / m_rotationContentSize.height };
     gfx::Size content = m_scrollView->contentSize();
     gfx::EdgeInsets inset = m_scrollView->contentInset();
-    gfx::Point offset { floorPoint(focus.x * content.width - c.midX()), floorPoint(focus.y * content.height - c.midY()) };
+    gfx::Point offset { floorPoint(focus.x * content.width - c.midX()),
+        floorPoint(focus.y * content.height - c.midY()) };
     offset.x = std::min(std::max(offset.x, -inset.left), bounds().width() - inset.right + content.width);
     offset.y = std::min(std::max(offset.y, -inset.top), bounds().height() - inset.bottom + content.height);
     m_scrollView->setContentOffset(offset);

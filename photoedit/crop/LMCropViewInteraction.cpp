@@ -8,12 +8,12 @@
 #include "photoedit/crop/LMCropView.h"
 #include "platform/gfx/AffineTransform.h"
 #include "platform/gfx/BitmapContext.h"
-#include "platform/ui/window/Screen.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/VisualEffectView.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/touch/Touch.h"
+#include "platform/ui/window/Screen.h"
 
 using namespace LMCropGeometry;
 
@@ -274,9 +274,7 @@ void LMCropView::rotateImageNinetyDegreesAnimated(bool animated, bool clockwise)
         double turn = clockwise ? M_PI_2 : -M_PI_2;
         ui::View::animateWithSpring(
             0.45, 0, 1.0, 0.8,
-            [snapshot, turn, s] {
-                snapshot->setTransform(gfx::AffineTransform::makeRotation(turn).scaled(s, s));
-            },
+            [snapshot, turn, s] { snapshot->setTransform(gfx::AffineTransform::makeRotation(turn).scaled(s, s)); },
             [weakSelf, snapshot](bool) {
                 auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock());
                 if (!self) {
@@ -333,8 +331,7 @@ void LMCropView::straightenImage(int degrees)
         captureStateForImageRotation();
     }
     gfx::Size box = m_cropBoxFrame.size;
-    double zoom
-        = straightenedZoom(box, m_initialZoomScale, m_scrollView->zoomScale(), m_straightenAngle, degrees);
+    double zoom = straightenedZoom(box, m_initialZoomScale, m_scrollView->zoomScale(), m_straightenAngle, degrees);
     double minimum = straightenMinimumZoom(box, m_initialZoomScale, degrees);
     m_straightenAngle = degrees;
     m_scrollView->setMinimumZoomScale(minimum);

@@ -16,17 +16,17 @@ bool hasAlpha(const gfx::Image& image)
 
 namespace {
 
-// Paints the upright image into (0, 0, its point size) of the current user space.
-void paintBilinear(cairo_t* cr, const gfx::Image& upright)
-{
-    cairo_save(cr);
-    cairo_scale(cr, 1 / upright.scale(), 1 / upright.scale());
-    cairo_set_source_surface(cr, upright.cairoSurface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
+    // Paints the upright image into (0, 0, its point size) of the current user space.
+    void paintBilinear(cairo_t* cr, const gfx::Image& upright)
+    {
+        cairo_save(cr);
+        cairo_scale(cr, 1 / upright.scale(), 1 / upright.scale());
+        cairo_set_source_surface(cr, upright.cairoSurface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_NONE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
 
 } // namespace
 

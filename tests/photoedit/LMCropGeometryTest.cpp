@@ -65,14 +65,14 @@ TEST(LMCropGeometryTest, ImageCropFrameFollowsOffsetInsetAndZoom)
             { 14, 178, 347, 260 }, { 0, 0, 4000, 3000 } },
         { "zoomed twice, panned", { 4000, 3000 }, { 694, 520 }, { 100, -100 }, { 178, 14, 229, 14 },
             { 14, 178, 347, 260 }, { 657, 450, 2000, 1500 } },
-        { "offset past the top-left clamps at zero", { 4000, 3000 }, { 347, 260 }, { -40, -200 },
-            { 178, 14, 229, 14 }, { 14, 178, 347, 260 }, { 0, 0, 4000, 3000 } },
+        { "offset past the top-left clamps at zero", { 4000, 3000 }, { 347, 260 }, { -40, -200 }, { 178, 14, 229, 14 },
+            { 14, 178, 347, 260 }, { 0, 0, 4000, 3000 } },
         { "quarter turn swaps the picture", { 3000, 4000 }, { 300, 400 }, { -14, -14 }, { 14, 14, 100, 100 },
             { 14, 14, 150, 200 }, { 0, 0, 1500, 2000 } },
-        { "fractional offset is floored first", { 1000, 1000 }, { 500, 500 }, { 10.6, 20.4 },
-            { 14, 14, 0, 0 }, { 14, 14, 100, 100 }, { 48, 68, 200, 200 } },
-        { "box wider than the content keeps to the picture", { 1000, 500 }, { 100, 50 }, { -14, -14 },
-            { 14, 14, 0, 0 }, { 14, 14, 300, 100 }, { 0, 0, 1000, 500 } },
+        { "fractional offset is floored first", { 1000, 1000 }, { 500, 500 }, { 10.6, 20.4 }, { 14, 14, 0, 0 },
+            { 14, 14, 100, 100 }, { 48, 68, 200, 200 } },
+        { "box wider than the content keeps to the picture", { 1000, 500 }, { 100, 50 }, { -14, -14 }, { 14, 14, 0, 0 },
+            { 14, 14, 300, 100 }, { 0, 0, 1000, 500 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,15 +157,14 @@ TEST(LMCropGeometryTest, DragStepsWithAndWithoutTheRatioLock)
             { 100, 200, 42, 100 } },
         { "left edge far right keeps the right side", LMCropBoxEdge::left, false, { 100, 250 }, { 400, 250 },
             { 258, 200, 42, 100 } },
-        { "top-left corner inwards", LMCropBoxEdge::topLeft, false, { 100, 200 }, { 120, 210 },
-            { 120, 210, 180, 90 } },
+        { "top-left corner inwards", LMCropBoxEdge::topLeft, false, { 100, 200 }, { 120, 210 }, { 120, 210, 180, 90 } },
         { "top-left corner past the bounds", LMCropBoxEdge::topLeft, false, { 100, 200 }, { -50, 100 },
             { 14, 100, 286, 200 } },
         { "bottom edge down", LMCropBoxEdge::bottom, false, { 200, 300 }, { 200, 350.2 }, { 100, 200, 200, 151 } },
-        { "locked ratio 2: right edge keeps height = width / 2", LMCropBoxEdge::right, true, { 300, 250 },
-            { 340, 250 }, { 100, 190, 240, 120 } },
-        { "locked: right edge never wider than twice the content height", LMCropBoxEdge::right, true,
-            { 300, 250 }, { 2000, 250 }, { 100, 14, 347, 173.5 } },
+        { "locked ratio 2: right edge keeps height = width / 2", LMCropBoxEdge::right, true, { 300, 250 }, { 340, 250 },
+            { 100, 190, 240, 120 } },
+        { "locked: right edge never wider than twice the content height", LMCropBoxEdge::right, true, { 300, 250 },
+            { 2000, 250 }, { 100, 14, 347, 173.5 } },
         { "locked: top-left outwards does not grow", LMCropBoxEdge::topLeft, true, { 100, 200 }, { 50, 150 },
             { 100, 200, 200, 100 } },
         { "locked: bottom-right grows both", LMCropBoxEdge::bottomRight, true, { 300, 300 }, { 320, 310 },
@@ -214,8 +213,8 @@ TEST(LMCropGeometryTest, AspectRatioNarrowsOrShortensTheBox)
             { 14, 14, 331, 589 }, { 8, 0 }, false },
         { "portrait ratio wider than the bounds", { 1, 2 }, { 1000, 3000 }, { 14, 14, 100, 800 },
             { 14, 14, 347, 800 * 347 / 400.0 }, { -150, 0 }, true },
-        { "zero ratio takes the picture's own", { 0, 0 }, { 4000, 3000 }, { 14, 100, 347, 347 },
-            { 14, 100, 347, 260 }, { 0, 43.5 }, false },
+        { "zero ratio takes the picture's own", { 0, 0 }, { 4000, 3000 }, { 14, 100, 347, 347 }, { 14, 100, 347, 260 },
+            { 0, 43.5 }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,8 +293,8 @@ TEST(LMCropGeometryTest, StraighteningZoomsSoThePictureCoversTheBox)
     double step = straightenMinimumZoom(box, 0.5, 10) - straightenMinimumZoom(box, 0.5, 0);
     EXPECT_NEAR(straightenedZoom(box, 0.5, 0.5, 0, 10), 0.5 + step, 1e-12);
     EXPECT_DOUBLE_EQ(straightenedZoom(box, 0.5, 2.0, 0, 10), 2.0);
-    EXPECT_NEAR(quarterTurnScale({ 14, 14, 347, 589 }, { 14, 178, 347, 260 }), std::min(347.0 / 260, 589.0 / 347),
-        1e-12);
+    EXPECT_NEAR(
+        quarterTurnScale({ 14, 14, 347, 589 }, { 14, 178, 347, 260 }), std::min(347.0 / 260, 589.0 / 347), 1e-12);
 }
 
 } // namespace

@@ -60,8 +60,8 @@ protected:
     // A crop view filling the phone screen, laid out for the first time.
     Ref<LMCropView> shownCropView(gfx::Size imageSize)
     {
-        auto view = LMCropView::create(LMCropStyle::LMCropStyleRectangle, photo(imageSize.width, imageSize.height),
-            { 0, 0, 375, 667 });
+        auto view = LMCropView::create(
+            LMCropStyle::LMCropStyleRectangle, photo(imageSize.width, imageSize.height), { 0, 0, 375, 667 });
         root->view().addSubview(view);
         view->performInitialSetup();
         host->settle();
@@ -231,7 +231,8 @@ public:
         this->rect = rect;
         this->angle = angle;
     }
-    void cropViewControllerDidCropToImage(LMCropViewController&, Ref<gfx::Image> image, gfx::Rect rect, int angle) override
+    void cropViewControllerDidCropToImage(
+        LMCropViewController&, Ref<gfx::Image> image, gfx::Rect rect, int angle) override
     {
         calls.push_back("image");
         this->image = image;
@@ -263,13 +264,13 @@ TEST_F(CropTest, DoneHandsOutTheResultThroughTheDelegate)
         int angle;
         bool presented;
     } cases[] = {
-        { "untouched: the original image itself", LMCropViewControllerDelegate::DidCropToImage, 0, 0, { "image" },
-            true, false, 0, true },
-        { "turned and straightened: re-rendered", LMCropViewControllerDelegate::DidCropToImage
-                | LMCropViewControllerDelegate::DidCropImageToRect,
-            -7, 1, { "rect", "image" }, false, true, 83, true },
-        { "rectangle only: the screen stays", LMCropViewControllerDelegate::DidCropImageToRect, 0, 0, { "rect" },
-            false, false, 0, true },
+        { "untouched: the original image itself", LMCropViewControllerDelegate::DidCropToImage, 0, 0, { "image" }, true,
+            false, 0, true },
+        { "turned and straightened: re-rendered",
+            LMCropViewControllerDelegate::DidCropToImage | LMCropViewControllerDelegate::DidCropImageToRect, -7, 1,
+            { "rect", "image" }, false, true, 83, true },
+        { "rectangle only: the screen stays", LMCropViewControllerDelegate::DidCropImageToRect, 0, 0, { "rect" }, false,
+            false, 0, true },
         { "nobody: the screen leaves", 0, 0, 0, {}, false, false, 0, false },
     };
     for (const auto& c : cases) {
@@ -326,8 +327,8 @@ TEST_F(CropTest, PresetsFollowTheBoxOrientation)
         (std::vector<std::string> { "Original", "Square", "2:3", "3:5", "3:4", "4:5", "5:7", "9:16" }));
     EXPECT_EQ(LMCropViewController::aspectRatioForPreset(LMCropAspectPreset::LMCropAspectPreset16x9), gfx::Size(16, 9));
     EXPECT_EQ(LMCropViewController::aspectRatioForPreset(LMCropAspectPreset(42)), gfx::Size());
-    EXPECT_EQ(
-        LMCropViewController::aspectRatioForPreset(LMCropAspectPreset::LMCropAspectPresetCustom, { 2, 7 }), gfx::Size(2, 7));
+    EXPECT_EQ(LMCropViewController::aspectRatioForPreset(LMCropAspectPreset::LMCropAspectPresetCustom, { 2, 7 }),
+        gfx::Size(2, 7));
 
     // On a portrait box a 3:2 preset becomes 2:3 unless the lock forbids swapping.
     auto crop = presentCropViewController(*root, photo(300, 400), {});

@@ -9,9 +9,9 @@ namespace {
 // Four quadrants of distinct colours, so turns and crops show where each part went.
 Ref<gfx::Image> quadrants(int width, int height, bool opaque)
 {
-    auto bitmap = gfx::BitmapContext::create(
-        { double(width), double(height) }, 1, opaque ? gfx::Opaque::Yes : gfx::Opaque::No)
-                      .value();
+    auto bitmap
+        = gfx::BitmapContext::create({ double(width), double(height) }, 1, opaque ? gfx::Opaque::Yes : gfx::Opaque::No)
+              .value();
     auto& context = bitmap->context();
     double w = width / 2.0;
     double h = height / 2.0;
