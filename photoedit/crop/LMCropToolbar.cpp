@@ -201,16 +201,16 @@ void LMCropToolbar::layoutToolbarButtons(
     double gap = (along - n * length) / (n + 1);
     for (size_t i = 0; i < buttons.size(); ++i) {
         ui::View* button = buttons[i];
-        gfx::Rect frame = button->frame();
+        // Across the bar a button sits at the difference of the two sizes: 0 at the bar's own thickness.
+        gfx::Rect frame { {}, size };
         double offset = gap + double(i) * (length + gap);
         if (horizontally) {
             frame.origin.x = container.minX() + offset;
-            frame.origin.y = std::abs(container.height() - frame.height());
+            frame.origin.y = std::abs(container.height() - size.height);
         } else {
             frame.origin.y = container.minY() + offset;
-            frame.origin.x = std::abs(container.width() - frame.width());
+            frame.origin.x = std::abs(container.width() - size.width);
         }
-        frame.size = size;
         button->setFrame(frame);
     }
 }

@@ -120,6 +120,7 @@ void LMCropView::setup()
 
     m_straightenDialView = LMCropDialView::create({ 0, 0, 200, 50 });
     m_straightenDialView->delegate = this;
+    m_straightenDialView->setAccessibilityIdentifier("straightenDial");
     addSubview(m_straightenDialView);
 
     m_gridPanGestureRecognizer = ui::PanGestureRecognizer::create(

@@ -353,6 +353,7 @@ TEST_F(CropTest, LayoutPutsTheToolbarBelowOrBeside)
     auto crop = presentCropViewController(*root, photo(400, 300), {});
     host->advance(1);
     EXPECT_EQ(crop->toolbar().frame(), gfx::Rect(0, 623, 375, 44));
+    EXPECT_EQ(crop->toolbar().resetButton().frame().minY(), 0) << "the icons sit in the bar";
     EXPECT_EQ(crop->cropView().frame(), gfx::Rect(0, 0, 375, 623));
     EXPECT_EQ(crop->frameForToolbarWithVerticalLayout(false), gfx::Rect(0, 0, 44, 667));
     crop->toolbarPosition = LMCropToolbarPlacement::LMCropToolbarPlacementTop;
