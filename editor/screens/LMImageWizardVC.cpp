@@ -123,8 +123,8 @@ void LMImageWizardVC::viewDidLoad()
         *tile.view = LMImageWizardItemView::create(tile.image, tile.title);
         auto button = ui::Button::create(ui::ButtonType::Custom);
         button->setAccessibilityIdentifier(tile.identifier);
-        button->addAction([this, action = tile.action](ui::Control&) { (this->*action)(); },
-            ui::ControlEvent::TouchUpInside);
+        button->addAction(
+            [this, action = tile.action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
         button->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
         (*tile.view)->addSubview(button);
         m_tiles->addSubview(*tile.view);
@@ -178,7 +178,8 @@ LMImageWizardItemView* LMImageWizardVC::itemView(LM_Wizard_Item_Type type) const
 
 void LMImageWizardVC::clearSelection()
 {
-    for (auto* tile : { m_originalItemView.get(), m_cropItemView.get(), m_cutoutItemView.get(), m_shapeItemView.get() }) {
+    for (auto* tile :
+        { m_originalItemView.get(), m_cropItemView.get(), m_cutoutItemView.get(), m_shapeItemView.get() }) {
         if (tile)
             tile->setIsSelected(false);
     }
@@ -308,6 +309,6 @@ void presentImageWizardForPick(ui::ViewController& presenter, const Ref<gfx::Ima
     navigation->setNavigationBarHidden(true);
     navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     // The presented navigation keeps the receiver until it is dismissed.
-    navigation->setDismissalHandler([receiver] { });
+    navigation->setDismissalHandler([receiver] {});
     presenter.present(navigation, true);
 }
