@@ -28,8 +28,7 @@ Ref<gfx::Image> photo()
             p[3] = 255;
         }
     }
-    return gfx::Image::fromRGBA(pixels.data(), { kWidth, kHeight }, std::size_t(kWidth) * 4,
-        gfx::AlphaFormat::Straight)
+    return gfx::Image::fromRGBA(pixels.data(), { kWidth, kHeight }, std::size_t(kWidth) * 4, gfx::AlphaFormat::Straight)
         .value();
 }
 
