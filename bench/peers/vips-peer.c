@@ -9,6 +9,7 @@
  *             gauss  gaussblur sigma 10 (integer precision, vips' default for uchar)
  *             resize to 1080 wide
  *             png    pngsave to memory, compression 1 (the raw file gives the pixels)
+ *             similarity  turned 7 degrees with bilinear interpolation (the crop screen's straightened result)
  * Each result is written to memory (vips_image_write_to_memory), so the whole pipeline really runs. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,6 +81,11 @@ static long long runOnce(const char* operation, VipsImage* in)
     } else if (!strcmp(operation, "resize")) {
         if (!vips_resize(in, &t[0], 1080.0 / in->Xsize, NULL))
             memory = vips_image_write_to_memory(t[0], &length);
+    } else if (!strcmp(operation, "similarity")) {
+        VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
+        if (!vips_similarity(in, &t[0], "angle", 7.0, "interpolate", bilinear, NULL))
+            memory = vips_image_write_to_memory(t[0], &length);
+        g_object_unref(bilinear);
     } else if (!strcmp(operation, "png")) {
         if (vips_pngsave_buffer(in, &memory, &length, "compression", 1, NULL))
             memory = NULL;
@@ -97,7 +103,7 @@ int main(int argc, char** argv)
     if (VIPS_INIT(argv[0]))
         vips_error_exit(NULL);
     if (argc < 2) {
-        fprintf(stderr, "usage: %s chain|gauss|resize|png [raw-rgba-file width height] [repeats]\n", argv[0]);
+        fprintf(stderr, "usage: %s chain|gauss|resize|similarity|png [raw-rgba-file width height] [repeats]\n", argv[0]);
         return 2;
     }
     const char* operation = argv[1];

@@ -7,6 +7,7 @@
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMGIFObjectEditVC.h"
+#include "editor/screens/LMImageWizardVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/LMSaveVC.h"
 #include "editor/screens/PaintBorderPanels.h"
@@ -44,6 +45,7 @@ base::HookRegistrations registerEditorScreens()
         [](const base::Json& collageInfo) -> Ref<ui::ViewController> {
             return LMEditMainVC::makeCollageEditor(collageInfo);
         }));
+    LMImageWizardVC::registerScene();
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMGIFObjectEditVC>();
     registerPanel<LMEditCanvasVC>();

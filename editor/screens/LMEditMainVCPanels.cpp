@@ -13,6 +13,7 @@
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMGIFObjectEditVC.h"
+#include "editor/screens/LMImageWizardVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "platform/base/Log.h"
@@ -251,10 +252,28 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
 
 void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
 {
-    // The crop and cut-out step comes with the image wizard; until then the picture goes to its receiver as
-    // picked.
-    if (request.isEnableCropCutout)
-        panelNotAvailable("image wizard (crop and cut-out of a picked photo)");
+    // A pick that asks for crop or cut-out goes through the image wizard before it reaches its receiver.
+    if (request.isEnableCropCutout && request.didChooseImage) {
+        request.didChooseImage = [weakSelf = weak_from_this(), done = std::move(request.didChooseImage)](
+                                     const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            auto showWizard = [weakSelf, picture, url, done] {
+                if (auto self = weakSelf.lock())
+                    presentImageWizardForPick(*self, picture, url, done);
+            };
+            // The picker is still leaving (from whichever screen presented it); the wizard follows once it
+            // is gone.
+            ui::ViewController* context = self.get();
+            while (context->parent() && !context->presentedViewController())
+                context = context->parent();
+            if (auto* leaving = context->presentedViewController())
+                leaving->setDismissalHandler(showWizard);
+            else
+                showWizard();
+        };
+    }
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = photos::PhotoPickerFilter::Images;
     // The picker dismisses itself; it is known to its completion only weakly.

@@ -33,7 +33,10 @@ tap #tool_Images
 wait 1.0
 )",
             "blank-canvas");
-        run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 1.0\nscreenshot 51-image-added", "add-image");
+        // The picked photo passes the image wizard, keeping the original.
+        run("tap " + pickerCell(photo)
+                + "\ntap \"Add\"\nwait 1.0\ntap #wizardNext\nwait 1.0\nscreenshot 51-image-added",
+            "add-image");
         auto canvas = LMEditorView::current();
         if (!canvas || canvas->objects().arrayObjects().empty())
             return nullptr;

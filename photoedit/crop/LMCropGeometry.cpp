@@ -1,0 +1,424 @@
+#include "photoedit/crop/LMCropGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace LMCropGeometry {
+
+double floorPoint(double value)
+{
+    return double(std::floor(float(value)));
+}
+
+double ceilPoint(double value)
+{
+    return double(std::ceil(float(value)));
+}
+
+gfx::Rect contentBounds(gfx::Size viewSize, gfx::EdgeInsets insets)
+{
+    return { insets.left + kContentMargin, insets.top + kContentMargin,
+        viewSize.width - (insets.left + 2 * kContentMargin + insets.right),
+        viewSize.height - (insets.top + 2 * kContentMargin + insets.bottom + kDialBand) };
+}
+
+gfx::Size rotatedImageSize(gfx::Size imageSize, int angle)
+{
+    if (angle == -90 || angle == -270 || angle == 90 || angle == 270)
+        return { imageSize.height, imageSize.width };
+    return imageSize;
+}
+
+std::optional<gfx::Rect> clampedCropBox(gfx::Rect frame, gfx::Rect content)
+{
+    if (frame.size.width < kEpsilon || frame.size.height < kEpsilon)
+        return std::nullopt;
+    double x0 = ceilPoint(content.origin.x);
+    double x = frame.origin.x;
+    frame.origin.x = floorPoint(std::max(x, x0));
+    if (x - x0 < -kEpsilon)
+        frame.size.width += x - x0;
+    double y0 = ceilPoint(content.origin.y);
+    double y = frame.origin.y;
+    frame.origin.y = floorPoint(std::max(y, y0));
+    if (y - y0 < -kEpsilon)
+        frame.size.height += y - y0;
+    frame.size.width
+        = std::max(floorPoint(std::min(frame.size.width, content.origin.x + content.size.width - frame.origin.x)),
+            kMinimumBoxSide);
+    frame.size.height
+        = std::max(floorPoint(std::min(frame.size.height, content.origin.y + content.size.height - frame.origin.y)),
+            kMinimumBoxSide);
+    return frame;
+}
+
+gfx::EdgeInsets contentInsetForBox(gfx::Rect box, gfx::Rect viewBounds)
+{
+    return { box.minY(), box.minX(), viewBounds.maxY() - box.maxY(), viewBounds.maxX() - box.maxX() };
+}
+
+gfx::Rect imageCropFrame(
+    gfx::Size image, gfx::Size contentSize, gfx::Point offset, gfx::EdgeInsets inset, gfx::Rect box)
+{
+    double sx = image.width / contentSize.width;
+    double sy = image.height / contentSize.height;
+    gfx::Rect frame;
+    frame.origin.x = std::max(floorPoint(sx * floorPoint(inset.left + offset.x)), 0.0);
+    frame.origin.y = std::max(floorPoint(sy * floorPoint(inset.top + offset.y)), 0.0);
+    frame.size.width = std::min(image.width, ceilPoint(sx * box.size.width));
+    frame.size.height = std::min(image.height, ceilPoint(sy * box.size.height));
+    return frame;
+}
+
+InitialLayout initialLayout(
+    gfx::Size image, gfx::Rect content, gfx::Size aspect, gfx::Size scrollViewSize, bool resetAspectRatioEnabled)
+{
+    InitialLayout layout;
+    double fit = std::min(content.size.width / image.width, content.size.height / image.height);
+    double scale = fit;
+    gfx::Size box;
+    bool hasAspect = aspect.width > kEpsilon && aspect.height > kEpsilon;
+    if (hasAspect) {
+        double fullWidth = content.size.height * aspect.width / aspect.height;
+        double k = std::min(content.size.width / fullWidth, 1.0);
+        box = { fullWidth * k, content.size.height * k };
+        scale = std::max(box.width / image.width, box.height / image.height);
+    }
+    gfx::Size scaled { floorPoint(image.width * scale), floorPoint(image.height * scale) };
+    layout.zoom = scale;
+    layout.scaledSize = scaled;
+    gfx::Size boxSize = hasAspect ? box : scaled;
+    layout.box = { content.origin.x + floorPoint((content.size.width - boxSize.width) * 0.5),
+        content.origin.y + floorPoint((content.size.height - boxSize.height) * 0.5), boxSize.width, boxSize.height };
+    if (boxSize.width < scaled.width - kEpsilon || boxSize.height < scaled.height - kEpsilon) {
+        layout.centringOffset = gfx::Point { -floorPoint((scrollViewSize.width - scaled.width) * 0.5),
+            -floorPoint((scrollViewSize.height - scaled.height) * 0.5) };
+    }
+    layout.originalCropBoxSize = resetAspectRatioEnabled
+        ? gfx::Size { floorPoint(image.width * fit), floorPoint(image.height * fit) }
+        : boxSize;
+    return layout;
+}
+
+FrameRestore restoreImageCropFrame(gfx::Rect frame, gfx::Rect content, double m)
+{
+    double s = std::min(content.size.width / (frame.size.width * m), content.size.height / (frame.size.height * m));
+    gfx::Size size { frame.size.width * m * s, frame.size.height * m * s };
+    return { m * s, { content.midX() - size.width / 2, content.midY() - size.height / 2, size.width, size.height } };
+}
+
+gfx::Point restoredContentOffset(gfx::Rect frame, double zoom, gfx::EdgeInsets inset)
+{
+    return { frame.origin.x * zoom - inset.left, frame.origin.y * zoom - inset.top };
+}
+
+LMCropBoxEdge cropEdgeForPoint(gfx::Rect box, gfx::Point point)
+{
+    gfx::Rect r = box.insetBy(-kEdgeHitOutset, -kEdgeHitOutset);
+    constexpr double side = 2 * kEdgeHitOutset;
+    if (gfx::Rect(r.minX(), r.minY(), side, side).contains(point))
+        return LMCropBoxEdge::topLeft;
+    if (gfx::Rect(r.maxX() - side, r.minY(), side, side).contains(point))
+        return LMCropBoxEdge::topRight;
+    if (gfx::Rect(r.minX(), r.maxY() - side, side, side).contains(point))
+        return LMCropBoxEdge::bottomLeft;
+    if (gfx::Rect(r.maxX() - side, r.maxY() - side, side, side).contains(point))
+        return LMCropBoxEdge::bottomRight;
+    if (gfx::Rect(r.minX(), r.minY(), r.width(), side).contains(point))
+        return LMCropBoxEdge::top;
+    if (gfx::Rect(r.minX(), r.maxY() - side, r.width(), side).contains(point))
+        return LMCropBoxEdge::bottom;
+    if (gfx::Rect(r.minX(), r.minY(), side, r.height()).contains(point))
+        return LMCropBoxEdge::left;
+    if (gfx::Rect(r.maxX() - side, r.minY(), side, r.height()).contains(point))
+        return LMCropBoxEdge::right;
+    return LMCropBoxEdge::none;
+}
+
+bool touchStartsBoxDrag(gfx::Rect box, gfx::Point point)
+{
+    gfx::Rect outer = box.insetBy(-kEdgeGrabBand, -kEdgeGrabBand);
+    gfx::Rect inner = box.insetBy(kEdgeGrabBand, kEdgeGrabBand);
+    return outer.contains(point) && !inner.contains(point);
+}
+
+gfx::Rect dragStep(const DragState& drag, gfx::Point point)
+{
+    const gfx::Rect& c = drag.content;
+    const gfx::Rect& o = drag.originFrame;
+    double r = o.size.width / o.size.height;
+    bool lock = drag.aspectRatioLocked;
+    point.x = std::max(point.x, c.minX() - kContentMargin);
+    point.y = std::max(point.y, c.minY() - kContentMargin);
+    double dx = ceilPoint(point.x - drag.panOrigin.x);
+    double dy = ceilPoint(point.y - drag.panOrigin.y);
+
+    gfx::Rect f = drag.currentBox;
+    bool leftAnchored = false;
+    bool topAnchored = false;
+    bool widthDriven = false;
+    bool heightDriven = false;
+    auto scaleBoth = [&](double s) {
+        f.size.width = ceilPoint(o.size.width * s);
+        f.size.height = ceilPoint(o.size.height * s);
+        widthDriven = heightDriven = true;
+    };
+    switch (drag.edge) {
+    case LMCropBoxEdge::topLeft:
+        leftAnchored = topAnchored = true;
+        if (lock) {
+            dx = std::max(dx, 0.0);
+            dy = std::max(dy, 0.0);
+            scaleBoth(((1 - dx / o.size.width) + (1 - dy / o.size.height)) / 2);
+            f.origin.x = o.origin.x + o.size.width - f.size.width;
+            f.origin.y = o.origin.y + o.size.height - f.size.height;
+        } else {
+            f = { o.origin.x + dx, o.origin.y + dy, o.size.width - dx, o.size.height - dy };
+        }
+        break;
+    case LMCropBoxEdge::top:
+        topAnchored = true;
+        if (lock)
+            dy = std::max(dy, 0.0);
+        f.origin.y = o.origin.y + dy;
+        f.size.height = o.size.height - dy;
+        if (lock) {
+            f.size.width = f.size.height * r;
+            f.origin.x = o.midX() - f.size.width / 2;
+            heightDriven = true;
+        }
+        break;
+    case LMCropBoxEdge::topRight:
+        topAnchored = true;
+        if (lock) {
+            dx = std::min(dx, 0.0);
+            dy = std::max(dy, 0.0);
+            scaleBoth(((1 + dx / o.size.width) + (1 - dy / o.size.height)) / 2);
+            f.origin.y = o.origin.y + o.size.height - f.size.height;
+        } else {
+            f.origin.y = o.origin.y + dy;
+            f.size.width = o.size.width + dx;
+            f.size.height = o.size.height - dy;
+        }
+        break;
+    case LMCropBoxEdge::right:
+        if (lock) {
+            f.size.width = std::min(o.size.width + dx, c.size.height * r);
+            f.size.height = f.size.width / r;
+            f.origin.y = o.midY() - f.size.height / 2;
+            widthDriven = true;
+        } else {
+            f.size.width = o.size.width + dx;
+        }
+        break;
+    case LMCropBoxEdge::bottomRight:
+        if (lock) {
+            scaleBoth(((1 + dx / o.size.width) + (1 + dy / o.size.height)) / 2);
+        } else {
+            f.size.width = o.size.width + dx;
+            f.size.height = o.size.height + dy;
+        }
+        break;
+    case LMCropBoxEdge::bottom:
+        if (lock) {
+            f.size.height = std::min(o.size.height + dy, c.size.width / r);
+            f.size.width = f.size.height * r;
+            f.origin.x = o.midX() - f.size.width / 2;
+            heightDriven = true;
+        } else {
+            f.size.height = o.size.height + dy;
+        }
+        break;
+    case LMCropBoxEdge::bottomLeft:
+        leftAnchored = true;
+        if (lock) {
+            scaleBoth(((1 - dx / o.size.width) + (1 + dy / o.size.height)) / 2);
+            f.origin.x = o.maxX() - f.size.width;
+        } else {
+            f.origin.x = o.origin.x + dx;
+            f.size.width = o.size.width - dx;
+            f.size.height = o.size.height + dy;
+        }
+        break;
+    case LMCropBoxEdge::left:
+        leftAnchored = true;
+        if (lock)
+            dx = std::max(dx, 0.0);
+        f.origin.x = o.origin.x + dx;
+        f.size.width = o.size.width - dx;
+        if (lock) {
+            f.size.height = f.size.width / r;
+            f.origin.y = o.midY() - f.size.height / 2;
+            widthDriven = true;
+        }
+        break;
+    case LMCropBoxEdge::none:
+        break;
+    }
+
+    double minW = kMinimumBoxSide;
+    double minH = kMinimumBoxSide;
+    double maxW = c.size.width;
+    double maxH = c.size.height;
+    if (lock && widthDriven) {
+        minW = kMinimumBoxSide * r;
+        maxH = c.size.width / r;
+    }
+    if (lock && heightDriven) {
+        maxW = c.size.height * r;
+        minH = kMinimumBoxSide / r;
+    }
+    if (leftAnchored)
+        f.size.width = std::min(f.size.width, o.maxX() - c.minX());
+    if (topAnchored)
+        f.size.height = std::min(f.size.height, o.maxY() - c.minY());
+    f.size.width = std::min(std::max(f.size.width, minW), maxW);
+    f.size.height = std::max(f.size.height, minH);
+    f.origin.x = std::min(std::max(f.origin.x, c.minX()), c.maxX() - minW);
+    f.origin.y = std::min(std::max(f.origin.y, c.minY()), c.maxY() - minH);
+    if (leftAnchored && f.size.width <= minW + kEpsilon)
+        f.origin.x = o.maxX() - minW;
+    f.size.height = std::min(f.size.height, maxH);
+    if (topAnchored && f.size.height <= minH + kEpsilon)
+        f.origin.y = o.maxY() - minH;
+    return f;
+}
+
+std::optional<Recentre> recentre(gfx::Rect c, gfx::Rect b, gfx::Point o)
+{
+    if (b.size.width < kEpsilon || b.size.height < kEpsilon)
+        return std::nullopt;
+    Recentre result;
+    double s = std::min(c.size.width / b.size.width, c.size.height / b.size.height);
+    result.scale = s;
+    gfx::Size size { ceilPoint(b.size.width * s), ceilPoint(b.size.height * s) };
+    result.box = { c.origin.x + ceilPoint((c.size.width - size.width) * 0.5),
+        c.origin.y + ceilPoint((c.size.height - size.height) * 0.5), size.width, size.height };
+    gfx::Point target { (b.midX() + o.x) * s - c.midX(), (b.midY() + o.y) * s - c.midY() };
+    target.x = std::max(target.x, -result.box.origin.x);
+    target.y = std::max(target.y, -result.box.origin.y);
+    result.offset = target;
+    return result;
+}
+
+AspectChange aspectRatioChange(gfx::Size ratio, gfx::Size imageSize, gfx::Rect b, gfx::Rect c, gfx::Point o)
+{
+    double w = ratio.width;
+    double h = ratio.height;
+    if (w < kEpsilon && h < kEpsilon) {
+        w = imageSize.width;
+        h = imageSize.height;
+    }
+    bool portrait = (int(w) == 1 && int(h) == 1) ? imageSize.width > imageSize.height : w < h;
+    AspectChange change;
+    if (portrait) {
+        double newWidth = floorPoint(b.size.height * w / h);
+        double delta = b.size.width - newWidth;
+        b.size.width = newWidth;
+        o.x += delta / 2;
+        if (delta < kEpsilon)
+            b.origin.x = c.origin.x;
+        if (newWidth > c.size.width) {
+            b.size.height = b.size.height * c.size.width / newWidth;
+            b.size.width = c.size.width;
+            change.resetZoom = true;
+        }
+    } else {
+        double newHeight = floorPoint(b.size.width * h / w);
+        double delta = b.size.height - newHeight;
+        b.size.height = newHeight;
+        o.y += delta / 2;
+        if (delta < kEpsilon)
+            b.origin.y = c.origin.y;
+        if (newHeight > c.size.height) {
+            b.size.width = b.size.width * c.size.height / newHeight;
+            b.size.height = c.size.height;
+            change.resetZoom = true;
+        }
+    }
+    change.box = b;
+    change.offset = o;
+    return change;
+}
+
+int turnedAngle(int angle, bool clockwise)
+{
+    int next = angle + (clockwise ? 90 : -90);
+    if (next >= 360)
+        next -= 360;
+    if (next <= -360)
+        next += 360;
+    return next;
+}
+
+int requestedQuarterAngle(int degrees)
+{
+    if (degrees % 90 != 0)
+        return 0;
+    return degrees % 360;
+}
+
+Turns turnsToAngle(int angle, int requested)
+{
+    int target = requestedQuarterAngle(requested);
+    Turns turns;
+    turns.clockwise = target >= 0;
+    // Four turns visit every orientation in one direction.
+    while (angle != target && turns.count < 4) {
+        angle = turnedAngle(angle, turns.clockwise);
+        ++turns.count;
+    }
+    return turns;
+}
+
+bool restoresLastEdited(int newAngle, int lastEditedAngle)
+{
+    return std::abs(newAngle) == std::abs(lastEditedAngle)
+        || -std::abs(newAngle) == (std::abs(lastEditedAngle) - 180) % 360;
+}
+
+double quarterTurnScale(gfx::Rect c, gfx::Rect b)
+{
+    return std::min(c.size.width / b.size.height, c.size.height / b.size.width);
+}
+
+namespace {
+
+    double coverZoom(gfx::Size box, double initialZoom, float sine, float cosine)
+    {
+        double w = box.width;
+        double h = box.height;
+        if (w > h)
+            return (w * sine + h * cosine) / h * initialZoom;
+        return (h * sine + w * cosine) / w * initialZoom;
+    }
+
+    float radiansOf(int degrees)
+    {
+        return float(std::abs(degrees)) * float(M_PI) / 180.0f;
+    }
+
+} // namespace
+
+double straightenMinimumZoom(gfx::Size box, double initialZoom, int degrees)
+{
+    float radians = radiansOf(degrees);
+    return coverZoom(box, initialZoom, std::sin(radians), std::cos(radians));
+}
+
+double straighten45Zoom(gfx::Size box, double initialZoom)
+{
+    constexpr float c45 = 0.70710677f;
+    return coverZoom(box, initialZoom, c45, c45);
+}
+
+double straightenedZoom(gfx::Size box, double initialZoom, double zoom, int oldDegrees, int newDegrees)
+{
+    if (zoom >= straighten45Zoom(box, initialZoom))
+        return zoom;
+    return zoom
+        + (straightenMinimumZoom(box, initialZoom, newDegrees) - straightenMinimumZoom(box, initialZoom, oldDegrees));
+}
+
+} // namespace LMCropGeometry

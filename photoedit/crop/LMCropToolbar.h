@@ -1,0 +1,96 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/EdgeInsets.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+class Button;
+}
+
+// The crop screen's control strip: cancel and done, rotate counter-clockwise, reset, the aspect ratio (clamp)
+// button and rotate clockwise. Wider than tall it is a bar with text buttons at the ends; narrower, a strip
+// of icons with done at the top and cancel at the bottom. Taps go to the blocks. Main thread only.
+class LMCropToolbar : public ui::View {
+public:
+    static constexpr double kButtonSide = 44;
+
+    static Ref<LMCropToolbar> create(gfx::Rect frame = {});
+    explicit LMCropToolbar(gfx::Rect frame);
+
+    std::function<void()> cancelButtonTapped;
+    std::function<void()> doneButtonTapped;
+    std::function<void()> rotateCounterclockwiseButtonTapped;
+    std::function<void()> rotateClockwiseButtonTapped;
+    std::function<void()> clampButtonTapped;
+    std::function<void()> resetButtonTapped;
+
+    bool clampButtonGlowing() const { return m_clampButtonGlowing; }
+    void setClampButtonGlowing(bool);
+    bool clampButtonHidden() const { return m_clampButtonHidden; }
+    void setClampButtonHidden(bool);
+    bool rotateCounterclockwiseButtonHidden() const { return m_rotateCounterclockwiseButtonHidden; }
+    void setRotateCounterclockwiseButtonHidden(bool);
+    bool rotateClockwiseButtonHidden() const { return m_rotateClockwiseButtonHidden; }
+    void setRotateClockwiseButtonHidden(bool);
+    bool reverseContentLayout { false };
+    double statusBarHeightInset() const { return m_statusBarHeightInset; }
+    void setStatusBarHeightInset(double);
+    gfx::EdgeInsets backgroundViewOutsets;
+    bool resetButtonEnabled() const;
+    void setResetButtonEnabled(bool);
+    void setDoneTextButtonTitle(std::string);
+    void setCancelTextButtonTitle(std::string);
+
+    gfx::Rect clampButtonFrame() const;
+    gfx::Rect doneButtonFrame() const;
+
+    ui::Button& doneTextButton() const { return *m_doneTextButton; }
+    ui::Button& doneIconButton() const { return *m_doneIconButton; }
+    ui::Button& cancelTextButton() const { return *m_cancelTextButton; }
+    ui::Button& cancelIconButton() const { return *m_cancelIconButton; }
+    ui::Button& rotateCounterclockwiseButton() const { return *m_rotateCounterclockwiseButton; }
+    ui::Button& rotateClockwiseButton() const { return *m_rotateClockwiseButton; }
+    ui::Button& resetButton() const { return *m_resetButton; }
+    ui::Button& clampButton() const { return *m_clampButton; }
+    ui::View& backgroundView() const { return *m_backgroundView; }
+
+    void layoutSubviews() override;
+
+    // Spreads same-sized buttons evenly along the container, horizontally or vertically.
+    static void layoutToolbarButtons(
+        const std::vector<ui::View*>&, gfx::Size buttonSize, gfx::Rect container, bool horizontally);
+
+    static Ref<gfx::Image> doneImage();
+    static Ref<gfx::Image> cancelImage();
+    static Ref<gfx::Image> rotateCCWImage();
+    static Ref<gfx::Image> rotateCWImage();
+    static Ref<gfx::Image> resetImage();
+    static Ref<gfx::Image> clampImage();
+
+private:
+    void setup();
+    Ref<ui::Button> makeButton();
+    void buttonTapped(ui::Button&);
+
+    Ref<ui::View> m_backgroundView;
+    Ref<ui::Button> m_doneTextButton;
+    Ref<ui::Button> m_doneIconButton;
+    Ref<ui::Button> m_cancelTextButton;
+    Ref<ui::Button> m_cancelIconButton;
+    Ref<ui::Button> m_clampButton;
+    Ref<ui::Button> m_rotateCounterclockwiseButton;
+    Ref<ui::Button> m_rotateClockwiseButton;
+    Ref<ui::Button> m_resetButton;
+    std::optional<std::string> m_doneTextButtonTitle;
+    std::optional<std::string> m_cancelTextButtonTitle;
+    bool m_clampButtonGlowing { false };
+    bool m_clampButtonHidden { false };
+    bool m_rotateCounterclockwiseButtonHidden { false };
+    bool m_rotateClockwiseButtonHidden { false };
+    double m_statusBarHeightInset { 0 };
+};

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "photoedit/crop/LMCropView.h"
+#include "platform/ui/screens/ViewController.h"
+
+class LMCropToolbar;
+class LMCropViewController;
+namespace ui {
+class Label;
+}
+
+enum class LMCropAspectPreset {
+    LMCropAspectPresetOriginal = 0,
+    LMCropAspectPresetSquare = 1,
+    LMCropAspectPreset3x2 = 2,
+    LMCropAspectPreset5x3 = 3,
+    LMCropAspectPreset4x3 = 4,
+    LMCropAspectPreset5x4 = 5,
+    LMCropAspectPreset7x5 = 6,
+    LMCropAspectPreset16x9 = 7,
+    LMCropAspectPresetCustom = 8,
+};
+
+enum class LMCropToolbarPlacement {
+    LMCropToolbarPlacementBottom = 0,
+    LMCropToolbarPlacementTop = 1,
+};
+
+// The receiver of the crop screen's results. Every operation is optional: the receiver names the ones it
+// answers in answeredOperations(), and only those are called.
+class LMCropViewControllerDelegate {
+public:
+    enum Operation : unsigned {
+        DidCropImageToRect = 1,
+        DidCropToImage = 2,
+        DidCropToCircularImage = 4,
+        DidFinishCancelled = 8,
+    };
+    virtual ~LMCropViewControllerDelegate() = default;
+    virtual unsigned answeredOperations() const = 0;
+    virtual void cropViewControllerDidCropImageToRect(LMCropViewController&, gfx::Rect, int /*angle*/) { }
+    virtual void cropViewControllerDidCropToImage(LMCropViewController&, Ref<gfx::Image>, gfx::Rect, int) { }
+    virtual void cropViewControllerDidCropToCircularImage(LMCropViewController&, Ref<gfx::Image>, gfx::Rect, int) { }
+    virtual void cropViewControllerDidFinishCancelled(LMCropViewController&, bool /*cancelled*/) { }
+};
+
+// The full-screen crop screen: the crop view above a toolbar with cancel, done, rotate, reset and aspect-ratio
+// controls. Done works out the crop rectangle in image points and the whole-degree angle, renders the result
+// where the receiver wants one and hands it out 0.03 s later; the receiver dismisses the screen. It fades in
+// and out over 0.45 s. Main thread only.
+class LMCropViewController : public ui::ViewController, private LMCropViewDelegate {
+public:
+    static constexpr double kTransitionDuration = double(0.45f);
+    static constexpr double kResultDelay = 0.03;
+
+    static Ref<LMCropViewController> create(Ref<gfx::Image>);
+    static Ref<LMCropViewController> create(LMCropStyle, Ref<gfx::Image>);
+    LMCropViewController(LMCropStyle, Ref<gfx::Image>);
+    ~LMCropViewController() override;
+
+    // The ratio of a preset as width : height (zero for the original and anything outside the table).
+    static gfx::Size aspectRatioForPreset(LMCropAspectPreset, gfx::Size customAspectRatio = {});
+    // The aspect-ratio menu's titles, "Original" first, for a landscape or portrait crop box.
+    static std::vector<std::string> aspectRatioMenuTitles(bool portrait);
+
+    const Ref<gfx::Image>& image() const { return m_image; }
+    LMCropStyle croppingStyle() const { return m_croppingStyle; }
+    WeakRef<LMCropViewControllerDelegate> delegate;
+
+    LMCropView& cropView();
+    LMCropToolbar& toolbar();
+    ui::Label* titleLabel();
+
+    LMCropAspectPreset aspectRatioPreset() const { return m_aspectRatioPreset; }
+    void setAspectRatioPreset(LMCropAspectPreset preset) { m_aspectRatioPreset = preset; }
+    void setAspectRatioPreset(LMCropAspectPreset, bool animated);
+    gfx::Size customAspectRatio() const { return m_customAspectRatio; }
+    void setCustomAspectRatio(gfx::Size);
+    bool aspectRatioLockEnabled();
+    void setAspectRatioLockEnabled(bool);
+    bool aspectRatioLockDimensionSwapEnabled { false };
+    bool resetAspectRatioEnabled();
+    void setResetAspectRatioEnabled(bool);
+    LMCropToolbarPlacement toolbarPosition { LMCropToolbarPlacement::LMCropToolbarPlacementBottom };
+    void setRotateClockwiseButtonHidden(bool);
+    bool rotateButtonsHidden();
+    void setRotateButtonsHidden(bool);
+    void setAspectRatioPickerButtonHidden(bool);
+    bool aspectRatioPickerButtonHidden();
+    void setDoneButtonTitle(std::string);
+    void setCancelButtonTitle(std::string);
+    // The share branch of done stays off on this platform.
+    bool showActivitySheetOnDone { false };
+    int angle();
+    void setAngle(int);
+    gfx::Rect imageCropFrame();
+    void setImageCropFrame(gfx::Rect);
+    void setTitle(std::string);
+
+    std::function<void(bool cancelled)> onDidFinishCancelled;
+    std::function<void(gfx::Rect, int angle)> onDidCropImageToRect;
+    std::function<void(Ref<gfx::Image>, gfx::Rect, int angle)> onDidCropToRect;
+    std::function<void(Ref<gfx::Image>, gfx::Rect, int angle)> onDidCropToCircleImage;
+
+    void doneButtonTapped();
+    void cancelButtonTapped();
+    void resetCropViewLayout();
+    void showAspectRatioDialog();
+    void rotateCropViewClockwise();
+    void rotateCropViewCounterclockwise();
+
+    // The screen's own entry and exit: a 0.45 s fade (the crop view stays in simple render mode until it has
+    // appeared). The receiver of a result leaves through dismissAnimated.
+    void presentAnimatedFromParentViewController(ui::ViewController& parent, std::function<void()> completion = {});
+    void dismissAnimated(std::function<void()> completion = {});
+    bool inTransition() const { return m_inTransition; }
+
+    // Layout (vertical: the view is narrower than tall).
+    bool verticalLayout();
+    gfx::Rect frameForToolbarWithVerticalLayout(bool vertical);
+    gfx::Rect frameForCropViewWithVerticalLayout(bool vertical);
+    gfx::Rect frameForTitleLabelWithSize(gfx::Size, bool vertical);
+    void adjustCropViewInsets();
+    void adjustToolbarInsets();
+    bool firstTime() const { return m_firstTime; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void cropViewDidBecomeResettable(LMCropView&) override;
+    void cropViewDidBecomeNonResettable(LMCropView&) override;
+    Ref<LMCropViewControllerDelegate> liveDelegate() const { return delegate.lock(); }
+    bool delegateAnswers(unsigned operation) const;
+    void relayoutAcrossOrientation(bool vertical);
+
+    Ref<gfx::Image> m_image;
+    LMCropStyle m_croppingStyle;
+    Ref<LMCropView> m_cropView;
+    Ref<LMCropToolbar> m_toolbar;
+    Ref<ui::Label> m_titleLabel;
+    Ref<ui::View> m_toolbarSnapshotView;
+    LMCropAspectPreset m_aspectRatioPreset { LMCropAspectPreset::LMCropAspectPresetOriginal };
+    gfx::Size m_customAspectRatio;
+    bool m_aspectRatioPickerButtonHidden { false };
+    bool m_inTransition { false };
+    bool m_navigationBarHidden { false };
+    bool m_firstTime { false };
+    std::optional<bool> m_laidOutVertical;
+    gfx::Rect m_laidOutCropViewFrame;
+};
+
+// Shows the crop screen for `image` over `presenter` with the 0.45 s fade; the delegate receives the results
+// (and leaves the screen with dismissAnimated). The photo editing panel's CROP tool and the image wizard
+// open it this way.
+Ref<LMCropViewController> presentCropViewController(
+    ui::ViewController& presenter, Ref<gfx::Image> image, WeakRef<LMCropViewControllerDelegate> delegate);

@@ -1,0 +1,356 @@
+// The crop view's editing side: dragging the box's edges, panning and pinching the picture, the editing state
+// that shows the grid while the user works, quarter turns and straightening.
+#include <algorithm>
+#include <cmath>
+
+#include "photoedit/crop/LMCropOverlayView.h"
+#include "photoedit/crop/LMCropScrollView.h"
+#include "photoedit/crop/LMCropView.h"
+#include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/VisualEffectView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/touch/Touch.h"
+#include "platform/ui/window/Screen.h"
+
+using namespace LMCropGeometry;
+
+namespace {
+
+constexpr double kEditingEndDelay = 0.8;
+
+Ref<gfx::Image> snapshotOf(ui::View& view)
+{
+    auto context = gfx::BitmapContext::create(view.bounds().size, ui::Screen::main().scale());
+    if (!context.hasValue())
+        return nullptr;
+    view.layer().renderInContext(context.value()->context());
+    return context.value()->makeImage();
+}
+
+} // namespace
+
+LMCropBoxEdge LMCropView::cropEdgeForPoint(gfx::Point point) const
+{
+    return LMCropGeometry::cropEdgeForPoint(m_cropBoxFrame, point);
+}
+
+bool LMCropView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
+{
+    if (&recognizer != m_gridPanGestureRecognizer.get())
+        return true;
+    return touchStartsBoxDrag(m_gridOverlayView->frame(), recognizer.location(this));
+}
+
+bool LMCropView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch&)
+{
+    return !(m_gridPanGestureRecognizer && m_gridPanGestureRecognizer->state() == ui::GestureRecognizerState::Changed);
+}
+
+void LMCropView::gridPanGestureRecognized(ui::GestureRecognizerState state, gfx::Point point)
+{
+    if (state == ui::GestureRecognizerState::Began) {
+        startEditing();
+        m_panOriginPoint = point;
+        m_cropOriginFrame = m_cropBoxFrame;
+        m_tappedEdge = cropEdgeForPoint(point);
+    }
+    if (state == ui::GestureRecognizerState::Ended)
+        startResetTimer();
+    updateCropBoxFrameWithGesturePoint(point);
+}
+
+void LMCropView::updateCropBoxFrameWithGesturePoint(gfx::Point point)
+{
+    DragState drag { contentBounds(), m_cropOriginFrame, m_panOriginPoint, m_cropBoxFrame, m_tappedEdge,
+        aspectRatioLockEnabled };
+    setCropBoxFrame(dragStep(drag, point));
+    checkForCanReset();
+}
+
+void LMCropView::startEditing()
+{
+    cancelResetTimer();
+    setEditing(true, true);
+}
+
+void LMCropView::startResetTimer()
+{
+    if (m_resetTimer.isActive())
+        return;
+    WeakRef<ui::View> weakSelf = weak_from_this();
+    m_resetTimer.start(kEditingEndDelay, base::Timer::Repeats::No, [weakSelf] {
+        if (auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock()))
+            self->timerTriggered();
+    });
+}
+
+void LMCropView::cancelResetTimer()
+{
+    m_resetTimer.stop();
+}
+
+void LMCropView::timerTriggered()
+{
+    setEditing(false, true);
+    m_resetTimer.stop();
+}
+
+void LMCropView::endPendingEditing()
+{
+    if (!m_resetTimer.isActive())
+        return;
+    cancelResetTimer();
+    setEditing(false, false);
+}
+
+void LMCropView::setEditing(bool editing, bool animated)
+{
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    if (m_gridOverlayView)
+        m_gridOverlayView->setGridHidden(!editing, animated);
+    if (!editing) {
+        moveCroppedContentToCenterAnimated(animated);
+        captureStateForImageRotation();
+        m_cropBoxLastEditedAngle = m_angle;
+    }
+    if (!animated) {
+        toggleTranslucencyViewVisible(!editing);
+        return;
+    }
+    double duration = editing ? 0.05 : 0.35;
+    double delay = (editing || m_croppingStyle == LMCropStyle::LMCropStyleCircle) ? 0 : 0.35;
+    ui::View::animate(duration, delay, ui::ViewAnimationCurve::EaseInOut,
+        [this, editing] { toggleTranslucencyViewVisible(!editing); });
+}
+
+ui::View* LMCropView::viewForZooming(ui::ScrollView&)
+{
+    return m_backgroundContainerView.get();
+}
+
+void LMCropView::scrollViewDidScroll(ui::ScrollView&)
+{
+    matchForegroundToBackground();
+}
+
+void LMCropView::scrollViewWillBeginDragging(ui::ScrollView&)
+{
+    startEditing();
+    setCanBeReset(true);
+}
+
+void LMCropView::scrollViewWillBeginZooming(ui::ScrollView&, ui::View*)
+{
+    startEditing();
+    setCanBeReset(true);
+}
+
+void LMCropView::scrollViewDidEndDecelerating(ui::ScrollView&)
+{
+    startResetTimer();
+    checkForCanReset();
+}
+
+void LMCropView::scrollViewDidEndZooming(ui::ScrollView&, ui::View*, double)
+{
+    startResetTimer();
+    checkForCanReset();
+}
+
+void LMCropView::scrollViewDidZoom(ui::ScrollView& scrollView)
+{
+    if (scrollView.isTracking()) {
+        m_cropBoxLastEditedZoomScale = scrollView.zoomScale();
+        m_cropBoxLastEditedMinZoomScale = scrollView.minimumZoomScale();
+    }
+    matchForegroundToBackground();
+}
+
+void LMCropView::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate)
+{
+    if (!willDecelerate)
+        startResetTimer();
+}
+
+double LMCropView::angleInRadiansWithStraighten() const
+{
+    return double(float(m_angle + m_straightenAngle) / 180.0f) * M_PI;
+}
+
+gfx::AffineTransform LMCropView::straightenTransform() const
+{
+    return gfx::AffineTransform::makeRotation(angleInRadiansWithStraighten());
+}
+
+void LMCropView::captureStateForImageRotation()
+{
+    m_cropBoxLastEditedSize = m_cropBoxFrame.size;
+    m_cropBoxLastEditedZoomScale = m_scrollView->zoomScale();
+    m_cropBoxLastEditedMinZoomScale = m_scrollView->minimumZoomScale();
+}
+
+void LMCropView::rotateImageNinetyDegreesAnimated(bool animated, bool clockwise)
+{
+    if (m_rotateAnimationInProgress)
+        return;
+    if (m_resetTimer.isActive()) {
+        endPendingEditing();
+        m_cropBoxLastEditedAngle = m_angle;
+        captureStateForImageRotation();
+    }
+    m_angle = turnedAngle(m_angle, clockwise);
+    gfx::AffineTransform t = straightenTransform();
+    gfx::AffineTransform q = gfx::AffineTransform::makeRotation(m_angle * M_PI / 180);
+
+    gfx::Rect c = contentBounds();
+    gfx::Rect b = m_cropBoxFrame;
+    double s = quarterTurnScale(c, b);
+    gfx::Point offset = m_scrollView->contentOffset();
+    gfx::Point focus { b.midX() + offset.x, b.midY() + offset.y };
+
+    gfx::Size newSize;
+    if (restoresLastEdited(m_angle, m_cropBoxLastEditedAngle)) {
+        newSize = m_cropBoxLastEditedSize;
+        m_scrollView->setMinimumZoomScale(m_cropBoxLastEditedMinZoomScale);
+        m_scrollView->setZoomScale(m_cropBoxLastEditedZoomScale);
+    } else {
+        newSize = { floorPoint(b.size.height * s), floorPoint(b.size.width * s) };
+        m_scrollView->setMinimumZoomScale(m_scrollView->minimumZoomScale() * s);
+        m_scrollView->setZoomScale(m_scrollView->zoomScale() * s);
+    }
+    m_initialZoomScale *= s;
+    gfx::Rect newBox { floorPoint(c.midX() - newSize.width / 2), floorPoint(c.midY() - newSize.height / 2),
+        newSize.width, newSize.height };
+
+    Ref<ui::View> snapshot;
+    if (animated) {
+        snapshot = ui::ImageView::create(snapshotOf(*m_foregroundContainerView));
+        snapshot->setFrame(m_foregroundContainerView->frame());
+        m_rotateAnimationInProgress = true;
+    }
+
+    gfx::Rect container = m_backgroundContainerView->frame();
+    m_backgroundContainerView->setFrame({ 0, 0, container.size.height, container.size.width });
+    m_backgroundImageView->setTransform(q);
+    gfx::Rect turned = m_backgroundImageView->frame();
+    m_backgroundImageView->setFrame({ 0, 0, turned.size.width, turned.size.height });
+    m_backgroundImageView->setTransform(t);
+    m_foregroundContainerView->setTransform({});
+    m_foregroundImageView->setTransform(t);
+    m_scrollView->setContentSize(m_backgroundContainerView->frame().size);
+
+    setCropBoxFrame(newBox);
+    moveCroppedContentToCenterAnimated(false);
+
+    gfx::Point scaled { focus.x * s, focus.y * s };
+    gfx::Size content = m_scrollView->contentSize();
+    gfx::Point target = clockwise ? gfx::Point { content.width - scaled.y, scaled.x }
+                                  : gfx::Point { scaled.y, content.height - scaled.x };
+    gfx::Rect box = m_cropBoxFrame;
+    gfx::EdgeInsets inset = m_scrollView->contentInset();
+    gfx::Point newOffset { floorPoint(target.x - box.midX()), floorPoint(target.y - box.midY()) };
+    newOffset.x = std::min(std::max(newOffset.x, -inset.left), content.width - (box.size.width - inset.right));
+    newOffset.y = std::min(std::max(newOffset.y, -inset.top), content.height - (box.size.height - inset.bottom));
+    // An unchanged offset produces no scroll callback.
+    if (m_scrollView->contentOffset() == newOffset && s == 1)
+        matchForegroundToBackground();
+    m_scrollView->setContentOffset(newOffset);
+
+    if (animated) {
+        snapshot->setCenter(c.center());
+        addSubview(snapshot);
+        std::vector<ui::View*> hidden { m_backgroundContainerView.get(), m_foregroundContainerView.get(),
+            m_translucencyView.get(), m_gridOverlayView.get() };
+        for (auto* view : hidden) {
+            if (view)
+                view->setHidden(true);
+        }
+        WeakRef<ui::View> weakSelf = weak_from_this();
+        double turn = clockwise ? M_PI_2 : -M_PI_2;
+        ui::View::animateWithSpring(
+            0.45, 0, 1.0, 0.8,
+            [snapshot, turn, s] { snapshot->setTransform(gfx::AffineTransform::makeRotation(turn).scaled(s, s)); },
+            [weakSelf, snapshot](bool) {
+                auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock());
+                if (!self) {
+                    snapshot->removeFromSuperview();
+                    return;
+                }
+                self->m_backgroundContainerView->setHidden(false);
+                self->m_foregroundContainerView->setHidden(false);
+                self->m_translucencyView->setHidden(false);
+                if (self->m_gridOverlayView) {
+                    self->m_gridOverlayView->setHidden(false);
+                    self->m_gridOverlayView->setAlpha(0);
+                }
+                self->m_backgroundContainerView->setAlpha(0);
+                self->m_translucencyView->setAlpha(1);
+                ui::View::animate(
+                    0.45,
+                    [self, snapshot] {
+                        snapshot->setAlpha(0);
+                        self->m_backgroundContainerView->setAlpha(1);
+                        if (self->m_gridOverlayView)
+                            self->m_gridOverlayView->setAlpha(1);
+                    },
+                    [weakSelf, snapshot](bool) {
+                        if (auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock()))
+                            self->m_rotateAnimationInProgress = false;
+                        snapshot->removeFromSuperview();
+                    });
+            });
+    }
+    checkForCanReset();
+}
+
+void LMCropView::setAngle(int degrees)
+{
+    int requested = requestedQuarterAngle(degrees);
+    if (!m_initialSetupPerformed) {
+        m_restoreAngle = requested;
+        return;
+    }
+    // Turns until the angle is the one asked for, sign included (-90 and 90 are different orientations).
+    auto turns = turnsToAngle(m_angle, requested);
+    for (int i = 0; i < turns.count; ++i)
+        rotateImageNinetyDegreesAnimated(false, turns.clockwise);
+}
+
+void LMCropView::straightenImage(int degrees)
+{
+    if (m_rotateAnimationInProgress)
+        return;
+    if (m_resetTimer.isActive()) {
+        endPendingEditing();
+        m_cropBoxLastEditedAngle = m_angle;
+        captureStateForImageRotation();
+    }
+    gfx::Size box = m_cropBoxFrame.size;
+    double zoom = straightenedZoom(box, m_initialZoomScale, m_scrollView->zoomScale(), m_straightenAngle, degrees);
+    double minimum = straightenMinimumZoom(box, m_initialZoomScale, degrees);
+    m_straightenAngle = degrees;
+    m_scrollView->setMinimumZoomScale(minimum);
+    m_scrollView->setZoomScale(zoom);
+    m_backgroundImageView->setTransform(straightenTransform());
+    m_foregroundImageView->setTransform(straightenTransform());
+    matchForegroundToBackground();
+    checkForCanReset();
+}
+
+void LMCropView::cropDialViewDidChangeRotation(LMCropDialView&, int angle)
+{
+    straightenImage(angle);
+    if (m_gridOverlayView && m_gridOverlayView->straightenGridHidden())
+        m_gridOverlayView->setStraightenGridHidden(false);
+}
+
+void LMCropView::cropDialViewDidEndRotation(LMCropDialView&)
+{
+    if (m_gridOverlayView)
+        m_gridOverlayView->setStraightenGridHidden(true);
+}

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "editor/screens/LMImageWizardVC.h"
+#include "photoedit/crop/LMCropViewController.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "tests/editor/screens/EditScreenTestSupport.h"
+
+// A picked photo that asks for crop or cut-out passes through the image wizard; the canvas receives what the
+// wizard prepared.
+
+namespace editor_screens_test {
+namespace {
+
+    class ImageWizardTest : public EditScreenTest {
+    protected:
+        ImageWizardTest()
+        {
+            std::filesystem::create_directories(base::Paths::photos());
+            png = base::Paths::photos() / "picked.png";
+            auto bytes = gfx::encodePng(*makeImage(120, 80, { 0.9, 0.2, 0.1, 1 }));
+            EXPECT_TRUE(bytes.hasValue());
+            EXPECT_TRUE(base::writeFile(
+                png, std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size()))
+                            .hasValue());
+        }
+
+        // Picks the photo for the canvas's Images tool and returns the wizard it leads to.
+        LMImageWizardVC* pickIntoWizard(LMEditorView& canvas)
+        {
+            canvas.showPhotoPicker(true);
+            auto* picker = dynamic_cast<photos::PhotoPicker*>(presented());
+            EXPECT_TRUE(picker);
+            if (!picker)
+                return nullptr;
+            picker->openFile(png);
+            settle();
+            auto* navigation = dynamic_cast<ui::NavigationController*>(presented());
+            EXPECT_TRUE(navigation) << "the wizard comes in a navigation of its own";
+            if (!navigation)
+                return nullptr;
+            return dynamic_cast<LMImageWizardVC*>(navigation->topViewController());
+        }
+
+        // What the wizard (through its navigation) presents.
+        static ui::ViewController* overWizard(LMImageWizardVC& wizard)
+        {
+            auto* navigation = wizard.navigationController();
+            return navigation ? navigation->presentedViewController() : wizard.presentedViewController();
+        }
+
+        std::filesystem::path png;
+    };
+
+    TEST_F(ImageWizardTest, TheChosenTileDecidesWhatTheCanvasReceives)
+    {
+        auto screen = openBlankCanvas(600, 400);
+        closeStartPanel(*screen);
+        auto canvas = screen->mEditorView.lock();
+        auto objects = canvas->objects().arrayObjects().size();
+
+        // A fresh wizard has the original tile selected; next hands the picture on unchanged.
+        auto* wizard = pickIntoWizard(*canvas);
+        ASSERT_TRUE(wizard);
+        EXPECT_EQ(wizard->mSelectMode, LM_Wizard_Item_Type::original);
+        EXPECT_TRUE(wizard->itemView(LM_Wizard_Item_Type::original)->isSelected());
+        EXPECT_FALSE(wizard->itemView(LM_Wizard_Item_Type::crop)->isSelected());
+        EXPECT_FALSE(wizard->isFromStartPage);
+        wizard->onNext();
+        settle();
+        EXPECT_EQ(presented(), nullptr) << "the wizard's navigation was dismissed";
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
+
+        // Crop, then original, then next behaves as original: only the last choice counts.
+        wizard = pickIntoWizard(*canvas);
+        ASSERT_TRUE(wizard);
+        wizard->onCrop();
+        wizard->onOriginal();
+        EXPECT_EQ(wizard->mSelectMode, LM_Wizard_Item_Type::original);
+        wizard->onBackAction();
+        settle();
+        EXPECT_EQ(presented(), nullptr) << "back leaves without handing anything on";
+        EXPECT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
+
+        // Crop: the crop screen opens over the wizard; cancel returns to the wizard, done hands on the crop.
+        wizard = pickIntoWizard(*canvas);
+        ASSERT_TRUE(wizard);
+        wizard->onCrop();
+        EXPECT_TRUE(wizard->itemView(LM_Wizard_Item_Type::crop)->isSelected());
+        wizard->onNext();
+        settle();
+        auto* crop = dynamic_cast<LMCropViewController*>(overWizard(*wizard));
+        ASSERT_TRUE(crop) << "the crop screen is presented over the wizard";
+        crop->cancelButtonTapped();
+        settle();
+        EXPECT_EQ(overWizard(*wizard), nullptr);
+        EXPECT_EQ(wizard->mSelectMode, LM_Wizard_Item_Type::crop);
+
+        wizard->onNext();
+        settle();
+        crop = dynamic_cast<LMCropViewController*>(overWizard(*wizard));
+        ASSERT_TRUE(crop);
+        crop->cropView().rotateImageNinetyDegreesAnimated(false, true);
+        crop->doneButtonTapped();
+        settle();
+        EXPECT_EQ(presented(), nullptr) << "the crop screen and the wizard are gone";
+        ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 2);
+        auto* object = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());
+        ASSERT_TRUE(object && object->image);
+        EXPECT_LT(object->image->size().width, object->image->size().height) << "the turned crop arrived";
+    }
+
+    TEST_F(ImageWizardTest, CutOutChoicesWaitForTheirScreens)
+    {
+        auto screen = openBlankCanvas(600, 400);
+        closeStartPanel(*screen);
+        auto canvas = screen->mEditorView.lock();
+        auto* wizard = pickIntoWizard(*canvas);
+        ASSERT_TRUE(wizard);
+        for (auto type : { LM_Wizard_Item_Type::cutout, LM_Wizard_Item_Type::shape }) {
+            if (type == LM_Wizard_Item_Type::cutout)
+                wizard->onCutout();
+            else
+                wizard->onShape();
+            wizard->onNext();
+            settle();
+            EXPECT_EQ(wizard->navigationController()->viewControllers().size(), 1u);
+            EXPECT_EQ(overWizard(*wizard), nullptr);
+        }
+        EXPECT_EQ(wizardItemTypeFromRawValue(3), LM_Wizard_Item_Type::shape);
+        EXPECT_FALSE(wizardItemTypeFromRawValue(4).has_value());
+    }
+
+} // namespace
+} // namespace editor_screens_test
