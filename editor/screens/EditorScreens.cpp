@@ -8,6 +8,7 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/LMSaveVC.h"
+#include "editor/screens/imageedit/LMImageEditVC.h"
 #include "platform/kit/ProgressHud.h"
 
 namespace {
@@ -44,6 +45,7 @@ base::HookRegistrations registerEditorScreens()
         }));
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMEditCanvasVC>();
+    registerPanel<LMImageEditVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
     hooks.add(LMProgressHUD::installPresenter({
