@@ -195,9 +195,8 @@ void LMImageEditVC::setupEditTools()
             backupManager = canvas->designBackground().designBackupManager();
     }
     if (backupManager)
-        backupManager->notifyDelegate
-            = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
-                std::static_pointer_cast<LMImageEditVC>(shared_from_this()));
+        backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
+            std::static_pointer_cast<LMImageEditVC>(shared_from_this()));
 
     btnDelete->setHidden(editMode != LM_ImageEdit_Mode::_STICKER);
     btnReplace->setHidden(editMode != LM_ImageEdit_Mode::_DESIGN_BG && editMode != LM_ImageEdit_Mode::_HOTSPOT

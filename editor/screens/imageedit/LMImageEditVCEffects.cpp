@@ -68,8 +68,8 @@ void configureCell(ui::CollectionViewCell& cell, Ref<gfx::Image> picture, const 
         image->setImage(std::move(picture));
     if (auto* label = dynamic_cast<ui::Label*>(content.viewWithTag(LMImageEditVC::kLabelTag))) {
         label->setText(title);
-        label->setTextColor(text_panels::panelColor(current ? "textWhite" : "textLightWhite",
-            current ? gfx::Color::white() : gfx::Color::fromWhite(1, 0.6)));
+        label->setTextColor(text_panels::panelColor(
+            current ? "textWhite" : "textLightWhite", current ? gfx::Color::white() : gfx::Color::fromWhite(1, 0.6)));
     }
     if (auto* ring = dynamic_cast<controls::RoundView*>(content.viewWithTag(LMImageEditVC::kRingTag)))
         ring->setBorderWidth(current ? 2 : 0);

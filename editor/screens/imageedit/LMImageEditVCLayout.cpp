@@ -47,7 +47,7 @@ public:
         auto ring = controls::RoundView::create(pictureFrame.insetBy(-2, -2));
         ring->setTag(LMImageEditVC::kRingTag);
         ring->setCornerRadius(kPictureSide / 2 + 2);
-        ring->setBorderColor(gfx::Color::white());
+        ring->setBorderColor(gfx::Color { 0.0, 0.48, 1.0, 1 });
         ring->setUserInteractionEnabled(false);
         contentView().addSubview(ring);
         auto title = ui::Label::create({ 0, kCellHeight - kTitleHeight, kCellWidth, kTitleHeight });
@@ -81,8 +81,8 @@ std::pair<Ref<ui::Label>, Ref<kit::RangeSlider>> makeStrengthRow(
 {
     auto title = text_panels::addCaption(row, "", { kEdgeInset, 0, kStrengthTitleWidth, kRowHeight });
     title->setAccessibilityIdentifier(titleIdentifier);
-    auto slider = kit::RangeSlider::create(
-        sliderFrame(kEdgeInset + kStrengthTitleWidth, 0, width, kEdgeInset + kEdgeInset));
+    auto slider
+        = kit::RangeSlider::create(sliderFrame(kEdgeInset + kStrengthTitleWidth, 0, width, kEdgeInset + kEdgeInset));
     slider->setAccessibilityIdentifier(sliderIdentifier);
     slider->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     row.addSubview(slider);
@@ -96,17 +96,15 @@ void LMImageEditVC::loadView()
     auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
 
-    btnReplace = addButton(*root, "btnReplace", "Replace", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] {
-        onReplace();
-    });
-    btnDelete = addButton(*root, "btnDelete", "Delete", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] {
-        onDelete();
-    });
+    btnReplace
+        = addButton(*root, "btnReplace", "Replace", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] { onReplace(); });
+    btnDelete
+        = addButton(*root, "btnDelete", "Delete", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] { onDelete(); });
     btnApply = addButton(*root, "btnApply", "Done", { width - kRowButtonWidth, 0, kRowButtonWidth, kPickerHeight },
         [this] { onApply(); });
     btnApply->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
-    toolPickerView = controls::WheelPickerView::create(
-        { kRowButtonWidth, 0, width - 2 * kRowButtonWidth, kPickerHeight });
+    toolPickerView
+        = controls::WheelPickerView::create({ kRowButtonWidth, 0, width - 2 * kRowButtonWidth, kPickerHeight });
     toolPickerView->setAccessibilityIdentifier("toolPickerView");
     toolPickerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
     root->addSubview(toolPickerView);
@@ -188,16 +186,15 @@ void LMImageEditVC::buildToolViews(ui::View& container, double width)
     viewFlip = ui::View::create({ 0, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
     viewFlip->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleRightMargin);
     viewTransform->addSubview(viewFlip);
-    btnFlipHorizontal = addButton(
-        *viewFlip, "btnFlipHorizontal", "Flip \xE2\x86\x94", { 20, kLargeButtonY, 80, kLargeButtonHeight },
-        [this] { onFlip(true); });
+    btnFlipHorizontal = addButton(*viewFlip, "btnFlipHorizontal", "Flip \xE2\x86\x94",
+        { 20, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onFlip(true); });
     btnFlipVertical = addButton(*viewFlip, "btnFlipVertical", "Flip \xE2\x86\x95",
         { 105, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onFlip(false); });
     viewRotation = ui::View::create({ width / 2, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
     viewRotation->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleLeftMargin);
     viewTransform->addSubview(viewRotation);
-    btnRotationLeft = addButton(*viewRotation, "btnRotationLeft", "\xE2\x86\xBA", { 10, kLargeButtonY, 80,
-        kLargeButtonHeight }, [this] { onRotation(true); });
+    btnRotationLeft = addButton(*viewRotation, "btnRotationLeft", "\xE2\x86\xBA",
+        { 10, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onRotation(true); });
     btnRotationRight = addButton(*viewRotation, "btnRotationRight", "\xE2\x86\xBB",
         { 95, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onRotation(false); });
 
@@ -206,17 +203,17 @@ void LMImageEditVC::buildToolViews(ui::View& container, double width)
     const char* nudgeNames[] = { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown" };
     const char* nudgeTitles[] = { "\xE2\x86\x90", "\xE2\x86\x92", "\xE2\x86\x91", "\xE2\x86\x93" };
     for (int i = 0; i < static_cast<int>(std::size(nudgeNames)); ++i)
-        addButton(*viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i),
-            [this, i] { nudgeObject(i); });
+        addButton(
+            *viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudgeObject(i); });
     viewDuplicateContainer = toolView("viewDuplicateContainer");
     addButton(*viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] { onDuplicate(); });
     viewLayerControls = toolView("viewLayerControls");
     addButton(*viewLayerControls, "btnBringFront", "Front", kLayerButtons.frame(0), [this] { onBringFront(); });
-    addButton(*viewLayerControls, "btnBringForwardOne", "Forward", kLayerButtons.frame(1),
-        [this] { onBringForwardOne(); });
-    addButton(*viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2),
-        [this] { onSendBackwardOne(); });
+    addButton(
+        *viewLayerControls, "btnBringForwardOne", "Forward", kLayerButtons.frame(1), [this] { onBringForwardOne(); });
+    addButton(
+        *viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2), [this] { onSendBackwardOne(); });
     addButton(*viewLayerControls, "btnSendBack", "Back", kLayerButtons.frame(3), [this] { onSendBack(); });
 
     // CROP and BACKGROUND ERASER.
