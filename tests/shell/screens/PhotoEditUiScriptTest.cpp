@@ -37,7 +37,8 @@ wait 1.0
     ASSERT_TRUE(image);
     auto* screen = editor();
     ASSERT_TRUE(screen);
-    auto panel = std::dynamic_pointer_cast<LMImageEditVC>(screen->navBottomTool->topViewController()->shared_from_this());
+    auto panel
+        = std::dynamic_pointer_cast<LMImageEditVC>(screen->navBottomTool->topViewController()->shared_from_this());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->selectedTool(), LM_ImageEdit_Tool_Type::_STYLE);
 
