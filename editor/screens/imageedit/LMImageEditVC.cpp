@@ -202,10 +202,12 @@ void LMImageEditVC::setupEditTools()
     btnReplace->setHidden(editMode != LM_ImageEdit_Mode::_DESIGN_BG && editMode != LM_ImageEdit_Mode::_HOTSPOT
         && editMode != LM_ImageEdit_Mode::_COLLAGE_MASK);
     viewRotation->setHidden(editMode == LM_ImageEdit_Mode::_PHOTO);
+    setupStylePanel();
 
     if (!isBasicShapeObject) {
         setupAdjustPanel();
         setupEffectPanel();
+        setupTouchupPanel();
     }
     toolPickerView->reloadData();
     toolPickerView->selectItem(firstToolIndex(mTools, isBasicShapeObject), false, true, false);

@@ -17,8 +17,13 @@
 #include "platform/gfx/Forward.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
+#include "text/LMEditShadowVC.h"
 
 class LMAdjustItem;
+class LMTouchupItem;
+namespace controls {
+class LMColorButton;
+}
 class LMEditMainVC;
 class LMEditorView;
 class LMEffectView;
@@ -26,6 +31,7 @@ class LMImageObjectView;
 class LMObjectView;
 namespace ui {
 class Button;
+class Switch;
 class CollectionView;
 class Label;
 }
@@ -61,6 +67,7 @@ class LMImageEditVC : public controls::LMToolBaseVC,
                       public controls::WheelPickerViewDelegate,
                       public kit::RangeSliderDelegate,
                       public LMBackupManagerNotifyDelegate,
+                      public LMEditShadowVCDelegate,
                       public ui::CollectionViewDataSource,
                       public ui::CollectionViewDelegate {
 public:
@@ -105,6 +112,7 @@ public:
     std::string baseURL;
     size_t filterCount { 0 };
     std::optional<base::Json> dicEffectInfo;
+    std::vector<Ref<LMTouchupItem>> touchupItems;
 
     // Outlets (accessibility identifiers carry the same names).
     Ref<ui::Button> btnReplace, btnDelete, btnApply;
@@ -125,6 +133,13 @@ public:
     Ref<ui::View> viewTouchupTool;
     Ref<ui::CollectionView> touchupCollectionView;
     Ref<ui::View> viewFillTool, viewStyle;
+    Ref<controls::LMColorButton> btnFillColor, btnOutlineColor, btnShadowColor, btnBGColor;
+    Ref<kit::RangeSlider> opacitySlider, outlineSlider, shadowSlider;
+    Ref<ui::Switch> bgColorSwitch;
+    Ref<ui::View> viewEditShadow;
+    // Which colour the colour panel is open for: 0 fill, 1 outline, 2 shadow, 3 background.
+    int mColorPickerMode { 0 };
+    WeakRef<LMEditShadowVC> mEditShadowVC;
     Ref<ui::View> viewBackgroundEraser, viewCrop, viewNudgeContainer, viewDuplicateContainer, viewLayerControls;
 
     void loadView() override;
@@ -176,6 +191,28 @@ public:
     void onCutoutCustom();
     void onCutoutShape();
     void applyTouchupToolResultImage(const Ref<gfx::Image>&);
+    void setupTouchupPanel();
+    void selectTouchupItem(size_t index);
+
+    // Style tools of image objects.
+    void setupStylePanel();
+    void refreshOutlineControls(bool moveSlider);
+    void refreshShadowControls(bool moveSlider);
+    void refreshBackgroundControls(bool setSwitch);
+    void openColorPicker(int mode);
+    void applyPickedColor(gfx::Color);
+    void applyShadowColor(gfx::Color);
+    void onChangeBackground();
+    void onEditShadow();
+    void shadowColorDidChange(gfx::Color) override;
+    void shadowDistanceDidChange(double) override;
+    void shadowAngleDidChange(double) override;
+    void shadowOpacityDidChange(double) override;
+    void shadowRadiusDidChange(double) override;
+    void shadowDistanceDidEnd(double) override;
+    void shadowAngleDidEnd(double) override;
+    void shadowOpacityDidEnd(double) override;
+    void shadowRadiusDidEnd(double) override;
 
     // The crop screen the CROP tool opens: installed by whoever provides one; it receives the picture and
     // calls back with the cropped one. Without it the tool says the screen is missing.
@@ -207,6 +244,11 @@ private:
     void buildEffectViews(ui::View& root, double width);
     void buildToolViews(ui::View& root, double width);
     void layoutStrengthRows();
+    void buildStyleViews(double width);
+    // The style sliders' changes and drag ends; false for another slider.
+    bool styleSliderChanged(kit::RangeSlider&, double value);
+    bool styleSliderEnded(kit::RangeSlider&);
+    void refreshStyleAfterUndoRedo(const LMBackupItem&);
 
     std::vector<base::ObserverId> m_observers;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "controls/RoundView.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
@@ -15,14 +14,9 @@
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectTextureLoader.h"
-#include "platform/base/Bundle.h"
 #include "platform/base/Json.h"
-#include "platform/gfx/Image.h"
-#include "platform/gfx/ImageCodecs.h"
-#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "platform/ui/lists/CollectionViewCell.h"
 #include "shell/AppData.h"
 #include "text/TextPanelSupport.h"
 
@@ -31,21 +25,6 @@ namespace {
 constexpr double kCollapsedHeight = LMImageEditVC::kStrengthViewHeight / 2;
 constexpr double kRowAnimation = 0.2;
 constexpr double kNewEffectStrength = 0.5;
-
-// A bundle picture "images/<name>.jpg"; none when missing.
-Ref<gfx::Image> bundleJpeg(const std::string& name)
-{
-    static std::map<std::string, Ref<gfx::Image>> cache;
-    if (auto found = cache.find(name); found != cache.end())
-        return found->second;
-    Ref<gfx::Image> picture;
-    if (auto path = base::Bundle::main().pathForResource(name, "jpg", "images")) {
-        if (auto decoded = gfx::decodeImageFile(*path); decoded.hasValue())
-            picture = decoded.value();
-    }
-    cache[name] = picture;
-    return picture;
-}
 
 // The collage's selected cell on a collage canvas.
 MaskView* selectedCell(LMEditorView& canvas)
@@ -59,20 +38,6 @@ MaskView* selectedCell(LMEditorView& canvas)
 bool isSoften(const LMAdjustItem& item)
 {
     return item.type == LM_ADJUST_TYPE::_SOFTEN;
-}
-
-void configureCell(ui::CollectionViewCell& cell, Ref<gfx::Image> picture, const std::string& title, bool current)
-{
-    auto& content = cell.contentView();
-    if (auto* image = dynamic_cast<ui::ImageView*>(content.viewWithTag(LMImageEditVC::kImageTag)))
-        image->setImage(std::move(picture));
-    if (auto* label = dynamic_cast<ui::Label*>(content.viewWithTag(LMImageEditVC::kLabelTag))) {
-        label->setText(title);
-        label->setTextColor(text_panels::panelColor(
-            current ? "textWhite" : "textLightWhite", current ? gfx::Color::white() : gfx::Color::fromWhite(1, 0.6)));
-    }
-    if (auto* ring = dynamic_cast<controls::RoundView*>(content.viewWithTag(LMImageEditVC::kRingTag)))
-        ring->setBorderWidth(current ? 2 : 0);
 }
 
 } // namespace
@@ -376,6 +341,8 @@ bool LMImageEditVC::applyOpacityItem(const LMAdjustItem* item)
 
 void LMImageEditVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double upper)
 {
+    if (styleSliderChanged(slider, upper))
+        return;
     if (&slider == adjustSlider.get())
         adjustValueChanged(upper);
     else if (&slider == filterSlider.get())
@@ -391,6 +358,8 @@ void LMImageEditVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
 
 void LMImageEditVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
 {
+    if (styleSliderEnded(slider))
+        return;
     auto canvas = mEditorView.lock();
     if (&slider == adjustSlider.get() && mSelectedAdjustItem) {
         if (isObjectMode()) {
@@ -433,71 +402,7 @@ void LMImageEditVC::refreshAfterUndoRedo(const LMBackupItem& item)
         }
         break;
     default:
+        refreshStyleAfterUndoRedo(item);
         break;
-    }
-}
-
-size_t LMImageEditVC::numberOfItems(ui::CollectionView& view, size_t)
-{
-    if (&view == adjustCollectionView.get())
-        return adjustItems.size();
-    if (&view == filterCollectionView.get())
-        return filterCount + 1;
-    return 0;
-}
-
-Ref<ui::CollectionViewCell> LMImageEditVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
-{
-    if (&view == adjustCollectionView.get())
-        return adjustCell(view, path);
-    if (&view == filterCollectionView.get())
-        return filterCell(view, path);
-    return std::make_shared<ui::CollectionViewCell>();
-}
-
-Ref<ui::CollectionViewCell> LMImageEditVC::adjustCell(ui::CollectionView& view, ui::IndexPath path)
-{
-    auto cell = view.dequeueReusableCell("adjustCell", path);
-    cell->setAccessibilityIdentifier("adjust" + std::to_string(path.item));
-    cell->contentView().setHidden(path.item >= adjustItems.size());
-    if (path.item >= adjustItems.size())
-        return cell;
-    const auto& item = *adjustItems[path.item];
-    bool current = mSelectedAdjustItem && mSelectedAdjustItem->type == item.type;
-    configureCell(*cell, item.icon, item.title.value_or(""), current);
-    return cell;
-}
-
-Ref<ui::CollectionViewCell> LMImageEditVC::filterCell(ui::CollectionView& view, ui::IndexPath path)
-{
-    auto cell = view.dequeueReusableCell("filterCell", path);
-    cell->setAccessibilityIdentifier("filter" + std::to_string(path.item));
-    cell->contentView().setHidden(false);
-    if (path.item == 0) {
-        bool none = !mSelectedFilter || mSelectedFilter->is_null();
-        configureCell(*cell, bundleJpeg("filter-normal"), "Normal", none);
-        return cell;
-    }
-    auto effect = effectDescription(path.item - 1);
-    if (!effect) {
-        cell->contentView().setHidden(true);
-        return cell;
-    }
-    auto name = base::stringOr(*effect, "Name");
-    bool current = mSelectedFilter && mSelectedFilter->is_object() && base::stringOr(*mSelectedFilter, "Name") == name
-        && base::member(*mSelectedFilter, "Name");
-    configureCell(*cell, name.empty() ? nullptr : bundleJpeg(thumbnailName(name)), name, current);
-    return cell;
-}
-
-void LMImageEditVC::collectionViewDidSelectItem(ui::CollectionView& view, ui::IndexPath path)
-{
-    if (&view == adjustCollectionView.get()) {
-        if (path.item < adjustItems.size()) {
-            selectAdjustItem(adjustItems[path.item]);
-            markEdited();
-        }
-    } else if (&view == filterCollectionView.get()) {
-        selectEffectCell(path.item);
     }
 }

@@ -229,4 +229,5 @@ void LMImageEditVC::buildToolViews(ui::View& container, double width)
     // FILL and STYLE of image objects.
     viewFillTool = toolView("viewFillTool");
     viewStyle = toolView("viewStyle");
+    buildStyleViews(width);
 }

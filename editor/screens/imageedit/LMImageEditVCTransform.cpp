@@ -11,6 +11,8 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMTouchupItem.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMCanvasText.h"
 #include "text/LMEditTextVC.h"
@@ -212,4 +214,22 @@ void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
         canvas->setImage(picture, std::nullopt);
         canvas->setupPhotoSource();
     }
+}
+
+void LMImageEditVC::setupTouchupPanel()
+{
+    touchupItems = LMTouchupItem::defaultList();
+    touchupCollectionView->setDataSource(this);
+    touchupCollectionView->setDelegate(this);
+    touchupCollectionView->reloadData();
+}
+
+// The touch-up screens are not part of the app yet: the choice says which one is missing.
+void LMImageEditVC::selectTouchupItem(size_t index)
+{
+    if (index >= touchupItems.size() || !currentImage())
+        return;
+    bool automatic = touchupItems[index]->type == LM_TOUCHUP_TYPE::_AUTO;
+    LMEditMainVC::panelNotAvailable(
+        automatic ? "touch-up panel (LMEditTouchupAutoVC)" : "touch-up panel (LMEditTouchupBrushVC)");
 }

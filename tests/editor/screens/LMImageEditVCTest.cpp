@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
@@ -12,6 +15,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/editor/screens/EditScreenTestSupport.h"
@@ -256,6 +260,76 @@ namespace {
             EXPECT_FALSE(panel->mSelectedAdjustItem);
             EXPECT_TRUE(panel->viewAdjustStrength->isHidden());
         }
+    }
+
+    TEST_F(LMImageEditVCTest, StyleChangesRecordTheirKindsAndUndo)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->viewStyle->isHidden());
+        auto& manager = *object->backupManager;
+        // No outline and no shadow: their colour buttons are greyed, the shadow details hidden.
+        EXPECT_EQ(panel->btnOutlineColor->alpha(), 0.5);
+        EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5);
+        EXPECT_TRUE(panel->viewEditShadow->isHidden());
+
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+            LMBackupType kind;
+            std::function<double()> value;
+        } cases[] = {
+            { "outline", [&] { drag(*panel->outlineSlider, 6); }, LMBackupType::graphic_outline_width,
+                [&] { return object->_outlineWidth; } },
+            { "shadow", [&] { drag(*panel->shadowSlider, 9); }, LMBackupType::graphic_shadow_width,
+                [&] { return object->_shadowDistance; } },
+            { "opacity", [&] { drag(*panel->opacitySlider, 0.4); }, LMBackupType::graphic_opacity,
+                [&] { return object->contentView->alpha(); } },
+            { "outline colour",
+                [&] {
+                    panel->mColorPickerMode = 1;
+                    panel->applyPickedColor(gfx::Color { 1, 0, 0, 1 });
+                },
+                LMBackupType::graphic_outline_color, [&] { return object->_outlineColor->green; } },
+            { "shadow colour",
+                [&] {
+                    panel->mColorPickerMode = 2;
+                    panel->applyPickedColor(gfx::Color { 0, 0, 1, 1 });
+                },
+                LMBackupType::graphic_shadow_color, [&] { return object->_shadowColor.blue; } },
+            { "background colour",
+                [&] {
+                    panel->mColorPickerMode = 3;
+                    panel->applyPickedColor(gfx::Color { 0, 1, 0, 1 });
+                },
+                LMBackupType::graphic_background_color,
+                [&] { return object->objectBackgroundColor() ? object->objectBackgroundColor()->green : -1; } },
+            { "background off",
+                [&] {
+                    panel->bgColorSwitch->setOn(false, false);
+                    panel->onChangeBackground();
+                },
+                LMBackupType::graphic_enable_background, [&] { return object->enableBackground() ? 1.0 : 0.0; } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            double before = c.value();
+            size_t records = manager.pathArray.size();
+            c.change();
+            double after = c.value();
+            EXPECT_NE(after, before);
+            ASSERT_EQ(manager.pathArray.size(), records + 1) << "one record, also when the switch came on";
+            EXPECT_EQ(manager.pathArray.back()->type, c.kind);
+            manager.undo();
+            EXPECT_NEAR(c.value(), before, 1e-6);
+            manager.redo();
+            EXPECT_NEAR(c.value(), after, 1e-6);
+        }
+        // With an outline and a shadow their buttons are live again.
+        EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
+        EXPECT_FALSE(panel->viewEditShadow->isHidden());
+        EXPECT_TRUE(panel->bgColorSwitch->isOn() == object->enableBackground());
     }
 
     TEST_F(LMImageEditVCTest, FlipsAndTurnsRecordOnTheTargetOnly)
