@@ -15,10 +15,10 @@ TEST(LMTouchupItemTest, MenuListsTheSixKindsWithIconsInOrder)
 {
     setenv("VANTOR_BUNDLE", testing_support::bundlePath().c_str(), 1);
     auto list = LMTouchupItem::defaultList();
-    const std::pair<LM_TOUCHUP_TYPE, const char*> expected[] = { { LM_TOUCHUP_TYPE::_AUTO, "Auto Fix" },
-        { LM_TOUCHUP_TYPE::_BLEMISH, "Blemish Fix" }, { LM_TOUCHUP_TYPE::_WRINKLE, "Wrinkle Fix" },
-        { LM_TOUCHUP_TYPE::_AIRBRUSH, "Airbrush" }, { LM_TOUCHUP_TYPE::_TEETH, "Teeth Whiten" },
-        { LM_TOUCHUP_TYPE::_EYE, "Eye Brighten" } };
+    const std::pair<LM_TOUCHUP_TYPE, const char*> expected[]
+        = { { LM_TOUCHUP_TYPE::_AUTO, "Auto Fix" }, { LM_TOUCHUP_TYPE::_BLEMISH, "Blemish Fix" },
+              { LM_TOUCHUP_TYPE::_WRINKLE, "Wrinkle Fix" }, { LM_TOUCHUP_TYPE::_AIRBRUSH, "Airbrush" },
+              { LM_TOUCHUP_TYPE::_TEETH, "Teeth Whiten" }, { LM_TOUCHUP_TYPE::_EYE, "Eye Brighten" } };
     ASSERT_EQ(list.size(), std::size(expected));
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i]->type, expected[i].first);

@@ -60,7 +60,8 @@ std::optional<LM_ImageEdit_Tool_Type> imageEditToolFromRawValue(std::string_view
 // The bottom panel that edits one picture: the canvas photo, the design background, an image object, a
 // template photo slot or a collage cell. A tool picker over one tool view at a time; changes go to the
 // target at once and undo records to the target's own manager (the design manager for the background, none
-// for the canvas photo). Holds the target weakly. Main thread.
+// for the canvas photo). Keeps the edited object while it is shown (the editing screen closes the panel when
+// the object goes); the canvas and the editing screen only weakly. Main thread.
 class LMImageEditVC : public controls::LMToolBaseVC,
                       public LMObjectEditorPanel,
                       public controls::WheelPickerViewDataSource,

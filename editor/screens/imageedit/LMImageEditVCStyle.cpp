@@ -61,10 +61,8 @@ void LMImageEditVC::buildStyleViews(double width)
     viewEditShadow = ui::View::create({ width - kWideCaptionWidth, kShadowRowY, kWideCaptionWidth, kRowHeight });
     viewEditShadow->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
     viewStyle->addSubview(viewEditShadow);
-    text_panels::addButton(
-        *viewEditShadow, "btnEditShadow", "Details", { 0, 0, kWideCaptionWidth, kRowHeight }, [this] {
-            onEditShadow();
-        });
+    text_panels::addButton(*viewEditShadow, "btnEditShadow", "Details", { 0, 0, kWideCaptionWidth, kRowHeight },
+        [this] { onEditShadow(); });
     text_panels::addCaption(*viewStyle, "Background", captionFrame(kBackgroundRowY, kWideCaptionWidth));
     bgColorSwitch = ui::Switch::create({ kSwitchX - 80, kBackgroundRowY });
     bgColorSwitch->setAccessibilityIdentifier("bgColorSwitch");
@@ -178,14 +176,15 @@ void LMImageEditVC::openColorPicker(int mode)
     if (!stickerObjectView.lock())
         return;
     mColorPickerMode = mode;
-    controls::LMColorButton* buttons[] = { btnFillColor.get(), btnOutlineColor.get(), btnShadowColor.get(),
-        btnBGColor.get() };
+    controls::LMColorButton* buttons[]
+        = { btnFillColor.get(), btnOutlineColor.get(), btnShadowColor.get(), btnBGColor.get() };
     auto start = mode >= 0 && mode <= 3 ? buttons[mode]->color() : std::nullopt;
-    text_panels::pushColorPicker(*this, start.value_or(gfx::Color::white()), [](ui::ViewController& panel, gfx::Color c) {
-        auto& self = static_cast<LMImageEditVC&>(panel);
-        self.applyPickedColor(c);
-        self.markEdited();
-    });
+    text_panels::pushColorPicker(
+        *this, start.value_or(gfx::Color::white()), [](ui::ViewController& panel, gfx::Color c) {
+            auto& self = static_cast<LMImageEditVC&>(panel);
+            self.applyPickedColor(c);
+            self.markEdited();
+        });
 }
 
 void LMImageEditVC::applyPickedColor(gfx::Color color)
@@ -264,8 +263,8 @@ void LMImageEditVC::onEditShadow()
     auto panel = instantiate<LMEditShadowVC>(LMEditShadowVC::kClassName);
     if (!panel)
         return;
-    panel->delegate = std::static_pointer_cast<LMEditShadowVCDelegate>(
-        std::static_pointer_cast<LMImageEditVC>(shared_from_this()));
+    panel->delegate
+        = std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMImageEditVC>(shared_from_this()));
     panel->shadowColor = object->_shadowColor;
     panel->shadowDistance = object->_shadowDistance;
     panel->shadowAngle = object->_shadowAngle;
