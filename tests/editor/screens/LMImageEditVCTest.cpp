@@ -10,6 +10,7 @@
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
+#include "editor/hotspot/LMHotspotView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
 #include "platform/gfx/Image.h"
@@ -330,6 +331,34 @@ namespace {
         EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
         EXPECT_FALSE(panel->viewEditShadow->isHidden());
         EXPECT_TRUE(panel->bgColorSwitch->isOn() == object->enableBackground());
+    }
+
+    TEST_F(LMImageEditVCTest, PhotoSlotSwitchesItsToolsBetweenStillAndGif)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        auto slot = LMHotspotView::create({ 40, 40, 120, 120 });
+        canvas->imgView()->addSubview(slot);
+        canvas->objects().addToArrayObjects(slot);
+        slot->isGIFMode = true;
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_HOTSPOT, slot.get() });
+        settle();
+        auto panel = panelOf(*screen);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(titles(*panel), (std::vector<std::string> { "FLIP" }));
+        EXPECT_FALSE(panel->btnReplace->isHidden());
+        // Each replacement of the slot's picture is announced; the tools follow what it shows now.
+        struct Step {
+            bool gif;
+            size_t tools;
+            Tool selected;
+        } steps[] = { { false, 8, Tool::_FILTERS }, { false, 8, Tool::_FILTERS }, { true, 1, Tool::_TRANSFORM } };
+        for (const auto& step : steps) {
+            slot->isGIFMode = step.gif;
+            base::NotificationCenter::defaultCenter().post("LM_DidReplaceImageForHotspot");
+            EXPECT_EQ(panel->mTools.size(), step.tools);
+            EXPECT_EQ(panel->selectedTool(), step.selected);
+        }
     }
 
     TEST_F(LMImageEditVCTest, FlipsAndTurnsRecordOnTheTargetOnly)
