@@ -11,6 +11,7 @@
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/LMSaveVC.h"
 #include "editor/screens/PaintBorderPanels.h"
+#include "editor/screens/imageedit/LMImageEditVC.h"
 #include "platform/kit/ProgressHud.h"
 
 namespace {
@@ -50,6 +51,7 @@ base::HookRegistrations registerEditorScreens()
     registerPanel<LMGIFObjectEditVC>();
     registerPanel<LMEditCanvasVC>();
     hooks.add(registerPaintBorderPanels());
+    registerPanel<LMImageEditVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
     hooks.add(LMProgressHUD::installPresenter({

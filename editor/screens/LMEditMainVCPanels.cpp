@@ -16,6 +16,7 @@
 #include "editor/screens/LMImageWizardVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"
+#include "editor/screens/imageedit/LMImageEditVC.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/photos/PhotoPicker.h"
@@ -210,16 +211,13 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         return;
     }
     case LMToolPanelRequest::Kind::ImageEdit: {
-        panelNotAvailable("image edit panel (LMImageEditVC)");
-        // Without the panel the header still undoes the design background's gestures while it is selected;
-        // anything else stays with the canvas's own records.
-        if (auto canvas = mEditorView.lock()) {
-            bool background
-                = request.editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas->designBackground().designBackupManager();
-            mActiveBackupManager
-                = background ? canvas->designBackground().designBackupManager() : canvas->mainBackupManager();
-            refreshUndoRedoMenu();
-        }
+        auto panel = controls::LMToolBaseVC::instantiate<LMImageEditVC>(LMImageEditVC::kClassName);
+        if (!panel)
+            return;
+        panel->editMode = request.editMode;
+        if (request.editObject)
+            panel->editObject = std::static_pointer_cast<LMObjectView>(request.editObject->shared_from_this());
+        navBottomTool->pushViewController(panel, false);
         return;
     }
     case LMToolPanelRequest::Kind::GifObjectEdit: {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <set>
 
 #include "photoedit/LMEffectFilter.h"
@@ -10,6 +13,7 @@
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "shell/AppData.h"
 #include "tests/photoedit/PhotoEffectTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -128,3 +132,120 @@ TEST_F(EffectsCatalogueTest, EveryEffectBuildsCompletelyFromTheBundle)
 }
 
 } // namespace
+
+namespace {
+
+constexpr int kThumbnailSide = 160;
+
+// The picture every effect thumbnail starts from: a sky, a sun, two hills and a lake, drawn here.
+Ref<gfx::Image> thumbnailScene()
+{
+    std::vector<std::uint8_t> pixels(std::size_t(kThumbnailSide) * kThumbnailSide * 4);
+    auto hill = [](double x, double centre, double width, double height) {
+        double d = (x - centre) / width;
+        return height * std::max(0.0, 1 - d * d);
+    };
+    for (int y = 0; y < kThumbnailSide; ++y) {
+        for (int x = 0; x < kThumbnailSide; ++x) {
+            double u = double(x) / kThumbnailSide, v = double(y) / kThumbnailSide;
+            double r = 0.35 + 0.5 * v, g = 0.55 + 0.3 * v, b = 0.95 - 0.2 * v;
+            double sun = std::hypot(u - 0.7, v - 0.28);
+            if (sun < 0.11) {
+                r = 1.0, g = 0.85, b = 0.35;
+            } else if (sun < 0.2) {
+                double t = (sun - 0.11) / 0.09;
+                r = r * t + 1.0 * (1 - t), g = g * t + 0.8 * (1 - t), b = b * t + 0.5 * (1 - t);
+            }
+            double ground = 0.62 - std::max(hill(u, 0.25, 0.45, 0.2), hill(u, 0.8, 0.35, 0.12));
+            if (v > ground) {
+                double shade = (v - ground) * 2;
+                r = 0.25 + 0.2 * shade, g = 0.55 - 0.15 * shade, b = 0.2;
+            }
+            if (v > 0.8) {
+                double ripple = 0.05 * std::sin(u * 60 + v * 20);
+                r = 0.15 + ripple, g = 0.4 + ripple, b = 0.65 + ripple;
+            }
+            auto* p = &pixels[(std::size_t(y) * kThumbnailSide + x) * 4];
+            p[0] = std::uint8_t(std::clamp(r, 0.0, 1.0) * 255);
+            p[1] = std::uint8_t(std::clamp(g, 0.0, 1.0) * 255);
+            p[2] = std::uint8_t(std::clamp(b, 0.0, 1.0) * 255);
+            p[3] = 255;
+        }
+    }
+    return gfx::Image::fromRGBA(
+        pixels.data(), { kThumbnailSide, kThumbnailSide }, std::size_t(kThumbnailSide) * 4, gfx::AlphaFormat::Straight)
+        .value();
+}
+
+std::string thumbnailKey(const std::string& name)
+{
+    std::string key;
+    for (char c : name) {
+        if (c != '&' && c != ' ')
+            key += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+// The mean difference of the colour channels over every pixel.
+double meanDifference(const gfx::Image& a, const gfx::Image& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            auto p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    }
+    return sum / (3.0 * a.pixelWidth() * a.pixelHeight());
+}
+
+} // namespace
+
+// The effect thumbnails of the panels are the bundle's "filter-normal" picture through each effect at full
+// strength. With VANTOR_WRITE_EFFECT_THUMBNAILS set to a folder (scripts/make-effect-thumbnails) the pictures
+// are drawn and written there instead of compared.
+TEST_F(EffectsCatalogueTest, ThumbnailsAreTheBundlePictureThroughEachEffect)
+{
+    const char* writeTo = std::getenv("VANTOR_WRITE_EFFECT_THUMBNAILS");
+    auto folder = writeTo ? std::filesystem::path(writeTo) : bundle / "images";
+    if (writeTo) {
+        auto bytes = gfx::encodeJpeg(*thumbnailScene(), 0.95).value();
+        std::ofstream(folder / "filter-normal.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    auto source = gfx::decodeImageFile(folder / "filter-normal.jpg");
+    ASSERT_TRUE(source.hasValue()) << "no filter-normal.jpg";
+
+    auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj);
+    LMEffectTextureLoader::Configuration configuration;
+    configuration.baseURL = [base] { return base; };
+    LMEffectTextureLoader loader(std::move(configuration));
+    photoedit::testing::RecordingHost host;
+    auto output = std::make_shared<photoedit::testing::CapturingView>();
+    for (auto& effect : effects()) {
+        auto name = effect["Name"].get<std::string>();
+        SCOPED_TRACE(name);
+        auto chain = LMPhotoEffectChain::create(&host, &loader);
+        chain->setOutputView(output);
+        chain->setDisplayContainer({ kThumbnailSide, kThumbnailSide }, 1);
+        chain->setImage(source.value());
+        chain->setupPhotoSource();
+        chain->applyEffect(effect, false, 1);
+        ASSERT_TRUE(loop.runUntil([&] { return chain->pendingPictures().empty(); }));
+        chain->renderEffects();
+        auto rendered = output->lastImage();
+        ASSERT_TRUE(rendered);
+        auto file = folder / ("filter-" + thumbnailKey(name) + ".jpg");
+        if (writeTo) {
+            auto bytes = gfx::encodeJpeg(*rendered, 0.95).value();
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            continue;
+        }
+        auto shipped = gfx::decodeImageFile(file);
+        ASSERT_TRUE(shipped.hasValue()) << file;
+        ASSERT_EQ(shipped.value()->pixelWidth(), rendered->pixelWidth());
+        EXPECT_LE(meanDifference(*shipped.value(), *rendered), 4) << "a JPEG of this effect's picture";
+    }
+}

@@ -255,9 +255,11 @@ screenshot 41-drawing-mode
 )",
             "draw-open");
         ASSERT_TRUE(canvas->pkCanvasView());
+        // The drawing comes back as a selected image object: its photo panel's Done brings the header back.
         run("tap #drawColor2\ntap #drawWidth20\ndrag " + at({ middle.x - 80, middle.y - 30 }) + " to "
                 + at({ middle.x + 70, middle.y - 30 }) + "\nwait 0.3\nscreenshot 42-drawn\ntap #btnDrawDone\nwait 0.5\n"
-                + "expect-not #drawingToolPicker\nexpect #btnShare\nscreenshot 43-drawing-kept",
+                + "expect-not #drawingToolPicker\ntap #btnApply\nwait 0.3\nexpect #btnShare\nscreenshot "
+                  "43-drawing-kept",
             "draw");
         ASSERT_FALSE(canvas->pkCanvasView());
         auto* drawing = dynamic_cast<LMImageObjectView*>(canvas->objects().arrayObjects().back().get());

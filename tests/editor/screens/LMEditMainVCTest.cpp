@@ -530,6 +530,8 @@ namespace {
         auto screen = openPhoto(makeImage(400, 300));
         auto canvas = screen->mEditorView.lock();
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
+        canvas->deselectAll();
+        settle();
         screen->pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
         screen->navBottomTool->pushViewController(base::makeRef<ui::ViewController>(), false);

@@ -144,9 +144,13 @@ wait 1.0
 screenshot 11-library-picker
 )",
         "picker");
+    // The picked photo is the design's background, selected in its photo panel.
     run("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 1.0
+expect #toolPickerView
+tap #btnApply
+wait 0.3
 expect #btnShare
 screenshot 12-photo-design
 )",
@@ -214,7 +218,10 @@ screenshot 15-redone
         EXPECT_NEAR(got, want, 1e-9) << "redo turned it again";
     EXPECT_TRUE(canvas->document().hasEdits());
 
+    // The background's photo panel closes before the header's share.
     run(R"(
+tap #btnApply
+wait 0.3
 tap #btnShare
 wait 1.5
 expect #btnSaveImage

@@ -75,8 +75,10 @@ TEST_P(EditingRoadUiScriptTest, ImageDraggedThenUndoneAndRedoneFromTheHeader)
 TEST_P(EditingRoadUiScriptTest, SavedProjectOpenedByItsThumbnailAndItsSheet)
 {
     ASSERT_TRUE(blankCanvasWithImage());
-    // Back from an edited canvas saves it and goes to the start.
+    // Back from an edited canvas saves it and goes to the start (the image's photo panel is closed first).
     run(R"(
+tap #btnApply
+wait 0.3
 tap #btnBack
 settle
 wait 1.0

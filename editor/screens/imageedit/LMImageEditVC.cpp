@@ -1,0 +1,434 @@
+#include "editor/screens/imageedit/LMImageEditVC.h"
+
+#include <algorithm>
+
+#include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMCanvasCollage.h"
+#include "editor/collage/MaskView.h"
+#include "editor/hotspot/LMHotspotView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "photoedit/LMAdjustItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/AnalyticsEvents.h"
+#include "text/TextPanelLayout.h"
+#include "text/TextPanelSupport.h"
+
+namespace {
+
+using Tool = LM_ImageEdit_Tool_Type;
+
+constexpr std::pair<Tool, std::string_view> kToolNames[] = {
+    { Tool::_NONE, "none" },
+    { Tool::_TRANSFORM, "FLIP" },
+    { Tool::_ADVANCED, "ADJUST" },
+    { Tool::_FILTERS, "FILTERS" },
+    { Tool::_TOUCHUP, "TOUCHUP" },
+    { Tool::_TEXTURES, "TEXTURES" },
+    { Tool::_LIGHT_FX, "LIGHT FX" },
+    { Tool::_FILL, "FILL" },
+    { Tool::_STYLE, "STYLE" },
+    { Tool::_LAYER, "LAYER" },
+    { Tool::_BACKGROUND_ERASER, "BACKGROUND ERASER" },
+    { Tool::_NUDGE, "NUDGE" },
+    { Tool::_DUPLICATE, "DUPLICATE" },
+    { Tool::_CROP, "CROP" },
+};
+
+std::optional<size_t> indexOf(const std::vector<Tool>& tools, Tool tool)
+{
+    auto found = std::find(tools.begin(), tools.end(), tool);
+    if (found == tools.end())
+        return std::nullopt;
+    return static_cast<size_t>(found - tools.begin());
+}
+
+constexpr const char* kApplyTouchupResult = "LM_applyTouchupToolResultImage";
+constexpr const char* kDidReplaceHotspotImage = "LM_DidReplaceImageForHotspot";
+constexpr const char* kChangeSelectedMask = "LM_changeSelectedMaskInCollageNotification";
+
+} // namespace
+
+std::string_view rawValue(LM_ImageEdit_Tool_Type type)
+{
+    for (auto& [tool, name] : kToolNames) {
+        if (tool == type)
+            return name;
+    }
+    return "none";
+}
+
+std::optional<LM_ImageEdit_Tool_Type> imageEditToolFromRawValue(std::string_view raw)
+{
+    for (auto& [tool, name] : kToolNames) {
+        if (name == raw)
+            return tool;
+    }
+    return std::nullopt;
+}
+
+std::vector<Tool> LMImageEditVC::defaultTools()
+{
+    return { Tool::_TRANSFORM, Tool::_ADVANCED, Tool::_FILTERS, Tool::_BACKGROUND_ERASER, Tool::_CROP, Tool::_TOUCHUP,
+        Tool::_TEXTURES, Tool::_LIGHT_FX };
+}
+
+std::vector<Tool> LMImageEditVC::toolsFor(LM_ImageEdit_Mode mode, bool isBasicShape, bool isGifSlot)
+{
+    auto tools = defaultTools();
+    if (mode == LM_ImageEdit_Mode::_STICKER) {
+        if (isBasicShape)
+            return { Tool::_NUDGE, Tool::_DUPLICATE, Tool::_TRANSFORM, Tool::_FILL, Tool::_STYLE, Tool::_LAYER };
+        tools.insert(tools.begin(), Tool::_NUDGE);
+        tools.insert(tools.begin() + 1, Tool::_DUPLICATE);
+        tools.insert(tools.begin() + 4, Tool::_STYLE);
+        tools.insert(tools.begin() + 5, Tool::_LAYER);
+    }
+    if (mode == LM_ImageEdit_Mode::_HOTSPOT && isGifSlot)
+        return { Tool::_TRANSFORM };
+    return tools;
+}
+
+size_t LMImageEditVC::firstToolIndex(const std::vector<Tool>& tools, bool isBasicShape)
+{
+    if (isBasicShape) {
+        if (auto fill = indexOf(tools, Tool::_FILL))
+            return *fill;
+    }
+    if (auto style = indexOf(tools, Tool::_STYLE))
+        return *style;
+    return indexOf(tools, Tool::_FILTERS).value_or(0);
+}
+
+LMImageEditVC::LMImageEditVC()
+    : mTools(defaultTools())
+{
+}
+
+LMImageEditVC::~LMImageEditVC()
+{
+    for (auto id : m_observers)
+        base::NotificationCenter::defaultCenter().removeObserver(id);
+    if (backupManager)
+        backupManager->notifyDelegate.reset();
+    for (auto* list : { adjustCollectionView.get(), filterCollectionView.get(), touchupCollectionView.get() }) {
+        if (list) {
+            list->setDataSource(nullptr);
+            list->setDelegate(nullptr);
+        }
+    }
+    if (toolPickerView) {
+        toolPickerView->setDataSource(nullptr);
+        toolPickerView->setDelegate(nullptr);
+    }
+}
+
+bool LMImageEditVC::isObjectMode() const
+{
+    return editMode == LM_ImageEdit_Mode::_STICKER || editMode == LM_ImageEdit_Mode::_HOTSPOT
+        || editMode == LM_ImageEdit_Mode::_COLLAGE_MASK;
+}
+
+void LMImageEditVC::markEdited() const
+{
+    if (auto canvas = mEditorView.lock())
+        canvas->document().setHasEdits(true);
+}
+
+void LMImageEditVC::viewDidLoad()
+{
+    controls::LMToolBaseVC::viewDidLoad();
+    if (auto* navigation = navigationController()) {
+        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
+            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
+    }
+    mEditorView = LMEditorView::current();
+    setupEditTools();
+    auto& center = base::NotificationCenter::defaultCenter();
+    WeakRef<LMImageEditVC> weak = std::static_pointer_cast<LMImageEditVC>(shared_from_this());
+    m_observers.push_back(center.addObserver(kApplyTouchupResult, [weak](const base::Notification& note) {
+        auto self = weak.lock();
+        const auto* picture = std::any_cast<Ref<gfx::Image>>(&note.object);
+        if (self && picture)
+            self->applyTouchupToolResultImage(*picture);
+    }));
+    m_observers.push_back(center.addObserver(kDidReplaceHotspotImage, [weak](const base::Notification&) {
+        if (auto self = weak.lock())
+            self->updateToolsForHotspotImage();
+    }));
+}
+
+void LMImageEditVC::setupEditTools()
+{
+    using namespace text_panels::layout;
+    toolPickerView->setDataSource(this);
+    toolPickerView->setDelegate(this);
+    toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
+    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
+    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
+    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
+    toolPickerView->setInteritemSpacing(kToolPickerSpacing);
+    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
+    toolPickerView->setMaskDisabled(false);
+
+    isBasicShapeObject = false;
+    auto* effectView = dynamic_cast<LMEffectView*>(editObject.get());
+    auto* sticker = dynamic_cast<LMImageObjectView*>(editObject.get());
+    auto* slot = dynamic_cast<LMHotspotView*>(editObject.get());
+    if (editMode == LM_ImageEdit_Mode::_STICKER && sticker) {
+        stickerObjectView = std::static_pointer_cast<LMImageObjectView>(sticker->shared_from_this());
+        isBasicShapeObject = sticker->isBasicShape;
+    }
+    mTools = toolsFor(editMode, isBasicShapeObject, slot && slot->isGIFMode);
+    if (isObjectMode() && effectView) {
+        editingEffectView = std::static_pointer_cast<LMEffectView>(effectView->shared_from_this());
+        backupManager = effectView->backupManager;
+    } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
+        if (auto canvas = mEditorView.lock())
+            backupManager = canvas->designBackground().designBackupManager();
+    }
+    if (backupManager)
+        backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
+            std::static_pointer_cast<LMImageEditVC>(shared_from_this()));
+
+    btnDelete->setHidden(editMode != LM_ImageEdit_Mode::_STICKER);
+    btnReplace->setHidden(editMode != LM_ImageEdit_Mode::_DESIGN_BG && editMode != LM_ImageEdit_Mode::_HOTSPOT
+        && editMode != LM_ImageEdit_Mode::_COLLAGE_MASK);
+    viewRotation->setHidden(editMode == LM_ImageEdit_Mode::_PHOTO);
+    setupStylePanel();
+
+    if (!isBasicShapeObject) {
+        setupAdjustPanel();
+        setupEffectPanel();
+        setupTouchupPanel();
+    }
+    toolPickerView->reloadData();
+    toolPickerView->selectItem(firstToolIndex(mTools, isBasicShapeObject), false, true, false);
+    toolPickerView->reloadData();
+}
+
+void LMImageEditVC::viewWillAppear(bool animated)
+{
+    controls::LMToolBaseVC::viewWillAppear(animated);
+    if (auto main = mEditMainVC.lock()) {
+        main->viewTopBar->setHidden(true);
+        main->mActiveBackupManager = backupManager;
+        main->refreshUndoRedoMenu();
+        main->mActiveImageEditMode = editMode;
+        main->mActiveEditObject = editObject;
+        main->updateObjectEditButtons();
+    }
+    refreshEffectTitle();
+    if (auto canvas = mEditorView.lock()) {
+        if (canvas->touchupContainerView())
+            canvas->touchupContainerView()->setHidden(true);
+        if (canvas->btnCompare())
+            canvas->btnCompare()->setHidden(true);
+        if (auto sticker = stickerObjectView.lock(); sticker && !sticker->isShowingEditingHandles) {
+            sticker->isShowingEditingHandles = true;
+            canvas->objects().setActiveObjectView(sticker);
+            sticker->refreshEditingHandles();
+            sticker->playSelectAnimation();
+        }
+    }
+    shell::logScreenView("LMImageFilterVC");
+}
+
+Tool LMImageEditVC::selectedTool() const
+{
+    size_t index = toolPickerView ? toolPickerView->selectedItem() : 0;
+    return index < mTools.size() ? mTools[index] : Tool::_NONE;
+}
+
+void LMImageEditVC::showTool(Tool tool)
+{
+    for (auto* view : { viewTransform.get(), viewAdvanced.get(), viewFilter.get(), viewFillTool.get(), viewStyle.get(),
+             viewLayerControls.get(), viewBackgroundEraser.get(), viewNudgeContainer.get(),
+             viewDuplicateContainer.get(), viewCrop.get(), viewTouchupTool.get() })
+        view->setHidden(true);
+    switch (tool) {
+    case Tool::_NONE:
+        return;
+    case Tool::_TRANSFORM:
+        viewTransform->setHidden(false);
+        return;
+    case Tool::_ADVANCED:
+        viewAdvanced->setHidden(false);
+        return;
+    case Tool::_FILTERS:
+        selectEffectCategory(0);
+        return;
+    case Tool::_TEXTURES:
+        selectEffectCategory(1);
+        return;
+    case Tool::_LIGHT_FX:
+        selectEffectCategory(2);
+        return;
+    case Tool::_TOUCHUP:
+        viewTouchupTool->setHidden(false);
+        return;
+    case Tool::_FILL:
+        viewFillTool->setHidden(false);
+        return;
+    case Tool::_STYLE:
+        viewStyle->setHidden(false);
+        return;
+    case Tool::_LAYER:
+        viewLayerControls->setHidden(false);
+        return;
+    case Tool::_BACKGROUND_ERASER:
+        viewBackgroundEraser->setHidden(false);
+        return;
+    case Tool::_NUDGE:
+        viewNudgeContainer->setHidden(false);
+        return;
+    case Tool::_DUPLICATE:
+        viewDuplicateContainer->setHidden(false);
+        return;
+    case Tool::_CROP:
+        viewCrop->setHidden(false);
+        return;
+    }
+}
+
+void LMImageEditVC::updateToolsForHotspotImage()
+{
+    auto* slot = dynamic_cast<LMHotspotView*>(editObject.get());
+    if (!slot)
+        return;
+    if (slot->isGIFMode && mTools.size() >= 3) {
+        mTools = { Tool::_TRANSFORM };
+        toolPickerView->reloadData();
+        toolPickerView->selectItem(0, false, true, false);
+    } else if (!slot->isGIFMode && mTools.size() <= 1) {
+        mTools = defaultTools();
+        toolPickerView->reloadData();
+        toolPickerView->selectItem(indexOf(mTools, Tool::_FILTERS).value_or(0), false, true, false);
+    }
+}
+
+Ref<gfx::Image> LMImageEditVC::currentImage() const
+{
+    if (isObjectMode()) {
+        auto view = editingEffectView.lock();
+        return view ? view->image : nullptr;
+    }
+    if (editMode == LM_ImageEdit_Mode::_NONE)
+        return nullptr;
+    auto canvas = mEditorView.lock();
+    return canvas ? canvas->inputs().image : nullptr;
+}
+
+void LMImageEditVC::onApply()
+{
+    auto keepAlive = shared_from_this();
+    auto canvas = mEditorView.lock();
+    switch (editMode) {
+    case LM_ImageEdit_Mode::_PHOTO:
+    case LM_ImageEdit_Mode::_DESIGN_BG:
+        if (canvas)
+            canvas->setMainEditingActive(false, false);
+        break;
+    case LM_ImageEdit_Mode::_STICKER:
+    case LM_ImageEdit_Mode::_HOTSPOT:
+        if (editObject)
+            editObject->hideEditingHandles(true);
+        break;
+    case LM_ImageEdit_Mode::_COLLAGE_MASK:
+        if (canvas) {
+            if (auto* collage = dynamic_cast<CollageView*>(canvas->collage().collageView().get());
+                collage && collage->_selectedMaskView) {
+                collage->_selectedMaskView->setActive(false);
+                base::NotificationCenter::defaultCenter().post(kChangeSelectedMask);
+                collage->_selectedMaskView = nullptr;
+            }
+        }
+        break;
+    case LM_ImageEdit_Mode::_NONE:
+        break;
+    }
+    if (auto* navigation = navigationController(); navigation && navigation->topViewController() == this)
+        navigation->popViewController(false);
+}
+
+void LMImageEditVC::onDelete()
+{
+    auto keepAlive = shared_from_this();
+    switch (editMode) {
+    case LM_ImageEdit_Mode::_STICKER:
+        if (auto object = editObject) {
+            object->hideEditingHandles(true);
+            object->removeFromSuperview();
+            if (auto delegate = object->delegate.lock())
+                delegate->objectViewDidDelete(*object);
+        }
+        break;
+    case LM_ImageEdit_Mode::_HOTSPOT:
+    case LM_ImageEdit_Mode::_COLLAGE_MASK:
+        if (auto view = editingEffectView.lock())
+            view->deleteImage();
+        break;
+    case LM_ImageEdit_Mode::_DESIGN_BG:
+        if (auto canvas = mEditorView.lock()) {
+            canvas->designBackground().removeBackgroundImage(true);
+            canvas->designBackground().openCanvasTool();
+        }
+        break;
+    default:
+        break;
+    }
+    markEdited();
+}
+
+void LMImageEditVC::onReplace()
+{
+    switch (editMode) {
+    case LM_ImageEdit_Mode::_COLLAGE_MASK:
+        if (auto* cell = dynamic_cast<MaskView*>(editObject.get())) {
+            if (auto delegate = cell->maskViewDelegate.lock())
+                delegate->maskViewDidSelectAddPhoto(*cell);
+        }
+        return;
+    case LM_ImageEdit_Mode::_HOTSPOT:
+        if (auto* slot = dynamic_cast<LMHotspotView*>(editObject.get())) {
+            if (auto delegate = slot->hotspotDelegate.lock())
+                delegate->hotspotViewDidSelectAddPhoto(*slot);
+        }
+        return;
+    case LM_ImageEdit_Mode::_DESIGN_BG:
+        if (auto canvas = mEditorView.lock())
+            canvas->designBackground().pickBackgroundImage();
+        return;
+    default:
+        return;
+    }
+}
+
+size_t LMImageEditVC::numberOfItemsInPickerView(controls::WheelPickerView&)
+{
+    return mTools.size();
+}
+
+std::optional<std::string> LMImageEditVC::titleForItem(controls::WheelPickerView&, size_t item)
+{
+    if (item >= mTools.size())
+        return std::nullopt;
+    return std::string(rawValue(mTools[item]));
+}
+
+void LMImageEditVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
+{
+    showTool(item < mTools.size() ? mTools[item] : Tool::_NONE);
+}
+
+void LMImageEditVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item)
+{
+    refreshAfterUndoRedo(item);
+}

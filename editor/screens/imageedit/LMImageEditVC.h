@@ -1,0 +1,255 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/LMToolBaseVC.h"
+#include "controls/WheelPickerView.h"
+#include "editor/LMBackupManager.h"
+#include "editor/LMEditorHost.h"
+#include "editor/screens/LMObjectEditorPanel.h"
+#include "platform/base/Hook.h"
+#include "platform/base/Json.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/gfx/Forward.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "text/LMEditShadowVC.h"
+
+class LMAdjustItem;
+class LMTouchupItem;
+namespace controls {
+class LMColorButton;
+}
+class LMEditMainVC;
+class LMEditorView;
+class LMEffectView;
+class LMImageObjectView;
+class LMObjectView;
+namespace ui {
+class Button;
+class Switch;
+class CollectionView;
+class Label;
+}
+
+// The tools of the photo editing panel; the raw value is the title in the picker.
+enum class LM_ImageEdit_Tool_Type {
+    _NONE,
+    _TRANSFORM,
+    _ADVANCED,
+    _FILTERS,
+    _TOUCHUP,
+    _TEXTURES,
+    _LIGHT_FX,
+    _FILL,
+    _STYLE,
+    _LAYER,
+    _BACKGROUND_ERASER,
+    _NUDGE,
+    _DUPLICATE,
+    _CROP,
+};
+
+std::string_view rawValue(LM_ImageEdit_Tool_Type);
+std::optional<LM_ImageEdit_Tool_Type> imageEditToolFromRawValue(std::string_view);
+
+// The bottom panel that edits one picture: the canvas photo, the design background, an image object, a
+// template photo slot or a collage cell. A tool picker over one tool view at a time; changes go to the
+// target at once and undo records to the target's own manager (the design manager for the background, none
+// for the canvas photo). Keeps the edited object while it is shown (the editing screen closes the panel when
+// the object goes); the canvas and the editing screen only weakly. Main thread.
+class LMImageEditVC : public controls::LMToolBaseVC,
+                      public LMObjectEditorPanel,
+                      public controls::WheelPickerViewDataSource,
+                      public controls::WheelPickerViewDelegate,
+                      public kit::RangeSliderDelegate,
+                      public LMBackupManagerNotifyDelegate,
+                      public LMEditShadowVCDelegate,
+                      public ui::CollectionViewDataSource,
+                      public ui::CollectionViewDelegate {
+public:
+    static constexpr const char* kClassName = "LMImageEditVC";
+    static constexpr double kStrengthViewHeight = 40;
+    static constexpr int kImageTag = 100;
+    static constexpr int kLabelTag = 101;
+    static constexpr int kRingTag = 102;
+
+    using Tool = LM_ImageEdit_Tool_Type;
+    static std::vector<Tool> defaultTools();
+    // The picker's tools for a target, as the panel sets them up when it loads.
+    static std::vector<Tool> toolsFor(LM_ImageEdit_Mode, bool isBasicShape, bool isGifSlot);
+    // The tool shown first among `tools`.
+    static size_t firstToolIndex(const std::vector<Tool>& tools, bool isBasicShape);
+    // The bundle thumbnail name of an effect: "filter-" and the lower-cased name without "&" and spaces.
+    static std::string thumbnailName(std::string_view effectName);
+
+    LMImageEditVC();
+    ~LMImageEditVC() override;
+
+    // Inputs, set before the view loads.
+    LM_ImageEdit_Mode editMode { LM_ImageEdit_Mode::_NONE };
+    Ref<LMObjectView> editObject;
+
+    double beginValue { 0 };
+    WeakRef<LMEffectView> editingEffectView;
+    WeakRef<LMImageObjectView> stickerObjectView;
+    std::vector<Tool> mTools;
+    WeakRef<LMEditMainVC> mEditMainVC;
+    WeakRef<LMEditorView> mEditorView;
+    Ref<LMBackupManager> backupManager;
+    bool isBasicShapeObject { false };
+
+    // Adjust and effect panels.
+    std::vector<Ref<LMAdjustItem>> adjustItems;
+    Ref<LMAdjustItem> mSelectedAdjustItem;
+    int mSelectedFilterCategoryIndex { -1 };
+    std::optional<base::Json> mSelectedFilter;
+    double mEffectStrength { 1.0 };
+    std::vector<base::Json> arrayEffectInfos;
+    std::string baseURL;
+    size_t filterCount { 0 };
+    std::optional<base::Json> dicEffectInfo;
+    std::vector<Ref<LMTouchupItem>> touchupItems;
+
+    // Outlets (accessibility identifiers carry the same names).
+    Ref<ui::Button> btnReplace, btnDelete, btnApply;
+    Ref<controls::WheelPickerView> toolPickerView;
+    Ref<ui::View> viewToolContainer;
+    Ref<ui::View> viewTransform, viewFlip, viewRotation;
+    Ref<ui::Button> btnFlipHorizontal, btnFlipVertical, btnRotationLeft, btnRotationRight;
+    Ref<ui::View> viewAdvanced, viewAdjustStrength;
+    double layoutViewAdjustStrengthHeight { kStrengthViewHeight / 2 };
+    Ref<ui::Label> lblAdjustTitle;
+    Ref<kit::RangeSlider> adjustSlider;
+    Ref<ui::CollectionView> adjustCollectionView;
+    Ref<ui::View> viewFilter, viewFilterStrength;
+    double layoutViewFilterStrengthHeight { kStrengthViewHeight / 2 };
+    Ref<ui::Label> lblFilterTitle;
+    Ref<kit::RangeSlider> filterSlider;
+    Ref<ui::CollectionView> filterCollectionView;
+    Ref<ui::View> viewTouchupTool;
+    Ref<ui::CollectionView> touchupCollectionView;
+    Ref<ui::View> viewFillTool, viewStyle;
+    Ref<controls::LMColorButton> btnFillColor, btnOutlineColor, btnShadowColor, btnBGColor;
+    Ref<kit::RangeSlider> opacitySlider, outlineSlider, shadowSlider;
+    Ref<ui::Switch> bgColorSwitch;
+    Ref<ui::View> viewEditShadow;
+    // Which colour the colour panel is open for: 0 fill, 1 outline, 2 shadow, 3 background.
+    int mColorPickerMode { 0 };
+    WeakRef<LMEditShadowVC> mEditShadowVC;
+    Ref<ui::View> viewBackgroundEraser, viewCrop, viewNudgeContainer, viewDuplicateContainer, viewLayerControls;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void setupEditTools();
+    void showTool(Tool);
+    void updateToolsForHotspotImage();
+    Tool selectedTool() const;
+    // The picture of the target: the object's, or the canvas's photo or design background.
+    Ref<gfx::Image> currentImage() const;
+
+    void onApply();
+    void onDelete();
+    void onReplace();
+
+    // Adjust and effect panels.
+    void setupAdjustPanel();
+    void setupEffectPanel();
+    void loadEffectCatalogue();
+    void selectEffectCategory(size_t index);
+    void loadAppliedEffect();
+    void refreshEffectTitle();
+    void showEffectStrength(double value);
+    void hideEffectStrength(bool animated);
+    void selectEffectCell(size_t index);
+    void selectEffect(std::optional<base::Json> effect);
+    void setEffectStrength(double value);
+    void selectAdjustItem(const Ref<LMAdjustItem>&);
+    void showAdjustSlider(bool animated);
+    void adjustValueChanged(double value);
+    void applyAdjustItem();
+    bool applyOpacityItem(const LMAdjustItem*);
+    // An effect of the shown category with "basePath" added; none past its end.
+    std::optional<base::Json> effectDescription(size_t effectIndex) const;
+
+    // Transform, arrange and source tools.
+    void onFlip(bool horizontal);
+    void onRotation(bool left);
+    void nudgeObject(int direction);
+    void onDuplicate();
+    void onBringFront();
+    void onBringForwardOne();
+    void onSendBack();
+    void onSendBackwardOne();
+    void onCropImage();
+    void cropDidFinish(const Ref<gfx::Image>&);
+    void onCutoutCustom();
+    void onCutoutShape();
+    void applyTouchupToolResultImage(const Ref<gfx::Image>&);
+    void setupTouchupPanel();
+    void selectTouchupItem(size_t index);
+
+    // Style tools of image objects.
+    void setupStylePanel();
+    void refreshOutlineControls(bool moveSlider);
+    void refreshShadowControls(bool moveSlider);
+    void refreshBackgroundControls(bool setSwitch);
+    void openColorPicker(int mode);
+    void applyPickedColor(gfx::Color);
+    void applyShadowColor(gfx::Color);
+    void onChangeBackground();
+    void onEditShadow();
+    void shadowColorDidChange(gfx::Color) override;
+    void shadowDistanceDidChange(double) override;
+    void shadowAngleDidChange(double) override;
+    void shadowOpacityDidChange(double) override;
+    void shadowRadiusDidChange(double) override;
+    void shadowDistanceDidEnd(double) override;
+    void shadowAngleDidEnd(double) override;
+    void shadowOpacityDidEnd(double) override;
+    void shadowRadiusDidEnd(double) override;
+
+    // The crop screen the CROP tool opens: installed by whoever provides one; it receives the picture and
+    // calls back with the cropped one. Without it the tool says the screen is missing.
+    using CropPresenter = base::Hook<void(LMEditMainVC&, Ref<gfx::Image>, std::function<void(Ref<gfx::Image>)>)>;
+    static CropPresenter& cropPresenter();
+
+    // Wheel picker.
+    size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;
+    std::optional<std::string> titleForItem(controls::WheelPickerView&, size_t) override;
+    void pickerViewDidSelectItem(controls::WheelPickerView&, size_t) override;
+    // Sliders.
+    void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
+    void rangeSliderDidStartTouches(kit::RangeSlider&) override;
+    void rangeSliderDidEndTouches(kit::RangeSlider&) override;
+    // Undo and redo of the target's records.
+    void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override;
+    void refreshAfterUndoRedo(const LMBackupItem&);
+    // The adjust, effect and touch-up lists.
+    size_t numberOfItems(ui::CollectionView&, size_t section) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+
+private:
+    Ref<ui::CollectionViewCell> adjustCell(ui::CollectionView&, ui::IndexPath);
+    Ref<ui::CollectionViewCell> filterCell(ui::CollectionView&, ui::IndexPath);
+    void markEdited() const;
+    bool isObjectMode() const;
+    void buildTransformViews(ui::View& root, double width);
+    void buildEffectViews(ui::View& root, double width);
+    void buildToolViews(ui::View& root, double width);
+    void layoutStrengthRows();
+    void buildStyleViews(double width);
+    // The style sliders' changes and drag ends; false for another slider.
+    bool styleSliderChanged(kit::RangeSlider&, double value);
+    bool styleSliderEnded(kit::RangeSlider&);
+    void refreshStyleAfterUndoRedo(const LMBackupItem&);
+
+    std::vector<base::ObserverId> m_observers;
+};

@@ -1,0 +1,235 @@
+// The transform, arrange and source tools of the photo editing panel.
+
+#include <numbers>
+
+#include "editor/LMBackupItem.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/imageedit/LMImageEditVC.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMTouchupItem.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "shell/UIKitExtensions.h"
+#include "text/LMCanvasText.h"
+#include "text/LMEditTextVC.h"
+
+namespace {
+
+// The selection tick of the nudge and duplicate buttons.
+shell::SelectionFeedbackGenerator& selectionFeedback()
+{
+    static shell::SelectionFeedbackGenerator generator;
+    return generator;
+}
+
+void tick()
+{
+    selectionFeedback().selectionChanged();
+    selectionFeedback().prepare();
+}
+
+} // namespace
+
+LMImageEditVC::CropPresenter& LMImageEditVC::cropPresenter()
+{
+    static CropPresenter hook;
+    return hook;
+}
+
+void LMImageEditVC::onFlip(bool horizontal)
+{
+    auto canvas = mEditorView.lock();
+    double sx = horizontal ? -1 : 1;
+    double sy = horizontal ? 1 : -1;
+    switch (editMode) {
+    case LM_ImageEdit_Mode::_STICKER:
+    case LM_ImageEdit_Mode::_HOTSPOT:
+    case LM_ImageEdit_Mode::_COLLAGE_MASK:
+        if (auto view = editingEffectView.lock()) {
+            if (horizontal) {
+                view->backupFlipHorizontal();
+                view->flipHorizontal();
+            } else {
+                view->backupFlipVertical();
+                view->flipVertical();
+            }
+        }
+        break;
+    case LM_ImageEdit_Mode::_DESIGN_BG:
+        if (canvas) {
+            auto& design = canvas->designBackground();
+            if (const auto& manager = design.designBackupManager())
+                manager->addBackup(LMBackupItem::create(
+                    horizontal ? LMBackupType::flip_horizontal : LMBackupType::flip_vertical, {}, {}));
+            if (const auto& view = design.designImgView())
+                view->setTransform(view->transform().scaled(sx, sy));
+            if (horizontal)
+                design.setFlipHorizontal(!design.isFlipHorizontal());
+            else
+                design.setFlipVertical(!design.isFlipVertical());
+        }
+        break;
+    case LM_ImageEdit_Mode::_PHOTO:
+        if (canvas && canvas->photoImageView()) {
+            const auto& view = canvas->photoImageView();
+            view->setTransform(view->transform().scaled(sx, sy));
+        }
+        break;
+    case LM_ImageEdit_Mode::_NONE:
+        break;
+    }
+    markEdited();
+}
+
+void LMImageEditVC::onRotation(bool left)
+{
+    auto canvas = mEditorView.lock();
+    if (isObjectMode()) {
+        if (auto view = editingEffectView.lock()) {
+            if (left) {
+                view->backupRotateLeft();
+                view->rotateLeft();
+            } else {
+                view->backupRotateRight();
+                view->rotateRight();
+            }
+        }
+    } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
+        auto& design = canvas->designBackground();
+        if (const auto& manager = design.designBackupManager())
+            manager->addBackup(
+                LMBackupItem::create(left ? LMBackupType::rotate_left : LMBackupType::rotate_right, {}, {}));
+        if (const auto& view = design.designImgView())
+            view->setTransform(view->transform().rotated(left ? -std::numbers::pi / 2 : std::numbers::pi / 2));
+    }
+    markEdited();
+}
+
+void LMImageEditVC::nudgeObject(int direction)
+{
+    tick();
+    if (auto sticker = stickerObjectView.lock()) {
+        shell::nudge(*sticker, static_cast<shell::LMNudgeDirection>(direction), 1.0);
+        sticker->updateOuterHandlePositions();
+    }
+}
+
+void LMImageEditVC::onDuplicate()
+{
+    tick();
+    if (auto canvas = mEditorView.lock())
+        canvas->objects().duplicateObject();
+}
+
+void LMImageEditVC::onBringFront()
+{
+    if (auto action = LMCanvasText::textPanelCanvasActions().bringToFront)
+        action();
+}
+
+void LMImageEditVC::onBringForwardOne()
+{
+    if (auto action = LMCanvasText::textPanelCanvasActions().bringForward)
+        action();
+}
+
+void LMImageEditVC::onSendBack()
+{
+    if (auto canvas = mEditorView.lock())
+        canvas->objects().sendObjectToBack();
+}
+
+void LMImageEditVC::onSendBackwardOne()
+{
+    if (auto canvas = mEditorView.lock())
+        canvas->objects().sendObjectBackwardOne();
+}
+
+void LMImageEditVC::onCropImage()
+{
+    auto picture = currentImage();
+    auto main = mEditMainVC.lock();
+    if (!picture || !main)
+        return;
+    if (!cropPresenter()) {
+        LMEditMainVC::panelNotAvailable("crop screen (LMCropViewController)");
+        return;
+    }
+    WeakRef<LMImageEditVC> weak = std::static_pointer_cast<LMImageEditVC>(shared_from_this());
+    cropPresenter()(*main, picture, [weak](Ref<gfx::Image> cropped) {
+        if (auto self = weak.lock())
+            self->cropDidFinish(cropped);
+    });
+}
+
+void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
+{
+    if (!picture)
+        return;
+    auto canvas = mEditorView.lock();
+    if (isObjectMode()) {
+        if (auto view = editingEffectView.lock())
+            view->setImage(picture, std::nullopt, true);
+    } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
+        canvas->setImage(picture, std::nullopt);
+        canvas->setupPhotoSource();
+    } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
+        canvas->designBackground().setDesignBackgroundImage(picture, true);
+    }
+    markEdited();
+}
+
+// The cut-out screens belong to the cut-out tools, which the app does not have yet.
+void LMImageEditVC::onCutoutCustom()
+{
+    if (currentImage())
+        LMEditMainVC::panelNotAvailable("cut-out screen (LMNewCutoutToolVC)");
+}
+
+void LMImageEditVC::onCutoutShape()
+{
+    if (currentImage())
+        LMEditMainVC::panelNotAvailable("shape cut-out screen (LMCutoutShapVC)");
+}
+
+void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
+{
+    if (!picture)
+        return;
+    if (isObjectMode()) {
+        if (auto view = editingEffectView.lock()) {
+            view->image = picture;
+            view->imageWebUrl.clear();
+            view->reloadImage();
+        }
+        return;
+    }
+    if (editMode == LM_ImageEdit_Mode::_NONE)
+        return;
+    if (auto canvas = mEditorView.lock()) {
+        canvas->setImage(picture, std::nullopt);
+        canvas->setupPhotoSource();
+    }
+}
+
+void LMImageEditVC::setupTouchupPanel()
+{
+    touchupItems = LMTouchupItem::defaultList();
+    touchupCollectionView->setDataSource(this);
+    touchupCollectionView->setDelegate(this);
+    touchupCollectionView->reloadData();
+}
+
+// The touch-up screens are not part of the app yet: the choice says which one is missing.
+void LMImageEditVC::selectTouchupItem(size_t index)
+{
+    if (index >= touchupItems.size() || !currentImage())
+        return;
+    bool automatic = touchupItems[index]->type == LM_TOUCHUP_TYPE::_AUTO;
+    LMEditMainVC::panelNotAvailable(
+        automatic ? "touch-up panel (LMEditTouchupAutoVC)" : "touch-up panel (LMEditTouchupBrushVC)");
+}

@@ -1,0 +1,407 @@
+#include "editor/screens/imageedit/LMImageEditVC.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "controls/LMColorButton.h"
+#include "editor/LMBackupItem.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "editor/hotspot/LMHotspotView.h"
+#include "gpu/LMGpuScreenView.h"
+#include "photoedit/LMAdjustItem.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "tests/editor/screens/EditScreenTestSupport.h"
+
+namespace editor_screens_test {
+namespace {
+
+    using Tool = LM_ImageEdit_Tool_Type;
+    using Mode = LM_ImageEdit_Mode;
+
+    class LMImageEditVCTest : public EditScreenTest {
+    protected:
+        static Ref<gfx::Image> makeImage(int width, int height, gfx::Color tint = { 0.2, 0.5, 0.9, 1 })
+        {
+            return editor_canvas_test::CanvasTest::makeImage(width, height, tint);
+        }
+
+        // The photo panel on top of the bottom tools, or null.
+        static Ref<LMImageEditVC> panelOf(LMEditMainVC& screen)
+        {
+            return std::dynamic_pointer_cast<LMImageEditVC>(screen.navBottomTool->viewControllers().back());
+        }
+
+        // A photo canvas with one selected image object and the panel the selection opened.
+        std::pair<Ref<LMImageObjectView>, Ref<LMImageEditVC>> openImageObject(Ref<LMEditMainVC>& screen)
+        {
+            screen = openPhoto(makeImage(400, 300, { 0.9, 0.9, 0.9, 1 }));
+            auto canvas = screen->mEditorView.lock();
+            auto object = std::dynamic_pointer_cast<LMImageObjectView>(
+                canvas->objects().addGraphicImage(makeImage(120, 90), false, false, std::nullopt));
+            settle();
+            return { object, panelOf(*screen) };
+        }
+
+        static std::vector<std::string> titles(const LMImageEditVC& panel)
+        {
+            std::vector<std::string> result;
+            for (auto tool : panel.mTools)
+                result.emplace_back(rawValue(tool));
+            return result;
+        }
+
+        static std::vector<LMBackupType> kinds(const LMBackupManager& manager)
+        {
+            std::vector<LMBackupType> result;
+            for (const auto& item : manager.pathArray)
+                result.push_back(item->type);
+            return result;
+        }
+
+        // A drag of a panel slider from its value to `to`, as the control reports it.
+        static void drag(kit::RangeSlider& slider, double to)
+        {
+            auto* delegate = slider.delegate();
+            delegate->rangeSliderDidStartTouches(slider);
+            slider.setSelectedMaximum(to);
+            delegate->rangeSliderDidChange(slider, slider.selectedMinimum(), to);
+            delegate->rangeSliderDidEndTouches(slider);
+        }
+    };
+
+    TEST(LMImageEditToolTest, ToolsAndFirstToolPerTarget)
+    {
+        const std::vector<std::string> defaults
+            = { "FLIP", "ADJUST", "FILTERS", "BACKGROUND ERASER", "CROP", "TOUCHUP", "TEXTURES", "LIGHT FX" };
+        struct Case {
+            Mode mode;
+            bool basicShape;
+            bool gifSlot;
+            std::vector<std::string> titles;
+            std::string first;
+        } cases[] = {
+            { Mode::_PHOTO, false, false, defaults, "FILTERS" },
+            { Mode::_DESIGN_BG, false, false, defaults, "FILTERS" },
+            { Mode::_COLLAGE_MASK, false, false, defaults, "FILTERS" },
+            { Mode::_HOTSPOT, false, false, defaults, "FILTERS" },
+            { Mode::_HOTSPOT, false, true, { "FLIP" }, "FLIP" },
+            { Mode::_STICKER, false, false,
+                { "NUDGE", "DUPLICATE", "FLIP", "ADJUST", "STYLE", "LAYER", "FILTERS", "BACKGROUND ERASER", "CROP",
+                    "TOUCHUP", "TEXTURES", "LIGHT FX" },
+                "STYLE" },
+            { Mode::_STICKER, true, false, { "NUDGE", "DUPLICATE", "FLIP", "FILL", "STYLE", "LAYER" }, "FILL" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << int(c.mode) << " basic " << c.basicShape << " gif " << c.gifSlot);
+            auto tools = LMImageEditVC::toolsFor(c.mode, c.basicShape, c.gifSlot);
+            std::vector<std::string> shown;
+            for (auto tool : tools) {
+                shown.emplace_back(rawValue(tool));
+                EXPECT_EQ(imageEditToolFromRawValue(shown.back()), tool);
+            }
+            EXPECT_EQ(shown, c.titles);
+            EXPECT_EQ(rawValue(tools[LMImageEditVC::firstToolIndex(tools, c.basicShape)]), c.first);
+        }
+        EXPECT_EQ(imageEditToolFromRawValue("LIGHT-FX"), std::nullopt);
+        EXPECT_EQ(LMImageEditVC::thumbnailName("Black & White"), "filter-blackwhite");
+        EXPECT_EQ(LMImageEditVC::thumbnailName("Old Reel"), "filter-oldreel");
+    }
+
+    TEST_F(LMImageEditVCTest, EachTargetOpensWithItsButtonsAndUndoManager)
+    {
+        // An image object: its own manager serves the header; delete shown, replace not.
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->editMode, Mode::_STICKER);
+        EXPECT_EQ(panel->selectedTool(), Tool::_STYLE);
+        EXPECT_EQ(panel->backupManager, object->backupManager);
+        EXPECT_EQ(screen->mActiveBackupManager, object->backupManager);
+        EXPECT_FALSE(panel->btnDelete->isHidden());
+        EXPECT_TRUE(panel->btnReplace->isHidden());
+        EXPECT_FALSE(panel->viewRotation->isHidden());
+        EXPECT_EQ(titles(*panel).size(), 12u);
+
+        // The canvas photo: no manager at all, no rotation, neither button; FILTERS first.
+        auto canvas = screen->mEditorView.lock();
+        panel->onApply();
+        settle();
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_PHOTO, nullptr });
+        settle();
+        auto photo = panelOf(*screen);
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->backupManager, nullptr);
+        EXPECT_EQ(screen->mActiveBackupManager, nullptr);
+        EXPECT_TRUE(photo->viewRotation->isHidden());
+        EXPECT_TRUE(photo->btnDelete->isHidden());
+        EXPECT_TRUE(photo->btnReplace->isHidden());
+        EXPECT_EQ(photo->selectedTool(), Tool::_FILTERS);
+        EXPECT_FALSE(photo->viewFilter->isHidden());
+
+        // The design background: the design manager, replace shown.
+        auto design = openBlankCanvas();
+        closeStartPanel(*design);
+        design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
+        settle();
+        auto background = panelOf(*design);
+        ASSERT_TRUE(background);
+        auto designCanvas = design->mEditorView.lock();
+        EXPECT_EQ(background->backupManager, designCanvas->designBackground().designBackupManager());
+        EXPECT_FALSE(background->btnReplace->isHidden());
+        EXPECT_TRUE(background->btnDelete->isHidden());
+    }
+
+    TEST_F(LMImageEditVCTest, EffectsApplyWithStrengthAndUndoRedo)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        panel->showTool(Tool::_FILTERS);
+        ASSERT_GT(panel->filterCount, 0u);
+        auto& manager = *object->backupManager;
+        for (size_t cell = 1; cell <= panel->filterCount; ++cell) {
+            auto effect = panel->effectDescription(cell - 1);
+            ASSERT_TRUE(effect);
+            auto name = base::stringOr(*effect, "Name");
+            SCOPED_TRACE(name);
+            auto before = object->appliedEffect;
+            size_t records = manager.pathArray.size();
+            panel->collectionViewDidSelectItem(*panel->filterCollectionView, { 0, cell });
+            ASSERT_TRUE(object->appliedEffect);
+            EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), name);
+            EXPECT_EQ(object->mEffectStrength, 0.5);
+            EXPECT_EQ(panel->lblFilterTitle->text(), name);
+            bool fixed = name == "Sepia" || name == "Black & White";
+            EXPECT_EQ(panel->viewFilterStrength->isHidden(), fixed);
+            ASSERT_EQ(manager.pathArray.size(), records + 1);
+            EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::filters);
+
+            manager.undo();
+            EXPECT_EQ(object->appliedEffect.has_value(), before.has_value());
+            if (before) {
+                EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), base::stringOr(*before, "Name"));
+            }
+            EXPECT_EQ(panel->mSelectedFilter.has_value(), before.has_value()) << "the panel follows the undo";
+            manager.redo();
+            ASSERT_TRUE(object->appliedEffect);
+            EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), name);
+            EXPECT_EQ(base::stringOr(*panel->mSelectedFilter, "Name"), name);
+        }
+
+        // One strength drag records one filter_strength with the strength it started from.
+        panel->collectionViewDidSelectItem(*panel->filterCollectionView, { 0, 3 });
+        size_t records = manager.pathArray.size();
+        drag(*panel->filterSlider, 0.8);
+        EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.8);
+        ASSERT_EQ(manager.pathArray.size(), records + 1);
+        EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::filter_strength);
+        manager.undo();
+        EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.5);
+        EXPECT_DOUBLE_EQ(panel->filterSlider->selectedMaximum(), 0.5);
+
+        // Normal removes the effect and hides the strength row.
+        panel->collectionViewDidSelectItem(*panel->filterCollectionView, { 0, 0 });
+        EXPECT_FALSE(object->appliedEffect);
+        EXPECT_EQ(panel->lblFilterTitle->text(), "");
+    }
+
+    TEST_F(LMImageEditVCTest, EachAdjustmentRecordsOnceAndUndoesToItsStartValue)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        panel->showTool(Tool::_ADVANCED);
+        auto& manager = *object->backupManager;
+        ASSERT_EQ(panel->adjustItems.size(), LMAdjustItem::defaultList().size());
+        for (size_t index = 0; index < panel->adjustItems.size(); ++index) {
+            auto item = panel->adjustItems[index];
+            SCOPED_TRACE(item->title.value_or("?"));
+            double start = item->value;
+            size_t records = manager.pathArray.size();
+            panel->collectionViewDidSelectItem(*panel->adjustCollectionView, { 0, index });
+            EXPECT_TRUE(item->selected);
+            EXPECT_FALSE(panel->viewAdjustStrength->isHidden());
+            EXPECT_EQ(panel->lblAdjustTitle->text(), item->title.value_or(""));
+            ASSERT_EQ(manager.pathArray.size(), records + 1);
+            EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::adjust);
+
+            // The handle a step in from its end; Soften is shown mirrored.
+            bool soften = item->type == LM_ADJUST_TYPE::_SOFTEN;
+            double shown = soften ? item->maxValue - start + item->minValue : start;
+            EXPECT_DOUBLE_EQ(panel->adjustSlider->selectedMaximum(), shown);
+            double target = shown == item->maxValue ? item->maxValue - item->step : item->maxValue;
+            drag(*panel->adjustSlider, target);
+            double expected = soften ? item->maxValue - target + item->minValue : target;
+            EXPECT_DOUBLE_EQ(item->value, expected);
+            ASSERT_EQ(manager.pathArray.size(), records + 2) << "one record per drag";
+            EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::adjust_strength);
+            if (item->type == LM_ADJUST_TYPE::_OPACITY) {
+                EXPECT_DOUBLE_EQ(object->imageView->alpha(), expected);
+            }
+
+            manager.undo();
+            EXPECT_DOUBLE_EQ(item->value, start);
+            EXPECT_DOUBLE_EQ(panel->adjustSlider->selectedMaximum(), shown);
+            manager.redo();
+            // Records keep values as stored settings do, in single precision.
+            EXPECT_NEAR(item->value, expected, 1e-6);
+            // Undoing the first tap deselects the item: the row goes.
+            manager.undo();
+            manager.undo();
+            EXPECT_FALSE(item->selected);
+            EXPECT_FALSE(panel->mSelectedAdjustItem);
+            EXPECT_TRUE(panel->viewAdjustStrength->isHidden());
+        }
+    }
+
+    TEST_F(LMImageEditVCTest, StyleChangesRecordTheirKindsAndUndo)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->viewStyle->isHidden());
+        auto& manager = *object->backupManager;
+        // No outline and no shadow: their colour buttons are greyed, the shadow details hidden.
+        EXPECT_EQ(panel->btnOutlineColor->alpha(), 0.5);
+        EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5);
+        EXPECT_TRUE(panel->viewEditShadow->isHidden());
+
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+            LMBackupType kind;
+            std::function<double()> value;
+        } cases[] = {
+            { "outline", [&] { drag(*panel->outlineSlider, 6); }, LMBackupType::graphic_outline_width,
+                [&] { return object->_outlineWidth; } },
+            { "shadow", [&] { drag(*panel->shadowSlider, 9); }, LMBackupType::graphic_shadow_width,
+                [&] { return object->_shadowDistance; } },
+            { "opacity", [&] { drag(*panel->opacitySlider, 0.4); }, LMBackupType::graphic_opacity,
+                [&] { return object->contentView->alpha(); } },
+            { "outline colour",
+                [&] {
+                    panel->mColorPickerMode = 1;
+                    panel->applyPickedColor(gfx::Color { 1, 0, 0, 1 });
+                },
+                LMBackupType::graphic_outline_color, [&] { return object->_outlineColor->green; } },
+            { "shadow colour",
+                [&] {
+                    panel->mColorPickerMode = 2;
+                    panel->applyPickedColor(gfx::Color { 0, 0, 1, 1 });
+                },
+                LMBackupType::graphic_shadow_color, [&] { return object->_shadowColor.blue; } },
+            { "background colour",
+                [&] {
+                    panel->mColorPickerMode = 3;
+                    panel->applyPickedColor(gfx::Color { 0, 1, 0, 1 });
+                },
+                LMBackupType::graphic_background_color,
+                [&] { return object->objectBackgroundColor() ? object->objectBackgroundColor()->green : -1; } },
+            { "background off",
+                [&] {
+                    panel->bgColorSwitch->setOn(false, false);
+                    panel->onChangeBackground();
+                },
+                LMBackupType::graphic_enable_background, [&] { return object->enableBackground() ? 1.0 : 0.0; } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            double before = c.value();
+            size_t records = manager.pathArray.size();
+            c.change();
+            double after = c.value();
+            EXPECT_NE(after, before);
+            ASSERT_EQ(manager.pathArray.size(), records + 1) << "one record, also when the switch came on";
+            EXPECT_EQ(manager.pathArray.back()->type, c.kind);
+            manager.undo();
+            EXPECT_NEAR(c.value(), before, 1e-6);
+            manager.redo();
+            EXPECT_NEAR(c.value(), after, 1e-6);
+        }
+        // With an outline and a shadow their buttons are live again.
+        EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
+        EXPECT_FALSE(panel->viewEditShadow->isHidden());
+        EXPECT_TRUE(panel->bgColorSwitch->isOn() == object->enableBackground());
+    }
+
+    TEST_F(LMImageEditVCTest, PhotoSlotSwitchesItsToolsBetweenStillAndGif)
+    {
+        auto screen = openPhoto(makeImage(400, 300));
+        auto canvas = screen->mEditorView.lock();
+        auto slot = LMHotspotView::create({ 40, 40, 120, 120 });
+        canvas->imgView()->addSubview(slot);
+        canvas->objects().addToArrayObjects(slot);
+        slot->isGIFMode = true;
+        screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_HOTSPOT, slot.get() });
+        settle();
+        auto panel = panelOf(*screen);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(titles(*panel), (std::vector<std::string> { "FLIP" }));
+        EXPECT_FALSE(panel->btnReplace->isHidden());
+        // Each replacement of the slot's picture is announced; the tools follow what it shows now.
+        struct Step {
+            bool gif;
+            size_t tools;
+            Tool selected;
+        } steps[] = { { false, 8, Tool::_FILTERS }, { false, 8, Tool::_FILTERS }, { true, 1, Tool::_TRANSFORM } };
+        for (const auto& step : steps) {
+            slot->isGIFMode = step.gif;
+            base::NotificationCenter::defaultCenter().post("LM_DidReplaceImageForHotspot");
+            EXPECT_EQ(panel->mTools.size(), step.tools);
+            EXPECT_EQ(panel->selectedTool(), step.selected);
+        }
+    }
+
+    TEST_F(LMImageEditVCTest, FlipsAndTurnsRecordOnTheTargetOnly)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        auto& manager = *object->backupManager;
+        size_t start = manager.pathArray.size();
+        panel->onFlip(true);
+        panel->onFlip(true);
+        panel->onFlip(false);
+        panel->onRotation(true);
+        panel->onRotation(false);
+        auto recorded = kinds(manager);
+        recorded.erase(recorded.begin(), recorded.begin() + long(start));
+        EXPECT_EQ(recorded,
+            (std::vector<LMBackupType> { LMBackupType::flip_horizontal, LMBackupType::flip_horizontal,
+                LMBackupType::flip_vertical, LMBackupType::rotate_left, LMBackupType::rotate_right }));
+
+        // The nudge moves by a point and records nothing.
+        auto centre = object->center();
+        panel->nudgeObject(1);
+        panel->nudgeObject(3);
+        EXPECT_EQ(object->center(), (gfx::Point { centre.x + 1, centre.y + 1 }));
+        EXPECT_EQ(manager.pathArray.size(), start + 5);
+
+        // The design background's flips go to the design manager and undo.
+        auto design = openBlankCanvas();
+        closeStartPanel(*design);
+        design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
+        settle();
+        auto background = panelOf(*design);
+        ASSERT_TRUE(background);
+        auto& designBackground = design->mEditorView.lock()->designBackground();
+        background->onFlip(false);
+        EXPECT_TRUE(designBackground.isFlipVertical());
+        ASSERT_FALSE(designBackground.designBackupManager()->pathArray.empty());
+        EXPECT_EQ(designBackground.designBackupManager()->pathArray.back()->type, LMBackupType::flip_vertical);
+        auto flipped = designBackground.designImgView()->transform();
+        designBackground.designBackupManager()->undo();
+        EXPECT_NE(designBackground.designImgView()->transform(), flipped);
+    }
+
+} // namespace
+} // namespace editor_screens_test
