@@ -3,6 +3,7 @@
 #include "controls/LMAssetSearch.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/screens/EditorScreens.h"
+#include "media/screens/MediaScreens.h"
 #include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     hooks.add(connectControlsToServices());
     hooks.add(registerEditorScreens());
     registerProjectsScenes();
+    hooks.add(registerMediaScreens());
     registerTextModule();
     shell::screens::registerShellScenes();
     return host::appMain(argc, argv, [] { return base::makeRef<shell::AppDelegate>(); });

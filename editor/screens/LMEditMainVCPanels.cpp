@@ -13,6 +13,7 @@
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"
+#include "editor/screens/LMPhotoPickDelegate.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/photos/PhotoPicker.h"
@@ -243,8 +244,14 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
 
 void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
 {
-    // The crop and cut-out step comes with the image wizard; until then the picture goes to its receiver as
-    // picked.
+    auto delegate = base::makeRef<LMPhotoPickDelegate>(request);
+    if (auto chooser = LMPhotoPickDelegate::makeChooser(delegate)) {
+        m_photoPickDelegate = delegate;
+        present(chooser, true);
+        return;
+    }
+    // Without the chooser the platform's picker stands in; the crop and cut-out step comes with the image
+    // wizard, so until then the picture goes to its receiver as picked.
     if (request.isEnableCropCutout)
         panelNotAvailable("image wizard (crop and cut-out of a picked photo)");
     photos::PhotoPickerConfiguration configuration;

@@ -69,8 +69,8 @@ Ref<gfx::Image> LMImagePickerController::limitedImage(
     return shell::AppUtils::limitImageSize(image, screen);
 }
 
-void LMImagePickerController::presentPhotoPicker(ui::ViewController& presenter, int64_t selectionLimit,
-    bool staticOnly, WeakRef<LMImagePickerControllerDelegate> delegate)
+void LMImagePickerController::presentPhotoPicker(ui::ViewController& presenter, int64_t selectionLimit, bool staticOnly,
+    WeakRef<LMImagePickerControllerDelegate> delegate)
 {
     mDelegate = std::move(delegate);
     mSelectionLimit = std::max<int64_t>(selectionLimit, 1);
@@ -82,9 +82,11 @@ void LMImagePickerController::presentPhotoPicker(ui::ViewController& presenter, 
     auto shown = std::make_shared<WeakRef<ui::ViewController>>();
     auto picker = base::makeRef<photos::PhotoPicker>(
         configuration, [this, shown](std::vector<photos::PhotoPickerResult> picked) {
+            // The load starts once the picker is gone, so its receiver may present or dismiss at once.
             if (auto screen = shown->lock())
-                screen->dismiss(true);
-            handlePickerResults(std::move(picked));
+                screen->dismiss(true, [this, picked] { handlePickerResults(picked); });
+            else
+                handlePickerResults(std::move(picked));
         });
     *shown = picker;
     presenter.present(picker, true);
@@ -97,9 +99,11 @@ void LMImagePickerController::presentVideoPicker(ui::ViewController& presenter)
     auto shown = std::make_shared<WeakRef<ui::ViewController>>();
     auto picker = base::makeRef<photos::PhotoPicker>(
         configuration, [this, shown](std::vector<photos::PhotoPickerResult> picked) {
+            // The load starts once the picker is gone, so its receiver may present or dismiss at once.
             if (auto screen = shown->lock())
-                screen->dismiss(true);
-            handlePickerResults(std::move(picked));
+                screen->dismiss(true, [this, picked] { handlePickerResults(picked); });
+            else
+                handlePickerResults(std::move(picked));
         });
     *shown = picker;
     presenter.present(picker, true);

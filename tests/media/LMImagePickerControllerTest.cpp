@@ -22,8 +22,8 @@
 
 namespace {
 
-using photos::PickedMediaKind;
 using photos::PhotoPickerResult;
+using photos::PickedMediaKind;
 
 class RecordingDelegate final : public LMImagePickerControllerDelegate {
 public:
@@ -174,8 +174,7 @@ TEST_F(LMImagePickerControllerTest, LimitsLargeStillsToTheScreenBox)
     };
     const Case cases[] = {
         { { 45, 40 }, { 45, 40 } }, // within the side limit: unchanged although it exceeds the box
-        { { 90, 40 }, { 30, 40.0 * 30 / 90 } },
-        { { 40, 180 }, { 40.0 * 60 / 180, 60 } },
+        { { 90, 40 }, { 30, 40.0 * 30 / 90 } }, { { 40, 180 }, { 40.0 * 60 / 180, 60 } },
         { { 200, 600 }, { 20, 60 } }, // width first, then height
     };
     LMImagePickerController picker;
@@ -201,6 +200,8 @@ TEST_F(LMImagePickerControllerTest, DeliversThroughThePresentedPickerWithALimitO
     EXPECT_EQ(1u, shown->configuration().selectionLimit);
     EXPECT_EQ(photos::PhotoPickerFilter::Images, shown->configuration().filter);
     shown->openFile(home.photos() / "small.png");
+    // The load starts once the picker is gone.
+    loop.advance(1.0);
     loop.runUntil([&] { return !recorder->delivery.empty(); }, 20);
     EXPECT_EQ("image", recorder->delivery);
     loop.advance(1.0);
