@@ -6,9 +6,9 @@
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
@@ -422,7 +422,8 @@ Ref<ui::CollectionViewCell> LMSelectPhotoVC::cellForItem(ui::CollectionView& col
     auto cell = collection.dequeueReusableCell(kItemCell, path);
     auto& tags = suggestionTags();
     cell->setHidden(path.item >= tags.size());
-    if (auto* label = dynamic_cast<ui::Label*>(cell->viewWithTag(kSuggestionLabelTag)); label && path.item < tags.size())
+    if (auto* label = dynamic_cast<ui::Label*>(cell->viewWithTag(kSuggestionLabelTag));
+        label && path.item < tags.size())
         label->setText(tags[path.item]);
     return cell;
 }

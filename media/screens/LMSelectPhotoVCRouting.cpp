@@ -113,8 +113,8 @@ void LMSelectPhotoVC::didPickGIF(const std::string& data, const std::optional<ba
         close();
         return;
     }
-    shell::AppData::shared().openGraphicEditor(url ? url->absoluteString() : std::string(), false, data,
-        navigationController());
+    shell::AppData::shared().openGraphicEditor(
+        url ? url->absoluteString() : std::string(), false, data, navigationController());
 }
 
 void LMSelectPhotoVC::didPickImages(const std::vector<Ref<gfx::Image>>& images)

@@ -2,6 +2,7 @@
 
 #include "media/screens/LMPhotoPickerVC.h"
 #include "media/screens/LMSelectPhotoVC.h"
+#include "media/screens/LMVideoTrimVC.h"
 #include "platform/ui/screens/Storyboard.h"
 
 base::HookRegistrations registerMediaScreens()
@@ -13,5 +14,7 @@ base::HookRegistrations registerMediaScreens()
         return std::static_pointer_cast<ui::ViewController>(
             base::makeRef<LMPhotoPickerVC>(base::makeRef<LMSelectPhotoVC>()));
     });
+    ui::Storyboard::registerScene(storyboard, std::string(LMVideoTrimVC::kClassName),
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMVideoTrimVC>()); });
     return {};
 }

@@ -226,23 +226,23 @@ TEST_F(LMSelectPhotoVCTest, PicksGoToTheDelegateAndCloseOrIntoTheEditorFromTheSt
             [&](LMSelectPhotoVC& c) { c.didPickGIF("GIF89a", std::nullopt); }, { "gif GIF89a" }, std::nullopt,
             std::nullopt, false },
         { "several stills to the delegate", false, LM_MODE::_DESIGN,
-            [&](LMSelectPhotoVC& c) { c.didPickImages({ image, image }); }, { "images 2" }, std::nullopt,
-            std::nullopt, false },
+            [&](LMSelectPhotoVC& c) {
+                c.didPickImages({ image, image });
+            },
+            { "images 2" }, std::nullopt, std::nullopt, false },
         { "camera recording skips the trim", false, LM_MODE::_DESIGN,
             [&](LMSelectPhotoVC& c) { c.imagePickerDidPickVideo(LMImagePickerController::shared(), clip, true); },
             { "video clip.mp4" }, std::nullopt, std::nullopt, false },
         { "still from the start page opens a design", true, LM_MODE::_DESIGN,
             [&](LMSelectPhotoVC& c) { c.didPickImage(image, std::nullopt); }, {}, LM_MODE::_DESIGN, std::nullopt,
             true },
-        { "video from the start page", true, LM_MODE::_DESIGN,
-            [&](LMSelectPhotoVC& c) { c.deliverVideo(clip); }, {}, LM_MODE::_PHOTO, LM_EDIT_SOURCE_TYPE::_VIDEO,
-            true },
+        { "video from the start page", true, LM_MODE::_DESIGN, [&](LMSelectPhotoVC& c) { c.deliverVideo(clip); }, {},
+            LM_MODE::_PHOTO, LM_EDIT_SOURCE_TYPE::_VIDEO, true },
         { "GIF video from the start page", true, LM_MODE::_DESIGN,
             [&](LMSelectPhotoVC& c) { c.imagePickerDidPickGIFVideo(LMImagePickerController::shared(), clip); }, {},
             LM_MODE::_PHOTO, LM_EDIT_SOURCE_TYPE::_GIF, true },
         { "several stills from the start page stay", true, LM_MODE::_DESIGN,
-            [&](LMSelectPhotoVC& c) { c.didPickImages({ image }); }, { "images 1" }, std::nullopt, std::nullopt,
-            true },
+            [&](LMSelectPhotoVC& c) { c.didPickImages({ image }); }, { "images 1" }, std::nullopt, std::nullopt, true },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
