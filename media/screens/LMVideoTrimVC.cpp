@@ -254,9 +254,9 @@ void LMVideoTrimVC::onDone()
 std::filesystem::path LMVideoTrimVC::makeOutputPath()
 {
     static std::atomic<unsigned> counter { 0 };
-    auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto stamp
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
     return base::Paths::documents()
         / ("export_video_" + std::to_string(stamp) + "_" + std::to_string(++counter) + ".mp4");
 }
