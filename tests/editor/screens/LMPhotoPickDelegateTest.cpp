@@ -20,8 +20,8 @@ public:
 
 std::string fixtureGif()
 {
-    std::ifstream file(testing_support::fixturePath(
-                           "editor/documents/collage/project/data/DF20F3F4-D930-43D4-9A72-3C689BF156B9.gif"),
+    std::ifstream file(
+        testing_support::fixturePath("editor/documents/collage/project/data/DF20F3F4-D930-43D4-9A72-3C689BF156B9.gif"),
         std::ios::binary);
     return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
@@ -51,7 +51,9 @@ TEST(LMPhotoPickDelegateTest, HandsEachPickToTheRequestsReceiver)
             [&](LMPhotoPickDelegate& d) { d.selectPhotoControllerDidChooseGIF(chooser, gif, std::nullopt); },
             "image first frame -" },
         { "several stills: the first", false,
-            [&](LMPhotoPickDelegate& d) { d.selectPhotoControllerDidChooseMultiImages(chooser, { picture, picture }); },
+            [&](LMPhotoPickDelegate& d) {
+                d.selectPhotoControllerDidChooseMultiImages(chooser, { picture, picture });
+            },
             "image 20 -" },
         { "data that is no GIF gives nothing", false,
             [&](LMPhotoPickDelegate& d) { d.selectPhotoControllerDidChooseGIF(chooser, "not a gif", std::nullopt); },
@@ -87,7 +89,7 @@ TEST(LMPhotoPickDelegateTest, ChooserGetsTheRequestsFlagsAndAWeakDelegate)
         LMPhotoPickRequest request;
         request.isEnableCropCutout = c.cutout;
         if (c.takesGIF)
-            request.didChooseGIF = [](const std::string&, const std::optional<std::string>&) { };
+            request.didChooseGIF = [](const std::string&, const std::optional<std::string>&) {};
         auto delegate = base::makeRef<LMPhotoPickDelegate>(std::move(request));
         auto chooser = std::dynamic_pointer_cast<RecordingChooser>(LMPhotoPickDelegate::makeChooser(delegate));
         ASSERT_TRUE(chooser);
