@@ -260,7 +260,7 @@ void AppData::openImageWizard(const Ref<gfx::Image>& image, const std::optional<
         = makeScene<LMImageWizardInputReceiver>("openImageWizard", "SelectPhoto", "LMImageWizardVC");
     if (!screen)
         return;
-    receiver->applyImageWizardInputs({ mode, true, image, imageUrl });
+    receiver->applyImageWizardInputs({ mode, true, image, imageUrl, {} });
     navigation->pushViewController(screen, true);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
@@ -11,6 +13,9 @@
 
 namespace gfx {
 class Image;
+}
+namespace ui {
+class ViewController;
 }
 
 namespace shell {
@@ -58,18 +63,79 @@ public:
     virtual void applyMemeStyleListInputs(const LMMemeStyleListInputs&) = 0;
 };
 
+// Who receives the image wizard's result when it is not on the start page's road.
+class LMImageWizardVCDelegate {
+public:
+    virtual ~LMImageWizardVCDelegate() = default;
+    virtual void imageWizardDidFinish(
+        ui::ViewController& wizard, const Ref<gfx::Image>&, const std::optional<std::string>& url)
+        = 0;
+};
+
 // The image wizard ("SelectPhoto" LMImageWizardVC).
 struct LMImageWizardInputs {
     LM_MODE editMode { LM_MODE::_DESIGN };
     bool isFromStartPage { true };
     Ref<gfx::Image> image;
     std::optional<std::string> imageUrl;
+    WeakRef<LMImageWizardVCDelegate> delegate;
 };
 
 class LMImageWizardInputReceiver {
 public:
     virtual ~LMImageWizardInputReceiver() = default;
     virtual void applyImageWizardInputs(const LMImageWizardInputs&) = 0;
+};
+
+// What the photo chooser hands to the screen that opened it when it is not on the start page's road. Every
+// operation is optional; one not implemented drops the result. The chooser comes first.
+class LMSelectPhotoVCDelegate {
+public:
+    virtual ~LMSelectPhotoVCDelegate() = default;
+    virtual void selectPhotoControllerDidChooseImage(
+        ui::ViewController&, const Ref<gfx::Image>&, const std::optional<std::string>& /*url*/)
+    {
+    }
+    virtual void selectPhotoControllerDidChooseGIF(
+        ui::ViewController&, const std::string& /*data*/, const std::optional<base::Url>&)
+    {
+    }
+    virtual void selectPhotoControllerDidChooseMultiImages(ui::ViewController&, const std::vector<Ref<gfx::Image>>&) { }
+    virtual void selectPhotoControllerDidChooseVideo(ui::ViewController&, const base::Url&) { }
+    virtual void selectPhotoControllerDidFailWithErrorString(ui::ViewController&, const std::string&) { }
+};
+
+// The photo chooser ("SelectPhoto" LMPhotoPickerVC, whose root LMSelectPhotoVC takes them). The defaults are
+// the chooser's own.
+struct LMSelectPhotoInputs {
+    std::optional<LM_MODE> editMode;
+    bool isFromStartPage { false };
+    bool isEnableVideo { false };
+    bool isEnableGIF { false };
+    bool isEnableCropCutout { true };
+    bool returnsStaticImageOnly { false };
+    bool multiSelection { false };
+    int64_t multiSelectionCount { 0 };
+    WeakRef<LMSelectPhotoVCDelegate> delegate;
+};
+
+class LMSelectPhotoInputReceiver {
+public:
+    virtual ~LMSelectPhotoInputReceiver() = default;
+    virtual void applySelectPhotoInputs(const LMSelectPhotoInputs&) = 0;
+};
+
+// The image search ("SelectPhoto" LMImageListVC); its picks go to the chooser below it in the stack.
+struct LMImageListInputs {
+    std::optional<std::string> searchText;
+    bool isEnableGIF { false };
+    bool isFromStartPage { false };
+};
+
+class LMImageListInputReceiver {
+public:
+    virtual ~LMImageListInputReceiver() = default;
+    virtual void applyImageListInputs(const LMImageListInputs&) = 0;
 };
 
 } // namespace shell

@@ -3,6 +3,7 @@
 #include "controls/LMAssetSearch.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/screens/EditorScreens.h"
+#include "media/screens/MediaScreens.h"
 #include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/host/AppMain.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     hooks.add(connectControlsToServices());
     hooks.add(registerEditorScreens());
     registerProjectsScenes();
+    hooks.add(registerMediaScreens());
     registerTextModule();
     registerOnlineMediaScreens();
     shell::screens::registerShellScenes();

@@ -252,4 +252,6 @@ private:
     base::HookRegistrations m_textToolHooks;
     // This screen's canvas as LMEditorView::current() while the screen lives.
     base::Installed<Ref<LMEditorView>>::Registration m_currentCanvas;
+    // The photo chooser's delegate for the newest pick; the chooser holds it weakly.
+    std::shared_ptr<shell::LMSelectPhotoVCDelegate> m_photoPickDelegate;
 };

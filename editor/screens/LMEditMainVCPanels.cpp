@@ -17,6 +17,7 @@
 #include "editor/screens/LMObjectEditorPanel.h"
 #include "editor/screens/LMObjectUnlockVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
+#include "editor/screens/LMPhotoPickDelegate.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/photos/PhotoPicker.h"
@@ -272,6 +273,13 @@ void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
                 showWizard();
         };
     }
+    auto delegate = base::makeRef<LMPhotoPickDelegate>(request);
+    if (auto chooser = LMPhotoPickDelegate::makeChooser(delegate)) {
+        m_photoPickDelegate = delegate;
+        present(chooser, true);
+        return;
+    }
+    // Without the chooser the platform's picker stands in.
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = photos::PhotoPickerFilter::Images;
     // The picker dismisses itself; it is known to its completion only weakly.

@@ -82,10 +82,6 @@ void pushBlankDesign(ui::ViewController& host, double side)
 
 void presentStartPhotoPicker(ui::ViewController& host, bool allowsVideo)
 {
-    if (auto chooser = registeredScene("SelectPhoto", "LMPhotoPickerVC")) {
-        host.present(chooser, true);
-        return;
-    }
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = allowsVideo ? photos::PhotoPickerFilter::Any : photos::PhotoPickerFilter::Images;
     WeakRef<ui::ViewController> weakHost = host.weak_from_this();

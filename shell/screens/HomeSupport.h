@@ -24,8 +24,8 @@ Ref<ui::ViewController> scene(std::string_view storyboardName, std::string_view 
 // Pushes the editing screen on a blank square design `side` points wide.
 void pushBlankDesign(ui::ViewController& host, double side);
 
-// The photo chooser of the start page. Until the "SelectPhoto" chooser is part of the app the platform's
-// picker stands in for it: a picture opens a design on it, a movie or GIF (where allowed) the video editor.
+// The platform's picker in place of the start page's photo chooser, when that is not registered: a picture
+// opens a design on it, a movie or GIF (where allowed) the video editor.
 void presentStartPhotoPicker(ui::ViewController& host, bool allowsVideo);
 
 } // namespace shell::screens::homesupport

@@ -14,8 +14,10 @@
 #include "projects/store/LMRecentManager.h"
 #include "services/LMAPIHelper.h"
 #include "shell/AppData.h"
+#include "shell/EditorInputs.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
+#include "shell/screens/HomeSupport.h"
 #include "shell/screens/LMHomeToolListView.h"
 #include "shell/screens/LMStartBaseVC.h"
 #include "shell/screens/SymbolImages.h"
@@ -433,6 +435,21 @@ std::optional<double> LMHomeBaseVC::tableViewHeightForRow(ui::TableView& table, 
             return kLoadingRowHeight;
     }
     return kRowHeight;
+}
+
+void LMHomeBaseVC::presentPhotoChooser(ui::ViewController& host, bool isEnableVideo)
+{
+    auto chooser = homesupport::registeredScene("SelectPhoto", "LMPhotoPickerVC");
+    auto* receiver = dynamic_cast<LMSelectPhotoInputReceiver*>(chooser.get());
+    if (!receiver) {
+        homesupport::presentStartPhotoPicker(host, isEnableVideo);
+        return;
+    }
+    LMSelectPhotoInputs inputs;
+    inputs.isFromStartPage = true;
+    inputs.isEnableVideo = isEnableVideo;
+    receiver->applySelectPhotoInputs(inputs);
+    host.present(chooser, true);
 }
 
 } // namespace shell::screens

@@ -87,6 +87,9 @@ public:
     void refreshRecentProjectsRow();
     // The menu button: toggles the side menu of the container that holds the start screen.
     void onMenu();
+    // The photo chooser on the start page's road, videos allowed or not ("Edit Photo or Video", "Start with
+    // Photo", "From Photo"); the platform's picker stands in while the chooser is not registered.
+    static void presentPhotoChooser(ui::ViewController& host, bool isEnableVideo);
 
     // Table data source and delegate.
     size_t numberOfSections(ui::TableView&) override;

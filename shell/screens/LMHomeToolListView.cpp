@@ -1,4 +1,5 @@
 #include "shell/screens/LMHomeToolListView.h"
+#include "shell/screens/LMHomeBaseVC.h"
 
 #include <algorithm>
 
@@ -197,9 +198,7 @@ void LMHomeToolListView::didSelectTool(ui::IndexPath path)
         break;
     case LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO:
     case LM_Home_TOOL_TYPE::_EDIT_PHOTO:
-        // The chooser's own flags (videos allowed, start page) are set by its storyboard scene's owner.
-        homesupport::presentStartPhotoPicker(
-            *home, toolList[path.item]->toolType == LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO);
+        LMHomeBaseVC::presentPhotoChooser(*home, toolList[path.item]->toolType == LM_Home_TOOL_TYPE::_EDIT_PHOTO_VIDEO);
         break;
     case LM_Home_TOOL_TYPE::_BACKGROUND_ERASER:
         openBackgroundEraser();

@@ -87,8 +87,7 @@ void MNEmojiHomeVC::onEmojiAI()
 
 void MNEmojiHomeVC::onEmojiPhoto()
 {
-    // The chooser's own flags (no videos, start page) are set by its storyboard scene's owner.
-    homesupport::presentStartPhotoPicker(*this, false);
+    presentPhotoChooser(*this, false);
 }
 
 void MNEmojiHomeVC::onEmojiBlank()

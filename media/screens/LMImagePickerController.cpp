@@ -1,0 +1,218 @@
+#include "media/screens/LMImagePickerController.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "platform/base/DispatchGroup.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Log.h"
+#include "platform/gfx/GifReader.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/GifToVideo.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "shell/AppData.h"
+
+// What the loads of one answer collect; they finish on several threads.
+struct LMImagePickerController::Collected {
+    struct Still {
+        Ref<gfx::Image> original;
+        // Null when the size limit's redraw failed.
+        Ref<gfx::Image> limited;
+    };
+    std::mutex lock;
+    // In the order the loads finished.
+    std::vector<Still> images;
+    std::optional<base::Url> videoURL;
+};
+
+namespace {
+
+// Replaces the temporary video file with a copy of `source`; false (and a console line) on failure.
+bool copyToTempVideo(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    std::error_code error;
+    std::filesystem::remove(target, error);
+    if (error) {
+        base::log("LMImagePickerController: ", error.message());
+        return false;
+    }
+    std::filesystem::copy_file(source, target, error);
+    if (error) {
+        base::log("LMImagePickerController: ", error.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LMImagePickerController& LMImagePickerController::shared()
+{
+    static LMImagePickerController picker;
+    return picker;
+}
+
+Ref<gfx::Image> LMImagePickerController::limitedImage(
+    const Ref<gfx::Image>& image, shell::AppUtils::ScreenMetrics screen) const
+{
+    if (!image)
+        return nullptr;
+    auto size = image->size();
+    if (size.width <= kImageMaxSize && size.height <= kImageMaxSize)
+        return image;
+    return shell::AppUtils::limitImageSize(image, screen);
+}
+
+void LMImagePickerController::presentPhotoPicker(ui::ViewController& presenter, int64_t selectionLimit, bool staticOnly,
+    WeakRef<LMImagePickerControllerDelegate> delegate)
+{
+    mDelegate = std::move(delegate);
+    mSelectionLimit = std::max<int64_t>(selectionLimit, 1);
+    isStaticOnlyForImage = staticOnly;
+    photos::PhotoPickerConfiguration configuration;
+    configuration.filter = photos::PhotoPickerFilter::Images;
+    configuration.selectionLimit = size_t(mSelectionLimit);
+    // The picker dismisses itself; it is known to its completion only weakly.
+    auto shown = std::make_shared<WeakRef<ui::ViewController>>();
+    auto picker = base::makeRef<photos::PhotoPicker>(
+        configuration, [this, shown](std::vector<photos::PhotoPickerResult> picked) {
+            // The load starts once the picker is gone, so its receiver may present or dismiss at once.
+            if (auto screen = shown->lock())
+                screen->dismiss(true, [this, picked] { handlePickerResults(picked); });
+            else
+                handlePickerResults(std::move(picked));
+        });
+    *shown = picker;
+    presenter.present(picker, true);
+}
+
+void LMImagePickerController::presentVideoPicker(ui::ViewController& presenter)
+{
+    photos::PhotoPickerConfiguration configuration;
+    configuration.filter = photos::PhotoPickerFilter::Videos;
+    auto shown = std::make_shared<WeakRef<ui::ViewController>>();
+    auto picker = base::makeRef<photos::PhotoPicker>(
+        configuration, [this, shown](std::vector<photos::PhotoPickerResult> picked) {
+            // The load starts once the picker is gone, so its receiver may present or dismiss at once.
+            if (auto screen = shown->lock())
+                screen->dismiss(true, [this, picked] { handlePickerResults(picked); });
+            else
+                handlePickerResults(std::move(picked));
+        });
+    *shown = picker;
+    presenter.present(picker, true);
+}
+
+void LMImagePickerController::presentCamera(
+    ui::ViewController& presenter, bool /*videoAllowed*/, WeakRef<LMImagePickerControllerDelegate> delegate)
+{
+    mDelegate = std::move(delegate);
+    mSelectionLimit = 1;
+    auto alert = ui::AlertController::create("Camera roll is not available right now.", std::string());
+    alert->addAction(ui::AlertAction::create("OK"));
+    presenter.present(alert, true);
+}
+
+void LMImagePickerController::handlePickerResults(std::vector<photos::PhotoPickerResult> results)
+{
+    kit::ProgressHud::showWithStatus("Loading...");
+    auto screen = shell::AppUtils::mainScreen();
+    bool staticOnly = isStaticOnlyForImage;
+    base::DispatchQueue::global().async([this, results = std::move(results), screen, staticOnly] {
+        base::DispatchGroup group;
+        auto collected = std::make_shared<Collected>();
+        // Every video result targets the one temporary file: the first video or GIF writes it, later ones
+        // are left out.
+        bool videoClaimed = false;
+        for (auto& result : results) {
+            bool video = result.kind() == photos::PickedMediaKind::Movie
+                || (result.kind() == photos::PickedMediaKind::Gif && !staticOnly);
+            if (video && videoClaimed) {
+                base::log("LMImagePickerController: only the first video is taken: ", result.file().string());
+                continue;
+            }
+            videoClaimed = videoClaimed || video;
+            group.enter();
+            base::DispatchQueue::global().async(
+                [this, result, video, collected, screen, group] { loadItem(result, video, collected, screen, group); });
+        }
+        group.notify(base::DispatchQueue::main(), [this, collected] { finishPickerResults(collected); });
+    });
+}
+
+void LMImagePickerController::loadItem(const photos::PhotoPickerResult& result, bool video,
+    const std::shared_ptr<Collected>& collected, shell::AppUtils::ScreenMetrics screen, base::DispatchGroup group)
+{
+    auto target = shell::AppData::tempVideoPath();
+    if (video && result.kind() == photos::PickedMediaKind::Movie) {
+        if (copyToTempVideo(result.file(), target)) {
+            std::lock_guard guard(collected->lock);
+            collected->videoURL = base::Url::fileUrl(target);
+        }
+        group.leave();
+        return;
+    }
+    if (video) {
+        auto data = result.loadData();
+        auto reader = data.hasValue() ? gfx::GifReader::create(std::move(data.value()))
+                                      : base::Expected<Ref<gfx::GifReader>>(data.error());
+        if (!reader.hasValue()) {
+            base::log("LMImagePickerController: the GIF cannot be opened: ", reader.error().toString());
+            group.leave();
+            return;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+        kit::GifToVideo::convert(reader.value(), target, [collected, target, group](base::Expected<void> done) mutable {
+            if (done.hasValue()) {
+                std::lock_guard guard(collected->lock);
+                collected->videoURL = base::Url::fileUrl(target);
+            } else {
+                base::log("LMImagePickerController: the GIF cannot be converted: ", done.error().toString());
+            }
+            group.leave();
+        });
+        return;
+    }
+    auto image = result.loadImage();
+    if (image.hasValue() && image.value()) {
+        // The size limit's redraw runs here, off the main thread.
+        Collected::Still still { image.value(), limitedImage(image.value(), screen) };
+        std::lock_guard guard(collected->lock);
+        collected->images.push_back(std::move(still));
+    } else {
+        base::log("LMImagePickerController: the picked picture cannot be read: ", result.file().string());
+    }
+    group.leave();
+}
+
+void LMImagePickerController::finishPickerResults(const std::shared_ptr<Collected>& collected)
+{
+    kit::ProgressHud::dismiss();
+    auto delegate = mDelegate.lock();
+    std::lock_guard guard(collected->lock);
+    if (collected->images.empty()) {
+        if (collected->videoURL && delegate)
+            delegate->imagePickerDidPickVideo(*this, *collected->videoURL, false);
+        return;
+    }
+    if (mSelectionLimit < 2) {
+        auto& first = collected->images.front();
+        if (delegate)
+            delegate->imagePickerDidPickImage(*this, first.limited ? first.limited : first.original);
+        return;
+    }
+    std::vector<Ref<gfx::Image>> images;
+    for (auto& still : collected->images) {
+        if (still.limited)
+            images.push_back(still.limited);
+    }
+    if (delegate)
+        delegate->imagePickerDidPickImages(*this, images);
+}

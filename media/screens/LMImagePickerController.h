@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/base/Ref.h"
+#include "platform/base/Url.h"
+#include "platform/gfx/Forward.h"
+#include "shell/AppUtils.h"
+
+namespace base {
+class DispatchGroup;
+}
+namespace photos {
+class PhotoPickerResult;
+}
+namespace ui {
+class ViewController;
+}
+
+class LMImagePickerController;
+
+// Who receives what the shared picker loaded. Called on the main thread.
+class LMImagePickerControllerDelegate {
+public:
+    virtual ~LMImagePickerControllerDelegate() = default;
+    virtual void imagePickerDidPickImage(LMImagePickerController&, const Ref<gfx::Image>&) = 0;
+    // Several stills (a selection limit of 2 or more).
+    virtual void imagePickerDidPickImages(LMImagePickerController&, const std::vector<Ref<gfx::Image>>&) = 0;
+    // The temporary video file; skipTrim is true for a camera recording only.
+    virtual void imagePickerDidPickVideo(LMImagePickerController&, const base::Url&, bool skipTrim) = 0;
+    // A video made from a GIF that came through the camera route.
+    virtual void imagePickerDidPickGIFVideo(LMImagePickerController&, const base::Url&) = 0;
+};
+
+// The one front of the photo picker and the camera: presents them, loads what was picked off the main thread
+// and hands the delegate a still of bounded size, several stills, or the temporary video file (a GIF turned
+// into a video unless stills only are asked for). Presentations and deliveries on the main thread.
+class LMImagePickerController {
+public:
+    static LMImagePickerController& shared();
+
+    // Side length in points above which a delivered still is made smaller.
+    double kImageMaxSize { 5000 };
+    bool isStaticOnlyForImage { false };
+    // Held weakly: a screen that went away receives nothing and is not kept alive by the picker.
+    WeakRef<LMImagePickerControllerDelegate> mDelegate;
+    int64_t mSelectionLimit { 1 };
+
+    void presentPhotoPicker(ui::ViewController& presenter, int64_t selectionLimit, bool staticOnly,
+        WeakRef<LMImagePickerControllerDelegate>);
+    // Leaves mDelegate, mSelectionLimit and isStaticOnlyForImage as they are: the caller sets mDelegate.
+    void presentVideoPicker(ui::ViewController& presenter);
+    // There is no capture on this platform: always the no-camera alert.
+    void presentCamera(ui::ViewController& presenter, bool videoAllowed, WeakRef<LMImagePickerControllerDelegate>);
+
+    // What the photo picker answered (none for cancel). Loads on the global queue and delivers on the main
+    // queue once every item is in; the picker object must outlive that (the shared one lives for the run).
+    void handlePickerResults(std::vector<photos::PhotoPickerResult>);
+
+    // The still as delivered: unchanged within kImageMaxSize on both sides, else redrawn into the screen's
+    // size box; null when that redraw fails.
+    Ref<gfx::Image> limitedImage(const Ref<gfx::Image>&, shell::AppUtils::ScreenMetrics) const;
+
+private:
+    struct Collected;
+    void finishPickerResults(const std::shared_ptr<Collected>&);
+    void loadItem(const photos::PhotoPickerResult&, bool writesVideo, const std::shared_ptr<Collected>&,
+        shell::AppUtils::ScreenMetrics, base::DispatchGroup);
+};

@@ -1,0 +1,41 @@
+#include "media/screens/LMPhotoPickerVC.h"
+
+#include "media/screens/LMSelectPhotoVC.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/screens/ModalPresentationStyle.h"
+#include "platform/ui/screens/Storyboard.h"
+
+Ref<LMPhotoPickerVC> LMPhotoPickerVC::instantiate()
+{
+    auto storyboard = ui::Storyboard::named(controls::LMSelectPhotoBaseVC::kStoryboardName);
+    return storyboard ? storyboard->instantiate<LMPhotoPickerVC>(kClassName) : nullptr;
+}
+
+LMPhotoPickerVC::LMPhotoPickerVC(Ref<ui::ViewController> root)
+    : ui::NavigationController(root)
+{
+    selectPhotoVC = std::dynamic_pointer_cast<LMSelectPhotoVC>(root);
+    setNavigationBarHidden(true);
+    // Covers the opener, which appears again when the chooser (or the editor opened in it) goes.
+    setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+}
+
+void LMPhotoPickerVC::applySelectPhotoInputs(const shell::LMSelectPhotoInputs& inputs)
+{
+    if (auto chooser = selectPhotoVC.lock())
+        chooser->applySelectPhotoInputs(inputs);
+}
+
+void LMPhotoPickerVC::viewDidLoad()
+{
+    ui::NavigationController::viewDidLoad();
+    setDelegate(this);
+    if (auto* gesture = interactivePopGestureRecognizer())
+        gesture->setDelegate(nullptr);
+}
+
+void LMPhotoPickerVC::navigationControllerDidShow(ui::NavigationController&, ui::ViewController&, bool)
+{
+    if (auto* gesture = interactivePopGestureRecognizer())
+        gesture->setEnabled(viewControllers().size() >= 2);
+}

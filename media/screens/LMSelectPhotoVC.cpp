@@ -1,0 +1,469 @@
+#include "media/screens/LMSelectPhotoVC.h"
+
+#include <algorithm>
+
+#include "controls/TagLinkLabel.h"
+#include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "platform/ui/window/DynamicColor.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/screens/LMRecentItemsRows.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "projects/store/LMRecentManager.h"
+#include "services/LMAPIHelper.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/NamedColors.h"
+#include "shell/NotificationNames.h"
+#include "shell/screens/LMListRows.h"
+#include "shell/screens/SymbolImages.h"
+
+namespace {
+
+constexpr double kTopBarHeight = 56;
+constexpr double kBarMargin = 8;
+constexpr double kBackButtonSide = 44;
+constexpr double kActionsHeight = 96;
+constexpr double kTagsHeight = 64;
+constexpr double kSuggestionHeight = 40;
+constexpr double kLoadingRowHeight = 60;
+constexpr double kSuggestionFontSize = 14;
+constexpr int kSuggestionLabelTag = 100;
+
+const char* const kLoadingCell = "homeLoadingCell";
+const char* const kPlainCell = "plainCell";
+const char* const kItemCell = "itemCell";
+
+// A word of the suggestion bar: a rounded cell whose label (tag 100) shows the word.
+class SuggestionCell final : public ui::CollectionViewCell {
+public:
+    SuggestionCell()
+    {
+        m_label = ui::Label::create();
+        m_label->setTag(kSuggestionLabelTag);
+        m_label->setFont(text::Font::systemFont(kSuggestionFontSize));
+        m_label->setTextAlignment(text::TextAlignment::Center);
+        contentView().addSubview(m_label);
+        layer().setCornerRadius(15);
+        setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x40));
+    }
+    void layoutSubviews() override
+    {
+        ui::CollectionViewCell::layoutSubviews();
+        m_label->setFrame(contentView().bounds());
+    }
+
+private:
+    Ref<ui::Label> m_label;
+};
+
+} // namespace
+
+base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath)>&
+LMSelectPhotoOnlineRows::trendingGifRow()
+{
+    static base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath)> hook;
+    return hook;
+}
+
+base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath, const shell::LMAssetCategory&)>&
+LMSelectPhotoOnlineRows::categoryRow()
+{
+    static base::Hook<Ref<ui::TableViewCell>(
+        LMSelectPhotoVC&, ui::TableView&, ui::IndexPath, const shell::LMAssetCategory&)>
+        hook;
+    return hook;
+}
+
+std::vector<std::string>& LMSelectPhotoVC::suggestionTags()
+{
+    static std::vector<std::string> tags;
+    return tags;
+}
+
+LMSelectPhotoVC::LMSelectPhotoVC() = default;
+
+LMSelectPhotoVC::~LMSelectPhotoVC()
+{
+    for (auto id : m_observers)
+        base::NotificationCenter::defaultCenter().removeObserver(id);
+    if (tblBGCategories) {
+        tblBGCategories->setDataSource(nullptr);
+        tblBGCategories->setDelegate(nullptr);
+    }
+    if (suggestionCollectionView) {
+        suggestionCollectionView->setDataSource(nullptr);
+        suggestionCollectionView->setDelegate(nullptr);
+    }
+    if (searchBar)
+        searchBar->setDelegate(nullptr);
+}
+
+WeakRef<LMSelectPhotoVC> LMSelectPhotoVC::weakSelf()
+{
+    return std::static_pointer_cast<LMSelectPhotoVC>(shared_from_this());
+}
+
+void LMSelectPhotoVC::applySelectPhotoInputs(const shell::LMSelectPhotoInputs& inputs)
+{
+    if (inputs.editMode)
+        editMode = *inputs.editMode;
+    isFromStartPage = inputs.isFromStartPage;
+    isEnableVideo = inputs.isEnableVideo;
+    isEnableGIF = inputs.isEnableGIF;
+    isEnableCropCutout = inputs.isEnableCropCutout;
+    returnsStaticImageOnly = inputs.returnsStaticImageOnly;
+    multiSelection = inputs.multiSelection;
+    multiSelectionCount = inputs.multiSelectionCount;
+    delegate = inputs.delegate;
+}
+
+Ref<ui::View> LMSelectPhotoVC::makeAction(
+    const char* identifier, const char* title, const char* symbol, void (LMSelectPhotoVC::*action)())
+{
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setAccessibilityIdentifier(identifier);
+    button->setTitle(std::string(title));
+    button->setTitleLabelFont(text::Font::systemFont(12));
+    button->setTitleColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
+    button->setImage(shell::screens::symbolImage(symbol, 22, gfx::Color::fromRGBA8(0x04, 0xD9, 0xDE)));
+    button->setImageTitleSpacing(4);
+    button->layer().setCornerRadius(12);
+    button->setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x30));
+    WeakRef<LMSelectPhotoVC> weak = weakSelf();
+    button->addAction(
+        [weak, action](ui::Control&) {
+            if (auto self = weak.lock())
+                ((*self).*action)();
+        },
+        ui::ControlEvent::TouchUpInside);
+    viewTableHeaderContent->addSubview(button);
+    return button;
+}
+
+void LMSelectPhotoVC::loadView()
+{
+    auto root = ui::View::create(ui::Screen::main().bounds());
+    root->setAccessibilityIdentifier("selectPhotoView");
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+    setView(root);
+
+    btnBack = ui::Button::create(ui::ButtonType::Custom);
+    btnBack->setAccessibilityIdentifier("btnBack");
+    btnBack->setImage(shell::screens::symbolImage("xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+    WeakRef<LMSelectPhotoVC> weak = weakSelf();
+    btnBack->addAction(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->onBack();
+        },
+        ui::ControlEvent::TouchUpInside);
+    root->addSubview(btnBack);
+
+    searchBar = ui::SearchBar::create();
+    searchBar->setAccessibilityIdentifier("searchBar");
+    searchBar->setPlaceholder("Search images");
+    root->addSubview(searchBar);
+
+    tblBGCategories = ui::TableView::create(root->bounds());
+    tblBGCategories->setAccessibilityIdentifier("tblBGCategories");
+    root->addSubview(tblBGCategories);
+
+    viewTableHeaderContent
+        = ui::View::create({ 0, 0, root->bounds().width(), kActionsHeight + kTagsHeight + kSuggestionHeight });
+    viewTableHeaderContent->setAccessibilityIdentifier("viewTableHeaderContent");
+    viewPhotos = makeAction("viewPhotos", "Photos", "home_tool_edit_photo", &LMSelectPhotoVC::onYourPhotos);
+    viewVideos = makeAction("viewVideos", "Videos", "photo.on.rectangle", &LMSelectPhotoVC::onYourVideos);
+    viewCamera = makeAction("viewCamera", "Camera", "circle.lefthalf.filled", &LMSelectPhotoVC::onCamera);
+    viewMagicAI = makeAction("viewMagicAI", "Magic AI", "home_tool_magic_ai", &LMSelectPhotoVC::onMagicAI);
+
+    lblTags = controls::TagLinkLabel::create();
+    lblTags->setAccessibilityIdentifier("lblTags");
+    lblTags->setFont(text::Font::systemFont(14));
+    lblTags->setTextColor(shell::NamedColors::textLightWhite().value_or(ui::DynamicColor::secondaryLabel()));
+    viewTableHeaderContent->addSubview(lblTags);
+
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    suggestionCollectionView = ui::CollectionView::create({}, layout);
+    suggestionCollectionView->setAccessibilityIdentifier("suggestionCollectionView");
+    suggestionCollectionView->setBackgroundColor(gfx::Color::clear());
+    suggestionCollectionView->registerCell(kItemCell, [] { return base::makeRef<SuggestionCell>(); });
+    viewTableHeaderContent->addSubview(suggestionCollectionView);
+    tblBGCategories->setTableHeaderView(viewTableHeaderContent);
+}
+
+void LMSelectPhotoVC::viewDidLayoutSubviews()
+{
+    gfx::Rect bounds = view().bounds();
+    btnBack->setFrame({ kBarMargin, (kTopBarHeight - kBackButtonSide) / 2, kBackButtonSide, kBackButtonSide });
+    double searchLeft = kBarMargin * 2 + kBackButtonSide;
+    searchBar->setFrame({ searchLeft, (kTopBarHeight - ui::SearchBar::kHeight) / 2,
+        bounds.width() - searchLeft - kBarMargin, ui::SearchBar::kHeight });
+    tblBGCategories->setFrame({ 0, kTopBarHeight, bounds.width(), bounds.height() - kTopBarHeight });
+
+    std::vector<ui::View*> actions;
+    for (auto* action : { viewPhotos.get(), viewVideos.get(), viewCamera.get(), viewMagicAI.get() }) {
+        if (!action->isHidden())
+            actions.push_back(action);
+    }
+    double width = bounds.width();
+    double gap = 10;
+    double tile = (width - 2 * 16 - gap * double(actions.size() - 1)) / double(actions.size());
+    for (size_t index = 0; index < actions.size(); ++index)
+        actions[index]->setFrame({ 16 + double(index) * (tile + gap), 8, tile, kActionsHeight - 16 });
+    lblTags->setFrame({ 16, kActionsHeight, width - 32, kTagsHeight });
+    suggestionCollectionView->setFrame({ 0, kActionsHeight + kTagsHeight, width, kSuggestionHeight });
+    viewTableHeaderContent->setFrame({ 0, 0, width, kActionsHeight + kTagsHeight + kSuggestionHeight });
+}
+
+void LMSelectPhotoVC::viewDidLoad()
+{
+    searchBar->setDelegate(this);
+    searchBar->setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
+    searchBar->searchTextField().setFont(text::Font::systemFont(17));
+
+    lblTags->setUserInteractionEnabled(true);
+    lblTags->setNumberOfLines(0);
+    lblTags->setText(kTagsText);
+    WeakRef<LMSelectPhotoVC> weak = weakSelf();
+    lblTags->handleHashtagTap([weak](const std::string& hashtag) {
+        if (auto self = weak.lock())
+            self->search(hashtag);
+    });
+
+    viewVideos->setHidden(!isEnableVideo);
+    viewMagicAI->setHidden(false);
+
+    hasRecentImages = LMRecentManager::shared().imagesCount();
+    // Saved cut-outs come with the cut-out screens; until then the store counts as empty.
+    hasCutouts = false;
+    rebuildRows(true, {});
+
+    tblBGCategories->registerCell(kLoadingCell, [] { return base::makeRef<shell::screens::LMHomeLoadingCell>(); });
+    tblBGCategories->registerClass<LMRecentImagesCell>(LMRecentImagesCell::kReuseIdentifier);
+    tblBGCategories->registerClass<ui::TableViewCell>(kPlainCell);
+    tblBGCategories->setDelegate(this);
+    tblBGCategories->setDataSource(this);
+    tblBGCategories->setTableFooterView(ui::View::create({}));
+
+    loadBackgroundCategories();
+    setupSuggestionBar();
+
+    auto& center = base::NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(shell::refreshCutoutsNotification, [weak](auto&) {
+        if (auto self = weak.lock())
+            self->didRefreshCutouts();
+    }));
+    m_observers.push_back(center.addObserver(refreshRecentImagesNotification, [weak](auto&) {
+        if (auto self = weak.lock())
+            self->didRefreshRecentImages();
+    }));
+}
+
+void LMSelectPhotoVC::viewWillAppear(bool)
+{
+    shell::logScreenView(kClassName);
+}
+
+void LMSelectPhotoVC::rebuildRows(bool isLoading, const std::vector<shell::LMAssetCategory>& items)
+{
+    categoryList.clear();
+    if (isEnableGIF)
+        categoryList.emplace_back(shell::screens::LM_LIST_CELL_TYPE::_tenor_gif);
+    if (isLoading)
+        categoryList.emplace_back(shell::screens::LM_LIST_CELL_TYPE::_loading);
+    for (auto& item : items)
+        categoryList.emplace_back(item);
+    if (tblBGCategories)
+        tblBGCategories->reloadData();
+}
+
+void LMSelectPhotoVC::loadBackgroundCategories()
+{
+    auto& app = shell::AppData::shared();
+    if (!app.backgroundCategoryList.empty()) {
+        rebuildRows(false, app.backgroundCategoryList);
+        return;
+    }
+    std::string value = "Lumetto";
+    if (app.appTarget == shell::LM_APP_TARGET::_Jestora || app.appTarget == shell::LM_APP_TARGET::_VANTOR)
+        value = std::string(shell::rawValue(app.appTarget));
+    WeakRef<LMSelectPhotoVC> weak = weakSelf();
+    services::LMAPIHelper::getFeaturedBackgrounds(value, [weak](const std::vector<shell::LMAssetCategory>& list) {
+        if (auto self = weak.lock())
+            self->rebuildRows(false, list);
+    });
+}
+
+void LMSelectPhotoVC::didRefreshCutouts()
+{
+    bool has = false;
+    if (has != hasCutouts) {
+        hasCutouts = has;
+        tblBGCategories->reloadData();
+    }
+}
+
+void LMSelectPhotoVC::didRefreshRecentImages()
+{
+    bool has = LMRecentManager::shared().imagesCount();
+    if (has != hasRecentImages) {
+        hasRecentImages = has;
+        tblBGCategories->reloadData();
+    }
+}
+
+size_t LMSelectPhotoVC::numberOfRows(ui::TableView&, size_t section)
+{
+    switch (section) {
+    case 0:
+        return hasRecentImages ? 1 : 0;
+    case 1:
+        return hasCutouts ? 1 : 0;
+    default:
+        return categoryList.size();
+    }
+}
+
+Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::IndexPath path)
+{
+    if (path.section == 0) {
+        auto cell = table.dequeueReusableCell(LMRecentImagesCell::kReuseIdentifier, path);
+        if (auto row = std::dynamic_pointer_cast<LMRecentImagesCell>(cell)) {
+            row->delegate = this;
+            row->isFromStartPage = isFromStartPage;
+            row->updateTitleColor();
+        }
+        return cell;
+    }
+    if (path.section == 2 && path.row() < categoryList.size()) {
+        auto& item = categoryList[path.row()];
+        if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
+            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_loading)
+                return table.dequeueReusableCell(kLoadingCell, path);
+            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif && LMSelectPhotoOnlineRows::trendingGifRow())
+                return LMSelectPhotoOnlineRows::trendingGifRow()(*this, table, path);
+        } else if (LMSelectPhotoOnlineRows::categoryRow()) {
+            return LMSelectPhotoOnlineRows::categoryRow()(*this, table, path, std::get<shell::LMAssetCategory>(item));
+        }
+    }
+    return table.dequeueReusableCell(kPlainCell, path);
+}
+
+std::optional<double> LMSelectPhotoVC::tableViewHeightForRow(ui::TableView&, ui::IndexPath path)
+{
+    if (path.section == 0)
+        return LMRecentImagesCell::rowHeight(LMRecentImagesCell::collectionHeight());
+    if (path.section != 2 || path.row() >= categoryList.size())
+        return 0;
+    auto& item = categoryList[path.row()];
+    if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
+        if (*kind == shell::screens::LM_LIST_CELL_TYPE::_loading)
+            return kLoadingRowHeight;
+        if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif && LMSelectPhotoOnlineRows::trendingGifRow())
+            return LMSelectPhotoOnlineRows::kTrendingGifRowHeight;
+        return 0;
+    }
+    return LMSelectPhotoOnlineRows::categoryRow() ? LMSelectPhotoOnlineRows::kCategoryRowHeight : 0;
+}
+
+void LMSelectPhotoVC::scrollViewDidScroll(ui::ScrollView&)
+{
+    searchBar->endEditing(true);
+}
+
+void LMSelectPhotoVC::setupSuggestionBar()
+{
+    suggestionCollectionView->setScrollEnabled(true);
+    suggestionCollectionView->setPagingEnabled(false);
+    suggestionCollectionView->setContentInset({});
+    suggestionCollectionView->setDataSource(this);
+    suggestionCollectionView->setDelegate(this);
+    if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&suggestionCollectionView->collectionViewLayout())) {
+        layout->setEstimatedItemSize({ 30, 30 });
+        layout->setMinimumLineSpacing(8);
+        layout->setMinimumInteritemSpacing(8);
+    }
+    if (!suggestionTags().empty()) {
+        suggestionCollectionView->reloadData();
+        return;
+    }
+    WeakRef<LMSelectPhotoVC> weak = weakSelf();
+    services::LMAPIHelper::getImageSuggestions([weak](std::optional<std::vector<std::string>> words) {
+        if (words)
+            suggestionTags() = std::move(*words);
+        if (auto self = weak.lock())
+            self->suggestionCollectionView->reloadData();
+    });
+}
+
+size_t LMSelectPhotoVC::numberOfItems(ui::CollectionView& collection, size_t)
+{
+    return &collection == suggestionCollectionView.get() ? suggestionTags().size() : 0;
+}
+
+Ref<ui::CollectionViewCell> LMSelectPhotoVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    auto cell = collection.dequeueReusableCell(kItemCell, path);
+    auto& tags = suggestionTags();
+    cell->setHidden(path.item >= tags.size());
+    if (auto* label = dynamic_cast<ui::Label*>(cell->viewWithTag(kSuggestionLabelTag));
+        label && path.item < tags.size())
+        label->setText(tags[path.item]);
+    return cell;
+}
+
+void LMSelectPhotoVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    if (&collection == suggestionCollectionView.get() && path.item < suggestionTags().size())
+        search(suggestionTags()[path.item]);
+}
+
+bool LMSelectPhotoVC::searchBarShouldBeginEditing(ui::SearchBar& bar)
+{
+    bar.setShowsCancelButton(true, true);
+    return true;
+}
+
+void LMSelectPhotoVC::searchBarCancelButtonClicked(ui::SearchBar& bar)
+{
+    bar.setShowsCancelButton(false, true);
+    bar.endEditing(true);
+}
+
+void LMSelectPhotoVC::searchBarSearchButtonClicked(ui::SearchBar& bar)
+{
+    bar.endEditing(true);
+    search(bar.text().empty() ? std::nullopt : std::optional<std::string>(bar.text()));
+}
+
+void LMSelectPhotoVC::search(const std::optional<std::string>& text)
+{
+    shell::logContentSearch(text, "Background");
+    auto screen = ui::Storyboard::named(kStoryboardName)
+        ? ui::Storyboard::named(kStoryboardName)->instantiateViewController("LMImageListVC")
+        : nullptr;
+    auto* receiver = dynamic_cast<shell::LMImageListInputReceiver*>(screen.get());
+    if (!receiver) {
+        base::log("LMSelectPhotoVC: the image search (LMImageListVC) is not part of the app yet");
+        return;
+    }
+    receiver->applyImageListInputs({ text, isEnableGIF, isFromStartPage });
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(screen, true);
+}

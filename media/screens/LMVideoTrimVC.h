@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "controls/LMSelectPhotoBaseVC.h"
+#include "media/screens/LMVideoTrimVCDelegate.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Timer.h"
+#include "platform/kit/VideoTrimmerView.h"
+
+namespace av {
+class Player;
+class PlayerItem;
+} // namespace av
+namespace ui {
+class Button;
+}
+
+// Cuts a picked video down to a range: a preview that loops the selection, the trimmer with its handles and
+// position bar, and Done, which exports the range to a file of its own in the documents folder and hands
+// that to the delegate. Main thread only.
+class LMVideoTrimVC final : public controls::LMSelectPhotoBaseVC,
+                            public LMVideoTrimInputReceiver,
+                            private kit::VideoTrimmerViewDelegate {
+public:
+    static constexpr std::string_view kClassName = "LMVideoTrimVC";
+    static constexpr const char* kFailureTitle = "Cannot trim viedeo now. Try again later!";
+    static constexpr double kPlaybackCheckInterval = 0.1;
+
+    LMVideoTrimVC();
+    ~LMVideoTrimVC() override;
+
+    std::optional<base::Url> editVideoURL;
+    WeakRef<LMVideoTrimVCDelegate> delegate;
+    Ref<ui::Button> btnPlay;
+    Ref<ui::Button> btnCancel;
+    Ref<ui::Button> btnDone;
+    Ref<ui::View> playerView;
+    Ref<kit::VideoTrimmerView> trimmerView;
+    Ref<av::PlayerItem> mPlayerItem;
+    Ref<av::Player> player;
+    bool isPlayingMode { false };
+
+    void applyVideoTrimInputs(const LMVideoTrimInputs&) override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    void onPlay();
+    void onCancel();
+    void onDone();
+    void onPlaybackTimeChecker();
+    bool isTimerRunning() const { return m_timerRunning; }
+
+    // Where the next trim goes: a new name each time, so a file handed on is never overwritten.
+    static std::filesystem::path makeOutputPath();
+
+private:
+    void setupPlayer(const Ref<av::Asset>&);
+    void restartTimer();
+    void stopTimer();
+    void playerItemDidReachEnd();
+    void exportRange(av::Time start, av::Time end);
+    void showFailureAlert();
+    void trimmerPositionBarMoving(kit::VideoTrimmerView&, av::Time) override;
+    void trimmerDidStopMoving(kit::VideoTrimmerView&, av::Time) override;
+
+    base::Timer m_timer;
+    bool m_timerRunning { false };
+    std::optional<base::ObserverId> m_endObserver;
+};

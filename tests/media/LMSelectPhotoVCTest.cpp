@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "media/screens/LMPhotoPickerVC.h"
+#include "media/screens/LMSelectPhotoVC.h"
+#include "media/screens/MediaScreens.h"
+#include "platform/base/Clock.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Window.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "projects/store/LMRecentManager.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AlertRequest.h"
+#include "shell/AppData.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using shell::LM_EDIT_SOURCE_TYPE;
+using shell::LM_MODE;
+using Kind = shell::screens::LM_LIST_CELL_TYPE;
+
+class RecordingEditor final : public ui::ViewController, public shell::LMEditorInputReceiver {
+public:
+    void applyEditorInputs(const shell::LMEditorInputs& given) override { inputs = given; }
+    shell::LMEditorInputs inputs;
+};
+
+class RecordingSearch final : public ui::ViewController, public shell::LMImageListInputReceiver {
+public:
+    void applyImageListInputs(const shell::LMImageListInputs& given) override { inputs = given; }
+    shell::LMImageListInputs inputs;
+};
+
+class RecordingDelegate final : public shell::LMSelectPhotoVCDelegate {
+public:
+    void selectPhotoControllerDidChooseImage(
+        ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>& url) override
+    {
+        calls.push_back("image " + url.value_or("-"));
+        (void)image;
+    }
+    void selectPhotoControllerDidChooseGIF(
+        ui::ViewController&, const std::string& data, const std::optional<base::Url>&) override
+    {
+        calls.push_back("gif " + data);
+    }
+    void selectPhotoControllerDidChooseMultiImages(
+        ui::ViewController&, const std::vector<Ref<gfx::Image>>& images) override
+    {
+        calls.push_back("images " + std::to_string(images.size()));
+    }
+    void selectPhotoControllerDidChooseVideo(ui::ViewController&, const base::Url& url) override
+    {
+        calls.push_back("video " + url.lastPathComponent());
+    }
+    std::vector<std::string> calls;
+};
+
+class LMSelectPhotoVCTest : public testing::Test {
+protected:
+    LMSelectPhotoVCTest()
+    {
+        offline.setForcedStatus(false);
+        services::WebServiceEnvironment environment;
+        environment.reachability = &offline;
+        environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+            alerts.push_back(alert.message.value_or(""));
+            return true;
+        };
+        services::WebServiceEnvironment::install(environment);
+        ui::Storyboard::removeAll();
+        hooks = registerMediaScreens();
+        ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
+        ui::Storyboard::registerScene("SelectPhoto", "LMImageListVC", [] { return base::makeRef<RecordingSearch>(); });
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        shell::AppData::shared().backgroundCategoryList.clear();
+        LMRecentManager::resetShared();
+    }
+    ~LMSelectPhotoVCTest() override
+    {
+        window->setRootViewController(nullptr);
+        loop.advance(1.0);
+        ui::Storyboard::removeAll();
+        services::WebServiceEnvironment::install({});
+        shell::AppData::shared().backgroundCategoryList.clear();
+        LMRecentManager::resetShared();
+    }
+
+    // The chooser presented in its navigation controller over a plain screen, with the inputs.
+    Ref<LMSelectPhotoVC> presentChooser(const shell::LMSelectPhotoInputs& inputs)
+    {
+        window->setRootViewController(opener);
+        window->makeKeyAndVisible();
+        navigation = LMPhotoPickerVC::instantiate();
+        navigation->applySelectPhotoInputs(inputs);
+        opener->present(navigation, false);
+        loop.advance(1.0);
+        auto chooser = navigation->selectPhotoVC.lock();
+        chooser->loadViewIfNeeded();
+        return chooser;
+    }
+
+    static std::vector<std::string> rows(const LMSelectPhotoVC& chooser)
+    {
+        std::vector<std::string> names;
+        for (auto& item : chooser.categoryList) {
+            if (auto* kind = std::get_if<Kind>(&item))
+                names.push_back(*kind == Kind::_tenor_gif ? "gif" : *kind == Kind::_loading ? "loading" : "?");
+            else
+                names.push_back(std::get<shell::LMAssetCategory>(item).name);
+        }
+        return names;
+    }
+
+    static shell::LMAssetCategory category(const std::string& name)
+    {
+        shell::LMAssetCategory record;
+        record.name = name;
+        return record;
+    }
+
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    net::Reachability offline { [] { return false; } };
+    std::vector<std::string> alerts;
+    base::HookRegistrations hooks;
+    Ref<ui::Window> window = ui::Window::create();
+    Ref<ui::ViewController> opener = base::makeRef<ui::ViewController>();
+    Ref<LMPhotoPickerVC> navigation;
+};
+
+TEST_F(LMSelectPhotoVCTest, RowsFollowTheFlagsAndTheCachedCategories)
+{
+    struct Case {
+        const char* name;
+        bool isEnableGIF;
+        bool isEnableVideo;
+        std::vector<std::string> cached;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        { "offline: no category rows", false, false, {}, {} },
+        { "offline with GIFs", true, true, {}, { "gif" } },
+        { "cached categories", false, true, { "Nature", "City" }, { "Nature", "City" } },
+        { "GIF row first, no loading row", true, false, { "Nature" }, { "gif", "Nature" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        shell::AppData::shared().backgroundCategoryList.clear();
+        for (auto& name : c.cached)
+            shell::AppData::shared().backgroundCategoryList.push_back(category(name));
+        shell::LMSelectPhotoInputs inputs;
+        inputs.isEnableGIF = c.isEnableGIF;
+        inputs.isEnableVideo = c.isEnableVideo;
+        auto chooser = presentChooser(inputs);
+        loop.advance(1.0);
+        EXPECT_EQ(c.rows, rows(*chooser));
+        EXPECT_EQ(c.rows.size(), chooser->tblBGCategories->numberOfRows(2));
+        EXPECT_EQ(!c.isEnableVideo, chooser->viewVideos->isHidden());
+        EXPECT_FALSE(chooser->viewMagicAI->isHidden());
+        EXPECT_EQ(c.cached.empty() ? 1u : 0u, alerts.size()) << "the web client's offline alert";
+        opener->dismiss(false);
+        loop.advance(1.0);
+    }
+}
+
+TEST_F(LMSelectPhotoVCTest, RecentImagesRowFollowsItsNotification)
+{
+    auto chooser = presentChooser({});
+    EXPECT_FALSE(chooser->hasRecentImages);
+    EXPECT_EQ(0u, chooser->tblBGCategories->numberOfRows(0));
+    auto png = gfx::encodePng(*gfx::Image::createTransparent({ 8, 8 }).value()).value();
+    // The store posts its notification when an image is added.
+    LMRecentManager::shared().addRecentImage(std::span<const std::uint8_t>(png), "https://images.invalid/a.png", 8, 8);
+    loop.advance(1.0);
+    EXPECT_TRUE(chooser->hasRecentImages);
+    EXPECT_EQ(1u, chooser->tblBGCategories->numberOfRows(0));
+}
+
+TEST_F(LMSelectPhotoVCTest, SearchPushesTheListWithTheFlags)
+{
+    shell::LMSelectPhotoInputs inputs;
+    inputs.isFromStartPage = true;
+    inputs.isEnableGIF = true;
+    auto chooser = presentChooser(inputs);
+    chooser->search(std::string("coffee"));
+    loop.advance(1.0);
+    auto* search = dynamic_cast<RecordingSearch*>(navigation->topViewController());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(std::optional<std::string>("coffee"), search->inputs.searchText);
+    EXPECT_TRUE(search->inputs.isEnableGIF);
+    EXPECT_TRUE(search->inputs.isFromStartPage);
+}
+
+TEST_F(LMSelectPhotoVCTest, PicksGoToTheDelegateAndCloseOrIntoTheEditorFromTheStartPage)
+{
+    auto image = gfx::Image::createTransparent({ 40, 30 }).value();
+    auto clip = base::Url::fileUrl(home.path() / "clip.mp4");
+    struct Case {
+        const char* name;
+        bool fromStart;
+        LM_MODE mode;
+        std::function<void(LMSelectPhotoVC&)> pick;
+        std::vector<std::string> calls;
+        // From the start page: the editor's inputs.
+        std::optional<LM_MODE> editorMode;
+        std::optional<LM_EDIT_SOURCE_TYPE> source;
+        bool stays;
+    };
+    const Case cases[] = {
+        { "still to the delegate, through the missing wizard", false, LM_MODE::_DESIGN,
+            [&](LMSelectPhotoVC& c) { c.didPickImage(image, std::string("https://a.invalid/x.png")); },
+            { "image https://a.invalid/x.png" }, std::nullopt, std::nullopt, false },
+        { "GIF to the delegate", false, LM_MODE::_DESIGN,
+            [&](LMSelectPhotoVC& c) { c.didPickGIF("GIF89a", std::nullopt); }, { "gif GIF89a" }, std::nullopt,
+            std::nullopt, false },
+        { "several stills to the delegate", false, LM_MODE::_DESIGN,
+            [&](LMSelectPhotoVC& c) {
+                c.didPickImages({ image, image });
+            },
+            { "images 2" }, std::nullopt, std::nullopt, false },
+        { "camera recording skips the trim", false, LM_MODE::_DESIGN,
+            [&](LMSelectPhotoVC& c) { c.imagePickerDidPickVideo(LMImagePickerController::shared(), clip, true); },
+            { "video clip.mp4" }, std::nullopt, std::nullopt, false },
+        { "still from the start page opens a design", true, LM_MODE::_DESIGN,
+            [&](LMSelectPhotoVC& c) { c.didPickImage(image, std::nullopt); }, {}, LM_MODE::_DESIGN, std::nullopt,
+            true },
+        { "video from the start page", true, LM_MODE::_DESIGN, [&](LMSelectPhotoVC& c) { c.deliverVideo(clip); }, {},
+            LM_MODE::_PHOTO, LM_EDIT_SOURCE_TYPE::_VIDEO, true },
+        { "GIF video from the start page", true, LM_MODE::_DESIGN,
+            [&](LMSelectPhotoVC& c) { c.imagePickerDidPickGIFVideo(LMImagePickerController::shared(), clip); }, {},
+            LM_MODE::_PHOTO, LM_EDIT_SOURCE_TYPE::_GIF, true },
+        { "several stills from the start page stay", true, LM_MODE::_DESIGN,
+            [&](LMSelectPhotoVC& c) { c.didPickImages({ image }); }, { "images 1" }, std::nullopt, std::nullopt, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        shell::LMSelectPhotoInputs inputs;
+        inputs.isFromStartPage = c.fromStart;
+        inputs.editMode = c.mode;
+        inputs.delegate = delegate;
+        auto chooser = presentChooser(inputs);
+        c.pick(*chooser);
+        loop.advance(1.0);
+        EXPECT_EQ(c.calls, delegate->calls);
+        EXPECT_EQ(c.stays, opener->presentedViewController() != nullptr);
+        auto* editor = dynamic_cast<RecordingEditor*>(navigation->topViewController());
+        EXPECT_EQ(c.editorMode.has_value(), editor != nullptr);
+        if (editor) {
+            EXPECT_EQ(c.editorMode, editor->inputs.editMode);
+            EXPECT_EQ(c.source, editor->inputs.editSourceType);
+        }
+        if (opener->presentedViewController())
+            opener->dismiss(false);
+        loop.advance(1.0);
+    }
+}
+
+} // namespace

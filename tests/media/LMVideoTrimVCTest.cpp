@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "media/screens/LMVideoTrimVC.h"
+#include "platform/av/Asset.h"
+#include "platform/av/Player.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Window.h"
+#include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class RecordingReceiver final : public LMVideoTrimVCDelegate {
+public:
+    void didFinishTrimmingVideo(const base::Url& url) override { trimmed.push_back(url); }
+    std::vector<base::Url> trimmed;
+};
+
+class LMVideoTrimVCTest : public testing::Test {
+protected:
+    LMVideoTrimVCTest()
+    {
+        clip = home.path() / "clip.mp4";
+        av::testing::ClipSpec spec;
+        spec.frameCount = 60;
+        spec.framesPerSecond = 30;
+        EXPECT_TRUE(av::testing::writeClip(clip, spec).hasValue());
+        window->setRootViewController(opener);
+        window->makeKeyAndVisible();
+    }
+    ~LMVideoTrimVCTest() override
+    {
+        window->setRootViewController(nullptr);
+        loop.advance(1.0);
+    }
+
+    Ref<LMVideoTrimVC> presentTrim(std::optional<std::filesystem::path> video)
+    {
+        auto trim = base::makeRef<LMVideoTrimVC>();
+        if (video)
+            trim->applyVideoTrimInputs({ base::Url::fileUrl(*video), receiver });
+        opener->present(trim, false);
+        loop.advance(1.0);
+        return trim;
+    }
+
+    void trimAndWait(LMVideoTrimVC& trim, size_t count)
+    {
+        trim.onDone();
+        // The HUD stays from the start of the export until its completion.
+        EXPECT_TRUE(kit::ProgressHud::isVisible());
+        loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 60);
+        loop.advance(1.0);
+        EXPECT_GE(receiver->trimmed.size(), count);
+    }
+
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    std::filesystem::path clip;
+    Ref<RecordingReceiver> receiver = base::makeRef<RecordingReceiver>();
+    Ref<ui::Window> window = ui::Window::create();
+    Ref<ui::ViewController> opener = base::makeRef<ui::ViewController>();
+};
+
+TEST_F(LMVideoTrimVCTest, EachTrimExportsItsRangeToAFreshFileAndRemovesThePreviousOne)
+{
+    struct Case {
+        double start;
+        double end;
+    };
+    const Case cases[] = { { 0.5, 1.5 }, { 0.0, 1.2 } };
+    std::optional<std::filesystem::path> previous;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        size_t before = receiver->trimmed.size();
+        auto trim = presentTrim(clip);
+        ASSERT_TRUE(trim->trimmerView->asset());
+        trim->trimmerView->setRange(c.start, c.end);
+        trimAndWait(*trim, before + 1);
+        ASSERT_EQ(before + 1, receiver->trimmed.size());
+        EXPECT_EQ(nullptr, opener->presentedViewController()) << "the screen went before the delegate heard";
+        auto output = std::filesystem::path(receiver->trimmed.back().path());
+        EXPECT_EQ(base::Paths::documents(), output.parent_path());
+        auto asset = av::Asset::open(output);
+        ASSERT_TRUE(asset.hasValue()) << "a playable MPEG-4 file";
+        EXPECT_NEAR(c.end - c.start, asset.value()->duration().seconds(), 0.1);
+        if (previous) {
+            EXPECT_NE(*previous, output);
+            EXPECT_FALSE(std::filesystem::exists(*previous)) << "the previous trim is removed";
+        }
+        EXPECT_TRUE(std::filesystem::exists(clip)) << "the source stays";
+        previous = output;
+    }
+}
+
+TEST_F(LMVideoTrimVCTest, WithoutARangeDoneShowsTheFailureAlertAndStays)
+{
+    auto trim = presentTrim(std::nullopt);
+    trim->onDone();
+    loop.advance(1.0);
+    auto* alert = dynamic_cast<ui::AlertController*>(trim->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(std::optional<std::string>("Cannot trim viedeo now. Try again later!"), alert->alertTitle());
+    ASSERT_EQ(1u, alert->actions().size());
+    EXPECT_TRUE(receiver->trimmed.empty());
+    EXPECT_EQ(trim.get(), opener->presentedViewController());
+}
+
+TEST_F(LMVideoTrimVCTest, PlaybackLoopsTheRangeAndHandleMovesSeekAndResume)
+{
+    auto trim = presentTrim(clip);
+    ASSERT_TRUE(trim->player);
+    trim->trimmerView->setRange(0.0, 1.0);
+    trim->onPlay();
+    EXPECT_TRUE(trim->isPlayingMode);
+    EXPECT_TRUE(trim->btnPlay->isSelected());
+    EXPECT_TRUE(trim->isTimerRunning());
+    // Past the end of the range playback jumps back to its start.
+    for (int step = 0; step < 14; ++step)
+        loop.advance(0.1);
+    EXPECT_LT(trim->player->currentTime().seconds(), 1.0 + 0.15);
+    EXPECT_NE(0, trim->player->rate()) << "the loop keeps playing";
+
+    // A handle being moved pauses and seeks; its release resumes, since the user had it playing.
+    trim->trimmerView->moveStartHandle(0.5, false);
+    EXPECT_EQ(0, trim->player->rate());
+    EXPECT_FALSE(trim->isTimerRunning());
+    loop.advance(0.2);
+    EXPECT_NEAR(0.5, trim->player->currentTime().seconds(), 0.05);
+    trim->trimmerView->moveStartHandle(0.5, true);
+    EXPECT_NE(0, trim->player->rate());
+    EXPECT_TRUE(trim->isTimerRunning());
+
+    // Paused by the button, a release does not resume.
+    trim->onPlay();
+    EXPECT_FALSE(trim->isPlayingMode);
+    trim->trimmerView->movePositionBar(0.7, false);
+    trim->trimmerView->movePositionBar(0.7, true);
+    EXPECT_EQ(0, trim->player->rate());
+    EXPECT_FALSE(trim->isTimerRunning());
+
+    trim->onCancel();
+    loop.advance(1.0);
+    EXPECT_FALSE(trim->isTimerRunning());
+    EXPECT_EQ(nullptr, opener->presentedViewController());
+    EXPECT_TRUE(receiver->trimmed.empty());
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The photo chooser from the start page, driven by UI scripts: a still picked from the library opens a
+// design that is shared to a PNG; a video picked from the library is trimmed and opens the video editor.
+#include <gtest/gtest.h>
+
+#include "editor/LMEditorView.h"
+#include "media/screens/LMPhotoPickerVC.h"
+#include "media/screens/LMVideoTrimVC.h"
+#include "media/screens/MediaScreens.h"
+#include "platform/av/Asset.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/photos/PhotoPicker.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "tests/platform/av/AvTestSupport.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+
+namespace {
+
+class PhotoChooserUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    PhotoChooserUiScriptTest() { editorHooks.add(registerMediaScreens()); }
+
+    // The grid cell of the library picker shown over the chooser.
+    std::string libraryCell(const std::filesystem::path& file)
+    {
+        auto* picker = shownScreen<photos::PhotoPicker>();
+        EXPECT_TRUE(picker) << "the library picker is presented over the chooser";
+        if (!picker)
+            return "0 0";
+        auto& items = picker->items();
+        auto found = std::find_if(items.begin(), items.end(), [&](auto& item) { return item.file() == file; });
+        EXPECT_NE(found, items.end());
+        auto* cell = picker->collectionView().cellForItem({ 0, size_t(found - items.begin()) });
+        return cell ? at(host->centerOf(*cell)) : "0 0";
+    }
+};
+
+TEST_P(PhotoChooserUiScriptTest, StillFromTheChooserOpensADesignSharedToPng)
+{
+    auto photo = addPhoto("photo.png", 600, 400);
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_edit_photo
+wait 1.0
+expect #viewPhotos
+expect #viewVideos
+screenshot 31-chooser
+tap #viewPhotos
+wait 1.0
+)",
+        "chooser");
+    ASSERT_TRUE(shownScreen<LMPhotoPickerVC>());
+    run("tap " + libraryCell(photo) + R"(
+tap "Add"
+wait 1.5
+expect #btnShare
+screenshot 32-design
+tap #btnShare
+wait 2
+expect #btnSaveImage
+tap #btnSaveImage
+)",
+        "pick");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 600, 400 }));
+    waitForSaved(1);
+    run("screenshot 33-saved", "saved");
+    auto files = savedFiles({ ".png" });
+    ASSERT_EQ(files.size(), 1u);
+    auto saved = gfx::decodeImageFile(files[0]);
+    ASSERT_TRUE(saved.hasValue());
+    EXPECT_NEAR(double(saved.value()->pixelWidth()) / saved.value()->pixelHeight(), 1.5, 0.01);
+}
+
+TEST_P(PhotoChooserUiScriptTest, VideoFromTheChooserIsTrimmedThenOpensTheVideoEditor)
+{
+    auto clip = base::Paths::photos() / "clip.mp4";
+    av::testing::ClipSpec spec;
+    spec.size = { 320, 240 };
+    spec.frameCount = 30;
+    spec.framesPerSecond = 10;
+    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
+    inputs.insert(clip);
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_edit_photo
+wait 1.0
+tap #viewVideos
+wait 1.0
+)",
+        "chooser");
+    run("tap " + libraryCell(clip) + R"(
+tap "Add"
+wait 1.5
+expect #btnDone
+expect #trimmerView
+screenshot 41-trim
+tap #btnPlay
+wait 0.5
+screenshot 42-trim-playing
+)",
+        "pick");
+    auto* trim = shownScreen<LMVideoTrimVC>();
+    ASSERT_TRUE(trim);
+    trim->trimmerView->setRange(0.5, 2.0);
+    run(R"(
+tap #btnDone
+wait 2
+expect #btnShare
+screenshot 43-video-editor
+)",
+        "trim");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
+    ASSERT_TRUE(canvas->inputs().editVideoURL);
+    auto trimmed = *canvas->inputs().editVideoURL;
+    EXPECT_EQ(trimmed.parent_path(), base::Paths::documents());
+    auto asset = av::Asset::open(trimmed);
+    ASSERT_TRUE(asset.hasValue());
+    EXPECT_NEAR(asset.value()->duration().seconds(), 1.5, 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, PhotoChooserUiScriptTest, ::testing::Values("iphone"));
+
+} // namespace
