@@ -11,7 +11,7 @@
 #include "editor/LMBackupManager.h"
 #include "editor/LMEditorHost.h"
 #include "editor/screens/LMObjectEditorPanel.h"
-#include "platform/base/Hook.h"
+#include "photoedit/crop/LMCropViewController.h"
 #include "platform/base/Json.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/Forward.h"
@@ -70,7 +70,8 @@ class LMImageEditVC : public controls::LMToolBaseVC,
                       public LMBackupManagerNotifyDelegate,
                       public LMEditShadowVCDelegate,
                       public ui::CollectionViewDataSource,
-                      public ui::CollectionViewDelegate {
+                      public ui::CollectionViewDelegate,
+                      public LMCropViewControllerDelegate {
 public:
     static constexpr const char* kClassName = "LMImageEditVC";
     static constexpr double kStrengthViewHeight = 40;
@@ -215,10 +216,9 @@ public:
     void shadowOpacityDidEnd(double) override;
     void shadowRadiusDidEnd(double) override;
 
-    // The crop screen the CROP tool opens: installed by whoever provides one; it receives the picture and
-    // calls back with the cropped one. Without it the tool says the screen is missing.
-    using CropPresenter = base::Hook<void(LMEditMainVC&, Ref<gfx::Image>, std::function<void(Ref<gfx::Image>)>)>;
-    static CropPresenter& cropPresenter();
+    // The crop screen the CROP tool opens hands the cropped picture back here.
+    unsigned answeredOperations() const override;
+    void cropViewControllerDidCropToImage(LMCropViewController&, Ref<gfx::Image>, gfx::Rect, int) override;
 
     // Wheel picker.
     size_t numberOfItemsInPickerView(controls::WheelPickerView&) override;

@@ -34,10 +34,16 @@ void tick()
 
 } // namespace
 
-LMImageEditVC::CropPresenter& LMImageEditVC::cropPresenter()
+unsigned LMImageEditVC::answeredOperations() const
 {
-    static CropPresenter hook;
-    return hook;
+    return LMCropViewControllerDelegate::DidCropToImage;
+}
+
+void LMImageEditVC::cropViewControllerDidCropToImage(
+    LMCropViewController& crop, Ref<gfx::Image> cropped, gfx::Rect, int)
+{
+    crop.dismissAnimated();
+    cropDidFinish(cropped);
 }
 
 void LMImageEditVC::onFlip(bool horizontal)
@@ -155,15 +161,8 @@ void LMImageEditVC::onCropImage()
     auto main = mEditMainVC.lock();
     if (!picture || !main)
         return;
-    if (!cropPresenter()) {
-        LMEditMainVC::panelNotAvailable("crop screen (LMCropViewController)");
-        return;
-    }
-    WeakRef<LMImageEditVC> weak = std::static_pointer_cast<LMImageEditVC>(shared_from_this());
-    cropPresenter()(*main, picture, [weak](Ref<gfx::Image> cropped) {
-        if (auto self = weak.lock())
-            self->cropDidFinish(cropped);
-    });
+    auto self = std::static_pointer_cast<LMImageEditVC>(shared_from_this());
+    presentCropViewController(*main, picture, WeakRef<LMCropViewControllerDelegate>(self));
 }
 
 void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "photoedit/crop/LMCropViewController.h"
+
 #include <functional>
 
 #include "controls/LMColorButton.h"
@@ -401,6 +403,32 @@ namespace {
         auto flipped = designBackground.designImgView()->transform();
         designBackground.designBackupManager()->undo();
         EXPECT_NE(designBackground.designImgView()->transform(), flipped);
+    }
+
+    // CROP opens the crop screen over the editor; its result replaces the object's picture.
+    TEST_F(LMImageEditVCTest, CropHandsTheCroppedPictureToTheObject)
+    {
+        Ref<LMEditMainVC> screen;
+        auto [object, panel] = openImageObject(screen);
+        ASSERT_TRUE(panel);
+        ASSERT_GT(object->image->size().width, object->image->size().height);
+        panel->onCropImage();
+        settle();
+        // Presented from the screen's presenting context (its navigation, when it has one).
+        auto presented = [&]() -> ui::ViewController* {
+            ui::ViewController* context = screen.get();
+            while (context->parent() && !context->presentedViewController())
+                context = context->parent();
+            return context->presentedViewController();
+        };
+        auto* crop = dynamic_cast<LMCropViewController*>(presented());
+        ASSERT_TRUE(crop) << "the crop screen is presented";
+        crop->cropView().rotateImageNinetyDegreesAnimated(false, true);
+        crop->doneButtonTapped();
+        settle();
+        EXPECT_EQ(presented(), nullptr);
+        ASSERT_TRUE(object->image);
+        EXPECT_LT(object->image->size().width, object->image->size().height) << "the turned crop arrived";
     }
 
 } // namespace

@@ -109,7 +109,9 @@ namespace {
             settle(0.1);
             EXPECT_EQ(objectCount(*screen), c.objects);
             EXPECT_FALSE(surface.holdsAnything());
-            EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+            // The paint panel is gone; a drawing added as an object is selected, so its photo panel follows.
+            EXPECT_FALSE(panel(*screen));
+            EXPECT_EQ(screen->navBottomTool->viewControllers().size(), c.objects == 1 ? 2u : 1u);
             if (c.objects == 1) {
                 auto object = screen->mEditorView.lock()->objects().arrayObjects().front();
                 // The stroke from (100, 100) to (160, 100), 10 wide with round ends.

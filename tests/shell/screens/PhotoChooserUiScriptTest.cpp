@@ -51,9 +51,15 @@ wait 1.0
 )",
         "chooser");
     ASSERT_TRUE(shownScreen<LMPhotoPickerVC>());
+    // The picked photo passes the image wizard, keeping the original.
     run("tap " + libraryCell(photo) + R"(
 tap "Add"
+wait 1.0
+screenshot 32-wizard
+tap #wizardNext
 wait 1.5
+tap #btnApply
+wait 0.5
 expect #btnShare
 screenshot 32-design
 tap #btnShare

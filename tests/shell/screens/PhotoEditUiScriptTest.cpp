@@ -29,7 +29,9 @@ tap #tool_Images
 wait 1.0
 )",
         "blank-canvas");
-    run("tap " + pickerCell(photo) + "\ntap \"Add\"\nwait 1.0\nexpect #toolPickerView\nscreenshot 71-photo-panel",
+    // The picked photo passes the image wizard, keeping the original.
+    run("tap " + pickerCell(photo)
+            + "\ntap \"Add\"\nwait 1.0\ntap #wizardNext\nwait 1.0\nexpect #toolPickerView\nscreenshot 71-photo-panel",
         "add-image");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas && !canvas->objects().arrayObjects().empty());
