@@ -16,6 +16,7 @@
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "projects/screens/LMRecentImageListVC.h"
+#include "services/screens/LMPhotoChooser.h"
 #include "shell/AppEnumerations.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetCategory.h"
@@ -57,6 +58,7 @@ class LMSelectPhotoVC final : public controls::LMSelectPhotoBaseVC,
                               public LMImagePickerControllerDelegate,
                               public LMVideoTrimVCDelegate,
                               public LMRecentImagesCellDelegate,
+                              public LMPhotoChooser,
                               private ui::TableViewDataSource,
                               private ui::TableViewDelegate,
                               private ui::CollectionViewDataSource,
@@ -118,7 +120,8 @@ public:
 
     // What the rows and lists hand back.
     void didPickImage(const Ref<gfx::Image>&, const std::optional<std::string>& url) override;
-    void didPickGIF(const std::string& data, const std::optional<base::Url>& url);
+    void didPickGIF(const std::string& data, const std::optional<base::Url>& url) override;
+    void didPickVideo(const base::Url& file, bool ready) override;
     void didPickImages(const std::vector<Ref<gfx::Image>>&);
     void handOnImage(const Ref<gfx::Image>&, const std::optional<std::string>& url, bool asCutout);
     void presentTrimScreen(const base::Url&);

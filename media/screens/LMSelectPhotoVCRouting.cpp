@@ -117,6 +117,14 @@ void LMSelectPhotoVC::didPickGIF(const std::string& data, const std::optional<ba
         url ? url->absoluteString() : std::string(), false, data, navigationController());
 }
 
+void LMSelectPhotoVC::didPickVideo(const base::Url& file, bool ready)
+{
+    if (ready)
+        deliverVideo(file);
+    else
+        presentTrimScreen(file);
+}
+
 void LMSelectPhotoVC::didPickImages(const std::vector<Ref<gfx::Image>>& images)
 {
     if (auto receiver = delegate.lock())

@@ -47,6 +47,13 @@ LMImageListVC::~LMImageListVC()
     }
 }
 
+void LMImageListVC::applyImageListInputs(const shell::LMImageListInputs& inputs)
+{
+    searchText = inputs.searchText;
+    isEnableGIF = inputs.isEnableGIF;
+    isFromStartPage = inputs.isFromStartPage;
+}
+
 void LMImageListVC::loadView()
 {
     auto root = onlinemedia::makeRoot(false);

@@ -11,6 +11,7 @@
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "services/screens/LMImageListBaseVC.h"
 #include "services/screens/LMPhotoSource.h"
+#include "shell/EditorInputs.h"
 #include "shell/LMAssetList.h"
 
 namespace services {
@@ -33,13 +34,15 @@ class LMImageListVC final : public LMImageListBaseVC,
                             public controls::WheelPickerViewDelegate,
                             public ui::CollectionViewDataSource,
                             public ui::CollectionViewDelegate,
-                            public kit::WaterfallLayoutDelegate {
+                            public kit::WaterfallLayoutDelegate,
+                            public shell::LMImageListInputReceiver {
 public:
     static constexpr std::string_view kClassName = "LMImageListVC";
     static constexpr const char* kNoResultsMessage = "Sorry, No results found.\n\nRefine your search and try again.";
 
     LMImageListVC();
     ~LMImageListVC() override;
+    void applyImageListInputs(const shell::LMImageListInputs&) override;
 
     std::optional<std::string> searchText;
     bool isEnableGIF { false };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "services/screens/LMImageListVC.h"
+#include "services/screens/OnlineMediaScreens.h"
+#include "services/screens/OnlineMediaSupport.h"
+
 #include "media/screens/LMPhotoPickerVC.h"
 #include "media/screens/LMSelectPhotoVC.h"
 #include "media/screens/MediaScreens.h"
@@ -201,6 +205,24 @@ TEST_F(LMSelectPhotoVCTest, SearchPushesTheListWithTheFlags)
     EXPECT_EQ(std::optional<std::string>("coffee"), search->inputs.searchText);
     EXPECT_TRUE(search->inputs.isEnableGIF);
     EXPECT_TRUE(search->inputs.isFromStartPage);
+}
+
+// With the online screens in the app the search is the real image list, and what that list hands back
+// finds the chooser below it.
+TEST_F(LMSelectPhotoVCTest, SearchOpensTheImageListThatHandsBackToTheChooser)
+{
+    registerOnlineMediaScreens();
+    shell::LMSelectPhotoInputs inputs;
+    inputs.isEnableGIF = true;
+    auto chooser = presentChooser(inputs);
+    chooser->search(std::string("coffee"));
+    loop.advance(1.0);
+    auto* list = dynamic_cast<LMImageListVC*>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(std::optional<std::string>("coffee"), list->searchText);
+    EXPECT_TRUE(list->isEnableGIF);
+    EXPECT_FALSE(list->isFromStartPage);
+    EXPECT_EQ(onlinemedia::photoChooserIn(navigation.get()), static_cast<LMPhotoChooser*>(chooser.get()));
 }
 
 TEST_F(LMSelectPhotoVCTest, PicksGoToTheDelegateAndCloseOrIntoTheEditorFromTheStartPage)
