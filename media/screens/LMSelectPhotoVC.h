@@ -17,6 +17,7 @@
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "projects/screens/LMRecentImageListVC.h"
 #include "services/screens/LMPhotoChooser.h"
+#include "services/screens/LMTenorGifListCell.h"
 #include "shell/AppEnumerations.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetCategory.h"
@@ -59,6 +60,7 @@ class LMSelectPhotoVC final : public controls::LMSelectPhotoBaseVC,
                               public LMVideoTrimVCDelegate,
                               public LMRecentImagesCellDelegate,
                               public LMPhotoChooser,
+                              public LMTenorGifListCellDelegate,
                               private ui::TableViewDataSource,
                               private ui::TableViewDelegate,
                               private ui::CollectionViewDataSource,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/screens/LMImageListVC.h"
+#include "services/screens/LMTenorGifListCell.h"
 #include "services/screens/OnlineMediaScreens.h"
 #include "services/screens/OnlineMediaSupport.h"
 
@@ -177,6 +178,21 @@ TEST_F(LMSelectPhotoVCTest, RowsFollowTheFlagsAndTheCachedCategories)
         opener->dismiss(false);
         loop.advance(1.0);
     }
+}
+
+// The trending GIF row is the second GIF service's row, handing its picks to the chooser.
+TEST_F(LMSelectPhotoVCTest, TrendingGifRowIsTheServicesRowWithTheChooserAsItsDelegate)
+{
+    shell::LMSelectPhotoInputs inputs;
+    inputs.isEnableGIF = true;
+    auto chooser = presentChooser(inputs);
+    loop.advance(1.0);
+    ASSERT_EQ(1u, chooser->tblBGCategories->numberOfRows(2));
+    chooser->tblBGCategories->layoutIfNeeded();
+    EXPECT_GT(chooser->tblBGCategories->rectForRow({ 2, 0 }).height(), 0);
+    auto* row = dynamic_cast<LMTenorGifListCell*>(chooser->tblBGCategories->cellForRow({ 2, 0 }));
+    ASSERT_TRUE(row) << "the row is the service's own";
+    EXPECT_EQ(row->delegate.lock().get(), static_cast<LMTenorGifListCellDelegate*>(chooser.get()));
 }
 
 TEST_F(LMSelectPhotoVCTest, RecentImagesRowFollowsItsNotification)
