@@ -6,13 +6,11 @@
 #include "services/screens/FeaturedGifs.h"
 #include "services/screens/LMGifItemCell.h"
 #include "services/screens/LMSelectGiphyGifVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 
 LMFeaturedGifListCell::LMFeaturedGifListCell()
-    : LMOnlineListCell("Featured GIFs")
+    : LMGifListCell("Featured GIFs")
 {
-    itemCollectionView->registerClass<LMGifItemCell>(LMGifItemCell::kReuseIdentifier);
 }
 
 Ref<LMFeaturedGifListCell> LMFeaturedGifListCell::create()
@@ -33,17 +31,9 @@ void LMFeaturedGifListCell::onSeeAll()
     auto picker = controls::LMSelectPhotoBaseVC::instantiate<LMSelectGiphyGifVC>(LMSelectGiphyGifVC::kClassName);
     if (!picker)
         return;
-    picker->isFromStartPage = isFromStartPage;
-    picker->gifDelegate = std::dynamic_pointer_cast<LMSelectGIFDelegate>(shared_from_this());
-    if (isMemeMode)
-        picker->editMode = shell::LM_MODE::_MEME;
+    configurePicker(*picker);
     picker->featuredList = gifList;
     pushOnHost(picker);
-}
-
-void LMFeaturedGifListCell::didChooseGIF(const std::string& data, const std::optional<base::Url>& url)
-{
-    handleGIFData(data, url);
 }
 
 void LMFeaturedGifListCell::handleGIFData(const std::string& data, const std::optional<base::Url>& url)
@@ -57,53 +47,24 @@ void LMFeaturedGifListCell::handleGIFData(const std::string& data, const std::op
         url ? url->absoluteString() : "", false, data, hostNavigationController());
 }
 
-size_t LMFeaturedGifListCell::numberOfItems(ui::CollectionView&, size_t)
+gfx::Size LMFeaturedGifListCell::gifSize(size_t index) const
 {
-    return std::min(gifList.size(), kMaxGIFCount);
+    auto& asset = *gifList[index];
+    return { static_cast<double>(asset.width.value_or(0)), static_cast<double>(asset.height.value_or(0)) };
 }
 
-Ref<ui::CollectionViewCell> LMFeaturedGifListCell::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+void LMFeaturedGifListCell::configureItem(LMGifItemCell& item, size_t index)
 {
-    auto cell = collection.dequeueReusableCell(LMGifItemCell::kReuseIdentifier, path);
-    auto* item = dynamic_cast<LMGifItemCell*>(cell.get());
-    if (!item)
-        return base::makeRef<ui::CollectionViewCell>(gfx::Rect {});
-    bool shown = path.item < gifList.size();
-    item->setHidden(!shown);
-    if (!shown)
-        return cell;
-    auto asset = gifList[path.item];
+    auto asset = gifList[index];
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    item->showGif(asset->url, [weakSelf, asset](gfx::Size size) {
+    item.showGif(asset->url, [weakSelf, asset](gfx::Size size) {
         auto self = std::static_pointer_cast<LMFeaturedGifListCell>(weakSelf.lock());
         if (FeaturedGifs::learnSize(*asset, size.width, size.height) && self)
             self->itemCollectionView->collectionViewLayout().invalidateLayout();
     });
-    return cell;
 }
 
-std::optional<gfx::Size> LMFeaturedGifListCell::collectionViewSizeForItem(
-    ui::CollectionView& collection, ui::CollectionViewLayout&, ui::IndexPath path)
+void LMFeaturedGifListCell::selectGIF(size_t index)
 {
-    double height = collection.bounds().height();
-    if (path.item >= gifList.size())
-        return gfx::Size { 1, height };
-    auto& asset = *gifList[path.item];
-    double width = asset.width.value_or(0);
-    double assetHeight = asset.height.value_or(0);
-    if (width == 0 || assetHeight == 0)
-        return gfx::Size { 1, height };
-    return gfx::Size { height * width / assetHeight, height };
-}
-
-void LMFeaturedGifListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
-{
-    if (path.item >= gifList.size() || onlinemedia::PickGate::isBusy())
-        return;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    fetchGIF(base::Url::parse(gifList[path.item]->url),
-        [weakSelf](const std::string& data, const std::optional<base::Url>& url) {
-            if (auto self = std::static_pointer_cast<LMFeaturedGifListCell>(weakSelf.lock()))
-                self->handleGIFData(data, url);
-        });
+    fetchGIFData(base::Url::parse(gifList[index]->url));
 }

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "services/screens/LMOnlineListCell.h"
-#include "services/screens/LMSelectGIFDelegate.h"
+#include "services/screens/LMGifListCell.h"
 #include "shell/LMGifAsset.h"
 
 // The sticker catalogue's side of the featured GIF row: a GIF picked in the row or its picker.
@@ -16,10 +15,9 @@ public:
 // The row of the app's featured GIFs ("lmFeaturedGifListCell"); "See all" opens the first service's picker
 // with them. A tapped GIF opens the editor with it as a graphic from the start page, else goes to the
 // delegate as GIF bytes. Main thread only.
-class LMFeaturedGifListCell final : public LMOnlineListCell, public LMSelectGIFDelegate {
+class LMFeaturedGifListCell final : public LMGifListCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmFeaturedGifListCell";
-    static constexpr size_t kMaxGIFCount = 15;
 
     // A row as its nib made it: built, then loaded once.
     static Ref<LMFeaturedGifListCell> create();
@@ -30,14 +28,11 @@ public:
 
     void loadItems() override;
     void onSeeAll() override;
-    void didChooseGIF(const std::string& data, const std::optional<base::Url>& url) override;
 
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(
-        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-
-private:
-    void handleGIFData(const std::string& data, const std::optional<base::Url>& url);
+protected:
+    size_t gifCount() const override { return gifList.size(); }
+    gfx::Size gifSize(size_t index) const override;
+    void configureItem(LMGifItemCell&, size_t index) override;
+    void selectGIF(size_t index) override;
+    void handleGIFData(const std::string& data, const std::optional<base::Url>& url) override;
 };

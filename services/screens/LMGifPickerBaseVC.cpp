@@ -73,6 +73,24 @@ void LMGifPickerBaseVC::finishPaging(ui::CollectionView& grid, bool listEnded)
     }
 }
 
+bool LMGifPickerBaseVC::beginSearchPage(ui::CollectionView& grid, bool loadMore, bool listEnded)
+{
+    if (loadMore && listEnded) {
+        finishPaging(grid, true);
+        return false;
+    }
+    if (!loadMore)
+        kit::ProgressHud::show();
+    return true;
+}
+
+void LMGifPickerBaseVC::showPage(ui::CollectionView& grid, bool loadMore)
+{
+    if (!loadMore)
+        grid.setContentOffset({ 0, 0 });
+    grid.reloadData();
+}
+
 std::string LMGifPickerBaseVC::searchText() const
 {
     auto bar = gifSearchBar.lock();

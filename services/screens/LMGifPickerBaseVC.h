@@ -57,6 +57,11 @@ protected:
     static kit::InfiniteScrollFooter* footerOf(ui::CollectionView&);
     // Ends the grid's footer spinner; with `listEnded` also switches it off.
     static void finishPaging(ui::CollectionView&, bool listEnded);
+    // Whether to ask for a search page: a further page of an ended list only finishes the footer; a fresh
+    // search shows the HUD.
+    static bool beginSearchPage(ui::CollectionView&, bool loadMore, bool listEnded);
+    // A loaded page into the grid; a fresh list starts at the top.
+    static void showPage(ui::CollectionView&, bool loadMore);
 
     // The search bar's text as typed ("" without one).
     std::string searchText() const;

@@ -5,14 +5,12 @@
 #include "services/LMGiphyEngine.h"
 #include "services/screens/LMGifItemCell.h"
 #include "services/screens/LMSelectGiphyGifVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 
 LMGiphyGifListCell::LMGiphyGifListCell()
-    : LMOnlineListCell("Trending Stickers")
+    : LMGifListCell("Trending Stickers")
 {
-    itemCollectionView->registerClass<LMGifItemCell>(LMGifItemCell::kReuseIdentifier);
 }
 
 Ref<LMGiphyGifListCell> LMGiphyGifListCell::create()
@@ -39,16 +37,8 @@ void LMGiphyGifListCell::onSeeAll()
     auto picker = controls::LMSelectPhotoBaseVC::instantiate<LMSelectGiphyGifVC>(LMSelectGiphyGifVC::kClassName);
     if (!picker)
         return;
-    picker->isFromStartPage = isFromStartPage;
-    picker->gifDelegate = std::dynamic_pointer_cast<LMSelectGIFDelegate>(shared_from_this());
-    if (isMemeMode)
-        picker->editMode = shell::LM_MODE::_MEME;
+    configurePicker(*picker);
     pushOnHost(picker);
-}
-
-void LMGiphyGifListCell::didChooseGIF(const std::string& data, const std::optional<base::Url>& url)
-{
-    handleGIFData(data, url);
 }
 
 void LMGiphyGifListCell::handleGIFData(const std::string& data, const std::optional<base::Url>& url)
@@ -59,42 +49,19 @@ void LMGiphyGifListCell::handleGIFData(const std::string& data, const std::optio
         url ? url->absoluteString() : "", false, data, hostNavigationController());
 }
 
-size_t LMGiphyGifListCell::numberOfItems(ui::CollectionView&, size_t)
+gfx::Size LMGiphyGifListCell::gifSize(size_t index) const
 {
-    return std::min(gifList.size(), kMaxGIFCount);
+    return { static_cast<double>(gifList[index]->width), static_cast<double>(gifList[index]->height) };
 }
 
-Ref<ui::CollectionViewCell> LMGiphyGifListCell::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+void LMGiphyGifListCell::configureItem(LMGifItemCell& item, size_t index)
 {
-    auto cell = collection.dequeueReusableCell(LMGifItemCell::kReuseIdentifier, path);
-    auto* item = dynamic_cast<LMGifItemCell*>(cell.get());
-    if (!item)
-        return base::makeRef<ui::CollectionViewCell>(gfx::Rect {});
-    bool shown = path.item < gifList.size();
-    item->setHidden(!shown);
-    if (shown)
-        item->configure(*gifList[path.item], path.item);
-    return cell;
+    item.configure(*gifList[index], index);
 }
 
-std::optional<gfx::Size> LMGiphyGifListCell::collectionViewSizeForItem(
-    ui::CollectionView& collection, ui::CollectionViewLayout&, ui::IndexPath path)
+void LMGiphyGifListCell::selectGIF(size_t index)
 {
-    double height = collection.bounds().height();
-    if (path.item >= gifList.size() || gifList[path.item]->width == 0 || gifList[path.item]->height == 0)
-        return gfx::Size { 1, height };
-    return gfx::Size { height * gifList[path.item]->width / gifList[path.item]->height, height };
-}
-
-void LMGiphyGifListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
-{
-    if (path.item >= gifList.size() || onlinemedia::PickGate::isBusy())
-        return;
     // The row shows stickers, so its picks are logged as stickers.
     shell::logGIFSelection(true, true);
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    fetchGIF(gifList[path.item]->url, [weakSelf](const std::string& data, const std::optional<base::Url>& url) {
-        if (auto self = std::static_pointer_cast<LMGiphyGifListCell>(weakSelf.lock()))
-            self->handleGIFData(data, url);
-    });
+    fetchGIFData(gifList[index]->url);
 }

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "services/screens/LMOnlineListCell.h"
-#include "services/screens/LMSelectGIFDelegate.h"
+#include "services/screens/LMGifListCell.h"
 
 namespace services {
 class LMGiphyObject;
@@ -12,10 +11,9 @@ class LMGiphyObject;
 // The row of the first GIF service's trending stickers ("lmGiphyGifListCell"), listed only from the start
 // page: a tapped sticker opens the editor with it as a graphic; "See all" opens the first service's picker.
 // Main thread only.
-class LMGiphyGifListCell final : public LMOnlineListCell, public LMSelectGIFDelegate {
+class LMGiphyGifListCell final : public LMGifListCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmGiphyGifListCell";
-    static constexpr size_t kMaxGIFCount = 15;
 
     // A row as its nib made it: built, then loaded once.
     static Ref<LMGiphyGifListCell> create();
@@ -25,14 +23,11 @@ public:
 
     void loadItems() override;
     void onSeeAll() override;
-    void didChooseGIF(const std::string& data, const std::optional<base::Url>& url) override;
 
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(
-        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-
-private:
-    void handleGIFData(const std::string& data, const std::optional<base::Url>& url);
+protected:
+    size_t gifCount() const override { return gifList.size(); }
+    gfx::Size gifSize(size_t index) const override;
+    void configureItem(LMGifItemCell&, size_t index) override;
+    void selectGIF(size_t index) override;
+    void handleGIFData(const std::string& data, const std::optional<base::Url>& url) override;
 };

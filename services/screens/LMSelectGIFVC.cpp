@@ -249,9 +249,7 @@ void LMSelectGIFVC::onTrendingLoaded(LM_GIF_TYPE_TAB tab, bool loadMore, std::ui
     auto grid = gridOf(tab);
     if (!grid)
         return;
-    if (!loadMore)
-        grid->setContentOffset({ 0, 0 });
-    grid->reloadData();
+    showPage(*grid, loadMore);
     finishPaging(*grid, tab == LM_GIF_TYPE_TAB::tenor && services::LMTenorEngine::shared().trendingEnded);
 }
 
@@ -265,12 +263,8 @@ void LMSelectGIFVC::searchTab(LM_GIF_TYPE_TAB tab, bool loadMore)
     bool hasNext = tab == LM_GIF_TYPE_TAB::tenor ? bool(tenorPos)
         : tab == LM_GIF_TYPE_TAB::giphy          ? bool(gifOffset)
                                                  : bool(stickerOffset);
-    if (loadMore && (endedFlag(tab) || !hasNext)) {
-        finishPaging(*grid, true);
+    if (!beginSearchPage(*grid, loadMore, endedFlag(tab) || !hasNext))
         return;
-    }
-    if (!loadMore)
-        kit::ProgressHud::show();
     auto generation = currentGeneration();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     if (tab == LM_GIF_TYPE_TAB::tenor) {
@@ -308,9 +302,7 @@ void LMSelectGIFVC::onTenorPage(
         tenorGIFList.insert(tenorGIFList.end(), records->begin(), records->end());
         tenorPos = next && !next->empty() ? next : std::nullopt;
         m_tenorEnded = !tenorPos;
-        if (!loadMore)
-            grid->setContentOffset({ 0, 0 });
-        grid->reloadData();
+        showPage(*grid, loadMore);
     }
     finishPaging(*grid, m_tenorEnded);
 }
@@ -329,9 +321,7 @@ void LMSelectGIFVC::onGiphyPage(LM_GIF_TYPE_TAB tab, services::LMGiphyEngine::Re
         list.insert(list.end(), records->begin(), records->end());
         (tab == LM_GIF_TYPE_TAB::giphy ? gifOffset : stickerOffset) = next;
         endedFlag(tab) = !next;
-        if (!loadMore)
-            grid->setContentOffset({ 0, 0 });
-        grid->reloadData();
+        showPage(*grid, loadMore);
     }
     finishPaging(*grid, endedFlag(tab));
 }

@@ -186,9 +186,7 @@ void LMSelectGiphyGifVC::onSearchPageLoaded(Kind kind, services::LMGiphyEngine::
         current.list.insert(current.list.end(), records->begin(), records->end());
         current.offset = nextOffset;
         current.ended = !nextOffset;
-        if (!loadMore)
-            current.grid->setContentOffset({ 0, 0 });
-        current.grid->reloadData();
+        showPage(*current.grid, loadMore);
     }
     finishPaging(*current.grid, current.ended);
 }
@@ -203,9 +201,7 @@ void LMSelectGiphyGifVC::onTrendingLoaded(
     if (!current.grid)
         return;
     current.list = list;
-    if (!loadMore)
-        current.grid->setContentOffset({ 0, 0 });
-    current.grid->reloadData();
+    showPage(*current.grid, loadMore);
     finishPaging(*current.grid, false);
 }
 

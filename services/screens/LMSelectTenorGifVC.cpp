@@ -79,12 +79,8 @@ void LMSelectTenorGifVC::searchGIFs(bool loadMore)
     if (text.empty() || !grid)
         return;
     // Without a next position the list has ended: asking again would start over at the first page.
-    if (loadMore && (isListEnded || !pos)) {
-        finishPaging(*grid, true);
+    if (!beginSearchPage(*grid, loadMore, isListEnded || !pos))
         return;
-    }
-    if (!loadMore)
-        kit::ProgressHud::show();
     auto generation = currentGeneration();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     services::LMTenorEngine::shared().searchGIFs(text, pos,
@@ -115,9 +111,7 @@ void LMSelectTenorGifVC::onSearchPageLoaded(std::optional<std::vector<Ref<servic
         pos = next && !next->empty() ? next : std::nullopt;
         isListEnded = !pos;
         gifList.insert(gifList.end(), records->begin(), records->end());
-        if (!loadMore)
-            grid->setContentOffset({ 0, 0 });
-        grid->reloadData();
+        showPage(*grid, loadMore);
     }
     finishPaging(*grid, isListEnded);
 }
@@ -132,9 +126,7 @@ void LMSelectTenorGifVC::onTrendingLoaded(
     if (!grid)
         return;
     gifList = list;
-    if (!loadMore)
-        grid->setContentOffset({ 0, 0 });
-    grid->reloadData();
+    showPage(*grid, loadMore);
     finishPaging(*grid, services::LMTenorEngine::shared().trendingEnded);
 }
 

@@ -7,14 +7,12 @@
 #include "services/LMTenorEngine.h"
 #include "services/screens/LMGifItemCell.h"
 #include "services/screens/LMSelectTenorGifVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 
 LMTenorGifListCell::LMTenorGifListCell()
-    : LMOnlineListCell("Trending GIFs")
+    : LMGifListCell("Trending GIFs")
 {
-    itemCollectionView->registerClass<LMGifItemCell>(LMGifItemCell::kReuseIdentifier);
 }
 
 Ref<LMTenorGifListCell> LMTenorGifListCell::create()
@@ -45,61 +43,33 @@ void LMTenorGifListCell::onSeeAll()
     auto picker = controls::LMSelectPhotoBaseVC::instantiate<LMSelectTenorGifVC>(LMSelectTenorGifVC::kClassName);
     if (!picker)
         return;
-    picker->isFromStartPage = isFromStartPage;
-    picker->gifDelegate = std::dynamic_pointer_cast<LMSelectGIFDelegate>(shared_from_this());
-    if (isMemeMode)
-        picker->editMode = shell::LM_MODE::_MEME;
+    configurePicker(*picker);
     pushOnHost(picker);
 }
 
-void LMTenorGifListCell::didChooseGIF(const std::string& data, const std::optional<base::Url>& url)
+void LMTenorGifListCell::handleGIFData(const std::string& data, const std::optional<base::Url>& url)
 {
     if (auto target = delegate.lock())
         target->didPickGIF(data, url);
 }
 
-size_t LMTenorGifListCell::numberOfItems(ui::CollectionView&, size_t)
+gfx::Size LMTenorGifListCell::gifSize(size_t index) const
 {
-    return std::min(gifList.size(), kMaxGIFCount);
+    return { static_cast<double>(gifList[index]->width), static_cast<double>(gifList[index]->height) };
 }
 
-Ref<ui::CollectionViewCell> LMTenorGifListCell::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+void LMTenorGifListCell::configureItem(LMGifItemCell& item, size_t index)
 {
-    auto cell = collection.dequeueReusableCell(LMGifItemCell::kReuseIdentifier, path);
-    auto* item = dynamic_cast<LMGifItemCell*>(cell.get());
-    if (!item)
-        return base::makeRef<ui::CollectionViewCell>(gfx::Rect {});
-    bool shown = path.item < gifList.size();
-    item->setHidden(!shown);
-    if (shown) {
-        item->animatedView().layer().setCornerRadius(8);
-        item->configure(*gifList[path.item]);
-    }
-    return cell;
+    item.animatedView().layer().setCornerRadius(8);
+    item.configure(*gifList[index]);
 }
 
-std::optional<gfx::Size> LMTenorGifListCell::collectionViewSizeForItem(
-    ui::CollectionView& collection, ui::CollectionViewLayout&, ui::IndexPath path)
+void LMTenorGifListCell::selectGIF(size_t index)
 {
-    double height = collection.bounds().height();
-    if (path.item >= gifList.size() || gifList[path.item]->width == 0 || gifList[path.item]->height == 0)
-        return gfx::Size { 1, height };
-    return gfx::Size { height * gifList[path.item]->width / gifList[path.item]->height, height };
-}
-
-void LMTenorGifListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
-{
-    if (path.item >= gifList.size() || onlinemedia::PickGate::isBusy())
-        return;
-    auto& item = *gifList[path.item];
+    auto& item = *gifList[index];
     shell::logGIFSelection(false, false);
     if (!isFromStartPage) {
-        std::weak_ptr<ui::View> weakSelf = weak_from_this();
-        fetchGIF(item.gifUrl, [weakSelf](const std::string& data, const std::optional<base::Url>& url) {
-            auto self = std::static_pointer_cast<LMTenorGifListCell>(weakSelf.lock());
-            if (auto target = self ? self->delegate.lock() : nullptr)
-                target->didPickGIF(data, url);
-        });
+        fetchGIFData(item.gifUrl);
         return;
     }
     std::weak_ptr<ui::View> weakSelf = weak_from_this();

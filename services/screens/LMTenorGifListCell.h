@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "services/screens/LMOnlineListCell.h"
-#include "services/screens/LMSelectGIFDelegate.h"
+#include "services/screens/LMGifListCell.h"
 
 namespace services {
 class LMTenorObject;
@@ -19,10 +18,9 @@ public:
 // The row of the second GIF service's trending GIFs ("lmTenorGifListCell"); "See all" opens its picker. From
 // the start page a tapped GIF opens the editor (or, in meme mode, the meme style list) as its MP4; elsewhere
 // it goes to the delegate as GIF bytes. Main thread only.
-class LMTenorGifListCell final : public LMOnlineListCell, public LMSelectGIFDelegate {
+class LMTenorGifListCell final : public LMGifListCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmTenorGifListCell";
-    static constexpr size_t kMaxGIFCount = 15;
 
     // A row as its nib made it: built, then loaded once.
     static Ref<LMTenorGifListCell> create();
@@ -33,13 +31,13 @@ public:
 
     void loadItems() override;
     void onSeeAll() override;
-    void didChooseGIF(const std::string& data, const std::optional<base::Url>& url) override;
 
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(
-        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+protected:
+    size_t gifCount() const override { return gifList.size(); }
+    gfx::Size gifSize(size_t index) const override;
+    void configureItem(LMGifItemCell&, size_t index) override;
+    void selectGIF(size_t index) override;
+    void handleGIFData(const std::string& data, const std::optional<base::Url>& url) override;
 
 private:
     void onTrendingLoaded(const std::vector<Ref<services::LMTenorObject>>&);
