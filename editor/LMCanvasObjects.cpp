@@ -173,10 +173,7 @@ void LMCanvasObjects::deleteActiveObject()
     auto object = m_activeObjectView;
     if (!object)
         return;
-    object->hideEditingHandles(true);
-    object->removeFromSuperview();
-    if (auto delegate = object->delegate.lock())
-        delegate->objectViewDidDelete(*object);
+    object->deleteFromCanvas();
 }
 
 bool LMCanvasObjects::hasAnimatedObjects() const

@@ -107,6 +107,9 @@ public:
     virtual void addBorder();
     virtual void playSelectAnimation();
     virtual void hideEditingHandles(bool deselect);
+    // The one way an object leaves the canvas: handles hidden, view removed, the delegate told (the canvas
+    // unlists it, records the deletion and closes the object editors).
+    void deleteFromCanvas();
     virtual void showEditingHandles(bool select);
     virtual void hideAllHandleViews();
     virtual void layoutEditingHandles();

@@ -473,6 +473,11 @@ void LMObjectView::didTapOnDelete(ui::GestureRecognizer& recognizer)
 {
     if (recognizer.state() != GestureRecognizerState::Ended)
         return;
+    deleteFromCanvas();
+}
+
+void LMObjectView::deleteFromCanvas()
+{
     auto self = shared_from_this();
     hideEditingHandles(true);
     removeFromSuperview();

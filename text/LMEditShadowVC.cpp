@@ -17,6 +17,21 @@ void LMEditShadowVC::registerScene()
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMEditShadowVC>()); });
 }
 
+Ref<LMEditShadowVC> LMEditShadowVC::make(Ref<LMEditShadowVCDelegate> delegate)
+{
+    registerScene();
+    auto panel = instantiate<LMEditShadowVC>(kClassName);
+    if (panel)
+        panel->delegate = std::move(delegate);
+    return panel;
+}
+
+void LMEditShadowVC::pushOn(ui::ViewController& host)
+{
+    if (auto* navigation = host.navigationController())
+        navigation->pushViewController(shared_from_this(), false);
+}
+
 void LMEditShadowVC::loadView()
 {
     auto root = ui::View::create({ 0, 0, 390, kPanelHeight });

@@ -33,6 +33,23 @@ class LMEditShadowVC : public controls::LMToolBaseVC, public kit::RangeSliderDel
 public:
     static constexpr std::string_view kClassName = "LMEditShadowVC";
     static void registerScene();
+    // The panel for an object's shadow (its `_shadow*` fields), pushed without animation on `host`'s
+    // navigation; null when it cannot be made.
+    template<typename Object>
+    static Ref<LMEditShadowVC> pushFor(
+        ui::ViewController& host, const Object& object, Ref<LMEditShadowVCDelegate> delegate)
+    {
+        auto panel = make(std::move(delegate));
+        if (!panel)
+            return nullptr;
+        panel->shadowColor = object._shadowColor;
+        panel->shadowDistance = object._shadowDistance;
+        panel->shadowAngle = object._shadowAngle;
+        panel->shadowOpacity = object._shadowOpacity;
+        panel->shadowRadius = object._shadowRadius;
+        panel->pushOn(host);
+        return panel;
+    }
 
     Ref<LMEditShadowVCDelegate> delegate;
     std::optional<gfx::Color> shadowColor;
@@ -62,4 +79,8 @@ public:
     void rangeSliderDidChange(kit::RangeSlider&, double, double) override;
     void rangeSliderDidStartTouches(kit::RangeSlider&) override;
     void rangeSliderDidEndTouches(kit::RangeSlider&) override;
+
+private:
+    static Ref<LMEditShadowVC> make(Ref<LMEditShadowVCDelegate>);
+    void pushOn(ui::ViewController& host);
 };

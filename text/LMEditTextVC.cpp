@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
+#include "platform/base/NameTable.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -34,20 +35,12 @@ constexpr std::pair<LM_TextEdit_Tool_Type, std::string_view> kToolNames[] = {
 
 std::string_view rawValue(LM_TextEdit_Tool_Type type)
 {
-    for (auto& [tool, name] : kToolNames) {
-        if (tool == type)
-            return name;
-    }
-    return "none";
+    return base::nameIn<LM_TextEdit_Tool_Type>(kToolNames, type, "none");
 }
 
 std::optional<LM_TextEdit_Tool_Type> textEditToolFromRawValue(std::string_view raw)
 {
-    for (auto& [tool, name] : kToolNames) {
-        if (name == raw)
-            return tool;
-    }
-    return std::nullopt;
+    return base::valueNamed<LM_TextEdit_Tool_Type>(kToolNames, raw);
 }
 
 void LMEditTextVC::registerScene()

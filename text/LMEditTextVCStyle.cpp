@@ -45,19 +45,10 @@ void LMEditTextVC::openShadowPanel()
 {
     if (!textObj)
         return;
-    LMEditShadowVC::registerScene();
-    auto panel = instantiate<LMEditShadowVC>(LMEditShadowVC::kClassName);
+    auto panel = LMEditShadowVC::pushFor(*this, *textObj,
+        std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this())));
     if (!panel)
         return;
-    panel->delegate
-        = std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this()));
-    panel->shadowColor = textObj->_shadowColor;
-    panel->shadowDistance = textObj->_shadowDistance;
-    panel->shadowAngle = textObj->_shadowAngle;
-    panel->shadowOpacity = textObj->_shadowOpacity;
-    panel->shadowRadius = textObj->_shadowRadius;
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(panel, false);
     mEditShadowVC = panel;
 }
 

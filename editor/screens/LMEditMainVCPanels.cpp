@@ -145,20 +145,11 @@ void LMEditMainVC::deleteActiveObject()
 {
     auto canvas = mEditorView.lock();
     auto keepAlive = shared_from_this();
-    // Any edited object view goes through the one removal path the canvas expects: handles hidden, view
-    // removed, the canvas told (it unlists it, records the deletion and closes the editors).
-    // By value: hiding the handles resets the edit state, which drops mActiveEditObject.
-    auto removeObject = [](Ref<LMObjectView> object) {
-        object->hideEditingHandles(true);
-        object->removeFromSuperview();
-        if (auto delegate = object->delegate.lock())
-            delegate->objectViewDidDelete(*object);
-    };
     switch (mActiveImageEditMode) {
     case LM_ImageEdit_Mode::_NONE:
     case LM_ImageEdit_Mode::_STICKER:
         if (mActiveEditObject)
-            removeObject(mActiveEditObject);
+            mActiveEditObject->deleteFromCanvas();
         break;
     case LM_ImageEdit_Mode::_PHOTO:
         break;

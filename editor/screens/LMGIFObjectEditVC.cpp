@@ -261,10 +261,7 @@ void LMGIFObjectEditVC::onDelete()
     // The canvas closes the object editors, this panel among them, while the object goes.
     auto keepAlive = shared_from_this();
     if (auto object = gifObject) {
-        object->hideEditingHandles(true);
-        object->removeFromSuperview();
-        if (auto delegate = object->delegate.lock())
-            delegate->objectViewDidDelete(*object);
+        object->deleteFromCanvas();
     }
     markCanvasEdited();
 }

@@ -84,10 +84,7 @@ void LMObjectUnlockVC::onDelete()
     // The canvas closes the object editors, this panel among them, while the object goes.
     auto keepAlive = shared_from_this();
     if (auto object = editObject) {
-        object->hideEditingHandles(true);
-        object->removeFromSuperview();
-        if (auto delegate = object->delegate.lock())
-            delegate->objectViewDidDelete(*object);
+        object->deleteFromCanvas();
     }
     if (auto main = mEditMainVC.lock()) {
         if (auto canvas = main->mEditorView.lock())

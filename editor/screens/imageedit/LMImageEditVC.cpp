@@ -14,6 +14,7 @@
 #include "editor/hotspot/LMHotspotView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "photoedit/LMAdjustItem.h"
+#include "platform/base/NameTable.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -58,20 +59,12 @@ constexpr const char* kChangeSelectedMask = "LM_changeSelectedMaskInCollageNotif
 
 std::string_view rawValue(LM_ImageEdit_Tool_Type type)
 {
-    for (auto& [tool, name] : kToolNames) {
-        if (tool == type)
-            return name;
-    }
-    return "none";
+    return base::nameIn<LM_ImageEdit_Tool_Type>(kToolNames, type, "none");
 }
 
 std::optional<LM_ImageEdit_Tool_Type> imageEditToolFromRawValue(std::string_view raw)
 {
-    for (auto& [tool, name] : kToolNames) {
-        if (name == raw)
-            return tool;
-    }
-    return std::nullopt;
+    return base::valueNamed<LM_ImageEdit_Tool_Type>(kToolNames, raw);
 }
 
 std::vector<Tool> LMImageEditVC::defaultTools()
@@ -364,10 +357,7 @@ void LMImageEditVC::onDelete()
     switch (editMode) {
     case LM_ImageEdit_Mode::_STICKER:
         if (auto object = editObject) {
-            object->hideEditingHandles(true);
-            object->removeFromSuperview();
-            if (auto delegate = object->delegate.lock())
-                delegate->objectViewDidDelete(*object);
+            object->deleteFromCanvas();
         }
         break;
     case LM_ImageEdit_Mode::_HOTSPOT:

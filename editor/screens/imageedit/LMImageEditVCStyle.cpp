@@ -259,19 +259,10 @@ void LMImageEditVC::onEditShadow()
     auto object = stickerObjectView.lock();
     if (!object)
         return;
-    LMEditShadowVC::registerScene();
-    auto panel = instantiate<LMEditShadowVC>(LMEditShadowVC::kClassName);
+    auto panel = LMEditShadowVC::pushFor(*this, *object,
+        std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMImageEditVC>(shared_from_this())));
     if (!panel)
         return;
-    panel->delegate
-        = std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMImageEditVC>(shared_from_this()));
-    panel->shadowColor = object->_shadowColor;
-    panel->shadowDistance = object->_shadowDistance;
-    panel->shadowAngle = object->_shadowAngle;
-    panel->shadowOpacity = object->_shadowOpacity;
-    panel->shadowRadius = object->_shadowRadius;
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(panel, false);
     mEditShadowVC = panel;
 }
 
