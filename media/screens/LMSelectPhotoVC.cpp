@@ -72,13 +72,6 @@ private:
 
 } // namespace
 
-base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath)>&
-LMSelectPhotoOnlineRows::trendingGifRow()
-{
-    static base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath)> hook;
-    return hook;
-}
-
 base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath, const shell::LMAssetCategory&)>&
 LMSelectPhotoOnlineRows::categoryRow()
 {
@@ -356,8 +349,16 @@ Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::Ind
         if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
             if (*kind == shell::screens::LM_LIST_CELL_TYPE::_loading)
                 return table.dequeueReusableCell(kLoadingCell, path);
-            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif && LMSelectPhotoOnlineRows::trendingGifRow())
-                return LMSelectPhotoOnlineRows::trendingGifRow()(*this, table, path);
+            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif) {
+                // Its picks come back through didPickGIF.
+                auto row = LMTenorGifListCell::create();
+                row->delegate = WeakRef<LMTenorGifListCellDelegate>(
+                    std::static_pointer_cast<LMSelectPhotoVC>(shared_from_this()));
+                row->isFromStartPage = isFromStartPage;
+                row->updateTitleColor();
+                row->updateMode();
+                return row;
+            }
         } else if (LMSelectPhotoOnlineRows::categoryRow()) {
             return LMSelectPhotoOnlineRows::categoryRow()(*this, table, path, std::get<shell::LMAssetCategory>(item));
         }
@@ -375,7 +376,7 @@ std::optional<double> LMSelectPhotoVC::tableViewHeightForRow(ui::TableView&, ui:
     if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
         if (*kind == shell::screens::LM_LIST_CELL_TYPE::_loading)
             return kLoadingRowHeight;
-        if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif && LMSelectPhotoOnlineRows::trendingGifRow())
+        if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif)
             return LMSelectPhotoOnlineRows::kTrendingGifRowHeight;
         return 0;
     }

@@ -36,14 +36,12 @@ class View;
 
 class LMSelectPhotoVC;
 
-// The rows of the chooser's list that the online screens own: the trending GIF row and one row per
-// background category. Their module installs these at launch; until it does, those items show as empty
-// rows of no height.
+// The background category rows of the chooser's list, which the online screens own: installed where they can
+// be hosted; until then those items show as empty rows of no height. (The trending GIF row is the second GIF
+// service's own row, made by the chooser.)
 struct LMSelectPhotoOnlineRows {
     static constexpr double kTrendingGifRowHeight = 150;
     static constexpr double kCategoryRowHeight = 190;
-    // The row delivers a pick through the chooser's didPickGIF.
-    static base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath)>& trendingGifRow();
     // The row delivers a pick through the chooser's didPickImage.
     static base::Hook<Ref<ui::TableViewCell>(
         LMSelectPhotoVC&, ui::TableView&, ui::IndexPath, const shell::LMAssetCategory&)>&

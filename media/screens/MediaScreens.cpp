@@ -4,7 +4,6 @@
 #include "media/screens/LMSelectPhotoVC.h"
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/ui/screens/Storyboard.h"
-#include "services/screens/LMTenorGifListCell.h"
 
 base::HookRegistrations registerMediaScreens()
 {
@@ -17,17 +16,5 @@ base::HookRegistrations registerMediaScreens()
     });
     ui::Storyboard::registerScene(storyboard, std::string(LMVideoTrimVC::kClassName),
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMVideoTrimVC>()); });
-    base::HookRegistrations hooks;
-    // The second GIF service's trending row; its picks come back through the chooser's didPickGIF.
-    hooks.add(LMSelectPhotoOnlineRows::trendingGifRow().install(
-        [](LMSelectPhotoVC& chooser, ui::TableView&, ui::IndexPath) -> Ref<ui::TableViewCell> {
-            auto row = LMTenorGifListCell::create();
-            row->delegate = WeakRef<LMTenorGifListCellDelegate>(
-                std::static_pointer_cast<LMSelectPhotoVC>(chooser.shared_from_this()));
-            row->isFromStartPage = chooser.isFromStartPage;
-            row->updateTitleColor();
-            row->updateMode();
-            return row;
-        }));
-    return hooks;
+    return {};
 }

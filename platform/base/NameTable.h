@@ -10,8 +10,8 @@ namespace base {
 // Look-ups in a table of enum values and their stored names (the raw values of a type that documents and
 // analytics carry as text).
 template<typename Value>
-std::string_view nameIn(std::span<const std::pair<Value, std::string_view>> table, Value value,
-    std::string_view fallback)
+std::string_view nameIn(
+    std::span<const std::pair<Value, std::string_view>> table, Value value, std::string_view fallback)
 {
     for (auto& [entry, name] : table) {
         if (entry == value)
