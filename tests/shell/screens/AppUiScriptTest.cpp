@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "catalogues/screens/CatalogueScreens.h"
 #include "controls/LMMainColorPicker.h"
+#include "cutout/screens/CutoutScreens.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/EditorScreens.h"
 #include "platform/base/Paths.h"
@@ -59,6 +61,10 @@ AppUiScriptTest::AppUiScriptTest()
     editorHooks = registerEditorScreens();
     registerProjectsScenes();
     registerTextModule();
+    // The photo chooser and the online screens are left out here: the older roads pick straight from the
+    // library picker (their tests add them where they go through the chooser).
+    editorHooks.add(registerCatalogueScreens());
+    editorHooks.add(registerCutoutScreens());
     shell::screens::registerShellScenes();
 
     window = ui::Window::create();

@@ -1,0 +1,6 @@
+#include "catalogues/screens/CatalogueScreenGroups.h"
+
+base::HookRegistrations registerTemplateChooserScreens()
+{
+    return {};
+}

@@ -1,0 +1,6 @@
+#include "cutout/screens/CutoutScreenGroups.h"
+
+base::HookRegistrations registerCutoutFlowScreens()
+{
+    return {};
+}
