@@ -11,6 +11,7 @@
 #include "shell/AlertRequest.h"
 #include "shell/EditorInputs.h"
 #include "shell/JsonDocumentFetch.h"
+#include "shell/LMGraphicSelection.h"
 #include "shell/LMTemplate.h"
 
 #include "platform/base/Log.h"
@@ -127,13 +128,9 @@ void AppData::openCutoutEditor(const Ref<gfx::Image>& cutoutImage, ui::Navigatio
 void AppData::openGraphicEditor(const std::string& url, bool isBasicShape, const std::optional<std::string>& gifData,
     ui::NavigationController* navigation)
 {
-    base::Json item = base::Json::object();
-    item["url"] = url;
-    item["isBasicShape"] = isBasicShape;
-    if (gifData)
-        item["gifData"] = base::Json::binary(std::vector<std::uint8_t>(gifData->begin(), gifData->end()));
     auto inputs = squareDesignCanvas();
-    inputs.graphicItem = std::move(item);
+    // The canvas takes the same forms as a pick posted to it.
+    inputs.graphicItem = gifData ? gifSelectionItem(*gifData, url) : graphicSelectionItem(url, isBasicShape);
     openEditor("openGraphicEditor", inputs, navigation);
 }
 

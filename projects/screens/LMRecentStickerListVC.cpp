@@ -2,7 +2,7 @@
 
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
-#include "shell/NotificationNames.h"
+#include "shell/LMGraphicSelection.h"
 
 LMRecentStickerListVC::LMRecentStickerListVC()
     : grid(*this,
@@ -14,7 +14,7 @@ LMRecentStickerListVC::LMRecentStickerListVC()
                 },
             .choose =
                 [this](const Ref<LMRecentSticker>& sticker) {
-                    base::NotificationCenter::defaultCenter().post(shell::selectedGraphicItemNotification, sticker);
+                    shell::postSelectedRecentSticker(sticker);
                     if (auto* navigation = navigationController())
                         navigation->dismiss(true);
                 },

@@ -131,6 +131,14 @@ TEST_F(EditorOpenersTest, SquareCanvasesForCutoutsAndGraphics)
     EXPECT_EQ(LM_MODE::_DESIGN, editor->inputs.editMode);
     popAll();
 
+    // A GIF's bytes reach the canvas in the form it reads them (text bytes, not a JSON binary it skips).
+    appData->openGraphicEditor("https://cdn.example/a.gif", false, std::string("GIF89a\0\x01", 8), navigation.get());
+    editor = pushedEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ((base::Json { { "gifData", std::string("GIF89a\0\x01", 8) }, { "url", "https://cdn.example/a.gif" } }),
+        editor->inputs.graphicItem);
+    popAll();
+
     appData->openImageWizard(cutout, "https://cdn.example/a.png", LM_MODE::_MEME, navigation.get());
     auto* wizard = dynamic_cast<RecordingWizard*>(navigation->topViewController());
     ASSERT_TRUE(wizard);
