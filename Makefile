@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test test-asan run bench clean format format-check
+.PHONY: deps configure build test test-asan run bench clean format format-check install
 
 deps:
 	@scripts/install-deps
@@ -36,6 +36,12 @@ test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DVANTOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVANTOR_WERROR=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The programs and their bundle go to PREFIX/lib/vantor, with links in PREFIX/bin and desktop entries (the URL
+# schemes, "Open with" for the hand-off tool) in PREFIX/share/applications.
+PREFIX ?= $(HOME)/.local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 run: build
 	@scripts/run-vantor $(BUILD)

@@ -1,0 +1,154 @@
+// The hand-off tool: what it tells the app a file is, the hand-off file and query it writes, and how it falls
+// back when the desktop has no handler for the app's scheme.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "extensions/action/AEAppData.h"
+#include "extensions/action/ActionViewController.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Url.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+std::span<const std::uint8_t> bytes(const std::string& text)
+{
+    return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
+}
+
+TEST(ActionHandOffTest, TypeComesFromTheFirstBytes)
+{
+    struct Case {
+        const char* name;
+        std::string head;
+        std::optional<std::string> type;
+    };
+    const Case cases[] = {
+        { "png", "\x89PNG\r\n\x1a\n....", "public.png" },
+        { "jpeg", "\xFF\xD8\xFF\xE0....", "public.jpeg" },
+        { "gif87", "GIF87a....", "com.compuserve.gif" },
+        { "gif89", "GIF89a....", "com.compuserve.gif" },
+        { "mp4", std::string("\0\0\0\x18", 4) + "ftypisom", "public.mpeg-4" },
+        { "mov", std::string("\0\0\0\x14", 4) + "ftypqt  ", "com.apple.quicktime-movie" },
+        { "heic is a still in a movie's box", std::string("\0\0\0\x18", 4) + "ftypheic", std::nullopt },
+        { "text", "hello world", std::nullopt },
+        { "too short", "\x89PN", std::nullopt },
+        { "empty", "", std::nullopt },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AEActionBaseVC::typeIdentifier(bytes(c.head)), c.type);
+    }
+}
+
+class ActionHandOffRunTest : public testing::Test {
+protected:
+    ActionHandOffRunTest()
+    {
+        action.viewDidLoad();
+        action.openWithHandler = [this](const std::vector<std::string>& argv) -> base::Expected<void> {
+            handler.push_back(argv);
+            if (!handlerWorks)
+                return base::makeError(base::ErrorCode::Io, "no handler");
+            return {};
+        };
+        action.startApp = [this](const std::vector<std::string>& argv) -> base::Expected<void> {
+            started.push_back(argv);
+            if (!appStarts)
+                return base::makeError(base::ErrorCode::Io, "not installed");
+            return {};
+        };
+        action.appProgram = "/opt/vantor/vantor";
+    }
+
+    std::filesystem::path input(const std::string& name, const std::string& content)
+    {
+        auto file = home.path() / name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file;
+    }
+    std::filesystem::path handOff() const { return base::Paths::groupContainer() / "temp" / "action-temp-file"; }
+
+    testing_support::TempHome home;
+    ActionViewController action;
+    std::vector<std::vector<std::string>> handler;
+    std::vector<std::vector<std::string>> started;
+    bool handlerWorks { true };
+    bool appStarts { true };
+};
+
+TEST_F(ActionHandOffRunTest, TheFileIsStoredAndTheAppOpenedOnItThroughTheScheme)
+{
+    std::string gif = "GIF89a" + std::string(1000, '\x01');
+    std::string message;
+    ASSERT_EQ(action.handleInputItems(input("clip & co #1.gif", gif), message), 0) << message;
+    ASSERT_EQ(handler.size(), 1u);
+    ASSERT_EQ(handler[0].size(), 2u);
+    EXPECT_EQ(handler[0][0], "xdg-open");
+    EXPECT_TRUE(started.empty());
+    // The app reads back exactly the file's address and the type from the query.
+    auto url = base::Url::parse(handler[0][1]);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->scheme(), "vantorphotoeditor");
+    EXPECT_EQ(url->host(), "edit");
+    EXPECT_EQ(url->components().firstQueryValue("url"), base::Url::fileUrl(handOff()).absoluteString());
+    EXPECT_EQ(url->components().firstQueryValue("type"), "com.compuserve.gif");
+    EXPECT_EQ(base::readFile(handOff()).value(), gif);
+
+    // The next hand-off replaces the file.
+    ASSERT_EQ(action.handleInputItems(input("b.png", "\x89PNG\r\n\x1a\nrest"), message), 0);
+    EXPECT_EQ(base::readFile(handOff()).value(), "\x89PNG\r\n\x1a\nrest");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(handOff().parent_path()), {}), 1);
+}
+
+TEST_F(ActionHandOffRunTest, WithoutAHandlerTheAppIsStartedWithTheUrl)
+{
+    handlerWorks = false;
+    std::string message;
+    ASSERT_EQ(action.handleInputItems(input("a.jpg", "\xFF\xD8\xFF\xE0 jpeg"), message), 0) << message;
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0][0], "/opt/vantor/vantor");
+    EXPECT_EQ(started[0][1], handler[0][1]);
+
+    appStarts = false;
+    EXPECT_EQ(action.handleInputItems(input("a.jpg", "\xFF\xD8\xFF\xE0 jpeg"), message), 1);
+    EXPECT_EQ(message, "the app could not be opened");
+}
+
+TEST_F(ActionHandOffRunTest, NothingIsHandedOffForWhatTheAppCannotOpen)
+{
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        std::string message;
+    };
+    auto text = input("notes.txt", "hello");
+    auto empty = input("empty.png", "");
+    const Case cases[] = {
+        { "missing", home.path() / "missing.png", "not a file: " + (home.path() / "missing.png").string() },
+        { "folder", home.path(), "not a file: " + home.path().string() },
+        { "text", text, text.string() + " is not a PNG, JPEG, GIF, MP4 or MOV file" },
+        { "empty", empty, empty.string() + " is not a PNG, JPEG, GIF, MP4 or MOV file" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        EXPECT_EQ(action.handleInputItems(c.file, message), 1);
+        EXPECT_EQ(message, c.message);
+    }
+    EXPECT_TRUE(handler.empty());
+    EXPECT_FALSE(std::filesystem::exists(handOff()));
+}
+
+TEST_F(ActionHandOffRunTest, NoSchemeOpensNothing)
+{
+    action.mAppURLScheme.clear();
+    std::string message;
+    EXPECT_EQ(action.handleInputItems(input("a.png", "\x89PNG\r\n\x1a\n"), message), 1);
+    EXPECT_TRUE(handler.empty());
+    EXPECT_TRUE(started.empty());
+}
+
+} // namespace

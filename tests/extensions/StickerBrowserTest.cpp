@@ -1,0 +1,150 @@
+// The sticker browser: which project stickers it lists and in what order, its cell sizes, and what a tap does.
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "extensions/messages/MEAppData.h"
+#include "extensions/messages/MEStickerViewCell.h"
+#include "extensions/messages/MessagesViewController.h"
+#include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Url.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/cloud/WebPage.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/window/Pasteboard.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+std::string pngBytes()
+{
+    auto bitmap = gfx::BitmapContext::create({ 8, 8 }, 1).value();
+    auto png = gfx::encodePng(*bitmap->makeImage()).value();
+    return std::string(png.begin(), png.end());
+}
+
+void write(const std::filesystem::path& file, const std::string& content)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+TEST(StickerBrowserListTest, OnlyProjectFoldersWithAPngStickerNewestFirst)
+{
+    testing_support::TempHome home;
+    auto projects = home.path() / "projects";
+    EXPECT_TRUE(MEAppData::stickerList(projects).empty()) << "no folder";
+    std::filesystem::create_directories(projects);
+    EXPECT_TRUE(MEAppData::stickerList(projects).empty()) << "empty folder";
+
+    auto png = pngBytes();
+    write(projects / "1700000000000" / "sticker.png", png);
+    write(projects / "1700000000500" / "sticker.png", png);
+    write(projects / "1690000000000" / "sticker.png", png);
+    // Left out: a preview project, a stray file, a folder without a sticker, a sticker that is no PNG, a huge
+    // one, one that is a folder, and a linked project folder.
+    write(projects / "design-preview-project" / "sticker.png", png);
+    write(projects / "1700000000900", "a file");
+    std::filesystem::create_directories(projects / "1700000000800");
+    write(projects / "1700000000700" / "sticker.png", "\xFF\xD8\xFF\xE0 a jpeg");
+    write(projects / "1700000000600" / "sticker.png", png + std::string(600000, '\0'));
+    std::filesystem::create_directories(projects / "1700000000400" / "sticker.png");
+    std::filesystem::create_directory_symlink(projects / "1700000000000", projects / "1700000000300");
+
+    std::vector<std::filesystem::path> expected { projects / "1700000000500" / "sticker.png",
+        projects / "1700000000000" / "sticker.png", projects / "1690000000000" / "sticker.png" };
+    EXPECT_EQ(MEAppData::stickerList(projects), expected);
+}
+
+TEST(StickerBrowserListTest, CellSidesFollowTheScreenWidth)
+{
+    struct Case {
+        double width;
+        bool isPhone;
+        double side;
+    };
+    for (auto c : { Case { 375, true, 91 }, Case { 390, true, 96 }, Case { 1024, false, 139 } }) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(MEMessagesBaseVC::cellSide(c.width, c.isPhone), c.side);
+    }
+}
+
+class StickerBrowserGridTest : public testing::Test {
+protected:
+    void open(bool pad)
+    {
+        ui::Screen::main().configure(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
+        auto values = home.path() / "remote-config.json";
+        EXPECT_TRUE(base::writeFile(values, R"({"app_store_host": "apps.example.com"})").hasValue());
+        config = std::make_unique<cloud::RemoteConfig>(
+            cloud::RemoteConfig::Configuration { home.path() / "none.json", values });
+        screen = base::makeRef<MessagesViewController>();
+        screen->remoteConfig = config.get();
+        screen->webPage = &page;
+        window = ui::Window::create();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+        host->settle();
+    }
+    ~StickerBrowserGridTest() override { ui::Screen::main().configure(ui::Screen::Configuration::phone()); }
+
+    void tapItem(size_t item)
+    {
+        auto* cell = screen->stickerCollectionView->cellForItem({ 0, item });
+        ASSERT_TRUE(cell);
+        host->tap(host->centerOf(*cell));
+        host->settle();
+    }
+
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    std::unique_ptr<cloud::RemoteConfig> config;
+    std::vector<std::vector<std::string>> opened;
+    cloud::WebPage page { [this](const std::vector<std::string>& argv) -> base::Expected<void> {
+        opened.push_back(argv);
+        return {};
+    } };
+    Ref<MessagesViewController> screen;
+    Ref<ui::Window> window;
+    std::unique_ptr<host::HeadlessHost> host;
+};
+
+TEST_F(StickerBrowserGridTest, TheAddCellOpensTheStorePageAndAStickerIsCopied)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    write(projects / "1700000000000" / "sticker.png", pngBytes());
+    write(projects / "1700000000500" / "sticker.png", pngBytes());
+    open(false);
+    ASSERT_EQ(screen->stickerCollectionView->numberOfItems(0), 3u);
+    EXPECT_EQ(screen->stickerCellSize, (gfx::Size { 96, 96 })) << "a phone 390 points wide";
+
+    tapItem(2);
+    EXPECT_TRUE(opened.empty()) << "a sticker never opens the store";
+    EXPECT_EQ(ui::Pasteboard::general().string(),
+        base::Url::fileUrl(projects / "1700000000000" / "sticker.png").absoluteString());
+
+    tapItem(0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::vector<std::string> { "xdg-open", "https://apps.example.com/us/app/id6449031562?mt=8" }));
+}
+
+TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
+{
+    open(true);
+    EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u);
+    EXPECT_FALSE(screen->isPhone);
+    EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
+}
+
+} // namespace
