@@ -226,8 +226,7 @@ void LMEditorView::setupEditor()
     imgView()->setClipsToBounds(true);
     imgView()->setUserInteractionEnabled(true);
     giphyView()->setHidden(true);
-    touchupContainerView()->setHidden(true);
-    btnCompare()->setHidden(true);
+    setupTouchupTool();
 
     if (!m_canvasTapGesture) {
         m_canvasTapGesture = base::makeRef<ui::TapGestureRecognizer>();

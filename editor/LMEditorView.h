@@ -31,9 +31,12 @@ class LMMemeCaptions;
 class LMObjectMenu;
 class LMObjectView;
 class LMPaintLayer;
+class LMTouchupItem;
+class LMTouchupToolView;
 class LMVideoBackground;
 namespace ui {
 class Button;
+class GestureRecognizer;
 class ImageView;
 class PinchGestureRecognizer;
 class RotationGestureRecognizer;
@@ -128,6 +131,8 @@ public:
     const Ref<ui::View>& viewBrushSize() const { return m_viewBrushSize; }
     const Ref<ui::View>& touchupContainerView() const { return m_touchupContainerView; }
     const Ref<ui::Button>& btnCompare() const { return m_btnCompare; }
+    // The touch-up tool covering the photo inside touchupContainerView (made by setupTouchupTool).
+    const Ref<LMTouchupToolView>& touchupToolView() const { return m_touchupToolView; }
     const Ref<LMGpuScreenView>& photoImageView() const { return m_photoImageView; }
     const Ref<ui::ImageView>& imgEffectBorderLayer() const { return m_imgEffectBorderLayer; }
     // The free-drawing surface while free drawing is on.
@@ -159,6 +164,15 @@ public:
     bool isActiveStateMainEditing() const { return m_isActiveStateMainEditing; }
     void setMainEditingActive(bool active, bool openTool);
     void showBrushSizePreview(bool hideWhenDone, double size);
+
+    // Touch-up: the tool view in its container and the compare button's press, made once by the set-up; a
+    // tool started on a picture (nothing without both); the result composed and posted as
+    // "LM_applyTouchupToolResultImage" (nothing posted when none can be made); holding compare hides the
+    // preview.
+    void setupTouchupTool();
+    void startTouchup(const Ref<LMTouchupItem>& item, const Ref<gfx::Image>& picture);
+    void applyTouchupResult();
+    void pressCompare(ui::GestureRecognizer&);
     void tapDetectedForPhotoView();
     void touchOutside();
 
@@ -242,6 +256,7 @@ private:
     Ref<ui::View> m_viewBrushSize;
     Ref<ui::View> m_touchupContainerView;
     Ref<ui::Button> m_btnCompare;
+    Ref<LMTouchupToolView> m_touchupToolView;
     Ref<ui::ImageView> m_igvTransparentBackground;
 
     // Layers inside imgView and the canvas's state.

@@ -12,6 +12,7 @@
 #include "editor/screens/LMSaveVC.h"
 #include "editor/screens/PaintBorderPanels.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
+#include "editor/screens/touchup/TouchupPanels.h"
 #include "platform/kit/ProgressHud.h"
 
 namespace {
@@ -51,6 +52,7 @@ base::HookRegistrations registerEditorScreens()
     registerPanel<LMGIFObjectEditVC>();
     registerPanel<LMEditCanvasVC>();
     hooks.add(registerPaintBorderPanels());
+    hooks.add(registerTouchupPanels());
     registerPanel<LMImageEditVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });

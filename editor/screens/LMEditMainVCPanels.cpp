@@ -242,7 +242,14 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
 
 void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
 {
-    // A pick that asks for crop or cut-out goes through the image wizard before it reaches its receiver.
+    // The chooser runs the image wizard itself when the pick asks for crop or cut-out.
+    auto delegate = base::makeRef<LMPhotoPickDelegate>(request);
+    if (auto chooser = LMPhotoPickDelegate::makeChooser(delegate)) {
+        m_photoPickDelegate = delegate;
+        present(chooser, true);
+        return;
+    }
+    // Without it, a pick that asks for crop or cut-out goes through the wizard before it reaches its receiver.
     if (request.isEnableCropCutout && request.didChooseImage) {
         request.didChooseImage = [weakSelf = weak_from_this(), done = std::move(request.didChooseImage)](
                                      const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
@@ -263,12 +270,6 @@ void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)
             else
                 showWizard();
         };
-    }
-    auto delegate = base::makeRef<LMPhotoPickDelegate>(request);
-    if (auto chooser = LMPhotoPickDelegate::makeChooser(delegate)) {
-        m_photoPickDelegate = delegate;
-        present(chooser, true);
-        return;
     }
     // Without the chooser the platform's picker stands in.
     photos::PhotoPickerConfiguration configuration;

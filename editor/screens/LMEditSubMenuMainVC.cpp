@@ -7,6 +7,7 @@
 #include "editor/LMVideoBackground.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/PaintBorderPanels.h"
+#include "editor/screens/touchup/TouchupPanels.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
@@ -132,8 +133,10 @@ void LMEditSubMenuMainVC::buildToolList()
         LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
         return;
     }
-    if (lmMode == shell::LM_MODE::_TOUCHUP)
-        LMEditMainVC::panelNotAvailable("touch-up panel (LMEditTouchupVC)");
+    if (lmMode == shell::LM_MODE::_TOUCHUP) {
+        if (auto main = mEditMainVC.lock())
+            openTouchupMenu(*main);
+    }
 }
 
 void LMEditSubMenuMainVC::viewDidLayoutSubviews()

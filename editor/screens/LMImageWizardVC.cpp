@@ -81,6 +81,7 @@ void LMImageWizardVC::applyImageWizardInputs(const shell::LMImageWizardInputs& i
     isFromStartPage = inputs.isFromStartPage;
     image = inputs.image;
     imageUrl = inputs.imageUrl;
+    chooserDelegate = inputs.delegate;
 }
 
 void LMImageWizardVC::viewDidLoad()
@@ -247,6 +248,8 @@ void LMImageWizardVC::finish(const Ref<gfx::Image>& result, const std::optional<
     }
     if (auto receiver = delegate.lock())
         receiver->imageWizardVCDidFinish(*this, result, url);
+    else if (auto chooser = chooserDelegate.lock())
+        chooser->imageWizardDidFinish(*this, result, url);
     goBack();
 }
 

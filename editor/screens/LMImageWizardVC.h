@@ -61,6 +61,8 @@ public:
     Ref<gfx::Image> image;
     std::optional<std::string> imageUrl;
     WeakRef<LMImageWizardVCDelegate> delegate;
+    // The photo chooser that pushed the wizard (through its inputs) takes the result when no delegate does.
+    WeakRef<shell::LMImageWizardVCDelegate> chooserDelegate;
     LM_Wizard_Item_Type mSelectMode { LM_Wizard_Item_Type::original };
 
     void applyImageWizardInputs(const shell::LMImageWizardInputs&) override;

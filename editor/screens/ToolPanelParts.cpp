@@ -53,8 +53,9 @@ void configureValueSlider(kit::RangeSlider& slider, double minimum, double maxim
     slider.setMinValue(minimum);
     slider.setSelectedMinimum(minimum);
     slider.setMaxValue(maximum);
-    slider.setEnableStep(true);
-    slider.setStep(step);
+    slider.setEnableStep(step > 0);
+    if (step > 0)
+        slider.setStep(step);
     slider.setSelectedMaximum(value);
     slider.refresh();
 }

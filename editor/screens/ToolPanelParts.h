@@ -20,7 +20,7 @@ Ref<ui::View> makePanelRoot();
 // A text button in the panel's text colour, found by its identifier.
 Ref<ui::Button> makeTextButton(const char* identifier, const char* title, gfx::Rect frame);
 Ref<ui::Label> makeLabel(const char* title, gfx::Rect frame);
-// A one-value range slider (the lower handle hidden) from minimum to maximum in steps, at a value.
+// A one-value range slider (the lower handle hidden) from minimum to maximum in steps (none for 0), at a value.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double step, double value);
 // Tells the open canvas it has unsaved changes.
 void markCanvasEdited();

@@ -52,7 +52,10 @@ AEActionBaseVC::AEActionBaseVC()
 {
 }
 
-void AEActionBaseVC::viewDidLoad() { AEAppData::shared().setup(mAppGroupID); }
+void AEActionBaseVC::viewDidLoad()
+{
+    AEAppData::shared().setup(mAppGroupID);
+}
 
 std::optional<std::string> AEActionBaseVC::typeIdentifier(std::span<const std::uint8_t> head)
 {

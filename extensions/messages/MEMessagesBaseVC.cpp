@@ -92,9 +92,15 @@ void MEMessagesBaseVC::viewDidLoad()
     }
 }
 
-void MEMessagesBaseVC::viewDidLayoutSubviews() { stickerCollectionView->setFrame(view().bounds()); }
+void MEMessagesBaseVC::viewDidLayoutSubviews()
+{
+    stickerCollectionView->setFrame(view().bounds());
+}
 
-size_t MEMessagesBaseVC::numberOfItems(ui::CollectionView&, size_t) { return stickerList.size() + 1; }
+size_t MEMessagesBaseVC::numberOfItems(ui::CollectionView&, size_t)
+{
+    return stickerList.size() + 1;
+}
 
 Ref<ui::CollectionViewCell> MEMessagesBaseVC::cellForItem(ui::CollectionView& collection, ui::IndexPath indexPath)
 {

@@ -136,7 +136,8 @@ TEST_F(StickerBrowserGridTest, TheAddCellOpensTheStorePageAndAStickerIsCopied)
 
     tapItem(0);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], (std::vector<std::string> { "xdg-open", "https://apps.example.com/us/app/id6449031562?mt=8" }));
+    EXPECT_EQ(
+        opened[0], (std::vector<std::string> { "xdg-open", "https://apps.example.com/us/app/id6449031562?mt=8" }));
 }
 
 TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)

@@ -10,6 +10,7 @@
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
+#include "editor/screens/touchup/TouchupPanels.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMTouchupItem.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -223,12 +224,17 @@ void LMImageEditVC::setupTouchupPanel()
     touchupCollectionView->reloadData();
 }
 
-// The touch-up screens are not part of the app yet: the choice says which one is missing.
+// The tool starts on the picture being edited and its panel opens over this screen; the result comes back
+// as "LM_applyTouchupToolResultImage".
 void LMImageEditVC::selectTouchupItem(size_t index)
 {
-    if (index >= touchupItems.size() || !currentImage())
+    auto picture = currentImage();
+    if (index >= touchupItems.size() || !picture)
         return;
-    bool automatic = touchupItems[index]->type == LM_TOUCHUP_TYPE::_AUTO;
-    LMEditMainVC::panelNotAvailable(
-        automatic ? "touch-up panel (LMEditTouchupAutoVC)" : "touch-up panel (LMEditTouchupBrushVC)");
+    auto canvas = mEditorView.lock();
+    if (!canvas)
+        return;
+    canvas->startTouchup(touchupItems[index], picture);
+    if (auto* navigation = navigationController())
+        openTouchupPanel(*navigation, touchupItems[index]);
 }

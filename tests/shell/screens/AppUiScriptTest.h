@@ -38,7 +38,7 @@ protected:
     void waitForSaved(size_t count);
     // A picture with a stripe, so a turn shows.
     std::filesystem::path addPhoto(const std::string& name, int width, int height);
-    // The grid cell of the presented library picker that shows the file.
+    // The grid cell of the presented library picker (over the root or the chooser) that shows the file.
     std::string pickerCell(const std::filesystem::path& file);
     LMEditMainVC* editor() const;
     // A screen of that class among those presented over the root.

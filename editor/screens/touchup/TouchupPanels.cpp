@@ -1,0 +1,56 @@
+#include "editor/screens/touchup/TouchupPanels.h"
+
+#include "editor/LMEditorView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/touchup/LMEditTouchupAutoVC.h"
+#include "editor/screens/touchup/LMEditTouchupBrushVC.h"
+#include "editor/screens/touchup/LMEditTouchupVC.h"
+#include "photoedit/LMTouchupItem.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+
+namespace {
+
+template<typename T> void registerPanel()
+{
+    ui::Storyboard::registerScene(controls::LMToolBaseVC::kStoryboardName, T::kClassName,
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
+}
+
+} // namespace
+
+base::HookRegistrations registerTouchupPanels()
+{
+    registerPanel<LMEditTouchupVC>();
+    registerPanel<LMEditTouchupAutoVC>();
+    registerPanel<LMEditTouchupBrushVC>();
+    return {};
+}
+
+void openTouchupMenu(LMEditMainVC& main)
+{
+    if (!main.navBottomTool)
+        return;
+    if (auto menu = controls::LMToolBaseVC::instantiate<LMEditTouchupVC>(LMEditTouchupVC::kClassName))
+        main.navBottomTool->pushViewController(menu, false);
+}
+
+void openTouchupPanel(ui::NavigationController& navigation, const Ref<LMTouchupItem>& item)
+{
+    if (item && item->type == LM_TOUCHUP_TYPE::_AUTO) {
+        if (auto panel = controls::LMToolBaseVC::instantiate<LMEditTouchupAutoVC>(LMEditTouchupAutoVC::kClassName))
+            navigation.pushViewController(panel, true);
+        return;
+    }
+    if (auto panel = controls::LMToolBaseVC::instantiate<LMEditTouchupBrushVC>(LMEditTouchupBrushVC::kClassName)) {
+        panel->touchupItem = item;
+        navigation.pushViewController(panel, true);
+    }
+}
+
+Ref<LMEditMainVC> currentEditMainVC()
+{
+    auto canvas = LMEditorView::current();
+    auto* host = canvas ? dynamic_cast<LMEditMainVC*>(canvas->host()) : nullptr;
+    return host ? std::static_pointer_cast<LMEditMainVC>(host->shared_from_this()) : nullptr;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/base/Hook.h"
+#include "platform/base/Ref.h"
+
+class LMEditMainVC;
+class LMTouchupItem;
+namespace ui {
+class NavigationController;
+}
+
+// The touch-up menu, the automatic-fix panel and the brush panel on the tool panels' storyboard.
+base::HookRegistrations registerTouchupPanels();
+// The touch-up menu pushed onto the editing screen's bottom navigation (touch-up editing mode).
+void openTouchupMenu(LMEditMainVC&);
+// The panel of an item pushed onto a navigation: the automatic-fix panel for "Auto Fix", the brush panel with
+// the item for every other item (and for none).
+void openTouchupPanel(ui::NavigationController&, const Ref<LMTouchupItem>&);
+// The editing screen the canvas of the current editor belongs to (null when none).
+Ref<LMEditMainVC> currentEditMainVC();
