@@ -1,9 +1,12 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 
+#include "catalogues/screens/LMMemeListCell.h"
 #include "catalogues/screens/LMMemeStyleListVC.h"
 
 base::HookRegistrations registerMemeScreens()
 {
     LMMemeStyleListVC::registerScene();
+    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_meme_image,
+        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMMemeListCell::create()); });
     return {};
 }
