@@ -5,6 +5,7 @@
 
 #include "controls/LMImageItemCell.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
@@ -61,6 +62,15 @@ void LMMemeListCell::layoutSubviews()
     LMOnlineListCell::layoutSubviews();
     auto strip = itemCollectionView->frame();
     indicatorView->setCenter({ strip.midX(), strip.midY() });
+    if (m_offlineAlertPending && hostScreen()) {
+        m_offlineAlertPending = false;
+        std::weak_ptr<ui::View> weakSelf = weak_from_this();
+        base::DispatchQueue::main().async([weakSelf] {
+            auto self = std::static_pointer_cast<LMMemeListCell>(weakSelf.lock());
+            if (auto* screen = self ? self->hostScreen() : nullptr)
+                onlinemedia::presentAlert(screen, services::offlineAlert());
+        });
+    }
 }
 
 void LMMemeListCell::loadItems()
@@ -74,7 +84,8 @@ void LMMemeListCell::loadItems()
     }
     auto& environment = services::WebServiceEnvironment::current();
     if (!environment.isConnectedToNetwork()) {
-        environment.presentOfflineAlert();
+        // The row loads before it is shown: the alert waits for the screen that shows it.
+        m_offlineAlertPending = true;
         didLoadMemeBackgrounds(std::nullopt);
         return;
     }
@@ -122,9 +133,8 @@ void LMMemeListCell::loadLocalMemeImages(const base::Json& catalogue)
         memeBaseURL = cdn ? std::optional(cdn->appendingPathComponent(path->get<std::string>())) : std::nullopt;
     // A missing, non-integer or non-positive count gives an empty strip; an absurd one a bounded strip.
     auto* count = base::member(*memes, "ItemCount");
-    std::int64_t items = count && count->is_number_integer()
-        ? onlinemedia::clampedItemCount(count->get<std::int64_t>())
-        : 0;
+    std::int64_t items
+        = count && count->is_number_integer() ? onlinemedia::clampedItemCount(count->get<std::int64_t>()) : 0;
     memeIndexList.clear();
     for (std::int64_t number = 1; number <= items; ++number)
         memeIndexList.push_back(number);

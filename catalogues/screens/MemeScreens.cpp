@@ -1,11 +1,15 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 
+#include "catalogues/screens/LMLocalStickerVC.h"
 #include "catalogues/screens/LMMemeListCell.h"
+#include "catalogues/screens/LMMemeMenuVC.h"
 #include "catalogues/screens/LMMemeStyleListVC.h"
 
 base::HookRegistrations registerMemeScreens()
 {
     LMMemeStyleListVC::registerScene();
+    LMMemeMenuVC::registerScene();
+    LMLocalStickerVC::registerScene();
     shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_meme_image,
         [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMMemeListCell::create()); });
     return {};

@@ -52,8 +52,9 @@ namespace {
             std::string fifth;
         };
         const Case cases[] = {
-            { "padded", { { "Path", "memes" }, { "ItemCount", 12 }, { "PathPrefix", "meme" }, { "PathDigits", 3 },
-                            { "PathExt", "jpg" } },
+            { "padded",
+                { { "Path", "memes" }, { "ItemCount", 12 }, { "PathPrefix", "meme" }, { "PathDigits", 3 },
+                    { "PathExt", "jpg" } },
                 12, cdn + "memes/meme005.jpg" },
             { "one image", { { "Path", "memes" }, { "ItemCount", 1 }, { "PathExt", "png" } }, 1, cdn + "memes/5.png" },
             { "no extension", { { "Path", "memes" }, { "ItemCount", 3 } }, 3, cdn + "memes/5." },
@@ -140,7 +141,11 @@ namespace {
         setOnline(false);
         auto offline = LMMemeListCell::create();
         EXPECT_TRUE(offline->isLocalMemeBackground);
+        EXPECT_TRUE(alerts.empty()) << "said once the row is shown";
+        showOnHome(offline, kRowFrame);
+        ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
         ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "Oops you appear to be offline, this feature requires an internet connection");
         EXPECT_EQ(alerts[0].title, "Error");
         setOnline(true);
 

@@ -1,5 +1,7 @@
 #include "editor/screens/LMEditToolItem.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Image.h"
@@ -22,8 +24,14 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
         "Paint", "Draw" };
     const std::vector<std::string> video { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw" };
     const std::vector<std::string> emoji { "Bodies", "Eyes", "Mouths", "Hair", "Noses", "Hats", "Props", "Hands" };
+    // Design and meme canvases have the meme tools after the text tool.
+    auto withMeme = [](std::vector<std::string> tools) {
+        tools.insert(std::find(tools.begin(), tools.end(), "Text") + 1, "Meme");
+        return tools;
+    };
+    const auto design = withMeme(still);
     auto withEmoji = emoji;
-    withEmoji.insert(withEmoji.end(), still.begin(), still.end());
+    withEmoji.insert(withEmoji.end(), design.begin(), design.end());
     struct Case {
         const char* name;
         M mode;
@@ -34,14 +42,14 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
     };
     const Case cases[] = {
         { "photo", M::_PHOTO, true, false, false, still },
-        { "design", M::_DESIGN, true, false, false, still },
+        { "design", M::_DESIGN, true, false, false, design },
         { "touch-up", M::_TOUCHUP, true, false, false, still },
         { "editable video", M::_PHOTO, true, false, true, video },
         { "collage", M::_COLLAGE, true, false, false,
             { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw" } },
-        { "meme", M::_MEME, true, false, false, video },
+        { "meme", M::_MEME, true, false, false, withMeme(video) },
         { "emoji design", M::_DESIGN, true, true, false, withEmoji },
-        { "no canvas", M::_DESIGN, false, true, false, video },
+        { "no canvas", M::_DESIGN, false, true, false, withMeme(video) },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
