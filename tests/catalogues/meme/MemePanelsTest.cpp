@@ -36,8 +36,8 @@ namespace {
     {
         auto menu = openMenu();
         ASSERT_EQ(menu->editItems.size(), 3u);
-        const char* expected[][2] = { { "sub_meme_text", "MEME Text" }, { "sub_keep_calm", "KEEP CALM" },
-            { "sub_memes", "MEMEs" } };
+        const char* expected[][2]
+            = { { "sub_meme_text", "MEME Text" }, { "sub_keep_calm", "KEEP CALM" }, { "sub_memes", "MEMEs" } };
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(menu->editItems[i].at("image"), expected[i][0]);
             EXPECT_EQ(menu->editItems[i].at("title"), expected[i][1]);
