@@ -319,7 +319,8 @@ Ref<ui::CollectionViewCell> LMTemplatesOldVC::cellForItem(ui::CollectionView& gr
     return cell;
 }
 
-gfx::Size LMTemplatesOldVC::collectionViewSizeForItem(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
+gfx::Size LMTemplatesOldVC::collectionViewSizeForItem(
+    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath path)
 {
     if (hasBlankTemplate && path.item == 0)
         return blankTemplateSize;
@@ -474,8 +475,8 @@ void LMTemplatesOldVC::closeSuggestions()
 
 void LMTemplatesOldVC::onNewTemplate()
 {
-    auto alert
-        = ui::AlertController::create(std::string("Open New Template"), std::string("Please enter Template ID or project full URL:"));
+    auto alert = ui::AlertController::create(
+        std::string("Open New Template"), std::string("Please enter Template ID or project full URL:"));
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("template ID or URL"); });
     if (!alert->textFields().empty())
         txfProjectURL = alert->textFields().front();

@@ -132,8 +132,9 @@ std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
     if (mode == shell::LM_MODE::_COLLAGE)
         tools.push_back(T::_COLLAGE);
     tools.push_back(T::_TEXT);
-    // The meme tools (meme text, keep calm, meme stickers) serve meme and design canvases.
-    if (mode == shell::LM_MODE::_MEME || mode == shell::LM_MODE::_DESIGN)
+    // The meme tools (meme text, keep calm, meme stickers); other canvases reach the first two from the text
+    // tool's menu.
+    if (mode == shell::LM_MODE::_MEME)
         tools.push_back(T::_MEME);
     tools.push_back(T::_GRAPHICS);
     if (mode != shell::LM_MODE::_COLLAGE)

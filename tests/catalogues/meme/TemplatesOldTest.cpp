@@ -50,7 +50,10 @@ namespace {
                 tags.push_back(request.path.substr(std::string(kTagPath).size()));
             return tags;
         }
-        static size_t items(LMTemplatesOldVC& screen) { return screen.numberOfItems(*screen.mCollectionView.lock(), 0); }
+        static size_t items(LMTemplatesOldVC& screen)
+        {
+            return screen.numberOfItems(*screen.mCollectionView.lock(), 0);
+        }
     };
 
     TEST_F(TemplatesOldTest, StartAsksByWhatTheScreenWasGiven)
@@ -71,21 +74,22 @@ namespace {
             gfx::Size blankSize;
             bool noResults;
         };
-        shell::LMTemplateList prepared = *shell::LMTemplateList::initWithJSON(
-            &base::parseJson(answer("prepared", 4))->at("projects"));
+        shell::LMTemplateList prepared
+            = *shell::LMTemplateList::initWithJSON(&base::parseJson(answer("prepared", 4))->at("projects"));
         const Case cases[] = {
             { "nothing", [](LMTemplatesOldVC&) {}, { "featured" }, "featured", 3, false, {}, false },
-            { "design item", [&](LMTemplatesOldVC& s) { s.designItemInfo = poster; }, { "poster" }, "Poster", 7,
-                true, { 300, 400 }, false },
-            { "design item without templates", [&](LMTemplatesOldVC& s) { s.designItemInfo = flyer; },
-                { "flyer" }, "Flyer", 1, true, { 800, 600 }, false },
-            { "prepared list", [&](LMTemplatesOldVC& s) {
-                 s.templateCategoryDetails = prepared;
-                 s.templateCategoryTag = "prepared";
-             },
+            { "design item", [&](LMTemplatesOldVC& s) { s.designItemInfo = poster; }, { "poster" }, "Poster", 7, true,
+                { 300, 400 }, false },
+            { "design item without templates", [&](LMTemplatesOldVC& s) { s.designItemInfo = flyer; }, { "flyer" },
+                "Flyer", 1, true, { 800, 600 }, false },
+            { "prepared list",
+                [&](LMTemplatesOldVC& s) {
+                    s.templateCategoryDetails = prepared;
+                    s.templateCategoryTag = "prepared";
+                },
                 {}, "", 5, true, { 300, 400 }, false },
-            { "search word", [](LMTemplatesOldVC& s) { s.templateSearchWord = "Cats"; }, { "cats" }, "Cats", 2,
-                false, {}, false },
+            { "search word", [](LMTemplatesOldVC& s) { s.templateSearchWord = "Cats"; }, { "cats" }, "Cats", 2, false,
+                {}, false },
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);

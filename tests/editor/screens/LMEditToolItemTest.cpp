@@ -1,7 +1,5 @@
 #include "editor/screens/LMEditToolItem.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Image.h"
@@ -24,14 +22,8 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
         "Paint", "Draw" };
     const std::vector<std::string> video { "Text", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw" };
     const std::vector<std::string> emoji { "Bodies", "Eyes", "Mouths", "Hair", "Noses", "Hats", "Props", "Hands" };
-    // Design and meme canvases have the meme tools after the text tool.
-    auto withMeme = [](std::vector<std::string> tools) {
-        tools.insert(std::find(tools.begin(), tools.end(), "Text") + 1, "Meme");
-        return tools;
-    };
-    const auto design = withMeme(still);
     auto withEmoji = emoji;
-    withEmoji.insert(withEmoji.end(), design.begin(), design.end());
+    withEmoji.insert(withEmoji.end(), still.begin(), still.end());
     struct Case {
         const char* name;
         M mode;
@@ -42,14 +34,15 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
     };
     const Case cases[] = {
         { "photo", M::_PHOTO, true, false, false, still },
-        { "design", M::_DESIGN, true, false, false, design },
+        { "design", M::_DESIGN, true, false, false, still },
         { "touch-up", M::_TOUCHUP, true, false, false, still },
         { "editable video", M::_PHOTO, true, false, true, video },
         { "collage", M::_COLLAGE, true, false, false,
             { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw" } },
-        { "meme", M::_MEME, true, false, false, withMeme(video) },
+        { "meme", M::_MEME, true, false, false,
+            { "Text", "Meme", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw" } },
         { "emoji design", M::_DESIGN, true, true, false, withEmoji },
-        { "no canvas", M::_DESIGN, false, true, false, withMeme(video) },
+        { "no canvas", M::_DESIGN, false, true, false, video },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +69,8 @@ TEST(LMEditToolItemTest, TitlesAndIconsByEdition)
         { T::_CUTOUT, A::_Jestora, "Add Cutout", "meme_tool_cutout" },
         { T::_EMOJI_EYE, A::_Jestora, "Eyes", "tool_emoji_eye" },
         { T::_PAINT, A::_Facette, "Paint", "emoji_edit_tool_paint" },
+        { T::_MEME, A::_VANTOR, "Meme", "tool_meme" },
+        { T::_MEME, A::_Jestora, "Memes", "meme_tool_meme" },
         { T::_NONE, A::_VANTOR, "NONE", "" },
     };
     for (auto& c : cases) {
@@ -87,6 +82,7 @@ TEST(LMEditToolItemTest, TitlesAndIconsByEdition)
     // This edition's icons are in the bundle.
     for (auto type : editToolTypes(shell::LM_MODE::_DESIGN, true, true, false))
         EXPECT_TRUE(LMEditToolItem(type, A::_VANTOR).icon) << rawValue(type);
+    EXPECT_TRUE(LMEditToolItem(T::_MEME, A::_VANTOR).icon);
     EXPECT_FALSE(LMEditToolItem(T::_NONE, A::_VANTOR).icon);
 }
 
