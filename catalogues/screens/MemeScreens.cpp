@@ -1,6 +1,18 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 
+#include "catalogues/screens/LMLocalStickerVC.h"
+#include "catalogues/screens/LMMemeListCell.h"
+#include "catalogues/screens/LMMemeMenuVC.h"
+#include "catalogues/screens/LMMemeStyleListVC.h"
+#include "catalogues/screens/LMTemplatesOldVC.h"
+
 base::HookRegistrations registerMemeScreens()
 {
+    LMMemeStyleListVC::registerScene();
+    LMMemeMenuVC::registerScene();
+    LMLocalStickerVC::registerScene();
+    LMTemplatesOldVC::registerScene();
+    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_meme_image,
+        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMMemeListCell::create()); });
     return {};
 }

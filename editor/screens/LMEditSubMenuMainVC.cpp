@@ -55,6 +55,18 @@ public:
     }
 };
 
+// A panel of the "EditorTool" storyboard on the bottom tool stack; one not registered says so.
+void pushStoryboardPanel(LMEditMainVC& main, std::string_view className)
+{
+    auto panel = controls::LMToolBaseVC::instantiate<controls::LMToolBaseVC>(className);
+    if (!panel || !main.navBottomTool) {
+        LMEditMainVC::panelNotAvailable(std::string(className));
+        return;
+    }
+    main.popBottomToolsToRoot();
+    main.navBottomTool->pushViewController(panel, false);
+}
+
 } // namespace
 
 void LMEditSubMenuMainVC::loadView()
@@ -247,9 +259,16 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         return;
     case T::_TEXT:
         if (canvas) {
-            if (auto main = mEditMainVC.lock())
+            // Collages take the short text menu: plain text or meme captions.
+            if (auto main = mEditMainVC.lock(); main && lmMode == shell::LM_MODE::_COLLAGE)
+                pushStoryboardPanel(*main, "LMEditTextMainMenuVC");
+            else if (main)
                 main->openAddTextMenu();
         }
+        return;
+    case T::_MEME:
+        if (auto main = mEditMainVC.lock(); canvas && main)
+            pushStoryboardPanel(*main, "LMMemeMenuVC");
         return;
     case T::_GRAPHICS:
         LMEditMainVC::panelNotAvailable("sticker browser (LMGraphicNavigationVC)");

@@ -35,6 +35,7 @@ constexpr std::array kTools {
     ToolRow { LM_EDIT_TOOL_TYPE::_EMOJI_HAT, "Hats", "Hats", "tool_emoji_hat" },
     ToolRow { LM_EDIT_TOOL_TYPE::_EMOJI_NOSE, "Noses", "Noses", "tool_emoji_nose" },
     ToolRow { LM_EDIT_TOOL_TYPE::_EMOJI_PROP, "Props", "Props", "tool_emoji_prop" },
+    ToolRow { LM_EDIT_TOOL_TYPE::_MEME, "Meme", "Memes", "tool_meme" },
 };
 
 const ToolRow& row(LM_EDIT_TOOL_TYPE type)
@@ -118,7 +119,7 @@ std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
     static constexpr T kEmojiParts[] = { T::_EMOJI_BODY, T::_EMOJI_EYE, T::_EMOJI_MOUTH, T::_EMOJI_HAIR, T::_EMOJI_NOSE,
         T::_EMOJI_HAT, T::_EMOJI_PROP, T::_EMOJI_HAND };
     std::vector<T> tools;
-    tools.reserve(std::size(kEmojiParts) + 9);
+    tools.reserve(std::size(kEmojiParts) + 10);
     if (hasCanvas && isEmojiEditMode) {
         for (auto part : kEmojiParts)
             tools.push_back(part);
@@ -131,6 +132,10 @@ std::vector<LM_EDIT_TOOL_TYPE> editToolTypes(
     if (mode == shell::LM_MODE::_COLLAGE)
         tools.push_back(T::_COLLAGE);
     tools.push_back(T::_TEXT);
+    // The meme tools (meme text, keep calm, meme stickers); other canvases reach the first two from the text
+    // tool's menu.
+    if (mode == shell::LM_MODE::_MEME)
+        tools.push_back(T::_MEME);
     tools.push_back(T::_GRAPHICS);
     if (mode != shell::LM_MODE::_COLLAGE)
         tools.push_back(T::_IMAGES);

@@ -30,6 +30,7 @@ enum class LM_EDIT_TOOL_TYPE {
     _EMOJI_HAT,
     _EMOJI_NOSE,
     _EMOJI_PROP,
+    _MEME,
 };
 
 std::string_view rawValue(LM_EDIT_TOOL_TYPE);

@@ -39,7 +39,8 @@ TEST(LMEditToolItemTest, ToolRowsFollowModeEmojiEditingAndEditableVideo)
         { "editable video", M::_PHOTO, true, false, true, video },
         { "collage", M::_COLLAGE, true, false, false,
             { "Edit Frame", "Text", "Stickers", "Cutouts", "Borders", "Paint", "Draw" } },
-        { "meme", M::_MEME, true, false, false, video },
+        { "meme", M::_MEME, true, false, false,
+            { "Text", "Meme", "Stickers", "Images", "Cutouts", "Borders", "Paint", "Draw" } },
         { "emoji design", M::_DESIGN, true, true, false, withEmoji },
         { "no canvas", M::_DESIGN, false, true, false, video },
     };
@@ -68,6 +69,8 @@ TEST(LMEditToolItemTest, TitlesAndIconsByEdition)
         { T::_CUTOUT, A::_Jestora, "Add Cutout", "meme_tool_cutout" },
         { T::_EMOJI_EYE, A::_Jestora, "Eyes", "tool_emoji_eye" },
         { T::_PAINT, A::_Facette, "Paint", "emoji_edit_tool_paint" },
+        { T::_MEME, A::_VANTOR, "Meme", "tool_meme" },
+        { T::_MEME, A::_Jestora, "Memes", "meme_tool_meme" },
         { T::_NONE, A::_VANTOR, "NONE", "" },
     };
     for (auto& c : cases) {
@@ -79,6 +82,7 @@ TEST(LMEditToolItemTest, TitlesAndIconsByEdition)
     // This edition's icons are in the bundle.
     for (auto type : editToolTypes(shell::LM_MODE::_DESIGN, true, true, false))
         EXPECT_TRUE(LMEditToolItem(type, A::_VANTOR).icon) << rawValue(type);
+    EXPECT_TRUE(LMEditToolItem(T::_MEME, A::_VANTOR).icon);
     EXPECT_FALSE(LMEditToolItem(T::_NONE, A::_VANTOR).icon);
 }
 

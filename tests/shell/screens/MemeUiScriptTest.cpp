@@ -1,0 +1,159 @@
+// The meme road over every screen the app registers, offline: the Meme tool's home, its meme row, the style
+// chooser, the meme editor with its captions, the meme tools panel and a meme sticker, shared and saved as
+// PNG; and the short text menu of a collage canvas. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set.
+#include <gtest/gtest.h>
+
+#include "catalogues/screens/LMMemeStyleListVC.h"
+#include "controls/UIViewExtensions.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMMemeCaptions.h"
+#include "editor/collage/LMCollageListBaseVC.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AppData.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+
+namespace {
+
+class MemeUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    MemeUiScriptTest()
+    {
+        services::WebServiceEnvironment environment;
+        reachability.setForcedStatus(false);
+        environment.reachability = &reachability;
+        services::WebServiceEnvironment::install(environment);
+        shell::AppData::shared().memeBackgroundList.reset();
+        LMMemeStyleListVC::memeTemplateCache().reset();
+    }
+    ~MemeUiScriptTest() override
+    {
+        services::WebServiceEnvironment::install({});
+        shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
+    }
+
+    net::Reachability reachability { [] { return false; } };
+};
+
+TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToEditorWithAStickerSavedAsPng)
+{
+    run(R"(
+wait 1.5
+drag #toolCollectionView by -300 0 0.4
+wait 0.5
+tap #homeTool.home_tool_jestora
+wait 1.0
+expect "Oops you appear to be offline, this feature requires an internet connection"
+tap "OK"
+wait 0.5
+expect "Meme images"
+screenshot 01-meme-home
+tap #memeCell0
+wait 1.0
+settle
+expect #styleCell7
+screenshot 02-meme-styles
+tap #styleCell3
+wait 1.5
+expect #topTextView
+tap #topTextView
+type "when the build"
+tap #bottomTextView
+type "passes"
+tap #btnOk
+wait 0.6
+tap #btnApply
+wait 0.5
+screenshot 03-meme-editor
+tap #tool_Meme
+wait 0.5
+expect "KEEP CALM"
+screenshot 04-meme-menu
+tap #memeMenu.sub_memes
+wait 0.5
+expect #memeSticker1
+screenshot 05-meme-stickers
+tap #memeSticker1
+wait 0.6
+screenshot 06-sticker-added
+)",
+        "meme-road");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_TOP_BOTTOM) << "the chosen layout";
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_MEME);
+    EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the meme sticker";
+    EXPECT_TRUE(canvas->document().hasEdits());
+    run(R"(
+tap "Done"
+wait 0.5
+expect #memeSticker2
+tap #btnOK
+wait 0.5
+tap #btnShare
+wait 1.5
+expect #btnSaveImage
+tap #btnSaveImage
+)",
+        "share");
+    EXPECT_EQ(editor()->navBottomTool->viewControllers().size(), 1u) << "OK ends at the tool grid";
+    waitForSaved(1);
+    auto files = savedFiles({ ".png" });
+    ASSERT_EQ(files.size(), 1u);
+    auto saved = gfx::decodeImageFile(files[0]);
+    ASSERT_TRUE(saved.hasValue());
+    EXPECT_GT(saved.value()->pixelSize().width, 100);
+}
+
+TEST_P(MemeUiScriptTest, CollageTextToolOpensTheShortTextMenu)
+{
+    run("wait 1.5", "home");
+    auto* home = host->findView("#tblHome");
+    auto* screen = home ? controls::UIViewExtensions::parentViewController(*home) : nullptr;
+    auto* navigation = screen ? screen->navigationController() : nullptr;
+    ASSERT_TRUE(navigation);
+    const auto& assets = shell::AppData::shared().assetsJsonObj.value_or(base::Json::object());
+    const auto* collages = base::member(assets, "Collages");
+    ASSERT_TRUE(collages && collages->contains("items"));
+    auto list = base::makeRef<LMCollageListBaseVC>();
+    list->collageBaseURL = LMCollageListBaseVC::catalogueBaseURL(assets, "Collages");
+    navigation->pushViewController(list, false);
+    host->advance(0.5);
+    list->openCollage(2, &collages->at("items").at(0));
+    ASSERT_TRUE(loop.runUntil([&] { return editor() != nullptr; }, 10));
+    host->advance(1.0);
+    // Whatever panel a collage opens with, the tools are under it.
+    editor()->popBottomToolsToRoot();
+    run(R"(
+wait 0.5
+tap #tool_Text
+wait 0.5
+expect #btnAddMemeText
+screenshot 11-collage-text-menu
+tap #btnAddMemeText
+wait 0.6
+expect #topTextView
+tap #topTextView
+type "two photos"
+tap #btnOk
+wait 0.6
+screenshot 12-collage-meme-text
+)",
+        "collage-text");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_COLLAGE);
+    EXPECT_EQ(canvas->meme().topMemeText(), "TWO PHOTOS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, MemeUiScriptTest, ::testing::Values("iphone"));
+
+} // namespace
