@@ -2,11 +2,12 @@
  * filter benchmarks (or the 3240 x 3240 PNG input, read as raw RGBA from a file), runs one operation on
  * memory images and prints the best wall time and the CPU time of that run:
  *
- *   vips-peer chain|gauss|resize|png [raw-rgba-file width height] [repeats]
+ *   vips-peer chain|gauss|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]
  *
  * Output, one line:  <operation> wall_ms=<ms> cpu_ms=<ms> bytes=<output bytes>
  * Operations: chain  brightness +0.1, contrast 1.2, saturation 1.3 (linear, linear, recomb, cast to uchar)
  *             gauss  gaussblur sigma 10 (integer precision, vips' default for uchar)
+ *             gauss15  the same at sigma 15 (the blemish touch-up's start)
  *             resize to 1080 wide
  *             png    pngsave to memory, compression 1 (the raw file gives the pixels)
  *             similarity  turned 7 degrees with bilinear interpolation (the crop screen's straightened result)
@@ -78,6 +79,9 @@ static long long runOnce(const char* operation, VipsImage* in)
     } else if (!strcmp(operation, "gauss")) {
         if (!vips_gaussblur(in, &t[0], 10.0, NULL))
             memory = vips_image_write_to_memory(t[0], &length);
+    } else if (!strcmp(operation, "gauss15")) {
+        if (!vips_gaussblur(in, &t[0], 15.0, NULL))
+            memory = vips_image_write_to_memory(t[0], &length);
     } else if (!strcmp(operation, "resize")) {
         if (!vips_resize(in, &t[0], 1080.0 / in->Xsize, NULL))
             memory = vips_image_write_to_memory(t[0], &length);
@@ -103,7 +107,7 @@ int main(int argc, char** argv)
     if (VIPS_INIT(argv[0]))
         vips_error_exit(NULL);
     if (argc < 2) {
-        fprintf(stderr, "usage: %s chain|gauss|resize|similarity|png [raw-rgba-file width height] [repeats]\n", argv[0]);
+        fprintf(stderr, "usage: %s chain|gauss|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]\n", argv[0]);
         return 2;
     }
     const char* operation = argv[1];
