@@ -118,8 +118,8 @@ void LMTemplatesVC::loadView()
     templateGrid->registerClass<ui::CollectionViewCell>("blankCell");
     auto pixabay = grid(*root, content, "pixabayImagesCollectionView", 10);
     pixabay->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
-    auto unsplashGrid = grid(*unsplash, { 0, kCreditHeight, width, content.height() - kCreditHeight },
-        "unsplashImagesCollectionView", 10);
+    auto unsplashGrid = grid(
+        *unsplash, { 0, kCreditHeight, width, content.height() - kCreditHeight }, "unsplashImagesCollectionView", 10);
     unsplashGrid->registerCell(LMWebPhotoCell::kReuseIdentifier,
         [] { return std::static_pointer_cast<ui::CollectionViewCell>(services::LMUnsplashPhotoCell::create()); });
     auto credit = ui::Button::create(ui::ButtonType::System, { width - 176, 0, 160, kCreditHeight });

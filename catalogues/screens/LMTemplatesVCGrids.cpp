@@ -187,7 +187,8 @@ gfx::Size LMTemplatesVC::collectionViewSizeForItem(
         break;
     case LM_DESIGN_SOURCE::_BACKGROUND:
         if (item < backgroundList.assets.size())
-            return naturalSize(backgroundList.assets[item]->thumbnailWidth, backgroundList.assets[item]->thumbnailHeight);
+            return naturalSize(
+                backgroundList.assets[item]->thumbnailWidth, backgroundList.assets[item]->thumbnailHeight);
         break;
     case LM_DESIGN_SOURCE::_TENOR_GIF:
         if (item < tenorGIFList.size())
@@ -258,7 +259,8 @@ void LMTemplatesVC::selectTemplate(size_t item)
     if (!templateList || item >= templateList->templates.size())
         return;
     auto& chosen = templateList->templates[item];
-    shell::AppData::shared().openTemplate(chosen, nullptr, std::nullopt, shell::LM_MODE::_DESIGN, navigationController());
+    shell::AppData::shared().openTemplate(
+        chosen, nullptr, std::nullopt, shell::LM_MODE::_DESIGN, navigationController());
     shell::logTemplate(chosen, templateCategory ? templateCategory->name : std::string("Search"));
 }
 

@@ -67,8 +67,8 @@ void LMTemplatesVC::search(const std::string& text)
     mUnsplashPageNum = 1;
     tenorPos.reset();
     m_tenorEnded = false;
-    mIsSearchTemplate = mIsSearchPixabay = mIsSearchUnsplash = mIsSearchBackground = mIsSearchTenor
-        = mIsSearchSticker = false;
+    mIsSearchTemplate = mIsSearchPixabay = mIsSearchUnsplash = mIsSearchBackground = mIsSearchTenor = mIsSearchSticker
+        = false;
     // A new term may have more pages than the last one had.
     for (auto grid : { unsplashImagesCollectionView.lock(), tenorGIFCollectionView.lock() }) {
         if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr)
@@ -88,8 +88,8 @@ void LMTemplatesVC::searchTemplates()
         return;
     kit::ProgressHud::show();
     mIsSearchTemplate = true;
-    services::LMAPIHelper::queryProjectTag(base::lowercased(*text),
-        bound(*this, m_searchGeneration, true, [](LMTemplatesVC& self, const auto& list) {
+    services::LMAPIHelper::queryProjectTag(
+        base::lowercased(*text), bound(*this, m_searchGeneration, true, [](LMTemplatesVC& self, const auto& list) {
             kit::ProgressHud::dismiss();
             self.showTemplateList(list);
         }));
@@ -263,9 +263,8 @@ void LMTemplatesVC::loadBackgrounds(bool showProgress)
         finish(*this);
         return;
     }
-    services::LMAPIHelper::searchAssetList(
-        services::LMAPIHelper::apiURL(
-            "/apiv2/lumettoAsset/search/" + services::encodeUrlPart(key) + "?type=Background"),
+    services::LMAPIHelper::searchAssetList(services::LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/"
+                                               + services::encodeUrlPart(key) + "?type=Background"),
         "GET", std::nullopt, true, services::LMParameterEncoding::URL,
         bound(*this, m_searchGeneration, showProgress,
             [finish](LMTemplatesVC& self, bool success, const std::optional<shell::LMAssetList>& list) {

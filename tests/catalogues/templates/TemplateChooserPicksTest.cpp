@@ -101,8 +101,9 @@ namespace {
             if (c.opened == "imageWizard") {
                 // The picture is kept as a recent image.
                 auto recent = LMRecentManager::shared().getRecentImages(std::nullopt);
-                EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [&](auto& image) { return image->url == opened[0].url; }))
-                    << name;
+                EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [&](auto& image) {
+                    return image->url == opened[0].url;
+                })) << name;
             }
             closeAll();
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TemplateChooserTestSupport.h"
+#include "platform/gfx/Image.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -12,7 +13,6 @@
 #include "services/WebServiceEnvironment.h"
 #include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
-#include "platform/gfx/Image.h"
 #include "shell/LMAsset.h"
 
 namespace catalogues_testing {
@@ -107,7 +107,8 @@ namespace {
             EXPECT_EQ(service.requestsTo("GET", std::string(kBackgroundSearch) + "featured").size(),
                 c.shown == LM_DESIGN_SOURCE::_TEMPLATE ? 0u : 1u)
                 << c.name;
-            EXPECT_EQ(service.requestsTo("GET", "/pixabay/search").size(), c.shown == LM_DESIGN_SOURCE::_PIXABAY ? 1u : 0u)
+            EXPECT_EQ(
+                service.requestsTo("GET", "/pixabay/search").size(), c.shown == LM_DESIGN_SOURCE::_PIXABAY ? 1u : 0u)
                 << c.name;
             closeAll();
         }
@@ -150,7 +151,8 @@ namespace {
 
         // Backgrounds take their thumbnail's size once it has loaded; stickers are always square.
         auto asset = [](const char* thumbnail) {
-            return base::makeRef<shell::LMAsset>(*base::Url::parse(thumbnail), *base::Url::parse("https://cdn.example/a.png"));
+            return base::makeRef<shell::LMAsset>(
+                *base::Url::parse(thumbnail), *base::Url::parse("https://cdn.example/a.png"));
         };
         auto backgrounds = screen->backgroundImagesCollectionView.lock();
         auto stickers = screen->stickersCollectionView.lock();
@@ -167,7 +169,8 @@ namespace {
         EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 0 }), gfx::Size(40, 30));
         EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 1 }), gfx::Size(1, 1));
         // A size once known is kept.
-        screen->onBackgroundThumbnailLoaded(gfx::Image::createTransparent({ 5, 5 }).value(), "https://cdn.example/1.png");
+        screen->onBackgroundThumbnailLoaded(
+            gfx::Image::createTransparent({ 5, 5 }).value(), "https://cdn.example/1.png");
         EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 0 }), gfx::Size(40, 30));
         screen->stickerList.assets.front()->thumbnailWidth = 50;
         screen->stickerList.assets.front()->thumbnailHeight = 20;
@@ -176,7 +179,8 @@ namespace {
         for (bool phone : { true, false }) {
             shell::AppData::shared().iphoneFlag = phone;
             for (auto source : screen->mTools)
-                EXPECT_EQ(screen->collectionViewColumnCountForSection(*screen->gridOf(source), layout, 0), phone ? 2u : 4u);
+                EXPECT_EQ(
+                    screen->collectionViewColumnCountForSection(*screen->gridOf(source), layout, 0), phone ? 2u : 4u);
         }
         shell::AppData::shared().iphoneFlag = true;
 
@@ -244,9 +248,8 @@ namespace {
         EXPECT_TRUE(screen->viewSearchResult->isHidden());
         EXPECT_EQ(lastEvent("content_search_query").value("content_name", ""), "birthday party");
         EXPECT_EQ(lastEvent("content_search_query").value("content_category", ""), "Template");
-        ASSERT_TRUE(waitFor([&] {
-            return service.requestsTo("GET", "/apiv2/projectTag/query/birthday party", false).size() == 1;
-        }));
+        ASSERT_TRUE(waitFor(
+            [&] { return service.requestsTo("GET", "/apiv2/projectTag/query/birthday party", false).size() == 1; }));
 
         // The search button needs two characters; cancel closes the suggestions without a search.
         waitFor([] { return !kit::ProgressHud::isVisible(); });
