@@ -32,8 +32,8 @@ protected:
             R"("name":"Custom","item":{"Name":"Custom","Width":1080,"Height":1080}}}]}})",
             "application/json"));
         auto base = service.baseUrl();
-        base::Json values { { "api_base_url", base + "/" }, { "tenor_api_key", "tenor-key" }, { "tenor_api_host", base },
-            { "unsplash_client_id", "unsplash-id" }, { "unsplash_api_host", base } };
+        base::Json values { { "api_base_url", base + "/" }, { "tenor_api_key", "tenor-key" },
+            { "tenor_api_host", base }, { "unsplash_client_id", "unsplash-id" }, { "unsplash_api_host", base } };
         auto defaults = home.path() / "config" / "defaults.json";
         std::filesystem::create_directories(defaults.parent_path());
         std::ofstream(defaults) << values.dump();
