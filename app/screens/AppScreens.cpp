@@ -37,7 +37,6 @@ base::HookRegistrations connectControlsToServices()
 
 } // namespace
 
-
 base::HookRegistrations registerAppScreens()
 {
     base::HookRegistrations hooks;

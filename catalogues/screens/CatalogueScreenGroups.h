@@ -5,7 +5,8 @@
 // Each group of catalogue screens registers itself; registerCatalogueScreens calls them all.
 // Registers the template and design-source chooser ("Template").
 base::HookRegistrations registerTemplateChooserScreens();
-// Registers the design canvas chooser ("Design"), the sticker category pager and the graphic and collage navigation controllers.
+// Registers the design canvas chooser ("Design"), the sticker category pager and the graphic and collage navigation
+// controllers.
 base::HookRegistrations registerNavigationScreens();
 // Registers the collage panel, category lists and meme collage list ("Collage").
 base::HookRegistrations registerCollageScreens();
