@@ -95,7 +95,9 @@ wait 0.5
     EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/party").size(), 1u);
     auto grid = screen->mCollectionView.lock();
     waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }, 2);
-    run("screenshot 60-template-chooser", "chooser");
+    run("screenshot 60-template-chooser\nappearance dark\nwait 0.3\nscreenshot 60-template-chooser-dark\nappearance "
+        "light\nwait 0.3",
+        "chooser");
     auto* cell = grid->cellForItem({ 0, 0 });
     ASSERT_TRUE(cell);
     run("tap " + at(host->centerOf(*cell)), "pick");
