@@ -101,7 +101,8 @@ void scrollChooser(benchmark::State& state, Filling filling)
         window->makeKeyAndVisible();
         host::HeadlessHost host(loop, clock, *window);
         host.snapshot();
-        auto source = filling == Filling::TemplatesFromAnswer ? LM_DESIGN_SOURCE::_TEMPLATE : LM_DESIGN_SOURCE::_BACKGROUND;
+        auto source
+            = filling == Filling::TemplatesFromAnswer ? LM_DESIGN_SOURCE::_TEMPLATE : LM_DESIGN_SOURCE::_BACKGROUND;
         if (source == LM_DESIGN_SOURCE::_BACKGROUND) {
             for (size_t i = 0; i < kItems; ++i) {
                 auto asset = base::makeRef<shell::LMAsset>(
@@ -125,14 +126,16 @@ void scrollChooser(benchmark::State& state, Filling filling)
         counter->passes = 0;
         std::vector<Ref<gfx::Image>> thumbnails;
         for (size_t i = 0; i < kItems; ++i)
-            thumbnails.push_back(gfx::Image::createTransparent({ int(sizeOf(i).width / 10), int(sizeOf(i).height / 10) }).value());
+            thumbnails.push_back(
+                gfx::Image::createTransparent({ int(sizeOf(i).width / 10), int(sizeOf(i).height / 10) }).value());
         double offset = 0;
         double direction = 1;
         for (int frame = 0; frame < kFrames; ++frame) {
             if (filling == Filling::BackgroundSizesInBursts && frame % kBurstEvery == 0) {
                 size_t from = size_t(frame / kBurstEvery) * kBurstSize % kItems;
                 for (size_t i = from; i < std::min(kItems, from + kBurstSize); ++i) {
-                    screen->onBackgroundThumbnailLoaded(thumbnails[i], screen->backgroundList.assets[i]->thumbnail.absoluteString());
+                    screen->onBackgroundThumbnailLoaded(
+                        thumbnails[i], screen->backgroundList.assets[i]->thumbnail.absoluteString());
                     ++invalidations;
                 }
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TemplateChooserTestSupport.h"
+#include "platform/cloud/WebPage.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
@@ -195,6 +196,25 @@ namespace {
             EXPECT_EQ(rawValue(*designSourceFromRawValue(raw)), raw);
         EXPECT_FALSE(designSourceFromRawValue("templates"));
         EXPECT_FALSE(designSourceFromRawValue(""));
+    }
+
+    TEST_F(TemplateChooserTest, PhotoServiceCreditNamesTheEdition)
+    {
+        std::vector<std::string> launched;
+        cloud::WebPage::shared().setLauncher([&](const std::vector<std::string>& argv) {
+            launched.push_back(argv.back());
+            return base::Expected<void>();
+        });
+        auto screen = openChooser("cat");
+        for (auto edition : { "zovoz", "emoji" }) {
+            shell::AppData::shared().appTarget = *shell::appTargetFromRawValue(edition);
+            screen->onUnsplashLogo();
+            ASSERT_FALSE(launched.empty());
+            EXPECT_EQ(launched.back(),
+                std::string("https://unsplash.com/?utm_source=") + edition
+                    + "&utm_medium=referral&utm_campaign=api-credit");
+        }
+        cloud::WebPage::shared().setLauncher(nullptr);
     }
 
     TEST_F(TemplateChooserTest, SuggestionsFollowTheTextAndFailSilentlyOffline)
