@@ -134,9 +134,10 @@ void scrollChooser(benchmark::State& state, Filling filling)
             if (filling == Filling::BackgroundSizesInBursts && frame % kBurstEvery == 0) {
                 size_t from = size_t(frame / kBurstEvery) * kBurstSize % kItems;
                 for (size_t i = from; i < std::min(kItems, from + kBurstSize); ++i) {
+                    // Only a size not known yet changes anything (the grid goes round again after 20 bursts).
+                    invalidations += screen->backgroundList.assets[i]->isSetSize ? 0 : 1;
                     screen->onBackgroundThumbnailLoaded(
                         thumbnails[i], screen->backgroundList.assets[i]->thumbnail.absoluteString());
-                    ++invalidations;
                 }
             }
             double maximum = std::max(0.0, grid->contentSize().height - grid->bounds().height());
@@ -162,7 +163,7 @@ void scrollChooser(benchmark::State& state, Filling filling)
     }
     state.counters["frame_ms"] = frames ? 1000 * frameSeconds / double(frames) : 0;
     state.counters["layout_passes"] = double(passes);
-    state.counters["size_invalidations"] = double(invalidations);
+    state.counters["sizes_learned"] = double(invalidations);
     state.counters["max_passes_per_frame"] = double(worstPassesInAFrame);
 }
 
