@@ -1,6 +1,82 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 
+#include "catalogues/screens/LMGraphicCategoryCell.h"
+#include "catalogues/screens/LMTemplatesVC.h"
+#include "platform/base/Log.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "shell/AppData.h"
+#include "shell/screens/LMHomeBaseVC.h"
+#include "shell/screens/LMListRows.h"
+#include "shell/screens/ShellScenes.h"
+
+namespace {
+
+// The home's side of its graphic category rows: a picked graphic starts a new design with it; "See all"
+// opens the category's graphic list.
+class HomeGraphicCategoryDelegate final : public LMGraphicCategoryCellDelegate {
+public:
+    explicit HomeGraphicCategoryDelegate(ui::ViewController& home)
+        : m_home(std::static_pointer_cast<ui::ViewController>(home.shared_from_this()))
+    {
+    }
+
+    void onSeeAllGraphics(
+        const shell::LMAssetList&, const std::optional<std::string>&, const std::optional<std::string>&) override
+    {
+        base::log("LMHome: the graphic list (LMGraphicListVC) is not part of the app yet; nothing was opened");
+    }
+
+    void onSelectGraphic(const std::string& url, bool isColored) override
+    {
+        if (auto home = m_home.lock())
+            shell::AppData::shared().openGraphicEditor(url, isColored, std::nullopt, home->navigationController());
+    }
+
+private:
+    WeakRef<ui::ViewController> m_home;
+};
+
+Ref<ui::TableViewCell> makeGraphicCategoryRow(
+    ui::TableView&, const shell::screens::LMHomeRowRegistry::RemoteCategory& category, ui::ViewController& home)
+{
+    auto* assets = std::get_if<shell::LMAssetCategory>(&category);
+    if (!assets)
+        return nullptr;
+    auto row = LMGraphicCategoryCell::create();
+    if (auto* list = dynamic_cast<shell::screens::LMHomeBaseVC*>(&home)) {
+        row->isFromStartPage = true;
+        row->isGraphicMode = list->isGraphicListMode;
+        row->updateTitleColor();
+        row->isMemeMode = list->isMemeMode;
+    }
+    row->ownedDelegate = base::makeRef<HomeGraphicCategoryDelegate>(home);
+    row->delegate = row->ownedDelegate;
+    row->configure(*assets);
+    return row;
+}
+
+} // namespace
+
 base::HookRegistrations registerTemplateChooserScreens()
 {
-    return {};
+    ui::Storyboard::registerScene(std::string(LMTemplatesVC::kStoryboardName), std::string(LMTemplatesVC::kClassName),
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMTemplatesVC>()); });
+    using Input = shell::screens::LMTemplatesSearchInput;
+    base::HookRegistrations hooks;
+    hooks.add(Input::applier().install([](ui::ViewController& screen, bool isMemeMode, const std::string& word) {
+        if (auto* chooser = dynamic_cast<LMTemplatesVC*>(&screen)) {
+            chooser->isMemeMode = isMemeMode;
+            chooser->templateSearchWord = word;
+        }
+    }));
+    hooks.add(Input::searcher().install([](ui::ViewController& screen, const std::string& word) {
+        auto* chooser = dynamic_cast<LMTemplatesVC*>(&screen);
+        if (!chooser)
+            return false;
+        chooser->search(word);
+        return true;
+    }));
+    hooks.add(shell::screens::LMHomeRowRegistry::registerGraphicCategoryRow(makeGraphicCategoryRow));
+    return hooks;
 }

@@ -69,7 +69,7 @@ void LMHomeBaseVC::openTemplatesSearch(const std::string& text)
         setSearchResultsHidden(true);
         return;
     }
-    auto screen = homesupport::registeredScene("Templates", "LMTemplatesVC");
+    auto screen = homesupport::registeredScene("Template", "LMTemplatesVC");
     if (!screen) {
         base::log("LMHome: the template list is not available; nothing was opened for \"", text, "\"");
     } else {

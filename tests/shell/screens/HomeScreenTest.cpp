@@ -217,7 +217,7 @@ TEST_F(HomeScreenTest, ShortSearchesCountCharactersAsTheUserSeesThem)
 {
     registerShellScenes();
     std::vector<std::string> searched;
-    ui::Storyboard::registerScene("Templates", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
+    ui::Storyboard::registerScene("Template", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
     auto applier = LMTemplatesSearchInput::applier().install(
         [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); });
     // Online, so a search that goes ahead opens the template list instead of the offline alert.
@@ -286,7 +286,7 @@ TEST_F(HomeScreenTest, DeepLinkSearchIsAppliedOnce)
 {
     registerShellScenes();
     std::vector<std::string> searched;
-    ui::Storyboard::registerScene("Templates", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
+    ui::Storyboard::registerScene("Template", "LMTemplatesVC", [] { return base::makeRef<ui::ViewController>(); });
     auto applier = LMTemplatesSearchInput::applier().install(
         [&](ui::ViewController&, bool, const std::string& word) { searched.push_back(word); });
     auto screen = makeHome(T::_VANTOR);

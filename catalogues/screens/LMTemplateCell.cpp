@@ -1,0 +1,3 @@
+#include "catalogues/screens/LMTemplateCell.h"
+
+LMTemplateCell::LMTemplateCell() = default;

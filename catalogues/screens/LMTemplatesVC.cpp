@@ -1,0 +1,414 @@
+#include "catalogues/screens/LMTemplatesVC.h"
+
+#include "catalogues/screens/LMTemplateCell.h"
+#include "platform/base/Log.h"
+#include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/text/Font.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "services/LMAPIHelper.h"
+#include "services/LMUnsplashPhotoCell.h"
+#include "services/screens/LMTenorGIFCell.h"
+#include "services/screens/LMWebPhotoCell.h"
+#include "services/screens/OnlineScreenViews.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/AppUtils.h"
+#include "shell/NamedColors.h"
+
+// The screen's views, its first content and the switching between sources.
+
+namespace {
+
+constexpr double kPickerHeight = 44;
+constexpr double kCreditHeight = 30;
+constexpr double kSearchLeft = 84;
+
+} // namespace
+
+Ref<LMTemplatesVC> LMTemplatesVC::instantiate()
+{
+    auto storyboard = ui::Storyboard::named(kStoryboardName);
+    return storyboard ? storyboard->instantiate<LMTemplatesVC>(kClassName) : nullptr;
+}
+
+LMTemplatesVC::LMTemplatesVC()
+{
+    // Everything the chooser opens is a new design started from the home.
+    isFromStartPage = true;
+}
+
+LMTemplatesVC::~LMTemplatesVC()
+{
+    for (auto grid : { mCollectionView, pixabayImagesCollectionView, unsplashImagesCollectionView,
+             backgroundImagesCollectionView, tenorGIFCollectionView, stickersCollectionView }) {
+        if (auto strong = grid.lock()) {
+            strong->setDataSource(nullptr);
+            strong->setDelegate(nullptr);
+            if (auto* layout = dynamic_cast<kit::WaterfallLayout*>(&strong->collectionViewLayout()))
+                layout->setDelegate(nullptr);
+        }
+    }
+    if (tblSearchResult) {
+        tblSearchResult->setDataSource(nullptr);
+        tblSearchResult->setDelegate(nullptr);
+    }
+    if (mSearchBar)
+        mSearchBar->setDelegate(nullptr);
+    if (auto picker = toolPickerView.lock()) {
+        picker->setDataSource(nullptr);
+        picker->setDelegate(nullptr);
+    }
+}
+
+shell::LM_MODE LMTemplatesVC::pickMode() const
+{
+    return isMemeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN;
+}
+
+void LMTemplatesVC::loadView()
+{
+    auto root = onlinemedia::makeRoot(false);
+    double width = root->bounds().width();
+    m_backButton = onlinemedia::makeBackButton(false, [this] { clickOnBack(); });
+    root->addSubview(m_backButton);
+    mSearchBar = ui::SearchBar::create({ kSearchLeft, 6, width - kSearchLeft - 8, ui::SearchBar::kHeight });
+    mSearchBar->setAccessibilityIdentifier("mSearchBar");
+    mSearchBar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(mSearchBar);
+    auto picker = controls::WheelPickerView::create({ 0, onlinemedia::kHeaderHeight, width, kPickerHeight });
+    picker->setAccessibilityIdentifier("toolPickerView");
+    picker->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    root->addSubview(picker);
+    toolPickerView = picker;
+
+    double top = onlinemedia::kHeaderHeight + kPickerHeight;
+    gfx::Rect content { 0, top, width, root->bounds().height() - top };
+    auto container = [&](const char* identifier) {
+        auto view = ui::View::create(content);
+        view->setAccessibilityIdentifier(identifier);
+        view->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+        view->setHidden(true);
+        root->addSubview(view);
+        return view;
+    };
+    auto templates = container("viewTemplatesContainer");
+    auto unsplash = container("viewUnsplashContainer");
+    viewTemplatesContainer = templates;
+    viewUnsplashContainer = unsplash;
+    gfx::Rect inside { 0, 0, width, content.height() };
+    // The window's bottom safe-area inset is 0 here; the grids keep its 10 points of room.
+    auto grid = [&](ui::View& parent, gfx::Rect frame, const char* identifier, double bottom) {
+        auto view = onlinemedia::makeWaterfallGrid(frame, identifier, 10, 10, bottom);
+        view->setDataSource(this);
+        view->setDelegate(this);
+        static_cast<kit::WaterfallLayout&>(view->collectionViewLayout()).setDelegate(this);
+        parent.addSubview(view);
+        return view;
+    };
+    auto templateGrid = grid(*templates, inside, "mCollectionView", 10);
+    templateGrid->registerClass<LMTemplateCell>(LMTemplateCell::kReuseIdentifier);
+    templateGrid->registerClass<ui::CollectionViewCell>("blankCell");
+    auto pixabay = grid(*root, content, "pixabayImagesCollectionView", 10);
+    pixabay->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
+    auto unsplashGrid = grid(
+        *unsplash, { 0, kCreditHeight, width, content.height() - kCreditHeight }, "unsplashImagesCollectionView", 10);
+    unsplashGrid->registerCell(LMWebPhotoCell::kReuseIdentifier,
+        [] { return std::static_pointer_cast<ui::CollectionViewCell>(services::LMUnsplashPhotoCell::create()); });
+    auto credit = ui::Button::create(ui::ButtonType::System, { width - 176, 0, 160, kCreditHeight });
+    credit->setTitle(std::string("Photos by Unsplash"));
+    credit->setTitleLabelFont(text::Font::systemFont(13));
+    credit->setAccessibilityIdentifier("btnUnsplashLogo");
+    credit->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    credit->addAction([this](ui::Control&) { onUnsplashLogo(); }, ui::ControlEvent::TouchUpInside);
+    unsplash->addSubview(credit);
+    m_unsplashLogo = credit;
+    auto backgrounds = grid(*root, content, "backgroundImagesCollectionView", 20);
+    backgrounds->registerClass<LMWebPhotoCell>(LMWebPhotoCell::kReuseIdentifier);
+    auto tenor = grid(*root, content, "tenorGIFCollectionView", 10);
+    tenor->registerClass<LMTenorGIFCell>(LMTenorGIFCell::kReuseIdentifier);
+    auto stickers = grid(*root, content, "stickersCollectionView", 10);
+    stickers->registerClass<LMWebPhotoCell>("stickerCell");
+    for (auto& view : { pixabay, backgrounds, tenor, stickers })
+        view->setHidden(true);
+    mCollectionView = templateGrid;
+    pixabayImagesCollectionView = pixabay;
+    unsplashImagesCollectionView = unsplashGrid;
+    backgroundImagesCollectionView = backgrounds;
+    tenorGIFCollectionView = tenor;
+    stickersCollectionView = stickers;
+
+    viewSearchResult = ui::View::create(content);
+    viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
+    viewSearchResult->setBackgroundColor(gfx::Color::white());
+    tblSearchResult = ui::TableView::create(inside);
+    tblSearchResult->setAccessibilityIdentifier("tblSearchResult");
+    tblSearchResult->registerCell("itemCell", [] {
+        auto cell = base::makeRef<ui::TableViewCell>();
+        cell->textLabel().setTag(100);
+        return cell;
+    });
+    viewSearchResult->addSubview(tblSearchResult);
+    root->addSubview(viewSearchResult);
+    setView(root);
+}
+
+void LMTemplatesVC::viewDidLayoutSubviews()
+{
+    auto bounds = view().bounds();
+    double top = onlinemedia::kHeaderHeight + kPickerHeight;
+    viewSearchResult->setFrame({ 0, top, bounds.width(), bounds.height() - top });
+    tblSearchResult->setFrame(viewSearchResult->bounds());
+}
+
+void LMTemplatesVC::viewDidLoad()
+{
+    setupSearchViews();
+    setupSourcePicker();
+    setupSourceGrids();
+    loadInitialContent();
+    shell::logScreenView("LMTemplatesVC");
+}
+
+void LMTemplatesVC::setupSearchViews()
+{
+    viewSearchResult->setHidden(true);
+    tblSearchResult->setDataSource(this);
+    tblSearchResult->setDelegate(this);
+    tblSearchResult->setTableFooterView(ui::View::create(gfx::Rect {}));
+    mSearchBar->setDelegate(this);
+    mSearchBar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
+    mSearchBar->traits().returnKeyType = ui::ReturnKeyType::Search;
+    mSearchBar->traits().autocapitalization = ui::TextAutocapitalization::None;
+    mSearchBar->setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
+    mSearchBar->searchTextField().setFont(text::Font::systemFont(17));
+}
+
+void LMTemplatesVC::setupSourcePicker()
+{
+    auto picker = toolPickerView.lock();
+    if (!picker)
+        return;
+    picker->setDataSource(this);
+    picker->setDelegate(this);
+    picker->setFont(text::Font::boldSystemFont(13));
+    picker->setHighlightedFont(text::Font::boldSystemFont(13));
+    auto white = ui::DynamicColor(gfx::Color::white());
+    picker->setTextColor(shell::NamedColors::text_subtool_default().value_or(white));
+    picker->setHighlightedTextColor(shell::NamedColors::text_subtool_highlight().value_or(white));
+    picker->setInteritemSpacing(25);
+    picker->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
+    picker->setMaskDisabled(false);
+    picker->selectItem(0, false, true, false);
+    picker->reloadData();
+}
+
+void LMTemplatesVC::setupSourceGrids()
+{
+    // The footers hold the screen weakly; it exists as a shared object only once it is loaded.
+    auto self = std::static_pointer_cast<LMTemplatesVC>(shared_from_this());
+    if (auto grid = unsplashImagesCollectionView.lock()) {
+        kit::InfiniteScrollFooter::add<LMTemplatesVC>(*grid, self, [](LMTemplatesVC& screen) {
+            screen.loadMoreUnsplash();
+        })->setEnabled(true);
+    }
+    if (auto grid = tenorGIFCollectionView.lock()) {
+        kit::InfiniteScrollFooter::add<LMTemplatesVC>(*grid, self, [](LMTemplatesVC& screen) {
+            screen.loadMoreTenor();
+        })->setEnabled(true);
+    }
+}
+
+void LMTemplatesVC::loadInitialContent()
+{
+    if (templateCategory && !templateCategory->templateList.templates.empty()) {
+        mSearchBar->setText(templateCategory->tag);
+        showTemplateList(templateCategory->templateList);
+        return;
+    }
+    if (templateSearchWord && !templateSearchWord->empty()) {
+        mSearchBar->setText(*templateSearchWord);
+        searchTemplates();
+        return;
+    }
+    mSearchBar->setText("featured");
+    kit::ProgressHud::show();
+    auto generation = m_searchGeneration;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::queryProjectTag("featured", [weakSelf, generation](const auto& list) {
+        kit::ProgressHud::dismiss();
+        auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock());
+        if (!self || generation != self->m_searchGeneration || !list)
+            return;
+        self->showTemplateList(list);
+    });
+}
+
+void LMTemplatesVC::clickOnBack()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void LMTemplatesVC::onUnsplashLogo()
+{
+    shell::AppUtils::openURL(std::string("https://unsplash.com/?utm_source=")
+        + std::string(shell::rawValue(shell::AppData::shared().appTarget))
+        + "&utm_medium=referral&utm_campaign=api-credit");
+}
+
+Ref<ui::CollectionView> LMTemplatesVC::gridOf(LM_DESIGN_SOURCE source) const
+{
+    switch (source) {
+    case LM_DESIGN_SOURCE::_TEMPLATE:
+        return mCollectionView.lock();
+    case LM_DESIGN_SOURCE::_PIXABAY:
+        return pixabayImagesCollectionView.lock();
+    case LM_DESIGN_SOURCE::_UNSPLASH:
+        return unsplashImagesCollectionView.lock();
+    case LM_DESIGN_SOURCE::_BACKGROUND:
+        return backgroundImagesCollectionView.lock();
+    case LM_DESIGN_SOURCE::_TENOR_GIF:
+        return tenorGIFCollectionView.lock();
+    case LM_DESIGN_SOURCE::_STICKER:
+        return stickersCollectionView.lock();
+    default:
+        return nullptr;
+    }
+}
+
+LM_DESIGN_SOURCE LMTemplatesVC::sourceOf(const ui::CollectionView& grid) const
+{
+    for (auto source : { LM_DESIGN_SOURCE::_TEMPLATE, LM_DESIGN_SOURCE::_PIXABAY, LM_DESIGN_SOURCE::_UNSPLASH,
+             LM_DESIGN_SOURCE::_BACKGROUND, LM_DESIGN_SOURCE::_TENOR_GIF, LM_DESIGN_SOURCE::_STICKER }) {
+        if (gridOf(source).get() == &grid)
+            return source;
+    }
+    return LM_DESIGN_SOURCE::_NONE;
+}
+
+void LMTemplatesVC::hideAllSourceViews()
+{
+    for (auto view : { viewTemplatesContainer.lock(), viewUnsplashContainer.lock() }) {
+        if (view)
+            view->setHidden(true);
+    }
+    for (auto source : { LM_DESIGN_SOURCE::_PIXABAY, LM_DESIGN_SOURCE::_BACKGROUND, LM_DESIGN_SOURCE::_TENOR_GIF,
+             LM_DESIGN_SOURCE::_STICKER }) {
+        if (auto grid = gridOf(source))
+            grid->setHidden(true);
+    }
+}
+
+void LMTemplatesVC::selectSource(LM_DESIGN_SOURCE source)
+{
+    if (source == mSelectedSource)
+        return;
+    mSelectedSource = source;
+    hideAllSourceViews();
+    if (source == LM_DESIGN_SOURCE::_TEMPLATE) {
+        if (auto view = viewTemplatesContainer.lock())
+            view->setHidden(false);
+    } else if (source == LM_DESIGN_SOURCE::_UNSPLASH) {
+        if (auto view = viewUnsplashContainer.lock())
+            view->setHidden(false);
+    } else if (auto grid = gridOf(source)) {
+        grid->setHidden(false);
+    }
+    bool empty = true;
+    bool searched = false;
+    switch (source) {
+    case LM_DESIGN_SOURCE::_TEMPLATE:
+        empty = !templateList || templateList->templates.empty();
+        searched = mIsSearchTemplate;
+        break;
+    case LM_DESIGN_SOURCE::_PIXABAY:
+        empty = mPixabayImages.empty();
+        searched = mIsSearchPixabay;
+        break;
+    case LM_DESIGN_SOURCE::_UNSPLASH:
+        empty = mUnsplashImages.empty();
+        searched = mIsSearchUnsplash;
+        break;
+    case LM_DESIGN_SOURCE::_BACKGROUND:
+        empty = backgroundList.assets.empty();
+        searched = mIsSearchBackground;
+        break;
+    case LM_DESIGN_SOURCE::_TENOR_GIF:
+        empty = tenorGIFList.empty();
+        searched = mIsSearchTenor;
+        break;
+    case LM_DESIGN_SOURCE::_STICKER:
+        empty = stickerList.assets.empty();
+        searched = mIsSearchSticker;
+        break;
+    default:
+        return;
+    }
+    if (empty && !searched)
+        loadSource(source, true);
+}
+
+void LMTemplatesVC::loadSource(LM_DESIGN_SOURCE source, bool showProgress)
+{
+    switch (source) {
+    case LM_DESIGN_SOURCE::_TEMPLATE:
+        searchTemplates();
+        break;
+    case LM_DESIGN_SOURCE::_PIXABAY:
+        loadPixabayImages(showProgress);
+        break;
+    case LM_DESIGN_SOURCE::_UNSPLASH:
+        loadUnsplashImages(showProgress);
+        break;
+    case LM_DESIGN_SOURCE::_BACKGROUND:
+        loadBackgrounds(showProgress);
+        break;
+    case LM_DESIGN_SOURCE::_TENOR_GIF:
+        loadTenorGIFs(showProgress);
+        break;
+    case LM_DESIGN_SOURCE::_STICKER:
+        loadStickers(showProgress);
+        break;
+    default:
+        break;
+    }
+}
+
+void LMTemplatesVC::selectPickerItem(std::string_view title)
+{
+    size_t index = 0;
+    for (size_t i = 0; i < mTools.size(); ++i) {
+        if (rawValue(mTools[i]) == title) {
+            index = i;
+            break;
+        }
+    }
+    if (auto picker = toolPickerView.lock())
+        picker->selectItem(index, false, true, false);
+}
+
+size_t LMTemplatesVC::numberOfItemsInPickerView(controls::WheelPickerView&)
+{
+    return mTools.size();
+}
+
+std::optional<std::string> LMTemplatesVC::titleForItem(controls::WheelPickerView&, size_t item)
+{
+    if (item >= mTools.size())
+        return std::nullopt;
+    return std::string(rawValue(mTools[item]));
+}
+
+void LMTemplatesVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
+{
+    if (item < mTools.size())
+        selectSource(mTools[item]);
+}

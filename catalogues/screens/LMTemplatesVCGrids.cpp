@@ -1,0 +1,306 @@
+#include "catalogues/screens/LMTemplatesVC.h"
+
+#include "catalogues/screens/LMTemplateCell.h"
+#include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
+#include "services/LMPixabayObject.h"
+#include "services/LMTenorEngine.h"
+#include "services/LMUnsplashAPI.h"
+#include "services/LMUnsplashPhotoCell.h"
+#include "services/screens/LMTenorGIFCell.h"
+#include "services/screens/LMWebPhotoCell.h"
+#include "services/screens/OnlineMediaSupport.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/UIKitExtensions.h"
+
+// The six grids: their counts, cells and sizes, and what a picked item opens.
+
+namespace {
+
+std::optional<std::string> textOf(const std::optional<base::Url>& url)
+{
+    return url ? std::optional(url->absoluteString()) : std::nullopt;
+}
+
+gfx::Size naturalSize(double width, double height)
+{
+    return width != 0 && height != 0 ? gfx::Size { width, height } : gfx::Size { 1, 1 };
+}
+
+} // namespace
+
+size_t LMTemplatesVC::numberOfItems(ui::CollectionView& grid, size_t)
+{
+    size_t count = 0;
+    switch (sourceOf(grid)) {
+    case LM_DESIGN_SOURCE::_TEMPLATE:
+        return (templateList ? templateList->templates.size() : 0) + (hasBlankTemplate ? 1 : 0);
+    case LM_DESIGN_SOURCE::_PIXABAY:
+        count = mPixabayImages.size();
+        break;
+    case LM_DESIGN_SOURCE::_UNSPLASH:
+        count = mUnsplashImages.size();
+        break;
+    case LM_DESIGN_SOURCE::_BACKGROUND:
+        count = backgroundList.assets.size();
+        break;
+    case LM_DESIGN_SOURCE::_TENOR_GIF:
+        count = tenorGIFList.size();
+        break;
+    case LM_DESIGN_SOURCE::_STICKER:
+        count = stickerList.assets.size();
+        break;
+    default:
+        break;
+    }
+    if (count == 0)
+        shell::setEmptyMessage(grid, kNoResultsMessage);
+    else
+        grid.setBackgroundView(nullptr);
+    return count;
+}
+
+Ref<ui::CollectionViewCell> LMTemplatesVC::cellForItem(ui::CollectionView& grid, ui::IndexPath path)
+{
+    size_t item = path.item;
+    switch (sourceOf(grid)) {
+    case LM_DESIGN_SOURCE::_TEMPLATE: {
+        if (hasBlankTemplate && item == 0)
+            return grid.dequeueReusableCell("blankCell", path);
+        size_t index = hasBlankTemplate ? item - 1 : item;
+        auto cell = grid.dequeueReusableCell(LMTemplateCell::kReuseIdentifier, path);
+        auto* templateCell = dynamic_cast<LMTemplateCell*>(cell.get());
+        bool shown = templateCell && templateList && index < templateList->templates.size();
+        cell->setHidden(!shown);
+        if (shown)
+            templateCell->configure(templateList->templates[index]);
+        return cell;
+    }
+    case LM_DESIGN_SOURCE::_UNSPLASH: {
+        auto cell = grid.dequeueReusableCell(LMWebPhotoCell::kReuseIdentifier, path);
+        auto unsplash = std::dynamic_pointer_cast<services::LMUnsplashPhotoCell>(cell);
+        if (!unsplash)
+            return base::makeRef<ui::CollectionViewCell>(gfx::Rect {});
+        unsplash->setUnsplashObject(item < mUnsplashImages.size() ? mUnsplashImages[item] : nullptr);
+        return cell;
+    }
+    case LM_DESIGN_SOURCE::_TENOR_GIF: {
+        auto cell = grid.dequeueReusableCell(LMTenorGIFCell::kReuseIdentifier, path);
+        auto* gif = dynamic_cast<LMTenorGIFCell*>(cell.get());
+        bool shown = gif && item < tenorGIFList.size();
+        cell->setHidden(!shown);
+        if (shown)
+            gif->setGIF(*tenorGIFList[item]);
+        return cell;
+    }
+    case LM_DESIGN_SOURCE::_PIXABAY: {
+        auto cell = grid.dequeueReusableCell(LMWebPhotoCell::kReuseIdentifier, path);
+        auto* photo = dynamic_cast<LMWebPhotoCell*>(cell.get());
+        if (!photo)
+            return cell;
+        photo->setShowsCredit(true);
+        if (item >= mPixabayImages.size()) {
+            photo->clear();
+            photo->creditLabel().setText("");
+            return cell;
+        }
+        auto& record = *mPixabayImages[item];
+        photo->creditLabel().setText(record.creatorName.empty() ? "Pixabay" : record.creatorName + " / Pixabay");
+        photo->setImage(textOf(record.thumbURL));
+        return cell;
+    }
+    case LM_DESIGN_SOURCE::_BACKGROUND:
+    case LM_DESIGN_SOURCE::_STICKER: {
+        bool backgrounds = sourceOf(grid) == LM_DESIGN_SOURCE::_BACKGROUND;
+        auto& list = backgrounds ? backgroundList : stickerList;
+        auto cell = grid.dequeueReusableCell(backgrounds ? LMWebPhotoCell::kReuseIdentifier : "stickerCell", path);
+        auto* photo = dynamic_cast<LMWebPhotoCell*>(cell.get());
+        if (!photo)
+            return cell;
+        photo->setShowsCredit(false);
+        cell->setHidden(item >= list.assets.size());
+        if (item >= list.assets.size()) {
+            photo->clear();
+            return cell;
+        }
+        auto thumbnail = list.assets[item]->thumbnail.absoluteString();
+        if (!backgrounds) {
+            photo->setImage(thumbnail);
+            return cell;
+        }
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        photo->setImage(thumbnail, [weakSelf, thumbnail](const Ref<gfx::Image>& image) {
+            if (auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock()))
+                self->onBackgroundThumbnailLoaded(image, thumbnail);
+        });
+        return cell;
+    }
+    default:
+        return base::makeRef<ui::CollectionViewCell>(gfx::Rect {});
+    }
+}
+
+void LMTemplatesVC::onBackgroundThumbnailLoaded(const Ref<gfx::Image>& image, const std::string& address)
+{
+    if (!image || address.empty())
+        return;
+    bool changed = false;
+    for (auto& asset : backgroundList.assets) {
+        if (asset->thumbnail.absoluteString() != address || asset->isSetSize)
+            continue;
+        asset->isSetSize = true;
+        asset->thumbnailWidth = image->size().width;
+        asset->thumbnailHeight = image->size().height;
+        changed = true;
+    }
+    if (auto grid = backgroundImagesCollectionView.lock(); grid && changed)
+        grid->collectionViewLayout().invalidateLayout();
+}
+
+gfx::Size LMTemplatesVC::collectionViewSizeForItem(
+    ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    size_t item = path.item;
+    switch (sourceOf(grid)) {
+    case LM_DESIGN_SOURCE::_TEMPLATE:
+        if (hasBlankTemplate) {
+            if (item == 0)
+                return blankTemplateSize;
+            --item;
+        }
+        if (templateList && item < templateList->templates.size())
+            return naturalSize(
+                templateList->templates[item].thumbnailWidth, templateList->templates[item].thumbnailHeight);
+        break;
+    case LM_DESIGN_SOURCE::_PIXABAY:
+        if (item < mPixabayImages.size())
+            return naturalSize(mPixabayImages[item]->width, mPixabayImages[item]->height);
+        break;
+    case LM_DESIGN_SOURCE::_UNSPLASH:
+        if (item < mUnsplashImages.size())
+            return naturalSize(mUnsplashImages[item]->width, mUnsplashImages[item]->height);
+        break;
+    case LM_DESIGN_SOURCE::_BACKGROUND:
+        if (item < backgroundList.assets.size())
+            return naturalSize(
+                backgroundList.assets[item]->thumbnailWidth, backgroundList.assets[item]->thumbnailHeight);
+        break;
+    case LM_DESIGN_SOURCE::_TENOR_GIF:
+        if (item < tenorGIFList.size())
+            return naturalSize(tenorGIFList[item]->width, tenorGIFList[item]->height);
+        break;
+    default:
+        break;
+    }
+    return { 1, 1 };
+}
+
+size_t LMTemplatesVC::collectionViewColumnCountForSection(ui::CollectionView&, ui::CollectionViewLayout&, size_t)
+{
+    return onlinemedia::columnCount();
+}
+
+void LMTemplatesVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::IndexPath path)
+{
+    // One item travels at a time: a pick while the HUD is up would race the one on its way.
+    if (onlinemedia::PickGate::isBusy() || kit::ProgressHud::isVisible())
+        return;
+    size_t item = path.item;
+    switch (sourceOf(grid)) {
+    case LM_DESIGN_SOURCE::_TEMPLATE:
+        selectTemplate(hasBlankTemplate ? item - 1 : item);
+        break;
+    case LM_DESIGN_SOURCE::_PIXABAY:
+        if (item >= mPixabayImages.size())
+            return;
+        downloadAndOpenImage(mPixabayImages[item]->url);
+        shell::logStockImage("pixabay", std::nullopt);
+        break;
+    case LM_DESIGN_SOURCE::_UNSPLASH:
+        if (item >= mUnsplashImages.size())
+            return;
+        mUnsplashImages[item]->trackDownload();
+        downloadAndOpenImage(mUnsplashImages[item]->url);
+        shell::logStockImage("unsplash", std::nullopt);
+        break;
+    case LM_DESIGN_SOURCE::_BACKGROUND:
+        if (item >= backgroundList.assets.size())
+            return;
+        downloadAndOpenImage(backgroundList.assets[item]->url);
+        shell::logStockImage("lumetto", std::string("Search"));
+        break;
+    case LM_DESIGN_SOURCE::_TENOR_GIF:
+        if (item >= tenorGIFList.size())
+            return;
+        shell::logGIFSelection(false, false);
+        selectTenorGIF(*tenorGIFList[item]);
+        break;
+    case LM_DESIGN_SOURCE::_STICKER: {
+        if (item >= stickerList.assets.size())
+            return;
+        auto& asset = *stickerList.assets[item];
+        shell::AppData::shared().openGraphicEditor(
+            asset.url.absoluteString(), asset.isColored, std::nullopt, navigationController());
+        shell::logStickerSource("lumetto", std::string("Search"));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LMTemplatesVC::selectTemplate(size_t item)
+{
+    if (!templateList || item >= templateList->templates.size())
+        return;
+    auto& chosen = templateList->templates[item];
+    shell::AppData::shared().openTemplate(
+        chosen, nullptr, std::nullopt, shell::LM_MODE::_DESIGN, navigationController());
+    shell::logTemplate(chosen, templateCategory ? templateCategory->name : std::string("Search"));
+}
+
+void LMTemplatesVC::downloadAndOpenImage(const std::optional<base::Url>& url)
+{
+    if (!url)
+        return;
+    base::log("Background Image url : ", url->absoluteString());
+    downloadAndOpen(url);
+}
+
+void LMTemplatesVC::didSelectImage(const Ref<gfx::Image>& image, const std::optional<base::Url>& url, bool)
+{
+    openImageInWizard(image, url);
+}
+
+void LMTemplatesVC::openImageInWizard(const Ref<gfx::Image>& image, const std::optional<base::Url>& url)
+{
+    shell::AppData::shared().openImageWizard(image, textOf(url), pickMode(), navigationController());
+}
+
+void LMTemplatesVC::selectTenorGIF(const services::LMTenorObject& item)
+{
+    if (!item.mp4Url || !onlinemedia::PickGate::begin())
+        return;
+    kit::ProgressHud::show();
+    auto self = std::static_pointer_cast<LMTemplatesVC>(shared_from_this());
+    onlinemedia::downloadGifVideo(item.mp4Url, [self](std::optional<base::Url> file) {
+        onlinemedia::PickGate::end();
+        self->onGIFDownloaded(file);
+    });
+}
+
+void LMTemplatesVC::onGIFDownloaded(const std::optional<base::Url>& file)
+{
+    kit::ProgressHud::dismiss();
+    if (!file) {
+        onlinemedia::presentAlert(this, onlinemedia::gifLoadFailedAlert());
+        return;
+    }
+    shell::AppData::shared().openEditorWithVideo(
+        file, pickMode(), navigationController(), shell::LM_EDIT_SOURCE_TYPE::_GIF);
+}

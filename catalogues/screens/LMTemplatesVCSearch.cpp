@@ -1,0 +1,413 @@
+#include "catalogues/screens/LMTemplatesVC.h"
+
+#include "platform/base/DispatchQueue.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Utf16.h"
+#include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "services/LMAPIHelper.h"
+#include "services/LMPixabayObject.h"
+#include "services/LMTenorEngine.h"
+#include "services/LMUnsplashAPI.h"
+#include "services/WebServiceEnvironment.h"
+#include "services/screens/OnlineMediaSupport.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/UIKitExtensions.h"
+
+// Searching: the sources' loaders and their answers, the search bar and the tag suggestions.
+
+namespace {
+
+// Holds the screen weakly; an answer that comes after the screen went, or after a newer search, is dropped.
+template<typename Body> auto bound(LMTemplatesVC& screen, std::uint64_t generation, bool showProgress, Body body)
+{
+    std::weak_ptr<ui::ViewController> weakSelf = screen.weak_from_this();
+    return [weakSelf, generation, showProgress, body = std::move(body)](auto&&... answer) {
+        auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock());
+        if (!self || !self->isCurrentSearch(generation)) {
+            if (showProgress)
+                kit::ProgressHud::dismiss();
+            return;
+        }
+        body(*self, std::forward<decltype(answer)>(answer)...);
+    };
+}
+
+std::optional<std::string> searchText(const ui::SearchBar& bar)
+{
+    auto text = bar.text();
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace
+
+bool LMTemplatesVC::isCurrentSearch(std::uint64_t generation) const
+{
+    return generation == m_searchGeneration;
+}
+
+void LMTemplatesVC::search(const std::string& text)
+{
+    shell::logContentSearch(text, "Template");
+    mIsInitialLoad = false;
+    mSearchBar->setText(text);
+    setSuggestionsHidden(true);
+    ++m_searchGeneration;
+    templateCategory.reset();
+    templateList.reset();
+    mPixabayImages.clear();
+    mUnsplashImages.clear();
+    backgroundList.assets.clear();
+    tenorGIFList.clear();
+    stickerList.assets.clear();
+    mUnsplashPageNum = 1;
+    tenorPos.reset();
+    m_tenorEnded = false;
+    mIsSearchTemplate = mIsSearchPixabay = mIsSearchUnsplash = mIsSearchBackground = mIsSearchTenor = mIsSearchSticker
+        = false;
+    // A new term may have more pages than the last one had.
+    for (auto grid : { unsplashImagesCollectionView.lock(), tenorGIFCollectionView.lock() }) {
+        if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr)
+            footer->setEnabled(true);
+    }
+    for (auto source : mTools) {
+        if (auto grid = gridOf(source))
+            grid->reloadData();
+    }
+    loadSource(mSelectedSource, true);
+}
+
+void LMTemplatesVC::searchTemplates()
+{
+    auto text = searchText(*mSearchBar);
+    if (!text)
+        return;
+    kit::ProgressHud::show();
+    mIsSearchTemplate = true;
+    services::LMAPIHelper::queryProjectTag(
+        base::lowercased(*text), bound(*this, m_searchGeneration, true, [](LMTemplatesVC& self, const auto& list) {
+            kit::ProgressHud::dismiss();
+            self.showTemplateList(list);
+        }));
+}
+
+void LMTemplatesVC::showTemplateList(const std::optional<shell::LMTemplateList>& list)
+{
+    templateList = list;
+    hasBlankTemplate = false;
+    auto grid = mCollectionView.lock();
+    if (grid)
+        grid->reloadData();
+    bool hasTemplates = list && !list->templates.empty();
+    if (mIsInitialLoad) {
+        if (hasTemplates || !list)
+            mIsInitialLoad = false;
+        else
+            selectPickerItem("Backgrounds");
+    }
+    if (!grid)
+        return;
+    if (hasTemplates)
+        grid->setBackgroundView(nullptr);
+    else
+        shell::setEmptyMessage(*grid, kNoResultsMessage);
+}
+
+void LMTemplatesVC::loadPixabayImages(bool showProgress)
+{
+    auto text = searchText(*mSearchBar);
+    auto grid = pixabayImagesCollectionView.lock();
+    if (!text || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchPixabay = true;
+    services::LMPixabayObject::search(*text,
+        bound(*this, m_searchGeneration, showProgress,
+            [showProgress](LMTemplatesVC& self, std::optional<std::vector<Ref<services::LMPixabayObject>>> list) {
+                if (list) {
+                    self.mPixabayImages = std::move(*list);
+                }
+                if (auto grid = self.pixabayImagesCollectionView.lock())
+                    grid->reloadData();
+                if (showProgress)
+                    kit::ProgressHud::dismiss();
+            }));
+}
+
+void LMTemplatesVC::loadUnsplashImages(bool showProgress)
+{
+    auto text = searchText(*mSearchBar);
+    auto grid = unsplashImagesCollectionView.lock();
+    if (!text || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchUnsplash = true;
+    services::LMUnsplashAPI::searchPhotos(*text, mUnsplashPageNum, mUnsplashPerPage,
+        bound(*this, m_searchGeneration, showProgress,
+            [showProgress](LMTemplatesVC& self, std::optional<std::vector<Ref<services::LMUnsplashObject>>> list,
+                bool isLastPage, std::optional<std::string>) {
+                self.onUnsplashImagesLoaded(std::move(list), isLastPage, showProgress);
+            }));
+}
+
+void LMTemplatesVC::onUnsplashImagesLoaded(
+    std::optional<std::vector<Ref<services::LMUnsplashObject>>> list, bool isLastPage, bool showProgress)
+{
+    auto grid = unsplashImagesCollectionView.lock();
+    auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr;
+    if (list) {
+        mUnsplashImages.insert(mUnsplashImages.end(), list->begin(), list->end());
+        if (grid)
+            grid->reloadData();
+        mUnsplashPageNum += 1;
+    }
+    if (isLastPage && footer)
+        footer->setEnabled(false);
+    if (footer)
+        footer->finish();
+    if (showProgress)
+        kit::ProgressHud::dismiss();
+}
+
+void LMTemplatesVC::loadTenorGIFs(bool showProgress)
+{
+    auto text = searchText(*mSearchBar);
+    auto grid = tenorGIFCollectionView.lock();
+    if (!text || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchTenor = true;
+    services::LMTenorEngine::shared().searchGIFs(*text, tenorPos,
+        bound(*this, m_searchGeneration, showProgress,
+            [showProgress](LMTemplatesVC& self, services::LMTenorEngine::Records records,
+                std::optional<std::string> next, std::optional<services::LMServiceError>) {
+                self.onTenorGIFsLoaded(std::move(records), next, showProgress);
+            }));
+}
+
+void LMTemplatesVC::onTenorGIFsLoaded(std::optional<std::vector<Ref<services::LMTenorObject>>> list,
+    const std::optional<std::string>& next, bool showProgress)
+{
+    if (showProgress)
+        kit::ProgressHud::dismiss();
+    auto grid = tenorGIFCollectionView.lock();
+    if (list) {
+        tenorPos = next && !next->empty() ? next : std::nullopt;
+        // Without a next position the list has ended; asking again would repeat the first page.
+        m_tenorEnded = !tenorPos;
+        tenorGIFList.insert(tenorGIFList.end(), list->begin(), list->end());
+        if (grid)
+            grid->reloadData();
+    }
+    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
+        footer->finish();
+        if (m_tenorEnded)
+            footer->setEnabled(false);
+    }
+}
+
+void LMTemplatesVC::loadMoreUnsplash()
+{
+    if (searchText(*mSearchBar)) {
+        loadUnsplashImages(false);
+    } else if (auto grid = unsplashImagesCollectionView.lock()) {
+        if (auto* footer = kit::InfiniteScrollFooter::of(*grid))
+            footer->finish();
+    }
+}
+
+void LMTemplatesVC::loadMoreTenor()
+{
+    if (searchText(*mSearchBar) && !m_tenorEnded && tenorPos) {
+        loadTenorGIFs(false);
+        return;
+    }
+    auto grid = tenorGIFCollectionView.lock();
+    if (auto* footer = grid ? kit::InfiniteScrollFooter::of(*grid) : nullptr) {
+        footer->finish();
+        if (m_tenorEnded)
+            footer->setEnabled(false);
+    }
+}
+
+void LMTemplatesVC::loadBackgrounds(bool showProgress)
+{
+    auto text = searchText(*mSearchBar);
+    auto grid = backgroundImagesCollectionView.lock();
+    if (!text || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchBackground = true;
+    auto finish = [showProgress](LMTemplatesVC& self) {
+        if (showProgress)
+            kit::ProgressHud::dismiss();
+        self.showBackgroundList();
+    };
+    auto key = base::trimmingWhitespaceAndNewlines(base::lowercased(*text));
+    auto& environment = services::WebServiceEnvironment::current();
+    if (!key.empty() && !environment.isConnectedToNetwork())
+        onlinemedia::presentAlert(this, services::offlineAlert());
+    if (key.empty() || !environment.isConnectedToNetwork()) {
+        finish(*this);
+        return;
+    }
+    services::LMAPIHelper::searchAssetList(services::LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/"
+                                               + services::encodeUrlPart(key) + "?type=Background"),
+        "GET", std::nullopt, true, services::LMParameterEncoding::URL,
+        bound(*this, m_searchGeneration, showProgress,
+            [finish](LMTemplatesVC& self, bool success, const std::optional<shell::LMAssetList>& list) {
+                if (success && list)
+                    self.backgroundList = *list;
+                finish(self);
+            }));
+}
+
+void LMTemplatesVC::showBackgroundList()
+{
+    if (auto grid = backgroundImagesCollectionView.lock())
+        grid->reloadData();
+    if (!mIsInitialLoad)
+        return;
+    mIsInitialLoad = false;
+    if (backgroundList.assets.empty())
+        selectPickerItem("Pixabay");
+}
+
+void LMTemplatesVC::loadStickers(bool showProgress)
+{
+    auto text = searchText(*mSearchBar);
+    auto grid = stickersCollectionView.lock();
+    if (!text || !grid)
+        return;
+    grid->setBackgroundView(nullptr);
+    if (showProgress)
+        kit::ProgressHud::show();
+    mIsSearchSticker = true;
+    services::LMAPIHelper::searchAssets(*text,
+        bound(*this, m_searchGeneration, showProgress,
+            [showProgress](LMTemplatesVC& self, const std::optional<shell::LMAssetList>& list, bool) {
+                if (list)
+                    self.stickerList = *list;
+                if (auto grid = self.stickersCollectionView.lock())
+                    grid->reloadData();
+                if (showProgress)
+                    kit::ProgressHud::dismiss();
+            }));
+}
+
+void LMTemplatesVC::setSuggestionsHidden(bool hidden)
+{
+    if (!hidden) {
+        mSearchBar->setShowsCancelButton(true, true);
+        viewSearchResult->setHidden(false);
+        return;
+    }
+    mSearchBar->setShowsCancelButton(false, true);
+    mSearchBar->endEditing(true);
+    tagList.clear();
+    // A pending answer no longer belongs to anything shown.
+    ++m_suggestionSequence;
+    tblSearchResult->reloadData();
+    viewSearchResult->setHidden(true);
+}
+
+void LMTemplatesVC::showTagSuggestions(const base::Json& tags)
+{
+    tagList.clear();
+    bool texts = tags.is_array();
+    if (texts) {
+        for (auto& tag : tags) {
+            if (!tag.is_string()) {
+                texts = false;
+                break;
+            }
+        }
+    }
+    if (texts) {
+        for (auto& tag : tags)
+            tagList.push_back(tag.get<std::string>());
+    }
+    tblSearchResult->reloadData();
+}
+
+void LMTemplatesVC::sendSuggestionRequest(std::uint64_t sequence, const std::string& text)
+{
+    // Offline, suggestions fail silently: typing would otherwise raise the offline alert at every key.
+    if (!services::WebServiceEnvironment::current().isConnectedToNetwork())
+        return;
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::queryProjectTagOnly(text, [weakSelf, sequence](bool success, const base::Json& value) {
+        auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock());
+        if (!self || sequence != self->m_suggestionSequence || !success)
+            return;
+        self->showTagSuggestions(value);
+    });
+}
+
+bool LMTemplatesVC::searchBarShouldBeginEditing(ui::SearchBar&)
+{
+    setSuggestionsHidden(false);
+    return true;
+}
+
+void LMTemplatesVC::searchBarTextDidChange(ui::SearchBar&, const std::string& text)
+{
+    std::uint64_t sequence = ++m_suggestionSequence;
+    if (base::graphemeClusterCount(text) < kShortestSearch) {
+        tagList.clear();
+        tblSearchResult->reloadData();
+        return;
+    }
+    sendSuggestionRequest(sequence, base::lowercased(text));
+}
+
+void LMTemplatesVC::searchBarSearchButtonClicked(ui::SearchBar& bar)
+{
+    if (base::graphemeClusterCount(bar.text()) >= kShortestSearch)
+        search(bar.text());
+}
+
+void LMTemplatesVC::searchBarCancelButtonClicked(ui::SearchBar&)
+{
+    setSuggestionsHidden(true);
+}
+
+size_t LMTemplatesVC::numberOfRows(ui::TableView&, size_t)
+{
+    return tagList.size();
+}
+
+Ref<ui::TableViewCell> LMTemplatesVC::cellForRow(ui::TableView& table, ui::IndexPath path)
+{
+    auto cell = table.dequeueReusableCell("itemCell", path);
+    cell->contentView().setBackgroundColor(gfx::Color::white());
+    auto& label = cell->textLabel();
+    label.setTextColor(ui::DynamicColor(gfx::Color::black()));
+    label.setText(path.row() < tagList.size() ? tagList[path.row()] : std::string());
+    return cell;
+}
+
+void LMTemplatesVC::tableViewDidSelectRow(ui::TableView&, ui::IndexPath path)
+{
+    if (path.row() >= tagList.size())
+        return;
+    isDesignBlank = false;
+    search(std::string(tagList[path.row()]));
+}
+
+void LMTemplatesVC::scrollViewWillBeginDragging(ui::ScrollView&)
+{
+    mSearchBar->endEditing(true);
+}

@@ -1,0 +1,341 @@
+// The template chooser: its first content and fall-back chain, searches and suggestions, paging, the grids'
+// answers and what a picked item opens.
+#include <gtest/gtest.h>
+
+#include "TemplateChooserTestSupport.h"
+#include "platform/cloud/WebPage.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/InfiniteScrollFooter.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewLayout.h"
+#include "platform/ui/lists/TableView.h"
+#include "services/WebServiceEnvironment.h"
+#include "services/screens/OnlineMediaSupport.h"
+#include "shell/AppData.h"
+#include "shell/LMAsset.h"
+
+namespace catalogues_testing {
+namespace {
+
+    using testing_support::FakeRoute;
+    using testing_support::WebFailure;
+
+    constexpr const char* kTagQuery = "/apiv2/projectTag/query/";
+    constexpr const char* kBackgroundSearch = "/apiv2/lumettoAsset/search/";
+
+    FakeRoute prefixed(FakeRoute route)
+    {
+        route.matchPrefix = true;
+        return route;
+    }
+
+    shell::LMTemplate templateOfSize(double width, double height)
+    {
+        shell::LMTemplate item;
+        item.src = "https://cdn.example/t.json";
+        item.thumbnailWidth = width;
+        item.thumbnailHeight = height;
+        return item;
+    }
+
+    TEST_F(TemplateChooserTest, FirstContentFallsBackFromTemplatesToBackgroundsToPixabay)
+    {
+        enum class Answer { Templates, Empty, EmptyAndNoBackgrounds, ErrorText, Html, Closed, Late };
+        struct Case {
+            const char* name;
+            Answer answer;
+            LM_DESIGN_SOURCE shown;
+            bool initialLoadEnds;
+            // The template grid's no-results message.
+            bool message;
+        };
+        const Case cases[] = {
+            { "templates", Answer::Templates, LM_DESIGN_SOURCE::_TEMPLATE, true, false },
+            { "empty list", Answer::Empty, LM_DESIGN_SOURCE::_BACKGROUND, true, true },
+            { "no backgrounds either", Answer::EmptyAndNoBackgrounds, LM_DESIGN_SOURCE::_PIXABAY, true, true },
+            // An answer without a list only ends the HUD: the grid stays empty and the first load in force.
+            { "Error", Answer::ErrorText, LM_DESIGN_SOURCE::_TEMPLATE, false, false },
+            { "HTML", Answer::Html, LM_DESIGN_SOURCE::_TEMPLATE, false, false },
+            { "closed connection", Answer::Closed, LM_DESIGN_SOURCE::_TEMPLATE, false, false },
+            { "past the time-out", Answer::Late, LM_DESIGN_SOURCE::_TEMPLATE, false, false },
+        };
+        for (auto& c : cases) {
+            service.installWebApi();
+            environment.timeoutSeconds = 5;
+            switch (c.answer) {
+            case Answer::Templates:
+                break;
+            case Answer::EmptyAndNoBackgrounds:
+                service.addRoute(prefixed(FakeRoute::json("GET", kBackgroundSearch, "[]")));
+                [[fallthrough]];
+            case Answer::Empty:
+                service.addRoute(prefixed(FakeRoute::json("GET", kTagQuery, R"({"projects":[]})")));
+                break;
+            case Answer::ErrorText:
+                service.injectFailure("GET", kTagQuery, WebFailure::of(WebFailure::Kind::ErrorText), true);
+                break;
+            case Answer::Html:
+                service.injectFailure("GET", kTagQuery, WebFailure::of(WebFailure::Kind::HtmlBody), true);
+                break;
+            case Answer::Closed:
+                service.injectFailure("GET", kTagQuery, WebFailure::of(WebFailure::Kind::ClosedConnection), true);
+                break;
+            case Answer::Late: {
+                environment.timeoutSeconds = 0.3;
+                auto late = WebFailure::of(WebFailure::Kind::Delay);
+                late.delay = std::chrono::milliseconds(1200);
+                service.injectFailure("GET", kTagQuery, late, true);
+                break;
+            }
+            }
+            services::WebServiceEnvironment::install(environment);
+            service.clearRequests();
+            auto screen = openChooser(std::nullopt);
+            ASSERT_TRUE(waitFor([&] { return service.requestsTo("GET", kTagQuery, true).size() >= 1; })) << c.name;
+            if (c.initialLoadEnds)
+                ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; })) << c.name;
+            else
+                drain(c.answer == Answer::Late ? 1.0 : 0.4);
+            EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
+            EXPECT_EQ(screen->mSearchBar->text(), "featured") << c.name;
+            EXPECT_EQ(screen->mSelectedSource, c.shown) << c.name;
+            EXPECT_EQ(screen->mIsInitialLoad, !c.initialLoadEnds) << c.name;
+            EXPECT_EQ(bool(screen->mCollectionView.lock()->backgroundView()), c.message) << c.name;
+            // The first load is no template search: coming back to an empty template grid searches again.
+            EXPECT_FALSE(screen->mIsSearchTemplate) << c.name;
+            EXPECT_EQ(service.requestsTo("GET", std::string(kBackgroundSearch) + "featured").size(),
+                c.shown == LM_DESIGN_SOURCE::_TEMPLATE ? 0u : 1u)
+                << c.name;
+            EXPECT_EQ(
+                service.requestsTo("GET", "/pixabay/search").size(), c.shown == LM_DESIGN_SOURCE::_PIXABAY ? 1u : 0u)
+                << c.name;
+            closeAll();
+        }
+    }
+
+    TEST_F(TemplateChooserTest, GridsReportCountsNaturalSizesAndTheNoResultsMessage)
+    {
+        auto screen = openChooser(std::nullopt);
+        ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; }));
+        auto grid = screen->mCollectionView.lock();
+        auto& layout = grid->collectionViewLayout();
+        struct Case {
+            const char* name;
+            std::optional<std::vector<shell::LMTemplate>> templates;
+            bool blank;
+            size_t count;
+            std::vector<gfx::Size> sizes;
+        };
+        const Case cases[] = {
+            { "no list", std::nullopt, false, 0, { { 1, 1 } } },
+            { "no list, blank item", std::nullopt, true, 1, { { 90, 160 }, { 1, 1 } } },
+            { "sizes", std::vector { templateOfSize(480, 640), templateOfSize(0, 300), templateOfSize(300, 0) }, false,
+                3, { { 480, 640 }, { 1, 1 }, { 1, 1 }, { 1, 1 } } },
+            { "blank item first", std::vector { templateOfSize(480, 640), templateOfSize(200, 100) }, true, 3,
+                { { 90, 160 }, { 480, 640 }, { 200, 100 }, { 1, 1 } } },
+        };
+        for (auto& c : cases) {
+            screen->templateList.reset();
+            if (c.templates)
+                screen->templateList = shell::LMTemplateList { *c.templates };
+            screen->hasBlankTemplate = c.blank;
+            screen->blankTemplateSize = { 90, 160 };
+            grid->setBackgroundView(nullptr);
+            EXPECT_EQ(screen->numberOfItems(*grid, 0), c.count) << c.name;
+            // The template grid's message is the answer handler's, never the count's.
+            EXPECT_FALSE(grid->backgroundView()) << c.name;
+            for (size_t i = 0; i < c.sizes.size(); ++i)
+                EXPECT_EQ(screen->collectionViewSizeForItem(*grid, layout, { 0, i }), c.sizes[i]) << c.name << " " << i;
+        }
+
+        // Backgrounds take their thumbnail's size once it has loaded; stickers are always square.
+        auto asset = [](const char* thumbnail) {
+            return base::makeRef<shell::LMAsset>(
+                *base::Url::parse(thumbnail), *base::Url::parse("https://cdn.example/a.png"));
+        };
+        auto backgrounds = screen->backgroundImagesCollectionView.lock();
+        auto stickers = screen->stickersCollectionView.lock();
+        EXPECT_EQ(screen->numberOfItems(*backgrounds, 0), 0u);
+        EXPECT_TRUE(backgrounds->backgroundView());
+        screen->backgroundList.assets = { asset("https://cdn.example/1.png"), asset("https://cdn.example/2.png") };
+        screen->stickerList.assets = { asset("https://cdn.example/3.png") };
+        EXPECT_EQ(screen->numberOfItems(*backgrounds, 0), 2u);
+        EXPECT_FALSE(backgrounds->backgroundView());
+        EXPECT_EQ(screen->numberOfItems(*stickers, 0), 1u);
+        EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 0 }), gfx::Size(1, 1));
+        auto picture = gfx::Image::createTransparent({ 40, 30 }).value();
+        screen->onBackgroundThumbnailLoaded(picture, "https://cdn.example/1.png");
+        EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 0 }), gfx::Size(40, 30));
+        EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 1 }), gfx::Size(1, 1));
+        // A size once known is kept.
+        screen->onBackgroundThumbnailLoaded(
+            gfx::Image::createTransparent({ 5, 5 }).value(), "https://cdn.example/1.png");
+        EXPECT_EQ(screen->collectionViewSizeForItem(*backgrounds, layout, { 0, 0 }), gfx::Size(40, 30));
+        screen->stickerList.assets.front()->thumbnailWidth = 50;
+        screen->stickerList.assets.front()->thumbnailHeight = 20;
+        EXPECT_EQ(screen->collectionViewSizeForItem(*stickers, layout, { 0, 0 }), gfx::Size(1, 1));
+
+        for (bool phone : { true, false }) {
+            shell::AppData::shared().iphoneFlag = phone;
+            for (auto source : screen->mTools)
+                EXPECT_EQ(
+                    screen->collectionViewColumnCountForSection(*screen->gridOf(source), layout, 0), phone ? 2u : 4u);
+        }
+        shell::AppData::shared().iphoneFlag = true;
+
+        std::vector<std::string> titles;
+        auto picker = screen->toolPickerView.lock();
+        for (size_t i = 0; i < screen->numberOfItemsInPickerView(*picker); ++i)
+            titles.push_back(screen->titleForItem(*picker, i).value_or(""));
+        EXPECT_EQ(titles,
+            (std::vector<std::string> { "Templates", "Backgrounds", "Pixabay", "Unsplash", "Tenor GIFs", "Stickers" }));
+        for (auto raw : { "_NONE", "Templates", "Pixabay", "Unsplash", "Tenor GIFs", "Giphy GIFs", "Backgrounds",
+                 "Pro Images", "Stickers" })
+            EXPECT_EQ(rawValue(*designSourceFromRawValue(raw)), raw);
+        EXPECT_FALSE(designSourceFromRawValue("templates"));
+        EXPECT_FALSE(designSourceFromRawValue(""));
+    }
+
+    TEST_F(TemplateChooserTest, PhotoServiceCreditNamesTheEdition)
+    {
+        std::vector<std::string> launched;
+        cloud::WebPage::shared().setLauncher([&](const std::vector<std::string>& argv) {
+            launched.push_back(argv.back());
+            return base::Expected<void>();
+        });
+        auto screen = openChooser("cat");
+        for (auto edition : { "zovoz", "emoji" }) {
+            shell::AppData::shared().appTarget = *shell::appTargetFromRawValue(edition);
+            screen->onUnsplashLogo();
+            ASSERT_FALSE(launched.empty());
+            EXPECT_EQ(launched.back(),
+                std::string("https://unsplash.com/?utm_source=") + edition
+                    + "&utm_medium=referral&utm_campaign=api-credit");
+        }
+        cloud::WebPage::shared().setLauncher(nullptr);
+    }
+
+    TEST_F(TemplateChooserTest, SuggestionsFollowTheTextAndFailSilentlyOffline)
+    {
+        auto screen = openChooser("party");
+        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        auto& bar = *screen->mSearchBar;
+        auto tagRequests = [&] {
+            size_t count = 0;
+            for (auto& request : service.requestsTo("GET", kTagQuery, true))
+                count += request.queryItem("tagOnly") == "1";
+            return count;
+        };
+        screen->searchBarShouldBeginEditing(bar);
+        EXPECT_FALSE(screen->viewSearchResult->isHidden());
+        screen->searchBarTextDidChange(bar, "b");
+        drain(0.2);
+        EXPECT_EQ(tagRequests(), 0u);
+        EXPECT_TRUE(screen->tagList.empty());
+        screen->searchBarTextDidChange(bar, "Bi");
+        ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+        EXPECT_EQ(screen->tagList, (std::vector<std::string> { "birthday", "birthday party" }));
+        EXPECT_EQ(screen->numberOfRows(*screen->tblSearchResult, 0), 2u);
+        EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/bi", false).size(), 1u);
+
+        // An answer to an older text is dropped: the slow one comes after the fast one.
+        auto slow = prefixed(FakeRoute::json("GET", "/apiv2/projectTag/query/sl", R"({"tags":["slow"]})"));
+        slow.delay = std::chrono::milliseconds(500);
+        service.addRoute(slow);
+        screen->searchBarTextDidChange(bar, "sl");
+        screen->searchBarTextDidChange(bar, "fa");
+        drain(0.9);
+        EXPECT_EQ(screen->tagList, (std::vector<std::string> { "birthday", "birthday party" }));
+
+        // Offline, typing neither alerts nor asks; the suggestions stay as they were.
+        setOnline(false);
+        auto before = tagRequests();
+        for (auto text : { "ca", "cat", "cats" })
+            screen->searchBarTextDidChange(bar, text);
+        drain(0.2);
+        EXPECT_TRUE(alerts.empty());
+        EXPECT_EQ(tagRequests(), before);
+        setOnline(true);
+
+        // A row beyond the list does nothing; a row searches its tag and closes the suggestions.
+        screen->tableViewDidSelectRow(*screen->tblSearchResult, { 0, 5 });
+        EXPECT_EQ(bar.text(), "party");
+        screen->tableViewDidSelectRow(*screen->tblSearchResult, { 0, 1 });
+        EXPECT_EQ(bar.text(), "birthday party");
+        EXPECT_TRUE(screen->tagList.empty());
+        EXPECT_TRUE(screen->viewSearchResult->isHidden());
+        EXPECT_EQ(lastEvent("content_search_query").value("content_name", ""), "birthday party");
+        EXPECT_EQ(lastEvent("content_search_query").value("content_category", ""), "Template");
+        ASSERT_TRUE(waitFor(
+            [&] { return service.requestsTo("GET", "/apiv2/projectTag/query/birthday party", false).size() == 1; }));
+
+        // The search button needs two characters; cancel closes the suggestions without a search.
+        waitFor([] { return !kit::ProgressHud::isVisible(); });
+        bar.setText("x");
+        screen->searchBarSearchButtonClicked(bar);
+        EXPECT_TRUE(lastEvent("content_search_query").value("content_name", "") == "birthday party");
+        screen->searchBarShouldBeginEditing(bar);
+        screen->tagList = { "left over" };
+        screen->searchBarCancelButtonClicked(bar);
+        EXPECT_TRUE(screen->tagList.empty());
+        EXPECT_TRUE(screen->viewSearchResult->isHidden());
+    }
+
+    TEST_F(TemplateChooserTest, ANewSearchDropsOlderAnswersAndPagesAgain)
+    {
+        auto slow = prefixed(FakeRoute::json("GET", "/apiv2/projectTag/query/slow", R"({"projects":[]})"));
+        slow.delay = std::chrono::milliseconds(600);
+        service.addRoute(slow);
+        auto screen = openChooser("slow");
+        ASSERT_TRUE(waitFor([&] { return service.requestsTo("GET", "/apiv2/projectTag/query/slow").size() == 1; }));
+        screen->search("cat");
+        ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
+        drain(0.9);
+        ASSERT_TRUE(screen->templateList);
+        EXPECT_EQ(screen->templateList->templates.size(), 3u);
+        EXPECT_FALSE(screen->mCollectionView.lock()->backgroundView());
+
+        // Unsplash: the fake has two pages; after the last, the footer is off until the next search.
+        showSource(*screen, LM_DESIGN_SOURCE::_UNSPLASH);
+        ASSERT_EQ(screen->mUnsplashPageNum, 2);
+        auto unsplash = screen->unsplashImagesCollectionView.lock();
+        auto* unsplashFooter = kit::InfiniteScrollFooter::of(*unsplash);
+        screen->loadMoreUnsplash();
+        ASSERT_TRUE(waitFor([&] { return screen->mUnsplashPageNum == 3; }));
+        EXPECT_FALSE(unsplashFooter->isEnabled());
+        EXPECT_EQ(screen->mUnsplashImages.size(), 2u);
+
+        // GIFs: a page without a next position ends the list instead of starting again at the first page.
+        auto page = std::string(R"({"results":[{"media":[{"tinygif":{"url":")") + service.url("/downloads/anim.gif")
+            + R"(","dims":[220,124]},"mp4":{"url":")" + service.url("/downloads/clip.mp4") + R"("}}]}],"next":""})";
+        service.addRoute(FakeRoute::json("GET", "/v1/search", page));
+        showSource(*screen, LM_DESIGN_SOURCE::_TENOR_GIF);
+        ASSERT_EQ(screen->tenorGIFList.size(), 1u);
+        EXPECT_FALSE(screen->tenorPos);
+        auto tenor = screen->tenorGIFCollectionView.lock();
+        auto gifRequests = service.requestsTo("GET", "/v1/search").size();
+        screen->loadMoreTenor();
+        drain(0.3);
+        EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), gifRequests);
+        EXPECT_EQ(screen->tenorGIFList.size(), 1u);
+        EXPECT_FALSE(kit::InfiniteScrollFooter::of(*tenor)->isEnabled());
+
+        // A new term starts both from the beginning again, and the source on show loads at once.
+        screen->search("dog");
+        ASSERT_TRUE(waitFor([&] { return !screen->tenorGIFList.empty(); }));
+        EXPECT_TRUE(unsplashFooter->isEnabled());
+        EXPECT_EQ(screen->mUnsplashPageNum, 1);
+        EXPECT_TRUE(screen->mUnsplashImages.empty());
+        EXPECT_FALSE(screen->mIsSearchUnsplash);
+        auto last = service.requestsTo("GET", "/v1/search").back();
+        EXPECT_EQ(last.queryItem("q"), "dog");
+        EXPECT_FALSE(last.queryItem("pos"));
+        showSource(*screen, LM_DESIGN_SOURCE::_UNSPLASH);
+        EXPECT_EQ(service.requestsTo("GET", "/search/photos").back().queryItem("page"), "1");
+        EXPECT_TRUE(unsplashFooter->isEnabled());
+    }
+
+} // namespace
+} // namespace catalogues_testing

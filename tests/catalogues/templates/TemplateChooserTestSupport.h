@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "catalogues/screens/LMTemplatesVC.h"
+#include "platform/base/Hook.h"
+#include "tests/services/screens/OnlineScreensTestSupport.h"
+
+namespace catalogues_testing {
+
+// The online screens' fixture with the template chooser registered on its storyboard.
+class TemplateChooserTest : public services_testing::OnlineScreensTest {
+protected:
+    TemplateChooserTest();
+
+    // A chooser for the search word (none: the first content is the featured templates), pushed and shown.
+    Ref<LMTemplatesVC> openChooser(const std::optional<std::string>& word, bool memeMode = false);
+    // Selects the picker's item for the source and waits until the source's first answer has been taken in.
+    void showSource(LMTemplatesVC&, LM_DESIGN_SOURCE);
+    // Back to the plain home, the HUD gone.
+    void closeAll();
+    // The parameters of the last analytics event of that name (null when none was sent).
+    base::Json lastEvent(const std::string& name) const;
+
+    base::HookRegistrations screens;
+};
+
+} // namespace catalogues_testing
