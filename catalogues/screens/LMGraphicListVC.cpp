@@ -188,8 +188,8 @@ void LMGraphicListVC::viewDidLoad()
         bar->setText(searchTag);
     }
     auto insets = gfx::EdgeInsets { 10, 0, shell::applicationSafeAreaInsets().bottom, 0 };
-    for (auto grid : { graphicCollectionView.lock(), webGraphicCollectionView.lock(),
-             giphyStickerCollectionView.lock() }) {
+    for (auto grid :
+        { graphicCollectionView.lock(), webGraphicCollectionView.lock(), giphyStickerCollectionView.lock() }) {
         if (!grid)
             continue;
         grid->setDataSource(this);
@@ -205,8 +205,7 @@ void LMGraphicListVC::viewDidLoad()
         footer->setIndicatorStyle(kit::InfiniteScrollIndicatorStyle::Medium);
         footer->setEnabled(true);
     }
-    bool yellow = emojiGraphicMode != LM_EMOJI_GRAPHIC_MODE::_NONE
-        || base::lowercased(searchTag).starts_with("emoji");
+    bool yellow = emojiGraphicMode != LM_EMOJI_GRAPHIC_MODE::_NONE || base::lowercased(searchTag).starts_with("emoji");
     if (yellow) {
         view().setBackgroundColor(shell::colorFromHexString(kBackgroundHex));
         // White on yellow cannot be read.
@@ -452,8 +451,8 @@ void LMGraphicListVC::clearResults()
     mWebOffset = 0;
     stickerList.clear();
     stickerOffset.reset();
-    for (auto grid : { graphicCollectionView.lock(), webGraphicCollectionView.lock(),
-             giphyStickerCollectionView.lock() }) {
+    for (auto grid :
+        { graphicCollectionView.lock(), webGraphicCollectionView.lock(), giphyStickerCollectionView.lock() }) {
         if (grid)
             grid->reloadData();
     }

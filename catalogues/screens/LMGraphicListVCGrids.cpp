@@ -239,4 +239,3 @@ void LMGraphicListVC::onBingImagesLoaded(const std::optional<std::vector<Ref<ser
     if (hideHud)
         kit::ProgressHud::dismiss();
 }
-

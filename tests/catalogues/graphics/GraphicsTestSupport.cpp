@@ -38,8 +38,8 @@ GraphicsScreenTest::GraphicsScreenTest()
 
     ui::Storyboard::removeAll();
     screens = registerGraphicListScreens();
-    m_observer = base::NotificationCenter::defaultCenter().addObserver(
-        shell::selectedGraphicItemNotification, [this](const base::Notification& note) { posted.push_back(note.object); });
+    m_observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
+        [this](const base::Notification& note) { posted.push_back(note.object); });
 
     window = ui::Window::create();
     m_navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());

@@ -189,8 +189,8 @@ TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
         screen->selectTab(c.tab);
         ASSERT_TRUE(runUntil([&] {
             auto* grid = c.tab == LM_PHOTO_SOURCE::BING ? screen->webGraphicCollectionView.lock().get()
-                : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF  ? screen->giphyStickerCollectionView.lock().get()
-                                                       : screen->graphicCollectionView.lock().get();
+                : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF   ? screen->giphyStickerCollectionView.lock().get()
+                                                        : screen->graphicCollectionView.lock().get();
             return grid->numberOfItems(0) > c.item;
         }));
         auto grid = c.tab == LM_PHOTO_SOURCE::BING ? screen->webGraphicCollectionView.lock()
@@ -333,8 +333,8 @@ TEST_F(LMGraphicListVCTest, AnEmojiTermOutsideEmojiModeGivesTheYellowBackground)
         inputs.searchTag = c.term;
         auto screen = make(inputs);
         screen->loadViewIfNeeded();
-        EXPECT_EQ(screen->view().backgroundColor() == shell::colorFromHexString(LMGraphicListVC::kBackgroundHex),
-            c.yellow);
+        EXPECT_EQ(
+            screen->view().backgroundColor() == shell::colorFromHexString(LMGraphicListVC::kBackgroundHex), c.yellow);
         EXPECT_FALSE(screen->viewTabContainer.lock()->isHidden());
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMGraphicListVC.h"
+#include "catalogues/screens/LMStickerSearchVC.h"
 #include "controls/UIViewExtensions.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
@@ -49,6 +50,8 @@ protected:
     GraphicListUiScriptTest()
     {
         LMGraphicListVC::emojiGraphicCache().clear();
+        LMStickerSearchVC::lastSearchText().clear();
+        LMStickerSearchVC::lastStickers().reset();
         services::LMBingDB::resetShared();
         service.installWebApi();
         service.addRoute(FakeRoute::bytes("/downloads/thumb.png", stickerPng(0.08), "image/png"));
@@ -215,6 +218,53 @@ expect #graphicCollectionView
         "offline");
     ASSERT_TRUE(graphicList());
     EXPECT_TRUE(graphicList()->graphicList.assets.empty());
+}
+
+TEST_P(GraphicListUiScriptTest, StickerWebSearchOverTheEditorAndOffline)
+{
+    service.addRoute(FakeRoute::json("GET", "/google/search",
+        "{\"items\":[{\"link\":\"" + service.url("/downloads/thumb.png?s=1") + "\"},{\"link\":\""
+            + service.url("/downloads/thumb.png?s=2") + "\"}]}"));
+    run(R"(
+wait 1.0
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+open PhotoEdit LMStickerSearchVC
+wait 0.8
+expect #stickerCollectionView
+type "party hat"
+key return
+wait 0.5
+)",
+        "search");
+    waitFor([&] { return !service.requestsTo("GET", "/google/search").empty(); });
+    EXPECT_EQ(service.requestsTo("GET", "/google/search")[0].queryItem("term"), "party hat transparent png");
+    run(R"(
+expect "party hat"
+screenshot 50-sticker-web-search
+appearance dark
+screenshot 51-sticker-web-search-dark
+appearance light
+)",
+        "results");
+    run("tap " + firstCellOf("stickerCollectionView") + "\nwait 0.8\nexpect-not #stickerCollectionView", "pick");
+
+    reachability.setForcedStatus(false);
+    run(R"(
+open PhotoEdit LMStickerSearchVC
+wait 0.8
+expect "party hat"
+key ctrl+a
+type "cats"
+key return
+wait 0.5
+expect "Oops you appear to be offline, this feature requires an internet connection"
+screenshot 52-sticker-web-search-offline
+tap "OK"
+wait 0.5
+)",
+        "offline");
+    EXPECT_EQ(service.requestsTo("GET", "/google/search").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GraphicListUiScriptTest, ::testing::Values("iphone", "ipad"));
