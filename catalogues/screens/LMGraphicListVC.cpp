@@ -353,67 +353,6 @@ void LMGraphicListVC::searchOwnGraphics(bool showHud)
         requestOwnGraphics(showHud);
 }
 
-bool LMGraphicListVC::onlineOrAlert()
-{
-    if (services::WebServiceEnvironment::current().isConnectedToNetwork())
-        return true;
-    // Shown over this screen: the client's own offline alert has no screen to show on.
-    onlinemedia::presentAlert(this, services::offlineAlert());
-    return false;
-}
-
-void LMGraphicListVC::requestOwnGraphics(bool showHud)
-{
-    if (!onlineOrAlert())
-        return;
-    if (showHud)
-        kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    services::LMAPIHelper::searchAssets(
-        searchTag, [weakSelf, showHud](const std::optional<shell::LMAssetList>& list, bool offline) {
-            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
-            if (!self) {
-                if (showHud)
-                    kit::ProgressHud::dismiss();
-                return;
-            }
-            self->onGraphicsLoaded(!offline && list.has_value(), list, showHud);
-        });
-}
-
-void LMGraphicListVC::requestStickers(bool loadingMore, bool showHud)
-{
-    if (showHud)
-        kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    services::LMGiphyEngine::shared().search(services::LMGiphyEngine::Kind::stickers, searchTag, stickerOffset,
-        [weakSelf, loadingMore](services::LMGiphyEngine::Records records, std::optional<std::int64_t> next,
-            std::optional<services::LMServiceError>) {
-            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
-            if (!self) {
-                if (!loadingMore)
-                    kit::ProgressHud::dismiss();
-                return;
-            }
-            self->onGiphyStickersLoaded(records, next, loadingMore);
-        });
-}
-
-void LMGraphicListVC::requestWebImages()
-{
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    services::LMBingAPI::searchImages(searchTag, true, mWebOffset, mWebPerPage,
-        [weakSelf](std::optional<std::vector<Ref<services::LMBingObject>>> records, std::int64_t next, bool isEnd,
-            std::optional<std::string>) {
-            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
-            if (!self) {
-                kit::ProgressHud::dismiss();
-                return;
-            }
-            self->onBingImagesLoaded(records, isEnd ? std::nullopt : std::optional(next), true);
-        });
-}
-
 void LMGraphicListVC::search(const std::optional<std::string>& text)
 {
     shell::logContentSearch(text, "Sticker");

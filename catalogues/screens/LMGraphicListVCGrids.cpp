@@ -5,15 +5,17 @@
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "services/LMAPIHelper.h"
 #include "services/LMBingAPI.h"
 #include "services/LMGiphyEngine.h"
+#include "services/WebServiceEnvironment.h"
 #include "services/screens/LMGiphyGIFCell.h"
 #include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMGraphicSelection.h"
 
-// The three grids (counts, cells, sizes and picks) and the answers that fill them.
+// The three grids (counts, cells, sizes and picks) and the searches and answers that fill them.
 
 LM_PHOTO_SOURCE LMGraphicListVC::sourceOf(const ui::CollectionView& grid) const
 {
@@ -238,4 +240,65 @@ void LMGraphicListVC::onBingImagesLoaded(const std::optional<std::vector<Ref<ser
     }
     if (hideHud)
         kit::ProgressHud::dismiss();
+}
+
+bool LMGraphicListVC::onlineOrAlert()
+{
+    if (services::WebServiceEnvironment::current().isConnectedToNetwork())
+        return true;
+    // Shown over this screen: the client's own offline alert has no screen to show on.
+    onlinemedia::presentAlert(this, services::offlineAlert());
+    return false;
+}
+
+void LMGraphicListVC::requestOwnGraphics(bool showHud)
+{
+    if (!onlineOrAlert())
+        return;
+    if (showHud)
+        kit::ProgressHud::show();
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::searchAssets(
+        searchTag, [weakSelf, showHud](const std::optional<shell::LMAssetList>& list, bool offline) {
+            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
+            if (!self) {
+                if (showHud)
+                    kit::ProgressHud::dismiss();
+                return;
+            }
+            self->onGraphicsLoaded(!offline && list.has_value(), list, showHud);
+        });
+}
+
+void LMGraphicListVC::requestStickers(bool loadingMore, bool showHud)
+{
+    if (showHud)
+        kit::ProgressHud::show();
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    services::LMGiphyEngine::shared().search(services::LMGiphyEngine::Kind::stickers, searchTag, stickerOffset,
+        [weakSelf, loadingMore](services::LMGiphyEngine::Records records, std::optional<std::int64_t> next,
+            std::optional<services::LMServiceError>) {
+            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
+            if (!self) {
+                if (!loadingMore)
+                    kit::ProgressHud::dismiss();
+                return;
+            }
+            self->onGiphyStickersLoaded(records, next, loadingMore);
+        });
+}
+
+void LMGraphicListVC::requestWebImages()
+{
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    services::LMBingAPI::searchImages(searchTag, true, mWebOffset, mWebPerPage,
+        [weakSelf](std::optional<std::vector<Ref<services::LMBingObject>>> records, std::int64_t next, bool isEnd,
+            std::optional<std::string>) {
+            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
+            if (!self) {
+                kit::ProgressHud::dismiss();
+                return;
+            }
+            self->onBingImagesLoaded(records, isEnd ? std::nullopt : std::optional(next), true);
+        });
 }

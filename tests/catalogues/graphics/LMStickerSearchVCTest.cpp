@@ -35,7 +35,10 @@ protected:
         return screen;
     }
 
-    std::vector<testing_support::RecordedRequest> searches() const { return service.requestsTo("GET", "/google/search"); }
+    std::vector<testing_support::RecordedRequest> searches() const
+    {
+        return service.requestsTo("GET", "/google/search");
+    }
 };
 
 TEST_F(LMStickerSearchVCTest, TheWordTravelsAsOneQueryValue)

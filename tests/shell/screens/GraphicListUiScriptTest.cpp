@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMGraphicListVC.h"
+#include "catalogues/screens/LMSVGColorVC.h"
 #include "catalogues/screens/LMStickerSearchVC.h"
 #include "controls/UIViewExtensions.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -265,6 +267,53 @@ wait 0.5
 )",
         "offline");
     EXPECT_EQ(service.requestsTo("GET", "/google/search").size(), 1u);
+}
+
+TEST_P(GraphicListUiScriptTest, SvgStickerRecolouredThroughTheColourPanel)
+{
+    run("wait 1.0\ntap #homeTool.home_tool_blank_canvas\nwait 1.0", "canvas");
+    if (host->findView("#btnOK"))
+        run("tap #btnOK\nwait 0.5", "settings");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    // An SVG sticker as the canvas places one: selected, its text kept with it.
+    canvas->objects().addSVGData(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                 R"(<circle cx="50" cy="50" r="45" fill="#fff" stroke="#000000" stroke-width="6"/>)"
+                                 R"(<circle cx="50" cy="50" r="20" fill="#ffffff"/></svg>)",
+        false, false, std::nullopt);
+    auto object = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().activeObjectView());
+    ASSERT_TRUE(object && object->svgData);
+    run(R"(
+wait 0.5
+open EditorTool LMSVGColorVC
+wait 0.8
+expect #color.#fff
+expect #color.#ffffff
+screenshot 60-svg-colours
+tap #color.#fff
+wait 0.8
+expect #colorsCollectionView
+screenshot 61-colour-panel
+)",
+        "panel");
+    auto* grid = host->findView("#colorsCollectionView");
+    ASSERT_TRUE(grid);
+    auto origin = grid->convertPointToView({ 0, 0 }, nullptr);
+    run("tap " + at({ origin.x + 140, origin.y + 20 })
+            + "\nwait 0.4\ntap #btnApply\nwait 0.8\nscreenshot 62-recoloured",
+        "pick");
+    EXPECT_EQ(object->svgData->find(R"(fill="#fff")"), std::string::npos);
+    EXPECT_NE(object->svgData->find(R"(fill="#ffffff")"), std::string::npos) << "the longer white stays";
+
+    // Back on the canvas, the sticker shows its new colour; the panel in the editor's own tool stack.
+    run("tap #btnBack\nwait 0.8\nexpect-not #color.#000000", "back");
+    ASSERT_TRUE(editor() && editor()->navBottomTool);
+    auto panel = controls::LMToolBaseVC::instantiate<LMSVGColorVC>(LMSVGColorVC::kClassName);
+    panel->svgObj = object;
+    editor()->navBottomTool->pushViewController(panel, false);
+    run("wait 0.8\nexpect #colorCollectionView\nscreenshot 63-panel-in-editor\nappearance dark\n"
+        "screenshot 64-panel-in-editor-dark\nappearance light",
+        "in-editor");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GraphicListUiScriptTest, ::testing::Values("iphone", "ipad"));
