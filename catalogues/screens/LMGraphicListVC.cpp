@@ -121,6 +121,8 @@ void LMGraphicListVC::loadView()
     m_backButton = back;
     auto bar = onlinemedia::makeGifSearchBar({ 84, 2, width - 92, ui::SearchBar::kHeight });
     bar->setAccessibilityIdentifier("searchBar");
+    // Readable on the dark ground in both appearances.
+    bar->searchTextField().setPlaceholderColor(ui::DynamicColor(gfx::Color(1, 1, 1, 0.5)));
     bar->setPlaceholder("Search Stickers");
     root->addSubview(bar);
     searchBar = bar;
@@ -212,8 +214,10 @@ void LMGraphicListVC::viewDidLoad()
         auto dark = ui::DynamicColor(gfx::Color(0.1, 0.1, 0.1, 1));
         if (auto back = m_backButton.lock())
             back->setTitleColor(dark);
-        if (auto bar = searchBar.lock())
+        if (auto bar = searchBar.lock()) {
             bar->searchTextField().setTextColor(dark);
+            bar->searchTextField().setPlaceholderColor(ui::DynamicColor(gfx::Color(0, 0, 0, 0.45)));
+        }
     } else
         ui::DynamicBackground::set(
             view(), shell::NamedColors::graphicBackground().value_or(ui::DynamicColor(gfx::Color::black())));

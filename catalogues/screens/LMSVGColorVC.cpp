@@ -170,8 +170,8 @@ void LMSVGColorVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPat
     if (!arrayColors || path.item >= arrayColors->size())
         return;
     auto current = shell::colorFromHexString((*arrayColors)[path.item]);
-    auto picker = controls::LMToolBaseVC::instantiate<controls::LMMainColorPicker>(
-        controls::LMMainColorPicker::kIdentifier);
+    auto picker
+        = controls::LMToolBaseVC::instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     if (!picker)
         return;
     WeakRef<ui::ViewController> weakSelf = weak_from_this();

@@ -83,7 +83,8 @@ TEST_F(LMSVGColorVCTest, ListsWholeColoursAndReplacesOnlyTheChosenOne)
 
 TEST_F(LMSVGColorVCTest, NoObjectNoTextOrNoUtf8ListsNothing)
 {
-    const std::optional<std::string> texts[] = { std::nullopt, std::string(), std::string("<svg fill=\"#fff\"\xC3\x28") };
+    const std::optional<std::string> texts[]
+        = { std::nullopt, std::string(), std::string("<svg fill=\"#fff\"\xC3\x28") };
     for (const auto& text : texts) {
         auto panel = open(text);
         ASSERT_TRUE(panel->arrayColors);
