@@ -11,50 +11,19 @@ LMGraphicImageCell::LMGraphicImageCell()
     , m_imageView(ui::ImageView::create())
     , m_indicator(ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium))
 {
+    m_imageView->setTag(kImageTag);
     m_imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     m_imageView->setClipsToBounds(true);
     contentView().addSubview(m_imageView);
+    imageView = m_imageView;
     m_indicator->setColor(ui::DynamicColor(gfx::Color::gray()));
     m_imageView->addSubview(m_indicator);
-    imageView = m_imageView;
 }
 
 LMGraphicImageCell::~LMGraphicImageCell()
 {
-    cancelLoad();
-}
-
-void LMGraphicImageCell::cancelLoad()
-{
     if (m_load)
         m_load->cancel();
-    m_load = nullptr;
-    m_indicator->stopAnimating();
-}
-
-void LMGraphicImageCell::prepareForReuse()
-{
-    ui::CollectionViewCell::prepareForReuse();
-    cancelLoad();
-    m_imageView->setImage(nullptr);
-}
-
-void LMGraphicImageCell::configure(const shell::LMAsset& asset)
-{
-    cancelLoad();
-    m_imageView->setImage(nullptr);
-    m_indicator->startAnimating();
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
-    m_load = kit::ImageDownloader::shared().loadImage(asset.thumbnail.absoluteString(),
-        [weakSelf](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = std::static_pointer_cast<LMGraphicImageCell>(weakSelf.lock());
-            if (!self)
-                return;
-            self->m_indicator->stopAnimating();
-            self->m_load = nullptr;
-            if (image)
-                self->m_imageView->setImage(image);
-        });
 }
 
 void LMGraphicImageCell::layoutSubviews()
@@ -63,4 +32,43 @@ void LMGraphicImageCell::layoutSubviews()
     auto bounds = contentView().bounds();
     m_imageView->setFrame(bounds);
     m_indicator->setCenter({ bounds.midX(), bounds.midY() });
+}
+
+void LMGraphicImageCell::prepareForReuse()
+{
+    ui::CollectionViewCell::prepareForReuse();
+    clear();
+}
+
+void LMGraphicImageCell::clear()
+{
+    if (m_load)
+        m_load->cancel();
+    m_load = nullptr;
+    m_indicator->stopAnimating();
+    m_imageView->setImage(nullptr);
+}
+
+void LMGraphicImageCell::configure(const shell::LMAsset& asset)
+{
+    setImageURL(asset.thumbnail);
+}
+
+void LMGraphicImageCell::setImageURL(const std::optional<base::Url>& url)
+{
+    clear();
+    if (!url)
+        return;
+    m_indicator->startAnimating();
+    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    m_load = kit::ImageDownloader::shared().loadImage(
+        url->absoluteString(), [weakSelf](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
+            auto self = std::static_pointer_cast<LMGraphicImageCell>(weakSelf.lock());
+            if (!self)
+                return;
+            self->m_indicator->stopAnimating();
+            self->m_load = nullptr;
+            if (image)
+                self->m_imageView->setImage(image);
+        });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/base/Ref.h"
+#include "platform/base/Url.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 
 namespace kit {
@@ -14,11 +17,15 @@ class ActivityIndicator;
 class ImageView;
 }
 
-// One sticker or graphic of a category strip ("lmImageCell"): its thumbnail, fitted, loaded through the image
-// cache under a grey activity indicator. A reused cell calls off the load it no longer shows. Main thread.
+// The thumbnail of one sticker or web image: an image view (tagged 100) that fits the whole picture in,
+// loaded through the image cache under a grey activity indicator. The catalogue rows register it as
+// "lmImageCell", the graphic list's grids as "graphicCell". A reused cell calls off the load it no longer
+// shows. Main thread only.
 class LMGraphicImageCell final : public ui::CollectionViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmImageCell";
+    static constexpr const char* kGraphicCellIdentifier = "graphicCell";
+    static constexpr int kImageTag = 100;
 
     LMGraphicImageCell();
     ~LMGraphicImageCell() override;
@@ -26,13 +33,14 @@ public:
     WeakRef<ui::ImageView> imageView;
 
     void configure(const shell::LMAsset&);
+    // No address clears the picture.
+    void setImageURL(const std::optional<base::Url>&);
+    void clear();
 
     void prepareForReuse() override;
     void layoutSubviews() override;
 
 private:
-    void cancelLoad();
-
     Ref<ui::ImageView> m_imageView;
     Ref<ui::ActivityIndicator> m_indicator;
     Ref<kit::ImageLoadToken> m_load;

@@ -1,6 +1,9 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
+#include "catalogues/screens/GraphicListScreens.h"
 
 base::HookRegistrations registerStickerScreens()
 {
-    return {};
+    base::HookRegistrations hooks;
+    hooks.add(registerGraphicListScreens());
+    return hooks;
 }

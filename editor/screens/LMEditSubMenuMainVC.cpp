@@ -17,9 +17,11 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/LMGraphicListInputs.h"
 #include "shell/NamedColors.h"
 
 namespace {
@@ -297,8 +299,30 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         LMEditMainVC::panelNotAvailable("cut-out screens");
         return;
     default:
-        base::log("LMEditSubMenuMainVC: the emoji part list ", int(emojiGraphicMode(type)),
-            " (LMGraphicListVC) is not part of the app yet; nothing was opened");
+        if (auto main = mEditMainVC.lock(); canvas && main)
+            openEmojiGraphicList(*main, emojiGraphicMode(type));
         return;
     }
+}
+
+void LMEditSubMenuMainVC::openEmojiGraphicList(LMEditMainVC& main, LM_EMOJI_GRAPHIC_MODE mode)
+{
+    if (mode == LM_EMOJI_GRAPHIC_MODE::_NONE)
+        return;
+    auto& kept = mEmojiGraphicListVCs[mode];
+    if (!kept) {
+        auto storyboard = ui::Storyboard::named(LMPhotoEditBaseVC::kStoryboardName);
+        auto screen = storyboard ? storyboard->instantiateViewController("LMGraphicListVC") : nullptr;
+        auto* receiver = dynamic_cast<shell::LMGraphicListInputReceiver*>(screen.get());
+        if (!receiver) {
+            base::log("LMEditSubMenuMainVC: the emoji part list ", int(mode),
+                " (LMGraphicListVC) is not part of the app yet; nothing was opened");
+            return;
+        }
+        shell::LMGraphicListInputs inputs;
+        inputs.emojiGraphicMode = int(mode);
+        receiver->applyGraphicListInputs(inputs);
+        kept = screen;
+    }
+    main.present(kept, true);
 }

@@ -29,6 +29,8 @@ public:
     WeakRef<LMEditMainVC> mEditMainVC;
     WeakRef<LMEditorView> mEditorView;
     std::vector<Ref<LMEditToolItem>> toolList;
+    // One graphic list per emoji part, kept while the editing screen lives so its list survives dismissal.
+    std::map<LM_EMOJI_GRAPHIC_MODE, Ref<ui::ViewController>> mEmojiGraphicListVCs;
     int mInteractionCount { 0 };
 
     Ref<ui::View> viewVideoPlayButton;
@@ -45,6 +47,7 @@ public:
 
     void buildToolList();
     void startTool(LM_EDIT_TOOL_TYPE);
+    void openEmojiGraphicList(LMEditMainVC&, LM_EMOJI_GRAPHIC_MODE);
 
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;

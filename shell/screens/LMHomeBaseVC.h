@@ -80,6 +80,8 @@ public:
     void didLoadFeaturedGraphics(const std::vector<shell::LMAssetCategory>&);
     void didLoadTagSuggestions(const std::optional<std::vector<std::string>>&);
     void openTemplatesSearch(const std::string& text);
+    // Searches the own catalogue, then opens the graphic list with what it found.
+    void openGraphicList(const std::string& text);
     void setSearchResultsHidden(bool hidden);
     void applyDeepLinkSearch();
     void scheduleDeepLinkSearch();

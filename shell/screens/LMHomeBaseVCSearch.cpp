@@ -4,12 +4,14 @@
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Utf16.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "services/LMAPIHelper.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/LMGraphicListInputs.h"
 #include "shell/screens/HomeSupport.h"
 #include "shell/screens/ShellScenes.h"
 
@@ -62,11 +64,10 @@ void LMHomeBaseVC::openTemplatesSearch(const std::string& text)
 {
     logContentSearch(text, "Start");
     if (isGraphicListMode) {
-        // The graphic list arrives with the sticker catalogue.
         if (mSearchBar)
             mSearchBar->setText(text);
-        base::log("LMHome: the graphic list is not available; nothing was opened");
         setSearchResultsHidden(true);
+        openGraphicList(text);
         return;
     }
     auto screen = homesupport::registeredScene("Template", "LMTemplatesVC");
@@ -77,6 +78,31 @@ void LMHomeBaseVC::openTemplatesSearch(const std::string& text)
         homesupport::push(*this, screen);
     }
     setSearchResultsHidden(true);
+}
+
+void LMHomeBaseVC::openGraphicList(const std::string& text)
+{
+    // The own catalogue is searched first; whatever it answers, the graphic list opens with what it found.
+    kit::ProgressHud::show();
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::searchAssets(text, [weakSelf, text](const std::optional<LMAssetList>& list, bool offline) {
+        kit::ProgressHud::dismiss();
+        auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock());
+        if (!home || offline)
+            return;
+        auto screen = homesupport::registeredScene("PhotoEdit", "LMGraphicListVC");
+        auto* receiver = dynamic_cast<LMGraphicListInputReceiver*>(screen.get());
+        if (!receiver) {
+            base::log("LMHome: the graphic list is not available; nothing was opened");
+            return;
+        }
+        LMGraphicListInputs inputs;
+        inputs.graphicList = list;
+        inputs.searchTag = text;
+        inputs.isFromStartPage = true;
+        receiver->applyGraphicListInputs(inputs);
+        homesupport::push(*home, screen);
+    });
 }
 
 void LMHomeBaseVC::setSearchResultsHidden(bool hidden)

@@ -1,0 +1,91 @@
+#include "tests/catalogues/graphics/GraphicsTestSupport.h"
+
+#include <fstream>
+
+#include "catalogues/screens/GraphicListScreens.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "shell/AppData.h"
+#include "shell/NotificationNames.h"
+
+namespace graphics_testing {
+
+GraphicsScreenTest::GraphicsScreenTest()
+{
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    shell::AppData::shared().iphoneFlag = true;
+    service.installWebApi();
+    auto base = service.baseUrl();
+    base::Json values { { "api_base_url", base + "/" }, { "giphy_api_key", "giphy-key" }, { "giphy_api_host", base },
+        { "bing_search_api_key", "bing-key" }, { "bing_search_endpoint", base } };
+    auto defaults = home.path() / "config" / "defaults.json";
+    std::filesystem::create_directories(defaults.parent_path());
+    std::ofstream(defaults) << values.dump();
+    remoteConfig = std::make_unique<cloud::RemoteConfig>(
+        cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
+    reachability.setForcedStatus(true);
+    services::WebServiceEnvironment environment;
+    environment.remoteConfig = remoteConfig.get();
+    environment.reachability = &reachability;
+    environment.timeoutSeconds = 5;
+    environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+        alerts.push_back(std::move(alert));
+        return true;
+    };
+    services::WebServiceEnvironment::install(environment);
+
+    ui::Storyboard::removeAll();
+    screens = registerGraphicListScreens();
+    m_observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
+        [this](const base::Notification& note) { posted.push_back(note.object); });
+
+    window = ui::Window::create();
+    m_navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+    window->setRootViewController(m_navigation);
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+}
+
+GraphicsScreenTest::~GraphicsScreenTest()
+{
+    base::NotificationCenter::defaultCenter().removeObserver(m_observer);
+    service.releaseHeldRequests();
+    kit::ProgressHud::dismiss();
+    host.reset();
+    window->setRootViewController(nullptr);
+    window = nullptr;
+    m_navigation = nullptr;
+    ui::Application::shared().reset();
+    loop.advance(1.0);
+    screens.clear();
+    ui::Storyboard::removeAll();
+    services::WebServiceEnvironment::install({});
+}
+
+bool GraphicsScreenTest::runUntil(const std::function<bool()>& done, double seconds)
+{
+    bool reached = loop.runUntil(done, seconds);
+    host->advance(0.5);
+    host->settle();
+    return reached;
+}
+
+void GraphicsScreenTest::pause(double seconds)
+{
+    loop.runUntil([] { return false; }, seconds);
+    host->advance(0.5);
+    host->settle();
+}
+
+std::vector<std::string> GraphicsScreenTest::alertTitles() const
+{
+    std::vector<std::string> titles;
+    for (const auto& alert : alerts)
+        titles.push_back(alert.title);
+    return titles;
+}
+
+} // namespace graphics_testing

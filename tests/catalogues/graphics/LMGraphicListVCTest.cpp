@@ -1,0 +1,342 @@
+// The graphic list against the fake web API: which tab opens first and what each tab asks the services, the
+// forms a pick hands to the canvas, the emoji parts' kept lists, and the ways the screen closes or fails.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "catalogues/screens/LMGraphicListVC.h"
+#include "platform/base/Bundle.h"
+#include "platform/base/FileSystem.h"
+#include "platform/gfx/Color.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/SearchBar.h"
+#include "platform/ui/controls/StackView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "services/LMBingAPI.h"
+#include "services/LMBingDB.h"
+#include "services/LMGiphyEngine.h"
+#include "shell/HexColor.h"
+#include "tests/catalogues/graphics/GraphicsTestSupport.h"
+
+namespace {
+
+using testing_support::FakeRoute;
+
+class LMGraphicListVCTest : public graphics_testing::GraphicsScreenTest {
+protected:
+    LMGraphicListVCTest()
+    {
+        LMGraphicListVC::emojiGraphicCache().clear();
+        services::LMBingDB::resetShared();
+    }
+    ~LMGraphicListVCTest() override { LMGraphicListVC::emojiGraphicCache().clear(); }
+
+    // The two assets of the fake's search answer: the first has the "color" feature, the second not.
+    shell::LMAssetList foundAssets() const
+    {
+        auto route = service.installedRoute("GET", "/apiv2/lumettoAsset/search/");
+        auto json = base::parseJson(route ? route->body : "");
+        auto list = json ? shell::LMAssetList::initWithJSON(&*json) : std::nullopt;
+        return list.value_or(shell::LMAssetList {});
+    }
+
+    Ref<LMGraphicListVC> make(const shell::LMGraphicListInputs& inputs)
+    {
+        auto screen = LMPhotoEditBaseVC::instantiate<LMGraphicListVC>();
+        screen->applyGraphicListInputs(inputs);
+        return screen;
+    }
+
+    // As the sticker browser shows it over the editor: in a navigation stack presented from the root.
+    Ref<LMGraphicListVC> presentInBrowser(const shell::LMGraphicListInputs& inputs)
+    {
+        auto screen = make(inputs);
+        browser = base::makeRef<ui::NavigationController>(screen);
+        navigation().present(browser, false);
+        host->settle();
+        return screen;
+    }
+
+    // Requests other than thumbnail and GIF downloads.
+    size_t apiRequests() const
+    {
+        auto all = service.requests();
+        return size_t(std::count_if(
+            all.begin(), all.end(), [](const auto& request) { return !request.path.starts_with("/downloads/"); }));
+    }
+    size_t requestsTo(const char* path) const { return service.requestsTo("GET", path, true).size(); }
+
+    Ref<ui::NavigationController> browser;
+};
+
+TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
+{
+    // Items handed in: the own tab comes first and is selected; nothing is asked until another tab is chosen.
+    shell::LMGraphicListInputs inputs;
+    inputs.graphicList = foundAssets();
+    inputs.searchTag = "cat";
+    auto screen = presentInBrowser(inputs);
+    EXPECT_EQ(screen->mPhotoSource, LM_PHOTO_SOURCE::LUMETTO);
+    EXPECT_TRUE(screen->btnTabLumetto.lock()->isSelected());
+    EXPECT_EQ(screen->viewTabStackView.lock()->arrangedSubviews().front(), screen->btnTabLumetto.lock());
+    EXPECT_EQ(screen->graphicCollectionView.lock()->numberOfItems(0), 2u);
+    pause();
+    EXPECT_EQ(apiRequests(), 0u);
+
+    screen->onWeb();
+    ASSERT_TRUE(runUntil([&] { return !screen->webGraphicList.empty(); }));
+    auto web = service.requestsTo("GET", "/v7.0/images/search");
+    ASSERT_EQ(web.size(), 1u);
+    EXPECT_EQ(web[0].queryItem("q"), "cat");
+    EXPECT_EQ(web[0].queryItem("count"), "50");
+    EXPECT_EQ(web[0].queryItem("offset"), "0");
+    EXPECT_EQ(web[0].queryItem("imageType"), "Transparent");
+    EXPECT_EQ(screen->mWebOffset, 52);
+
+    screen->onGiphy();
+    ASSERT_TRUE(runUntil([&] { return !screen->stickerList.empty(); }));
+    auto stickers = service.requestsTo("GET", "/v1/stickers/search");
+    ASSERT_EQ(stickers.size(), 1u);
+    EXPECT_EQ(stickers[0].queryItem("q"), "cat");
+    EXPECT_EQ(stickers[0].queryItem("limit"), "20");
+    EXPECT_EQ(stickers[0].queryItem("rating"), "g");
+    EXPECT_FALSE(stickers[0].queryItem("offset"));
+
+    // Back to searched tabs, and the current tab again: nothing more is sent.
+    screen->onWeb();
+    screen->onLumetto();
+    screen->onLumetto();
+    pause();
+    EXPECT_EQ(requestsTo("/v7.0/images/search"), 1u);
+    EXPECT_EQ(requestsTo("/v1/stickers/search"), 1u);
+    EXPECT_EQ(requestsTo("/apiv2/lumettoAsset/search/"), 0u);
+    // The footer asks for the next page at the offset of the last answer.
+    screen->loadMoreStickers();
+    ASSERT_TRUE(runUntil([&] { return requestsTo("/v1/stickers/search") == 2; }));
+    EXPECT_EQ(service.requestsTo("GET", "/v1/stickers/search")[1].queryItem("offset"), "2");
+}
+
+TEST_F(LMGraphicListVCTest, NoItemsAndNoTermOpensTheAnimatedTabWithoutAsking)
+{
+    auto screen = presentInBrowser({});
+    EXPECT_EQ(screen->mPhotoSource, LM_PHOTO_SOURCE::GIPHY_GIF);
+    EXPECT_FALSE(screen->viewGiphySection.lock()->isHidden());
+    EXPECT_TRUE(screen->graphicCollectionView.lock()->isHidden());
+    screen->onLumetto();
+    pause();
+    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_EQ(screen->graphicCategoryName, "Search");
+}
+
+TEST_F(LMGraphicListVCTest, ASearchRearmsEveryTabButAsksOnlyTheCurrentOne)
+{
+    shell::LMGraphicListInputs inputs;
+    inputs.graphicList = foundAssets();
+    inputs.searchTag = "cat";
+    inputs.graphicCategoryName = "Cats";
+    auto screen = presentInBrowser(inputs);
+    screen->search(std::string("dog & bone"));
+    ASSERT_TRUE(runUntil([&] { return requestsTo("/apiv2/lumettoAsset/search/") == 1; }));
+    auto own = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true);
+    EXPECT_EQ(own[0].path, "/apiv2/lumettoAsset/search/dog & bone");
+    EXPECT_EQ(screen->graphicCategoryName, "Search");
+    EXPECT_FALSE(screen->isSearchedWeb);
+    EXPECT_FALSE(screen->isSearchedGiphy);
+
+    // An empty text clears all three lists and sends nothing.
+    screen->onGiphy();
+    ASSERT_TRUE(runUntil([&] { return !screen->stickerList.empty(); }));
+    auto sent = apiRequests();
+    screen->search(std::nullopt);
+    pause();
+    EXPECT_EQ(apiRequests(), sent);
+    EXPECT_TRUE(screen->graphicList.assets.empty());
+    EXPECT_TRUE(screen->stickerList.empty());
+    EXPECT_TRUE(screen->webGraphicList.empty());
+    EXPECT_EQ(screen->searchTag, "");
+}
+
+TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
+{
+    auto base = service.baseUrl();
+    struct Case {
+        const char* name;
+        LM_PHOTO_SOURCE tab;
+        size_t item;
+        base::Json posted;
+    };
+    auto gif = base::readFile(base::Bundle::main().resourcePath() / "content/graphics/gifs/featured_gif_007.gif");
+    ASSERT_TRUE(gif.hasValue());
+    service.addRoute(FakeRoute::bytes("/downloads/anim.gif", gif.value(), "image/gif"));
+    const Case cases[] = {
+        { "own asset with the colour feature", LM_PHOTO_SOURCE::LUMETTO, 0,
+            { { "url", base + "/downloads/thumb.png?a=1" }, { "isBasicShape", true } } },
+        { "own asset without it", LM_PHOTO_SOURCE::LUMETTO, 1,
+            { { "url", base + "/downloads/thumb.png?a=2" }, { "isBasicShape", false } } },
+        { "web image", LM_PHOTO_SOURCE::BING, 0,
+            { { "url", base + "/downloads/thumb.png?c=1" }, { "isBasicShape", false } } },
+        { "animated sticker", LM_PHOTO_SOURCE::GIPHY_GIF, 0,
+            { { "gifData", gif.value() }, { "url", base + "/downloads/anim.gif?g=1" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        posted.clear();
+        services::LMBingDB::resetShared();
+        shell::LMGraphicListInputs inputs;
+        inputs.graphicList = foundAssets();
+        inputs.searchTag = "cat";
+        auto screen = presentInBrowser(inputs);
+        screen->selectTab(c.tab);
+        ASSERT_TRUE(runUntil([&] {
+            auto* grid = c.tab == LM_PHOTO_SOURCE::BING ? screen->webGraphicCollectionView.lock().get()
+                : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF   ? screen->giphyStickerCollectionView.lock().get()
+                                                        : screen->graphicCollectionView.lock().get();
+            return grid->numberOfItems(0) > c.item;
+        }));
+        auto grid = c.tab == LM_PHOTO_SOURCE::BING ? screen->webGraphicCollectionView.lock()
+            : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF  ? screen->giphyStickerCollectionView.lock()
+                                                   : screen->graphicCollectionView.lock();
+        screen->collectionViewDidSelectItem(*grid, { 0, c.item });
+        ASSERT_TRUE(runUntil([&] { return !posted.empty(); }));
+        pause();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(std::any_cast<base::Json>(posted[0]), c.posted);
+        EXPECT_EQ(navigation().presentedViewController(), nullptr) << "the sticker browser closed";
+    }
+}
+
+TEST_F(LMGraphicListVCTest, TapsBeyondTheListsAndWebImagesWithoutAddressDoNothing)
+{
+    service.addRoute(FakeRoute::json("GET", "/v7.0/images/search",
+        "{\"value\":[{\"thumbnailUrl\":\"\",\"contentUrl\":\"\",\"width\":0,\"height\":480}]}"));
+    shell::LMGraphicListInputs inputs;
+    inputs.graphicList = foundAssets();
+    inputs.searchTag = "cat";
+    auto screen = presentInBrowser(inputs);
+    screen->onWeb();
+    ASSERT_TRUE(runUntil([&] { return !screen->webGraphicList.empty(); }));
+    auto web = screen->webGraphicCollectionView.lock();
+    auto& layout = web->collectionViewLayout();
+    EXPECT_EQ(screen->collectionViewSizeForItem(*web, layout, { 0, 0 }), (gfx::Size { 1, 1 }));
+    screen->collectionViewDidSelectItem(*web, { 0, 0 });
+    screen->collectionViewDidSelectItem(*screen->graphicCollectionView.lock(), { 0, 5 });
+    screen->collectionViewDidSelectItem(*screen->giphyStickerCollectionView.lock(), { 0, 5 });
+    pause();
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(navigation().presentedViewController(), browser.get());
+}
+
+TEST_F(LMGraphicListVCTest, CancelAndBackCloseTheScreen)
+{
+    // Pushed on a stack (the home's or the sticker browser's): popped.
+    shell::LMGraphicListInputs inputs;
+    inputs.searchTag = "cat";
+    auto pushed = make(inputs);
+    navigation().pushViewController(pushed, false);
+    host->settle();
+    pushed->searchBarCancelButtonClicked(*pushed->searchBar.lock());
+    host->advance(1);
+    host->settle();
+    EXPECT_EQ(navigation().viewControllers().size(), 1u);
+
+    // An emoji part's screen, presented over the editor: dismissed.
+    shell::LMGraphicListInputs emoji;
+    emoji.emojiGraphicMode = int(LM_EMOJI_GRAPHIC_MODE::_BODY);
+    auto presented = make(emoji);
+    navigation().present(presented, false);
+    host->settle();
+    presented->searchBarCancelButtonClicked(*presented->searchBar.lock());
+    host->advance(1);
+    host->settle();
+    EXPECT_EQ(navigation().presentedViewController(), nullptr);
+}
+
+TEST_F(LMGraphicListVCTest, EmojiPartsSearchTheirTagOnceForTheRun)
+{
+    struct Case {
+        LM_EMOJI_GRAPHIC_MODE mode;
+        const char* tag;
+    };
+    const Case cases[] = {
+        { LM_EMOJI_GRAPHIC_MODE::_BODY, "emoji body" },
+        { LM_EMOJI_GRAPHIC_MODE::_MOUTH, "emoji mouth" },
+        { LM_EMOJI_GRAPHIC_MODE::_NOSE, "emoji nose" },
+        { LM_EMOJI_GRAPHIC_MODE::_HAND, "emoji hands" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(LMGraphicListVC::emojiTag(c.mode), c.tag);
+        auto sent = requestsTo("/apiv2/lumettoAsset/search/");
+        for (int use = 0; use < 2; ++use) {
+            shell::LMGraphicListInputs inputs;
+            inputs.emojiGraphicMode = int(c.mode);
+            auto screen = make(inputs);
+            navigation().present(screen, false);
+            host->settle();
+            ASSERT_TRUE(runUntil([&] { return !screen->graphicList.assets.empty(); }));
+            EXPECT_EQ(screen->graphicCategoryName, c.tag);
+            EXPECT_TRUE(screen->viewTabContainer.lock()->isHidden());
+            EXPECT_EQ(screen->view().backgroundColor(), shell::colorFromHexString(LMGraphicListVC::kBackgroundHex));
+            screen->dismiss(false);
+            host->settle();
+        }
+        // A new screen for the same part takes the kept list.
+        auto paths = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true);
+        ASSERT_EQ(paths.size(), sent + 1);
+        EXPECT_EQ(paths.back().path, std::string("/apiv2/lumettoAsset/search/") + c.tag);
+    }
+    // An empty kept list is fetched again; a raw value beyond the parts names none.
+    LMGraphicListVC::emojiGraphicCache()[LM_EMOJI_GRAPHIC_MODE::_BODY] = {};
+    shell::LMGraphicListInputs inputs;
+    inputs.emojiGraphicMode = int(LM_EMOJI_GRAPHIC_MODE::_BODY);
+    auto again = make(inputs);
+    navigation().present(again, false);
+    ASSERT_TRUE(runUntil([&] { return !again->graphicList.assets.empty(); }));
+    again->dismiss(false);
+    inputs.emojiGraphicMode = 9;
+    EXPECT_EQ(make(inputs)->emojiGraphicMode, LM_EMOJI_GRAPHIC_MODE::_NONE);
+}
+
+TEST_F(LMGraphicListVCTest, OfflineSearchesAndAFailedGifLeaveTheListsAndSayWhy)
+{
+    shell::LMGraphicListInputs inputs;
+    inputs.searchTag = "cat";
+    auto screen = presentInBrowser(inputs);
+    ASSERT_TRUE(runUntil([&] { return !screen->stickerList.empty(); }));
+    // The GIF behind the first sticker is no GIF.
+    service.addRoute(FakeRoute::bytes("/downloads/anim.gif", "<html>gone</html>", "text/html"));
+    screen->collectionViewDidSelectItem(*screen->giphyStickerCollectionView.lock(), { 0, 0 });
+    ASSERT_TRUE(runUntil([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string> { "Loading GIF Data Failed!" });
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(navigation().presentedViewController(), browser.get());
+
+    setOnline(false);
+    alerts.clear();
+    screen->onLumetto();
+    pause();
+    EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error" });
+    EXPECT_EQ(alerts[0].message, "Oops you appear to be offline, this feature requires an internet connection");
+    EXPECT_EQ(screen->stickerList.size(), 2u);
+}
+
+TEST_F(LMGraphicListVCTest, AnEmojiTermOutsideEmojiModeGivesTheYellowBackground)
+{
+    struct Case {
+        const char* term;
+        bool yellow;
+    };
+    const Case cases[] = { { "Emoji faces", true }, { "emoji", true }, { "my emoji", false }, { "", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        shell::LMGraphicListInputs inputs;
+        inputs.searchTag = c.term;
+        auto screen = make(inputs);
+        screen->loadViewIfNeeded();
+        EXPECT_EQ(
+            screen->view().backgroundColor() == shell::colorFromHexString(LMGraphicListVC::kBackgroundHex), c.yellow);
+        EXPECT_FALSE(screen->viewTabContainer.lock()->isHidden());
+    }
+}
+
+} // namespace
