@@ -144,7 +144,7 @@ std::filesystem::path AppUiScriptTest::addPhoto(const std::string& name, int wid
 
 std::string AppUiScriptTest::pickerCell(const std::filesystem::path& file)
 {
-    auto* picker = dynamic_cast<photos::PhotoPicker*>(window->rootViewController()->presentedViewController());
+    auto* picker = shownScreen<photos::PhotoPicker>();
     EXPECT_TRUE(picker) << "the library picker is presented";
     if (!picker)
         return "0 0";

@@ -1,0 +1,14 @@
+#include "catalogues/screens/LMGraphicNavigationVC.h"
+
+#include "catalogues/screens/LMStickerSubMenuVC.h"
+#include "editor/LMPhotoEditBaseVC.h"
+
+Ref<LMGraphicNavigationVC> LMGraphicNavigationVC::make()
+{
+    Ref<ui::ViewController> root;
+    if (auto storyboard = ui::Storyboard::named(LMPhotoEditBaseVC::kStoryboardName))
+        root = storyboard->instantiateViewController(kCatalogueClassName);
+    if (!root)
+        root = controls::LMToolBaseVC::instantiate<LMStickerSubMenuVC>(LMStickerSubMenuVC::kClassName);
+    return base::makeRef<LMGraphicNavigationVC>(std::move(root));
+}
