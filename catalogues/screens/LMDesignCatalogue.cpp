@@ -10,13 +10,13 @@ namespace design_catalogue {
 
 namespace {
 
-double side(const base::Json& item, std::string_view key)
-{
-    auto* value = base::member(item, key);
-    if (!value || !value->is_number())
-        return 0;
-    return double(float(value->get<double>()));
-}
+    double side(const base::Json& item, std::string_view key)
+    {
+        auto* value = base::member(item, key);
+        if (!value || !value->is_number())
+            return 0;
+        return double(float(value->get<double>()));
+    }
 
 } // namespace
 
@@ -85,8 +85,9 @@ std::optional<gfx::Size> acceptedCanvasSize(gfx::Size size)
     double height = size.height;
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
         return std::nullopt;
-    double scale = std::min({ 1.0, LMCanvasSizeLimits::kMaxCanvasSide / width,
-        LMCanvasSizeLimits::kMaxCanvasSide / height, std::sqrt(LMCanvasSizeLimits::kMaxCanvasArea / (width * height)) });
+    double scale
+        = std::min({ 1.0, LMCanvasSizeLimits::kMaxCanvasSide / width, LMCanvasSizeLimits::kMaxCanvasSide / height,
+            std::sqrt(LMCanvasSizeLimits::kMaxCanvasArea / (width * height)) });
     auto fit = [scale](double value) {
         return std::clamp(std::floor(value * scale), 1.0, LMCanvasSizeLimits::kMaxCanvasSide);
     };

@@ -154,8 +154,7 @@ void LMDesignTemplateListVC::openDesign(const base::Json& designItem, gfx::Size 
     }
     if (fromEditMode) {
         auto storyboard = ui::Storyboard::named(kStoryboardName);
-        auto preview
-            = storyboard ? storyboard->instantiate<LMDesignPerviewVC>(LMDesignPerviewVC::kClassName) : nullptr;
+        auto preview = storyboard ? storyboard->instantiate<LMDesignPerviewVC>(LMDesignPerviewVC::kClassName) : nullptr;
         if (!preview)
             return;
         preview->designItem = designItem;

@@ -10,5 +10,8 @@ Ref<LMGraphicNavigationVC> LMGraphicNavigationVC::make()
         root = storyboard->instantiateViewController(kCatalogueClassName);
     if (!root)
         root = controls::LMToolBaseVC::instantiate<LMStickerSubMenuVC>(LMStickerSubMenuVC::kClassName);
-    return base::makeRef<LMGraphicNavigationVC>(std::move(root));
+    auto navigation = base::makeRef<LMGraphicNavigationVC>(std::move(root));
+    // Its screens draw their own back buttons.
+    navigation->setNavigationBarHidden(true);
+    return navigation;
 }

@@ -6,50 +6,50 @@ namespace sticker_catalogue {
 
 namespace {
 
-std::string text(const base::Json& object, std::string_view key, std::string fallback)
-{
-    auto* value = base::member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : fallback;
-}
-
-int integer(const base::Json& object, std::string_view key, int fallback)
-{
-    auto* value = base::member(object, key);
-    return value && value->is_number_integer() ? int(value->get<std::int64_t>()) : fallback;
-}
-
-std::string numbered(const std::string& prefix, int digits, int number, const std::string& extension)
-{
-    auto written = std::to_string(number);
-    // Digit counts come from a catalogue; a silly one pads no further than a number can be long.
-    size_t width = size_t(std::clamp(digits, 0, 20));
-    if (written.size() < width)
-        written.insert(0, width - written.size(), '0');
-    return prefix + written + "." + extension;
-}
-
-std::optional<std::string> under(const std::optional<base::Url>& base, const std::vector<std::string>& components)
-{
-    if (!base)
-        return std::nullopt;
-    auto url = *base;
-    for (const auto& component : components)
-        url = url.appendingPathComponent(component, false);
-    return url.absoluteString();
-}
-
-std::vector<base::Json> dictionaries(const base::Json* list)
-{
-    if (!list || !list->is_array())
-        return {};
-    std::vector<base::Json> items;
-    for (const auto& item : *list) {
-        if (!item.is_object())
-            return {};
-        items.push_back(item);
+    std::string text(const base::Json& object, std::string_view key, std::string fallback)
+    {
+        auto* value = base::member(object, key);
+        return value && value->is_string() ? value->get<std::string>() : fallback;
     }
-    return items;
-}
+
+    int integer(const base::Json& object, std::string_view key, int fallback)
+    {
+        auto* value = base::member(object, key);
+        return value && value->is_number_integer() ? int(value->get<std::int64_t>()) : fallback;
+    }
+
+    std::string numbered(const std::string& prefix, int digits, int number, const std::string& extension)
+    {
+        auto written = std::to_string(number);
+        // Digit counts come from a catalogue; a silly one pads no further than a number can be long.
+        size_t width = size_t(std::clamp(digits, 0, 20));
+        if (written.size() < width)
+            written.insert(0, width - written.size(), '0');
+        return prefix + written + "." + extension;
+    }
+
+    std::optional<std::string> under(const std::optional<base::Url>& base, const std::vector<std::string>& components)
+    {
+        if (!base)
+            return std::nullopt;
+        auto url = *base;
+        for (const auto& component : components)
+            url = url.appendingPathComponent(component, false);
+        return url.absoluteString();
+    }
+
+    std::vector<base::Json> dictionaries(const base::Json* list)
+    {
+        if (!list || !list->is_array())
+            return {};
+        std::vector<base::Json> items;
+        for (const auto& item : *list) {
+            if (!item.is_object())
+                return {};
+            items.push_back(item);
+        }
+        return items;
+    }
 
 } // namespace
 

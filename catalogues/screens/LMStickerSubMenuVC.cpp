@@ -49,8 +49,6 @@ void LMStickerSubMenuVC::viewWillAppear(bool animated)
 {
     isAutoUpdateToolViewHeight = !isInPresentedBrowser(*this);
     LMBorderGridPanel::viewWillAppear(animated);
-    // The top level of a presented browser has nothing to go back to.
-    m_backButton->setHidden(mIsRootMenu && isInPresentedBrowser(*this));
 }
 
 void LMStickerSubMenuVC::setupStickerPager()
@@ -136,6 +134,12 @@ void LMStickerSubMenuVC::openStickerSearch()
 
 void LMStickerSubMenuVC::clickOnBackButton()
 {
-    if (auto* navigation = navigationController())
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    // The top level of a presented browser has nothing to go back to: back closes the browser.
+    if (navigation->viewControllers().size() < 2 && navigation->presentingViewController())
+        navigation->dismiss(true);
+    else
         navigation->popViewController(true);
 }

@@ -81,8 +81,8 @@ TEST(DesignCatalogueTest, DesignItemsCarryTheThumbnailAndBaseAddressWhenThereIsO
         SCOPED_TRACE(c.name);
         EXPECT_EQ(design_catalogue::itemSize(c.item), c.size);
     }
-    EXPECT_TRUE(design_catalogue::items({ { "DesignTemplates", { { "items", base::Json::array({ square, 1 }) } } } })
-                    .empty());
+    EXPECT_TRUE(
+        design_catalogue::items({ { "DesignTemplates", { { "items", base::Json::array({ square, 1 }) } } } }).empty());
 }
 
 class DesignChooserTest : public ui::testing::ScreenTest {

@@ -122,8 +122,8 @@ TEST_F(StickerPagerTest, CategoriesOpenNestedPagersDownToStickers)
     base::NotificationCenter::defaultCenter().removeObserver(observer);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0],
-        (base::Json { { "url", "https://cdn.example.com/assets/stickers/faces/sticker_2.svg" },
-            { "isBasicShape", false } }));
+        (base::Json {
+            { "url", "https://cdn.example.com/assets/stickers/faces/sticker_2.svg" }, { "isBasicShape", false } }));
     // Not presented: the tool stack goes back to its root.
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 
@@ -165,7 +165,8 @@ TEST(StickerCatalogueTest, AddressesFollowTheCatalogueNames)
         EXPECT_EQ(sticker_catalogue::thumbnailURL(base, c.leaf, c.number), c.thumbnail);
         EXPECT_EQ(sticker_catalogue::stickerURL(std::nullopt, c.leaf, c.number), std::nullopt);
     }
-    EXPECT_EQ(sticker_catalogue::baseURL(base::Json { { "CDNPath", "https://h/c/" }, { "StickersSVG", base::Json::object() } })
+    EXPECT_EQ(sticker_catalogue::baseURL(
+                  base::Json { { "CDNPath", "https://h/c/" }, { "StickersSVG", base::Json::object() } })
                   ->absoluteString(),
         "https://h/c/");
     EXPECT_FALSE(sticker_catalogue::baseURL(base::Json { { "StickersSVG", { { "Path", "s" } } } }));
