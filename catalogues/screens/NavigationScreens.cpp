@@ -1,5 +1,6 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 #include "catalogues/screens/LMCollageNavigationVC.h"
+#include "catalogues/screens/LMDesignListCell.h"
 #include "catalogues/screens/LMDesignPerviewVC.h"
 #include "catalogues/screens/LMDesignTemplateListVC.h"
 #include "catalogues/screens/LMGraphicNavigationVC.h"
@@ -9,6 +10,7 @@
 #include "editor/LMPhotoEditBaseVC.h"
 #include "platform/ui/screens/ModalPresentationStyle.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/screens/LMListRows.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ base::HookRegistrations registerNavigationScreens()
         LMDesignTemplateListVC::kStoryboardName, LMDesignTemplateListVC::kNavigationClassName);
     ui::Storyboard::registerScene(LMDesignTemplateListVC::kStoryboardName, LMDesignPerviewVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMDesignPerviewVC>()); });
+    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_canvas,
+        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMDesignListCell::create()); });
     registerPanel<LMStickerSubMenuVC>();
     registerPanel<LMStickerPickPanel>();
     return {};

@@ -100,7 +100,12 @@ screenshot 64-preview
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
 
-    // Cancel leaves the design as it was; Done takes the new size; both delete the preview project.
+    // Back returns to the chooser, cancel to the editor, both leaving the design as it was; Done takes the
+    // new size; every way out deletes the preview project.
+    run("tap #btnBack\nwait 1.0\nexpect #designCollectionView", "back");
+    EXPECT_FALSE(previewProjectExists());
+    run("tap #designCell_Story\nwait 1.5\nexpect #btnDone", "preview-again");
+    EXPECT_TRUE(previewProjectExists());
     run("tap #btnCancel\nwait 1.0\nexpect #btnShare", "cancel");
     EXPECT_FALSE(previewProjectExists());
     EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
