@@ -51,8 +51,11 @@ public:
     void addGraphicItem(const std::any& item, bool isLarge);
     // Only https is fetched; a download keeps the canvas until it has run.
     void downloadGraphic(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge);
+    // An https sticker, or one of the catalogue's stickers in the app bundle (a file URL inside it).
     void addStickerFromURL(const std::optional<std::string>& urlText, bool isBasicShape, bool isLarge,
         const std::optional<std::string>& recentUrl);
+    void addBundleSticker(
+        const std::string& url, bool isBasicShape, bool isLarge, const std::optional<std::string>& recentUrl);
     Ref<LMImageObjectView> addGraphicImage(const Ref<gfx::Image>&, bool isLarge, bool isBasicShape,
         const std::optional<std::string>& webUrl, std::optional<gfx::Rect> placement = std::nullopt);
     void addSVGData(const std::string& data, bool isBasicShape, bool isLarge, const std::optional<std::string>& webUrl);

@@ -14,6 +14,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/ImageCache.h"
+#include "platform/kit/ImageDownloader.h"
 #include "platform/net/Session.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentSticker.h"
@@ -40,6 +41,17 @@ std::optional<base::Url> fetchableURL(const std::optional<std::string>& text)
         return std::nullopt;
     auto url = base::Url::parse(*text);
     if (!url || url->scheme() != "https")
+        return std::nullopt;
+    return url;
+}
+
+// The catalogue's own stickers ship in the app bundle; the image downloader reads only files inside it.
+std::optional<base::Url> bundleFileURL(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    auto url = base::Url::parse(*text);
+    if (!url || !url->isFileUrl())
         return std::nullopt;
     return url;
 }
@@ -192,6 +204,10 @@ void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlTex
 {
     auto url = fetchableURL(urlText);
     if (!url) {
+        if (auto local = bundleFileURL(urlText)) {
+            addBundleSticker(local->absoluteString(), isBasicShape, isLarge, recentUrl);
+            return;
+        }
         LMProgressHUD::dismiss();
         return;
     }
@@ -217,6 +233,21 @@ void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlTex
                     }
                     LMProgressHUD::dismiss();
                 });
+        });
+}
+
+void LMCanvasObjects::addBundleSticker(
+    const std::string& url, bool isBasicShape, bool isLarge, const std::optional<std::string>& recentUrl)
+{
+    std::weak_ptr<ui::View> weakSelf = m_canvas.shared_from_this();
+    kit::ImageDownloader::shared().loadImageData(
+        url, [weakSelf, recentUrl, isBasicShape, isLarge](base::Expected<std::string> data, const std::string&) {
+            if (data.hasValue() && data.value().size() <= kMaximumGraphicBytes) {
+                if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
+                    self->objects().addSVGData(data.value(), isBasicShape, isLarge, recentUrl);
+                LMRecentManager::shared().addRecentSticker(bytesOf(data.value()), recentUrl, isBasicShape);
+            }
+            LMProgressHUD::dismiss();
         });
 }
 

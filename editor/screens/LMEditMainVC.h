@@ -235,6 +235,11 @@ public:
     void changeCollageLayout(const base::Json& collageInfo) override;
     // The screen a collage list opens for a new collage.
     static Ref<LMEditMainVC> makeCollageEditor(const base::Json& collageInfo);
+    // The design chooser ("Design" LMDesignTemplateListVC, told it comes from the editor) pushed onto this
+    // screen's navigation; the sticker browser ("LMGraphicNavigationVC" of this storyboard) presented, made
+    // on first use and kept while this screen lives.
+    void openCanvasSizeChooser() override;
+    void openGraphicBrowser();
 
 private:
     void buildHeader(ui::View& root);
@@ -252,6 +257,7 @@ private:
     base::HookRegistrations m_textToolHooks;
     // This screen's canvas as LMEditorView::current() while the screen lives.
     base::Installed<Ref<LMEditorView>>::Registration m_currentCanvas;
+    Ref<ui::ViewController> m_graphicBrowser;
     // The photo chooser's delegate for the newest pick; the chooser holds it weakly.
     std::shared_ptr<shell::LMSelectPhotoVCDelegate> m_photoPickDelegate;
 };

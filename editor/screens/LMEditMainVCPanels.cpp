@@ -11,6 +11,7 @@
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMCanvasCollage.h"
+#include "editor/screens/LMCanvasSizeChooser.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMGIFObjectEditVC.h"
 #include "editor/screens/LMImageWizardVC.h"
@@ -305,4 +306,32 @@ void LMEditMainVC::deliverPickedPhoto(const photos::PhotoPickerResult& item, con
     }
     if (request.didChooseImage)
         request.didChooseImage(picture.value(), std::nullopt);
+}
+
+void LMEditMainVC::openCanvasSizeChooser()
+{
+    auto* navigation = navigationController();
+    auto storyboard = ui::Storyboard::named("Design");
+    auto chooser = storyboard ? storyboard->instantiateViewController("LMDesignTemplateListVC") : nullptr;
+    auto* sizes = dynamic_cast<LMCanvasSizeChooser*>(chooser.get());
+    if (!navigation || !sizes) {
+        panelNotAvailable("canvas size list (LMDesignTemplateListVC)");
+        return;
+    }
+    sizes->setFromEditMode(true);
+    navigation->pushViewController(chooser, true);
+}
+
+void LMEditMainVC::openGraphicBrowser()
+{
+    if (!m_graphicBrowser) {
+        if (auto photoEdit = ui::Storyboard::named(kStoryboardName))
+            m_graphicBrowser = photoEdit->instantiateViewController("LMGraphicNavigationVC");
+    }
+    if (!m_graphicBrowser) {
+        panelNotAvailable("sticker browser (LMGraphicNavigationVC)");
+        return;
+    }
+    if (!m_graphicBrowser->presentingViewController())
+        present(m_graphicBrowser, true);
 }

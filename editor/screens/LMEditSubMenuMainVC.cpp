@@ -273,7 +273,8 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
             pushStoryboardPanel(*main, "LMMemeMenuVC");
         return;
     case T::_GRAPHICS:
-        LMEditMainVC::panelNotAvailable("sticker browser (LMGraphicNavigationVC)");
+        if (auto main = mEditMainVC.lock(); canvas && main)
+            main->openGraphicBrowser();
         return;
     case T::_BORDER:
         if (auto main = mEditMainVC.lock(); canvas && main)
@@ -290,7 +291,8 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         }
         return;
     case T::_RESIZE:
-        LMEditMainVC::panelNotAvailable("canvas size list (LMDesignTemplateListVC)");
+        if (auto main = mEditMainVC.lock(); canvas && main)
+            main->openCanvasSizeChooser();
         return;
     case T::_COLLAGE:
         LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");

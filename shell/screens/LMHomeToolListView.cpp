@@ -72,6 +72,12 @@ namespace {
         Ref<ui::Label> igvNew;
     };
 
+    bool isEmptyNavigation(ui::ViewController& screen)
+    {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(&screen);
+        return navigation && navigation->viewControllers().empty();
+    }
+
 } // namespace
 
 Ref<LMHomeToolListView> LMHomeToolListView::create()
@@ -210,7 +216,8 @@ void LMHomeToolListView::didSelectTool(ui::IndexPath path)
             homesupport::pushBlankDesign(*home, kBlankDesignSide);
         break;
     case LM_Home_TOOL_TYPE::_COLLAGE:
-        if (auto screen = homesupport::initialScene("Collage"))
+        // The collage navigation comes before its category list; without that root it shows nothing.
+        if (auto screen = homesupport::initialScene("Collage"); screen && !isEmptyNavigation(*screen))
             home->present(screen, true);
         else
             base::log("LMHome: the Collage chooser is not available; nothing was opened");

@@ -15,6 +15,7 @@
 
 namespace ui {
 
+struct KeyEvent;
 class NavigationController;
 class PopoverPresentationController;
 class ScreenTransition;
@@ -70,6 +71,9 @@ public:
     // The window's effective light/dark style changed.
     virtual void traitCollectionDidChange(InterfaceStyle /*previous*/) { }
     virtual void didReceiveMemoryWarning() { }
+    // A key press that no text input used, offered by the window to its topmost presented screen. True
+    // when the screen used it.
+    virtual bool handleKeyCommand(const KeyEvent&) { return false; }
 
     const std::string& title() const { return m_title; }
     void setTitle(std::string);

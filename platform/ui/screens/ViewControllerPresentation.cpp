@@ -299,6 +299,10 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             if (presented->m_presentation && presented->m_presentation->dimmingView)
                 presented->m_presentation->dimmingView->removeFromSuperview();
             presented->endAppearanceTransition();
+            // The presenter presents nothing any more by the time it hears it appeared, so it may present
+            // again from there.
+            if (self && self->m_presented == presented)
+                self->m_presented = nullptr;
             if (self && removes)
                 self->endAppearanceTransition();
             View::performWithoutAnimation([&] {
@@ -311,8 +315,6 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             presented->m_beingDismissed = false;
             presented->m_presentation.reset();
             presented->m_presenting = nullptr;
-            if (self && self->m_presented == presented)
-                self->m_presented = nullptr;
             if (completion)
                 completion();
             if (auto handler = std::exchange(presented->m_dismissalHandler, {}))

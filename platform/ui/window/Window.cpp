@@ -156,17 +156,20 @@ TextInput* Window::activeTextInput() const
 
 bool Window::sendKeyEvent(const KeyEvent& event)
 {
-    auto* input = activeTextInput();
-    if (!input)
-        return false;
-    Ref<View> protect = dynamic_cast<View*>(input)->shared_from_this();
-    if (input->handleKeyEvent(event))
-        return true;
-    if (event.key == Key::Backspace && event.modifiers == KeyModifiers {}) {
-        input->deleteBackward();
-        return true;
+    if (auto* input = activeTextInput()) {
+        Ref<View> protect = dynamic_cast<View*>(input)->shared_from_this();
+        if (input->handleKeyEvent(event))
+            return true;
+        if (event.key == Key::Backspace && event.modifiers == KeyModifiers {}) {
+            input->deleteBackward();
+            return true;
+        }
     }
-    return false;
+    auto* top = topViewController();
+    if (!top)
+        return false;
+    Ref<ViewController> protect = top->shared_from_this();
+    return top->handleKeyCommand(event);
 }
 
 bool Window::sendText(std::string_view utf8)

@@ -47,7 +47,8 @@ public:
     // Input from the host, in window coordinates.
     TouchDispatcher& touchDispatcher() { return *m_touchDispatcher; }
     void sendTouches(const std::vector<TouchInput>&, double timestamp);
-    // Hands a key press or typed text to the first responder when it is in this window and takes text.
+    // Hands a key press or typed text to the first responder when it is in this window and takes text; a
+    // key press it does not use goes on to the topmost presented screen (ViewController::handleKeyCommand).
     bool sendKeyEvent(const KeyEvent&);
     bool sendText(std::string_view utf8);
     TextInput* activeTextInput() const;

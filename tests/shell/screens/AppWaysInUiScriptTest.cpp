@@ -66,6 +66,8 @@ expect "Create"
 screenshot 01-home
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
+tap #designCell_Square
+wait 1.0
 expect #transparentSwitch
 screenshot 02-blank-canvas
 tap #btnChangeSize

@@ -26,6 +26,8 @@ wait 1.5
 expect "Create"
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
+tap #designCell_Square
+wait 1.0
 tap #btnOK
 wait 0.5
 expect #tool_Images

@@ -95,6 +95,40 @@ namespace {
         EXPECT_EQ(navigation->view().superview(), nullptr);
     }
 
+    // A screen that appears again when a full-screen presentation ends presents nothing by then, so it can
+    // present the next screen from its did-appear (as a list showing a one-time pop-up does).
+    TEST_F(PresentationTest, PresenterMayPresentAgainWhenItReappears)
+    {
+        class PresentsOnReappear : public RecordingController {
+        public:
+            using RecordingController::RecordingController;
+            void viewDidAppear(bool animated) override
+            {
+                RecordingController::viewDidAppear(animated);
+                presentedOnAppear = presentedViewController();
+                if (next)
+                    present(std::exchange(next, nullptr), false);
+            }
+            ViewController* presentedOnAppear { nullptr };
+            Ref<ViewController> next;
+        };
+        for (bool animated : { false, true }) {
+            SCOPED_TRACE(animated ? "animated" : "at once");
+            auto a = base::makeRef<PresentsOnReappear>("a", log);
+            show(a);
+            auto cover = make("cover");
+            cover->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+            a->present(cover, false);
+            finishAnimations();
+            auto popup = make("popup");
+            a->next = popup;
+            cover->dismiss(animated);
+            finishAnimations();
+            EXPECT_EQ(a->presentedOnAppear, nullptr);
+            EXPECT_EQ(a->presentedViewController(), popup.get());
+        }
+    }
+
     TEST_F(PresentationTest, DeeperPresentationsGoFirstWithoutAnimation)
     {
         auto a = make("a");

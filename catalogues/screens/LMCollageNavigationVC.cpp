@@ -1,0 +1,11 @@
+#include "catalogues/screens/LMCollageNavigationVC.h"
+
+#include "platform/ui/screens/Storyboard.h"
+
+Ref<LMCollageNavigationVC> LMCollageNavigationVC::make()
+{
+    Ref<ui::ViewController> root;
+    if (auto storyboard = ui::Storyboard::named(kStoryboardName))
+        root = storyboard->instantiateViewController(kRootClassName);
+    return base::makeRef<LMCollageNavigationVC>(std::move(root));
+}

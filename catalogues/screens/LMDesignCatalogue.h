@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/base/Json.h"
+#include "platform/base/Url.h"
+#include "platform/gfx/Size.h"
+
+namespace ui {
+class ViewController;
+}
+
+// The "DesignTemplates" section of a catalogue (canvas formats), the design item a pick hands the editor,
+// and the sizes a new or resized design may take. Main thread for the alert; the rest is pure.
+namespace design_catalogue {
+
+// The title of the alert for a size no canvas can take.
+inline constexpr const char* kSorryTitle = "Sorry";
+inline constexpr const char* kNoSizeMessage = "This canvas size cannot be opened.";
+
+// CDNPath with DesignTemplates.Path appended; none when CDNPath is not text that parses as a URL.
+std::optional<base::Url> baseURL(const base::Json& catalogue);
+// The formats, when "items" is a list of dictionaries only; else none.
+std::vector<base::Json> items(const base::Json& catalogue);
+std::optional<std::string> thumbnailURL(const std::optional<base::Url>& base, const base::Json& item);
+// {"key", "name": the item's "Name", "icon": the thumbnail address, "item": the item with "basePath"};
+// "icon" and "basePath" stay out without a base address.
+base::Json designItem(const base::Json& item, const std::optional<base::Url>& base);
+// "Width" and "Height" as numbers read as 32-bit floats; 0 for a side that is missing or not a number.
+gfx::Size itemSize(const base::Json& item);
+bool allowsCustomSize(const base::Json& item);
+
+// The size a design opens at: none for a side of 0 or less (or not a number); a size past the editor's
+// image limits shrinks, keeping its shape, until each side and the area fit, in whole points.
+std::optional<gfx::Size> acceptedCanvasSize(gfx::Size);
+// The "Sorry" alert for a size that was refused, presented from `screen`.
+void showRefusedSize(ui::ViewController& screen);
+
+} // namespace design_catalogue

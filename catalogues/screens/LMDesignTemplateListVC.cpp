@@ -1,0 +1,188 @@
+#include "catalogues/screens/LMDesignTemplateListVC.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "catalogues/screens/LMDesignCatalogue.h"
+#include "catalogues/screens/LMDesignPerviewVC.h"
+#include "catalogues/screens/LMThumbnailCell.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/screens/ModalPresentationStyle.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
+#include "services/screens/OnlineScreenViews.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/EditorInputs.h"
+
+namespace {
+
+constexpr double kSpacing = 10;
+constexpr double kLineSpacing = 15;
+constexpr double kTitleHeight = 30;
+
+} // namespace
+
+void LMDesignTemplateListVC::loadView()
+{
+    auto root = onlinemedia::makeRoot(false);
+    auto bounds = root->bounds();
+    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    root->addSubview(onlinemedia::makeTitleLabel("Canvas Size", false, bounds.width()));
+    auto layout = base::makeRef<ui::CollectionViewFlowLayout>();
+    auto grid = ui::CollectionView::create(
+        { 0, onlinemedia::kHeaderHeight, bounds.width(), bounds.height() - onlinemedia::kHeaderHeight }, layout);
+    grid->setAccessibilityIdentifier("designCollectionView");
+    grid->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    grid->setBackgroundColor(gfx::Color::clear());
+    grid->registerClass<LMThumbnailCell>(kCellIdentifier);
+    root->addSubview(grid);
+    designCollectionView = grid;
+    setView(root);
+}
+
+void LMDesignTemplateListVC::viewDidLoad()
+{
+    loadDesignList();
+    setupDesignGrid();
+}
+
+void LMDesignTemplateListVC::viewWillAppear(bool)
+{
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    shell::logScreenView(kClassName);
+}
+
+void LMDesignTemplateListVC::loadDesignList()
+{
+    const auto& assets = shell::AppData::shared().assetsJsonObj;
+    if (!assets)
+        return;
+    if (auto* cdn = base::member(*assets, "CDNPath"); cdn && cdn->is_string())
+        baseURL = design_catalogue::baseURL(*assets);
+    mCanvasList = design_catalogue::items(*assets);
+}
+
+gfx::Size LMDesignTemplateListVC::cellSize(double shorterSide, bool phone)
+{
+    double columns = phone ? 3 : 6;
+    double side = std::floor((shorterSide - 2 * kSpacing - (columns - 1) * kSpacing) / columns);
+    return { side, side + kTitleHeight };
+}
+
+void LMDesignTemplateListVC::setupDesignGrid()
+{
+    auto grid = designCollectionView.lock();
+    if (!grid)
+        return;
+    auto screen = ui::Screen::main().bounds().size;
+    auto* layout = static_cast<ui::CollectionViewFlowLayout*>(&grid->collectionViewLayout());
+    layout->setItemSize(cellSize(std::min(screen.width, screen.height), shell::AppData::shared().iphoneFlag));
+    layout->setMinimumInteritemSpacing(kSpacing);
+    layout->setMinimumLineSpacing(kLineSpacing);
+    layout->setSectionInset({ kSpacing, kSpacing, 0, kSpacing });
+    grid->setDataSource(this);
+    grid->setDelegate(this);
+    grid->reloadData();
+}
+
+size_t LMDesignTemplateListVC::numberOfItems(ui::CollectionView&, size_t)
+{
+    return mCanvasList.size();
+}
+
+Ref<ui::CollectionViewCell> LMDesignTemplateListVC::cellForItem(ui::CollectionView& grid, ui::IndexPath path)
+{
+    auto cell = grid.dequeueReusableCell(kCellIdentifier, path);
+    const auto& item = mCanvasList[path.item];
+    auto name = base::stringOr(item, "Name");
+    if (auto* thumbnail = dynamic_cast<LMThumbnailCell*>(cell.get()))
+        thumbnail->show(design_catalogue::thumbnailURL(baseURL, item), name);
+    cell->setAccessibilityIdentifier("designCell_" + name);
+    return cell;
+}
+
+void LMDesignTemplateListVC::collectionViewDidSelectItem(ui::CollectionView& grid, ui::IndexPath path)
+{
+    grid.deselectItem(path, true);
+    selectDesign(path.item);
+}
+
+void LMDesignTemplateListVC::selectDesign(size_t row)
+{
+    if (row >= mCanvasList.size())
+        return;
+    const auto& item = mCanvasList[row];
+    shell::logCanvas(base::stringOr(item, "Name"), std::nullopt);
+    if (design_catalogue::allowsCustomSize(item)) {
+        auto storyboard = ui::Storyboard::named(LMCustomCanvasSizeVC::kStoryboardName);
+        auto dialog
+            = storyboard ? storyboard->instantiate<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kClassName) : nullptr;
+        if (!dialog)
+            return;
+        dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+        dialog->delegate = std::dynamic_pointer_cast<LMCustomeCanvasSizeVCDelegate>(shared_from_this());
+        present(dialog, true);
+        return;
+    }
+    openDesign(design_catalogue::designItem(item, baseURL), design_catalogue::itemSize(item));
+}
+
+void LMDesignTemplateListVC::didSetCustomCanvasSize(gfx::Size size)
+{
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    openDesign(shell::AppData::customCanvasSize(true, size.width, size.height), size);
+}
+
+void LMDesignTemplateListVC::openDesign(const base::Json& designItem, gfx::Size size)
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    // A format without a usable size opens nothing; one past the editor's limits opens shrunk to them.
+    auto accepted = design_catalogue::acceptedCanvasSize(size);
+    if (!accepted) {
+        design_catalogue::showRefusedSize(*this);
+        return;
+    }
+    if (fromEditMode) {
+        auto storyboard = ui::Storyboard::named(kStoryboardName);
+        auto preview = storyboard ? storyboard->instantiate<LMDesignPerviewVC>(LMDesignPerviewVC::kClassName) : nullptr;
+        if (!preview)
+            return;
+        preview->designItem = designItem;
+        preview->canvasSize = *accepted;
+        navigation->pushViewController(preview, true);
+        return;
+    }
+    auto editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    shell::LMEditorInputs inputs;
+    inputs.editMode = shell::LM_MODE::_DESIGN;
+    inputs.canvasSize = *accepted;
+    inputs.designItem = designItem;
+    editor->applyEditorInputs(inputs);
+    navigation->pushViewController(editor, true);
+}
+
+void LMDesignTemplateListVC::onBack()
+{
+    closeDesignChooser();
+}
+
+void LMDesignTemplateListVC::closeDesignChooser()
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    if (fromEditMode)
+        navigation->popViewController(true);
+    else
+        navigation->dismiss(true);
+}

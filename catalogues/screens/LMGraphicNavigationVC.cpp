@@ -1,0 +1,17 @@
+#include "catalogues/screens/LMGraphicNavigationVC.h"
+
+#include "catalogues/screens/LMStickerSubMenuVC.h"
+#include "editor/LMPhotoEditBaseVC.h"
+
+Ref<LMGraphicNavigationVC> LMGraphicNavigationVC::make()
+{
+    Ref<ui::ViewController> root;
+    if (auto storyboard = ui::Storyboard::named(LMPhotoEditBaseVC::kStoryboardName))
+        root = storyboard->instantiateViewController(kCatalogueClassName);
+    if (!root)
+        root = controls::LMToolBaseVC::instantiate<LMStickerSubMenuVC>(LMStickerSubMenuVC::kClassName);
+    auto navigation = base::makeRef<LMGraphicNavigationVC>(std::move(root));
+    // Its screens draw their own back buttons.
+    navigation->setNavigationBarHidden(true);
+    return navigation;
+}

@@ -1,0 +1,174 @@
+// A design as a person starts and changes it from the start page, driven by UI scripts over every screen
+// the app registers: "Blank Canvas" to the design chooser and a custom size, shared as a PNG; the editor's
+// Resize tool through the design preview; the Stickers tool through nested sticker categories to a sticker
+// on the canvas, shared.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "projects/store/LMProjectManager.h"
+#include "shell/AppData.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+
+namespace {
+
+class DesignUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    // Shares the open design and saves it to the photo library; the saved picture.
+    Ref<gfx::Image> shareAndSave(const char* shot)
+    {
+        run(std::string("tap #btnShare\nwait 1.5\nexpect #btnSaveImage\nscreenshot ") + shot + "\ntap #btnSaveImage",
+            "share");
+        waitForSaved(1);
+        auto files = savedFiles({ ".png" });
+        EXPECT_EQ(files.size(), 1u);
+        if (files.empty())
+            return nullptr;
+        auto saved = gfx::decodeImageFile(files[0]);
+        return saved.hasValue() ? saved.value() : nullptr;
+    }
+
+    bool previewProjectExists()
+    {
+        const auto& folder = LMProjectManager::shared().baseURL();
+        return folder && std::filesystem::exists(*folder / LMProjectManager::kDesignPreviewProjectId);
+    }
+};
+
+TEST_P(DesignUiScriptTest, BlankCanvasOpensTheChooserAndACustomSizeIsSharedAsPng)
+{
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+expect #designCollectionView
+screenshot 61-design-chooser
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+drag #designCollectionView by 0 -500 0.6
+wait 1.0
+tap #designCell_Custom
+wait 0.5
+expect #txfWidth
+tap #txfWidth
+type "1200"
+tap #txfHeight
+type "800"
+tap #btnOk
+wait 1.5
+expect #transparentSwitch
+screenshot 62-custom-design
+tap #btnOK
+wait 0.5
+)",
+        "blank-canvas");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1200, 800 }));
+    EXPECT_EQ(canvas->inputs().designItem, shell::AppData::customCanvasSize(true, 1200, 800));
+    auto saved = shareAndSave("63-share");
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->size().width / saved->size().height, 1.5, 0.01);
+}
+
+TEST_P(DesignUiScriptTest, ResizeGoesThroughThePreviewWhichLeavesNoProjectBehind)
+{
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+tap #designCell_Square
+wait 1.0
+tap #btnOK
+wait 0.5
+drag #toolCollectionView by -300 0 0.5
+wait 0.8
+tap #tool_Resize
+wait 1.0
+expect #designCollectionView
+tap #designCell_Story
+wait 1.5
+expect #btnDone
+screenshot 64-preview
+)",
+        "resize");
+    EXPECT_TRUE(previewProjectExists());
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
+
+    // Back returns to the chooser, cancel to the editor, both leaving the design as it was; Done takes the
+    // new size; every way out deletes the preview project.
+    run("tap #btnBack\nwait 1.0\nexpect #designCollectionView", "back");
+    EXPECT_FALSE(previewProjectExists());
+    run("tap #designCell_Story\nwait 1.5\nexpect #btnDone", "preview-again");
+    EXPECT_TRUE(previewProjectExists());
+    run("tap #btnCancel\nwait 1.0\nexpect #btnShare", "cancel");
+    EXPECT_FALSE(previewProjectExists());
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
+    run(R"(
+tap #tool_Resize
+wait 1.0
+tap #designCell_Story
+wait 1.5
+tap #btnDone
+wait 1.0
+expect #btnShare
+screenshot 65-resized
+)",
+        "done");
+    EXPECT_FALSE(previewProjectExists());
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1920 }));
+    auto saved = shareAndSave("66-share");
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->size().width / saved->size().height, 1080.0 / 1920, 0.01);
+}
+
+TEST_P(DesignUiScriptTest, StickersToolReachesAStickerThroughNestedCategories)
+{
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+tap #designCell_Square
+wait 1.0
+tap #btnOK
+wait 0.5
+tap #tool_Stickers
+wait 1.0
+expect #stickerCollectionView
+screenshot 67-sticker-pager
+tap #stickerCategory_Faces
+wait 1.0
+screenshot 68-nested-pager
+tap #stickerCategory_Happy
+wait 1.0
+expect #stickerPickCollectionView
+screenshot 69-stickers
+tap #sticker_1
+wait 1.0
+settle
+wait 0.5
+screenshot 70-sticker-on-canvas
+tap #btnApply
+wait 0.5
+)",
+        "stickers");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the sticker is on the canvas";
+    auto saved = shareAndSave("71-share");
+    ASSERT_TRUE(saved);
+
+    // The browser is kept: the next use shows the same screen again; back from its top level closes it.
+    run("tap #btnBack\nwait 0.5\ntap #tool_Stickers\nwait 1.0\nexpect #stickerPickCollectionView\ntap #btnBack\nwait "
+        "0.8\ntap #btnBack\nwait 0.8\ntap #btnBack\nwait 1.0\nexpect-not #stickerCollectionView",
+        "again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, DesignUiScriptTest, ::testing::Values("iphone"));
+
+} // namespace
