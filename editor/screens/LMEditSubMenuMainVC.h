@@ -45,6 +45,8 @@ public:
 
     void buildToolList();
     void startTool(LM_EDIT_TOOL_TYPE);
+    // The collage panel (LMEditCollageVC) on the bottom tool stack; logged as missing while it is not registered.
+    void openCollagePanel();
 
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
