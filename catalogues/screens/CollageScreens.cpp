@@ -1,7 +1,11 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 
+#include "catalogues/screens/LMCollageCategoryVC.h"
+#include "catalogues/screens/LMCollageListCell.h"
+#include "catalogues/screens/LMCollageListVC.h"
 #include "catalogues/screens/LMEditCollageVC.h"
 #include "platform/ui/screens/Storyboard.h"
+#include "shell/screens/LMListRows.h"
 
 namespace {
 
@@ -16,5 +20,9 @@ template<typename Screen> void registerScene(const char* storyboard)
 base::HookRegistrations registerCollageScreens()
 {
     registerScene<LMEditCollageVC>(controls::LMToolBaseVC::kStoryboardName);
+    registerScene<LMCollageCategoryVC>(LMCollageListBaseVC::kStoryboardName);
+    registerScene<LMCollageListVC>(LMCollageListBaseVC::kStoryboardName);
+    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_collage,
+        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMCollageListCell::create()); });
     return {};
 }

@@ -260,8 +260,8 @@ void LMEditCollageVC::openFrameColorPicker()
         return;
     auto* collage = collageView();
     std::weak_ptr<LMEditCollageVC> weakSelf = std::static_pointer_cast<LMEditCollageVC>(shared_from_this());
-    picker->configure(collage ? collage->backgroundColor() : std::nullopt, shared_from_this(),
-        [weakSelf](gfx::Color color) {
+    picker->configure(
+        collage ? collage->backgroundColor() : std::nullopt, shared_from_this(), [weakSelf](gfx::Color color) {
             if (auto self = weakSelf.lock())
                 self->applyFrameColor(color);
         });
