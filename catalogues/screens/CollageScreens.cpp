@@ -4,6 +4,7 @@
 #include "catalogues/screens/LMCollageListCell.h"
 #include "catalogues/screens/LMCollageListVC.h"
 #include "catalogues/screens/LMEditCollageVC.h"
+#include "catalogues/screens/LMMemeCollageListVC.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/screens/LMListRows.h"
 
@@ -22,6 +23,7 @@ base::HookRegistrations registerCollageScreens()
     registerScene<LMEditCollageVC>(controls::LMToolBaseVC::kStoryboardName);
     registerScene<LMCollageCategoryVC>(LMCollageListBaseVC::kStoryboardName);
     registerScene<LMCollageListVC>(LMCollageListBaseVC::kStoryboardName);
+    registerScene<LMMemeCollageListVC>(LMCollageListBaseVC::kStoryboardName);
     shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_collage,
         [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMCollageListCell::create()); });
     return {};

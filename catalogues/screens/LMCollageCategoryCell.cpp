@@ -76,7 +76,8 @@ void LMCollageCategoryCell::layoutSubviews()
     auto bounds = contentView().bounds();
     lblCategory->setFrame({ 16, 6, bounds.width() - 120, 28 });
     btnSeeAll->setFrame({ bounds.width() - 96, 2, 80, 36 });
-    itemCollectionView->setFrame({ 0, kTitleHeight, bounds.width(), std::max(0.0, bounds.height() - kTitleHeight - 8) });
+    itemCollectionView->setFrame(
+        { 0, kTitleHeight, bounds.width(), std::max(0.0, bounds.height() - kTitleHeight - 8) });
 }
 
 Ref<ui::CollectionViewCell> LMCollageCategoryCell::cellForItem(ui::CollectionView& collection, ui::IndexPath path)

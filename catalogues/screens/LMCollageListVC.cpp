@@ -34,8 +34,8 @@ void LMCollageListVC::loadView()
 {
     auto root = collage_lists::makeScreenRoot();
     setView(root);
-    collage_lists::addHeaderBar(*root, LMCollageCatalogue::categoryName(dicCollageCat ? &*dicCollageCat : nullptr),
-        [this] { onBack(); });
+    collage_lists::addHeaderBar(
+        *root, LMCollageCatalogue::categoryName(dicCollageCat ? &*dicCollageCat : nullptr), [this] { onBack(); });
     collageListCollectionView = makeGrid("collageListCollectionView");
     root->addSubview(collageListCollectionView);
 }

@@ -42,8 +42,8 @@ TEST(LMCollageCatalogueTest, ItemNumbersOfACategory)
             LMCollageCatalogue::kRowItemLimit, { 1, 3, 4, 5, 6, 7, 8, 9 } },
         { "grid without excluded items", { { "ItemCount", 12 }, { "Exclude", { 2, 10 } } }, std::nullopt,
             { 1, 3, 4, 5, 6, 7, 8, 9, 11, 12 } },
-        { "exclusions that are no numbers are ignored", { { "ItemCount", 4 }, { "Exclude", { "2", 3 } } },
-            std::nullopt, { 1, 2, 4 } },
+        { "exclusions that are no numbers are ignored", { { "ItemCount", 4 }, { "Exclude", { "2", 3 } } }, std::nullopt,
+            { 1, 2, 4 } },
         { "count 0", { { "ItemCount", 0 } }, std::nullopt, {} },
         { "negative count", { { "ItemCount", -3 } }, std::nullopt, {} },
         { "count as text", { { "ItemCount", "5" } }, std::nullopt, {} },
@@ -92,7 +92,10 @@ protected:
 
     LMEditMainVC* topEditor() const { return dynamic_cast<LMEditMainVC*>(navigation->topViewController()); }
 
-    bool waitForEditor() { return loop.runUntil([&] { return topEditor() != nullptr; }, 10); }
+    bool waitForEditor()
+    {
+        return loop.runUntil([&] { return topEditor() != nullptr; }, 10);
+    }
 };
 
 TEST_F(CollageListsTest, TheTableListsTheEditionsCatalogue)
@@ -266,8 +269,8 @@ TEST_F(CollageListsTest, TheFeaturedRowShowsTheBundleThumbnailsAndOpensItsLayout
     auto layout = row->featuredLayout(0);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->collageInfo,
-        (base::Json { { "SVG_EDIT_LAYOUT", true }, { "src", layout->svgAddress }, { "icon", "" },
-            { "HasBackground", false } }));
+        (base::Json {
+            { "SVG_EDIT_LAYOUT", true }, { "src", layout->svgAddress }, { "icon", "" }, { "HasBackground", false } }));
     EXPECT_TRUE(layout->svgAddress.ends_with("/content/collages/grid/collage003.svg"));
 
     row->openFeaturedCollage(1);

@@ -9,6 +9,7 @@
 #include "editor/screens/EditorScreens.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
@@ -65,6 +66,8 @@ CollageScreenTest::~CollageScreenTest()
     ui::Storyboard::removeAll();
     shell::screens::LMHomeRowRegistry::reset();
     shell::AppData::shared().assetsJsonObj.reset();
+    // The meme collage list sets the segmented controls' look for the rest of the run.
+    ui::SegmentedControl::resetDefaultTitleTextAttributes();
     LMProjectFolderManager::resetShared();
     LMRecentManager::resetShared();
     LMProjectManager::resetShared();
