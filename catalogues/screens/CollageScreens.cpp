@@ -5,6 +5,7 @@
 #include "catalogues/screens/LMCollageListVC.h"
 #include "catalogues/screens/LMEditCollageVC.h"
 #include "catalogues/screens/LMMemeCollageListVC.h"
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/screens/LMListRows.h"
 
@@ -26,5 +27,6 @@ base::HookRegistrations registerCollageScreens()
     registerScene<LMMemeCollageListVC>(LMCollageListBaseVC::kStoryboardName);
     shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_collage,
         [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMCollageListCell::create()); });
-    return {};
+    // The template category rows of the home come with this group too.
+    return LMTemplateCategoryCell::registerOnHome();
 }
