@@ -173,8 +173,8 @@ void LMTemplateCategoryCell::configure(const shell::LMTemplateCategory& category
     if (!templateList->templates.empty()) {
         const auto& first = templateList->templates.front();
         auto screen = ui::Screen::main().bounds().size;
-        height = stripHeight(first.thumbnailWidth, first.thumbnailHeight, kMinWidth, kMinHeight,
-            std::min(screen.width, screen.height));
+        height = stripHeight(
+            first.thumbnailWidth, first.thumbnailHeight, kMinWidth, kMinHeight, std::min(screen.width, screen.height));
     }
     layoutHeightCollection = height;
     setNeedsLayout();
