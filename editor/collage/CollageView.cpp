@@ -41,8 +41,9 @@ ui::Layer& cellContainer(ui::Layer& root)
     return *layer;
 }
 
-// The cell-level layers at least kMinimumCellSide on both sides, with frames in the root's space.
-std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer>* containerOut)
+// Every layer at the cell level with its frame in the root's space, in order, without the size filter (each
+// pass applies it to its own size).
+std::vector<Ref<ui::Layer>> cellCandidates(const Ref<ui::Layer>& root, Ref<ui::Layer>* containerOut)
 {
     std::vector<Ref<ui::Layer>> kept;
     auto& container = cellContainer(*root);
@@ -53,11 +54,6 @@ std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer
     if (candidates.empty())
         candidates.push_back(containerRef);
     for (auto& candidate : candidates) {
-        auto bounds = candidate->bounds();
-        if (bounds.width() < CollageView::kMinimumCellSide || bounds.height() < CollageView::kMinimumCellSide)
-            continue;
-        // Frames go into the root's space, the container's own too when a chain of groups leads to it, so
-        // the cell sits where the shape is drawn.
         if (auto* parent = candidate->superlayer(); parent && candidate != root) {
             auto frameInRoot = parent->convertRectToLayer(candidate->frame(), root.get());
             candidate->removeFromSuperlayer();
@@ -66,6 +62,25 @@ std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer
         kept.push_back(candidate);
     }
     return kept;
+}
+
+// A shape of the fitted layout as the layout drawn `scale` times as large shows it: its frame and outline
+// scaled about the document's origin. Other layers are handed back as they are (they make no cell).
+Ref<ui::Layer> scaledShape(const Ref<ui::Layer>& shape, double scale)
+{
+    auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shape.get());
+    if (!shapeLayer)
+        return shape;
+    // Only what a mask and a touch target use: the outline, how it fills and where it is (opaque black fill
+    // is a new shape layer's own).
+    auto copy = ui::ShapeLayer::create();
+    auto frame = shape->frame();
+    copy->setFrame({ frame.minX() * scale, frame.minY() * scale, frame.width() * scale, frame.height() * scale });
+    if (shapeLayer->fillRule() != copy->fillRule())
+        copy->setFillRule(shapeLayer->fillRule());
+    if (shapeLayer->path())
+        copy->setPath(shapeLayer->path()->transformed(gfx::AffineTransform::makeScale(scale, scale)));
+    return copy;
 }
 
 Ref<ui::ShapeLayer> roundedCellShape(gfx::Rect frame, gfx::Rect bounds, double corner)
@@ -203,23 +218,31 @@ void CollageView::layoutCells()
         return;
     gfx::Size fitted { natural.width * fit, natural.height * fit };
 
-    svgImage->setSize(fitted);
-    auto firstRoot = kit::makeLayerTree(svgImage->layerTree());
-    auto frames = cellLayers(firstRoot, &mainLayer);
-
+    // The layout's shapes are drawn once per document and fitted size; the spacing pass is the same tree scaled
+    // about the origin, so a slider tick re-frames cells from the kept geometry instead of drawing the SVG again.
+    if (!m_geometry || m_geometry->document != svgImage || m_geometry->fittedSize != fitted) {
+        svgImage->setSize(fitted);
+        auto root = kit::makeLayerTree(svgImage->layerTree());
+        CellGeometry geometry { svgImage, fitted, nullptr, {} };
+        geometry.candidates = cellCandidates(root, &geometry.container);
+        m_geometry = std::move(geometry);
+    }
+    mainLayer = m_geometry->container;
     double spacing = 1 - m_spacingValue * 0.5;
-    svgImage->setSize({ fitted.width * spacing, fitted.height * spacing });
-    auto secondRoot = kit::makeLayerTree(svgImage->layerTree());
-    auto shapes = cellLayers(secondRoot, nullptr);
-    svgImage->setSize(fitted);
-
-    for (auto& touchLayer : arrayMaskTouchLayers)
-        touchLayer->removeFromSuperlayer();
-    arrayMaskTouchLayers.clear();
+    std::vector<const Ref<ui::Layer>*> frames;
+    std::vector<Ref<ui::Layer>> shapes;
+    for (auto& candidate : m_geometry->candidates) {
+        auto size = candidate->bounds().size;
+        if (size.width >= kMinimumCellSide && size.height >= kMinimumCellSide)
+            frames.push_back(&candidate);
+        if (size.width * spacing >= kMinimumCellSide && size.height * spacing >= kMinimumCellSide)
+            shapes.push_back(scaledShape(candidate, spacing));
+    }
 
     // Cells are numbered by list position; only shape layers become cells, and a position without a frame
     // of the first pass (possible only if the passes disagree) makes none.
     size_t cellIndex = 0;
+    bool madeCells = false;
     for (size_t i = 0; i < shapes.size() && i < frames.size(); ++i) {
         auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shapes[i].get());
         if (!shapeLayer)
@@ -227,16 +250,18 @@ void CollageView::layoutCells()
         Ref<ui::Layer> shape = shapes[i];
         if (m_cornerValue > 0)
             shape = roundedCellShape(shapes[i]->frame(), shapes[i]->bounds(), m_cornerValue);
-        auto touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(*shape));
-        auto frame = frames[i]->frame();
+        auto frame = (*frames[i])->frame();
         std::string name = std::to_string(cellIndex);
 
         Ref<MaskView> cell;
         if (cellIndex < arrayMaskViews.size()) {
             cell = arrayMaskViews[cellIndex];
-            cell->setFrame(frame);
+            // A spacing or corner change keeps the frames; only the shapes change, and the photo stays laid out.
+            bool moved = cell->frame() != frame;
+            if (moved)
+                cell->setFrame(frame);
             cell->applyShapeMask(shape);
-            if (cell->imageView)
+            if (moved && cell->imageView)
                 cell->imageView->setNeedsLayout();
         } else {
             cell = MaskView::create(frame);
@@ -250,24 +275,67 @@ void CollageView::layoutCells()
             cell->setUserInteractionEnabled(false);
             arrayMaskViews.push_back(cell);
             addSubview(cell);
+            madeCells = true;
         }
         cell->setNeedsDisplay();
-        cell->setClipsToBounds(true);
-
-        if (touchLayer) {
-            auto touchSize = touchLayer->bounds().size;
-            touchLayer->setFrame({ frame.minX() + (frame.width() - touchSize.width) * 0.5,
-                frame.minY() + (frame.height() - touchSize.height) * 0.5, touchSize.width, touchSize.height });
-            touchLayer->setName(name);
-            touchLayer->setFillColor(gfx::Color::clear());
-            touchLayer->setStrokeColor(gfx::Color::clear());
-            touchLayer->setLineWidth(3);
-            touchLayer->setOpacity(0.1);
-            arrayMaskTouchLayers.push_back(touchLayer);
-            layer().addSublayer(touchLayer);
-        }
+        if (!cell->clipsToBounds())
+            cell->setClipsToBounds(true);
+        placeTouchLayer(cellIndex, *shape, frame);
         ++cellIndex;
     }
+    // Touch layers of cells this layout no longer has go; new cells were added above the touch layers, which
+    // must stay the top sublayers.
+    while (arrayMaskTouchLayers.size() > m_touchLayersPlaced) {
+        arrayMaskTouchLayers.back()->removeFromSuperlayer();
+        arrayMaskTouchLayers.pop_back();
+    }
+    if (madeCells) {
+        for (auto& touchLayer : arrayMaskTouchLayers) {
+            touchLayer->removeFromSuperlayer();
+            layer().addSublayer(touchLayer);
+        }
+    }
+    m_touchLayersPlaced = 0;
+}
+
+void CollageView::placeTouchLayer(size_t index, const ui::Layer& shape, gfx::Rect frame)
+{
+    auto* shapeLayer = dynamic_cast<const ui::ShapeLayer*>(&shape);
+    if (!shapeLayer)
+        return;
+    // A touch layer keeps its shape's size and is centred on the cell.
+    auto touchSize = shape.bounds().size;
+    gfx::Rect touchFrame { frame.minX() + (frame.width() - touchSize.width) * 0.5,
+        frame.minY() + (frame.height() - touchSize.height) * 0.5, touchSize.width, touchSize.height };
+    Ref<ui::ShapeLayer> touchLayer;
+    if (m_touchLayersPlaced < arrayMaskTouchLayers.size()) {
+        // The layer of an earlier layout takes the new outline in place: adding and removing sublayers on every
+        // slider tick would cost more than the whole layout.
+        touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(arrayMaskTouchLayers[m_touchLayersPlaced]);
+    }
+    if (!touchLayer) {
+        touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(shape));
+        if (!touchLayer)
+            return;
+        touchLayer->setFillColor(gfx::Color::clear());
+        touchLayer->setStrokeColor(gfx::Color::clear());
+        touchLayer->setLineWidth(3);
+        touchLayer->setOpacity(0.1);
+        if (m_touchLayersPlaced < arrayMaskTouchLayers.size()) {
+            arrayMaskTouchLayers[m_touchLayersPlaced]->removeFromSuperlayer();
+            arrayMaskTouchLayers[m_touchLayersPlaced] = touchLayer;
+        } else {
+            arrayMaskTouchLayers.push_back(touchLayer);
+        }
+        layer().addSublayer(touchLayer);
+    } else {
+        touchLayer->setPath(shapeLayer->path());
+    }
+    if (touchLayer->frame() != touchFrame)
+        touchLayer->setFrame(touchFrame);
+    if (auto name = std::to_string(index); touchLayer->name() != name)
+        touchLayer->setName(name);
+    ++m_touchLayersPlaced;
 }
 
 void CollageView::clearCells()

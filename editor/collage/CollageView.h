@@ -7,6 +7,7 @@
 #include "editor/collage/MaskView.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Size.h"
 #include "platform/ui/View.h"
 
 namespace gfx {
@@ -106,6 +107,18 @@ private:
     void setup();
     Ref<MaskView> cellRef(const MaskView&) const;
 
+    void placeTouchLayer(size_t index, const ui::Layer& shape, gfx::Rect frame);
+
+    // The layout's cell-level layers at one fitted size (frames in the root's space), kept for the document and
+    // size they were drawn for.
+    struct CellGeometry {
+        Ref<gfx::SvgDocument> document;
+        gfx::Size fittedSize;
+        Ref<ui::Layer> container;
+        std::vector<Ref<ui::Layer>> candidates;
+    };
+    std::optional<CellGeometry> m_geometry;
+    size_t m_touchLayersPlaced { 0 };
     // The last touch went down in the cell that was already selected (a touch that selects a cell is the
     // collage's own).
     bool m_touchInSelectedCell { false };
