@@ -35,6 +35,7 @@ Ref<ui::Label> addHeaderBar(ui::View& root, const std::string& title, std::funct
     back->setAccessibilityIdentifier("btnBack");
     back->setTitle(std::string("‹"));
     back->setTitleColor(textColor());
+    back->setTitleLabelFont(text::Font::systemFont(30));
     back->addAction([onBack = std::move(onBack)](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
     root.addSubview(back);
     auto label = ui::Label::create({ 56, 4, width - 112, 42 });

@@ -103,7 +103,8 @@ screenshot 02-collage-categories
     auto* colours = host->findView("#colorsCollectionView");
     ASSERT_TRUE(colours);
     auto origin = colours->convertPointToView({ 0, 0 }, nullptr);
-    run("tap " + at({ origin.x + 140, origin.y + 20 }) + "\nwait 0.4\ntap #btnApply\nwait 0.4\nscreenshot 06-frame-colour",
+    run("tap " + at({ origin.x + 140, origin.y + 20 })
+            + "\nwait 0.4\ntap #btnApply\nwait 0.4\nscreenshot 06-frame-colour",
         "frame colour");
     auto frameColour = collage->backgroundColor();
     ASSERT_TRUE(frameColour);
@@ -127,7 +128,8 @@ screenshot 02-collage-categories
 
     canvas->deselectAll();
     auto back = at(host->centerOf(*panel->view().subviews().front()));
-    run("tap " + back + "\nwait 0.5\ntap #btnShare\nwait 1.5\nexpect #btnSaveImage\nscreenshot 09-save\ntap #btnSaveImage",
+    run("tap " + back
+            + "\nwait 0.5\ntap #btnShare\nwait 1.5\nexpect #btnSaveImage\nscreenshot 09-save\ntap #btnSaveImage",
         "share");
     waitForSaved(1);
     auto files = savedFiles({ ".png" });
