@@ -71,8 +71,8 @@ public:
 
         m_editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
         m_editor->canvasInputs.mEditMode = shell::LM_MODE::_COLLAGE;
-        m_editor->canvasInputs.dicCollageInfo
-            = base::Json { { "SVG_DATA", twentyCellLayout() }, { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
+        m_editor->canvasInputs.dicCollageInfo = base::Json { { "SVG_DATA", twentyCellLayout() },
+            { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
         m_navigation->pushViewController(m_editor, false);
         m_host->settle();
         m_host->advance(1);

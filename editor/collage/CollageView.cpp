@@ -64,26 +64,9 @@ std::vector<Ref<ui::Layer>> cellCandidates(const Ref<ui::Layer>& root, Ref<ui::L
     return kept;
 }
 
-// A shape of the fitted layout as the layout drawn `scale` times as large shows it: its frame and outline
-// scaled about the document's origin. Other layers are handed back as they are (they make no cell).
-Ref<ui::Layer> scaledShape(const Ref<ui::Layer>& shape, double scale)
-{
-    auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shape.get());
-    if (!shapeLayer)
-        return shape;
-    // Only what a mask and a touch target use: the outline, how it fills and where it is (opaque black fill
-    // is a new shape layer's own).
-    auto copy = ui::ShapeLayer::create();
-    auto frame = shape->frame();
-    copy->setFrame({ frame.minX() * scale, frame.minY() * scale, frame.width() * scale, frame.height() * scale });
-    if (shapeLayer->fillRule() != copy->fillRule())
-        copy->setFillRule(shapeLayer->fillRule());
-    if (shapeLayer->path())
-        copy->setPath(shapeLayer->path()->transformed(gfx::AffineTransform::makeScale(scale, scale)));
-    return copy;
-}
-
-Ref<ui::ShapeLayer> roundedCellShape(gfx::Rect frame, gfx::Rect bounds, double corner)
+// The rounded rectangle that replaces a cell's outline while the corner value is above 0, in a layer of that
+// frame and bounds.
+gfx::Path roundedCellPath(gfx::Rect frame, gfx::Rect bounds, double corner)
 {
     double radius = corner * std::min(frame.width(), frame.height()) * 0.5;
     double width = bounds.width(), height = bounds.height();
@@ -98,10 +81,7 @@ Ref<ui::ShapeLayer> roundedCellShape(gfx::Rect frame, gfx::Rect bounds, double c
     path.addArc({ radius, height - radius }, radius, pi / 2, pi, gfx::ArcDirection::Clockwise);
     path.lineTo({ 0, radius });
     path.addArc({ radius, radius }, radius, pi, 3 * pi / 2, gfx::ArcDirection::Clockwise);
-    auto shape = ui::ShapeLayer::create();
-    shape->setFrame(frame);
-    shape->setPath(path);
-    return shape;
+    return path;
 }
 
 std::optional<int> decimalIndex(const std::string& name)
@@ -230,37 +210,36 @@ void CollageView::layoutCells()
     mainLayer = m_geometry->container;
     double spacing = 1 - m_spacingValue * 0.5;
     std::vector<const Ref<ui::Layer>*> frames;
-    std::vector<Ref<ui::Layer>> shapes;
+    std::vector<CellOutline> outlines;
     for (auto& candidate : m_geometry->candidates) {
         auto size = candidate->bounds().size;
         if (size.width >= kMinimumCellSide && size.height >= kMinimumCellSide)
             frames.push_back(&candidate);
         if (size.width * spacing >= kMinimumCellSide && size.height * spacing >= kMinimumCellSide)
-            shapes.push_back(scaledShape(candidate, spacing));
+            outlines.push_back(outlineAt(*candidate, spacing));
     }
 
     // Cells are numbered by list position; only shape layers become cells, and a position without a frame
     // of the first pass (possible only if the passes disagree) makes none.
     size_t cellIndex = 0;
     bool madeCells = false;
-    for (size_t i = 0; i < shapes.size() && i < frames.size(); ++i) {
-        auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shapes[i].get());
-        if (!shapeLayer)
+    for (size_t i = 0; i < outlines.size() && i < frames.size(); ++i) {
+        auto& outline = outlines[i];
+        if (!outline.isShape)
             continue;
-        Ref<ui::Layer> shape = shapes[i];
-        if (m_cornerValue > 0)
-            shape = roundedCellShape(shapes[i]->frame(), shapes[i]->bounds(), m_cornerValue);
         auto frame = (*frames[i])->frame();
         std::string name = std::to_string(cellIndex);
 
         Ref<MaskView> cell;
         if (cellIndex < arrayMaskViews.size()) {
             cell = arrayMaskViews[cellIndex];
-            // A spacing or corner change keeps the frames; only the shapes change, and the photo stays laid out.
+            // A spacing or corner change keeps the frames; only the outlines change, and the photo stays laid
+            // out.
             bool moved = cell->frame() != frame;
             if (moved)
                 cell->setFrame(frame);
-            cell->applyShapeMask(shape);
+            if (!cell->reshapeMask(outline.path, outline.frame.size))
+                cell->applyShapeMask(makeShapeLayer(outline));
             if (moved && cell->imageView)
                 cell->imageView->setNeedsLayout();
         } else {
@@ -271,7 +250,7 @@ void CollageView::layoutCells()
             cell->setTag(static_cast<int>(cellIndex));
             cell->maskViewDelegate
                 = std::static_pointer_cast<MaskViewDelegate>(std::static_pointer_cast<CollageView>(shared_from_this()));
-            cell->applyShapeMask(shape);
+            cell->applyShapeMask(makeShapeLayer(outline));
             cell->setUserInteractionEnabled(false);
             arrayMaskViews.push_back(cell);
             addSubview(cell);
@@ -280,7 +259,7 @@ void CollageView::layoutCells()
         cell->setNeedsDisplay();
         if (!cell->clipsToBounds())
             cell->setClipsToBounds(true);
-        placeTouchLayer(cellIndex, *shape, frame);
+        placeTouchLayer(cellIndex, outline, frame);
         ++cellIndex;
     }
     // Touch layers of cells this layout no longer has go; new cells were added above the touch layers, which
@@ -298,13 +277,39 @@ void CollageView::layoutCells()
     m_touchLayersPlaced = 0;
 }
 
-void CollageView::placeTouchLayer(size_t index, const ui::Layer& shape, gfx::Rect frame)
+CollageView::CellOutline CollageView::outlineAt(const ui::Layer& candidate, double scale) const
 {
-    auto* shapeLayer = dynamic_cast<const ui::ShapeLayer*>(&shape);
+    CellOutline outline;
+    auto* shapeLayer = dynamic_cast<const ui::ShapeLayer*>(&candidate);
     if (!shapeLayer)
-        return;
-    // A touch layer keeps its shape's size and is centred on the cell.
-    auto touchSize = shape.bounds().size;
+        return outline;
+    outline.isShape = true;
+    outline.fillRule = shapeLayer->fillRule();
+    auto frame = candidate.frame();
+    // The layout drawn `scale` times as large: the frame and the outline scaled about the document's origin.
+    outline.frame = { frame.minX() * scale, frame.minY() * scale, frame.width() * scale, frame.height() * scale };
+    if (m_cornerValue > 0)
+        outline.path = roundedCellPath(outline.frame, { { 0, 0 }, outline.frame.size }, m_cornerValue);
+    else if (shapeLayer->path())
+        outline.path = shapeLayer->path()->transformed(gfx::AffineTransform::makeScale(scale, scale));
+    return outline;
+}
+
+Ref<ui::ShapeLayer> CollageView::makeShapeLayer(const CellOutline& outline)
+{
+    // Opaque black fill, which a mask needs, is a new shape layer's own.
+    auto shape = ui::ShapeLayer::create();
+    shape->setFrame(outline.frame);
+    if (shape->fillRule() != outline.fillRule)
+        shape->setFillRule(outline.fillRule);
+    shape->setPath(outline.path);
+    return shape;
+}
+
+void CollageView::placeTouchLayer(size_t index, const CellOutline& outline, gfx::Rect frame)
+{
+    // A touch layer keeps its outline's size and is centred on the cell.
+    auto touchSize = outline.frame.size;
     gfx::Rect touchFrame { frame.minX() + (frame.width() - touchSize.width) * 0.5,
         frame.minY() + (frame.height() - touchSize.height) * 0.5, touchSize.width, touchSize.height };
     Ref<ui::ShapeLayer> touchLayer;
@@ -314,9 +319,7 @@ void CollageView::placeTouchLayer(size_t index, const ui::Layer& shape, gfx::Rec
         touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(arrayMaskTouchLayers[m_touchLayersPlaced]);
     }
     if (!touchLayer) {
-        touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(shape));
-        if (!touchLayer)
-            return;
+        touchLayer = makeShapeLayer(outline);
         touchLayer->setFillColor(gfx::Color::clear());
         touchLayer->setStrokeColor(gfx::Color::clear());
         touchLayer->setLineWidth(3);
@@ -329,7 +332,7 @@ void CollageView::placeTouchLayer(size_t index, const ui::Layer& shape, gfx::Rec
         }
         layer().addSublayer(touchLayer);
     } else {
-        touchLayer->setPath(shapeLayer->path());
+        touchLayer->setPath(outline.path);
     }
     if (touchLayer->frame() != touchFrame)
         touchLayer->setFrame(touchFrame);

@@ -7,6 +7,8 @@
 #include "editor/collage/MaskView.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Path.h"
+#include "platform/gfx/Rect.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/View.h"
 
@@ -16,6 +18,7 @@ class SvgDocument;
 namespace ui {
 class ImageView;
 class Layer;
+class ShapeLayer;
 }
 class LMEditorView;
 
@@ -107,7 +110,17 @@ private:
     void setup();
     Ref<MaskView> cellRef(const MaskView&) const;
 
-    void placeTouchLayer(size_t index, const ui::Layer& shape, gfx::Rect frame);
+    // A cell's outline in one layout pass: its frame in the collage and its path in its own space (none for a
+    // cell-level layer that is no shape, which makes no cell).
+    struct CellOutline {
+        bool isShape { false };
+        gfx::Rect frame;
+        std::optional<gfx::Path> path;
+        gfx::FillRule fillRule { gfx::FillRule::NonZero };
+    };
+    CellOutline outlineAt(const ui::Layer& candidate, double scale) const;
+    static Ref<ui::ShapeLayer> makeShapeLayer(const CellOutline&);
+    void placeTouchLayer(size_t index, const CellOutline&, gfx::Rect frame);
 
     // The layout's cell-level layers at one fitted size (frames in the root's space), kept for the document and
     // size they were drawn for.

@@ -123,6 +123,23 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
         drawBorder();
 }
 
+bool MaskView::reshapeMask(const std::optional<gfx::Path>& path, gfx::Size size)
+{
+    if (!contentView)
+        return false;
+    auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(contentView->layer().mask());
+    if (!mask || !maskBorderLayer)
+        return false;
+    auto cell = bounds();
+    gfx::Rect frame { (cell.width() - size.width) * 0.5, (cell.height() - size.height) * 0.5, size.width, size.height };
+    for (auto* shape : { mask.get(), maskBorderLayer.get() }) {
+        if (shape->frame() != frame)
+            shape->setFrame(frame);
+        shape->setPath(path);
+    }
+    return true;
+}
+
 void MaskView::drawBorder()
 {
     if (!maskBorderLayer || !contentView)
