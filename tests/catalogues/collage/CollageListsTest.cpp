@@ -10,9 +10,11 @@
 #include "catalogues/screens/LMEditCollageVC.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/collage/CollageView.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageCache.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -246,7 +248,25 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     EXPECT_EQ(collage->arrayMaskViews[0]->imageWebUrl, "https://example.invalid/a.jpg");
     EXPECT_EQ(collage->spacingValue(), 0);
     EXPECT_TRUE(panel->viewSpacing->isHidden()) << "item 6 of the grids is not rectangular";
-    EXPECT_TRUE(panel->layoutHCenterColorActive);
+    // The touch layers kept from the old layout follow the new cells: one each, named by index, above them.
+    // The touch layers kept from one layout follow the next one's cells: one each, named by index, above them,
+    // each finding its cell.
+    auto svg = base::readFile(testing_support::bundlePath() / "content" / "collages" / "grid" / "collage004.svg");
+    ASSERT_TRUE(svg.hasValue());
+    editor->changeCollageLayout(
+        { { "SVG_DATA", svg.value() }, { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } });
+    settle(0.3);
+    auto cells = collage->arrayMaskViews.size();
+    ASSERT_EQ(cells, 4u);
+    ASSERT_EQ(collage->arrayMaskTouchLayers.size(), cells);
+    const auto& sublayers = collage->layer().sublayers();
+    for (size_t i = 0; i < cells; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(collage->arrayMaskTouchLayers[i]->name(), std::to_string(i));
+        EXPECT_EQ(sublayers[sublayers.size() - cells + i], collage->arrayMaskTouchLayers[i]);
+        auto frame = collage->arrayMaskViews[i]->frame();
+        EXPECT_EQ(collage->cellIndexAtPoint({ frame.midX(), frame.midY() }), int(i));
+    }
 }
 
 TEST_F(CollageListsTest, TheFeaturedRowShowsTheBundleThumbnailsAndOpensItsLayouts)
