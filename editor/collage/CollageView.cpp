@@ -41,8 +41,9 @@ ui::Layer& cellContainer(ui::Layer& root)
     return *layer;
 }
 
-// The cell-level layers at least kMinimumCellSide on both sides, with frames in the root's space.
-std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer>* containerOut)
+// Every layer at the cell level with its frame in the root's space, in order, without the size filter (each
+// pass applies it to its own size).
+std::vector<Ref<ui::Layer>> cellCandidates(const Ref<ui::Layer>& root, Ref<ui::Layer>* containerOut)
 {
     std::vector<Ref<ui::Layer>> kept;
     auto& container = cellContainer(*root);
@@ -53,11 +54,6 @@ std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer
     if (candidates.empty())
         candidates.push_back(containerRef);
     for (auto& candidate : candidates) {
-        auto bounds = candidate->bounds();
-        if (bounds.width() < CollageView::kMinimumCellSide || bounds.height() < CollageView::kMinimumCellSide)
-            continue;
-        // Frames go into the root's space, the container's own too when a chain of groups leads to it, so
-        // the cell sits where the shape is drawn.
         if (auto* parent = candidate->superlayer(); parent && candidate != root) {
             auto frameInRoot = parent->convertRectToLayer(candidate->frame(), root.get());
             candidate->removeFromSuperlayer();
@@ -68,7 +64,9 @@ std::vector<Ref<ui::Layer>> cellLayers(const Ref<ui::Layer>& root, Ref<ui::Layer
     return kept;
 }
 
-Ref<ui::ShapeLayer> roundedCellShape(gfx::Rect frame, gfx::Rect bounds, double corner)
+// The rounded rectangle that replaces a cell's outline while the corner value is above 0, in a layer of that
+// frame and bounds.
+gfx::Path roundedCellPath(gfx::Rect frame, gfx::Rect bounds, double corner)
 {
     double radius = corner * std::min(frame.width(), frame.height()) * 0.5;
     double width = bounds.width(), height = bounds.height();
@@ -83,10 +81,7 @@ Ref<ui::ShapeLayer> roundedCellShape(gfx::Rect frame, gfx::Rect bounds, double c
     path.addArc({ radius, height - radius }, radius, pi / 2, pi, gfx::ArcDirection::Clockwise);
     path.lineTo({ 0, radius });
     path.addArc({ radius, radius }, radius, pi, 3 * pi / 2, gfx::ArcDirection::Clockwise);
-    auto shape = ui::ShapeLayer::create();
-    shape->setFrame(frame);
-    shape->setPath(path);
-    return shape;
+    return path;
 }
 
 std::optional<int> decimalIndex(const std::string& name)
@@ -203,40 +198,49 @@ void CollageView::layoutCells()
         return;
     gfx::Size fitted { natural.width * fit, natural.height * fit };
 
-    svgImage->setSize(fitted);
-    auto firstRoot = kit::makeLayerTree(svgImage->layerTree());
-    auto frames = cellLayers(firstRoot, &mainLayer);
-
+    // The layout's shapes are drawn once per document and fitted size; the spacing pass is the same tree scaled
+    // about the origin, so a slider tick re-frames cells from the kept geometry instead of drawing the SVG again.
+    if (!m_geometry || m_geometry->document != svgImage || m_geometry->fittedSize != fitted) {
+        svgImage->setSize(fitted);
+        auto root = kit::makeLayerTree(svgImage->layerTree());
+        CellGeometry geometry { svgImage, fitted, nullptr, {} };
+        geometry.candidates = cellCandidates(root, &geometry.container);
+        m_geometry = std::move(geometry);
+    }
+    mainLayer = m_geometry->container;
     double spacing = 1 - m_spacingValue * 0.5;
-    svgImage->setSize({ fitted.width * spacing, fitted.height * spacing });
-    auto secondRoot = kit::makeLayerTree(svgImage->layerTree());
-    auto shapes = cellLayers(secondRoot, nullptr);
-    svgImage->setSize(fitted);
-
-    for (auto& touchLayer : arrayMaskTouchLayers)
-        touchLayer->removeFromSuperlayer();
-    arrayMaskTouchLayers.clear();
+    std::vector<const Ref<ui::Layer>*> frames;
+    std::vector<CellOutline> outlines;
+    for (auto& candidate : m_geometry->candidates) {
+        auto size = candidate->bounds().size;
+        if (size.width >= kMinimumCellSide && size.height >= kMinimumCellSide)
+            frames.push_back(&candidate);
+        if (size.width * spacing >= kMinimumCellSide && size.height * spacing >= kMinimumCellSide)
+            outlines.push_back(outlineAt(*candidate, spacing));
+    }
 
     // Cells are numbered by list position; only shape layers become cells, and a position without a frame
     // of the first pass (possible only if the passes disagree) makes none.
     size_t cellIndex = 0;
-    for (size_t i = 0; i < shapes.size() && i < frames.size(); ++i) {
-        auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shapes[i].get());
-        if (!shapeLayer)
+    bool madeCells = false;
+    for (size_t i = 0; i < outlines.size() && i < frames.size(); ++i) {
+        auto& outline = outlines[i];
+        if (!outline.isShape)
             continue;
-        Ref<ui::Layer> shape = shapes[i];
-        if (m_cornerValue > 0)
-            shape = roundedCellShape(shapes[i]->frame(), shapes[i]->bounds(), m_cornerValue);
-        auto touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(*shape));
-        auto frame = frames[i]->frame();
+        auto frame = (*frames[i])->frame();
         std::string name = std::to_string(cellIndex);
 
         Ref<MaskView> cell;
         if (cellIndex < arrayMaskViews.size()) {
             cell = arrayMaskViews[cellIndex];
-            cell->setFrame(frame);
-            cell->applyShapeMask(shape);
-            if (cell->imageView)
+            // A spacing or corner change keeps the frames; only the outlines change, and the photo stays laid
+            // out.
+            bool moved = cell->frame() != frame;
+            if (moved)
+                cell->setFrame(frame);
+            if (!cell->reshapeMask(outline.path, outline.frame.size))
+                cell->applyShapeMask(makeShapeLayer(outline));
+            if (moved && cell->imageView)
                 cell->imageView->setNeedsLayout();
         } else {
             cell = MaskView::create(frame);
@@ -246,28 +250,95 @@ void CollageView::layoutCells()
             cell->setTag(static_cast<int>(cellIndex));
             cell->maskViewDelegate
                 = std::static_pointer_cast<MaskViewDelegate>(std::static_pointer_cast<CollageView>(shared_from_this()));
-            cell->applyShapeMask(shape);
+            cell->applyShapeMask(makeShapeLayer(outline));
             cell->setUserInteractionEnabled(false);
             arrayMaskViews.push_back(cell);
             addSubview(cell);
+            madeCells = true;
         }
         cell->setNeedsDisplay();
-        cell->setClipsToBounds(true);
-
-        if (touchLayer) {
-            auto touchSize = touchLayer->bounds().size;
-            touchLayer->setFrame({ frame.minX() + (frame.width() - touchSize.width) * 0.5,
-                frame.minY() + (frame.height() - touchSize.height) * 0.5, touchSize.width, touchSize.height });
-            touchLayer->setName(name);
-            touchLayer->setFillColor(gfx::Color::clear());
-            touchLayer->setStrokeColor(gfx::Color::clear());
-            touchLayer->setLineWidth(3);
-            touchLayer->setOpacity(0.1);
-            arrayMaskTouchLayers.push_back(touchLayer);
-            layer().addSublayer(touchLayer);
-        }
+        if (!cell->clipsToBounds())
+            cell->setClipsToBounds(true);
+        placeTouchLayer(cellIndex, outline, frame);
         ++cellIndex;
     }
+    // Touch layers of cells this layout no longer has go; new cells were added above the touch layers, which
+    // must stay the top sublayers.
+    while (arrayMaskTouchLayers.size() > m_touchLayersPlaced) {
+        arrayMaskTouchLayers.back()->removeFromSuperlayer();
+        arrayMaskTouchLayers.pop_back();
+    }
+    if (madeCells) {
+        for (auto& touchLayer : arrayMaskTouchLayers) {
+            touchLayer->removeFromSuperlayer();
+            layer().addSublayer(touchLayer);
+        }
+    }
+    m_touchLayersPlaced = 0;
+}
+
+CollageView::CellOutline CollageView::outlineAt(const ui::Layer& candidate, double scale) const
+{
+    CellOutline outline;
+    auto* shapeLayer = dynamic_cast<const ui::ShapeLayer*>(&candidate);
+    if (!shapeLayer)
+        return outline;
+    outline.isShape = true;
+    outline.fillRule = shapeLayer->fillRule();
+    auto frame = candidate.frame();
+    // The layout drawn `scale` times as large: the frame and the outline scaled about the document's origin.
+    outline.frame = { frame.minX() * scale, frame.minY() * scale, frame.width() * scale, frame.height() * scale };
+    if (m_cornerValue > 0)
+        outline.path = roundedCellPath(outline.frame, { { 0, 0 }, outline.frame.size }, m_cornerValue);
+    else if (shapeLayer->path())
+        outline.path = shapeLayer->path()->transformed(gfx::AffineTransform::makeScale(scale, scale));
+    return outline;
+}
+
+Ref<ui::ShapeLayer> CollageView::makeShapeLayer(const CellOutline& outline)
+{
+    // Opaque black fill, which a mask needs, is a new shape layer's own.
+    auto shape = ui::ShapeLayer::create();
+    shape->setFrame(outline.frame);
+    if (shape->fillRule() != outline.fillRule)
+        shape->setFillRule(outline.fillRule);
+    shape->setPath(outline.path);
+    return shape;
+}
+
+void CollageView::placeTouchLayer(size_t index, const CellOutline& outline, gfx::Rect frame)
+{
+    // A touch layer keeps its outline's size and is centred on the cell.
+    auto touchSize = outline.frame.size;
+    gfx::Rect touchFrame { frame.minX() + (frame.width() - touchSize.width) * 0.5,
+        frame.minY() + (frame.height() - touchSize.height) * 0.5, touchSize.width, touchSize.height };
+    Ref<ui::ShapeLayer> touchLayer;
+    if (m_touchLayersPlaced < arrayMaskTouchLayers.size()) {
+        // The layer of an earlier layout takes the new outline in place: adding and removing sublayers on every
+        // slider tick would cost more than the whole layout.
+        touchLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(arrayMaskTouchLayers[m_touchLayersPlaced]);
+    }
+    if (!touchLayer) {
+        touchLayer = makeShapeLayer(outline);
+        touchLayer->setFillColor(gfx::Color::clear());
+        touchLayer->setStrokeColor(gfx::Color::clear());
+        touchLayer->setLineWidth(3);
+        touchLayer->setOpacity(0.1);
+        if (m_touchLayersPlaced < arrayMaskTouchLayers.size()) {
+            arrayMaskTouchLayers[m_touchLayersPlaced]->removeFromSuperlayer();
+            arrayMaskTouchLayers[m_touchLayersPlaced] = touchLayer;
+        } else {
+            arrayMaskTouchLayers.push_back(touchLayer);
+        }
+        layer().addSublayer(touchLayer);
+    } else {
+        touchLayer->setPath(outline.path);
+    }
+    if (touchLayer->frame() != touchFrame)
+        touchLayer->setFrame(touchFrame);
+    if (auto name = std::to_string(index); touchLayer->name() != name)
+        touchLayer->setName(name);
+    ++m_touchLayersPlaced;
 }
 
 void CollageView::clearCells()

@@ -7,6 +7,9 @@
 #include "editor/collage/MaskView.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Path.h"
+#include "platform/gfx/Rect.h"
+#include "platform/gfx/Size.h"
 #include "platform/ui/View.h"
 
 namespace gfx {
@@ -15,6 +18,7 @@ class SvgDocument;
 namespace ui {
 class ImageView;
 class Layer;
+class ShapeLayer;
 }
 class LMEditorView;
 
@@ -106,6 +110,28 @@ private:
     void setup();
     Ref<MaskView> cellRef(const MaskView&) const;
 
+    // A cell's outline in one layout pass: its frame in the collage and its path in its own space (none for a
+    // cell-level layer that is no shape, which makes no cell).
+    struct CellOutline {
+        bool isShape { false };
+        gfx::Rect frame;
+        std::optional<gfx::Path> path;
+        gfx::FillRule fillRule { gfx::FillRule::NonZero };
+    };
+    CellOutline outlineAt(const ui::Layer& candidate, double scale) const;
+    static Ref<ui::ShapeLayer> makeShapeLayer(const CellOutline&);
+    void placeTouchLayer(size_t index, const CellOutline&, gfx::Rect frame);
+
+    // The layout's cell-level layers at one fitted size (frames in the root's space), kept for the document and
+    // size they were drawn for.
+    struct CellGeometry {
+        Ref<gfx::SvgDocument> document;
+        gfx::Size fittedSize;
+        Ref<ui::Layer> container;
+        std::vector<Ref<ui::Layer>> candidates;
+    };
+    std::optional<CellGeometry> m_geometry;
+    size_t m_touchLayersPlaced { 0 };
     // The last touch went down in the cell that was already selected (a touch that selects a cell is the
     // collage's own).
     bool m_touchInSelectedCell { false };

@@ -130,23 +130,33 @@ void LMCollageListBaseVC::openCollage(int index, const base::Json* categoryInfo)
         stringOr(categoryInfo, "Name", ""));
     if (!base::Url::parse(addresses.svg))
         return;
-    LMProgressHUD::show();
-    WeakRef<ui::ViewController> weak = std::static_pointer_cast<ui::ViewController>(shared_from_this());
-    LMCollageUtils::loadSVG(addresses.svg, [weak, information](bool, std::optional<std::string> data) mutable {
-        LMProgressHUD::dismiss();
-        auto screen = std::static_pointer_cast<LMCollageListBaseVC>(weak.lock());
-        if (!screen)
-            return;
-        if (!data) {
-            auto alert = ui::AlertController::create(
-                std::string("Sorry!"), std::string("Cannot load collage layout. Try again later"));
-            alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
-            screen->present(alert, true);
-            return;
-        }
-        information["SVG_DATA"] = std::move(*data);
-        screen->pushEditor(information);
+    WeakRef<ui::ViewController> weak = shared_from_this();
+    openCollage(addresses.svg, std::move(information), weak, [](ui::ViewController& screen, const base::Json& opened) {
+        static_cast<LMCollageListBaseVC&>(screen).pushEditor(opened);
     });
+}
+
+void LMCollageListBaseVC::openCollage(const std::string& svgAddress, base::Json information,
+    const WeakRef<ui::ViewController>& presenter, OpenLayout open)
+{
+    LMProgressHUD::show();
+    LMCollageUtils::loadSVG(svgAddress,
+        [presenter, information = std::move(information), open = std::move(open)](
+            bool, std::optional<std::string> data) mutable {
+            LMProgressHUD::dismiss();
+            auto screen = presenter.lock();
+            if (!screen)
+                return;
+            if (!data) {
+                auto alert = ui::AlertController::create(
+                    std::string("Sorry!"), std::string("Cannot load collage layout. Try again later"));
+                alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
+                screen->present(alert, true);
+                return;
+            }
+            information["SVG_DATA"] = std::move(*data);
+            open(*screen, information);
+        });
 }
 
 void LMCollageListBaseVC::pushEditor(const base::Json& information)

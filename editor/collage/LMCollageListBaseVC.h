@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/ViewController.h"
 
 // What an editing screen below a collage list offers it: taking another layout for its canvas.
@@ -26,6 +28,15 @@ struct LMCollageAddresses {
 // Main thread.
 class LMCollageListBaseVC : public ui::ViewController {
 public:
+    static constexpr const char* kStoryboardName = "Collage";
+
+    // A new list of the class registered under `identifier` (the class's own name) on "Collage", or null.
+    template<typename T> static Ref<T> instantiate(std::string_view identifier)
+    {
+        auto storyboard = ui::Storyboard::named(kStoryboardName);
+        return storyboard ? storyboard->instantiate<T>(identifier) : nullptr;
+    }
+
     bool fromChangeLayoutFlag { false };
     std::optional<base::Url> collageBaseURL;
 
@@ -49,6 +60,13 @@ public:
     // Opens the item (1-based) of the category: the editor, or the alert "Cannot load collage layout. Try
     // again later" when the layout cannot be had.
     void openCollage(int index, const base::Json* categoryInfo);
+    // The one way a layout is fetched, for the lists and the home's featured row alike: the HUD, the layout SVG
+    // from the disk store or the web (only a 2xx answer holding an SVG is kept), then `open` with the
+    // information completed by "SVG_DATA", or the alert on `presenter`. Nothing happens once the presenter is
+    // gone.
+    using OpenLayout = std::function<void(ui::ViewController& presenter, const base::Json& collageInfo)>;
+    static void openCollage(const std::string& svgAddress, base::Json collageInfo,
+        const WeakRef<ui::ViewController>& presenter, OpenLayout open);
     void pushEditor(const base::Json& collageInfo);
     void returnToEditor(const base::Json& collageInfo);
 };

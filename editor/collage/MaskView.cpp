@@ -7,7 +7,6 @@
 #include "editor/collage/MirroredFrame.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/BundleImages.h"
-#include "platform/kit/SvgLayerTree.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/controls/Button.h"
@@ -106,14 +105,39 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
     shape->setFrame(
         { (cell.width() - size.width()) * 0.5, (cell.height() - size.height()) * 0.5, size.width(), size.height() });
     contentView->layer().setMask(shape);
-    contentView->layer().setMasksToBounds(true);
-    if (!dynamic_cast<ui::ShapeLayer*>(shape.get()))
+    if (!contentView->layer().masksToBounds())
+        contentView->layer().setMasksToBounds(true);
+    auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shape.get());
+    if (!shapeLayer)
         return;
     if (isActiveState && maskBorderLayer)
         maskBorderLayer->removeFromSuperlayer();
-    maskBorderLayer = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(*shape));
+    // The border needs the outline and where it lies; drawBorder gives it its look. The spacing and corner
+    // sliders reshape every cell per tick, so nothing else of the shape is copied.
+    maskBorderLayer = ui::ShapeLayer::create();
+    maskBorderLayer->setFrame(shapeLayer->frame());
+    maskBorderLayer->setPath(shapeLayer->path());
+    if (maskBorderLayer->fillRule() != shapeLayer->fillRule())
+        maskBorderLayer->setFillRule(shapeLayer->fillRule());
     if (isActiveState)
         drawBorder();
+}
+
+bool MaskView::reshapeMask(const std::optional<gfx::Path>& path, gfx::Size size)
+{
+    if (!contentView)
+        return false;
+    auto mask = std::dynamic_pointer_cast<ui::ShapeLayer>(contentView->layer().mask());
+    if (!mask || !maskBorderLayer)
+        return false;
+    auto cell = bounds();
+    gfx::Rect frame { (cell.width() - size.width) * 0.5, (cell.height() - size.height) * 0.5, size.width, size.height };
+    for (auto* shape : { mask.get(), maskBorderLayer.get() }) {
+        if (shape->frame() != frame)
+            shape->setFrame(frame);
+        shape->setPath(path);
+    }
+    return true;
 }
 
 void MaskView::drawBorder()

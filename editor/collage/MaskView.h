@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "editor/LMEffectView.h"
 #include "platform/base/Json.h"
+#include "platform/gfx/Path.h"
+#include "platform/gfx/Size.h"
 
 namespace ui {
 class Layer;
@@ -35,6 +38,9 @@ public:
 
     // Clips the content to the layer (centred in the cell) and keeps a copy of a shape layer as the border.
     void applyShapeMask(const Ref<ui::Layer>&);
+    // Gives the shape mask set by applyShapeMask another outline in place, centred as there, the border with it
+    // (the spacing and corner sliders reshape every cell per tick). False when the cell has no shape mask.
+    bool reshapeMask(const std::optional<gfx::Path>&, gfx::Size);
     void setActive(bool);
     void drawBorder();
 

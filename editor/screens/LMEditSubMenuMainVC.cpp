@@ -8,6 +8,7 @@
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/PaintBorderPanels.h"
 #include "editor/screens/touchup/TouchupPanels.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
@@ -144,13 +145,30 @@ void LMEditSubMenuMainVC::buildToolList()
     if (canvas && canvas->document().isOpenFromTemplate())
         return;
     if (lmMode == shell::LM_MODE::_COLLAGE) {
-        LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
+        // The grid loads while its navigation controller is still being made, which would lay the grid's view
+        // over a panel pushed now; the panel follows as soon as the editing screen has loaded.
+        base::DispatchQueue::main().async([weakSelf = weak_from_this()] {
+            if (auto self = std::static_pointer_cast<LMEditSubMenuMainVC>(weakSelf.lock()))
+                self->openCollagePanel();
+        });
         return;
     }
     if (lmMode == shell::LM_MODE::_TOUCHUP) {
         if (auto main = mEditMainVC.lock())
             openTouchupMenu(*main);
     }
+}
+
+void LMEditSubMenuMainVC::openCollagePanel()
+{
+    // The panel lives with the collage lists, above the editor; it is made by its name.
+    auto panel = controls::LMToolBaseVC::instantiate<controls::LMToolBaseVC>("LMEditCollageVC");
+    if (!panel) {
+        LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
+        return;
+    }
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(panel, false);
 }
 
 void LMEditSubMenuMainVC::viewDidLayoutSubviews()
@@ -295,7 +313,7 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
             main->openCanvasSizeChooser();
         return;
     case T::_COLLAGE:
-        LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
+        openCollagePanel();
         return;
     case T::_CUTOUT:
         LMEditMainVC::panelNotAvailable("cut-out screens");

@@ -48,6 +48,8 @@ public:
     void buildToolList();
     void startTool(LM_EDIT_TOOL_TYPE);
     void openEmojiGraphicList(LMEditMainVC&, LM_EMOJI_GRAPHIC_MODE);
+    // The collage panel (LMEditCollageVC) on the bottom tool stack; logged as missing while it is not registered.
+    void openCollagePanel();
 
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
     Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;

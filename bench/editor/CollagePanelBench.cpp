@@ -1,0 +1,166 @@
+// The collage panel's spacing slider dragged over a 20-cell collage in the editing screen: each tick is what a
+// touch move does (the slider tells the panel, the panel sets the collage's spacing, the next layout pass lays
+// the cells out again from the geometry kept for the layout). Read in the same run against one parse of the same
+// layout SVG, against turning that SVG into cell geometry (parse, drawing size, layer tree), and against one
+// displayed frame (16.7 ms at 60 Hz).
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/BenchHome.h"
+#include "catalogues/screens/CatalogueScreens.h"
+#include "catalogues/screens/LMEditCollageVC.h"
+#include "controls/LMMainColorPicker.h"
+#include "editor/LMEditorView.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "editor/screens/EditorScreens.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/SvgDocument.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/kit/SvgLayerTree.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
+
+namespace {
+
+// Five columns and four rows of rectangles in a group, as the catalogue's grid layouts are drawn.
+std::string twentyCellLayout()
+{
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='500' height='400'><g id='cells'>";
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 5; ++column)
+            svg += "<rect x='" + std::to_string(column * 100) + "' y='" + std::to_string(row * 100)
+                + "' width='100' height='100'/>";
+    }
+    return svg + "</g></svg>";
+}
+
+// A collage editing screen on the layout, its cells holding photos, with the collage panel on its tool stack.
+class CollageEditorScene {
+public:
+    CollageEditorScene()
+    {
+        ui::Screen::main().configure(ui::Screen::Configuration::phone());
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        ui::Storyboard::removeAll();
+        controls::registerControlsScenes();
+        m_hooks = registerEditorScreens();
+        m_hooks.add(registerCatalogueScreens());
+        auto start = base::makeRef<ui::ViewController>();
+        m_navigation = base::makeRef<ui::NavigationController>(start);
+        m_navigation->setNavigationBarHidden(true);
+        m_window = ui::Window::create();
+        m_window->setRootViewController(m_navigation);
+        m_window->makeKeyAndVisible();
+        m_host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
+        m_host->settle();
+
+        m_editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+        m_editor->canvasInputs.mEditMode = shell::LM_MODE::_COLLAGE;
+        m_editor->canvasInputs.dicCollageInfo = base::Json { { "SVG_DATA", twentyCellLayout() },
+            { "SVG_EDIT_LAYOUT", true }, { "HasBackground", false } };
+        m_navigation->pushViewController(m_editor, false);
+        m_host->settle();
+        m_host->advance(1);
+        m_host->settle();
+        auto canvas = m_editor->mEditorView.lock();
+        collage = canvas ? LMEditorViewCollage::collageViewOf(*canvas) : nullptr;
+        panel = dynamic_cast<LMEditCollageVC*>(m_editor->navBottomTool->topViewController());
+        if (!collage || !panel || collage->arrayMaskViews.size() != 20)
+            std::abort();
+        auto bitmap = gfx::BitmapContext::create({ 120, 90 }, 1).value();
+        bitmap->context().setFillColor(gfx::Color(0.3, 0.6, 0.9));
+        bitmap->context().fillRect({ 0, 0, 120, 90 });
+        auto picture = bitmap->makeImage();
+        for (auto& cell : collage->arrayMaskViews)
+            cell->setImage(picture, std::nullopt, true);
+        m_host->settle();
+    }
+
+    ~CollageEditorScene()
+    {
+        m_host = nullptr;
+        m_editor = nullptr;
+        m_navigation = nullptr;
+        m_window = nullptr;
+        ui::Application::shared().reset();
+        m_loop.advance(1);
+        m_hooks.clear();
+        ui::Storyboard::removeAll();
+    }
+
+    CollageView* collage { nullptr };
+    LMEditCollageVC* panel { nullptr };
+
+private:
+    base::ScopedLogCapture m_quiet { [](std::string_view) {} };
+    base::ManualClock m_clock { 100 };
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+    benchsupport::BenchHome m_home;
+    base::HookRegistrations m_hooks;
+    Ref<ui::NavigationController> m_navigation;
+    Ref<ui::Window> m_window;
+    std::unique_ptr<host::HeadlessHost> m_host;
+    Ref<LMEditMainVC> m_editor;
+};
+
+void BM_CollagePanelSpacingSliderTick(benchmark::State& state)
+{
+    CollageEditorScene scene;
+    auto& slider = *scene.panel->spacingSlider;
+    int step = 0;
+    for (auto _ : state) {
+        double value = (step++ % 100) / 100.0;
+        scene.panel->rangeSliderDidChange(slider, 0, value);
+        scene.collage->layoutIfNeeded();
+        benchmark::DoNotOptimize(scene.collage->arrayMaskTouchLayers.data());
+    }
+    state.counters["cells"] = double(scene.collage->arrayMaskViews.size());
+    state.counters["frame_ms"] = 1000.0 / 60;
+}
+BENCHMARK(BM_CollagePanelSpacingSliderTick)->Unit(benchmark::kMicrosecond);
+
+// One parse of the layout SVG.
+void BM_CollagePanelLayoutParse(benchmark::State& state)
+{
+    auto svg = twentyCellLayout();
+    for (auto _ : state) {
+        auto document = gfx::SvgDocument::parse(std::string_view(svg));
+        benchmark::DoNotOptimize(document.hasValue());
+    }
+}
+BENCHMARK(BM_CollagePanelLayoutParse)->Unit(benchmark::kMicrosecond);
+
+// The layout SVG turned into cell geometry: parsed, drawn at the collage's size and made into layers, which a
+// tick no longer does.
+void BM_CollagePanelLayoutParseToGeometry(benchmark::State& state)
+{
+    base::ManualClock clock { 100 };
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop mainLoop { loop };
+    auto svg = twentyCellLayout();
+    for (auto _ : state) {
+        auto document = gfx::SvgDocument::parse(std::string_view(svg)).value();
+        document->setSize({ 390, 312 });
+        auto root = kit::makeLayerTree(document->layerTree());
+        benchmark::DoNotOptimize(root.get());
+    }
+}
+BENCHMARK(BM_CollagePanelLayoutParseToGeometry)->Unit(benchmark::kMicrosecond);
+
+} // namespace

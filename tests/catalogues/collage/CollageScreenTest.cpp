@@ -1,0 +1,119 @@
+#include "tests/catalogues/collage/CollageScreenTest.h"
+
+#include "catalogues/screens/CatalogueScreens.h"
+#include "controls/LMMainColorPicker.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMProgressHUD.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "editor/screens/EditorScreens.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Url.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TraitCollection.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
+#include "shell/AppData.h"
+#include "shell/screens/LMListRows.h"
+#include "tests/support/TempHome.h"
+
+namespace collage_screens_test {
+
+CollageScreenTest::CollageScreenTest()
+{
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    auto& appData = shell::AppData::shared();
+    appData.appTarget = shell::LM_APP_TARGET::_VANTOR;
+    appData.iphoneFlag = true;
+    appData.isMemeCollage = false;
+    appData.assetsJsonObj = bundleAssets();
+    LMProgressHUD::resetCounts();
+    ui::Storyboard::removeAll();
+    shell::screens::LMHomeRowRegistry::reset();
+    controls::registerControlsScenes();
+    hooks = registerEditorScreens();
+    hooks.add(registerCatalogueScreens());
+
+    start = base::makeRef<ui::ViewController>();
+    navigation = base::makeRef<ui::NavigationController>(start);
+    navigation->setNavigationBarHidden(true);
+    window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+}
+
+CollageScreenTest::~CollageScreenTest()
+{
+    host = nullptr;
+    navigation = nullptr;
+    start = nullptr;
+    window = nullptr;
+    ui::Application::shared().reset();
+    loop.advance(1.0);
+    hooks.clear();
+    ui::Storyboard::removeAll();
+    shell::screens::LMHomeRowRegistry::reset();
+    shell::AppData::shared().assetsJsonObj.reset();
+    // The meme collage list sets the segmented controls' look for the rest of the run.
+    ui::SegmentedControl::resetDefaultTitleTextAttributes();
+    LMProjectFolderManager::resetShared();
+    LMRecentManager::resetShared();
+    LMProjectManager::resetShared();
+    LMProgressHUD::resetCounts();
+}
+
+base::Json CollageScreenTest::bundleAssets()
+{
+    auto text = base::readFile(testing_support::bundlePath() / "mobileassets.json");
+    auto parsed = text.hasValue() ? base::parseJson(text.value()) : std::nullopt;
+    auto json = parsed.value_or(base::Json::object());
+    json["CDNPath"] = base::Url::fileUrl(testing_support::bundlePath() / "content", true).absoluteString();
+    return json;
+}
+
+Ref<LMEditMainVC> CollageScreenTest::openGridCollage(int item, bool editable, bool hasBackground)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "collage%03d.svg", item);
+    auto svg = base::readFile(testing_support::bundlePath() / "content" / "collages" / "grid" / name);
+    EXPECT_TRUE(svg.hasValue()) << name;
+    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    screen->canvasInputs.mEditMode = shell::LM_MODE::_COLLAGE;
+    screen->canvasInputs.dicCollageInfo = base::Json { { "SVG_DATA", svg.hasValue() ? svg.value() : std::string() },
+        { "SVG_EDIT_LAYOUT", editable }, { "HasBackground", hasBackground } };
+    navigation->pushViewController(screen, false);
+    settle();
+    return screen;
+}
+
+CollageView* CollageScreenTest::collageOf(LMEditMainVC& screen)
+{
+    auto canvas = screen.mEditorView.lock();
+    return canvas ? LMEditorViewCollage::collageViewOf(*canvas) : nullptr;
+}
+
+void CollageScreenTest::settle(double seconds)
+{
+    host->settle();
+    loop.advance(seconds);
+    host->settle();
+}
+
+ui::ViewController* CollageScreenTest::presented() const
+{
+    return window->rootViewController()->presentedViewController();
+}
+
+} // namespace collage_screens_test

@@ -1,0 +1,169 @@
+// The home's template category row: how many thumbnails it shows, how high its strip is, and what it tells the
+// home.
+#include "catalogues/screens/LMTemplateCategoryCell.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cloud/Analytics.h"
+#include "platform/cloud/RecordingAnalyticsSink.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/ViewController.h"
+#include "platform/ui/window/Screen.h"
+#include "shell/AppData.h"
+#include "shell/screens/LMListRows.h"
+#include "tests/catalogues/collage/CollageScreenTest.h"
+
+namespace {
+
+using collage_screens_test::CollageScreenTest;
+
+shell::LMTemplateCategory categoryOf(size_t count, double width, double height, const std::string& name = "Cats")
+{
+    shell::LMTemplateCategory category;
+    category.name = name;
+    for (size_t i = 0; i < count; ++i) {
+        shell::LMTemplate item;
+        item.templateID = "t" + std::to_string(i);
+        item.src = "https://example.invalid/t" + std::to_string(i) + ".json";
+        item.caption = "Template " + std::to_string(i);
+        item.thumbnailWidth = width;
+        item.thumbnailHeight = height;
+        category.templateList.templates.push_back(item);
+    }
+    return category;
+}
+
+class RecordingDelegate final : public LMTemplateCategoryCellDelegate {
+public:
+    void didTapSeeAll(const shell::LMTemplateCategory& category) override { seeAll.push_back(category.name); }
+    void didSelectTemplate(const shell::LMTemplate& item) override { selected.push_back(item.templateID); }
+    std::vector<std::string> seeAll;
+    std::vector<std::string> selected;
+};
+
+class LMTemplateCategoryCellTest : public CollageScreenTest { };
+
+TEST_F(LMTemplateCategoryCellTest, ShowsAtMostFifteenThumbnailsInAStripShapedByTheFirst)
+{
+    struct Case {
+        const char* name;
+        size_t templates;
+        double width;
+        double height;
+        ui::Screen::Configuration screen;
+        size_t shown;
+        double stripHeight;
+    };
+    const Case cases[] = {
+        { "forty portrait templates", 40, 1080, 1920, ui::Screen::Configuration::phone(), 15, 130.0 * 1920 / 1080 },
+        { "three templates", 3, 1080, 1920, ui::Screen::Configuration::phone(), 3, 130.0 * 1920 / 1080 },
+        { "no template", 0, 0, 0, ui::Screen::Configuration::phone(), 0, 130 },
+        { "landscape wider than two thirds of a phone", 2, 1920, 1080, ui::Screen::Configuration::phone(), 2, 146.25 },
+        { "landscape on a pad", 2, 1920, 1080, ui::Screen::Configuration::pad(), 2, 150 },
+        { "a first thumbnail without size", 2, 0, 0, ui::Screen::Configuration::phone(), 2, 130 },
+        { "landscape without height", 2, 300, 0, ui::Screen::Configuration::phone(), 2, 150 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Screen::main().configure(c.screen);
+        auto row = LMTemplateCategoryCell::create();
+        row->configure(categoryOf(c.templates, c.width, c.height));
+        EXPECT_EQ(row->itemCount, c.shown);
+        EXPECT_EQ(row->itemCollectionView->dataSource()->numberOfItems(*row->itemCollectionView, 0), c.shown);
+        EXPECT_NEAR(row->layoutHeightCollection, c.stripHeight, 0.01);
+        EXPECT_EQ(row->lblCategory().text(), "Cats");
+    }
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+}
+
+TEST_F(LMTemplateCategoryCellTest, ItemsTakeTheStripHeightAndTheirOwnShape)
+{
+    auto category = categoryOf(2, 1080, 1920);
+    category.templateList.templates[1].thumbnailWidth = 0;
+    auto row = LMTemplateCategoryCell::create();
+    row->setFrame({ 0, 0, 390, 400 });
+    row->configure(category);
+    row->layoutIfNeeded();
+    auto& strip = *row->itemCollectionView;
+    double height = strip.bounds().height();
+    ASSERT_GT(height, 0);
+    auto first = row->collectionViewSizeForItem(strip, strip.collectionViewLayout(), { 0, 0 });
+    auto second = row->collectionViewSizeForItem(strip, strip.collectionViewLayout(), { 0, 1 });
+    auto beyond = row->collectionViewSizeForItem(strip, strip.collectionViewLayout(), { 0, 5 });
+    EXPECT_NEAR(first->width, height * 1080 / 1920, 1e-9);
+    EXPECT_EQ(*second, (gfx::Size { 1, height }));
+    EXPECT_EQ(*beyond, (gfx::Size { 1, height }));
+}
+
+TEST_F(LMTemplateCategoryCellTest, SizeConstantsFollowTheEdition)
+{
+    struct Case {
+        shell::LM_APP_TARGET edition;
+        double minWidth;
+        double minHeight;
+    };
+    for (const auto& c : { Case { shell::LM_APP_TARGET::_VANTOR, 130, 150 },
+             Case { shell::LM_APP_TARGET::_Facette, 75, 75 }, Case { shell::LM_APP_TARGET::_Glyphor, 90, 90 } }) {
+        SCOPED_TRACE(std::string(shell::rawValue(c.edition)));
+        shell::AppData::shared().appTarget = c.edition;
+        auto row = LMTemplateCategoryCell::create();
+        EXPECT_EQ(row->kMinWidth, c.minWidth);
+        EXPECT_EQ(row->kMinHeight, c.minHeight);
+        row->configure(categoryOf(0, 0, 0));
+        EXPECT_EQ(row->layoutHeightCollection, c.minWidth);
+    }
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+}
+
+TEST_F(LMTemplateCategoryCellTest, TellsTheDelegateAndRecordsTheChosenTemplate)
+{
+    auto sink = std::make_shared<cloud::RecordingAnalyticsSink>();
+    cloud::Analytics::shared().addSink(sink);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto row = LMTemplateCategoryCell::create();
+    row->delegate = delegate;
+    row->onSeeAll();
+    EXPECT_TRUE(delegate->seeAll.empty()) << "a row never configured has no category";
+
+    row->configure(categoryOf(3, 100, 100, "Memes"));
+    row->onSeeAll();
+    EXPECT_EQ(delegate->seeAll, (std::vector<std::string> { "Memes" }));
+    row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 2 });
+    row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 7 });
+    EXPECT_EQ(delegate->selected, (std::vector<std::string> { "t2" }));
+    auto events = sink->events();
+    cloud::Analytics::shared().removeSink(sink);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "content_template");
+    EXPECT_EQ(events[0].parameters.value("content_id", ""), "t2");
+    EXPECT_EQ(events[0].parameters.value("content_category", ""), "Memes");
+}
+
+TEST_F(LMTemplateCategoryCellTest, TheHomeGetsOneRowPerTemplateCategory)
+{
+    using shell::screens::LMHomeRowRegistry;
+    EXPECT_TRUE(LMHomeRowRegistry::hasTemplateCategoryRow()) << "registered with the collage screens";
+    auto table = ui::TableView::create({ 0, 0, 390, 600 });
+    auto cell = LMHomeRowRegistry::makeCategoryRow(
+        *table, LMHomeRowRegistry::RemoteCategory(categoryOf(4, 1080, 1080, "Party")), *start);
+    auto* row = dynamic_cast<LMTemplateCategoryCell*>(cell.get());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->itemCount, 4u);
+    EXPECT_TRUE(row->delegate.lock()) << "the home is the row's delegate";
+    // Without the template chooser the home's see-all opens nothing.
+    row->onSeeAll();
+    EXPECT_FALSE(presented());
+    bool opened = false;
+    auto opener = LMTemplateCategoryCell::templateListOpener().install(
+        [&](ui::ViewController& home, const shell::LMTemplateCategory& category, bool) {
+            opened = &home == start.get() && category.name == "Party";
+        });
+    row->onSeeAll();
+    EXPECT_TRUE(opened);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// A collage made from the app's collage chooser, driven by UI scripts over every screen the app registers: a
+// layout, its cells filled from the library, the panel's sliders and frame colour, a layout change that keeps
+// the photos, and the collage shared and saved as a PNG; and the chooser's alert when a layout cannot be had.
+#include <gtest/gtest.h>
+
+#include "catalogues/screens/LMCollageCategoryCell.h"
+#include "catalogues/screens/LMCollageCategoryVC.h"
+#include "catalogues/screens/LMEditCollageVC.h"
+#include "controls/LMColorButton.h"
+#include "controls/UIViewExtensions.h"
+#include "editor/LMEditorView.h"
+#include "editor/collage/CollageView.h"
+#include "editor/collage/LMEditorViewCollage.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/AppData.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/FakeWebService.h"
+
+namespace {
+
+using shell_ui_script_test::pixelOf;
+
+class CollageUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    // Where the thumbnail of the row's item (0-based) is, in window points.
+    std::string thumbnail(LMCollageCategoryVC& list, size_t row, size_t item)
+    {
+        list.tblCollageCategories->layoutIfNeeded();
+        auto* cell = dynamic_cast<LMCollageCategoryCell*>(list.tblCollageCategories->cellForRow({ 0, row }));
+        EXPECT_TRUE(cell);
+        auto* thumb = cell ? cell->itemCollectionView->cellForItem({ 0, item }) : nullptr;
+        EXPECT_TRUE(thumb);
+        return thumb ? at(host->centerOf(*thumb)) : "0 0";
+    }
+
+    static std::string sliderDrag(const kit::RangeSlider& slider, double value)
+    {
+        auto from = slider.convertPointToView(slider.upperHandleCenter(), nullptr);
+        auto to = slider.convertPointToView({ slider.positionForValue(value), slider.upperHandleCenter().y }, nullptr);
+        return "drag " + at(from) + " to " + at(to) + " 0.3";
+    }
+
+    // The category table on screen, found by its table.
+    LMCollageCategoryVC* topCategories() const
+    {
+        auto* table = host->findView("#tblCollageCategories");
+        return table ? dynamic_cast<LMCollageCategoryVC*>(controls::UIViewExtensions::parentViewController(*table))
+                     : nullptr;
+    }
+};
+
+TEST_P(CollageUiScriptTest, LayoutFilledStyledChangedAndSavedAsPng)
+{
+    const char* names[] = { "one.png", "two.png", "three.png", "four.png" };
+    std::vector<std::filesystem::path> photos;
+    for (auto* name : names)
+        photos.push_back(addPhoto(name, 600, 400));
+    run(R"(
+wait 1.5
+screenshot 01-home
+open Collage LMCollageCategoryVC
+wait 0.8
+expect #tblCollageCategories
+screenshot 02-collage-categories
+)",
+        "categories");
+    auto* list = topCategories();
+    ASSERT_TRUE(list);
+    run("tap " + thumbnail(*list, 0, 2) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 03-layout", "layout");
+    auto* main = editor();
+    ASSERT_TRUE(main);
+    auto canvas = main->mEditorView.lock();
+    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_TRUE(collage);
+    ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
+
+    for (size_t i = 0; i < 4; ++i) {
+        auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
+        run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
+        run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8", "pick");
+        ASSERT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+    }
+    // The last filled cell is selected with its photo panel over the collage panel; Done closes it.
+    run("screenshot 04-cells-filled\ntap \"Done\"\nwait 0.5", "filled");
+
+    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool->topViewController());
+    ASSERT_TRUE(panel);
+    run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5)
+            + "\nwait 0.3\nscreenshot 05-spacing-and-corners",
+        "sliders");
+    EXPECT_NEAR(collage->spacingValue(), 0.3, 0.03);
+    EXPECT_NEAR(collage->cornerValue(), 0.5, 0.03);
+
+    run("tap #btnColor\nwait 0.5\nexpect #colorsCollectionView", "colour panel");
+    auto* colours = host->findView("#colorsCollectionView");
+    ASSERT_TRUE(colours);
+    auto origin = colours->convertPointToView({ 0, 0 }, nullptr);
+    run("tap " + at({ origin.x + 140, origin.y + 20 })
+            + "\nwait 0.4\ntap #btnApply\nwait 0.4\nscreenshot 06-frame-colour",
+        "frame colour");
+    auto frameColour = collage->backgroundColor();
+    ASSERT_TRUE(frameColour);
+    EXPECT_NE(*frameColour, gfx::Color::white());
+
+    // Another layout of three cells: the first three photos stay, in order.
+    std::vector<Ref<gfx::Image>> placed;
+    for (auto& cell : collage->arrayMaskViews)
+        placed.push_back(cell->image);
+    run("tap #btnChangeLayout\nwait 0.8\nexpect #tblCollageCategories\nscreenshot 07-change-layout", "change");
+    auto* change = topCategories();
+    ASSERT_TRUE(change);
+    EXPECT_TRUE(change->fromChangeLayoutFlag);
+    run("tap " + thumbnail(*change, 0, 1) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 08-new-layout", "new");
+    collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_TRUE(collage);
+    ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(collage->arrayMaskViews[i]->image, placed[i]) << "cell " << i;
+    EXPECT_EQ(collage->spacingValue(), 0);
+
+    canvas->deselectAll();
+    auto back = at(host->centerOf(*panel->view().subviews().front()));
+    run("tap " + back
+            + "\nwait 0.5\ntap #btnShare\nwait 1.5\nexpect #btnSaveImage\nscreenshot 09-save\ntap #btnSaveImage",
+        "share");
+    waitForSaved(1);
+    auto files = savedFiles({ ".png" });
+    ASSERT_EQ(files.size(), 1u);
+    auto saved = gfx::decodeImageFile(files[0]);
+    ASSERT_TRUE(saved.hasValue());
+    // The photos are red with a blue band: the middle of the first cell is red or blue, not the frame colour.
+    auto size = saved.value()->pixelSize();
+    auto first = collage->arrayMaskViews[0]->frame();
+    double scale = double(size.width) / collage->bounds().width();
+    auto pixel = pixelOf(*saved.value(), int(first.midX() * scale), int((first.minY() + first.height() * 0.2) * scale));
+    EXPECT_GT(pixel.r, 180) << int(pixel.r) << "," << int(pixel.g) << "," << int(pixel.b);
+}
+
+// Without the network a layout of the web cannot be had: the chooser says so and stays.
+TEST_P(CollageUiScriptTest, ALayoutThatCannotBeLoadedShowsTheAlert)
+{
+    testing_support::ClosedLoopbackPort offline;
+    auto& assets = *shell::AppData::shared().assetsJsonObj;
+    auto saved = assets;
+    assets["CDNPath"] = offline.url("/");
+    run("wait 1.5\nopen Collage LMCollageCategoryVC\nwait 0.8", "categories");
+    auto* list = topCategories();
+    ASSERT_TRUE(list);
+    run("tap " + thumbnail(*list, 0, 0) + "\nwait 2", "tap");
+    ASSERT_TRUE(loop.runUntil([&] { return host->findView("Cannot load collage layout. Try again later"); }, 20));
+    run("expect \"Sorry!\"\nexpect \"Cannot load collage layout. Try again later\"\nscreenshot 10-offline-alert\ntap "
+        "\"OK\"\nwait 0.5\nexpect #tblCollageCategories",
+        "alert");
+    EXPECT_FALSE(editor());
+    assets = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CollageUiScriptTest, ::testing::Values("iphone"));
+
+} // namespace
