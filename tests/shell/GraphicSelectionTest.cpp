@@ -12,8 +12,8 @@ namespace {
 struct Posted {
     Posted()
     {
-        observer = base::NotificationCenter::defaultCenter().addObserver(
-            shell::selectedGraphicItemNotification, [this](const base::Notification& note) { objects.push_back(note.object); });
+        observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
+            [this](const base::Notification& note) { objects.push_back(note.object); });
     }
     ~Posted() { base::NotificationCenter::defaultCenter().removeObserver(observer); }
     std::vector<std::any> objects;
@@ -38,7 +38,8 @@ TEST(GraphicSelectionTest, EachFormIsPostedOnceWithExactlyItsEntries)
     EXPECT_EQ(std::any_cast<base::Json>(posted.objects[0]),
         (base::Json { { "url", "https://cdn.example/a.svg" }, { "isBasicShape", true } }));
     // A featured GIF without an address still carries its bytes, with a null "url".
-    EXPECT_EQ(std::any_cast<base::Json>(posted.objects[1]), (base::Json { { "gifData", "GIF89a" }, { "url", nullptr } }));
+    EXPECT_EQ(
+        std::any_cast<base::Json>(posted.objects[1]), (base::Json { { "gifData", "GIF89a" }, { "url", nullptr } }));
     EXPECT_EQ(std::any_cast<base::Json>(posted.objects[2]),
         (base::Json { { "gifData", "GIF89a" }, { "url", "https://cdn.example/b.gif" } }));
     EXPECT_EQ(std::any_cast<Ref<gfx::Image>>(posted.objects[3]), image);
