@@ -57,6 +57,8 @@ LMGraphicCategoryListVC::LMGraphicCategoryListVC() = default;
 
 LMGraphicCategoryListVC::~LMGraphicCategoryListVC()
 {
+    if (auto row = m_recentRow.lock(); row && row->delegate == this)
+        row->delegate = nullptr;
     for (auto id : m_observers)
         base::NotificationCenter::defaultCenter().removeObserver(id);
     for (auto* table : { tblCategories.get(), tblSearchResult.get() }) {
@@ -196,8 +198,8 @@ void LMGraphicCategoryListVC::viewDidLoad()
     searchBar->searchTextField().setPlaceholderColor(ui::DynamicColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
 
     tblCategories->registerClass<LMRecentStickersCell>(LMRecentStickersCell::kReuseIdentifier);
-    tblCategories->registerCell(
-        LMFeaturedGifListCell::kReuseIdentifier, [] { return Ref<ui::TableViewCell>(LMFeaturedGifListCell::create()); });
+    tblCategories->registerCell(LMFeaturedGifListCell::kReuseIdentifier,
+        [] { return Ref<ui::TableViewCell>(LMFeaturedGifListCell::create()); });
     tblCategories->registerClass<ui::TableViewCell>(kPlainCell);
     tblCategories->setDataSource(this);
     tblCategories->setDelegate(this);
@@ -341,6 +343,7 @@ Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table,
             row->isGraphicMode = true;
             row->updateTitleColor();
             row->delegate = this;
+            m_recentRow = row;
         }
         return cell;
     }

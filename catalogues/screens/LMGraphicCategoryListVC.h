@@ -143,13 +143,15 @@ public:
     void searchBarTextDidChange(ui::SearchBar&, const std::string& text) override;
 
 private:
-    Ref<ui::Button> makeAction(const char* identifier, const char* title, const char* symbol,
-        void (LMGraphicCategoryListVC::*)());
+    Ref<ui::Button> makeAction(
+        const char* identifier, const char* title, const char* symbol, void (LMGraphicCategoryListVC::*)());
     void requestTags();
     // Every poster ends here: the notification is already out.
     void afterPost();
     WeakRef<LMGraphicCategoryListVC> weakSelf();
 
+    // The recent row calls this screen through a plain pointer; it is told to let go when the screen goes.
+    std::weak_ptr<LMRecentStickersCell> m_recentRow;
     base::Timer m_tagTimer;
     std::string m_tagQuery;
     std::vector<base::ObserverId> m_observers;

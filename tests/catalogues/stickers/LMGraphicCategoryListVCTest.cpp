@@ -146,17 +146,22 @@ TEST_F(GraphicCategoryListTest, EachPickPostsOneFormThenClosesTheWholeStack)
     };
     const Case cases[] = {
         { "a coloured category asset",
-            [&](LMGraphicCategoryListVC&) { categoryRows.at(0).delegate->onSelectGraphic("https://cdn.example/s.svg", true); },
+            [&](LMGraphicCategoryListVC&) {
+                categoryRows.at(0).delegate->onSelectGraphic("https://cdn.example/s.svg", true);
+            },
             json({ { "url", "https://cdn.example/s.svg" }, { "isBasicShape", true } }) },
         { "a plain category asset",
-            [&](LMGraphicCategoryListVC&) { categoryRows.at(0).delegate->onSelectGraphic("https://cdn.example/p.png", false); },
+            [&](LMGraphicCategoryListVC&) {
+                categoryRows.at(0).delegate->onSelectGraphic("https://cdn.example/p.png", false);
+            },
             json({ { "url", "https://cdn.example/p.png" }, { "isBasicShape", false } }) },
         { "a featured GIF",
             [](LMGraphicCategoryListVC& screen) {
                 screen.didSelectGIF("GIF89a", base::Url::parse("https://cdn.example/g.gif"));
             },
             json({ { "gifData", "GIF89a" }, { "url", "https://cdn.example/g.gif" } }) },
-        { "a featured GIF without address", [](LMGraphicCategoryListVC& screen) { screen.didSelectGIF("GIF89a", std::nullopt); },
+        { "a featured GIF without address",
+            [](LMGraphicCategoryListVC& screen) { screen.didSelectGIF("GIF89a", std::nullopt); },
             json({ { "gifData", "GIF89a" }, { "url", nullptr } }) },
         { "a recent sticker", [&](LMGraphicCategoryListVC& screen) { screen.selectGraphicItem(sticker); },
             [&](const std::any& object) { EXPECT_EQ(std::any_cast<Ref<LMRecentSticker>>(object), sticker); } },
@@ -350,7 +355,8 @@ TEST_F(GraphicCategoryListTest, TermSearchesOpenTheGraphicList)
 
 TEST_F(GraphicCategoryListTest, SuggestedWordsAreAskedForUntilAnAnswerHasSome)
 {
-    auto failing = FakeRoute::json("GET", "/apiv2/lumettoTemplate/search/stickersuggestion", R"({"Error":"down"})", 500);
+    auto failing
+        = FakeRoute::json("GET", "/apiv2/lumettoTemplate/search/stickersuggestion", R"({"Error":"down"})", 500);
     service.addRoute(failing);
     auto suggestionRequests = [&] { return service.requestCount("/apiv2/lumettoTemplate/search/stickersuggestion"); };
 

@@ -118,9 +118,8 @@ StickerScreensTest::StickerScreensTest()
     ui::Storyboard::registerScene("PhotoEdit", "LMGraphicListVC", [this] {
         return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingGraphicList>(graphicListsOpened));
     });
-    ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC", [this] {
-        return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingWizard>(wizardImages));
-    });
+    ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC",
+        [this] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingWizard>(wizardImages)); });
     hooks.add(shell::screens::LMHomeRowRegistry::registerGraphicCategoryRow(
         [this](ui::TableView&, const shell::screens::LMHomeRowRegistry::RemoteCategory& category,
             ui::ViewController& screen) -> Ref<ui::TableViewCell> {
@@ -129,8 +128,8 @@ StickerScreensTest::StickerScreensTest()
             return base::makeRef<ui::TableViewCell>();
         }));
 
-    m_postObserver = base::NotificationCenter::defaultCenter().addObserver(
-        shell::selectedGraphicItemNotification, [this](const base::Notification& note) { posted.push_back(note.object); });
+    m_postObserver = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
+        [this](const base::Notification& note) { posted.push_back(note.object); });
 
     root = base::makeRef<ui::ViewController>();
     window = ui::Window::create();
