@@ -82,8 +82,8 @@ std::optional<base::Url> LMStickerDetailsSubmenuVC::stickerURL(std::int64_t part
     if (!baseURL)
         return std::nullopt;
     auto info = partDescription(part);
-    auto name = catalogueFileName(base::stringOr(info, "PathPrefix"), base::intOr(info, "PathDigits"), item + 1,
-        base::stringOr(info, "PathExt"));
+    auto name = catalogueFileName(
+        base::stringOr(info, "PathPrefix"), base::intOr(info, "PathDigits"), item + 1, base::stringOr(info, "PathExt"));
     return baseURL->appendingPathComponent(base::stringOr(info, "Path")).appendingPathComponent(name);
 }
 

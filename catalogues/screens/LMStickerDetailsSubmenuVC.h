@@ -57,8 +57,8 @@ public:
     std::optional<base::Url> thumbnailURL(std::int64_t part, std::int64_t item) const;
     std::optional<base::Url> stickerURL(std::int64_t part, std::int64_t item) const;
     // prefix, the number zero-padded to at least `digits` digits, ".", extension.
-    static std::string catalogueFileName(const std::string& prefix, std::int64_t digits, std::int64_t number,
-        const std::string& extension);
+    static std::string catalogueFileName(
+        const std::string& prefix, std::int64_t digits, std::int64_t number, const std::string& extension);
 
     ~LMStickerDetailsSubmenuVC() override;
 

@@ -4,13 +4,13 @@
 
 #include "StickerCatalogueTestSupport.h"
 #include "catalogues/screens/LMStickerSubmenuCell.h"
+#include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasInputs.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMProgressHUD.h"
-#include "editor/LMImageObjectView.h"
-#include "editor/LMCanvasDocument.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageCache.h"
@@ -38,7 +38,8 @@ protected:
     Ref<LMStickerDetailsSubmenuVC> openPanel(
         base::Json set, std::optional<std::string> basePath = kBase, Ref<ui::ViewController> setMenu = nullptr)
     {
-        auto panel = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
+        auto panel
+            = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
         EXPECT_TRUE(panel);
         panel->dicStickerInfo = std::move(set);
         panel->strBasePath = std::move(basePath);
@@ -95,7 +96,8 @@ TEST_F(StickerPackPanelTest, PartsPagesAndFileNamesFollowTheSetDescription)
                 { "PathPrefix", "sticker_" }, { "PathDigits", 2 }, { "PathExt", "svg" } },
             1, { 4 }, std::string(kBase) + "/shapes/thumb001.png", std::string(kBase) + "/shapes/sticker_01.svg" },
         { "three pages: four parts, part 0 first",
-            { { "ItemCount", 2 }, { "Pages", { { { "ItemCount", 11 } }, base::Json::object(), { { "ItemCount", 1 } } } } },
+            { { "ItemCount", 2 },
+                { "Pages", { { { "ItemCount", 11 } }, base::Json::object(), { { "ItemCount", 1 } } } } },
             4, { 2, 11, 0, 1 }, std::string(kBase) + "/thumb1.png", std::string(kBase) + "/1." },
         { "a page that is no dictionary empties every page",
             { { "ItemCount", 3 }, { "Pages", { { { "ItemCount", 5 } }, "odd" } } }, 3, { 3, 0, 0 },
