@@ -103,7 +103,8 @@ settle
     auto strip = row->itemCollectionView.lock();
     ASSERT_TRUE(strip);
     run("tap " + at(itemCentre(*strip, 0))
-            + "\nwait 1.0\nexpect-not #tblCategories\nscreenshot 02-sticker-on-canvas\ntap \"Done\"\nwait 0.5\ntap #btnOK\nwait 0.5\nscreenshot 03-done",
+            + "\nwait 1.0\nexpect-not #tblCategories\nscreenshot 02-sticker-on-canvas\ntap \"Done\"\nwait 0.5\ntap "
+              "#btnOK\nwait 0.5\nscreenshot 03-done",
         "pick");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
