@@ -123,7 +123,8 @@ void scrollPack(benchmark::State& state, const char* kind)
                 strip->setContentOffset({ width * double(step + 1) / kStepsPerPage, 0 });
             auto start = std::chrono::steady_clock::now();
             host.advance(1.0 / 60);
-            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             // Off-thread drawing goes on between frames, as it would while the display waits for its next one.
             loop.runUntil([] { return false; }, 0.002);
         }
@@ -132,7 +133,9 @@ void scrollPack(benchmark::State& state, const char* kind)
     int shown = 0;
     for (size_t item = 30; item < 40; ++item) {
         auto* thumb = strip->cellForItem({ 0, item });
-        auto* image = thumb ? dynamic_cast<ui::ImageView*>(thumb->viewWithTag(LMStickerDetailsSubmenuVC::kThumbImageTag)) : nullptr;
+        auto* image = thumb
+            ? dynamic_cast<ui::ImageView*>(thumb->viewWithTag(LMStickerDetailsSubmenuVC::kThumbImageTag))
+            : nullptr;
         shown += image && image->image() ? 1 : 0;
     }
     state.counters["last_page_thumbnails_shown"] = shown;

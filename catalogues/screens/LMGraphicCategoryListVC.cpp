@@ -171,12 +171,11 @@ void LMGraphicCategoryListVC::viewDidLayoutSubviews()
     viewSearchResult->setFrame(below);
     tblSearchResult->setFrame({ 0, 0, below.width(), below.height() });
 
-    const ui::Button* actions[] = { btnCamera.get(), btnYourImages.get(), btnMagicAI.get() };
+    ui::Button* actions[] = { btnCamera.get(), btnYourImages.get(), btnMagicAI.get() };
     double gap = 10;
     double tile = (width - 2 * 16 - gap * 2) / 3;
     for (size_t index = 0; index < 3; ++index)
-        const_cast<ui::Button*>(actions[index])
-            ->setFrame({ 16 + double(index) * (tile + gap), 8, tile, kActionsHeight - 16 });
+        actions[index]->setFrame({ 16 + double(index) * (tile + gap), 8, tile, kActionsHeight - 16 });
     suggestionCollectionView->setFrame({ 0, kActionsHeight, width, kSuggestionHeight });
     viewTableHeaderContent->setFrame({ 0, 0, width, kActionsHeight + kSuggestionHeight });
 }

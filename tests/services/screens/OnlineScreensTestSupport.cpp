@@ -39,8 +39,9 @@ namespace {
             if (inputs.graphicItem) {
                 entry.what = "graphicEditor";
                 entry.url = base::stringOr(*inputs.graphicItem, "url");
-                if (auto* data = base::member(*inputs.graphicItem, "gifData"); data && data->is_binary())
-                    entry.data = std::string(data->get_binary().begin(), data->get_binary().end());
+                // The GIF form carries the file's bytes as text, as the canvas reads them.
+                if (auto* data = base::member(*inputs.graphicItem, "gifData"); data && data->is_string())
+                    entry.data = data->get<std::string>();
             }
             entry.hasImage = bool(inputs.image);
             if (inputs.imageUrl)
