@@ -15,11 +15,15 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/ImageCache.h"
 #include "platform/kit/ImageDownloader.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/store/LMRecentManager.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AlertRequest.h"
+#include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
 namespace {
@@ -169,6 +173,47 @@ screenshot 06-pack-done
     auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2);
     EXPECT_GT(middle.g, 120);
     EXPECT_LT(middle.r, 80);
+}
+
+// Offline, the catalogue's categories and a search each bring the web client's offline alert, and the
+// catalogue still shows its own rows.
+TEST_P(StickerCatalogueUiScriptTest, OfflineTheCatalogueAndASearchBringTheOfflineAlert)
+{
+    net::Reachability offline([] { return false; });
+    services::WebServiceEnvironment environment;
+    environment.reachability = &offline;
+    // The web client names no screen for its alerts: they go on the top screen of the window.
+    environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+        auto* top = window->rootViewController();
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        return shell::presentAlertController(top, std::move(alert));
+    };
+    services::WebServiceEnvironment::install(environment);
+    shell::AppData::shared().graphicCategoryList.clear();
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+open PhotoEdit LMGraphicCategoryListVC
+wait 1.0
+expect "Oops you appear to be offline, this feature requires an internet connection"
+screenshot 07-offline-catalogue
+tap "OK"
+wait 0.5
+expect #tblCategories
+tap #searchBar
+type "cats"
+key return
+wait 1.0
+expect "Oops you appear to be offline, this feature requires an internet connection"
+screenshot 08-offline-search
+tap "OK"
+wait 0.5
+expect #tblCategories
+)",
+        "offline");
+    services::WebServiceEnvironment::install({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StickerCatalogueUiScriptTest, ::testing::Values("iphone", "ipad"));
