@@ -87,28 +87,54 @@ bool ImageDownloader::looksLikeSvg(std::string_view bytes)
 
 base::Expected<Ref<gfx::Image>> ImageDownloader::decode(std::string_view bytes) const
 {
+    return decode(bytes, gfx::IntSize {});
+}
+
+base::Expected<Ref<gfx::Image>> ImageDownloader::decode(std::string_view bytes, gfx::IntSize svgPixelSize) const
+{
     if (gfx::sniffImageFormat(bytesOf(bytes)) != gfx::ImageFormat::Unknown)
         return gfx::decodeImage(bytesOf(bytes));
-    if (m_svgDecodingEnabled && looksLikeSvg(bytes))
-        return gfx::renderSvg(bytesOf(bytes), gfx::Size { 0, 0 }, m_configuration.svgPixelLimit);
+    if (m_svgDecodingEnabled && looksLikeSvg(bytes)) {
+        gfx::Size target;
+        if (!svgPixelSize.isEmpty())
+            target = gfx::Size { static_cast<double>(svgPixelSize.width), static_cast<double>(svgPixelSize.height) };
+        return gfx::renderSvg(bytesOf(bytes), target, m_configuration.svgPixelLimit);
+    }
     return base::makeError(base::ErrorCode::Decode, "the data is not an image");
 }
 
+std::string ImageDownloader::memoryKey(const std::string& url, gfx::IntSize svgPixelSize)
+{
+    std::string key = ImageCache::cacheKey(url);
+    if (svgPixelSize.isEmpty())
+        return key;
+    // A line break cannot be part of a URL, so no address can name another one's drawing.
+    return key + "\n@" + svgPixelSize.toString();
+}
+
 Ref<ImageLoadToken> ImageDownloader::loadImage(const std::optional<std::string>& url, Completion completion)
+{
+    return loadImage(url, gfx::IntSize {}, std::move(completion));
+}
+
+Ref<ImageLoadToken> ImageDownloader::loadImage(
+    const std::optional<std::string>& url, gfx::IntSize svgPixelSize, Completion completion)
 {
     auto token = std::make_shared<ImageLoadToken>();
     if (!url || url->empty()) {
         deliver(token, std::move(completion), nullptr, base::makeError(base::ErrorCode::InvalidArgument, "no URL"), "");
         return token;
     }
-    std::string key = ImageCache::cacheKey(*url);
-    if (auto image = m_cache.imageFromMemory(key)) {
+    if (svgPixelSize.isEmpty())
+        svgPixelSize = {};
+    if (auto image = m_cache.imageFromMemory(memoryKey(*url, svgPixelSize))) {
         deliver(token, std::move(completion), std::move(image), std::nullopt, *url);
         return token;
     }
-    base::DispatchQueue::global().async([this, url = *url, token, completion = std::move(completion)]() mutable {
-        loadFromDiskOrNetwork(url, std::move(token), std::move(completion));
-    });
+    base::DispatchQueue::global().async(
+        [this, url = *url, svgPixelSize, token, completion = std::move(completion)]() mutable {
+            loadFromDiskOrNetwork(url, svgPixelSize, std::move(token), std::move(completion));
+        });
     return token;
 }
 
@@ -127,15 +153,18 @@ std::optional<base::Expected<std::string>> ImageDownloader::readLocalFile(const 
     return base::readFile(*inside, m_configuration.maximumDownloadBytes);
 }
 
-void ImageDownloader::loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoadToken> token, Completion completion)
+void ImageDownloader::loadFromDiskOrNetwork(
+    const std::string& url, gfx::IntSize svgPixelSize, Ref<ImageLoadToken> token, Completion completion)
 {
     if (token->isCancelled())
         return;
+    std::string drawingKey = memoryKey(url, svgPixelSize);
     // Local files are already on disk: decoded each time, kept only in memory.
     if (auto local = readLocalFile(url)) {
-        base::Expected<Ref<gfx::Image>> image = local->hasValue() ? decode(local->value()) : local->error();
+        base::Expected<Ref<gfx::Image>> image
+            = local->hasValue() ? decode(local->value(), svgPixelSize) : local->error();
         if (image.hasValue()) {
-            m_cache.storeImageInMemory(image.value(), ImageCache::cacheKey(url));
+            m_cache.storeImageInMemory(image.value(), drawingKey);
             deliver(std::move(token), std::move(completion), image.value(), std::nullopt, url);
         } else {
             deliver(std::move(token), std::move(completion), nullptr, image.error(), url);
@@ -144,19 +173,20 @@ void ImageDownloader::loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoa
     }
     std::string key = ImageCache::cacheKey(url);
     if (auto bytes = m_cache.diskData(key)) {
-        auto image = decode(*bytes);
+        auto image = decode(*bytes, svgPixelSize);
         if (image.hasValue()) {
-            m_cache.storeImageInMemory(image.value(), key);
+            m_cache.storeImageInMemory(image.value(), drawingKey);
             deliver(std::move(token), std::move(completion), image.value(), std::nullopt, url);
             return;
         }
         // A damaged entry would fail every later load too; fetch the image again instead.
         m_cache.removeEntry(key);
     }
-    download(url, std::move(token), std::move(completion));
+    download(url, svgPixelSize, std::move(token), std::move(completion));
 }
 
-void ImageDownloader::download(const std::string& url, Ref<ImageLoadToken> token, Completion completion)
+void ImageDownloader::download(
+    const std::string& url, gfx::IntSize svgPixelSize, Ref<ImageLoadToken> token, Completion completion)
 {
     auto request = net::Request::get(url);
     request.maximumResponseBytes = m_configuration.maximumDownloadBytes;
@@ -164,10 +194,11 @@ void ImageDownloader::download(const std::string& url, Ref<ImageLoadToken> token
     // Decoding is heavy, so the answer is handled on the global queue and only the result goes to main.
     auto task = m_session.dataTask(
         std::move(request),
-        [this, url, token, completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
+        [this, url, svgPixelSize, token, completion = std::move(completion)](
+            base::Expected<net::Response> answer) mutable {
             if (token->isCancelled())
                 return;
-            auto image = acceptDownload(url, std::move(answer));
+            auto image = acceptDownload(url, svgPixelSize, std::move(answer));
             if (image.hasValue())
                 deliver(token, std::move(completion), image.value(), std::nullopt, url);
             else
@@ -179,7 +210,7 @@ void ImageDownloader::download(const std::string& url, Ref<ImageLoadToken> token
 }
 
 base::Expected<Ref<gfx::Image>> ImageDownloader::acceptDownload(
-    const std::string& url, base::Expected<net::Response> answer)
+    const std::string& url, gfx::IntSize svgPixelSize, base::Expected<net::Response> answer)
 {
     if (!answer.hasValue())
         return answer.error();
@@ -188,11 +219,10 @@ base::Expected<Ref<gfx::Image>> ImageDownloader::acceptDownload(
         return base::makeError(
             base::ErrorCode::Network, "the image server answered with status " + std::to_string(response.statusCode));
     }
-    ASSIGN_OR_RETURN(auto image, decode(response.body));
-    std::string key = ImageCache::cacheKey(url);
+    ASSIGN_OR_RETURN(auto image, decode(response.body, svgPixelSize));
     // A failed disk write only costs a later download; the image itself is fine.
-    (void)m_cache.storeDataToDisk(response.body, key);
-    m_cache.storeImageInMemory(image, key);
+    (void)m_cache.storeDataToDisk(response.body, ImageCache::cacheKey(url));
+    m_cache.storeImageInMemory(image, memoryKey(url, svgPixelSize));
     return image;
 }
 
@@ -230,7 +260,7 @@ Ref<ImageLoadToken> ImageDownloader::loadImageData(const std::string& url, DataC
                 if (token->isCancelled())
                     return;
                 std::string body = answer.hasValue() ? answer.value().body : std::string();
-                auto image = acceptDownload(url, std::move(answer));
+                auto image = acceptDownload(url, gfx::IntSize {}, std::move(answer));
                 if (!image.hasValue()) {
                     deliverData(image.error());
                     return;
@@ -262,7 +292,7 @@ base::Expected<Ref<gfx::Image>> ImageDownloader::loadImageSynchronously(const st
     auto request = net::Request::get(url);
     request.maximumResponseBytes = m_configuration.maximumDownloadBytes;
     request.timeoutSeconds = m_configuration.timeoutSeconds;
-    return acceptDownload(url, m_session.sendSynchronously(request));
+    return acceptDownload(url, gfx::IntSize {}, m_session.sendSynchronously(request));
 }
 
 void ImageDownloader::deliver(Ref<ImageLoadToken> token, Completion completion, Ref<gfx::Image> image,

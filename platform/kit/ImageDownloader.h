@@ -15,6 +15,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/IntSize.h"
 #include "platform/net/Forward.h"
 
 namespace kit {
@@ -39,8 +40,9 @@ private:
 // Loads images by URL through the ImageCache: memory first, then disk, then the network (or, for a file URL,
 // the file under the configured local root). Only answers with
 // a 2xx status whose body decodes as an image are stored, so failures never leave a cache entry. Bodies
-// are size-limited before decoding; SVG documents, once SVG decoding is on, are rendered at their own size
-// within a pixel limit. Decoding runs off the main thread; completions run on the main queue. Thread-safe.
+// are size-limited before decoding; SVG documents, once SVG decoding is on, are rendered at their own size or
+// at a pixel size the caller asks for, within a pixel limit. Decoding and SVG drawing run off the main thread;
+// completions run on the main queue. Thread-safe.
 class ImageDownloader {
 public:
     // The image, or null with the reason, and the URL that was asked for ("" for none).
@@ -67,6 +69,11 @@ public:
 
     // A missing or empty URL completes with an InvalidArgument error.
     Ref<ImageLoadToken> loadImage(const std::optional<std::string>& url, Completion);
+    // The same with an SVG document drawn to fill svgPixelSize (its own aspect ratio kept inside that box),
+    // so a thumbnail is drawn sharp at the size it is shown instead of at the document's size; an empty size
+    // means the document's own size. Raster images come at their own size. Each size is kept in memory on its
+    // own, while the downloaded bytes are stored on disk once.
+    Ref<ImageLoadToken> loadImage(const std::optional<std::string>& url, gfx::IntSize svgPixelSize, Completion);
 
     // The bytes behind the URL (an animated GIF, say): the disk entry, or else a download that is stored
     // when it decodes as an image. Completes on the main queue with the bytes or the reason.
@@ -79,14 +86,18 @@ public:
 
     // Bytes to image: raster formats by their first bytes, SVG by its markup (when enabled).
     base::Expected<Ref<gfx::Image>> decode(std::string_view bytes) const;
+    base::Expected<Ref<gfx::Image>> decode(std::string_view bytes, gfx::IntSize svgPixelSize) const;
+    // The memory entry of one drawing of the URL: the URL itself for the own size.
+    static std::string memoryKey(const std::string& url, gfx::IntSize svgPixelSize);
     static bool looksLikeSvg(std::string_view bytes);
 
 private:
     // The bytes of a file URL inside localRoot; an error for any other file URL, none for a web URL.
     std::optional<base::Expected<std::string>> readLocalFile(const std::string& url) const;
-    void loadFromDiskOrNetwork(const std::string& url, Ref<ImageLoadToken>, Completion);
-    void download(const std::string& url, Ref<ImageLoadToken>, Completion);
-    base::Expected<Ref<gfx::Image>> acceptDownload(const std::string& url, base::Expected<net::Response>);
+    void loadFromDiskOrNetwork(const std::string& url, gfx::IntSize svgPixelSize, Ref<ImageLoadToken>, Completion);
+    void download(const std::string& url, gfx::IntSize svgPixelSize, Ref<ImageLoadToken>, Completion);
+    base::Expected<Ref<gfx::Image>> acceptDownload(
+        const std::string& url, gfx::IntSize svgPixelSize, base::Expected<net::Response>);
     static void deliver(Ref<ImageLoadToken>, Completion, Ref<gfx::Image>, std::optional<base::Error>, std::string url);
 
     ImageCache& m_cache;

@@ -52,6 +52,16 @@ protected:
         return result;
     }
 
+    std::optional<Load> loadAt(const std::string& url, gfx::IntSize svgPixelSize)
+    {
+        std::optional<Load> result;
+        m_downloader.loadImage(url, svgPixelSize, [&](Ref<gfx::Image> image, auto error, const std::string& url) {
+            result = Load { std::move(image), std::move(error), url };
+        });
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+        return result;
+    }
+
     bool isCached(const std::string& url) { return m_cache.imageFromMemory(url) || m_cache.diskData(url).has_value(); }
 
     testing_support::TempHome m_home;
@@ -205,6 +215,50 @@ TEST_F(ImageDownloaderTest, SvgRendersAtItsSizeWithinThePixelLimit)
     EXPECT_FALSE(refused->image);
     EXPECT_EQ(refused->error->code, ErrorCode::Decode);
     EXPECT_FALSE(isCached(m_service.url("/bubble.svg")));
+}
+
+// Thumbnails ask for the pixel size they are shown at: an SVG is drawn to fill that box, each size kept apart in
+// memory, all from one download.
+TEST_F(ImageDownloaderTest, SvgDrawsAtTheAskedPixelSize)
+{
+    m_service.addRoute(FakeRoute::bytes("/star.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+        R"(<rect width="40" height="20" fill="#ff0000"/></svg>)",
+        "image/svg+xml"));
+    m_service.addRoute(FakeRoute::bytes("/photo.png", pngBytes(8, 6), "image/png"));
+    auto star = m_service.url("/star.svg");
+
+    struct Case {
+        const char* name;
+        std::string url;
+        gfx::IntSize asked;
+        gfx::IntSize drawn;
+    };
+    const Case cases[] = {
+        { "own size", star, {}, { 40, 20 } },
+        { "twice as large", star, { 80, 40 }, { 80, 40 } },
+        { "a square box", star, { 64, 64 }, { 64, 64 } },
+        { "half a side empty means own size", star, { 0, 50 }, { 40, 20 } },
+        { "over the pixel limit", star, { 400, 200 }, { 141, 70 } },
+        { "a raster image keeps its size", m_service.url("/photo.png"), { 64, 64 }, { 8, 6 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = loadAt(c.url, c.asked);
+        ASSERT_TRUE(result->image) << result->error->toString();
+        EXPECT_EQ(result->image->pixelSize(), c.drawn) << result->image->pixelSize().toString();
+        EXPECT_EQ(result->url, c.url);
+    }
+    // The document fills the middle of a box of another shape, aspect kept.
+    auto boxed = loadAt(star, { 64, 64 })->image;
+    EXPECT_EQ(boxed->pixelAt(32, 32).r, 255);
+    EXPECT_EQ(boxed->pixelAt(32, 2).a, 0);
+
+    EXPECT_EQ(m_service.requestCount("/star.svg"), 1u);
+    EXPECT_NE(m_cache.imageFromMemory(star), m_cache.imageFromMemory(ImageDownloader::memoryKey(star, { 80, 40 })));
+    m_cache.clearMemory();
+    EXPECT_EQ(loadAt(star, { 80, 40 })->image->pixelSize(), (gfx::IntSize { 80, 40 }));
+    EXPECT_EQ(m_service.requestCount("/star.svg"), 1u) << "a new size is drawn from the stored bytes";
 }
 
 TEST_F(ImageDownloaderTest, CancelledLoadNeverCompletes)

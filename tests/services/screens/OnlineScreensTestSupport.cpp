@@ -39,7 +39,7 @@ namespace {
             if (inputs.graphicItem) {
                 entry.what = "graphicEditor";
                 entry.url = base::stringOr(*inputs.graphicItem, "url");
-                // As the canvas reads it.
+                // The GIF form carries the file's bytes as text, as the canvas reads them.
                 if (auto* data = base::member(*inputs.graphicItem, "gifData"); data && data->is_string())
                     entry.data = data->get<std::string>();
             }

@@ -1,0 +1,513 @@
+#include "catalogues/screens/LMGraphicCategoryListVC.h"
+
+#include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "platform/ui/window/DynamicColor.h"
+#include "platform/ui/window/Screen.h"
+#include "projects/store/LMProjectNotifications.h"
+#include "services/LMAPIHelper.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/LMGraphicListInputs.h"
+#include "shell/LMGraphicSelection.h"
+#include "shell/NamedColors.h"
+#include "shell/NotificationNames.h"
+#include "shell/screens/SymbolImages.h"
+
+namespace {
+
+constexpr double kTopBarHeight = 56;
+constexpr double kBarMargin = 8;
+constexpr double kBackButtonSide = 44;
+constexpr double kActionsHeight = 88;
+constexpr double kSuggestionHeight = 44;
+constexpr double kGifRowHeight = 150;
+constexpr double kCategoryRowHeight = 190;
+
+const char* const kPlainCell = "plainCell";
+
+// The storyboard and scene of the AI sticker screen, opened through the factory.
+constexpr const char* kMagicAIStoryboard = "MagicAI";
+constexpr const char* kAICreateStickerScene = "LMAICreateStickerVC";
+
+} // namespace
+
+std::vector<std::string>& LMGraphicCategoryListVC::suggestionCache()
+{
+    static std::vector<std::string> cache;
+    return cache;
+}
+
+LMGraphicCategoryListVC::LMGraphicCategoryListVC() = default;
+
+LMGraphicCategoryListVC::~LMGraphicCategoryListVC()
+{
+    if (auto row = m_recentRow.lock(); row && row->delegate == this)
+        row->delegate = nullptr;
+    for (auto id : m_observers)
+        base::NotificationCenter::defaultCenter().removeObserver(id);
+    for (auto* table : { tblCategories.get(), tblSearchResult.get() }) {
+        if (table) {
+            table->setDataSource(nullptr);
+            table->setDelegate(nullptr);
+        }
+    }
+    if (suggestionCollectionView) {
+        suggestionCollectionView->setDataSource(nullptr);
+        suggestionCollectionView->setDelegate(nullptr);
+    }
+    if (searchBar)
+        searchBar->setDelegate(nullptr);
+}
+
+WeakRef<LMGraphicCategoryListVC> LMGraphicCategoryListVC::weakSelf()
+{
+    return std::static_pointer_cast<LMGraphicCategoryListVC>(shared_from_this());
+}
+
+Ref<ui::Button> LMGraphicCategoryListVC::makeAction(
+    const char* identifier, const char* title, const char* symbol, void (LMGraphicCategoryListVC::*action)())
+{
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setAccessibilityIdentifier(identifier);
+    button->setTitle(std::string(title));
+    button->setTitleLabelFont(text::Font::systemFont(12));
+    // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
+    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    button->setImage(shell::screens::symbolImage(symbol, 22, gfx::Color::fromRGBA8(0x04, 0xD9, 0xDE)));
+    button->setImageTitleSpacing(4);
+    button->layer().setCornerRadius(12);
+    button->setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x30));
+    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+    button->addAction(
+        [weak, action](ui::Control&) {
+            if (auto self = weak.lock())
+                ((*self).*action)();
+        },
+        ui::ControlEvent::TouchUpInside);
+    viewTableHeaderContent->addSubview(button);
+    return button;
+}
+
+void LMGraphicCategoryListVC::loadView()
+{
+    auto root = ui::View::create(ui::Screen::main().bounds());
+    root->setAccessibilityIdentifier("graphicCategoryListView");
+    ui::DynamicBackground::set(
+        *root, shell::NamedColors::graphicBackground().value_or(ui::DynamicColor::systemBackground()));
+    setView(root);
+
+    btnBack = ui::Button::create(ui::ButtonType::Custom);
+    btnBack->setAccessibilityIdentifier("btnBack");
+    btnBack->setImage(shell::screens::symbolImage("xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+    btnBack->addAction(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock())
+                self->onBack();
+        },
+        ui::ControlEvent::TouchUpInside);
+    root->addSubview(btnBack);
+
+    searchBar = ui::SearchBar::create();
+    searchBar->setAccessibilityIdentifier("searchBar");
+    searchBar->setPlaceholder("Search stickers");
+    root->addSubview(searchBar);
+
+    tblCategories = ui::TableView::create(root->bounds());
+    tblCategories->setAccessibilityIdentifier("tblCategories");
+    tblCategories->setBackgroundColor(gfx::Color::clear());
+    root->addSubview(tblCategories);
+
+    viewTableHeaderContent = ui::View::create({ 0, 0, root->bounds().width(), kActionsHeight + kSuggestionHeight });
+    viewTableHeaderContent->setAccessibilityIdentifier("viewTableHeaderContent");
+    btnCamera = makeAction("btnCamera", "Camera", "home_camera", &LMGraphicCategoryListVC::onCamera);
+    btnYourImages = makeAction("btnYourImages", "Photos", "home_photos", &LMGraphicCategoryListVC::onYourImages);
+    btnMagicAI = makeAction("btnMagicAI", "AI Sticker", "home_tool_magic_ai", &LMGraphicCategoryListVC::onMagicAI);
+
+    auto layout = ui::CollectionViewFlowLayout::create();
+    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+    suggestionCollectionView = ui::CollectionView::create({}, layout);
+    suggestionCollectionView->setAccessibilityIdentifier("suggestionCollectionView");
+    suggestionCollectionView->setBackgroundColor(gfx::Color::clear());
+    viewTableHeaderContent->addSubview(suggestionCollectionView);
+    tblCategories->setTableHeaderView(viewTableHeaderContent);
+
+    viewSearchResult = ui::View::create(root->bounds());
+    viewSearchResult->setAccessibilityIdentifier("viewSearchResult");
+    ui::DynamicBackground::set(
+        *viewSearchResult, shell::NamedColors::graphicBackground().value_or(ui::DynamicColor::systemBackground()));
+    tblSearchResult = ui::TableView::create(root->bounds());
+    tblSearchResult->setAccessibilityIdentifier("tblSearchResult");
+    viewSearchResult->addSubview(tblSearchResult);
+    root->addSubview(viewSearchResult);
+}
+
+void LMGraphicCategoryListVC::viewDidLayoutSubviews()
+{
+    gfx::Rect bounds = view().bounds();
+    double width = bounds.width();
+    btnBack->setFrame({ kBarMargin, (kTopBarHeight - kBackButtonSide) / 2, kBackButtonSide, kBackButtonSide });
+    double searchLeft = kBarMargin * 2 + kBackButtonSide;
+    searchBar->setFrame({ searchLeft, (kTopBarHeight - ui::SearchBar::kHeight) / 2, width - searchLeft - kBarMargin,
+        ui::SearchBar::kHeight });
+    gfx::Rect below { 0, kTopBarHeight, width, bounds.height() - kTopBarHeight };
+    tblCategories->setFrame(below);
+    viewSearchResult->setFrame(below);
+    tblSearchResult->setFrame({ 0, 0, below.width(), below.height() });
+
+    ui::Button* actions[] = { btnCamera.get(), btnYourImages.get(), btnMagicAI.get() };
+    double gap = 10;
+    double tile = (width - 2 * 16 - gap * 2) / 3;
+    for (size_t index = 0; index < 3; ++index)
+        actions[index]->setFrame({ 16 + double(index) * (tile + gap), 8, tile, kActionsHeight - 16 });
+    suggestionCollectionView->setFrame({ 0, kActionsHeight, width, kSuggestionHeight });
+    viewTableHeaderContent->setFrame({ 0, 0, width, kActionsHeight + kSuggestionHeight });
+}
+
+void LMGraphicCategoryListVC::viewDidLoad()
+{
+    viewSearchResult->setHidden(true);
+    tblSearchResult->setDataSource(this);
+    tblSearchResult->setDelegate(this);
+    tblSearchResult->registerClass<ui::TableViewCell>("itemCell");
+    tblSearchResult->setTableFooterView(ui::View::create({}));
+
+    searchBar->setDelegate(this);
+    searchBar->traits().keyboardAppearance = ui::KeyboardAppearance::Dark;
+    searchBar->traits().returnKeyType = ui::ReturnKeyType::Search;
+    searchBar->setBackgroundImage(std::optional<Ref<gfx::Image>>(Ref<gfx::Image>()));
+    searchBar->searchTextField().setFont(text::Font::systemFont(17));
+    searchBar->searchTextField().setTextColor(ui::DynamicColor(gfx::Color::white()));
+    searchBar->searchTextField().setPlaceholderColor(ui::DynamicColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+
+    tblCategories->registerClass<LMRecentStickersCell>(LMRecentStickersCell::kReuseIdentifier);
+    tblCategories->registerCell(LMFeaturedGifListCell::kReuseIdentifier,
+        [] { return Ref<ui::TableViewCell>(LMFeaturedGifListCell::create()); });
+    tblCategories->registerClass<ui::TableViewCell>(kPlainCell);
+    tblCategories->setDataSource(this);
+    tblCategories->setDelegate(this);
+    tblCategories->setTableFooterView(ui::View::create({}));
+
+    hasRecentStickers = LMRecentStickersCell::hasRecentStickers();
+    // The saved cut-out row comes with the cut-out store; until then the store counts as empty.
+    hasCutouts = false;
+
+    loadCategories();
+    setupSuggestionStrip();
+
+    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+    auto& center = base::NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(shell::refreshCutoutsNotification, [weak](auto&) {
+        if (auto self = weak.lock())
+            self->didRefreshCutouts();
+    }));
+    m_observers.push_back(center.addObserver(refreshRecentStickersNotification, [weak](auto&) {
+        if (auto self = weak.lock())
+            self->didRefreshRecentStickers();
+    }));
+}
+
+void LMGraphicCategoryListVC::viewWillAppear(bool animated)
+{
+    LMPhotoEditBaseVC::viewWillAppear(animated);
+    shell::logScreenView(kClassName);
+}
+
+void LMGraphicCategoryListVC::onBack()
+{
+    goBack();
+}
+
+void LMGraphicCategoryListVC::onCamera()
+{
+    imagePicker->presentCamera(*this, false, weakSelf());
+}
+
+void LMGraphicCategoryListVC::onYourImages()
+{
+    imagePicker->presentPhotoPicker(*this, 1, true, weakSelf());
+}
+
+void LMGraphicCategoryListVC::onMagicAI()
+{
+    auto storyboard = ui::Storyboard::named(kMagicAIStoryboard);
+    auto screen = storyboard ? storyboard->instantiateViewController(kAICreateStickerScene) : nullptr;
+    if (!screen) {
+        base::log("LMGraphicCategoryListVC: the AI sticker screen (", kAICreateStickerScene,
+            ") is not part of the app yet; nothing was opened");
+        return;
+    }
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(screen, true);
+}
+
+void LMGraphicCategoryListVC::loadCategories()
+{
+    kit::ProgressHud::show();
+    auto& app = services::WebServiceEnvironment::current().app();
+    if (!app.graphicCategoryList.empty()) {
+        setCategoryList(app.graphicCategoryList);
+        kit::ProgressHud::dismiss();
+        return;
+    }
+    using T = shell::LM_APP_TARGET;
+    std::string edition = "Lumetto";
+    for (auto target : { T::_Jestora, T::_Glyphor, T::_VANTOR, T::_Decalio, T::_Facette }) {
+        if (app.appTarget == target)
+            edition = std::string(shell::rawValue(target));
+    }
+    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+    services::LMAPIHelper::getFeaturedAssets(edition, [weak](const std::vector<shell::LMAssetCategory>& list) {
+        if (auto self = weak.lock())
+            self->setCategoryList(list);
+        kit::ProgressHud::dismiss();
+    });
+}
+
+void LMGraphicCategoryListVC::setCategoryList(const std::vector<shell::LMAssetCategory>& categories)
+{
+    categoryList.clear();
+    categoryList.emplace_back(shell::screens::LM_LIST_CELL_TYPE::_featured_gif);
+    for (auto& category : categories)
+        categoryList.emplace_back(category);
+    if (tblCategories)
+        tblCategories->reloadData();
+}
+
+void LMGraphicCategoryListVC::didRefreshCutouts()
+{
+    bool has = false;
+    if (has != hasCutouts) {
+        hasCutouts = has;
+        tblCategories->reloadData();
+    }
+}
+
+void LMGraphicCategoryListVC::didRefreshRecentStickers()
+{
+    bool has = LMRecentStickersCell::hasRecentStickers();
+    if (has != hasRecentStickers) {
+        hasRecentStickers = has;
+        tblCategories->reloadData();
+    }
+}
+
+size_t LMGraphicCategoryListVC::numberOfSections(ui::TableView& table)
+{
+    return &table == tblSearchResult.get() ? 1 : 3;
+}
+
+size_t LMGraphicCategoryListVC::numberOfRows(ui::TableView& table, size_t section)
+{
+    if (&table == tblSearchResult.get())
+        return tagList.size();
+    switch (section) {
+    case 0:
+        return hasRecentStickers ? 1 : 0;
+    case 1:
+        return hasCutouts ? 1 : 0;
+    default:
+        return categoryList.size();
+    }
+}
+
+Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table, ui::IndexPath path)
+{
+    if (&table == tblSearchResult.get()) {
+        auto cell = table.dequeueReusableCell("itemCell", path);
+        cell->contentView().setBackgroundColor(gfx::Color::white());
+        cell->textLabel().setTextColor(ui::DynamicColor(gfx::Color::black()));
+        cell->textLabel().setText(path.row() < tagList.size() ? tagList[path.row()] : std::string());
+        return cell;
+    }
+    if (path.section == 0) {
+        auto cell = table.dequeueReusableCell(LMRecentStickersCell::kReuseIdentifier, path);
+        if (auto row = std::dynamic_pointer_cast<LMRecentStickersCell>(cell)) {
+            row->isGraphicMode = true;
+            row->updateTitleColor();
+            row->delegate = this;
+            m_recentRow = row;
+        }
+        return cell;
+    }
+    if (path.section == 2 && path.row() < categoryList.size()) {
+        auto& item = categoryList[path.row()];
+        if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
+            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_featured_gif) {
+                auto cell = table.dequeueReusableCell(LMFeaturedGifListCell::kReuseIdentifier, path);
+                if (auto row = std::dynamic_pointer_cast<LMFeaturedGifListCell>(cell)) {
+                    row->delegate = WeakRef<LMFeaturedGifListCellDelegate>(weakSelf().lock());
+                    row->isGraphicMode = true;
+                    row->updateTitleColor();
+                }
+                return cell;
+            }
+        } else if (auto row = shell::screens::LMHomeRowRegistry::makeCategoryRow(
+                       table, std::get<shell::LMAssetCategory>(item), *this)) {
+            return row;
+        }
+    }
+    return table.dequeueReusableCell(kPlainCell, path);
+}
+
+std::optional<double> LMGraphicCategoryListVC::tableViewHeightForRow(ui::TableView& table, ui::IndexPath path)
+{
+    if (&table == tblSearchResult.get())
+        return 44;
+    if (path.section == 0)
+        return LMRecentStickersCell::rowHeight(LMRecentStickersCell::collectionHeight());
+    if (path.section != 2 || path.row() >= categoryList.size())
+        return 0;
+    if (std::holds_alternative<shell::screens::LM_LIST_CELL_TYPE>(categoryList[path.row()]))
+        return kGifRowHeight;
+    // A category without its row class (not built into this program) shows no empty row.
+    return shell::screens::LMHomeRowRegistry::hasGraphicCategoryRow() ? kCategoryRowHeight : 0;
+}
+
+void LMGraphicCategoryListVC::tableViewDidSelectRow(ui::TableView& table, ui::IndexPath path)
+{
+    if (&table != tblSearchResult.get() || path.row() >= tagList.size())
+        return;
+    std::string tag = tagList[path.row()];
+    searchTerm(tag);
+    closeSearchResult();
+}
+
+void LMGraphicCategoryListVC::scrollViewDidScroll(ui::ScrollView&)
+{
+    searchBar->endEditing(true);
+}
+
+void LMGraphicCategoryListVC::selectGraphicItem(const Ref<LMRecentSticker>& sticker)
+{
+    shell::postSelectedRecentSticker(sticker);
+    afterPost();
+}
+
+void LMGraphicCategoryListVC::selectGraphicImage(const Ref<gfx::Image>& image)
+{
+    shell::postSelectedImage(image);
+    afterPost();
+}
+
+void LMGraphicCategoryListVC::selectGraphicDictionary(const std::string& url, bool isBasicShape)
+{
+    shell::postSelectedGraphic(url, isBasicShape);
+    afterPost();
+}
+
+void LMGraphicCategoryListVC::didSelectGIF(const std::string& data, const std::optional<base::Url>& url)
+{
+    shell::postSelectedGIF(data, url ? std::optional(url->absoluteString()) : std::nullopt);
+    afterPost();
+}
+
+void LMGraphicCategoryListVC::afterPost()
+{
+    goBack();
+}
+
+void LMGraphicCategoryListVC::onSeeAllGraphics(
+    const shell::LMAssetList& list, const std::optional<std::string>& name, const std::optional<std::string>& tag)
+{
+    openGraphicList(list, tag.value_or(""), name);
+}
+
+void LMGraphicCategoryListVC::onSelectGraphic(const std::string& url, bool isColored)
+{
+    base::log(url);
+    selectGraphicDictionary(url, isColored);
+}
+
+void LMGraphicCategoryListVC::openGraphicList(const std::optional<shell::LMAssetList>& list,
+    const std::string& searchTag, const std::optional<std::string>& categoryName)
+{
+    auto storyboard = ui::Storyboard::named(kStoryboardName);
+    auto screen = storyboard ? storyboard->instantiateViewController("LMGraphicListVC") : nullptr;
+    auto* receiver = dynamic_cast<shell::LMGraphicListInputReceiver*>(screen.get());
+    if (!receiver) {
+        base::log("LMGraphicCategoryListVC: the graphic list (LMGraphicListVC) is not part of the app yet; nothing was "
+                  "opened for \"",
+            searchTag, "\"");
+        return;
+    }
+    shell::LMGraphicListInputs inputs;
+    inputs.graphicList = list;
+    inputs.graphicCategoryName = categoryName;
+    inputs.searchTag = searchTag;
+    receiver->applyGraphicListInputs(inputs);
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(screen, true);
+}
+
+void LMGraphicCategoryListVC::goBack()
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    if (navigation->presentingViewController()) {
+        WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+        navigation->dismiss(true, [weak] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // The editor presents the same stack again: it must start at the catalogue.
+            if (auto* stack = self->navigationController())
+                stack->popToRootViewController(false);
+        });
+        return;
+    }
+    navigation->popViewController(true);
+}
+
+void LMGraphicCategoryListVC::imagePickerDidPickImage(LMImagePickerController&, const Ref<gfx::Image>& image)
+{
+    openImageWizard(image);
+}
+
+void LMGraphicCategoryListVC::openImageWizard(const Ref<gfx::Image>& picked)
+{
+    if (!picked)
+        return;
+    auto image = picked->redrawnUpright();
+    if (!image)
+        return;
+    auto storyboard = ui::Storyboard::named("SelectPhoto");
+    auto screen = storyboard ? storyboard->instantiateViewController("LMImageWizardVC") : nullptr;
+    auto* receiver = dynamic_cast<shell::LMImageWizardInputReceiver*>(screen.get());
+    if (!receiver) {
+        base::log("LMGraphicCategoryListVC: the image wizard (LMImageWizardVC) is not part of the app; nothing was "
+                  "opened");
+        return;
+    }
+    shell::LMImageWizardInputs inputs;
+    inputs.image = image;
+    inputs.imageUrl = std::nullopt;
+    inputs.isFromStartPage = false;
+    inputs.delegate = WeakRef<shell::LMImageWizardVCDelegate>(weakSelf().lock());
+    receiver->applyImageWizardInputs(inputs);
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(screen, true);
+}
+
+void LMGraphicCategoryListVC::imageWizardDidFinish(
+    ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>&)
+{
+    selectGraphicImage(image);
+}

@@ -1,0 +1,203 @@
+#include "catalogues/screens/LMGraphicCategoryListVC.h"
+
+#include "platform/base/Strings.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/lists/TableView.h"
+#include "services/LMAPIHelper.h"
+#include "shell/AnalyticsEvents.h"
+
+namespace {
+
+constexpr int kItemLabelTag = 100;
+const char* const kItemCell = "itemCell";
+
+// A suggested word of the strip: a rounded cell whose label (tag 100) shows the word.
+class SuggestionCell final : public ui::CollectionViewCell {
+public:
+    SuggestionCell()
+    {
+        m_label = ui::Label::create();
+        m_label->setTag(kItemLabelTag);
+        m_label->setFont(text::Font::systemFont(14));
+        m_label->setTextAlignment(text::TextAlignment::Center);
+        contentView().addSubview(m_label);
+        layer().setCornerRadius(15);
+        setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x40));
+    }
+    void layoutSubviews() override
+    {
+        ui::CollectionViewCell::layoutSubviews();
+        m_label->setFrame(contentView().bounds());
+    }
+
+private:
+    Ref<ui::Label> m_label;
+};
+
+// Characters, not bytes: a single accented letter is one character typed.
+size_t characterCount(const std::string& text)
+{
+    size_t count = 0;
+    for (unsigned char byte : text) {
+        if ((byte & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void LMGraphicCategoryListVC::setupSuggestionStrip()
+{
+    suggestionCollectionView->registerCell(kItemCell, [] { return base::makeRef<SuggestionCell>(); });
+    suggestionCollectionView->setScrollEnabled(true);
+    suggestionCollectionView->setPagingEnabled(false);
+    suggestionCollectionView->setContentInset({});
+    suggestionCollectionView->setDataSource(this);
+    suggestionCollectionView->setDelegate(this);
+    if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&suggestionCollectionView->collectionViewLayout())) {
+        layout->setEstimatedItemSize({ 30, 30 });
+        layout->setMinimumLineSpacing(8);
+        layout->setMinimumInteritemSpacing(8);
+    }
+    if (!suggestionCache().empty()) {
+        suggestionCollectionView->reloadData();
+        return;
+    }
+    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+    services::LMAPIHelper::getStickerSuggestions([weak](std::optional<std::vector<std::string>> words) {
+        if (auto self = weak.lock())
+            self->onSuggestionsLoaded(std::move(words));
+        else if (words)
+            suggestionCache() = std::move(*words);
+    });
+}
+
+void LMGraphicCategoryListVC::onSuggestionsLoaded(std::optional<std::vector<std::string>> words)
+{
+    if (words)
+        suggestionCache() = std::move(*words);
+    suggestionCollectionView->reloadData();
+}
+
+size_t LMGraphicCategoryListVC::numberOfItems(ui::CollectionView& collection, size_t)
+{
+    return &collection == suggestionCollectionView.get() ? suggestionCache().size() : 0;
+}
+
+Ref<ui::CollectionViewCell> LMGraphicCategoryListVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    auto cell = collection.dequeueReusableCell(kItemCell, path);
+    auto& words = suggestionCache();
+    cell->setHidden(path.item >= words.size());
+    if (auto* label = dynamic_cast<ui::Label*>(cell->viewWithTag(kItemLabelTag)); label && path.item < words.size())
+        label->setText(words[path.item]);
+    return cell;
+}
+
+void LMGraphicCategoryListVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    if (&collection == suggestionCollectionView.get() && path.item < suggestionCache().size())
+        searchTerm(suggestionCache()[path.item]);
+}
+
+bool LMGraphicCategoryListVC::searchBarShouldBeginEditing(ui::SearchBar& bar)
+{
+    bar.setShowsCancelButton(true, true);
+    viewSearchResult->setHidden(false);
+    return true;
+}
+
+void LMGraphicCategoryListVC::searchBarTextDidChange(ui::SearchBar&, const std::string& text)
+{
+    if (characterCount(text) < 2) {
+        m_tagTimer.stop();
+        m_tagQuery.clear();
+        tagList.clear();
+        tblSearchResult->reloadData();
+        return;
+    }
+    m_tagQuery = base::lowercased(text) + "*";
+    m_tagTimer.start(kTagSearchDelay, base::Timer::Repeats::No, [this] { requestTags(); });
+}
+
+void LMGraphicCategoryListVC::requestTags()
+{
+    std::string query = m_tagQuery;
+    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+    services::LMAPIHelper::searchAssetTags(query, [weak, query](bool success, const base::Json& value) {
+        auto self = weak.lock();
+        // An answer to text the field no longer holds would show the tags of an older word.
+        if (self && self->m_tagQuery == query)
+            self->onTagListLoaded(success, value);
+    });
+}
+
+void LMGraphicCategoryListVC::onTagListLoaded(bool success, const base::Json& value)
+{
+    if (!success)
+        return;
+    tagList.clear();
+    if (value.is_array()) {
+        for (auto& tag : value) {
+            if (!tag.is_string()) {
+                tagList.clear();
+                break;
+            }
+            tagList.push_back(tag.get<std::string>());
+        }
+    }
+    tblSearchResult->reloadData();
+}
+
+void LMGraphicCategoryListVC::searchBarSearchButtonClicked(ui::SearchBar& bar)
+{
+    bar.endEditing(true);
+    std::string text = bar.text();
+    if (characterCount(text) < 2)
+        return;
+    searchTerm(text);
+    closeSearchResult();
+}
+
+void LMGraphicCategoryListVC::searchBarCancelButtonClicked(ui::SearchBar&)
+{
+    closeSearchResult();
+}
+
+void LMGraphicCategoryListVC::closeSearchResult()
+{
+    searchBar->setShowsCancelButton(false, true);
+    searchBar->endEditing(true);
+    viewSearchResult->setHidden(true);
+    m_tagTimer.stop();
+    m_tagQuery.clear();
+    tagList.clear();
+    tblSearchResult->reloadData();
+}
+
+void LMGraphicCategoryListVC::searchTerm(const std::string& term)
+{
+    shell::logContentSearch(term, "Sticker");
+    searchBar->setText(term);
+    kit::ProgressHud::show();
+    WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
+    services::LMAPIHelper::searchAssets(term, [weak, term](const std::optional<shell::LMAssetList>& list, bool) {
+        if (auto self = weak.lock())
+            self->onSearchLoaded(list, term);
+        else
+            kit::ProgressHud::dismiss();
+    });
+}
+
+void LMGraphicCategoryListVC::onSearchLoaded(const std::optional<shell::LMAssetList>& list, const std::string& term)
+{
+    kit::ProgressHud::dismiss();
+    openGraphicList(list, term, std::nullopt);
+}

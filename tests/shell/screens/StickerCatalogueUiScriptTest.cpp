@@ -1,0 +1,221 @@
+// The sticker catalogue and a sticker set's pack panel in the whole app, on a phone and a pad: a recent sticker
+// picked in the catalogue lands on a blank canvas, two stickers of a pack land on another, and each canvas is
+// shared and saved as a PNG. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set, else into the test home.
+#include <gtest/gtest.h>
+
+#include "catalogues/screens/LMGraphicCategoryListVC.h"
+#include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
+#include "catalogues/screens/LMStickerSubmenuCell.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/screens/LMEditMainVC.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/ImageCache.h"
+#include "platform/kit/ImageDownloader.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "projects/store/LMRecentManager.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AlertRequest.h"
+#include "shell/AppData.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+
+namespace {
+
+using shell_ui_script_test::pixelOf;
+
+constexpr const char* kPackBase = "https://stickers.invalid/packs";
+
+std::string svgCircle(const char* colour)
+{
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)")
+        + R"(<circle cx="20" cy="20" r="19" fill=")" + colour + R"("/></svg>)";
+}
+
+class StickerCatalogueUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    // The program draws SVG thumbnails (its launch turns this on).
+    StickerCatalogueUiScriptTest() { kit::ImageDownloader::shared().setSvgDecodingEnabled(true); }
+    ~StickerCatalogueUiScriptTest() override { kit::ImageDownloader::shared().setSvgDecodingEnabled(false); }
+
+    // The stack the editing screen was pushed on, where the script command opened the catalogue.
+    ui::NavigationController* homeNavigation() const
+    {
+        auto* main = editor();
+        return main ? main->navigationController() : nullptr;
+    }
+
+    // Window point of the centre of a strip's item.
+    static gfx::Point itemCentre(ui::CollectionView& strip, size_t item)
+    {
+        auto* cell = strip.cellForItem({ 0, item });
+        EXPECT_TRUE(cell);
+        if (!cell)
+            return {};
+        return cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr);
+    }
+
+    void shareAsPng(const char* name)
+    {
+        run(R"(
+tap #btnShare
+wait 1.5
+expect #btnSaveImage
+tap #btnSaveImage
+)",
+            name);
+        waitForSaved(1);
+    }
+};
+
+TEST_P(StickerCatalogueUiScriptTest, RecentStickerPickedInTheCatalogueIsSharedAsPng)
+{
+    auto bitmap = gfx::BitmapContext::create({ 60, 60 }, 1).value();
+    bitmap->context().setFillColor(gfx::Color { 0.9, 0.1, 0.1, 1 });
+    bitmap->context().fillRect({ 0, 0, 60, 60 });
+    auto png = gfx::encodePng(*bitmap->makeImage()).value();
+    LMRecentManager::shared().addRecentSticker(
+        std::span<const std::uint8_t>(png.data(), png.size()), std::string("https://cdn.invalid/red.png"), false);
+
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+open PhotoEdit LMGraphicCategoryListVC
+wait 1.0
+settle
+)",
+        "open");
+    // Whatever the network does (an offline alert or a failed request), the catalogue shows its own rows.
+    while (auto* alert = window->rootViewController()->presentedViewController()) {
+        alert->dismiss(false);
+        host->advance(0.5);
+    }
+    run("expect #tblCategories\nscreenshot 01-catalogue", "catalogue");
+    ASSERT_TRUE(homeNavigation());
+    auto* catalogue = dynamic_cast<LMGraphicCategoryListVC*>(homeNavigation()->topViewController());
+    ASSERT_TRUE(catalogue);
+    EXPECT_TRUE(catalogue->hasRecentStickers);
+    auto* row = dynamic_cast<LMRecentStickersCell*>(catalogue->tblCategories->cellForRow({ 0, 0 }));
+    ASSERT_TRUE(row);
+    auto strip = row->itemCollectionView.lock();
+    ASSERT_TRUE(strip);
+    run("tap " + at(itemCentre(*strip, 0))
+            + "\nwait 1.0\nexpect-not #tblCategories\nscreenshot 02-sticker-on-canvas\ntap \"Done\"\nwait 0.5\ntap "
+              "#btnOK\nwait 0.5\nscreenshot 03-done",
+        "pick");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
+
+    shareAsPng("share");
+    auto files = savedFiles({ ".png" });
+    ASSERT_EQ(files.size(), 1u);
+    auto saved = gfx::decodeImageFile(files[0]).value();
+    auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2);
+    EXPECT_GT(middle.r, 200) << "the red sticker lies in the middle";
+    EXPECT_LT(middle.g, 60);
+}
+
+TEST_P(StickerCatalogueUiScriptTest, PackPanelAddsTwoStickersSharedAsPng)
+{
+    const char* colours[] = { "#1e90ff", "#22aa44" };
+    for (int number : { 1, 2 }) {
+        auto url = std::string(kPackBase) + "/shapes/sticker_" + std::to_string(number) + ".svg";
+        ASSERT_TRUE(kit::ImageCache::shared()
+                        .storeDataToDisk(svgCircle(colours[number - 1]), kit::ImageCache::cacheKey(url))
+                        .hasValue());
+    }
+    run("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0", "canvas");
+    auto* main = editor();
+    ASSERT_TRUE(main && main->navBottomTool);
+    auto panel = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
+    ASSERT_TRUE(panel);
+    panel->dicStickerInfo = { { "ItemCount", 2 }, { "Path", "shapes" }, { "PathPrefix", "sticker_" },
+        { "PathExt", "svg" }, { "ThumbnailPrefix", "sticker_" }, { "ThumbnailExt", "svg" } };
+    panel->strBasePath = kPackBase;
+    main->navBottomTool->pushViewController(panel, false);
+    run(R"(
+wait 1.0
+expect #tblStickerPages
+screenshot 03-pack-panel
+tap #sticker_0_1
+wait 0.5
+screenshot 04-first-sticker
+tap "Done"
+wait 0.5
+expect #tblStickerPages
+tap #sticker_0_2
+wait 0.5
+tap "Done"
+wait 0.5
+screenshot 05-two-stickers
+tap #btnOK
+wait 0.8
+expect-not #tblStickerPages
+screenshot 06-pack-done
+)",
+        "pack");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->objects().arrayObjects().size(), 2u);
+    shareAsPng("share");
+    auto files = savedFiles({ ".png" });
+    ASSERT_EQ(files.size(), 1u);
+    auto saved = gfx::decodeImageFile(files[0]).value();
+    // Both stickers are centred; the second, green one lies on top.
+    auto middle = pixelOf(*saved, saved->pixelWidth() / 2, saved->pixelHeight() / 2);
+    EXPECT_GT(middle.g, 120);
+    EXPECT_LT(middle.r, 80);
+}
+
+// Offline, the catalogue's categories and a search each bring the web client's offline alert, and the
+// catalogue still shows its own rows.
+TEST_P(StickerCatalogueUiScriptTest, OfflineTheCatalogueAndASearchBringTheOfflineAlert)
+{
+    net::Reachability offline([] { return false; });
+    services::WebServiceEnvironment environment;
+    environment.reachability = &offline;
+    // The web client names no screen for its alerts: they go on the top screen of the window.
+    environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
+        auto* top = window->rootViewController();
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        return shell::presentAlertController(top, std::move(alert));
+    };
+    services::WebServiceEnvironment::install(environment);
+    shell::AppData::shared().graphicCategoryList.clear();
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+open PhotoEdit LMGraphicCategoryListVC
+wait 1.0
+expect "Oops you appear to be offline, this feature requires an internet connection"
+screenshot 07-offline-catalogue
+tap "OK"
+wait 0.5
+expect #tblCategories
+tap #searchBar
+type "cats"
+key return
+wait 1.0
+expect "Oops you appear to be offline, this feature requires an internet connection"
+screenshot 08-offline-search
+tap "OK"
+wait 0.5
+expect #tblCategories
+)",
+        "offline");
+    services::WebServiceEnvironment::install({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, StickerCatalogueUiScriptTest, ::testing::Values("iphone", "ipad"));
+
+} // namespace
