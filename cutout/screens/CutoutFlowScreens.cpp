@@ -1,6 +1,10 @@
 #include "cutout/screens/CutoutScreenGroups.h"
 
+#include "cutout/screens/CutoutEditorScreens.h"
+
 base::HookRegistrations registerCutoutFlowScreens()
 {
-    return {};
+    base::HookRegistrations hooks;
+    hooks.add(registerCutoutEditorScreens());
+    return hooks;
 }

@@ -223,7 +223,30 @@ void LMImageWizardVC::openCutoutTool()
 
 void LMImageWizardVC::openShapeCutout()
 {
-    LMEditMainVC::panelNotAvailable("shape cut-out screen (LMCutoutShapVC)");
+    auto storyboard = ui::Storyboard::named("Cutout");
+    auto screen = storyboard ? storyboard->instantiateViewController("LMCutoutShapVC") : nullptr;
+    auto* receiver = dynamic_cast<shell::LMCutoutInputReceiver*>(screen.get());
+    auto* navigation = navigationController();
+    if (!receiver || !navigation || !image) {
+        LMEditMainVC::panelNotAvailable("shape cut-out screen (LMCutoutShapVC)");
+        return;
+    }
+    shell::LMCutoutInputs inputs;
+    inputs.image = image;
+    inputs.isFromHome = isFromStartPage;
+    inputs.delegate = std::dynamic_pointer_cast<LMImageWizardVC>(shared_from_this());
+    receiver->applyCutoutInputs(inputs);
+    navigation->pushViewController(screen, true);
+}
+
+void LMImageWizardVC::didFinishCutout(const Ref<gfx::Image>& cutout)
+{
+    if (!cutout)
+        return;
+    // The cut-out screen above goes first, so closing the wizard closes the wizard.
+    if (auto* navigation = navigationController())
+        navigation->popToViewController(*this, false);
+    finish(cutout, std::nullopt);
 }
 
 void LMImageWizardVC::cropViewControllerDidCropToImage(

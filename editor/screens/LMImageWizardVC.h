@@ -53,6 +53,7 @@ private:
 // from the start page, opens the editor with it. Main thread only.
 class LMImageWizardVC : public controls::LMSelectPhotoBaseVC,
                         public shell::LMImageWizardInputReceiver,
+                        public shell::LMCutoutToolDelegate,
                         public LMCropViewControllerDelegate {
 public:
     static constexpr const char* kClassName = "LMImageWizardVC";
@@ -84,6 +85,7 @@ public:
 
     unsigned answeredOperations() const override { return DidCropToImage; }
     void cropViewControllerDidCropToImage(LMCropViewController&, Ref<gfx::Image>, gfx::Rect, int) override;
+    void didFinishCutout(const Ref<gfx::Image>&) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -15,6 +15,7 @@
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
+#include "shell/EditorInputs.h"
 #include "shell/NamedColors.h"
 #include "shell/screens/HomeSupport.h"
 #include "shell/screens/LMHomeToolItem.h"
@@ -252,6 +253,11 @@ void LMHomeToolListView::openBackgroundEraser()
     if (!navigation || navigation->viewControllers().empty()) {
         base::log("LMHome: the Cutout flow is not available; nothing was opened");
         return;
+    }
+    if (auto* intro = dynamic_cast<LMNewCutoutIntroInputReceiver*>(navigation->viewControllers().front().get())) {
+        LMNewCutoutIntroInputs inputs;
+        inputs.isFromStartPage = true;
+        intro->applyNewCutoutIntroInputs(inputs);
     }
     home->present(screen, true);
 }
