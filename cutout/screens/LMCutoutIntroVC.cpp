@@ -6,8 +6,8 @@
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 
 void LMCutoutIntroVC::applyCutoutInputs(const shell::LMCutoutInputs& inputs)

@@ -7,12 +7,12 @@
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 
 namespace {
@@ -147,7 +147,7 @@ void LMCutoutMainVC::viewDidLoad()
     containerScrollView->setMinimumZoomScale(1.0);
     containerScrollView->setMaximumZoomScale(kMaximumZoom);
     containerScrollView->setDelegate(this);
-    auto pinch = ui::PinchGestureRecognizer::create([](ui::GestureRecognizer&) { });
+    auto pinch = ui::PinchGestureRecognizer::create([](ui::GestureRecognizer&) {});
     pinch->setDelegate(this);
     containerScrollView->addGestureRecognizer(pinch);
 

@@ -12,13 +12,13 @@
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 
@@ -175,8 +175,8 @@ Ref<ui::CollectionViewCell> LMCutoutShapVC::cellForItem(ui::CollectionView& coll
         picture->setImage(nullptr);
         WeakRef<ui::ImageView> weakPicture = std::static_pointer_cast<ui::ImageView>(picture->shared_from_this());
         WeakRef<ui::ViewController> weakSelf = weak_from_this();
-        cutoutshapes::loadShape(cutoutshapes::shapeAddress(mBasePath, item, false),
-            { kThumbnailSide, kThumbnailSide }, [weakSelf, weakPicture, item](Ref<gfx::Image> shape) {
+        cutoutshapes::loadShape(cutoutshapes::shapeAddress(mBasePath, item, false), { kThumbnailSide, kThumbnailSide },
+            [weakSelf, weakPicture, item](Ref<gfx::Image> shape) {
                 auto self = std::static_pointer_cast<LMCutoutShapVC>(weakSelf.lock());
                 if (!self || !shape)
                     return;

@@ -11,10 +11,10 @@
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 
 namespace {
@@ -76,8 +76,8 @@ void LMCutoutToolVC::viewDidLoad()
     viewVideo = ui::View::create({});
     viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");
     view().addSubview(viewVideo);
-    m_customOption = makeOption(
-        "wizard_cutout", "Custom", "cutoutToolCustom", igvCustom, igvRadioCustom, [this] { onCustom(); });
+    m_customOption
+        = makeOption("wizard_cutout", "Custom", "cutoutToolCustom", igvCustom, igvRadioCustom, [this] { onCustom(); });
     m_shapeOption
         = makeOption("wizard_shape", "Shape", "cutoutToolShape", igvShape, igvRadioShape, [this] { onShape(); });
     view().addSubview(m_customOption);

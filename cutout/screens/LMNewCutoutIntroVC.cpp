@@ -9,10 +9,10 @@
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "shell/AppData.h"
 
 namespace {
