@@ -37,7 +37,8 @@ public:
         picture->setTag(kImageTag);
         picture->setContentMode(ui::ContentMode::ScaleAspectFit);
         contentView().addSubview(picture);
-        ui::DynamicBackground::set(contentView(), ui::DynamicColor::secondarySystemBackground());
+        // Light in both appearances: the shapes are drawn black.
+        contentView().setBackgroundColor(gfx::Color::fromWhite(0.93));
         contentView().layer().setCornerRadius(8);
     }
 
