@@ -125,7 +125,8 @@ void LMCutoutMainVC::viewDidLoad()
     refreshUndoRedoButtons();
 
     fitImageSizes();
-    layoutImageSize = LMCutoutDisplaySizes::isLandscape() ? landScapeSize : poraritSize;
+    m_isLandscape = LMCutoutDisplaySizes::isLandscape();
+    layoutImageSize = m_isLandscape ? landScapeSize : poraritSize;
     view().setNeedsLayout();
     view().layoutIfNeeded();
     imgView->setImage(image);
@@ -170,11 +171,13 @@ void LMCutoutMainVC::fitImageSizes()
     landScapeSize = sizes.landscape;
 }
 
-void LMCutoutMainVC::didRotate()
+void LMCutoutMainVC::viewWillLayoutSubviews()
 {
-    layoutImageSize = LMCutoutDisplaySizes::isLandscape() ? landScapeSize : poraritSize;
-    view().setNeedsLayout();
-    view().layoutIfNeeded();
+    bool landscape = LMCutoutDisplaySizes::isLandscape();
+    if (landscape == m_isLandscape)
+        return;
+    m_isLandscape = landscape;
+    layoutImageSize = landscape ? landScapeSize : poraritSize;
 }
 
 void LMCutoutMainVC::viewDidLayoutSubviews()

@@ -69,11 +69,12 @@ public:
     // The photo clipped to the painted strokes; none when nothing was painted or the bitmap cannot be made.
     Ref<gfx::Image> maskedImage() const;
     void finishCutout();
-    void didRotate();
 
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // A turn of the screen takes the size for the new orientation; the drawing keeps its frame.
+    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
     // The scroll view's, the drawing board's, the extra pinch's and the sliders' callbacks.
@@ -90,6 +91,7 @@ public:
     void rangeSliderDidEndTouches(kit::RangeSlider&) override;
 
 private:
+    bool m_isLandscape { false };
     void fitImageSizes();
     void setupSliders();
     void setPanMode(bool);

@@ -113,7 +113,8 @@ void LMCutoutShapVC::viewDidLoad()
         imageMaxSize = { longer, longer };
     }
     fitImageSizes();
-    layoutImageSize = LMCutoutDisplaySizes::isLandscape() ? landScapeSize : poraritSize;
+    m_isLandscape = LMCutoutDisplaySizes::isLandscape();
+    layoutImageSize = m_isLandscape ? landScapeSize : poraritSize;
     view().setNeedsLayout();
 
     shapeCollectionView->setDataSource(this);
@@ -136,11 +137,13 @@ void LMCutoutShapVC::fitImageSizes()
     landScapeSize = sizes.landscape;
 }
 
-void LMCutoutShapVC::didRotate()
+void LMCutoutShapVC::viewWillLayoutSubviews()
 {
-    layoutImageSize = LMCutoutDisplaySizes::isLandscape() ? landScapeSize : poraritSize;
-    view().setNeedsLayout();
-    view().layoutIfNeeded();
+    bool landscape = LMCutoutDisplaySizes::isLandscape();
+    if (landscape == m_isLandscape)
+        return;
+    m_isLandscape = landscape;
+    layoutImageSize = landscape ? landScapeSize : poraritSize;
 }
 
 void LMCutoutShapVC::viewDidLayoutSubviews()

@@ -56,11 +56,12 @@ public:
     // Loads the shape of list item `item` and puts it over the photo when it arrives.
     void selectShape(size_t item);
     void finishCutout();
-    void didRotate();
 
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // A turn of the screen takes the size for the new orientation; the drawing keeps its frame.
+    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
     size_t numberOfItems(ui::CollectionView&, size_t section) override;
@@ -70,6 +71,7 @@ public:
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 private:
+    bool m_isLandscape { false };
     void fitImageSizes();
     // Pops when in a navigation, else dismisses.
     void close();

@@ -4,9 +4,11 @@
 #include "cutout/screens/LMCutoutDisplaySizes.h"
 #include "cutout/screens/LMCutoutMainVC.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Screen.h"
 #include "tests/cutout/screens/CutoutScreenTestSupport.h"
 
 // The painted cut-out: what is painted (and not erased) of the photo is what is stored and handed back.
@@ -233,6 +235,21 @@ namespace {
             navigation->popToRootViewController(false);
             settle();
         }
+    }
+
+    TEST_F(LMCutoutMainVCTest, TurningTheScreenShowsThePhotoAtTheSizeForTheNewOrientation)
+    {
+        auto screen = open(solidImage({ 1000, 500 }, { 1, 2, 3, 255 }));
+        EXPECT_EQ(screen->imgView->frame().size, (gfx::Size { 390, 195 }));
+        ui::Screen::main().setSize({ 844, 390 });
+        screen->view().setNeedsLayout();
+        screen->view().layoutIfNeeded();
+        EXPECT_EQ(screen->imgView->frame().size, (gfx::Size { 404, 202 }));
+        EXPECT_EQ(screen->imgDrawingBoard->frame().size, (gfx::Size { 390, 195 })) << "the drawing keeps its frame";
+        ui::Screen::main().setSize({ 390, 844 });
+        screen->view().setNeedsLayout();
+        screen->view().layoutIfNeeded();
+        EXPECT_EQ(screen->imgView->frame().size, (gfx::Size { 390, 195 }));
     }
 
     TEST_F(LMCutoutMainVCTest, BrushKeepsItsScreenWidthAtAnyZoom)
