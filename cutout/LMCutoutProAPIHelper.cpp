@@ -62,7 +62,8 @@ LMCutoutProAPIHelper::HudState LMCutoutProAPIHelper::hudState(const net::Progres
     return { fraction, std::to_string(int(fraction * 100)) + "% Complete" };
 }
 
-void LMCutoutProAPIHelper::removeBackground(std::string_view mattingType, const Ref<gfx::Image>& image, Completion completion)
+void LMCutoutProAPIHelper::removeBackground(
+    std::string_view mattingType, const Ref<gfx::Image>& image, Completion completion)
 {
     auto fail = [&completion] {
         if (completion)

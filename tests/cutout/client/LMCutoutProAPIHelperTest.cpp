@@ -120,7 +120,8 @@ TEST_F(LMCutoutProAPIHelperTest, SendsThePhotoAsALabelledJpegPartWithTheKey)
     const Case cases[] = {
         { LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, { 400, 3000 }, 1,
             "/api/v1/matting?mattingType=6&crop=true&preview=true" },
-        { LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, { 501, 501 }, 1, "/api/v1/matting?mattingType=6&crop=true" },
+        { LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, { 501, 501 }, 1,
+            "/api/v1/matting?mattingType=6&crop=true" },
         // 250 x 250 points at scale 2 are 500 pixels a side.
         { LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, { 500, 500 }, 2,
             "/api/v1/matting?mattingType=6&crop=true&preview=true" },
@@ -209,7 +210,8 @@ TEST_F(LMCutoutProAPIHelperTest, WithoutKeyAddressOrPhotoNothingIsSent)
         { "empty key", base::Json { { "cutoutpro_api_key", "" }, { "cutoutpro_api_host", m_service.baseUrl() } },
             photo({ 9, 9 }) },
         { "no address", base::Json { { "cutoutpro_api_key", kKey } }, photo({ 9, 9 }) },
-        { "address that is not https", base::Json { { "cutoutpro_api_key", kKey }, { "cutoutpro_api_host", "http://example.com" } },
+        { "address that is not https",
+            base::Json { { "cutoutpro_api_key", kKey }, { "cutoutpro_api_host", "http://example.com" } },
             photo({ 9, 9 }) },
         { "no photo", base::Json { { "cutoutpro_api_key", kKey }, { "cutoutpro_api_host", m_service.baseUrl() } },
             nullptr },
