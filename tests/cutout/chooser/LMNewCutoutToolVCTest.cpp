@@ -21,8 +21,8 @@ namespace {
 
         Ref<LMNewCutoutToolVC> makeChooser(bool isFromHome)
         {
-            auto screen = shell::makeCutoutToolScreen(
-                "test", LMNewCutoutToolVC::kClassName, { photo, isFromHome, delegate });
+            auto screen
+                = shell::makeCutoutToolScreen("test", LMNewCutoutToolVC::kClassName, { photo, isFromHome, delegate });
             return std::dynamic_pointer_cast<LMNewCutoutToolVC>(screen);
         }
 
