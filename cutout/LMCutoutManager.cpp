@@ -41,7 +41,8 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
 }
 
 // A flushed private file holding the bytes, or nothing with errno set.
-std::optional<std::string> writeTemporaryFile(const std::filesystem::path& folder, const std::vector<std::uint8_t>& bytes)
+std::optional<std::string> writeTemporaryFile(
+    const std::filesystem::path& folder, const std::vector<std::uint8_t>& bytes)
 {
     std::string pattern = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());

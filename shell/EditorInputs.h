@@ -138,28 +138,6 @@ public:
     virtual void applyImageListInputs(const LMImageListInputs&) = 0;
 };
 
-// The result interface of the cut-out screens ("Cutout"): the finished cut-out, once; an absent one is
-// ignored.
-class LMCutoutToolDelegate {
-public:
-    virtual ~LMCutoutToolDelegate() = default;
-    virtual void didFinishCutout(const Ref<gfx::Image>&) = 0;
-};
-
-// A cut-out screen ("Cutout" LMNewCutoutToolVC, LMCutoutMainVC, LMCutoutShapVC and the intro screens).
-struct LMCutoutInputs {
-    Ref<gfx::Image> image;
-    // The finished cut-out opens a new design instead of going to the delegate.
-    bool isFromHome { false };
-    WeakRef<LMCutoutToolDelegate> delegate;
-};
-
-class LMCutoutInputReceiver {
-public:
-    virtual ~LMCutoutInputReceiver() = default;
-    virtual void applyCutoutInputs(const LMCutoutInputs&) = 0;
-};
-
 // The first screen of the cut-out flow ("Cutout"'s initial navigation, LMNewCutoutIntroVC).
 struct LMNewCutoutIntroInputs {
     bool isFromStartPage { false };

@@ -10,7 +10,7 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
 
-void LMCutoutIntroVC::applyCutoutInputs(const shell::LMCutoutInputs& inputs)
+void LMCutoutIntroVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
 {
     image = inputs.image;
     isFromHome = inputs.isFromHome;
@@ -67,6 +67,6 @@ void LMCutoutIntroVC::onOk()
     auto* navigation = navigationController();
     if (!screen || !navigation)
         return;
-    screen->applyCutoutInputs({ image, isFromHome, delegate });
+    screen->applyCutoutToolInputs({ image, isFromHome, delegate });
     navigation->pushViewController(screen, true);
 }

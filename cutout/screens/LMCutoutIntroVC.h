@@ -2,6 +2,7 @@
 
 #include "cutout/screens/LMCutoutBaseVC.h"
 #include "cutout/screens/LMCutoutPreviewVideo.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -11,7 +12,7 @@ class View;
 
 // A storyboard-only scene: the looping preview, and OK leads to the painted cut-out of the photo handed to
 // it. Main thread only.
-class LMCutoutIntroVC final : public LMCutoutBaseVC, public shell::LMCutoutInputReceiver {
+class LMCutoutIntroVC final : public LMCutoutBaseVC, public shell::LMCutoutToolInputReceiver {
 public:
     static constexpr const char* kClassName = "LMCutoutIntroVC";
 
@@ -21,7 +22,7 @@ public:
     LMCutoutPreviewVideo preview;
     Ref<ui::View> viewVideo;
 
-    void applyCutoutInputs(const shell::LMCutoutInputs&) override;
+    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void onBack();
     void onOk();

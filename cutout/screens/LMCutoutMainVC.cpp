@@ -58,7 +58,7 @@ LMCutoutMainVC::~LMCutoutMainVC()
     }
 }
 
-void LMCutoutMainVC::applyCutoutInputs(const shell::LMCutoutInputs& inputs)
+void LMCutoutMainVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
 {
     image = inputs.image;
     isFromHome = inputs.isFromHome;

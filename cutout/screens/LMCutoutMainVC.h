@@ -7,6 +7,7 @@
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "platform/ui/lists/ScrollViewDelegate.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -19,7 +20,7 @@ class ScrollView;
 // zooms up to ten times; OK clips the photo to the paint, trims it, stores it as a cut-out and hands it
 // back (or, from the home screen, opens it as a new design). Main thread only.
 class LMCutoutMainVC final : public LMCutoutBaseVC,
-                             public shell::LMCutoutInputReceiver,
+                             public shell::LMCutoutToolInputReceiver,
                              private ui::ScrollViewDelegate,
                              private kit::DrawingViewDelegate,
                              private ui::GestureRecognizerDelegate,
@@ -54,7 +55,7 @@ public:
     Ref<ui::Button> btnUndo;
     Ref<ui::Button> btnRedo;
 
-    void applyCutoutInputs(const shell::LMCutoutInputs&) override;
+    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void clickOnBrush();
     void clickOnEraser();

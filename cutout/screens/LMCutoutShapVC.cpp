@@ -66,7 +66,7 @@ LMCutoutShapVC::~LMCutoutShapVC()
     }
 }
 
-void LMCutoutShapVC::applyCutoutInputs(const shell::LMCutoutInputs& inputs)
+void LMCutoutShapVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
 {
     image = inputs.image;
     isFromHome = inputs.isFromHome;

@@ -7,6 +7,7 @@
 #include "cutout/screens/LMCutoutBaseVC.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 class LMShapeCutoutView;
@@ -20,7 +21,7 @@ class PageControl;
 // clips the photo to it, trims, stores it as a cut-out and hands it back (or, from the home screen, opens it
 // as a new design). Main thread only.
 class LMCutoutShapVC final : public LMCutoutBaseVC,
-                             public shell::LMCutoutInputReceiver,
+                             public shell::LMCutoutToolInputReceiver,
                              private ui::CollectionViewDataSource,
                              private ui::CollectionViewDelegateFlowLayout {
 public:
@@ -49,7 +50,7 @@ public:
 
     LMCutoutShapVC();
 
-    void applyCutoutInputs(const shell::LMCutoutInputs&) override;
+    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void clickOnOKButton() { finishCutout(); }
     void clickOnCancelButton();

@@ -59,7 +59,7 @@ void layoutOption(ui::View& option)
 
 } // namespace
 
-void LMCutoutToolVC::applyCutoutInputs(const shell::LMCutoutInputs& inputs)
+void LMCutoutToolVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
 {
     isFromHome = inputs.isFromHome;
     delegate = inputs.delegate;
@@ -161,10 +161,10 @@ void LMCutoutToolVC::performSegue(const char* identifier)
         destination = LMCutoutBaseVC::instantiate<LMCutoutMainVC>(LMCutoutMainVC::kClassName);
     else if (std::strcmp(identifier, kShapeSegue) == 0)
         destination = LMCutoutBaseVC::instantiate<LMCutoutShapVC>(LMCutoutShapVC::kClassName);
-    auto* receiver = dynamic_cast<shell::LMCutoutInputReceiver*>(destination.get());
+    auto* receiver = dynamic_cast<shell::LMCutoutToolInputReceiver*>(destination.get());
     if (!receiver)
         return;
-    receiver->applyCutoutInputs({ selectedImage, isFromHome, delegate });
+    receiver->applyCutoutToolInputs({ selectedImage, isFromHome, delegate });
     navigation->pushViewController(destination, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "cutout/screens/LMCutoutPreviewVideo.h"
 #include "platform/ui/screens/ViewController.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -14,7 +15,7 @@ class View;
 // cut-out, then a photo, which opens the chosen cut-out screen. Main thread only.
 class LMCutoutToolVC final : public ui::ViewController,
                              public shell::LMSelectPhotoVCDelegate,
-                             public shell::LMCutoutInputReceiver {
+                             public shell::LMCutoutToolInputReceiver {
 public:
     static constexpr const char* kClassName = "LMCutoutToolVC";
     static constexpr const char* kCustomSegue = "GoToCutOutMainVC";
@@ -31,7 +32,7 @@ public:
     Ref<ui::ImageView> igvShape;
     Ref<ui::ImageView> igvRadioShape;
 
-    void applyCutoutInputs(const shell::LMCutoutInputs&) override;
+    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
 
     void onBackAction();
     void onCustom() { selectMode(true); }

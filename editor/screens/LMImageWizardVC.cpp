@@ -217,26 +217,25 @@ void LMImageWizardVC::goNext()
 
 void LMImageWizardVC::openCutoutTool()
 {
-    // The cut-out screens ("Cutout" LMNewCutoutToolVC, LMCutoutShapVC) come with the cut-out tools.
-    LMEditMainVC::panelNotAvailable("cut-out screen (LMNewCutoutToolVC)");
+    openCutoutScreen("LMNewCutoutToolVC");
 }
 
 void LMImageWizardVC::openShapeCutout()
 {
-    auto storyboard = ui::Storyboard::named("Cutout");
-    auto screen = storyboard ? storyboard->instantiateViewController("LMCutoutShapVC") : nullptr;
-    auto* receiver = dynamic_cast<shell::LMCutoutInputReceiver*>(screen.get());
+    openCutoutScreen("LMCutoutShapVC");
+}
+
+void LMImageWizardVC::openCutoutScreen(std::string_view identifier)
+{
     auto* navigation = navigationController();
-    if (!receiver || !navigation || !image) {
-        LMEditMainVC::panelNotAvailable("shape cut-out screen (LMCutoutShapVC)");
+    if (!navigation || !image)
         return;
-    }
-    shell::LMCutoutInputs inputs;
+    shell::LMCutoutToolInputs inputs;
     inputs.image = image;
     inputs.isFromHome = isFromStartPage;
     inputs.delegate = std::dynamic_pointer_cast<LMImageWizardVC>(shared_from_this());
-    receiver->applyCutoutInputs(inputs);
-    navigation->pushViewController(screen, true);
+    if (auto screen = shell::makeCutoutToolScreen("LMImageWizardVC", identifier, inputs))
+        navigation->pushViewController(screen, true);
 }
 
 void LMImageWizardVC::didFinishCutout(const Ref<gfx::Image>& cutout)

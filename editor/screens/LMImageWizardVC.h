@@ -3,9 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "photoedit/crop/LMCropViewController.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -79,6 +81,8 @@ public:
     virtual void finish(const Ref<gfx::Image>&, const std::optional<std::string>& url);
     virtual void openCutoutTool();
     virtual void openShapeCutout();
+    // A screen of "Cutout" with the picture, pushed; the wizard receives its cut-out.
+    void openCutoutScreen(std::string_view identifier);
 
     LMImageWizardItemView* itemView(LM_Wizard_Item_Type) const;
     ui::ImageView* mainImageView() const { return m_mainImageView.get(); }

@@ -13,6 +13,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 #include "tests/support/TempHome.h"
 
@@ -36,13 +37,13 @@ protected:
     ~CutoutScreenTest() override;
 
     // A new screen of the class from "Cutout", given the inputs and pushed over the root.
-    template<typename Screen> Ref<Screen> push(const shell::LMCutoutInputs& inputs)
+    template<typename Screen> Ref<Screen> push(const shell::LMCutoutToolInputs& inputs)
     {
         auto screen = LMCutoutBaseVC::instantiate<Screen>(Screen::kClassName);
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
-        screen->applyCutoutInputs(inputs);
+        screen->applyCutoutToolInputs(inputs);
         navigation->pushViewController(screen, false);
         settle();
         return screen;

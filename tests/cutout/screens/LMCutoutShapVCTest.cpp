@@ -163,7 +163,7 @@ namespace {
             Ref<LMCutoutShapVC> screen;
             if (c.presented) {
                 screen = LMCutoutBaseVC::instantiate<LMCutoutShapVC>(LMCutoutShapVC::kClassName);
-                screen->applyCutoutInputs({ solidImage({ 30, 20 }, { 1, 1, 1, 255 }), false, receiver });
+                screen->applyCutoutToolInputs({ solidImage({ 30, 20 }, { 1, 1, 1, 255 }), false, receiver });
                 root->present(screen, false);
                 settle();
                 ASSERT_EQ(presented(), screen.get());

@@ -38,15 +38,13 @@ TEST(CutoutTrimTest, CropsToTheVisiblePixels)
         { "two corners of a box", imageWithDots({ 10, 8 }, { { 2, 1, 255 }, { 7, 5, 90 } }), { 1, 2, 2, 2 },
             { 2, 1, 6, 5 }, false },
         { "fully transparent", imageWithDots({ 6, 6 }, {}), { 0, 0, 0, 0 }, { 0, 0, 6, 6 }, true },
-        { "touches every edge", imageWithDots({ 4, 3 }, { { 0, 0, 9 }, { 3, 2, 9 } }), { 0, 0, 0, 0 },
-            { 0, 0, 4, 3 }, true },
+        { "touches every edge", imageWithDots({ 4, 3 }, { { 0, 0, 9 }, { 3, 2, 9 } }), { 0, 0, 0, 0 }, { 0, 0, 4, 3 },
+            true },
         // Under 2 points on one side: left alone, whatever its margins.
         { "one point wide", imageWithDots({ 1, 6 }, { { 0, 3, 255 } }), { 3, 0, 2, 0 }, { 0, 0, 1, 6 }, true },
-        { "3 pixels at scale 2", imageWithDots({ 3, 8 }, { { 1, 4, 255 } }, 2), { 4, 1, 3, 1 }, { 0, 0, 3, 8 },
-            true },
+        { "3 pixels at scale 2", imageWithDots({ 3, 8 }, { { 1, 4, 255 } }, 2), { 4, 1, 3, 1 }, { 0, 0, 3, 8 }, true },
         // 4 pixels at scale 2 are 2 points: trimmed, in pixels, keeping the scale.
-        { "4 pixels at scale 2", imageWithDots({ 4, 4 }, { { 1, 2, 255 } }, 2), { 2, 1, 1, 2 }, { 1, 2, 1, 1 },
-            false },
+        { "4 pixels at scale 2", imageWithDots({ 4, 4 }, { { 1, 2, 255 } }, 2), { 2, 1, 1, 2 }, { 1, 2, 1, 1 }, false },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -72,11 +72,11 @@ TEST_F(LMCutoutManagerTest, SavesInTheDocumentsFolderUnderFreshMillisecondNames)
 
     // Nothing but the finished files is left behind.
     EXPECT_EQ(listing(),
-        (std::vector<std::string> { "1700000000123.png", "1700000000124.png", "1700000000125.png",
-            "1700000000126.png" }));
+        (std::vector<std::string> {
+            "1700000000123.png", "1700000000124.png", "1700000000125.png", "1700000000126.png" }));
     EXPECT_EQ(store.sortedCutoutFileNames(),
-        (std::vector<std::string> { "1700000000126.png", "1700000000125.png", "1700000000124.png",
-            "1700000000123.png" }));
+        (std::vector<std::string> {
+            "1700000000126.png", "1700000000125.png", "1700000000124.png", "1700000000123.png" }));
 
     // Files are PNGs with their alpha.
     auto loaded = store.loadCutoutImage("1700000000125.png");
@@ -109,8 +109,8 @@ TEST_F(LMCutoutManagerTest, ListsLoadsAndDeletesByName)
     placeFile("999.png");
     // Any entry counts and is listed, in descending text order (not by number).
     EXPECT_TRUE(store.cutoutFileNames());
-    EXPECT_EQ(store.sortedCutoutFileNames(),
-        (std::vector<std::string> { "notes.txt", "999.png", "1700000000001.png" }));
+    EXPECT_EQ(
+        store.sortedCutoutFileNames(), (std::vector<std::string> { "notes.txt", "999.png", "1700000000001.png" }));
     EXPECT_FALSE(store.loadCutoutImage("notes.txt"));
     EXPECT_FALSE(store.loadCutoutImage(std::nullopt));
     EXPECT_FALSE(store.loadCutoutImage("missing.png"));

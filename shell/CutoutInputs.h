@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/base/Ref.h"
+
+namespace gfx {
+class Image;
+}
+namespace ui {
+class ViewController;
+}
+
+namespace shell {
+
+// The storyboard of the cut-out screens; its screens are registered by the cut-out module, which the editor
+// and the shell cannot see, so they reach the screens by name and hand their inputs through the types below.
+inline constexpr std::string_view kCutoutStoryboardName = "Cutout";
+
+// What a cut-out screen hands back to the screen that opened it: once per finished cut-out, on the main
+// thread. Implementers ignore an absent image. Screens hold their delegate weakly.
+class LMCutoutToolDelegate {
+public:
+    virtual ~LMCutoutToolDelegate() = default;
+    virtual void didFinishCutout(const Ref<gfx::Image>&) = 0;
+};
+
+// The inputs of the cut-out screens that work on a photo (the method chooser, the painted and the shape
+// cut-out): the photo, whether the flow began on the home screen (the result then opens a new design instead
+// of going to a delegate) and the delegate.
+struct LMCutoutToolInputs {
+    Ref<gfx::Image> image;
+    bool isFromHome { false };
+    WeakRef<LMCutoutToolDelegate> delegate;
+};
+
+class LMCutoutToolInputReceiver {
+public:
+    virtual ~LMCutoutToolInputReceiver() = default;
+    virtual void applyCutoutToolInputs(const LMCutoutToolInputs&) = 0;
+};
+
+// A screen of the cut-out storyboard that takes those inputs, filled; null (and a console line naming the
+// opener) when it is not registered yet or takes no such inputs.
+Ref<ui::ViewController> makeCutoutToolScreen(
+    std::string_view opener, std::string_view identifier, const LMCutoutToolInputs&);
+
+} // namespace shell
