@@ -13,6 +13,8 @@ class ViewController;
 
 namespace shell {
 
+class LMSelectPhotoVCDelegate;
+
 // The storyboard of the cut-out screens; its screens are registered by the cut-out module, which the editor
 // and the shell cannot see, so they reach the screens by name and hand their inputs through the types below.
 inline constexpr std::string_view kCutoutStoryboardName = "Cutout";
@@ -39,6 +41,24 @@ public:
     virtual ~LMCutoutToolInputReceiver() = default;
     virtual void applyCutoutToolInputs(const LMCutoutToolInputs&) = 0;
 };
+
+// The inputs of the first screen of the cut-out flow (the intro at the root of the storyboard's initial
+// navigation controller): whether the flow began on the home screen, and who receives the photo chooser's
+// pick when it did not.
+struct LMCutoutFlowInputs {
+    bool isFromStartPage { false };
+    WeakRef<LMSelectPhotoVCDelegate> selectPhotoDelegate;
+};
+
+class LMCutoutFlowInputReceiver {
+public:
+    virtual ~LMCutoutFlowInputReceiver() = default;
+    virtual void applyCutoutFlowInputs(const LMCutoutFlowInputs&) = 0;
+};
+
+// The storyboard's initial screen with its first screen filled; null (and a console line naming the opener)
+// when there is none or its first screen takes no such inputs.
+Ref<ui::ViewController> makeCutoutFlow(std::string_view opener, const LMCutoutFlowInputs&);
 
 // A screen of the cut-out storyboard that takes those inputs, filled; null (and a console line naming the
 // opener) when it is not registered yet or takes no such inputs.

@@ -138,16 +138,4 @@ public:
     virtual void applyImageListInputs(const LMImageListInputs&) = 0;
 };
 
-// The first screen of the cut-out flow ("Cutout"'s initial navigation, LMNewCutoutIntroVC).
-struct LMNewCutoutIntroInputs {
-    bool isFromStartPage { false };
-    WeakRef<LMSelectPhotoVCDelegate> selectPhotoDelegate;
-};
-
-class LMNewCutoutIntroInputReceiver {
-public:
-    virtual ~LMNewCutoutIntroInputReceiver() = default;
-    virtual void applyNewCutoutIntroInputs(const LMNewCutoutIntroInputs&) = 0;
-};
-
 } // namespace shell

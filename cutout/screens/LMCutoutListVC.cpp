@@ -43,7 +43,7 @@ public:
         image->setBackgroundColor(gfx::Color::fromWhite(0.5, 0.15));
         contentView().addSubview(image);
         more = projectscreens::makeButton("", "btnMore");
-        more->setImage(projectscreens::symbolImage("ellipsis.circle.fill", 22));
+        projectscreens::setSymbol(*more, "ellipsis", 22);
         more->setTag(LMCutoutListVC::kMoreTag);
         more->setAccessibilityLabel("More");
         more->addAction(
@@ -97,7 +97,7 @@ void LMCutoutListVC::loadView()
     auto root = ui::View::create(bounds);
     ui::DynamicBackground::set(*root, shell::NamedColors::app_black().value_or(ui::DynamicColor::systemBackground()));
     auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    back->setImage(projectscreens::symbolImage("chevron.left", 20));
+    projectscreens::setSymbol(*back, "chevron.left", 20);
     back->setAccessibilityLabel("Back");
     back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(back);
@@ -127,6 +127,8 @@ void LMCutoutListVC::viewDidLoad()
         flow->setMinimumInteritemSpacing(10);
         flow->setMinimumLineSpacing(10);
         flow->setSectionInset({ 10, 10, 0, 10 });
+        // A short last line keeps to the columns above.
+        flow->setLineAlignment(ui::FlowLineAlignment::Leading);
     }
     m_collectionView->setDataSource(this);
     m_collectionView->setDelegate(this);
@@ -174,10 +176,11 @@ void LMCutoutListVC::didSelectMoreForCutout(ui::Button& button)
     std::string fileName = cutoutList[size_t(button.tag())];
     auto sheet = ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    sheet->addAction(ui::AlertAction::create("Delete", ui::AlertActionStyle::Destructive, [weakSelf, fileName](ui::AlertAction&) {
-        if (auto self = std::dynamic_pointer_cast<LMCutoutListVC>(weakSelf.lock()))
-            self->deleteCutout(fileName);
-    }));
+    sheet->addAction(
+        ui::AlertAction::create("Delete", ui::AlertActionStyle::Destructive, [weakSelf, fileName](ui::AlertAction&) {
+            if (auto self = std::dynamic_pointer_cast<LMCutoutListVC>(weakSelf.lock()))
+                self->deleteCutout(fileName);
+        }));
     sheet->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
     if (auto* popover = sheet->popoverPresentationController()) {
         popover->setSourceView(std::static_pointer_cast<ui::View>(button.shared_from_this()));

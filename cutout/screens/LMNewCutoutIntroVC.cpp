@@ -22,7 +22,7 @@ constexpr const char* kChooserClassName = "LMSelectPhotoVC";
 
 } // namespace
 
-void LMNewCutoutIntroVC::applyNewCutoutIntroInputs(const shell::LMNewCutoutIntroInputs& inputs)
+void LMNewCutoutIntroVC::applyCutoutFlowInputs(const shell::LMCutoutFlowInputs& inputs)
 {
     isFromStartPage = inputs.isFromStartPage;
     selectPhotoDelegate = inputs.selectPhotoDelegate;

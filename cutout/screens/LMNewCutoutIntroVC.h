@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cutout/screens/LMCutoutBaseVC.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -11,14 +12,14 @@ class Label;
 
 // The first screen of the cut-out flow: explains the tool once and leads to the photo chooser. Loading it
 // records that the intro was seen, so the canvas skips it from then on. Main thread only.
-class LMNewCutoutIntroVC final : public LMCutoutBaseVC, public shell::LMNewCutoutIntroInputReceiver {
+class LMNewCutoutIntroVC final : public LMCutoutBaseVC, public shell::LMCutoutFlowInputReceiver {
 public:
     static constexpr const char* kClassName = "LMNewCutoutIntroVC";
 
     bool isFromStartPage { false };
     WeakRef<shell::LMSelectPhotoVCDelegate> selectPhotoDelegate;
 
-    void applyNewCutoutIntroInputs(const shell::LMNewCutoutIntroInputs&) override;
+    void applyCutoutFlowInputs(const shell::LMCutoutFlowInputs&) override;
 
     void onBack();
     void onSelectImage();

@@ -228,13 +228,10 @@ void LMImageWizardVC::openShapeCutout()
 void LMImageWizardVC::openCutoutScreen(std::string_view identifier)
 {
     auto* navigation = navigationController();
-    if (!navigation || !image)
-        return;
-    shell::LMCutoutToolInputs inputs;
-    inputs.image = image;
-    inputs.isFromHome = isFromStartPage;
-    inputs.delegate = std::dynamic_pointer_cast<LMImageWizardVC>(shared_from_this());
-    if (auto screen = shell::makeCutoutToolScreen("LMImageWizardVC", identifier, inputs))
+    auto self = std::dynamic_pointer_cast<LMImageWizardVC>(shared_from_this());
+    auto screen = shell::makeCutoutToolScreen(
+        "LMImageWizardVC", identifier, { image, isFromStartPage, WeakRef<shell::LMCutoutToolDelegate>(self) });
+    if (screen && navigation)
         navigation->pushViewController(screen, true);
 }
 
@@ -242,7 +239,7 @@ void LMImageWizardVC::didFinishCutout(const Ref<gfx::Image>& cutout)
 {
     if (!cutout)
         return;
-    // The cut-out screen above goes first, so closing the wizard closes the wizard.
+    // The cut-out screen above is done: the wizard leaves as if it were on top.
     if (auto* navigation = navigationController())
         navigation->popToViewController(*this, false);
     finish(cutout, std::nullopt);

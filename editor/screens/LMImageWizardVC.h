@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "photoedit/crop/LMCropViewController.h"
@@ -55,8 +54,8 @@ private:
 // from the start page, opens the editor with it. Main thread only.
 class LMImageWizardVC : public controls::LMSelectPhotoBaseVC,
                         public shell::LMImageWizardInputReceiver,
-                        public shell::LMCutoutToolDelegate,
-                        public LMCropViewControllerDelegate {
+                        public LMCropViewControllerDelegate,
+                        public shell::LMCutoutToolDelegate {
 public:
     static constexpr const char* kClassName = "LMImageWizardVC";
     static void registerScene();
@@ -81,14 +80,13 @@ public:
     virtual void finish(const Ref<gfx::Image>&, const std::optional<std::string>& url);
     virtual void openCutoutTool();
     virtual void openShapeCutout();
-    // A screen of "Cutout" with the picture, pushed; the wizard receives its cut-out.
-    void openCutoutScreen(std::string_view identifier);
 
     LMImageWizardItemView* itemView(LM_Wizard_Item_Type) const;
     ui::ImageView* mainImageView() const { return m_mainImageView.get(); }
 
     unsigned answeredOperations() const override { return DidCropToImage; }
     void cropViewControllerDidCropToImage(LMCropViewController&, Ref<gfx::Image>, gfx::Rect, int) override;
+    // The cut-out screens' result becomes the wizard's.
     void didFinishCutout(const Ref<gfx::Image>&) override;
 
     void viewDidLoad() override;
@@ -97,6 +95,8 @@ public:
 
 private:
     void selectItem(LM_Wizard_Item_Type);
+    // The cut-out screen of that name (method chooser or shape cut-out) with the picture, pushed.
+    void openCutoutScreen(std::string_view identifier);
 
     Ref<ui::ImageView> m_mainImageView;
     Ref<ui::Button> m_backButton;

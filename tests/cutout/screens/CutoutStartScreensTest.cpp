@@ -44,7 +44,7 @@ namespace {
         auto intro = std::dynamic_pointer_cast<LMNewCutoutIntroVC>(flow->viewControllers().front());
         ASSERT_TRUE(intro);
         auto chooserDelegate = std::make_shared<ChooserDelegate>();
-        intro->applyNewCutoutIntroInputs({ true, chooserDelegate });
+        intro->applyCutoutFlowInputs({ true, chooserDelegate });
         root->present(flow, false);
         settle();
         EXPECT_TRUE(data._isDisplayedCutoutIntro);
