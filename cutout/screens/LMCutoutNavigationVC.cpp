@@ -14,10 +14,10 @@ void LMCutoutNavigationVC::viewDidLoad()
 {
     ui::NavigationController::viewDidLoad();
     setDelegate(this);
-    if (auto* gesture = interactivePopGestureRecognizer()) {
-        gesture->setDelegate(nullptr);
+    // The swipe keeps its own delegate: here that is what holds it to the left edge, and without it any
+    // sideways drag (a brush stroke) would start going back.
+    if (auto* gesture = interactivePopGestureRecognizer())
         gesture->setEnabled(viewControllers().size() >= 2);
-    }
 }
 
 void LMCutoutNavigationVC::navigationControllerDidShow(ui::NavigationController&, ui::ViewController&, bool)

@@ -1,6 +1,7 @@
 // The cut-out screens driven by UI scripts: from the start page's Background Eraser through the intro, a
-// library photo and the image wizard's shape tile to a shape cut-out that opens as a design, shared to a
-// PNG; and the painted cut-out with brush, eraser and undo.
+// library photo and the image wizard's shape tile (or its cut-out tile and the method chooser's custom
+// method) to a cut-out that opens as a design, shared to a PNG; and the painted cut-out with brush, eraser
+// and undo from the storyboard's tool scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +140,53 @@ wait 1.0
     EXPECT_NEAR(cutout->size().width, (120 + 20) * scale, 6);
     EXPECT_NEAR(cutout->size().height, 20 * scale, 6);
     EXPECT_EQ(cutout->pixelAt(int(cutout->pixelWidth() / 2), int(cutout->pixelHeight() / 2)).a, 255);
+}
+
+TEST_P(CutoutEditorUiScriptTest, BackgroundEraserPaintedThroughTheMethodChooserOpensAsADesign)
+{
+    auto photo = addPhoto("photo.png", 600, 400);
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_background_eraser
+wait 1.0
+tap #cutoutIntroSelectPhoto
+wait 1.0
+tap #viewPhotos
+wait 1.0
+)",
+        "intro");
+    run("tap " + libraryCell(photo) + R"(
+tap "Add"
+wait 1.0
+tap #wizardCutout
+tap #wizardNext
+wait 1.0
+tap #cutoutCustom
+tap #cutoutNext
+wait 1.0
+expect #cutoutDrawingBoard
+drag #cutoutDrawingBoard by 100 0
+wait 0.3
+screenshot 78-painted-from-home
+tap #cutoutOK
+wait 1.5
+expect #btnShare
+screenshot 79-painted-design
+tap #btnShare
+wait 2
+tap #btnSaveImage
+)",
+        "painted");
+    ASSERT_EQ(cutouts().size(), 1u);
+    auto cutout = LMCutoutManager::shared().loadCutoutImage(cutouts().front());
+    ASSERT_TRUE(cutout);
+    // The whole drag painted, deep in the flow's navigation: only a swipe from its left edge goes back.
+    EXPECT_NEAR(cutout->size().width, (100 + 20) * 600.0 / 390, 6);
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1800, 1800 }));
+    waitForSaved(1);
+    EXPECT_EQ(savedFiles({ ".png" }).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, CutoutEditorUiScriptTest, ::testing::Values("iphone"));
