@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/base/Date.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
@@ -107,24 +108,21 @@ std::optional<std::filesystem::path> LMCutoutManager::pathOf(std::string_view fi
     return *m_baseURL / fileName;
 }
 
-std::string LMCutoutManager::saveCutout(const Ref<gfx::Image>& image)
+std::optional<std::filesystem::path> LMCutoutManager::write(
+    const std::filesystem::path& folder, const gfx::Image& image)
 {
-    if (!image)
-        return {};
-    auto png = gfx::encodePng(*image);
+    auto png = gfx::encodePng(image);
     if (!png.hasValue())
-        return {};
-    if (!m_baseURL)
-        return {};
-    auto temporary = writeTemporaryFile(*m_baseURL, png.value());
+        return std::nullopt;
+    auto temporary = writeTemporaryFile(folder, png.value());
     if (!temporary) {
         base::log("cannot write a cut-out: ", std::strerror(errno));
-        return {};
+        return std::nullopt;
     }
     // link() takes the name only when nobody has it, so two cut-outs of one millisecond never share a file.
     std::optional<std::filesystem::path> saved;
     for (std::int64_t milliseconds = base::Date::now().millisecondsSince1970();; ++milliseconds) {
-        std::filesystem::path candidate = *m_baseURL / (std::to_string(milliseconds) + ".png");
+        std::filesystem::path candidate = folder / (std::to_string(milliseconds) + ".png");
         if (::link(temporary->c_str(), candidate.c_str()) == 0) {
             saved = candidate;
             break;
@@ -135,10 +133,35 @@ std::string LMCutoutManager::saveCutout(const Ref<gfx::Image>& image)
         }
     }
     ::unlink(temporary->c_str());
+    return saved;
+}
+
+std::string LMCutoutManager::saveCutout(const Ref<gfx::Image>& image)
+{
+    if (!image || !m_baseURL)
+        return {};
+    auto saved = write(*m_baseURL, *image);
     if (!saved)
         return {};
     base::NotificationCenter::defaultCenter().post(shell::refreshCutoutsNotification);
     return saved->string();
+}
+
+void LMCutoutManager::saveCutoutInBackground(
+    const Ref<gfx::Image>& image, std::function<void(const std::string&)> completion)
+{
+    auto finish = [completion = std::move(completion)](std::optional<std::filesystem::path> saved) mutable {
+        base::DispatchQueue::main().async([completion = std::move(completion), saved] {
+            if (saved)
+                base::NotificationCenter::defaultCenter().post(shell::refreshCutoutsNotification);
+            if (completion)
+                completion(saved ? saved->string() : std::string());
+        });
+    };
+    if (!image || !m_baseURL)
+        return finish(std::nullopt);
+    base::DispatchQueue::global().async(
+        [folder = *m_baseURL, image, finish = std::move(finish)]() mutable { finish(write(folder, *image)); });
 }
 
 bool LMCutoutManager::deleteCutout(const std::optional<std::string>& fileName)

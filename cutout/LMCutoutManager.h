@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ public:
     // Writes the image as PNG under a name no other cut-out has, and returns the file's path; the empty text
     // when there is no image, no PNG or the write fails.
     std::string saveCutout(const Ref<gfx::Image>&);
+    // The same save with the PNG encode and the write on a worker queue, so the caller's thread is not held
+    // while a large cut-out is encoded. The notification and then the completion (with the path, or the empty
+    // text on failure) come on the main queue.
+    void saveCutoutInBackground(const Ref<gfx::Image>&, std::function<void(const std::string&)> completion = {});
     // True when the file was removed or was not there; only a removal posts the notification.
     bool deleteCutout(const std::optional<std::string>& fileName);
     // True when the folder holds at least one entry, whatever it is.
@@ -44,6 +49,8 @@ private:
     void makeFolder();
     // The path of a listed name, or nothing for a name that would lead out of the folder.
     std::optional<std::filesystem::path> pathOf(std::string_view fileName) const;
+    // Encodes and writes under a free name; any thread.
+    static std::optional<std::filesystem::path> write(const std::filesystem::path& folder, const gfx::Image&);
 
     std::optional<std::filesystem::path> m_baseURL;
 };

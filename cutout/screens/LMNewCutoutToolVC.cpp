@@ -207,7 +207,7 @@ void LMNewCutoutToolVC::didRemoveBackground(const WeakRef<ui::ViewController>& w
     // opened.
     kit::ProgressHud::dismiss();
     if (cutout)
-        LMCutoutManager::shared().saveCutout(cutout);
+        LMCutoutManager::shared().saveCutoutInBackground(cutout);
 }
 
 bool LMNewCutoutToolVC::isInNavigationStack() const
@@ -223,7 +223,7 @@ void LMNewCutoutToolVC::handleResult(const Ref<gfx::Image>& cutout)
 {
     kit::ProgressHud::dismiss();
     if (cutout) {
-        LMCutoutManager::shared().saveCutout(cutout);
+        LMCutoutManager::shared().saveCutoutInBackground(cutout);
         if (!isFromHome) {
             if (auto receiver = delegate.lock())
                 receiver->didFinishCutout(cutout);

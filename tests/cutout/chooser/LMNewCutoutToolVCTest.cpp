@@ -113,7 +113,7 @@ namespace {
             auto requests = service.requestsTo("POST", "/api/v1/matting");
             ASSERT_EQ(requests.size(), 1u);
             EXPECT_EQ(requests[0].queryItem("mattingType"), testCase.mattingType);
-            ASSERT_EQ(savedCutouts().size(), saved + 1);
+            ASSERT_TRUE(runUntil([&] { return savedCutouts().size() == saved + 1; })) << "saved in the store";
 
             if (testCase.isFromHome) {
                 EXPECT_TRUE(delegate->cutouts.empty());

@@ -1,13 +1,16 @@
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "cutout/LMCutoutManager.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
+#include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "shell/NotificationNames.h"
 #include "tests/support/TempHome.h"
@@ -85,6 +88,30 @@ TEST_F(LMCutoutManagerTest, SavesInTheDocumentsFolderUnderFreshMillisecondNames)
     EXPECT_EQ(loaded->pixelAt(1, 1).a, 128);
     EXPECT_EQ(store.loadCutoutImage("1700000000126.png")->pixelSize(), (gfx::IntSize { 4, 4 }));
     EXPECT_TRUE(store.cutoutFileNames());
+}
+
+TEST_F(LMCutoutManagerTest, BackgroundSavesTakeTheirOwnNamesAndReportOnTheMainQueue)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    base::ScopedMainRunLoop scopedLoop(loop);
+    base::ScopedFixedNow now(base::Date(1700000000.5));
+    auto& store = LMCutoutManager::shared();
+    std::vector<std::string> paths;
+    int saved = 0;
+    for (int i = 0; i < 3; ++i)
+        store.saveCutoutInBackground(solidImage({ 5 + i, 5 }, { 9, 9, 9, 255 }), [&](const std::string& path) {
+            EXPECT_EQ(m_refreshes, ++saved) << "the notification comes first";
+            paths.push_back(path);
+        });
+    store.saveCutoutInBackground(nullptr, [&](const std::string& path) { paths.push_back("none:" + path); });
+    EXPECT_EQ(m_refreshes, 0) << "nothing is announced inside the call";
+    ASSERT_TRUE(loop.runUntil([&] { return paths.size() == 4; }, 10));
+    EXPECT_EQ(m_refreshes, 3);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths,
+        (std::vector<std::string> { (folder() / "1700000000500.png").string(),
+            (folder() / "1700000000501.png").string(), (folder() / "1700000000502.png").string(), "none:" }));
 }
 
 TEST_F(LMCutoutManagerTest, FailedSavesReturnEmptyAndPostNothing)
