@@ -1,6 +1,11 @@
+#include "cutout/screens/CutoutEditorScreens.h"
 #include "cutout/screens/CutoutScreenGroups.h"
+#include "cutout/screens/CutoutStoreScreens.h"
 
 base::HookRegistrations registerCutoutFlowScreens()
 {
-    return {};
+    base::HookRegistrations hooks;
+    hooks.add(registerCutoutStoreScreens());
+    hooks.add(registerCutoutEditorScreens());
+    return hooks;
 }

@@ -316,7 +316,8 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         openCollagePanel();
         return;
     case T::_CUTOUT:
-        LMEditMainVC::panelNotAvailable("cut-out screens");
+        if (canvas)
+            canvas->openCutoutTool();
         return;
     default:
         if (auto main = mEditMainVC.lock(); canvas && main)

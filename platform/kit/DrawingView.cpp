@@ -232,6 +232,16 @@ void DrawingView::endStroke()
     notifyChange();
 }
 
+void DrawingView::cancelStroke()
+{
+    if (!m_active)
+        return;
+    gfx::Rect drawn = m_active->bounds();
+    m_active.reset();
+    rebuild();
+    markDirty(drawn);
+}
+
 void DrawingView::undo()
 {
     if (m_strokes.empty())

@@ -66,6 +66,9 @@ public:
     void beginStroke(gfx::Point);
     void continueStroke(gfx::Point);
     void endStroke();
+    // Drops the stroke in progress as if it was never drawn: no history, no delegate call. The finger that
+    // drew it draws nothing more until it lifts.
+    void cancelStroke();
     bool isDrawing() const { return m_active.has_value(); }
 
     const std::vector<DrawingStroke>& strokes() const { return m_strokes; }

@@ -15,6 +15,7 @@
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
+#include "shell/CutoutInputs.h"
 #include "shell/NamedColors.h"
 #include "shell/screens/HomeSupport.h"
 #include "shell/screens/LMHomeToolItem.h"
@@ -254,13 +255,10 @@ void LMHomeToolListView::openBackgroundEraser()
     auto home = homeBaseVC.lock();
     if (!home)
         return;
-    auto screen = homesupport::initialScene("Cutout");
-    auto* navigation = dynamic_cast<ui::NavigationController*>(screen.get());
-    if (!navigation || navigation->viewControllers().empty()) {
-        base::log("LMHome: the Cutout flow is not available; nothing was opened");
-        return;
-    }
-    home->present(screen, true);
+    LMCutoutFlowInputs inputs;
+    inputs.isFromStartPage = true;
+    if (auto flow = makeCutoutFlow("LMHome", inputs))
+        home->present(flow, true);
 }
 
 } // namespace shell::screens

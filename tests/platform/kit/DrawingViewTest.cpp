@@ -149,6 +149,37 @@ TEST_F(DrawingViewTest, UndoRedoMoveWholeStrokesAndReplayGivesTheSamePixels)
     EXPECT_EQ(changes, 2 + 2 + 2 + 1 + 1);
 }
 
+TEST_F(DrawingViewTest, CancellingAStrokeInProgressLeavesTheFinishedDrawingAndItsHistoryAsTheyWere)
+{
+    for (DrawingTool tool : { DrawingTool::Pen, DrawingTool::Eraser }) {
+        SCOPED_TRACE(int(tool));
+        board->clear();
+        board->setTool(DrawingTool::Pen);
+        board->setLineColor(gfx::Color(1, 0, 0));
+        board->setLineWidth(6);
+        stroke({ { 2, 15 }, { 38, 15 } });
+        stroke({ { 20, 2 }, { 20, 28 } });
+        board->undo();
+        auto before = board->image();
+        int changesBefore = changes;
+
+        board->setTool(tool);
+        board->beginStroke({ 5, 2 });
+        board->continueStroke({ 5, 28 });
+        board->continueStroke({ 35, 28 });
+        board->cancelStroke();
+        EXPECT_FALSE(board->isDrawing());
+        EXPECT_TRUE(samePixels(*board->image(), *before));
+        EXPECT_EQ(board->strokes().size(), 1u);
+        EXPECT_TRUE(board->canRedo()) << "the undone stroke can still come back";
+        EXPECT_EQ(changes, changesBefore);
+        board->endStroke();
+        EXPECT_EQ(board->strokes().size(), 1u) << "nothing left to finish";
+        board->cancelStroke();
+        EXPECT_EQ(board->strokes().size(), 1u) << "without a stroke in progress nothing happens";
+    }
+}
+
 TEST_F(DrawingViewTest, StartingFromAPictureAndClearingDropTheHistory)
 {
     stroke({ { 5, 5 }, { 30, 5 } });

@@ -1,0 +1,72 @@
+#include "cutout/screens/LMCutoutIntroVC.h"
+
+#include <algorithm>
+
+#include "cutout/screens/LMCutoutMainVC.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "shell/AnalyticsEvents.h"
+
+void LMCutoutIntroVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
+{
+    image = inputs.image;
+    isFromHome = inputs.isFromHome;
+    delegate = inputs.delegate;
+}
+
+void LMCutoutIntroVC::viewDidLoad()
+{
+    ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
+    m_backButton = ui::Button::create(ui::ButtonType::System);
+    m_backButton->setTitle("Back");
+    m_backButton->setAccessibilityIdentifier("cutoutIntroBack");
+    m_backButton->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_backButton);
+    viewVideo = ui::View::create({});
+    viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");
+    view().addSubview(viewVideo);
+    m_okButton = ui::Button::create(ui::ButtonType::Custom);
+    m_okButton->setTitle("OK");
+    m_okButton->setTitleColor(gfx::Color::white());
+    m_okButton->setTitleLabelFont(text::Font::boldSystemFont(17));
+    ui::DynamicBackground::set(*m_okButton, ui::DynamicColor::systemBlue());
+    m_okButton->layer().setCornerRadius(24);
+    m_okButton->setAccessibilityIdentifier("cutoutIntroOK");
+    m_okButton->addAction([this](ui::Control&) { onOk(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_okButton);
+    preview.start(*viewVideo);
+}
+
+void LMCutoutIntroVC::viewWillAppear(bool)
+{
+    shell::logScreenView(kClassName);
+}
+
+void LMCutoutIntroVC::viewDidLayoutSubviews()
+{
+    gfx::Rect b = view().bounds();
+    double width = std::min(b.width() - 48, 420.0);
+    m_backButton->setFrame({ 8, 6, 72, 44 });
+    m_okButton->setFrame({ (b.width() - width) / 2, b.height() - 88, width, 48 });
+    viewVideo->setFrame({ 16, 64, b.width() - 32, m_okButton->frame().minY() - 24 - 64 });
+    preview.layout(*viewVideo);
+}
+
+void LMCutoutIntroVC::onBack()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void LMCutoutIntroVC::onOk()
+{
+    auto screen = instantiate<LMCutoutMainVC>(LMCutoutMainVC::kClassName);
+    auto* navigation = navigationController();
+    if (!screen || !navigation)
+        return;
+    screen->applyCutoutToolInputs({ image, isFromHome, delegate });
+    navigation->pushViewController(screen, true);
+}

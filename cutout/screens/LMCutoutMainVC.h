@@ -1,0 +1,107 @@
+#pragma once
+
+#include "controls/RoundView.h"
+#include "cutout/screens/LMCutoutBaseVC.h"
+#include "platform/gfx/Size.h"
+#include "platform/kit/DrawingView.h"
+#include "platform/kit/RangeSlider.h"
+#include "platform/ui/gestures/GestureRecognizerDelegate.h"
+#include "platform/ui/lists/ScrollViewDelegate.h"
+#include "shell/CutoutInputs.h"
+#include "shell/EditorInputs.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class ScrollView;
+}
+
+// The hand-painted cut-out: the user paints over what to keep with a brush and an eraser, on a photo that
+// zooms up to ten times; OK clips the photo to the paint, trims it, stores it as a cut-out and hands it
+// back (or, from the home screen, opens it as a new design). Main thread only.
+class LMCutoutMainVC final : public LMCutoutBaseVC,
+                             public shell::LMCutoutToolInputReceiver,
+                             private ui::ScrollViewDelegate,
+                             private kit::DrawingViewDelegate,
+                             private ui::GestureRecognizerDelegate,
+                             private kit::RangeSliderDelegate {
+public:
+    static constexpr const char* kClassName = "LMCutoutMainVC";
+    static constexpr double kInitialLineWidth = 20;
+    static constexpr double kMaximumZoom = 10;
+
+    ~LMCutoutMainVC() override;
+
+    Ref<kit::DrawingView> imgDrawingBoard;
+    gfx::Size poraritSize;
+    gfx::Size landScapeSize;
+    bool mIsZoomSliderMode { false };
+    Ref<gfx::Image> image;
+    bool isFromHome { false };
+    WeakRef<shell::LMCutoutToolDelegate> delegate;
+
+    Ref<ui::ScrollView> containerScrollView;
+    Ref<ui::View> containerView;
+    Ref<ui::ImageView> imgView;
+    Ref<ui::Button> btnBrush;
+    Ref<ui::Button> btnEraser;
+    Ref<kit::RangeSlider> sizeSlider;
+    Ref<ui::Button> btnPanHandle;
+    Ref<kit::RangeSlider> zoomSlider;
+    gfx::Size layoutImageSize;
+    Ref<ui::View> viewBrushPreview;
+    Ref<controls::RoundView> viewBrushSize;
+    double layoutBrushSizeViewWidth { 0 };
+    Ref<ui::Button> btnUndo;
+    Ref<ui::Button> btnRedo;
+
+    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
+
+    void clickOnBrush();
+    void clickOnEraser();
+    void onPan();
+    void onUndo();
+    void onRedo();
+    void clickBackBtn();
+    void clickOkBtn() { finishCutout(); }
+
+    void refreshUndoRedoButtons();
+    void updateBrushPreview(double size, bool hide);
+    // The photo clipped to the painted strokes; none when nothing was painted or the bitmap cannot be made.
+    Ref<gfx::Image> maskedImage() const;
+    void finishCutout();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    // A turn of the screen takes the size for the new orientation; the drawing keeps its frame.
+    void viewWillLayoutSubviews() override;
+    void viewDidLayoutSubviews() override;
+
+    // The scroll view's, the drawing board's, the extra pinch's and the sliders' callbacks.
+    ui::View* viewForZooming(ui::ScrollView&) override;
+    void scrollViewDidZoom(ui::ScrollView&) override;
+    void drawingViewDidEndStroke(kit::DrawingView&) override;
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer&) override;
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override
+    {
+        return true;
+    }
+    void rangeSliderDidChange(kit::RangeSlider&, double selectedMinimum, double selectedMaximum) override;
+    void rangeSliderDidStartTouches(kit::RangeSlider&) override;
+    void rangeSliderDidEndTouches(kit::RangeSlider&) override;
+
+private:
+    bool m_isLandscape { false };
+    void fitImageSizes();
+    void setupSliders();
+    void setPanMode(bool);
+    void selectTool(kit::DrawingTool);
+    void updateLineWidth();
+    void layoutImage();
+
+    Ref<ui::View> m_topBar;
+    Ref<ui::View> m_toolBar;
+    Ref<ui::Button> m_backButton;
+    Ref<ui::Button> m_okButton;
+};

@@ -1,0 +1,175 @@
+#include "cutout/screens/LMCutoutToolVC.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cutout/screens/LMCutoutBaseVC.h"
+#include "cutout/screens/LMCutoutMainVC.h"
+#include "cutout/screens/LMCutoutShapVC.h"
+#include "media/screens/LMPhotoPickerVC.h"
+#include "photoedit/BundleImages.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "shell/AnalyticsEvents.h"
+
+namespace {
+
+const gfx::Color kOptionBorder { 0, 127 / 255.0, 1, 1 };
+constexpr double kOptionSide = 96;
+
+// One choice: its picture, its radio mark, its title, and a button over all of them.
+Ref<ui::View> makeOption(const char* image, const char* title, const char* identifier, Ref<ui::ImageView>& picture,
+    Ref<ui::ImageView>& radio, std::function<void()> action)
+{
+    auto option = ui::View::create({});
+    picture = ui::ImageView::create(photoedit::bundleImageNamed(image));
+    picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+    picture->layer().setBorderColor(kOptionBorder);
+    option->addSubview(picture);
+    radio = ui::ImageView::create(photoedit::bundleImageNamed("radiobox"));
+    option->addSubview(radio);
+    auto label = ui::Label::create();
+    label->setText(title);
+    label->setFont(text::Font::systemFont(15));
+    label->setTextColor(ui::DynamicColor::label());
+    label->setTextAlignment(text::TextAlignment::Center);
+    option->addSubview(label);
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setAccessibilityIdentifier(identifier);
+    button->setAccessibilityLabel(title);
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    option->addSubview(button);
+    return option;
+}
+
+void layoutOption(ui::View& option)
+{
+    auto& parts = option.subviews();
+    double width = option.bounds().width();
+    parts[0]->setFrame({ (width - kOptionSide) / 2, 0, kOptionSide, kOptionSide });
+    parts[1]->setFrame({ (width - kOptionSide) / 2 - 6, -6, 18, 18 });
+    parts[2]->setFrame({ 0, kOptionSide + 8, width, 22 });
+    parts[3]->setFrame(option.bounds());
+}
+
+} // namespace
+
+void LMCutoutToolVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
+{
+    isFromHome = inputs.isFromHome;
+    delegate = inputs.delegate;
+}
+
+void LMCutoutToolVC::viewDidLoad()
+{
+    ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
+    m_backButton = ui::Button::create(ui::ButtonType::System);
+    m_backButton->setTitle("Back");
+    m_backButton->setAccessibilityIdentifier("cutoutToolBack");
+    m_backButton->addAction([this](ui::Control&) { onBackAction(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_backButton);
+    viewVideo = ui::View::create({});
+    viewVideo->setAccessibilityIdentifier("cutoutPreviewVideo");
+    view().addSubview(viewVideo);
+    m_customOption
+        = makeOption("wizard_cutout", "Custom", "cutoutToolCustom", igvCustom, igvRadioCustom, [this] { onCustom(); });
+    m_shapeOption
+        = makeOption("wizard_shape", "Shape", "cutoutToolShape", igvShape, igvRadioShape, [this] { onShape(); });
+    view().addSubview(m_customOption);
+    view().addSubview(m_shapeOption);
+    m_selectPhotoButton = ui::Button::create(ui::ButtonType::Custom);
+    m_selectPhotoButton->setTitle("Select Photo");
+    m_selectPhotoButton->setTitleColor(gfx::Color::white());
+    m_selectPhotoButton->setTitleLabelFont(text::Font::boldSystemFont(17));
+    ui::DynamicBackground::set(*m_selectPhotoButton, ui::DynamicColor::systemBlue());
+    m_selectPhotoButton->layer().setCornerRadius(24);
+    m_selectPhotoButton->setAccessibilityIdentifier("cutoutToolSelectPhoto");
+    m_selectPhotoButton->addAction([this](ui::Control&) { onSelectPhoto(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_selectPhotoButton);
+
+    selectMode(true);
+    preview.start(*viewVideo);
+}
+
+void LMCutoutToolVC::viewWillAppear(bool)
+{
+    shell::logScreenView(kClassName);
+}
+
+void LMCutoutToolVC::viewDidLayoutSubviews()
+{
+    gfx::Rect b = view().bounds();
+    double width = std::min(b.width() - 48, 420.0);
+    m_backButton->setFrame({ 8, 6, 72, 44 });
+    m_selectPhotoButton->setFrame({ (b.width() - width) / 2, b.height() - 88, width, 48 });
+    double optionsTop = m_selectPhotoButton->frame().minY() - 24 - kOptionSide - 30;
+    m_customOption->setFrame({ b.width() / 2 - 150, optionsTop, 140, kOptionSide + 30 });
+    m_shapeOption->setFrame({ b.width() / 2 + 10, optionsTop, 140, kOptionSide + 30 });
+    layoutOption(*m_customOption);
+    layoutOption(*m_shapeOption);
+    viewVideo->setFrame({ 16, 64, b.width() - 32, optionsTop - 24 - 64 });
+    preview.layout(*viewVideo);
+}
+
+void LMCutoutToolVC::selectMode(bool custom)
+{
+    mIsCustomMode = custom;
+    for (auto* picture : { igvCustom.get(), igvShape.get() }) {
+        picture->layer().setBorderWidth(0);
+        picture->layer().setCornerRadius(0);
+    }
+    for (auto* radio : { igvRadioCustom.get(), igvRadioShape.get() })
+        radio->setImage(photoedit::bundleImageNamed("radiobox"));
+    auto& picture = custom ? igvCustom : igvShape;
+    picture->layer().setBorderWidth(2);
+    picture->layer().setCornerRadius(2);
+    (custom ? igvRadioCustom : igvRadioShape)->setImage(photoedit::bundleImageNamed("radiobox_selected"));
+}
+
+void LMCutoutToolVC::onSelectPhoto()
+{
+    auto picker = LMPhotoPickerVC::instantiate();
+    if (!picker)
+        return;
+    shell::LMSelectPhotoInputs inputs;
+    inputs.delegate = std::dynamic_pointer_cast<LMCutoutToolVC>(shared_from_this());
+    inputs.returnsStaticImageOnly = true;
+    inputs.isEnableCropCutout = false;
+    picker->applySelectPhotoInputs(inputs);
+    present(picker, true);
+}
+
+void LMCutoutToolVC::selectPhotoControllerDidChooseImage(
+    ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>&)
+{
+    selectedImage = image;
+    performSegue(mIsCustomMode ? kCustomSegue : kShapeSegue);
+}
+
+void LMCutoutToolVC::performSegue(const char* identifier)
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    Ref<ui::ViewController> destination;
+    if (std::strcmp(identifier, kCustomSegue) == 0)
+        destination = LMCutoutBaseVC::instantiate<LMCutoutMainVC>(LMCutoutMainVC::kClassName);
+    else if (std::strcmp(identifier, kShapeSegue) == 0)
+        destination = LMCutoutBaseVC::instantiate<LMCutoutShapVC>(LMCutoutShapVC::kClassName);
+    auto* receiver = dynamic_cast<shell::LMCutoutToolInputReceiver*>(destination.get());
+    if (!receiver)
+        return;
+    receiver->applyCutoutToolInputs({ selectedImage, isFromHome, delegate });
+    navigation->pushViewController(destination, true);
+}
+
+void LMCutoutToolVC::onBackAction()
+{
+    if (auto* navigation = navigationController())
+        navigation->dismiss(true);
+}

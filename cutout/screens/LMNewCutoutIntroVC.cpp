@@ -1,0 +1,108 @@
+#include "cutout/screens/LMNewCutoutIntroVC.h"
+
+#include <algorithm>
+
+#include "controls/LMSelectPhotoBaseVC.h"
+#include "photoedit/BundleImages.h"
+#include "platform/base/Log.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/DynamicBackground.h"
+#include "shell/AppData.h"
+
+namespace {
+
+constexpr const char* kIntroShownKey = "AppIsDisplayedCutoutIntro";
+constexpr const char* kChooserClassName = "LMSelectPhotoVC";
+
+} // namespace
+
+void LMNewCutoutIntroVC::applyCutoutFlowInputs(const shell::LMCutoutFlowInputs& inputs)
+{
+    isFromStartPage = inputs.isFromStartPage;
+    selectPhotoDelegate = inputs.selectPhotoDelegate;
+}
+
+void LMNewCutoutIntroVC::viewDidLoad()
+{
+    auto& data = shell::AppData::shared();
+    data._isDisplayedCutoutIntro = true;
+    data.userDefaults->set(kIntroShownKey, true);
+    if (!data.userDefaults->synchronize().hasValue())
+        base::log("LMNewCutoutIntroVC: the intro flag could not be written; it holds for this run");
+
+    ui::DynamicBackground::set(view(), ui::DynamicColor::systemBackground());
+    m_backButton = ui::Button::create(ui::ButtonType::System);
+    m_backButton->setTitle("Back");
+    m_backButton->setAccessibilityIdentifier("cutoutIntroBack");
+    m_backButton->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_backButton);
+
+    m_picture = ui::ImageView::create(photoedit::bundleImageNamed("home_tool_background_eraser"));
+    m_picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+    view().addSubview(m_picture);
+
+    m_title = ui::Label::create();
+    m_title->setText("Background Eraser");
+    m_title->setFont(text::Font::boldSystemFont(24));
+    m_title->setTextColor(ui::DynamicColor::label());
+    m_title->setTextAlignment(text::TextAlignment::Center);
+    view().addSubview(m_title);
+
+    m_message = ui::Label::create();
+    m_message->setText("Pick a photo, then keep only what matters: paint over it, let the subject be found for "
+                       "you, or cut it to a shape. Every cut-out is saved for your designs and stickers.");
+    m_message->setFont(text::Font::systemFont(16));
+    m_message->setTextColor(ui::DynamicColor::secondaryLabel());
+    m_message->setTextAlignment(text::TextAlignment::Center);
+    m_message->setNumberOfLines(0);
+    view().addSubview(m_message);
+
+    m_selectButton = ui::Button::create(ui::ButtonType::Custom);
+    m_selectButton->setTitle("Select Photo");
+    m_selectButton->setTitleColor(gfx::Color::white());
+    m_selectButton->setTitleLabelFont(text::Font::boldSystemFont(17));
+    ui::DynamicBackground::set(*m_selectButton, ui::DynamicColor::systemBlue());
+    m_selectButton->layer().setCornerRadius(24);
+    m_selectButton->setAccessibilityIdentifier("cutoutIntroSelectPhoto");
+    m_selectButton->addAction([this](ui::Control&) { onSelectImage(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_selectButton);
+}
+
+void LMNewCutoutIntroVC::viewDidLayoutSubviews()
+{
+    gfx::Rect b = view().bounds();
+    double width = std::min(b.width() - 48, 420.0);
+    double left = (b.width() - width) / 2;
+    m_backButton->setFrame({ 8, 6, 72, 44 });
+    double side = std::min(width, b.height() * 0.35);
+    m_picture->setFrame({ (b.width() - side) / 2, 72, side, side });
+    m_title->setFrame({ left, m_picture->frame().maxY() + 24, width, 32 });
+    m_message->setFrame({ left, m_title->frame().maxY() + 12, width, 96 });
+    m_selectButton->setFrame({ left, b.height() - 48 - 40, width, 48 });
+}
+
+void LMNewCutoutIntroVC::onBack()
+{
+    if (auto* navigation = navigationController())
+        navigation->dismiss(true);
+}
+
+void LMNewCutoutIntroVC::onSelectImage()
+{
+    auto chooser = controls::LMSelectPhotoBaseVC::instantiate<ui::ViewController>(kChooserClassName);
+    auto* receiver = dynamic_cast<shell::LMSelectPhotoInputReceiver*>(chooser.get());
+    auto* navigation = navigationController();
+    if (!receiver || !navigation)
+        return;
+    shell::LMSelectPhotoInputs inputs;
+    inputs.delegate = selectPhotoDelegate;
+    inputs.isFromStartPage = isFromStartPage;
+    receiver->applySelectPhotoInputs(inputs);
+    navigation->pushViewController(chooser, true);
+}
