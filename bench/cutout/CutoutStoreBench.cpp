@@ -57,8 +57,8 @@ Ref<gfx::Image> makeCutout(int width, int height)
     for (int band = 0; band < 12; ++band) {
         context.setFillColor(gfx::Color { 0.9 - band * 0.05, 0.4 + band * 0.04, 0.2 + band * 0.05, 1 });
         double inset = band * width * 0.02;
-        context.fillEllipseIn({ width * 0.15 + inset, height * 0.1 + inset, width * 0.7 - 2 * inset,
-            height * 0.8 - 2 * inset });
+        context.fillEllipseIn(
+            { width * 0.15 + inset, height * 0.1 + inset, width * 0.7 - 2 * inset, height * 0.8 - 2 * inset });
     }
     return bitmap->makeImage();
 }
