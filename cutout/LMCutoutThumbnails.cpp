@@ -34,7 +34,7 @@ Ref<gfx::Image> LMCutoutThumbnails::downscaled(const Ref<gfx::Image>& image, int
     auto bitmap = gfx::BitmapContext::createWithPixels(size);
     if (!bitmap.hasValue())
         return upright;
-    bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+    bitmap.value()->context().setInterpolationQuality(gfx::InterpolationQuality::Medium);
     bitmap.value()->context().drawImage(*upright, gfx::Rect(0, 0, size.width, size.height));
     return bitmap.value()->makeImage();
 }
