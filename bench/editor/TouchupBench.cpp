@@ -47,10 +47,16 @@ void sliderSteps(benchmark::State& state, LM_TOUCHUP_TYPE type, double low, doub
     }
 }
 
-void BM_TouchupBlemishSliderStep(benchmark::State& state) { sliderSteps(state, LM_TOUCHUP_TYPE::_BLEMISH, 14, 15); }
+void BM_TouchupBlemishSliderStep(benchmark::State& state)
+{
+    sliderSteps(state, LM_TOUCHUP_TYPE::_BLEMISH, 14, 15);
+}
 BENCHMARK(BM_TouchupBlemishSliderStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TouchupAirbrushSliderStep(benchmark::State& state) { sliderSteps(state, LM_TOUCHUP_TYPE::_AIRBRUSH, 0.9, 1.0); }
+void BM_TouchupAirbrushSliderStep(benchmark::State& state)
+{
+    sliderSteps(state, LM_TOUCHUP_TYPE::_AIRBRUSH, 0.9, 1.0);
+}
 BENCHMARK(BM_TouchupAirbrushSliderStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
