@@ -81,6 +81,8 @@ protected:
 wait 1.5
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
+tap #designCell_Square
+wait 1.0
 tap #btnOK
 wait 0.5
 tap #tool_Cutouts

@@ -185,6 +185,8 @@ TEST_P(GraphicListUiScriptTest, EmojiCanvasPartListsKeptPerPartAndOffline)
     run(R"(
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
+tap #designCell_Square
+wait 1.0
 screenshot 40-emoji-canvas
 )",
         "canvas");
@@ -231,6 +233,8 @@ TEST_P(GraphicListUiScriptTest, StickerWebSearchOverTheEditorAndOffline)
 wait 1.0
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
+tap #designCell_Square
+wait 1.0
 open PhotoEdit LMStickerSearchVC
 wait 0.8
 expect #stickerCollectionView
@@ -271,7 +275,7 @@ wait 0.5
 
 TEST_P(GraphicListUiScriptTest, SvgStickerRecolouredThroughTheColourPanel)
 {
-    run("wait 1.0\ntap #homeTool.home_tool_blank_canvas\nwait 1.0", "canvas");
+    run("wait 1.0\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0", "canvas");
     if (host->findView("#btnOK"))
         run("tap #btnOK\nwait 0.5", "settings");
     auto canvas = LMEditorView::current();

@@ -19,6 +19,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/WebServiceEnvironment.h"
@@ -87,13 +88,15 @@ TEST_P(StickerCatalogueUiScriptTest, RecentStickerPickedInTheCatalogueIsSharedAs
 wait 1.5
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
+tap #designCell_Square
+wait 1.0
 open PhotoEdit LMGraphicCategoryListVC
 wait 1.0
 settle
 )",
         "open");
     // Whatever the network does (an offline alert or a failed request), the catalogue shows its own rows.
-    while (auto* alert = window->rootViewController()->presentedViewController()) {
+    for (auto* alert = shownScreen<ui::AlertController>(); alert; alert = shownScreen<ui::AlertController>()) {
         alert->dismiss(false);
         host->advance(0.5);
     }
@@ -132,7 +135,7 @@ TEST_P(StickerCatalogueUiScriptTest, PackPanelAddsTwoStickersSharedAsPng)
                         .storeDataToDisk(svgCircle(colours[number - 1]), kit::ImageCache::cacheKey(url))
                         .hasValue());
     }
-    run("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0", "canvas");
+    run("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0", "canvas");
     auto* main = editor();
     ASSERT_TRUE(main && main->navBottomTool);
     auto panel = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
@@ -194,6 +197,8 @@ TEST_P(StickerCatalogueUiScriptTest, OfflineTheCatalogueAndASearchBringTheOfflin
     run(R"(
 wait 1.5
 tap #homeTool.home_tool_blank_canvas
+wait 1.0
+tap #designCell_Square
 wait 1.0
 open PhotoEdit LMGraphicCategoryListVC
 wait 1.0

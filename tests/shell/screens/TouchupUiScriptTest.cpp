@@ -28,6 +28,8 @@ TEST_P(TouchupUiScriptTest, AirbrushPaintedOnAPickedImageIsAppliedAtItsOwnSize)
 wait 1.5
 tap #homeTool.home_tool_blank_canvas
 wait 1.0
+tap #designCell_Square
+wait 1.0
 tap #btnOK
 wait 0.5
 tap #tool_Images
