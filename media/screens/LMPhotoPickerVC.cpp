@@ -29,9 +29,9 @@ void LMPhotoPickerVC::applySelectPhotoInputs(const shell::LMSelectPhotoInputs& i
 void LMPhotoPickerVC::viewDidLoad()
 {
     ui::NavigationController::viewDidLoad();
+    // The back gesture keeps its own delegate: that is what holds it to the screen's left edge, so a stroke
+    // on a screen pushed here (the painted cut-out) is not taken for going back.
     setDelegate(this);
-    if (auto* gesture = interactivePopGestureRecognizer())
-        gesture->setDelegate(nullptr);
 }
 
 void LMPhotoPickerVC::navigationControllerDidShow(ui::NavigationController&, ui::ViewController&, bool)

@@ -15,6 +15,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
@@ -304,6 +305,20 @@ TEST_F(LMSelectPhotoVCTest, PicksGoToTheDelegateAndCloseOrIntoTheEditorFromTheSt
             opener->dismiss(false);
         loop.advance(1.0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A sideways stroke on a screen pushed onto the chooser (the painted cut-out) must not turn into going back:
+// the back gesture keeps the delegate that holds it to the left edge.
+TEST_F(LMSelectPhotoVCTest, TheBackGestureStaysHeldToTheEdge)
+{
+    presentChooser({});
+    auto* gesture = navigation->interactivePopGestureRecognizer();
+    ASSERT_TRUE(gesture);
+    EXPECT_TRUE(gesture->delegate());
 }
 
 } // namespace
