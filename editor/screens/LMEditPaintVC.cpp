@@ -26,19 +26,8 @@ void LMEditPaintVC::loadView()
     auto root = tool_panels::makePanelRoot();
     setView(root);
     double width = root->bounds().width();
-    auto clear = tool_panels::makeTextButton("btnDeleteAll", "Clear", { 6, 6, 70, 36 });
-    clear->addAction([this](ui::Control&) { onDeleteAll(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(clear);
-    auto done = tool_panels::makeTextButton("btnDone", "Done", { width - 76, 6, 70, 36 });
-    done->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    done->addAction([this](ui::Control&) { onDone(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(done);
-    segmentBrush = ui::SegmentedControl::create({ "Brush", "Eraser" }, { width / 2 - 80, 8, 160, 32 });
-    segmentBrush->setAccessibilityIdentifier("segmentBrush");
-    segmentBrush->setAutoresizingMask(
-        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
-    segmentBrush->addAction([this](ui::Control&) { onChangeBrush(); }, ui::ControlEvent::ValueChanged);
-    root->addSubview(segmentBrush);
+    segmentBrush = tool_panels::addBrushHeader(
+        *root, "btnDeleteAll", "Clear", [this] { onDeleteAll(); }, [this] { onDone(); }, [this] { onChangeBrush(); });
     btnPaintColor = controls::LMColorButton::create({ 16, 64, 44, 44 });
     btnPaintColor->setAccessibilityIdentifier("btnPaintColor");
     btnPaintColor->addAction([this](ui::Control&) { onBrushColor(); }, ui::ControlEvent::TouchUpInside);

@@ -6,6 +6,7 @@
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "shell/NamedColors.h"
 
@@ -58,6 +59,25 @@ void configureValueSlider(kit::RangeSlider& slider, double minimum, double maxim
         slider.setStep(step);
     slider.setSelectedMaximum(value);
     slider.refresh();
+}
+
+Ref<ui::SegmentedControl> addBrushHeader(ui::View& root, const char* leftIdentifier, const char* leftTitle,
+    std::function<void()> leftAction, std::function<void()> doneAction, std::function<void()> brushChanged)
+{
+    double width = root.bounds().width();
+    auto left = makeTextButton(leftIdentifier, leftTitle, { 6, 6, 70, 36 });
+    left->addAction([leftAction](ui::Control&) { leftAction(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(left);
+    auto done = makeTextButton("btnDone", "Done", { width - 76, 6, 70, 36 });
+    done->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    done->addAction([doneAction](ui::Control&) { doneAction(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(done);
+    auto segment = ui::SegmentedControl::create({ "Brush", "Eraser" }, { width / 2 - 80, 8, 160, 32 });
+    segment->setAccessibilityIdentifier("segmentBrush");
+    segment->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
+    segment->addAction([brushChanged](ui::Control&) { brushChanged(); }, ui::ControlEvent::ValueChanged);
+    root.addSubview(segment);
+    return segment;
 }
 
 void markCanvasEdited()

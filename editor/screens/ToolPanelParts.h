@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/base/Ref.h"
 #include "platform/gfx/Rect.h"
 
@@ -9,6 +11,7 @@ class RangeSlider;
 namespace ui {
 class Button;
 class Label;
+class SegmentedControl;
 class View;
 } // namespace ui
 
@@ -22,6 +25,10 @@ Ref<ui::Button> makeTextButton(const char* identifier, const char* title, gfx::R
 Ref<ui::Label> makeLabel(const char* title, gfx::Rect frame);
 // A one-value range slider (the lower handle hidden) from minimum to maximum in steps (none for 0), at a value.
 void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, double step, double value);
+// The top line of the brush panels, added to the root: a text button at the left ("Clear", "Cancel"), "Done"
+// at the right and Brush / Eraser between them, each calling its action.
+Ref<ui::SegmentedControl> addBrushHeader(ui::View& root, const char* leftIdentifier, const char* leftTitle,
+    std::function<void()> leftAction, std::function<void()> doneAction, std::function<void()> brushChanged);
 // Tells the open canvas it has unsaved changes.
 void markCanvasEdited();
 

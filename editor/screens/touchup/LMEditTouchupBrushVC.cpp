@@ -36,19 +36,8 @@ void LMEditTouchupBrushVC::loadView()
     auto root = tool_panels::makePanelRoot();
     setView(root);
     double width = root->bounds().width();
-    auto cancel = tool_panels::makeTextButton("btnCancel", "Cancel", { 6, 6, 70, 36 });
-    cancel->addAction([this](ui::Control&) { onCancel(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(cancel);
-    auto done = tool_panels::makeTextButton("btnDone", "Done", { width - 76, 6, 70, 36 });
-    done->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    done->addAction([this](ui::Control&) { onDone(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(done);
-    segmentBrush = ui::SegmentedControl::create({ "Brush", "Eraser" }, { width / 2 - 80, 8, 160, 32 });
-    segmentBrush->setAccessibilityIdentifier("segmentBrush");
-    segmentBrush->setAutoresizingMask(
-        ui::AutoresizingMask::FlexibleLeftMargin | ui::AutoresizingMask::FlexibleRightMargin);
-    segmentBrush->addAction([this](ui::Control&) { onChangeBrush(); }, ui::ControlEvent::ValueChanged);
-    root->addSubview(segmentBrush);
+    segmentBrush = tool_panels::addBrushHeader(
+        *root, "btnCancel", "Cancel", [this] { onCancel(); }, [this] { onDone(); }, [this] { onChangeBrush(); });
     root->addSubview(tool_panels::makeLabel("Size", { 16, 50, 110, 30 }));
     sizeSlider = kit::RangeSlider::create({ 130, 50, width - 146, 30 });
     sizeSlider->setAccessibilityIdentifier("sizeSlider");
