@@ -36,6 +36,7 @@ class NavigationController;
 
 namespace shell {
 
+class GifMP4Writer;
 class InterfaceStyleHost;
 
 // The one app-wide state object: the edition, the user's stored settings, the bundle's catalogues and font
@@ -109,6 +110,8 @@ public:
     static constexpr std::int64_t kDailyAIImageQuota = 15;
     std::optional<std::string> pendingEditFileUrl;
     std::optional<std::string> pendingEditFileType;
+    // A handed-over GIF's conversion to video, kept until it has finished.
+    Ref<GifMP4Writer> gifConverter;
 
     // The action extension's hand-off: a file URL and its type id. Stored, then opened through the start
     // screen's navigation controller once nothing covers it; cleared only after an opener ran (or the URL

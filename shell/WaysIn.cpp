@@ -7,16 +7,15 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
 #include "platform/base/UrlComponents.h"
-#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
-#include "platform/kit/GifToVideo.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
+#include "shell/GifMP4Writer.h"
 #include "shell/HandOffFile.h"
 #include "shell/MiniAppDelegate.h"
 #include "shell/UIKitExtensions.h"
@@ -79,7 +78,7 @@ namespace {
     struct HandOffResult {
         AppData::HandOffKind kind { AppData::HandOffKind::Unknown };
         Ref<gfx::Image> image;
-        Ref<gfx::GifReader> gif;
+        Ref<GifMP4Writer> gif;
         std::optional<std::string> error;
     };
 
@@ -113,9 +112,9 @@ namespace {
         }
         case AppData::HandOffKind::GIF: {
             auto bytes = readIfWithinBudget(*file);
-            auto reader = bytes ? gfx::GifReader::create(spanOf(*bytes)).valueOr(nullptr) : nullptr;
-            if (reader)
-                result.gif = reader;
+            auto writer = bytes ? GifMP4Writer::create(spanOf(*bytes)) : nullptr;
+            if (writer)
+                result.gif = writer;
             else
                 result.error = "not a readable GIF";
             break;
@@ -276,10 +275,13 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
             case HandOffKind::GIF: {
                 kit::ProgressHud::show();
                 WeakRef<ui::ViewController> weak = navigation;
-                kit::GifToVideo::convert(result->gif, tempVideoPath(), [this, weak](base::Expected<void> done) {
+                // Kept until it has finished: the conversion runs on after this returns.
+                gifConverter = result->gif;
+                gifConverter->convert(tempVideoPath(), [this, weak](bool done) {
                     kit::ProgressHud::dismiss();
+                    gifConverter = nullptr;
                     auto target = std::dynamic_pointer_cast<ui::NavigationController>(weak.lock());
-                    if (done.hasValue() && target)
+                    if (done && target)
                         openEditorWithVideo(tempVideoURL(), LM_MODE::_DESIGN, target.get(), LM_EDIT_SOURCE_TYPE::_GIF);
                 });
                 break;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ShellTestSupport.h"
+#include "platform/av/Asset.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/NotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "platform/base/Url.h"
 #include "platform/cloud/Credentials.h"
 #include "platform/cloud/RemoteConfig.h"
+#include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -21,6 +23,7 @@
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorInputs.h"
+#include "shell/GifMP4Writer.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
 #include "tests/support/TempHome.h"
@@ -374,6 +377,42 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
     auto copied = base::readFile(AppData::tempVideoPath(), 64 << 20);
     ASSERT_TRUE(copied.hasValue());
     EXPECT_EQ(copied.value().substr(4, 8), "ftypmp42");
+}
+
+class RecordingVideoEditor final : public ui::ViewController, public LMEditorInputReceiver {
+public:
+    void applyEditorInputs(const LMEditorInputs& given) override { inputs = given; }
+    LMEditorInputs inputs;
+};
+
+// A handed-over GIF becomes a video through the same writer as every GIF the app turns into video, so its sides
+// are what that writer gives (multiples of 16), and the editor opens on it as a GIF.
+TEST_F(WaysInTest, AHandedOverGifOpensAsAVideoOfTheGifWritersSize)
+{
+    ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingVideoEditor>(); });
+    gfx::GifWriter writer;
+    for (int i = 0; i < 3; ++i) {
+        auto frame = gfx::Image::createTransparent({ 40, 24 }).value();
+        ASSERT_TRUE(writer.addFrame(frame, 0.1).hasValue());
+    }
+    auto gif = writer.encode().value();
+    writeHandOff(std::string(gif.begin(), gif.end()));
+    auto expected = GifMP4Writer::create(gif)->videoSize();
+    auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+    appData->pendingEditFileUrl = handOffUrl();
+    appData->pendingEditFileType = "com.compuserve.gif";
+    appData->openPendingEditFile(navigation.get());
+    ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 30));
+    auto* editor = dynamic_cast<RecordingVideoEditor*>(navigation->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->inputs.editSourceType, LM_EDIT_SOURCE_TYPE::_GIF);
+    EXPECT_FALSE(appData->gifConverter) << "let go once finished";
+    auto asset = av::Asset::open(AppData::tempVideoPath());
+    ASSERT_TRUE(asset.hasValue());
+    auto track = asset.value()->firstTrack(av::MediaType::Video);
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->naturalSize, (gfx::Size { double(expected.width), double(expected.height) }));
+    EXPECT_EQ(expected.width % 16, 0);
 }
 
 } // namespace
