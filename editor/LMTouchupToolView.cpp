@@ -202,7 +202,10 @@ Ref<gfx::Image> LMTouchupToolView::resultImage()
     return bitmap.value()->makeImage();
 }
 
-ui::View* LMTouchupToolView::viewForZooming(ui::ScrollView&) { return containerView.get(); }
+ui::View* LMTouchupToolView::viewForZooming(ui::ScrollView&)
+{
+    return containerView.get();
+}
 
 void LMTouchupToolView::scrollViewDidZoom(ui::ScrollView&)
 {

@@ -20,9 +20,7 @@ class ScrollView;
 // What covers the canvas photo while a touch-up runs: a zoomable copy of the picture with the touch-up's
 // preview laid over it, painted on with a brush whose width stays the same on the picture at every zoom. A
 // pinch that starts while a tool runs takes back the stroke its first finger began. Main thread.
-class LMTouchupToolView final : public ui::View,
-                                public ui::ScrollViewDelegate,
-                                public ui::GestureRecognizerDelegate {
+class LMTouchupToolView final : public ui::View, public ui::ScrollViewDelegate, public ui::GestureRecognizerDelegate {
 public:
     static Ref<LMTouchupToolView> create(gfx::Rect frame);
     explicit LMTouchupToolView(gfx::Rect frame);

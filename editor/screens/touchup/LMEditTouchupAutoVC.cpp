@@ -25,8 +25,9 @@ void LMEditTouchupAutoVC::loadView()
     ok->addAction([this](ui::Control&) { clickOnOk(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(ok);
     double y = 46;
-    for (auto [slider, title, identifier] : { std::tuple { &sizeSlider, "Size", "sizeSlider" },
-             std::tuple { &edgeSlider, "Edge", "edgeSlider" }, std::tuple { &smoothSlider, "Smooth", "smoothSlider" } }) {
+    for (auto [slider, title, identifier] :
+        { std::tuple { &sizeSlider, "Size", "sizeSlider" }, std::tuple { &edgeSlider, "Edge", "edgeSlider" },
+            std::tuple { &smoothSlider, "Smooth", "smoothSlider" } }) {
         root->addSubview(tool_panels::makeLabel(title, { 16, y, 64, 30 }));
         *slider = kit::RangeSlider::create({ 84, y, width - 100, 30 });
         (*slider)->setAccessibilityIdentifier(identifier);

@@ -91,7 +91,8 @@ void LMEditTouchupBrushVC::viewDidLoad()
     tool_panels::configureValueSlider(*sizeSlider, 0, 100, 1, size);
     auto range = tool ? tool->strengthRange() : std::pair { 0.0, 1.0 };
     double strength = 0;
-    if (tool && (kind == LM_TOUCHUP_TYPE::_BLEMISH || kind == LM_TOUCHUP_TYPE::_WRINKLE
+    if (tool
+        && (kind == LM_TOUCHUP_TYPE::_BLEMISH || kind == LM_TOUCHUP_TYPE::_WRINKLE
             || kind == LM_TOUCHUP_TYPE::_AIRBRUSH))
         strength = tool->mOverlayView->strength();
     else if (tool && fades)

@@ -17,9 +17,7 @@ class SegmentedControl;
 // The brush kinds' panel: brush or eraser on the touch-up's mask, the brush size, the kind's strength (or the
 // preview's fade for teeth and eyes), strokes undone and redone through the editing screen's buttons while it
 // shows; Done applies, Cancel drops. Main thread.
-class LMEditTouchupBrushVC : public controls::LMToolBaseVC,
-                             public kit::RangeSliderDelegate,
-                             public LMUndoRedoDelegate {
+class LMEditTouchupBrushVC : public controls::LMToolBaseVC, public kit::RangeSliderDelegate, public LMUndoRedoDelegate {
 public:
     static constexpr const char* kClassName = "LMEditTouchupBrushVC";
     ~LMEditTouchupBrushVC() override;

@@ -122,7 +122,10 @@ void LMEditTouchupVC::clickOnBackButton()
         navigation->popViewController(false);
 }
 
-size_t LMEditTouchupVC::numberOfItems(ui::CollectionView&, size_t) { return touchupItems.size(); }
+size_t LMEditTouchupVC::numberOfItems(ui::CollectionView&, size_t)
+{
+    return touchupItems.size();
+}
 
 Ref<ui::CollectionViewCell> LMEditTouchupVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
 {

@@ -15,7 +15,10 @@
 
 namespace {
 
-Ref<LMTouchupItem> itemOf(LM_TOUCHUP_TYPE type) { return base::makeRef<LMTouchupItem>(type, "", "item"); }
+Ref<LMTouchupItem> itemOf(LM_TOUCHUP_TYPE type)
+{
+    return base::makeRef<LMTouchupItem>(type, "", "item");
+}
 
 int redAt(const gfx::Image& image, int x, int y)
 {

@@ -67,8 +67,7 @@ screenshot 82-airbrush
         return "drag " + at({ middle.x - half, middle.y + dy }) + " to " + at({ middle.x + half, middle.y + dy })
             + "\nwait 0.3\n";
     };
-    run(stroke(0) + stroke(30) + "screenshot 83-painted\ntap #btnUndo\nwait 0.3",
-        "paint");
+    run(stroke(0) + stroke(30) + "screenshot 83-painted\ntap #btnUndo\nwait 0.3", "paint");
     auto& board = *tool->mOverlayView->mDrawingView;
     EXPECT_EQ(board.strokes().size(), 1u) << "undo took back the second stroke";
     EXPECT_TRUE(board.canRedo());
