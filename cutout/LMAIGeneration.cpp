@@ -47,8 +47,7 @@ std::string composeStickerPrompt(const std::string& text, const std::string& sty
 base::Json generationBody(const std::string& prompt, shell::OpenAI_SIZE_TYPE size)
 {
     return base::Json { { "model", "dall-e-3" }, { "prompt", prompt }, { "n", 1 },
-        { "size", std::string(shell::rawValue(size)) }, { "quality", "standard" },
-        { "response_format", "b64_json" } };
+        { "size", std::string(shell::rawValue(size)) }, { "quality", "standard" }, { "response_format", "b64_json" } };
 }
 
 LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std::string& text)

@@ -7,6 +7,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/NamedColors.h"
 
@@ -61,9 +62,11 @@ void LMAICustomAlertVC::loadView()
     auto root = ui::View::create(bounds);
     root->setBackgroundColor(gfx::Color::black().withAlpha(0.6));
     double width = std::min(bounds.width() - 32, 520.0);
-    double height = std::min(bounds.height() - 80, 560.0);
+    double height = std::min(bounds.height() - 60, 720.0);
     auto card = ui::View::create({ (bounds.width() - width) / 2, (bounds.height() - height) / 2, width, height });
-    card->setBackgroundColor(gfx::Color::fromRGBA8(0x24, 0x24, 0x2a));
+    // "textWhite" turns dark in the light appearance, so the card follows the appearance too.
+    ui::DynamicBackground::set(
+        *card, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     card->layer().setCornerRadius(16);
     auto header = ui::Label::create({ 16, 44, width - 32, 84 });
     header->setNumberOfLines(0);
@@ -97,6 +100,24 @@ void LMAICustomAlertVC::viewDidLoad()
         message->setTextColor(textWhite());
         message->setAttributedText(guidelines());
     }
+    fitCard();
+}
+
+void LMAICustomAlertVC::fitCard()
+{
+    auto header = lblHeader.lock();
+    auto message = lblMessage.lock();
+    auto* card = header ? header->superview() : nullptr;
+    if (!message || !card)
+        return;
+    double width = header->frame().width();
+    double headerHeight = header->sizeThatFits({ width, 10000 }).height;
+    header->setFrame({ 16, 44, width, headerHeight });
+    double messageHeight = message->sizeThatFits({ width, 10000 }).height;
+    message->setFrame({ 16, 44 + headerHeight + 16, width, messageHeight });
+    auto bounds = view().bounds();
+    double height = std::min(bounds.height() - 40, message->frame().maxY() + 24);
+    card->setFrame({ card->frame().minX(), (bounds.height() - height) / 2, card->frame().width(), height });
 }
 
 void LMAICustomAlertVC::onClose()

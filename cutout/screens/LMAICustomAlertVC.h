@@ -28,4 +28,8 @@ public:
     static const char* headerText();
     // The guidelines: four bold headings, each followed by its plain paragraph, then the closing line.
     static text::AttributedString guidelines();
+
+private:
+    // The card takes the height of its texts.
+    void fitCard();
 };

@@ -1,7 +1,10 @@
 #include "cutout/screens/CutoutScreenGroups.h"
 
 #include "cutout/screens/LMAIBaseVC.h"
+#include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
+#include "cutout/screens/LMAIResultVC.h"
+#include "cutout/screens/LMAIStyleListVC.h"
 
 namespace {
 
@@ -16,5 +19,8 @@ template<typename Screen> void registerMagicAIScene()
 base::HookRegistrations registerMagicAIScreens()
 {
     registerMagicAIScene<LMAICustomAlertVC>();
+    registerMagicAIScene<LMAICreateVC>();
+    registerMagicAIScene<LMAIStyleListVC>();
+    registerMagicAIScene<LMAIResultVC>();
     return {};
 }
