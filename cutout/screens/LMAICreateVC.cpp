@@ -4,8 +4,8 @@
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
-#include "cutout/screens/LMAIStripCell.h"
 #include "cutout/screens/LMAIResultVC.h"
+#include "cutout/screens/LMAIStripCell.h"
 #include "cutout/screens/LMAIStyleListVC.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
@@ -155,8 +155,8 @@ void LMAICreateVC::loadView()
     WeakRef<ui::Button>* outlets[] = { &btnLayoutSquare, &btnLayoutLandscape, &btnLayoutPortrait };
     for (size_t i = 0; i < 3; ++i) {
         auto [name, size] = sizes[i];
-        auto button = textButton(name, { kMargin + double(i) * (buttonWidth + 8), 34, buttonWidth, 40 },
-            std::string("btnLayout") + name);
+        auto button = textButton(
+            name, { kMargin + double(i) * (buttonWidth + 8), 34, buttonWidth, 40 }, std::string("btnLayout") + name);
         button->layer().setCornerRadius(8);
         button->layer().setBorderColor(gfx::Color::fromRGBA8(0x2f, 0x80, 0xed));
         button->setBackgroundColor(gfx::Color(0.5, 0.5, 0.5, 0.15));
@@ -523,7 +523,8 @@ void LMAICreateVC::handleCreatedImage(const Ref<gfx::Image>& image, const std::s
     finishWithImage(image, nullptr);
 }
 
-void LMAICreateVC::imageWizardDidFinish(ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>&)
+void LMAICreateVC::imageWizardDidFinish(
+    ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>&)
 {
     finishWithImage(image, nullptr);
 }

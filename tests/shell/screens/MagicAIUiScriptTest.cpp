@@ -4,6 +4,7 @@
 // alert.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "cutout/screens/LMAIResultVC.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/Json.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Gradient.h"
@@ -35,8 +37,9 @@ std::string pictureBytes()
 {
     auto bitmap = gfx::BitmapContext::create({ 256, 256 }, 1).value();
     auto& context = bitmap->context();
-    context.drawLinearGradient(gfx::Gradient({ gfx::Color::fromHSB(0.6, 0.7, 0.9), gfx::Color::fromHSB(0.9, 0.7, 0.9) }),
-        { 0, 0 }, { 256, 256 });
+    context.drawLinearGradient(
+        gfx::Gradient({ gfx::Color::fromHSB(0.6, 0.7, 0.9), gfx::Color::fromHSB(0.9, 0.7, 0.9) }), { 0, 0 },
+        { 256, 256 });
     context.setFillColor(gfx::Color::fromHSB(0.15, 0.9, 1));
     context.fillEllipseIn({ 78, 78, 100, 100 });
     auto png = gfx::encodePng(*bitmap->makeImage()).value();
@@ -55,12 +58,15 @@ protected:
         EXPECT_TRUE(shell::AppData::shared().setAccessToken(std::string("token-1")).hasValue());
         services::LMOpenAIEngine::suggestions().clear();
         services::LMOpenAIEngine::styles().clear();
+        // The app state outlives each test's home.
+        shell::AppData::shared().userDefaults->removeObject(shell::AppData::kAppDailyAIImageInfo);
     }
 
     ~MagicAIUiScriptTest() override
     {
         services::WebServiceEnvironment::install({});
         (void)shell::AppData::shared().setAccessToken(std::nullopt);
+        shell::AppData::shared().userDefaults->removeObject(shell::AppData::kAppDailyAIImageInfo);
         services::LMOpenAIEngine::suggestions().clear();
         services::LMOpenAIEngine::styles().clear();
     }
@@ -90,6 +96,14 @@ protected:
                 return screen;
         }
         return nullptr;
+    }
+
+    // Today's weighted count of AI images.
+    static std::int64_t todayCount()
+    {
+        auto record = shell::AppData::shared().userDefaults->dictionary(shell::AppData::kAppDailyAIImageInfo);
+        auto* count = record ? base::member(*record, shell::AppData::kAIImageCount) : nullptr;
+        return count && count->is_number_integer() ? count->get<std::int64_t>() : 0;
     }
 
     std::size_t aiRequests() { return service.requestsTo("POST", "/apiv2/projectAssets/ai").size(); }
@@ -134,6 +148,7 @@ screenshot ai-03-result
         "generate");
     auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
     ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(todayCount(), 2) << "a landscape picture counts 2";
     auto body = base::parseJson(posts[0].body).value();
     ASSERT_TRUE(create->mSelectedStyle);
     EXPECT_EQ(body["prompt"], "a dog in outer space in the style of " + create->mSelectedStyle->caption);
@@ -152,6 +167,7 @@ screenshot ai-04-variation
     posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(base::parseJson(posts[1].body).value(), body) << "the same prompt at the chosen size";
+    EXPECT_EQ(todayCount(), 4) << "and counted at it";
     EXPECT_EQ(LMProjectManager::shared().listProjects().value_or(std::vector<std::string> {}).size(), projects + 1);
     run(R"vui(
 tap #btnEdit
@@ -182,8 +198,8 @@ TEST_P(MagicAIUiScriptTest, FailedGenerationsShowTheGuidelinesAndKeepThePrompt)
     };
     // The other answers that bring no picture are the web client's own cases.
     const Case cases[] = { { "error answer", true, 1 }, { "no web API base", false, 0 } };
-    service.injectFailure("POST", "/apiv2/projectAssets/ai", testing_support::WebFailure::of(
-        testing_support::WebFailure::Kind::ErrorText));
+    service.injectFailure("POST", "/apiv2/projectAssets/ai",
+        testing_support::WebFailure::of(testing_support::WebFailure::Kind::ErrorText));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         configure(c.withBase);
@@ -203,10 +219,50 @@ expect-not #lblMessage
 )vui",
             c.name);
         EXPECT_EQ(aiRequests(), before + c.requests);
+        EXPECT_EQ(todayCount(), 0) << "only pictures that came back count";
         auto* create = screenWith<LMAICreateVC>("#txtPrompt");
         ASSERT_TRUE(create);
         EXPECT_EQ(create->txtPrompt.lock()->text(), "a cat");
         run("tap #btnBack\nwait 0.8", "back");
+    }
+}
+
+TEST_P(MagicAIUiScriptTest, ChecksBeforeAGenerationSendNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* typed;
+        bool promptFocused;
+        bool alert;
+    };
+    const Case cases[] = {
+        { "empty prompt", [] {}, nullptr, true, false },
+        { "daily quota reached",
+            [] {
+                for (int i = 0; i < 15; ++i)
+                    shell::AppData::shared().addAIImages(shell::OpenAI_SIZE_TYPE::square);
+            },
+            "a cat", false, true },
+        { "signed out", [] { EXPECT_TRUE(shell::AppData::shared().setAccessToken(std::nullopt).hasValue()); }, "a cat",
+            false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::AppData::shared().userDefaults->removeObject(shell::AppData::kAppDailyAIImageInfo);
+        EXPECT_TRUE(shell::AppData::shared().setAccessToken(std::string("token-1")).hasValue());
+        c.arrange();
+        auto count = todayCount();
+        std::string typing = c.typed ? "tap #txtPrompt\ntype \"" + std::string(c.typed) + "\"\ntap #doneButton\n" : "";
+        run("open MagicAI LMAICreateVC\nwait 1.0\n" + typing + "tap #btnCreate\nwait 1.0", c.name);
+        EXPECT_EQ(aiRequests(), 0u);
+        EXPECT_EQ(todayCount(), count);
+        auto* create = screenWith<LMAICreateVC>("#txtPrompt");
+        ASSERT_TRUE(create);
+        EXPECT_EQ(create->txtPrompt.lock()->isFirstResponder(), c.promptFocused);
+        run(std::string(c.alert ? "expect \"Sorry!\"\ntap \"OK\"\nwait 0.5\n" : "")
+                + "tap #btnBack\nwait 0.8\nexpect-not #txtPrompt",
+            "back");
     }
 }
 
