@@ -87,6 +87,7 @@ void LMAIStyleListVC::viewDidLoad()
         layout.setMinimumInteritemSpacing(5);
         layout.setMinimumLineSpacing(10);
         layout.setSectionInset({ 10, 5, 30, 5 });
+        layout.setLineAlignment(ui::FlowLineAlignment::Leading);
         grid->setDataSource(this);
         grid->setDelegate(this);
     }

@@ -140,6 +140,12 @@ wait 0.3
     run("tap " + at({ origin.x + 16 + 105 + 8 + 50, origin.y + 50 }) + R"vui(
 wait 0.5
 screenshot ai-02-style-and-size
+tap #btnStyleSeeAll
+wait 1.0
+expect "Cartoon & Anime"
+screenshot ai-02-style-picker
+tap #btnClose
+wait 0.8
 tap #btnCreate
 wait 2.0
 expect #resultImageView
