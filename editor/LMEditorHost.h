@@ -69,6 +69,9 @@ public:
     virtual void presentPhotoPicker(bool /*isEnableCropCutout*/) { }
     // The photo chooser for any receiver; one picture (or GIF) goes to it, cancel gives it nothing.
     virtual void presentPhotoPickerFor(LMPhotoPickRequest) { }
+    // The cut-out flow from its intro, presented from the editing screen; the chooser's pick goes to the canvas
+    // as presentPhotoPicker's does.
+    virtual void presentCutoutFlow() { }
     // The stored project could not be opened: the screen shows the message and leaves.
     virtual void showOpenFailedAlert(const std::string& /*message*/) { }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "shell/AppEnumerations.h"
+#include "shell/CutoutInputs.h"
 
 class LMCanvasCollage;
 class LMCanvasDocument;
@@ -60,7 +61,8 @@ class LMEditorView : public ui::View,
                      public LMObjectViewDelegate,
                      public LMBackupManagerDelegate,
                      public ui::GestureRecognizerDelegate,
-                     public LMPhotoEffectChainHost {
+                     public LMPhotoEffectChainHost,
+                     public shell::LMCutoutToolDelegate {
 public:
     static Ref<LMEditorView> loadFromNib(gfx::Rect frame = { 0, 0, 390, 600 });
     explicit LMEditorView(gfx::Rect frame);
@@ -183,6 +185,12 @@ public:
     // The photo chooser for a new image object, and the photo it chose (for the background or a new object).
     void showPhotoPicker(bool isEnableCropCutout);
     void applyPickedPhoto(const Ref<gfx::Image>&, const std::optional<std::string>& url);
+    // The edit tool grid's cut-out tool: the photo chooser with crop and cut-out once the cut-out intro was
+    // seen, the cut-out flow from its intro before that.
+    void openCutoutTool();
+    // A cut-out screen's result: a new image object, small and selected; nothing without an image.
+    void didCreateCutoutImage(const Ref<gfx::Image>&);
+    void didFinishCutout(const Ref<gfx::Image>& cutout) override { didCreateCutoutImage(cutout); }
     // LMHotspotViewDelegate (template photo slots).
     void hotspotViewDidChangeActiveState(LMObjectView& slot, bool isActive);
     void hotspotViewDidReplaceImage(LMObjectView& slot);

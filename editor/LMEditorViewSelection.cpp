@@ -10,6 +10,7 @@
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectView.h"
+#include "shell/AppData.h"
 
 namespace {
 
@@ -126,6 +127,23 @@ void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
     designBackground().setAddBackgroundMode(false);
     if (auto* screen = host())
         screen->presentPhotoPicker(isEnableCropCutout);
+}
+
+void LMEditorView::openCutoutTool()
+{
+    if (shell::AppData::shared()._isDisplayedCutoutIntro) {
+        showPhotoPicker(true);
+        return;
+    }
+    designBackground().setAddBackgroundMode(false);
+    if (auto* screen = host())
+        screen->presentCutoutFlow();
+}
+
+void LMEditorView::didCreateCutoutImage(const Ref<gfx::Image>& cutout)
+{
+    if (cutout)
+        m_objects->placeCutoutImage(cutout, false, true);
 }
 
 void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::optional<std::string>& url)

@@ -1,6 +1,9 @@
 #include "cutout/screens/CutoutScreenGroups.h"
+#include "cutout/screens/CutoutStoreScreens.h"
 
 base::HookRegistrations registerCutoutFlowScreens()
 {
-    return {};
+    base::HookRegistrations hooks;
+    hooks.add(registerCutoutStoreScreens());
+    return hooks;
 }

@@ -223,6 +223,7 @@ public:
     void presentPhotoPicker(bool isEnableCropCutout) override;
     // Presents the library picker; the picked picture goes to the request's receiver.
     void presentPhotoPickerFor(LMPhotoPickRequest) override;
+    void presentCutoutFlow() override;
     static void deliverPickedPhoto(const photos::PhotoPickerResult&, const LMPhotoPickRequest&);
     void showOpenFailedAlert(const std::string& message) override;
     void showExportCover() override;

@@ -23,6 +23,7 @@
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/CutoutInputs.h"
 
 namespace {
 
@@ -238,6 +239,26 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
                   canvas->applyPickedPhoto(picture, url);
           };
     presentPhotoPickerFor(std::move(request));
+}
+
+void LMEditMainVC::presentCutoutFlow()
+{
+    // The intro leads to the photo chooser, whose pick reaches the canvas as the Images tool's does.
+    LMPhotoPickRequest request;
+    request.isEnableCropCutout = true;
+    request.didChooseImage
+        = [weakCanvas = mEditorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
+              if (auto canvas = weakCanvas.lock())
+                  canvas->applyPickedPhoto(picture, url);
+          };
+    auto delegate = base::makeRef<LMPhotoPickDelegate>(std::move(request));
+    shell::LMCutoutFlowInputs inputs;
+    inputs.selectPhotoDelegate = delegate;
+    auto flow = shell::makeCutoutFlow("LMEditorView.openCutoutTool", inputs);
+    if (!flow)
+        return;
+    m_photoPickDelegate = delegate;
+    present(flow, true);
 }
 
 void LMEditMainVC::presentPhotoPickerFor(LMPhotoPickRequest request)

@@ -275,7 +275,8 @@ void LMEditSubMenuMainVC::startTool(LM_EDIT_TOOL_TYPE type)
         LMEditMainVC::panelNotAvailable("collage panel (LMEditCollageVC)");
         return;
     case T::_CUTOUT:
-        LMEditMainVC::panelNotAvailable("cut-out screens");
+        if (canvas)
+            canvas->openCutoutTool();
         return;
     default:
         base::log("LMEditSubMenuMainVC: the emoji part list ", int(emojiGraphicMode(type)),

@@ -218,13 +218,32 @@ void LMImageWizardVC::goNext()
 
 void LMImageWizardVC::openCutoutTool()
 {
-    // The cut-out screens ("Cutout" LMNewCutoutToolVC, LMCutoutShapVC) come with the cut-out tools.
-    LMEditMainVC::panelNotAvailable("cut-out screen (LMNewCutoutToolVC)");
+    openCutoutScreen("LMNewCutoutToolVC");
 }
 
 void LMImageWizardVC::openShapeCutout()
 {
-    LMEditMainVC::panelNotAvailable("shape cut-out screen (LMCutoutShapVC)");
+    openCutoutScreen("LMCutoutShapVC");
+}
+
+void LMImageWizardVC::openCutoutScreen(std::string_view identifier)
+{
+    auto* navigation = navigationController();
+    auto self = std::dynamic_pointer_cast<LMImageWizardVC>(shared_from_this());
+    auto screen = shell::makeCutoutToolScreen(
+        "LMImageWizardVC", identifier, { image, isFromStartPage, WeakRef<shell::LMCutoutToolDelegate>(self) });
+    if (screen && navigation)
+        navigation->pushViewController(screen, true);
+}
+
+void LMImageWizardVC::didFinishCutout(const Ref<gfx::Image>& cutout)
+{
+    if (!cutout)
+        return;
+    // The cut-out screen above is done: the wizard leaves as if it were on top.
+    if (auto* navigation = navigationController())
+        navigation->popToViewController(*this, false);
+    finish(cutout, std::nullopt);
 }
 
 void LMImageWizardVC::cropViewControllerDidCropToImage(

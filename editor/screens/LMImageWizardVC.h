@@ -6,6 +6,7 @@
 
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "photoedit/crop/LMCropViewController.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 
 namespace ui {
@@ -53,7 +54,8 @@ private:
 // from the start page, opens the editor with it. Main thread only.
 class LMImageWizardVC : public controls::LMSelectPhotoBaseVC,
                         public shell::LMImageWizardInputReceiver,
-                        public LMCropViewControllerDelegate {
+                        public LMCropViewControllerDelegate,
+                        public shell::LMCutoutToolDelegate {
 public:
     static constexpr const char* kClassName = "LMImageWizardVC";
     static void registerScene();
@@ -86,6 +88,8 @@ public:
 
     unsigned answeredOperations() const override { return DidCropToImage; }
     void cropViewControllerDidCropToImage(LMCropViewController&, Ref<gfx::Image>, gfx::Rect, int) override;
+    // The cut-out screens' result becomes the wizard's.
+    void didFinishCutout(const Ref<gfx::Image>&) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -93,6 +97,8 @@ public:
 
 private:
     void selectItem(LM_Wizard_Item_Type);
+    // The cut-out screen of that name (method chooser or shape cut-out) with the picture, pushed.
+    void openCutoutScreen(std::string_view identifier);
 
     Ref<ui::ImageView> m_mainImageView;
     Ref<ui::Button> m_backButton;

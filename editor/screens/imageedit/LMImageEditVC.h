@@ -17,6 +17,7 @@
 #include "platform/gfx/Forward.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
+#include "shell/CutoutInputs.h"
 #include "text/LMEditShadowVC.h"
 
 class LMAdjustItem;
@@ -71,7 +72,8 @@ class LMImageEditVC : public controls::LMToolBaseVC,
                       public LMEditShadowVCDelegate,
                       public ui::CollectionViewDataSource,
                       public ui::CollectionViewDelegate,
-                      public LMCropViewControllerDelegate {
+                      public LMCropViewControllerDelegate,
+                      public shell::LMCutoutToolDelegate {
 public:
     static constexpr const char* kClassName = "LMImageEditVC";
     static constexpr double kStrengthViewHeight = 40;
@@ -192,6 +194,10 @@ public:
     void cropDidFinish(const Ref<gfx::Image>&);
     void onCutoutCustom();
     void onCutoutShape();
+    // The method chooser or the shape cut-out for the edited picture, in a navigation of its own over the
+    // editing screen; its cut-out replaces the picture (the design background's joins the objects).
+    void presentCutoutScreen(std::string_view identifier);
+    void didFinishCutout(const Ref<gfx::Image>&) override;
     void applyTouchupToolResultImage(const Ref<gfx::Image>&);
     void setupTouchupPanel();
     void selectTouchupItem(size_t index);

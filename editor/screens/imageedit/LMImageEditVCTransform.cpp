@@ -7,6 +7,7 @@
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMEffectView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/imageedit/LMImageEditVC.h"
@@ -14,6 +15,7 @@
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMTouchupItem.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "shell/UIKitExtensions.h"
 #include "text/LMCanvasText.h"
 #include "text/LMEditTextVC.h"
@@ -183,17 +185,52 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
     markEdited();
 }
 
-// The cut-out screens belong to the cut-out tools, which the app does not have yet.
 void LMImageEditVC::onCutoutCustom()
 {
-    if (currentImage())
-        LMEditMainVC::panelNotAvailable("cut-out screen (LMNewCutoutToolVC)");
+    presentCutoutScreen("LMNewCutoutToolVC");
 }
 
 void LMImageEditVC::onCutoutShape()
 {
-    if (currentImage())
-        LMEditMainVC::panelNotAvailable("shape cut-out screen (LMCutoutShapVC)");
+    presentCutoutScreen("LMCutoutShapVC");
+}
+
+void LMImageEditVC::presentCutoutScreen(std::string_view identifier)
+{
+    auto picture = currentImage();
+    auto main = mEditMainVC.lock();
+    if (!picture || !main)
+        return;
+    auto self = std::dynamic_pointer_cast<LMImageEditVC>(shared_from_this());
+    auto screen = shell::makeCutoutToolScreen(
+        "LMImageEditVC", identifier, { picture, false, WeakRef<shell::LMCutoutToolDelegate>(self) });
+    if (!screen)
+        return;
+    auto navigation = base::makeRef<ui::NavigationController>(screen);
+    navigation->setNavigationBarHidden(true);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    main->present(navigation, true);
+}
+
+void LMImageEditVC::didFinishCutout(const Ref<gfx::Image>& cutout)
+{
+    if (!cutout)
+        return;
+    auto canvas = mEditorView.lock();
+    if (isObjectMode()) {
+        if (auto view = editingEffectView.lock())
+            view->setImage(cutout, std::nullopt, true);
+    } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
+        canvas->setImage(cutout, std::nullopt);
+        canvas->setupPhotoSource();
+    } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
+        // The cut-out leaves the background and joins the objects, over a see-through canvas.
+        canvas->designBackground().removeBackgroundImage(false);
+        canvas->setEnableTransparentBackground(true);
+        canvas->imgView()->setBackgroundColor(gfx::Color::clear());
+        canvas->objects().placeCutoutImage(cutout, true, true);
+    }
+    markEdited();
 }
 
 void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)

@@ -34,6 +34,7 @@ public:
         pickerRequests.push_back(request.isEnableCropCutout);
         pickRequests.push_back(std::move(request));
     }
+    void presentCutoutFlow() override { ++cutoutFlowCount; }
     void showOpenFailedAlert(const std::string& message) override { alerts.push_back(message); }
     void showExportCover() override { ++exportCoverCount; }
     void removeExportCover() override { ++exportCoverRemovals; }
@@ -49,6 +50,7 @@ public:
     std::vector<bool> pickerRequests;
     // Requests that name their receiver, in order.
     std::vector<LMPhotoPickRequest> pickRequests;
+    int cutoutFlowCount { 0 };
     std::vector<std::string> alerts;
     int exportCoverCount { 0 };
     int exportCoverRemovals { 0 };

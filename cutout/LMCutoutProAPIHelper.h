@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Size.h"
+
+namespace net {
+struct Progress;
+}
+
+// The background-removal web service: sends a photo and hands back the cut-out the service makes of the whole
+// subject or of the face. The service's address ("cutoutpro_api_host") and key ("cutoutpro_api_key") come from
+// the remote configuration, read at every request; without either nothing is sent. Neither the key nor a
+// request address is ever logged. Main thread.
+class LMCutoutProAPIHelper {
+public:
+    static constexpr std::string_view kApiHostKey = "cutoutpro_api_host";
+    // Matting types: the whole subject, the face.
+    static constexpr std::string_view API_TYPE_REMOVE_BACKGROUND = "6";
+    static constexpr std::string_view API_TYPE_FACE_CUTOUT = "3";
+    // Photos with a side no longer than this (pixels) are sent for a preview-sized answer.
+    static constexpr gfx::Size kPreviewMaxSize { 500, 500 };
+    // Longest wait with nothing moving, connecting included; the upload and the answer may take as long as
+    // bytes keep flowing.
+    static constexpr double kStallTimeoutSeconds = 30;
+    static constexpr double kJpegQuality = 0.9;
+
+    static LMCutoutProAPIHelper& shared();
+
+    // The configured service address followed by "/api/v1/matting?mattingType=" (".../mattingByUrl?..." for
+    // the second); nothing when no acceptable address is configured.
+    std::optional<std::string> API_BASE_URL() const;
+    std::optional<std::string> API_BASE_URL_2() const;
+
+    using Completion = std::function<void(Ref<gfx::Image>)>;
+    // Calls the completion exactly once on the main thread: with the service's image, or with nothing on any
+    // failure (no JPEG, no key or address, no answer within the stall time-out, an answer that is no image).
+    // A request refused before sending completes at once, inside the call. While the upload runs the progress
+    // HUD shows how far it got, then "Processing..."; the caller shows and dismisses the HUD.
+    void removeBackground(std::string_view mattingType, const Ref<gfx::Image>&, Completion);
+
+    // Preview when either pixel side is at most kPreviewMaxSize.
+    static bool isPreviewSized(const gfx::Image&);
+    // What the HUD shows for an upload at this point: the fraction and "N% Complete" while it runs, nothing
+    // and "Processing..." once every byte is sent.
+    struct HudState {
+        std::optional<double> fraction;
+        std::string status;
+    };
+    static HudState hudState(const net::Progress&);
+
+private:
+    LMCutoutProAPIHelper() = default;
+};

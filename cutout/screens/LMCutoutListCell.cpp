@@ -1,0 +1,96 @@
+#include "cutout/screens/LMCutoutListCell.h"
+
+#include "controls/LMImageItemCell.h"
+#include "cutout/LMCutoutManager.h"
+#include "cutout/LMCutoutThumbnails.h"
+#include "cutout/screens/LMCutoutListVC.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Screen.h"
+#include "shell/NotificationNames.h"
+
+Ref<LMCutoutListCell> LMCutoutListCell::create()
+{
+    auto row = base::makeRef<LMCutoutListCell>();
+    row->finishLoading();
+    // The row lives in a table; the observer goes with it.
+    row->m_observer = base::NotificationCenter::defaultCenter().addObserver(
+        shell::refreshCutoutsNotification, [row = row.get()](const base::Notification&) { row->refreshCutouts(); });
+    return row;
+}
+
+LMCutoutListCell::LMCutoutListCell()
+    : LMOnlineListCell("Cutouts")
+{
+}
+
+LMCutoutListCell::~LMCutoutListCell()
+{
+    base::NotificationCenter::defaultCenter().removeObserver(m_observer);
+}
+
+void LMCutoutListCell::loadItems()
+{
+    cutoutList = LMCutoutManager::shared().sortedCutoutFileNames().value_or(std::vector<std::string> {});
+    itemCount = std::min(cutoutList.size(), kMaximumItems);
+    if (itemCollectionView)
+        itemCollectionView->reloadData();
+}
+
+void LMCutoutListCell::onSeeAll()
+{
+    auto* navigation = hostNavigationController();
+    if (!hostScreen() || !navigation)
+        return;
+    auto grid = controls::LMSelectPhotoBaseVC::instantiate<LMCutoutListVC>(LMCutoutListVC::kClassName);
+    if (!grid)
+        return;
+    grid->isFromGraphics = isFromGraphics;
+    navigation->pushViewController(grid, true);
+}
+
+size_t LMCutoutListCell::numberOfItems(ui::CollectionView&, size_t)
+{
+    return itemCount;
+}
+
+Ref<ui::CollectionViewCell> LMCutoutListCell::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
+{
+    auto cell = collection.dequeueReusableCell(controls::LMImageItemCell::kReuseIdentifier, path);
+    auto item = std::dynamic_pointer_cast<controls::LMImageItemCell>(cell);
+    if (!item)
+        return base::makeRef<ui::CollectionViewCell>();
+    auto imageView = item->imageView.lock();
+    auto& store = LMCutoutManager::shared();
+    if (imageView && path.item < cutoutList.size() && store.baseURL()) {
+        int pixels = int(kItemSide * ui::Screen::main().scale());
+        imageView->setImage(LMCutoutThumbnails::shared().thumbnail(*store.baseURL(), cutoutList[path.item], pixels));
+    }
+    return item;
+}
+
+void LMCutoutListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath path)
+{
+    if (path.item >= cutoutList.size())
+        return;
+    auto image = LMCutoutManager::shared().loadCutoutImage(cutoutList[path.item]);
+    auto receiver = delegate.lock();
+    if (!image || !receiver)
+        return;
+    receiver->didSelectCutout(*this, image);
+}
+
+std::optional<gfx::Size> LMCutoutListCell::collectionViewSizeForItem(
+    ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath)
+{
+    return gfx::Size { kItemSide, kItemSide };
+}
+
+void registerCutoutListRow()
+{
+    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_cutout,
+        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMCutoutListCell::create()); });
+}

@@ -1,0 +1,258 @@
+#include "cutout/screens/LMNewCutoutToolVC.h"
+
+#include <algorithm>
+
+#include "cutout/LMCutoutHelper.h"
+#include "cutout/LMCutoutManager.h"
+#include "cutout/LMCutoutProAPIHelper.h"
+#include "photoedit/BundleImages.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+
+namespace {
+
+constexpr double kHeaderHeight = 56;
+constexpr double kOptionsHeight = 112;
+constexpr double kOptionSide = 64;
+constexpr double kNextHeight = 48;
+
+const gfx::Color kBackground = gfx::Color::fromWhite(0.1);
+const gfx::Color kAccent { 1, 0.8, 0, 1 };
+
+struct OptionSpec {
+    const char* picture;
+    const char* title;
+    const char* identifier;
+};
+constexpr OptionSpec kOptionSpecs[] = {
+    { "cutout_method_custom", "Custom", "cutoutCustom" },
+    { "cutout_method_auto", "Auto", "cutoutAuto" },
+    { "cutout_method_face", "Face", "cutoutFace" },
+};
+
+} // namespace
+
+void LMNewCutoutToolVC::registerScene()
+{
+    ui::Storyboard::registerScene(std::string(shell::kCutoutStoryboardName), kClassName,
+        [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMNewCutoutToolVC>()); });
+}
+
+void LMNewCutoutToolVC::applyCutoutToolInputs(const shell::LMCutoutToolInputs& inputs)
+{
+    image = inputs.image;
+    isFromHome = inputs.isFromHome;
+    delegate = inputs.delegate;
+}
+
+void LMNewCutoutToolVC::viewDidLoad()
+{
+    view().setBackgroundColor(kBackground);
+    m_btnBack = ui::Button::create(ui::ButtonType::System);
+    m_btnBack->setTitle("Back");
+    m_btnBack->setTitleColor(gfx::Color::white());
+    m_btnBack->setAccessibilityIdentifier("cutoutBack");
+    m_btnBack->addAction([this](ui::Control&) { onBackAction(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_btnBack);
+    m_lblTitle = ui::Label::create();
+    m_lblTitle->setText("Cut Out");
+    m_lblTitle->setFont(text::Font::boldSystemFont(17));
+    m_lblTitle->setTextColor(gfx::Color::white());
+    m_lblTitle->setTextAlignment(text::TextAlignment::Center);
+    view().addSubview(m_lblTitle);
+
+    m_igvPreview = ui::ImageView::create(image);
+    m_igvPreview->setContentMode(ui::ContentMode::ScaleAspectFit);
+    m_igvPreview->setAccessibilityIdentifier("cutoutPreview");
+    view().addSubview(m_igvPreview);
+
+    for (int mode = Custom; mode <= Face; ++mode) {
+        const auto& spec = kOptionSpecs[mode];
+        auto& option = m_options[mode];
+        option.view = ui::View::create({});
+        option.picture = ui::ImageView::create(photoedit::bundleImageNamed(spec.picture));
+        option.picture->setContentMode(ui::ContentMode::ScaleAspectFit);
+        option.view->addSubview(option.picture);
+        option.radio = ui::ImageView::create(photoedit::bundleImageNamed("radiobox"));
+        option.view->addSubview(option.radio);
+        option.title = ui::Label::create();
+        option.title->setText(spec.title);
+        option.title->setFont(text::Font::systemFont(13));
+        option.title->setTextColor(gfx::Color::white());
+        option.title->setTextAlignment(text::TextAlignment::Center);
+        option.view->addSubview(option.title);
+        auto button = ui::Button::create(ui::ButtonType::Custom);
+        button->setAccessibilityIdentifier(spec.identifier);
+        button->setAccessibilityLabel(spec.title);
+        button->addAction([this, mode](ui::Control&) { selectMode(mode); }, ui::ControlEvent::TouchUpInside);
+        button->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+        option.view->addSubview(button);
+        view().addSubview(option.view);
+    }
+
+    m_btnNext = ui::Button::create(ui::ButtonType::System);
+    m_btnNext->setTitle("Next");
+    m_btnNext->setTitleColor(gfx::Color::black());
+    m_btnNext->setTitleLabelFont(text::Font::boldSystemFont(17));
+    m_btnNext->setBackgroundColor(kAccent);
+    m_btnNext->layer().setCornerRadius(kNextHeight / 2);
+    m_btnNext->setAccessibilityIdentifier("cutoutNext");
+    m_btnNext->addAction([this](ui::Control&) { onNext(); }, ui::ControlEvent::TouchUpInside);
+    view().addSubview(m_btnNext);
+
+    selectMode(Custom);
+}
+
+void LMNewCutoutToolVC::viewWillAppear(bool)
+{
+    shell::logScreenView(kClassName);
+}
+
+void LMNewCutoutToolVC::viewDidLayoutSubviews()
+{
+    gfx::Rect b = view().bounds();
+    m_btnBack->setFrame({ 8, 6, 72, 44 });
+    m_lblTitle->setFrame({ 88, 6, b.width() - 176, 44 });
+    double nextY = b.height() - kNextHeight - 24;
+    m_btnNext->setFrame({ 24, nextY, b.width() - 48, kNextHeight });
+    double optionsY = nextY - kOptionsHeight - 12;
+    m_igvPreview->setFrame({ 16, kHeaderHeight, b.width() - 32, optionsY - kHeaderHeight - 12 });
+    double width = std::min(b.width() / 3, 160.0);
+    double left = (b.width() - width * 3) / 2;
+    for (int mode = Custom; mode <= Face; ++mode) {
+        auto& option = m_options[mode];
+        option.view->setFrame({ left + width * mode, optionsY, width, kOptionsHeight });
+        option.picture->setFrame({ (width - kOptionSide) / 2, 8, kOptionSide, kOptionSide });
+        option.radio->setFrame({ (width - kOptionSide) / 2 - 6, 2, 18, 18 });
+        option.title->setFrame({ 0, kOptionSide + 16, width, 24 });
+    }
+}
+
+ui::ImageView* LMNewCutoutToolVC::radioMark(int mode) const
+{
+    return mode >= Custom && mode <= Face ? m_options[mode].radio.get() : nullptr;
+}
+
+void LMNewCutoutToolVC::selectMode(int mode)
+{
+    mCutoutMode = mode;
+    for (auto& option : m_options) {
+        if (option.radio)
+            option.radio->setImage(photoedit::bundleImageNamed("radiobox"));
+    }
+    if (auto* radio = radioMark(mode))
+        radio->setImage(photoedit::bundleImageNamed("radiobox_selected"));
+}
+
+void LMNewCutoutToolVC::onNext()
+{
+    switch (mCutoutMode) {
+    case Custom: {
+        auto* navigation = navigationController();
+        auto screen = shell::makeCutoutToolScreen(kClassName, "LMCutoutMainVC", { image, isFromHome, delegate });
+        if (screen && navigation)
+            navigation->pushViewController(screen, true);
+        return;
+    }
+    case Auto:
+        if (LMCutoutHelper::isSubjectLiftingSupported()) {
+            m_btnNext->setEnabled(false);
+            kit::ProgressHud::showWithStatus("Processing...");
+            WeakRef<ui::ViewController> weakSelf = weak_from_this();
+            LMCutoutHelper::liftSubject(
+                image, [weakSelf](Ref<gfx::Image> cutout) { didRemoveBackground(weakSelf, cutout); });
+            return;
+        }
+        removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND);
+        return;
+    case Face:
+        removeBackground(LMCutoutProAPIHelper::API_TYPE_FACE_CUTOUT);
+        return;
+    default:
+        return;
+    }
+}
+
+void LMNewCutoutToolVC::removeBackground(std::string_view mattingType)
+{
+    if (!image)
+        return;
+    m_btnNext->setEnabled(false);
+    kit::ProgressHud::showWithStatus("Processing...");
+    // Held weakly: the user may leave while the service works.
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    LMCutoutProAPIHelper::shared().removeBackground(
+        mattingType, image, [weakSelf](Ref<gfx::Image> cutout) { didRemoveBackground(weakSelf, cutout); });
+}
+
+void LMNewCutoutToolVC::didRemoveBackground(const WeakRef<ui::ViewController>& weakSelf, const Ref<gfx::Image>& cutout)
+{
+    auto self = std::dynamic_pointer_cast<LMNewCutoutToolVC>(weakSelf.lock());
+    if (self && self->isInNavigationStack()) {
+        self->handleResult(cutout);
+        return;
+    }
+    // The chooser is gone, or on its way out: the work is kept in the store, but nothing is delivered or
+    // opened.
+    kit::ProgressHud::dismiss();
+    if (cutout)
+        LMCutoutManager::shared().saveCutoutInBackground(cutout);
+}
+
+bool LMNewCutoutToolVC::isInNavigationStack() const
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return false;
+    const auto& stack = navigation->viewControllers();
+    return std::any_of(stack.begin(), stack.end(), [this](const auto& screen) { return screen.get() == this; });
+}
+
+void LMNewCutoutToolVC::handleResult(const Ref<gfx::Image>& cutout)
+{
+    kit::ProgressHud::dismiss();
+    if (cutout) {
+        LMCutoutManager::shared().saveCutoutInBackground(cutout);
+        if (!isFromHome) {
+            if (auto receiver = delegate.lock())
+                receiver->didFinishCutout(cutout);
+            goBack();
+        } else {
+            shell::AppData::shared().openCutoutEditor(cutout, navigationController());
+        }
+    } else {
+        auto alert = ui::AlertController::create(
+            std::string("Sorry!"), std::string("Cannot process the request now. Please try again later!"));
+        alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
+        present(alert, true);
+    }
+    m_btnNext->setEnabled(true);
+}
+
+void LMNewCutoutToolVC::onBackAction()
+{
+    goBack();
+}
+
+void LMNewCutoutToolVC::goBack()
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    if (navigation->viewControllers().size() == 1) {
+        navigation->dismiss(true);
+        return;
+    }
+    navigation->popViewController(true);
+}

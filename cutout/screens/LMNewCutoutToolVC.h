@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/base/Ref.h"
+#include "platform/ui/screens/ViewController.h"
+#include "shell/CutoutInputs.h"
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+}
+
+// The cut-out method chooser ("Cutout" LMNewCutoutToolVC): the photo large and three ways to remove its
+// background: painted by hand (custom, on the painted cut-out screen), automatic and face (by the
+// background-removal service here). Every finished cut-out is saved in the cut-out store first, then handed
+// to the delegate and the chooser leaves, or, when the flow began on the home screen, opened as a new design
+// over the chooser. A result that arrives after the chooser is gone is still saved, but goes nowhere else.
+// Main thread only.
+class LMNewCutoutToolVC : public ui::ViewController, public shell::LMCutoutToolInputReceiver {
+public:
+    static constexpr const char* kClassName = "LMNewCutoutToolVC";
+    static void registerScene();
+
+    enum Mode : int {
+        Custom = 0,
+        Auto = 1,
+        Face = 2,
+    };
+
+    int mCutoutMode { Custom };
+    bool isFromHome { false };
+    Ref<gfx::Image> image;
+    WeakRef<shell::LMCutoutToolDelegate> delegate;
+
+    void applyCutoutToolInputs(const shell::LMCutoutToolInputs&) override;
+
+    void onBackAction();
+    void onCustom() { selectMode(Custom); }
+    void onAuto() { selectMode(Auto); }
+    void onFace() { selectMode(Face); }
+    void onNext();
+
+    ui::ImageView* igvPreview() const { return m_igvPreview.get(); }
+    ui::ImageView* radioMark(int mode) const;
+    ui::Button* btnNext() const { return m_btnNext.get(); }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    struct Option {
+        Ref<ui::View> view;
+        Ref<ui::ImageView> picture;
+        Ref<ui::ImageView> radio;
+        Ref<ui::Label> title;
+    };
+
+    void selectMode(int);
+    // Sends the photo to the service with this matting type; the answer comes back through didRemoveBackground.
+    void removeBackground(std::string_view mattingType);
+    // The answer of a run, whether the chooser still exists or not.
+    static void didRemoveBackground(const WeakRef<ui::ViewController>&, const Ref<gfx::Image>&);
+    void handleResult(const Ref<gfx::Image>&);
+    // Still one of its navigation's screens: not popped, not being popped.
+    bool isInNavigationStack() const;
+    void goBack();
+
+    Ref<ui::Button> m_btnBack;
+    Ref<ui::Label> m_lblTitle;
+    Ref<ui::ImageView> m_igvPreview;
+    Option m_options[3];
+    Ref<ui::Button> m_btnNext;
+};

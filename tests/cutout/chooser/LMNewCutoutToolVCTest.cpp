@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "cutout/screens/LMNewCutoutToolVC.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
+#include "tests/cutout/support/CutoutScreenTest.h"
+
+namespace cutout_test {
+namespace {
+
+    class LMNewCutoutToolVCTest : public CutoutScreenTest {
+    protected:
+        LMNewCutoutToolVCTest()
+        {
+            registerRecordingScene("Cutout", "LMCutoutMainVC");
+            registerRecordingScene("PhotoEdit", "LMEditMainVC");
+        }
+
+        Ref<LMNewCutoutToolVC> makeChooser(bool isFromHome)
+        {
+            auto screen
+                = shell::makeCutoutToolScreen("test", LMNewCutoutToolVC::kClassName, { photo, isFromHome, delegate });
+            return std::dynamic_pointer_cast<LMNewCutoutToolVC>(screen);
+        }
+
+        // As the photo editing screen opens it: the only screen of a navigation presented over everything.
+        Ref<LMNewCutoutToolVC> presentChooser()
+        {
+            auto chooser = makeChooser(false);
+            auto presented = base::makeRef<ui::NavigationController>(chooser);
+            presented->setNavigationBarHidden(true);
+            navigation->present(presented, true);
+            settle();
+            return chooser;
+        }
+
+        // As the image wizard opens it: pushed over the wizard.
+        Ref<LMNewCutoutToolVC> pushChooser(bool isFromHome)
+        {
+            auto chooser = makeChooser(isFromHome);
+            navigation->pushViewController(chooser, true);
+            settle();
+            return chooser;
+        }
+
+        ui::AlertController* alert() const
+        {
+            auto* top = navigation->presentedViewController();
+            while (top && !dynamic_cast<ui::AlertController*>(top))
+                top = top->presentedViewController();
+            return dynamic_cast<ui::AlertController*>(top);
+        }
+
+        Ref<gfx::Image> photo = makePhoto({ 800, 600 });
+        std::shared_ptr<RecordingCutoutDelegate> delegate = std::make_shared<RecordingCutoutDelegate>();
+    };
+
+    TEST_F(LMNewCutoutToolVCTest, CustomOpensThePaintedCutoutAtOnce)
+    {
+        auto chooser = pushChooser(true);
+        EXPECT_EQ(chooser->mCutoutMode, LMNewCutoutToolVC::Custom);
+        chooser->onNext();
+        settle();
+        ASSERT_EQ(navigation->viewControllers().size(), 3u);
+        auto painted = recordingScreens["LMCutoutMainVC"].lock();
+        ASSERT_TRUE(painted);
+        EXPECT_EQ(navigation->topViewController(), painted.get());
+        ASSERT_TRUE(painted->cutoutInputs);
+        EXPECT_EQ(painted->cutoutInputs->image, photo);
+        EXPECT_TRUE(painted->cutoutInputs->isFromHome);
+        EXPECT_EQ(painted->cutoutInputs->delegate.lock(), delegate);
+        EXPECT_EQ(service.requestCount(), 0u);
+        EXPECT_FALSE(kit::ProgressHud::isVisible());
+        EXPECT_TRUE(savedCutouts().empty());
+    }
+
+    TEST_F(LMNewCutoutToolVCTest, AFinishedCutoutIsSavedThenDeliveredOrOpened)
+    {
+        struct Case {
+            const char* name;
+            int mode;
+            bool presented;
+            bool isFromHome;
+            const char* mattingType;
+        };
+        const Case cases[] = {
+            // From the photo editing screen: delivered, and the presented navigation goes away.
+            { "auto, presented alone", LMNewCutoutToolVC::Auto, true, false, "6" },
+            // From the image wizard: delivered, and the chooser is popped.
+            { "face, pushed", LMNewCutoutToolVC::Face, false, false, "3" },
+            // From a flow begun on the home screen: a new design over the chooser, no delegate.
+            { "auto, from home", LMNewCutoutToolVC::Auto, false, true, "6" },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            service.clearRequests();
+            delegate->cutouts.clear();
+            auto saved = savedCutouts().size();
+            auto chooser = testCase.presented ? presentChooser() : pushChooser(testCase.isFromHome);
+            if (testCase.mode == LMNewCutoutToolVC::Auto)
+                chooser->onAuto();
+            else
+                chooser->onFace();
+            chooser->onNext();
+            EXPECT_FALSE(chooser->btnNext()->isEnabled()) << "one run at a time";
+            EXPECT_TRUE(kit::ProgressHud::isVisible());
+            ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled(); }));
+            EXPECT_FALSE(kit::ProgressHud::isVisible());
+
+            auto requests = service.requestsTo("POST", "/api/v1/matting");
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0].queryItem("mattingType"), testCase.mattingType);
+            ASSERT_TRUE(runUntil([&] { return savedCutouts().size() == saved + 1; })) << "saved in the store";
+
+            if (testCase.isFromHome) {
+                EXPECT_TRUE(delegate->cutouts.empty());
+                auto editor = recordingScreens["LMEditMainVC"].lock();
+                ASSERT_TRUE(editor);
+                EXPECT_EQ(navigation->topViewController(), editor.get());
+                ASSERT_TRUE(editor->editorInputs && editor->editorInputs->cutoutImage);
+                EXPECT_EQ(editor->editorInputs->cutoutImage->pixelSize(), (gfx::IntSize { 40, 30 }));
+                EXPECT_EQ(editor->editorInputs->editMode, shell::LM_MODE::_DESIGN);
+                auto stack = navigation->viewControllers();
+                ASSERT_EQ(stack.size(), 3u);
+                EXPECT_EQ(stack[1], chooser) << "the chooser stays beneath the editor";
+                navigation->popToRootViewController(false);
+            } else {
+                ASSERT_EQ(delegate->cutouts.size(), 1u);
+                EXPECT_EQ(delegate->cutouts[0]->pixelSize(), (gfx::IntSize { 40, 30 }));
+                EXPECT_EQ(navigation->presentedViewController(), nullptr);
+                EXPECT_EQ(navigation->viewControllers().size(), 1u);
+            }
+            settle();
+        }
+    }
+
+    TEST_F(LMNewCutoutToolVCTest, AFailedRunAlertsAndCanBeRepeated)
+    {
+        answerWith(mattingRoute(R"({"code": 4001, "msg": "no subject"})", "application/json"));
+        auto chooser = pushChooser(false);
+        chooser->onFace();
+        for (size_t run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            chooser->onNext();
+            ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled(); }));
+            EXPECT_FALSE(kit::ProgressHud::isVisible());
+            auto* sorry = alert();
+            ASSERT_TRUE(sorry);
+            EXPECT_EQ(sorry->alertTitle(), "Sorry!");
+            EXPECT_EQ(sorry->message(), "Cannot process the request now. Please try again later!");
+            ASSERT_EQ(sorry->actions().size(), 1u);
+            EXPECT_EQ(sorry->actions()[0]->title(), "OK");
+            sorry->dismiss(false);
+            settle();
+            EXPECT_EQ(service.requestCount("/api/v1/matting"), run);
+        }
+        EXPECT_TRUE(delegate->cutouts.empty());
+        EXPECT_TRUE(savedCutouts().empty());
+        EXPECT_EQ(navigation->topViewController(), chooser.get()) << "the chooser stays with its photo and mode";
+        EXPECT_EQ(chooser->mCutoutMode, LMNewCutoutToolVC::Face);
+
+        // Without a key nothing is sent and the same alert shows.
+        configure(base::Json { { "cutoutpro_api_host", service.baseUrl() } });
+        chooser->onNext();
+        ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
+        EXPECT_TRUE(chooser->btnNext()->isEnabled());
+        EXPECT_EQ(service.requestCount("/api/v1/matting"), 2u);
+    }
+
+    TEST_F(LMNewCutoutToolVCTest, AnAnswerAfterTheChooserLeftIsOnlySaved)
+    {
+        for (bool isFromHome : { false, true }) {
+            SCOPED_TRACE(isFromHome);
+            auto late = mattingRoute(pngBytes({ 20, 20 }), "image/png");
+            late.delay = std::chrono::milliseconds(800);
+            answerWith(late);
+            auto saved = savedCutouts().size();
+            auto requests = service.requestCount();
+            WeakRef<LMNewCutoutToolVC> weakChooser;
+            {
+                auto chooser = pushChooser(isFromHome);
+                weakChooser = chooser;
+                chooser->onAuto();
+                chooser->onNext();
+                ASSERT_TRUE(service.waitForRequests(requests + 1));
+                chooser->onBackAction();
+            }
+            settle();
+            ASSERT_TRUE(weakChooser.expired()) << "nothing else keeps the chooser";
+            ASSERT_TRUE(runUntil([&] { return savedCutouts().size() == saved + 1; }));
+            EXPECT_TRUE(delegate->cutouts.empty());
+            EXPECT_FALSE(recordingScreens.contains("LMEditMainVC"));
+            EXPECT_EQ(navigation->viewControllers().size(), 1u);
+            EXPECT_FALSE(kit::ProgressHud::isVisible());
+            answerWith(mattingRoute(pngBytes({ 40, 30 }), "image/png"));
+        }
+    }
+
+    TEST_F(LMNewCutoutToolVCTest, BackLeavesTheWayItCame)
+    {
+        auto pushed = pushChooser(false);
+        pushed->onBackAction();
+        settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+        presentChooser()->onBackAction();
+        settle();
+        EXPECT_EQ(navigation->presentedViewController(), nullptr);
+        EXPECT_TRUE(delegate->cutouts.empty());
+    }
+
+} // namespace
+} // namespace cutout_test

@@ -1,0 +1,131 @@
+#include "tests/cutout/support/CutoutScreenTest.h"
+
+#include <fstream>
+
+#include "cutout/LMCutoutManager.h"
+#include "cutout/screens/CutoutScreens.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/screens/Storyboard.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Screen.h"
+#include "platform/ui/window/TraitCollection.h"
+#include "services/WebServiceEnvironment.h"
+
+namespace cutout_test {
+
+Ref<gfx::Image> makePhoto(gfx::IntSize size, double scale)
+{
+    std::vector<uint8_t> rgba;
+    rgba.reserve(size_t(size.width) * size_t(size.height) * 4);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x)
+            rgba.insert(rgba.end(), { uint8_t(x * 255 / size.width), uint8_t(y * 255 / size.height), 90, 255 });
+    }
+    return gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight, scale).value();
+}
+
+std::string pngBytes(gfx::IntSize size)
+{
+    auto png = gfx::encodePng(*makePhoto(size)).value();
+    return std::string(png.begin(), png.end());
+}
+
+CutoutScreenTest::CutoutScreenTest()
+{
+    LMCutoutManager::resetShared();
+    ui::Screen::main().configure(ui::Screen::Configuration::phone());
+    ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
+    net::Session::Configuration sessionConfiguration;
+    sessionConfiguration.cacheCapacityBytes = 0;
+    session = std::make_unique<net::Session>(sessionConfiguration);
+    configure(base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } });
+    answerWith(mattingRoute(pngBytes({ 40, 30 }), "image/png"));
+    m_hooks.add(registerCutoutScreens());
+
+    navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+    navigation->setNavigationBarHidden(true);
+    window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+}
+
+CutoutScreenTest::~CutoutScreenTest()
+{
+    service.releaseHeldRequests();
+    kit::ProgressHud::dismiss();
+    host->advance(1);
+    host = nullptr;
+    window->setRootViewController(nullptr);
+    window = nullptr;
+    navigation = nullptr;
+    ui::Application::shared().reset();
+    ui::Storyboard::removeAll();
+    session.reset();
+    services::WebServiceEnvironment::install({});
+    LMCutoutManager::resetShared();
+}
+
+void CutoutScreenTest::configure(const base::Json& values)
+{
+    auto defaults = home.path() / "config" / "remote-config-defaults.json";
+    std::filesystem::create_directories(defaults.parent_path());
+    std::ofstream(defaults) << values.dump();
+    remoteConfig = std::make_unique<cloud::RemoteConfig>(
+        cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "remote-config.json" });
+    services::WebServiceEnvironment environment;
+    environment.remoteConfig = remoteConfig.get();
+    environment.session = session.get();
+    environment.timeoutSeconds = 5;
+    services::WebServiceEnvironment::install(environment);
+}
+
+void CutoutScreenTest::answerWith(testing_support::FakeRoute route)
+{
+    service.addRoute(std::move(route));
+}
+
+testing_support::FakeRoute CutoutScreenTest::mattingRoute(std::string body, std::string contentType, int status)
+{
+    testing_support::FakeRoute route;
+    route.method = "POST";
+    route.path = "/api/v1/matting";
+    route.status = status;
+    route.body = std::move(body);
+    route.contentType = std::move(contentType);
+    return route;
+}
+
+void CutoutScreenTest::registerRecordingScene(const std::string& storyboard, const std::string& identifier)
+{
+    ui::Storyboard::registerScene(storyboard, identifier, [this, identifier] {
+        auto screen = base::makeRef<RecordingScreen>();
+        recordingScreens[identifier] = screen;
+        return std::static_pointer_cast<ui::ViewController>(screen);
+    });
+}
+
+bool CutoutScreenTest::runUntil(const std::function<bool()>& done)
+{
+    bool reached = loop.runUntil(done, 10);
+    settle();
+    return reached;
+}
+
+void CutoutScreenTest::settle()
+{
+    host->advance(1);
+    host->settle();
+}
+
+std::vector<std::string> CutoutScreenTest::savedCutouts() const
+{
+    return base::listDirectory(base::Paths::documents() / "cutouts").valueOr({});
+}
+
+} // namespace cutout_test

@@ -1,0 +1,212 @@
+// The cut-out road over every screen the app registers, against the fake background-removal service: the
+// editing screen's Cutouts tool, a photo, the image wizard's cut-out tile, the method chooser in automatic
+// mode, the cut-out placed on the canvas and shared as PNG; the same road without a service key and with the
+// service out of reach; and the saved cut-out grid with a deletion. Screenshots go to
+// $VANTOR_SCREENSHOTS/<device> when set.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "cutout/LMCutoutManager.h"
+#include "cutout/screens/LMCutoutListVC.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMEditorView.h"
+#include "editor/LMImageObjectView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/net/Session.h"
+#include "platform/ui/Control.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AppData.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/FakeWebService.h"
+
+namespace {
+
+// What the service sends back: a yellow disc on a transparent ground.
+std::string cutoutPng()
+{
+    auto bitmap = gfx::BitmapContext::create({ 240, 180 }, 1).value();
+    bitmap->context().setFillColor(gfx::Color { 1, 0.8, 0, 1 });
+    bitmap->context().fillEllipseIn({ 40, 20, 160, 140 });
+    auto png = gfx::encodePng(*bitmap->makeImage()).value();
+    return std::string(png.begin(), png.end());
+}
+
+class CutoutUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    CutoutUiScriptTest()
+    {
+        LMCutoutManager::resetShared();
+        testing_support::FakeRoute route;
+        route.method = "POST";
+        route.path = "/api/v1/matting";
+        route.body = cutoutPng();
+        route.contentType = "image/png";
+        service.addRoute(route);
+        configure(base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", service.baseUrl() } });
+        // The intro was seen: the Cutouts tool goes straight to the photo picker.
+        m_introShown = shell::AppData::shared()._isDisplayedCutoutIntro;
+        shell::AppData::shared()._isDisplayedCutoutIntro = true;
+    }
+    ~CutoutUiScriptTest() override
+    {
+        shell::AppData::shared()._isDisplayedCutoutIntro = m_introShown;
+        services::WebServiceEnvironment::install({});
+        LMCutoutManager::resetShared();
+    }
+
+    void configure(const base::Json& values)
+    {
+        auto defaults = home.path() / "config" / "defaults.json";
+        std::filesystem::create_directories(defaults.parent_path());
+        std::ofstream(defaults) << values.dump();
+        remoteConfig = std::make_unique<cloud::RemoteConfig>(
+            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
+        services::WebServiceEnvironment environment;
+        environment.remoteConfig = remoteConfig.get();
+        environment.session = &session;
+        environment.timeoutSeconds = 5;
+        services::WebServiceEnvironment::install(environment);
+    }
+
+    // From the start page to the method chooser with the photo, through the Cutouts tool and the wizard.
+    void openChooser(const std::filesystem::path& photo, const char* name)
+    {
+        run(R"(
+wait 1.5
+tap #homeTool.home_tool_blank_canvas
+wait 1.0
+tap #btnOK
+wait 0.5
+tap #tool_Cutouts
+wait 1.0
+)",
+            name);
+        run("tap " + pickerCell(photo) + R"(
+tap "Add"
+wait 1.0
+tap #wizardCutout
+tap #wizardNext
+wait 1.0
+expect #cutoutNext
+)",
+            name);
+    }
+
+    // Runs the chooser's automatic mode and waits for the answer to be handled.
+    void runAuto(const char* name)
+    {
+        run("tap #cutoutAuto\ntap #cutoutNext", name);
+        ASSERT_TRUE(loop.runUntil(
+            [&] {
+                auto* next = dynamic_cast<ui::Control*>(host->findView("#cutoutNext"));
+                return !next || next->isEnabled();
+            },
+            10));
+        run("wait 1.0", name);
+    }
+
+    std::vector<std::string> savedCutouts() const
+    {
+        return base::listDirectory(base::Paths::documents() / "cutouts").valueOr({});
+    }
+
+    testing_support::FakeWebService service;
+    net::Session session;
+    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
+    bool m_introShown { false };
+};
+
+TEST_P(CutoutUiScriptTest, AutomaticCutoutFromTheCutoutsToolToASharedPng)
+{
+    auto photo = addPhoto("portrait.png", 300, 400);
+    openChooser(photo, "cutouts-tool");
+    run("screenshot 81-cutout-chooser\nappearance dark\nwait 0.3\nscreenshot 81-cutout-chooser-dark\nappearance "
+        "light",
+        "chooser");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects().size();
+    runAuto("auto");
+    EXPECT_EQ(service.requestCount("/api/v1/matting"), 1u);
+    ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 10)) << "the cut-out is in the store";
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
+    auto placed = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
+    ASSERT_TRUE(placed && placed->image);
+    EXPECT_EQ(placed->image->pixelSize(), (gfx::IntSize { 240, 180 }));
+    run(R"(
+screenshot 82-cutout-on-canvas
+tap "Done"
+wait 0.5
+tap #btnShare
+wait 1.5
+expect #btnSaveImage
+tap #btnSaveImage
+)",
+        "share");
+    waitForSaved(1);
+    auto files = savedFiles({ ".png" });
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(gfx::decodeImageFile(files[0]).hasValue());
+}
+
+TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
+{
+    auto photo = addPhoto("portrait.png", 300, 400);
+    openChooser(photo, "no-key");
+    struct Case {
+        const char* name;
+        base::Json config;
+    };
+    testing_support::ClosedLoopbackPort closed;
+    const Case cases[] = {
+        { "no-key", base::Json { { "cutoutpro_api_host", service.baseUrl() } } },
+        { "unreachable", base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", closed.url("") } } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        configure(testCase.config);
+        runAuto(testCase.name);
+        run(std::string("expect \"Cannot process the request now. Please try again later!\"\nscreenshot 83-sorry-")
+                + testCase.name + "\ntap \"OK\"\nwait 0.5\nexpect #cutoutNext",
+            testCase.name);
+    }
+    EXPECT_EQ(service.requestCount("/api/v1/matting"), 0u);
+    EXPECT_TRUE(savedCutouts().empty());
+}
+
+TEST_P(CutoutUiScriptTest, SavedCutoutGridDeletesOne)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto bytes = cutoutPng();
+        auto image = gfx::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_FALSE(LMCutoutManager::shared().saveCutout(image.value()).empty());
+    }
+    run(R"(
+wait 1.5
+open SelectPhoto LMCutoutListVC
+wait 1.0
+expect #btnMore2
+screenshot 84-saved-cutouts
+tap #btnMore1
+wait 0.5
+screenshot 85-delete-sheet
+tap "Delete"
+wait 0.5
+expect-not #btnMore2
+appearance dark
+wait 0.3
+screenshot 86-after-delete-dark
+)",
+        "grid");
+    EXPECT_EQ(savedCutouts().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CutoutUiScriptTest, ::testing::Values("iphone", "ipad"));
+
+} // namespace
