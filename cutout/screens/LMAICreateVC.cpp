@@ -5,6 +5,7 @@
 #include "cutout/LMAIGeneration.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIResultVC.h"
+#include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "cutout/screens/LMAIStyleListVC.h"
 #include "platform/base/Log.h"
@@ -25,53 +26,7 @@
 #include "shell/LMTapticEngine.h"
 #include "shell/NamedColors.h"
 
-namespace {
-
-constexpr double kMargin = 16;
-constexpr double kStyleItemWidth = 105;
-constexpr double kStyleStripHeight = 150;
-
-ui::DynamicColor foreground()
-{
-    return shell::NamedColors::app_white().value_or(ui::DynamicColor(gfx::Color::black()));
-}
-
-Ref<ui::Label> sectionLabel(const std::string& text, gfx::Rect frame)
-{
-    auto label = ui::Label::create(frame);
-    label->setText(text);
-    label->setFont(text::Font::boldSystemFont(17));
-    label->setTextColor(foreground());
-    return label;
-}
-
-Ref<ui::Button> textButton(const std::string& title, gfx::Rect frame, const std::string& identifier)
-{
-    auto button = ui::Button::create(ui::ButtonType::System, frame);
-    button->setTitle(title);
-    button->setTitleColor(foreground());
-    button->setTitleLabelFont(text::Font::systemFont(15));
-    button->setAccessibilityIdentifier(identifier);
-    return button;
-}
-
-Ref<ui::CollectionView> strip(gfx::Rect frame, const std::string& identifier)
-{
-    auto layout = ui::CollectionViewFlowLayout::create();
-    layout->setScrollDirection(ui::ScrollDirection::Horizontal);
-    layout->setMinimumLineSpacing(8);
-    layout->setMinimumInteritemSpacing(8);
-    layout->setSectionInset({ 0, kMargin, 0, kMargin });
-    auto view = ui::CollectionView::create(frame, layout);
-    view->setAccessibilityIdentifier(identifier);
-    view->setBackgroundColor(gfx::Color::clear());
-    view->setShowsHorizontalScrollIndicator(false);
-    view->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    view->registerClass<LMAIStripCell>(LMAIStripCell::kReuseIdentifier);
-    return view;
-}
-
-} // namespace
+using namespace aiviews;
 
 LMAICreateVC::LMAICreateVC()
     : mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
@@ -110,14 +65,7 @@ void LMAICreateVC::loadView()
     lblDescribeTitle = title;
     y += 30;
 
-    auto prompt = kit::PlaceholderTextView::create({ kMargin, y, width - 2 * kMargin, 100 });
-    prompt->setAccessibilityIdentifier("txtPrompt");
-    prompt->setFont(text::Font::systemFont(16));
-    prompt->setTextColor(foreground());
-    prompt->setBackgroundColor(gfx::Color(0.5, 0.5, 0.5, 0.15));
-    prompt->layer().setCornerRadius(10);
-    prompt->setTextContainerInset({ 8, 8, 28, 8 });
-    prompt->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    auto prompt = promptField({ kMargin, y, width - 2 * kMargin, 100 });
     root->addSubview(prompt);
     txtPrompt = prompt;
     auto clear = textButton("Clear", { width - kMargin - 120, y + 72, 56, 26 }, "btnClearPrompt");
@@ -167,14 +115,7 @@ void LMAICreateVC::loadView()
     root->addSubview(layout);
     viewLayout = layout;
 
-    auto create = ui::Button::create(ui::ButtonType::System, { kMargin, height - 84, width - 2 * kMargin, 52 });
-    create->setAccessibilityIdentifier("btnCreate");
-    create->setTitle(std::string("Create"));
-    create->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    create->setTitleLabelFont(text::Font::boldSystemFont(18));
-    create->setBackgroundColor(gfx::Color::fromRGBA8(0x2f, 0x80, 0xed));
-    create->layer().setCornerRadius(12);
-    create->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleTopMargin);
+    auto create = createButton({ kMargin, height - 84, width - 2 * kMargin, 52 });
     create->addAction([this](ui::Control&) { onCreate(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(create);
     setView(root);
@@ -347,15 +288,9 @@ Ref<ui::CollectionViewCell> LMAICreateVC::cellForItem(ui::CollectionView& view, 
 std::optional<gfx::Size> LMAICreateVC::collectionViewSizeForItem(
     ui::CollectionView& view, ui::CollectionViewLayout&, ui::IndexPath path)
 {
-    if (&view == suggestionCollectionView.lock().get()) {
-        if (path.item >= mSuggestions.size())
-            return gfx::Size { 30, 30 };
-        auto probe = ui::Label::create();
-        probe->setFont(text::Font::systemFont(14));
-        probe->setText(mSuggestions[path.item]);
-        auto fits = probe->intrinsicContentSize();
-        return gfx::Size { std::min(fits.width + 24, view.bounds().width() - 2 * kMargin), 30 };
-    }
+    if (&view == suggestionCollectionView.lock().get())
+        return path.item < mSuggestions.size() ? suggestionSize(mSuggestions[path.item], view.bounds().width())
+                                               : gfx::Size { kSuggestionHeight, kSuggestionHeight };
     return gfx::Size { kStyleItemWidth, kStyleStripHeight };
 }
 

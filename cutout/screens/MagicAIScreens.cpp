@@ -1,6 +1,7 @@
 #include "cutout/screens/CutoutScreenGroups.h"
 
 #include "cutout/screens/LMAIBaseVC.h"
+#include "cutout/screens/LMAICreateStickerVC.h"
 #include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIResultVC.h"
@@ -20,6 +21,7 @@ base::HookRegistrations registerMagicAIScreens()
 {
     registerMagicAIScene<LMAICustomAlertVC>();
     registerMagicAIScene<LMAICreateVC>();
+    registerMagicAIScene<LMAICreateStickerVC>();
     registerMagicAIScene<LMAIStyleListVC>();
     registerMagicAIScene<LMAIResultVC>();
     return {};

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "cutout/LMAIGeneration.h"
 #include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAIStyleListVC.h"
-#include "cutout/LMAIGeneration.h"
 
 namespace {
 

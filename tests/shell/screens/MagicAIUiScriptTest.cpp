@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "cutout/LMCutoutManager.h"
+#include "cutout/screens/LMAICreateStickerVC.h"
 #include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIResultVC.h"
 #include "editor/LMEditorView.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/BitmapContext.h"
@@ -52,6 +56,10 @@ protected:
     {
         service.installWebApi();
         service.addRoute(FakeRoute::bytes("/downloads/ai-picture.png", pictureBytes(), "image/png"));
+        FakeRoute removal = FakeRoute::bytes("/api/v1/matting", pictureBytes(), "image/png");
+        removal.method = "POST";
+        service.addRoute(removal);
+        LMCutoutManager::resetShared();
         service.addRoute(FakeRoute::json(
             "POST", "/apiv2/projectAssets/ai", "{\"src\":\"" + service.url("/downloads/ai-picture.png") + "\"}"));
         configure(true);
@@ -72,11 +80,14 @@ protected:
     }
 
     // The web API base is the fake's, or missing.
-    void configure(bool withBase)
+    void configure(bool withBase, bool withRemovalKey = false)
     {
         base::Json values = base::Json::object();
         if (withBase)
             values["api_base_url"] = service.baseUrl() + "/";
+        values["cutoutpro_api_host"] = service.baseUrl();
+        if (withRemovalKey)
+            values["cutoutpro_api_key"] = "ui-key";
         auto defaults = home.path() / "config" / "defaults.json";
         std::filesystem::create_directories(defaults.parent_path());
         std::ofstream(defaults) << values.dump();
@@ -270,6 +281,40 @@ TEST_P(MagicAIUiScriptTest, ChecksBeforeAGenerationSendNothing)
                 + "tap #btnBack\nwait 0.8\nexpect-not #txtPrompt",
             "back");
     }
+}
+
+TEST_P(MagicAIUiScriptTest, StickerIsStoredAsACutoutOnlyWhenItsBackgroundCameOff)
+{
+    struct Case {
+        const char* name;
+        bool removalKey;
+        std::size_t stored;
+    };
+    const Case cases[] = { { "background removed", true, 1 }, { "removal failed", false, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(true, c.removalKey);
+        auto before = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
+        run(std::string(R"vui(
+open MagicAI LMAICreateStickerVC
+wait 1.0
+screenshot ai-07-sticker
+tap #txtPrompt
+type "a happy cat"
+tap #doneButton
+tap #btnCreate
+wait 2.0
+)vui") + (c.stored ? "" : "expect \"Sorry!\"\nscreenshot ai-08-sticker-not-stored\ntap \"OK\"\nwait 1.0\n")
+                + "expect-not #txtPrompt",
+            c.name);
+        auto after = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
+        EXPECT_EQ(after, before + c.stored);
+    }
+    auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
+    ASSERT_EQ(posts.size(), 2u);
+    auto body = base::parseJson(posts[0].body).value();
+    EXPECT_EQ(body["prompt"], "a happy cat in the style of sticker style, white background, no background decor");
+    EXPECT_EQ(body["size"], "1024x1024");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MagicAIUiScriptTest, ::testing::Values("iphone", "ipad"));
