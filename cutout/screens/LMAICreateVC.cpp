@@ -3,6 +3,8 @@
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
+#include "cutout/LMCutoutManager.h"
+#include "cutout/LMCutoutProAPIHelper.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIResultVC.h"
 #include "cutout/screens/LMAIScreenViews.h"
@@ -419,8 +421,16 @@ void LMAICreateVC::handleCreatedImage(const Ref<gfx::Image>& image, const std::s
 {
     shell::AppData::shared().addAIImages(mSelectedSizeType);
     if (mAICreateMode != services::LMAICreateMode::standard) {
-        // This edition has no background removal for the other editions' modes: the picture goes on whole.
-        finishWithImage(image, nullptr);
+        // On-device lifting is not offered here, so emoji and app icons go through the removal service.
+        kit::ProgressHud::showWithStatus("Processing...");
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        LMCutoutProAPIHelper::shared().removeBackground(
+            LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image, [weakSelf, image](Ref<gfx::Image> cutout) {
+                if (auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock()))
+                    self->finishWithImage(image, cutout);
+                else
+                    kit::ProgressHud::dismiss();
+            });
         return;
     }
     if (isFromStartPage) {
@@ -467,6 +477,8 @@ void LMAICreateVC::imageWizardDidFinish(
 void LMAICreateVC::finishWithImage(const Ref<gfx::Image>& image, const Ref<gfx::Image>& cutoutImage)
 {
     kit::ProgressHud::dismiss();
+    if (cutoutImage)
+        LMCutoutManager::shared().saveCutout(cutoutImage);
     auto result = cutoutImage ? cutoutImage : image;
     if (!isFromStartPage) {
         if (auto receiver = delegate.lock())

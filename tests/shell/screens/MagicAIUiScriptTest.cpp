@@ -317,6 +317,32 @@ wait 2.0
     EXPECT_EQ(body["size"], "1024x1024");
 }
 
+TEST_P(MagicAIUiScriptTest, EmojiEditionLiftsTheBackgroundAndStoresTheCutout)
+{
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
+    configure(true, true);
+    run(R"vui(
+open MagicAI LMAICreateVC
+wait 1.0
+expect "1. Describe any emoji"
+expect-not #btnLayoutLandscape
+tap #txtPrompt
+type "happy"
+tap #doneButton
+tap #btnCreate
+wait 2.0
+expect-not #txtPrompt
+)vui",
+        "emoji");
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    EXPECT_EQ(base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size(), 1u);
+    auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
+    ASSERT_EQ(posts.size(), 1u);
+    auto body = base::parseJson(posts[0].body).value();
+    EXPECT_EQ(body["prompt"], "a happy emoticon with a white background");
+    EXPECT_EQ(body["size"], "1024x1024");
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, MagicAIUiScriptTest, ::testing::Values("iphone", "ipad"));
 
 } // namespace
