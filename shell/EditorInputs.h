@@ -138,4 +138,25 @@ public:
     virtual void applyImageListInputs(const LMImageListInputs&) = 0;
 };
 
+// Receives the finished image of an AI creation screen ("MagicAI") that was not opened from the start page,
+// once per image, before the screen pops itself. Main thread.
+class LMAIResultDelegate {
+public:
+    virtual ~LMAIResultDelegate() = default;
+    virtual void didCreateAIImage(const Ref<gfx::Image>&) = 0;
+};
+
+// The AI creation screens ("MagicAI" LMAICreateVC, LMAICreateStickerVC).
+struct LMAICreateInputs {
+    bool isFromStartPage { false };
+    bool isEnableCropCutout { false };
+    WeakRef<LMAIResultDelegate> delegate;
+};
+
+class LMAICreateInputReceiver {
+public:
+    virtual ~LMAICreateInputReceiver() = default;
+    virtual void applyAICreateInputs(const LMAICreateInputs&) = 0;
+};
+
 } // namespace shell

@@ -54,6 +54,7 @@ struct LMSelectPhotoOnlineRows {
 class LMSelectPhotoVC final : public controls::LMSelectPhotoBaseVC,
                               public shell::LMSelectPhotoInputReceiver,
                               public shell::LMImageWizardVCDelegate,
+                              public shell::LMAIResultDelegate,
                               public LMImagePickerControllerDelegate,
                               public LMVideoTrimVCDelegate,
                               public LMRecentImagesCellDelegate,
@@ -120,6 +121,8 @@ public:
 
     // What the rows and lists hand back.
     void didPickImage(const Ref<gfx::Image>&, const std::optional<std::string>& url) override;
+    // An AI picture goes on like one back from the wizard.
+    void didCreateAIImage(const Ref<gfx::Image>&) override;
     void didPickGIF(const std::string& data, const std::optional<base::Url>& url) override;
     void didPickVideo(const base::Url& file, bool ready) override;
     void didPickImages(const std::vector<Ref<gfx::Image>>&);

@@ -45,11 +45,25 @@ void LMSelectPhotoVC::onMagicAI()
     auto storyboard = ui::Storyboard::named("MagicAI");
     auto screen = storyboard ? storyboard->instantiateViewController("LMAICreateVC") : nullptr;
     if (!screen) {
-        base::log("LMSelectPhotoVC: AI creation (LMAICreateVC) is not part of the app yet");
+        base::log("LMSelectPhotoVC: AI creation (LMAICreateVC) is not registered");
         return;
+    }
+    if (auto* receiver = dynamic_cast<shell::LMAICreateInputReceiver*>(screen.get())) {
+        shell::LMAICreateInputs inputs;
+        inputs.isFromStartPage = isFromStartPage;
+        inputs.isEnableCropCutout = isEnableCropCutout;
+        inputs.delegate = std::dynamic_pointer_cast<shell::LMAIResultDelegate>(shared_from_this());
+        receiver->applyAICreateInputs(inputs);
     }
     if (auto* navigation = navigationController())
         navigation->pushViewController(screen, true);
+}
+
+void LMSelectPhotoVC::didCreateAIImage(const Ref<gfx::Image>& image)
+{
+    // The AI screen has already taken it through the wizard where crop and cut-out are on.
+    if (image)
+        handOnImage(image, std::nullopt, false);
 }
 
 void LMSelectPhotoVC::didPickImage(const Ref<gfx::Image>& picked, const std::optional<std::string>& url)

@@ -64,6 +64,17 @@ Ref<ui::ViewController> scene(std::string_view storyboardName, std::string_view 
     return screen;
 }
 
+Ref<ui::ViewController> aiCreationScene(std::string_view identifier)
+{
+    auto screen = scene("MagicAI", identifier);
+    if (auto* receiver = dynamic_cast<LMAICreateInputReceiver*>(screen.get())) {
+        LMAICreateInputs inputs;
+        inputs.isFromStartPage = true;
+        receiver->applyAICreateInputs(inputs);
+    }
+    return screen;
+}
+
 void pushBlankDesign(ui::ViewController& host, double side)
 {
     auto editor = registeredScene("PhotoEdit", "LMEditMainVC");

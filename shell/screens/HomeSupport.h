@@ -21,6 +21,9 @@ Ref<ui::ViewController> initialScene(std::string_view storyboardName);
 // A registered scene, or null with a console line naming it.
 Ref<ui::ViewController> scene(std::string_view storyboardName, std::string_view identifier);
 
+// An AI creation screen ("MagicAI") told it was opened from the start page, or null with a console line.
+Ref<ui::ViewController> aiCreationScene(std::string_view identifier);
+
 // Pushes the editing screen on a blank square design `side` points wide.
 void pushBlankDesign(ui::ViewController& host, double side);
 

@@ -247,7 +247,7 @@ void LMHomeToolListView::openMagicAI()
     if (!home)
         return;
     bool sticker = AppData::shared().appTarget == shell::LM_APP_TARGET::_Decalio;
-    homesupport::push(*home, homesupport::scene("AI", sticker ? "LMAICreateStickerVC" : "LMAICreateVC"));
+    homesupport::push(*home, homesupport::aiCreationScene(sticker ? "LMAICreateStickerVC" : "LMAICreateVC"));
 }
 
 void LMHomeToolListView::openBackgroundEraser()

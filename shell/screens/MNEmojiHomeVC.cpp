@@ -82,7 +82,7 @@ void MNEmojiHomeVC::viewWillAppear(bool animated)
 
 void MNEmojiHomeVC::onEmojiAI()
 {
-    homesupport::push(*this, homesupport::scene("AI", "LMAICreateVC"));
+    homesupport::push(*this, homesupport::aiCreationScene("LMAICreateVC"));
 }
 
 void MNEmojiHomeVC::onEmojiPhoto()

@@ -1,0 +1,75 @@
+#include "cutout/LMAIGeneration.h"
+
+#include "platform/gfx/Image.h"
+#include "services/LMAPIHelper.h"
+#include "shell/AppData.h"
+#include "shell/AppDataDelegate.h"
+
+namespace cutout {
+
+services::LMAICreateMode createModeFor(shell::LM_APP_TARGET target)
+{
+    if (target == shell::LM_APP_TARGET::_Facette)
+        return services::LMAICreateMode::emoji;
+    if (target == shell::LM_APP_TARGET::_Glyphor)
+        return services::LMAICreateMode::app_icon;
+    return services::LMAICreateMode::standard;
+}
+
+std::string composePrompt(services::LMAICreateMode mode, const std::string& text, const std::string& style)
+{
+    switch (mode) {
+    case services::LMAICreateMode::emoji: {
+        auto prompt = "a " + text + " emoticon";
+        if (!style.empty())
+            prompt += " in the style of " + style;
+        return prompt + " with a white background";
+    }
+    case services::LMAICreateMode::app_icon: {
+        auto prompt = "A " + text
+            + " app icon, square with rounded corners and equal sides, facing the camera, with a white background";
+        if (!style.empty())
+            prompt += ", in a " + style + " style";
+        return prompt;
+    }
+    case services::LMAICreateMode::standard:
+        break;
+    }
+    return style.empty() ? text : text + " in the style of " + style;
+}
+
+std::string composeStickerPrompt(const std::string& text, const std::string& style)
+{
+    return text + " in the style of " + (style.empty() ? std::string("sticker") : style)
+        + " style, white background, no background decor";
+}
+
+base::Json generationBody(const std::string& prompt, shell::OpenAI_SIZE_TYPE size)
+{
+    return base::Json { { "model", "dall-e-3" }, { "prompt", prompt }, { "n", 1 },
+        { "size", std::string(shell::rawValue(size)) }, { "quality", "standard" }, { "response_format", "b64_json" } };
+}
+
+LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std::string& text)
+{
+    auto& app = shell::AppData::shared();
+    if (!app.canCreateAIImage(&screen))
+        return LMAIGenerationCheck::quotaReached;
+    auto token = app.accessToken();
+    if (!token || token->empty()) {
+        if (auto delegate = app.delegate.lock())
+            delegate->showUserAuthScreenIn(&screen);
+        return LMAIGenerationCheck::signInNeeded;
+    }
+    return text.empty() ? LMAIGenerationCheck::emptyPrompt : LMAIGenerationCheck::ok;
+}
+
+void requestGeneration(
+    const std::string& prompt, shell::OpenAI_SIZE_TYPE size, std::function<void(Ref<gfx::Image>)> completion)
+{
+    // With no web API base the address is empty, which the client answers with no picture.
+    services::LMAPIHelper::requestImage(services::LMAPIHelper::apiURL("/apiv2/projectAssets/ai"), "POST",
+        generationBody(prompt, size), true, std::move(completion));
+}
+
+} // namespace cutout

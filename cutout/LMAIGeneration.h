@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/base/Json.h"
+#include "platform/base/Ref.h"
+#include "services/LMOpenAIEngine.h"
+#include "shell/AppEnumerations.h"
+
+namespace gfx {
+class Image;
+}
+namespace ui {
+class ViewController;
+}
+
+namespace cutout {
+
+// What a screen creates follows the edition, never its caller.
+services::LMAICreateMode createModeFor(shell::LM_APP_TARGET);
+
+// The prompt sent for what the user typed (untrimmed) and the selected style's caption (empty for none; an
+// empty caption counts as no style).
+std::string composePrompt(services::LMAICreateMode, const std::string& text, const std::string& styleCaption);
+std::string composeStickerPrompt(const std::string& text, const std::string& styleCaption);
+
+// The JSON body of the generation request.
+base::Json generationBody(const std::string& prompt, shell::OpenAI_SIZE_TYPE);
+
+enum class LMAIGenerationCheck {
+    ok,
+    quotaReached,
+    signInNeeded,
+    emptyPrompt,
+};
+
+// The checks before a generation, in order. The quota check shows its own alert; a missing sign-in asks the
+// app's delegate to show the sign-in screen over `screen`. An empty prompt is left to the screen.
+LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std::string& text);
+
+// Sends the generation request with the signed-in user's token; the completion gets the downloaded picture or
+// null (offline, error answers, no "src", an address that does not load, bytes that are no image). No count
+// is taken here: callers count after an image came back.
+void requestGeneration(
+    const std::string& prompt, shell::OpenAI_SIZE_TYPE, std::function<void(Ref<gfx::Image>)> completion);
+
+} // namespace cutout

@@ -1,0 +1,339 @@
+#include "cutout/screens/LMAICreateStickerVC.h"
+
+#include "cutout/LMAICategoryItem.h"
+#include "cutout/LMAIGeneration.h"
+#include "cutout/LMCutoutManager.h"
+#include "cutout/LMCutoutProAPIHelper.h"
+#include "cutout/screens/LMAICustomAlertVC.h"
+#include "cutout/screens/LMAIScreenViews.h"
+#include "cutout/screens/LMAIStripCell.h"
+#include "cutout/screens/LMAIStyleListVC.h"
+#include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/PlaceholderTextView.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "services/LMAPIHelper.h"
+#include "services/screens/OnlineScreenViews.h"
+#include "shell/AlertRequest.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/LMTapticEngine.h"
+#include "shell/NamedColors.h"
+
+using namespace aiviews;
+
+LMAICreateStickerVC::LMAICreateStickerVC()
+    : mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
+{
+}
+
+LMAICreateStickerVC::~LMAICreateStickerVC()
+{
+    for (auto* weak : { &suggestionCollectionView, &styleCollectionView }) {
+        if (auto view = weak->lock()) {
+            view->setDataSource(nullptr);
+            view->setDelegate(nullptr);
+        }
+    }
+}
+
+void LMAICreateStickerVC::applyAICreateInputs(const shell::LMAICreateInputs& inputs)
+{
+    isFromStartPage = inputs.isFromStartPage;
+    delegate = inputs.delegate;
+}
+
+void LMAICreateStickerVC::loadView()
+{
+    auto root = onlinemedia::makeRoot(false);
+    double width = root->bounds().width();
+    double height = root->bounds().height();
+    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    root->addSubview(onlinemedia::makeTitleLabel("AI Sticker", false, width));
+    double y = onlinemedia::kHeaderHeight + 8;
+    auto prompt = promptField({ kMargin, y, width - 2 * kMargin, 100 });
+    root->addSubview(prompt);
+    txtPrompt = prompt;
+    auto clear = textButton("Clear", { width - kMargin - 120, y + 72, 56, 26 }, "btnClearPrompt");
+    clear->addAction([this](ui::Control&) { onClearPrompt(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(clear);
+    auto done = textButton("Done", { width - kMargin - 60, y + 72, 56, 26 }, "doneButton");
+    done->addAction([this](ui::Control&) { hideKeyboard(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(done);
+    y += 108;
+    auto suggestions = strip({ 0, y, width, 34 }, "suggestionCollectionView");
+    root->addSubview(suggestions);
+    suggestionCollectionView = suggestions;
+    y += 46;
+    root->addSubview(sectionLabel("Choose a style", { kMargin, y, width / 2, 28 }));
+    auto seeAll = textButton("See all", { width - kMargin - 130, y, 130, 28 }, "btnStyleSeeAll");
+    seeAll->addAction([this](ui::Control&) { onSeeAllStyles(); }, ui::ControlEvent::TouchUpInside);
+    seeAll->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    root->addSubview(seeAll);
+    y += 34;
+    auto styles = strip({ 0, y, width, kStyleStripHeight }, "styleCollectionView");
+    root->addSubview(styles);
+    styleCollectionView = styles;
+    auto create = createButton({ kMargin, height - 84, width - 2 * kMargin, 52 });
+    create->addAction([this](ui::Control&) { onCreate(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(create);
+    setView(root);
+}
+
+void LMAICreateStickerVC::viewDidLoad()
+{
+    if (auto prompt = txtPrompt.lock()) {
+        prompt->setText("");
+        prompt->setPlaceholder("example: a dog in outer space");
+        prompt->setPlaceholderColor(
+            shell::NamedColors::resolve("ai_text_placholder", ui::DynamicColor(gfx::Color::gray())).value());
+        prompt->setPlaceholderFont(prompt->font());
+    }
+    for (auto* weak : { &suggestionCollectionView, &styleCollectionView }) {
+        if (auto view = weak->lock()) {
+            view->setDataSource(this);
+            view->setDelegate(this);
+        }
+    }
+    if (!services::LMOpenAIEngine::suggestions().empty())
+        mSuggestions = services::LMOpenAIEngine::suggestions();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::getAISuggestions(mAICreateMode, [weakSelf](const std::vector<std::string>& list) {
+        if (auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock())) {
+            self->mSuggestions = list;
+            if (auto suggestions = self->suggestionCollectionView.lock())
+                suggestions->reloadData();
+        }
+    });
+    auto tag = std::string(cutout::rawValue(cutout::LM_AI_STYLE_TAG::sticker_featured));
+    auto& cache = services::LMOpenAIEngine::styles();
+    if (auto cached = cache.find(tag); cached != cache.end()) {
+        mAIStyles = cached->second;
+        return;
+    }
+    services::LMAPIHelper::getAIStyles(tag, [weakSelf](const std::optional<shell::LMTemplateList>& list) {
+        auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock());
+        if (!self)
+            return;
+        self->mAIStyles = list;
+        if (auto styles = self->styleCollectionView.lock())
+            styles->reloadData();
+    });
+}
+
+void LMAICreateStickerVC::viewWillAppear(bool)
+{
+    shell::logScreenView("LMAICreateStickerVC");
+}
+
+void LMAICreateStickerVC::viewWillDisappear(bool)
+{
+    hideKeyboard();
+}
+
+const shell::LMTemplate* LMAICreateStickerVC::styleAtIndex(size_t index) const
+{
+    if (newStyle) {
+        if (index == 0)
+            return &*newStyle;
+        --index;
+    }
+    if (!mAIStyles || index >= mAIStyles->templates.size())
+        return nullptr;
+    return &mAIStyles->templates[index];
+}
+
+size_t LMAICreateStickerVC::numberOfItems(ui::CollectionView& view, size_t)
+{
+    if (&view == suggestionCollectionView.lock().get())
+        return mSuggestions.size();
+    if (&view == styleCollectionView.lock().get())
+        return (mAIStyles ? mAIStyles->templates.size() : 0) + (newStyle ? 1 : 0);
+    return 0;
+}
+
+Ref<ui::CollectionViewCell> LMAICreateStickerVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
+{
+    auto cell = view.dequeueReusableCell(LMAIStripCell::kReuseIdentifier, path);
+    auto* item = dynamic_cast<LMAIStripCell*>(cell.get());
+    if (!item)
+        return cell;
+    item->setHidden(false);
+    if (&view == suggestionCollectionView.lock().get()) {
+        if (path.item < mSuggestions.size())
+            item->showSuggestion(mSuggestions[path.item]);
+        else
+            item->setHidden(true);
+        return cell;
+    }
+    auto* style = styleAtIndex(path.item);
+    if (!style) {
+        item->setHidden(true);
+        return cell;
+    }
+    item->showStyle(
+        style->thumbnail, style->caption, mSelectedStyle && mSelectedStyle->templateID == style->templateID);
+    return cell;
+}
+
+std::optional<gfx::Size> LMAICreateStickerVC::collectionViewSizeForItem(
+    ui::CollectionView& view, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    if (&view == suggestionCollectionView.lock().get())
+        return path.item < mSuggestions.size() ? suggestionSize(mSuggestions[path.item], view.bounds().width())
+                                               : gfx::Size { kSuggestionHeight, kSuggestionHeight };
+    return gfx::Size { kStyleItemWidth, kStyleStripHeight };
+}
+
+void LMAICreateStickerVC::collectionViewDidSelectItem(ui::CollectionView& view, ui::IndexPath path)
+{
+    view.deselectItem(path, false);
+    if (&view == styleCollectionView.lock().get()) {
+        auto* style = styleAtIndex(path.item);
+        if (!style)
+            return;
+        if (mSelectedStyle && mSelectedStyle->templateID == style->templateID)
+            mSelectedStyle.reset();
+        else
+            mSelectedStyle = *style;
+        view.reloadData();
+        shell::LMTapticEngine::Selection().feedback();
+        return;
+    }
+    auto prompt = txtPrompt.lock();
+    if (&view != suggestionCollectionView.lock().get() || path.item >= mSuggestions.size() || !prompt)
+        return;
+    const auto& suggestion = mSuggestions[path.item];
+    prompt->setText(prompt->text().empty() ? suggestion : prompt->text() + " " + suggestion);
+}
+
+void LMAICreateStickerVC::onSeeAllStyles()
+{
+    auto picker = LMAIBaseVC::instantiate<LMAIStyleListVC>();
+    if (!picker)
+        return;
+    picker->delegate = std::dynamic_pointer_cast<LMAIStyleListVCDelegate>(shared_from_this());
+    picker->selectedStyle = mSelectedStyle;
+    picker->isStickerMode = true;
+    present(picker, true);
+}
+
+void LMAICreateStickerVC::didSelectStyle(ui::ViewController&, const std::optional<shell::LMTemplate>& style)
+{
+    mSelectedStyle = style;
+    newStyle.reset();
+    std::optional<size_t> position;
+    if (style) {
+        for (size_t i = 0; mAIStyles && i < mAIStyles->templates.size() && !position; ++i) {
+            if (mAIStyles->templates[i].templateID == style->templateID)
+                position = i;
+        }
+        if (!position) {
+            newStyle = style;
+            position = 0;
+        }
+    }
+    auto styles = styleCollectionView.lock();
+    if (!styles)
+        return;
+    styles->reloadData();
+    if (position)
+        styles->scrollToItem({ *position, 0 }, ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+}
+
+void LMAICreateStickerVC::onClearPrompt()
+{
+    if (auto prompt = txtPrompt.lock())
+        prompt->setText("");
+}
+
+void LMAICreateStickerVC::hideKeyboard()
+{
+    if (auto prompt = txtPrompt.lock(); prompt && prompt->isFirstResponder())
+        prompt->resignFirstResponder();
+}
+
+void LMAICreateStickerVC::onCreate()
+{
+    auto prompt = txtPrompt.lock();
+    auto text = prompt ? prompt->text() : std::string();
+    switch (cutout::checkBeforeGeneration(*this, text)) {
+    case cutout::LMAIGenerationCheck::quotaReached:
+    case cutout::LMAIGenerationCheck::signInNeeded:
+        return;
+    case cutout::LMAIGenerationCheck::emptyPrompt:
+        if (prompt)
+            prompt->becomeFirstResponder();
+        return;
+    case cutout::LMAIGenerationCheck::ok:
+        break;
+    }
+    hideKeyboard();
+    auto caption = mSelectedStyle ? mSelectedStyle->caption : std::string();
+    shell::logAIImage(text, caption, mSelectedSizeType);
+    kit::ProgressHud::show();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cutout::requestGeneration(
+        cutout::composeStickerPrompt(text, caption), mSelectedSizeType, [weakSelf](Ref<gfx::Image> image) {
+            kit::ProgressHud::dismiss();
+            auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock());
+            if (!self)
+                return;
+            if (image) {
+                self->handleCreatedImage(image);
+                return;
+            }
+            if (auto alert = LMAIBaseVC::instantiate<LMAICustomAlertVC>()) {
+                alert->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+                self->present(alert, true);
+            }
+        });
+}
+
+void LMAICreateStickerVC::handleCreatedImage(const Ref<gfx::Image>& image)
+{
+    shell::AppData::shared().addAIImages(mSelectedSizeType);
+    kit::ProgressHud::showWithStatus("Processing...");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    LMCutoutProAPIHelper::shared().removeBackground(
+        LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image, [weakSelf, image](Ref<gfx::Image> cutout) {
+            if (auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock()))
+                self->finishWithImage(image, cutout);
+            else
+                kit::ProgressHud::dismiss();
+        });
+}
+
+void LMAICreateStickerVC::finishWithImage(const Ref<gfx::Image>& image, const Ref<gfx::Image>& cutoutImage)
+{
+    kit::ProgressHud::dismiss();
+    if (cutoutImage) {
+        LMCutoutManager::shared().saveCutout(cutoutImage);
+        handOn(cutoutImage);
+        return;
+    }
+    // A picture with its background is no cut-out: it is not stored as one, and the user hears why.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    shell::AlertRequest alert { "Sorry!",
+        std::string("The background of this sticker could not be removed, so it was not saved to your cut-outs."),
+        { { "OK", shell::AlertRequest::Action::Style::Default, [weakSelf, image] {
+               if (auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock()))
+                   self->handOn(image);
+           } } } };
+    if (!shell::presentAlertController(this, std::move(alert)))
+        handOn(image);
+}
+
+void LMAICreateStickerVC::handOn(const Ref<gfx::Image>& sticker)
+{
+    if (!isFromStartPage) {
+        if (auto receiver = delegate.lock())
+            receiver->didCreateAIImage(sticker);
+        onBack();
+        return;
+    }
+    shell::AppData::shared().openCutoutEditor(sticker, navigationController());
+}

@@ -1,0 +1,494 @@
+#include "cutout/screens/LMAICreateVC.h"
+
+#include "controls/LMSelectPhotoBaseVC.h"
+#include "cutout/LMAICategoryItem.h"
+#include "cutout/LMAIGeneration.h"
+#include "cutout/LMCutoutManager.h"
+#include "cutout/LMCutoutProAPIHelper.h"
+#include "cutout/screens/LMAICustomAlertVC.h"
+#include "cutout/screens/LMAIResultVC.h"
+#include "cutout/screens/LMAIScreenViews.h"
+#include "cutout/screens/LMAIStripCell.h"
+#include "cutout/screens/LMAIStyleListVC.h"
+#include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/PlaceholderTextView.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/text/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "services/LMAPIHelper.h"
+#include "services/screens/OnlineScreenViews.h"
+#include "shell/AnalyticsEvents.h"
+#include "shell/AppData.h"
+#include "shell/LMTapticEngine.h"
+#include "shell/NamedColors.h"
+
+using namespace aiviews;
+
+LMAICreateVC::LMAICreateVC()
+    : mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
+{
+}
+
+LMAICreateVC::~LMAICreateVC()
+{
+    for (auto* weak : { &suggestionCollectionView, &styleCollectionView }) {
+        if (auto view = weak->lock()) {
+            view->setDataSource(nullptr);
+            view->setDelegate(nullptr);
+        }
+    }
+}
+
+void LMAICreateVC::applyAICreateInputs(const shell::LMAICreateInputs& inputs)
+{
+    isFromStartPage = inputs.isFromStartPage;
+    isEnableCropCutout = inputs.isEnableCropCutout;
+    delegate = inputs.delegate;
+}
+
+void LMAICreateVC::loadView()
+{
+    auto root = onlinemedia::makeRoot(false);
+    double width = root->bounds().width();
+    double height = root->bounds().height();
+    root->addSubview(onlinemedia::makeBackButton(false, [this] { onBack(); }));
+    root->addSubview(onlinemedia::makeTitleLabel("AI Image", false, width));
+
+    double y = onlinemedia::kHeaderHeight + 4;
+    auto title = sectionLabel("", { kMargin, y, width - 2 * kMargin, 24 });
+    title->setAccessibilityIdentifier("lblDescribeTitle");
+    root->addSubview(title);
+    lblDescribeTitle = title;
+    y += 30;
+
+    auto prompt = promptField({ kMargin, y, width - 2 * kMargin, 100 });
+    root->addSubview(prompt);
+    txtPrompt = prompt;
+    auto clear = textButton("Clear", { width - kMargin - 120, y + 72, 56, 26 }, "btnClearPrompt");
+    clear->addAction([this](ui::Control&) { onClearPrompt(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(clear);
+    auto done = textButton("Done", { width - kMargin - 60, y + 72, 56, 26 }, "doneButton");
+    done->addAction([this](ui::Control&) { hideKeyboard(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(done);
+    y += 108;
+
+    auto suggestions = strip({ 0, y, width, 34 }, "suggestionCollectionView");
+    root->addSubview(suggestions);
+    suggestionCollectionView = suggestions;
+    y += 46;
+
+    root->addSubview(sectionLabel("2. Choose a style", { kMargin, y, width / 2, 28 }));
+    auto seeAll = textButton("", { width - kMargin - 130, y, 130, 28 }, "btnStyleSeeAll");
+    seeAll->addAction([this](ui::Control&) { onSeeAllStyles(); }, ui::ControlEvent::TouchUpInside);
+    seeAll->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    root->addSubview(seeAll);
+    btnStyleSeeAll = seeAll;
+    y += 34;
+
+    auto styles = strip({ 0, y, width, kStyleStripHeight }, "styleCollectionView");
+    root->addSubview(styles);
+    styleCollectionView = styles;
+    y += kStyleStripHeight + 12;
+
+    auto layout = ui::View::create({ 0, y, width, 80 });
+    layout->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    layout->addSubview(sectionLabel("3. Choose a size", { kMargin, 0, width - 2 * kMargin, 28 }));
+    double buttonWidth = (width - 2 * kMargin - 16) / 3;
+    const std::pair<const char*, shell::OpenAI_SIZE_TYPE> sizes[] = { { "Square", shell::OpenAI_SIZE_TYPE::square },
+        { "Landscape", shell::OpenAI_SIZE_TYPE::landscape }, { "Portrait", shell::OpenAI_SIZE_TYPE::portrait } };
+    WeakRef<ui::Button>* outlets[] = { &btnLayoutSquare, &btnLayoutLandscape, &btnLayoutPortrait };
+    for (size_t i = 0; i < 3; ++i) {
+        auto [name, size] = sizes[i];
+        auto button = textButton(
+            name, { kMargin + double(i) * (buttonWidth + 8), 34, buttonWidth, 40 }, std::string("btnLayout") + name);
+        button->layer().setCornerRadius(8);
+        button->layer().setBorderColor(gfx::Color::fromRGBA8(0x2f, 0x80, 0xed));
+        button->setBackgroundColor(gfx::Color(0.5, 0.5, 0.5, 0.15));
+        button->addAction([this, size](ui::Control&) { selectSize(size); }, ui::ControlEvent::TouchUpInside);
+        layout->addSubview(button);
+        *outlets[i] = button;
+    }
+    root->addSubview(layout);
+    viewLayout = layout;
+
+    auto create = createButton({ kMargin, height - 84, width - 2 * kMargin, 52 });
+    create->addAction([this](ui::Control&) { onCreate(); }, ui::ControlEvent::TouchUpInside);
+    root->addSubview(create);
+    setView(root);
+}
+
+void LMAICreateVC::viewDidLoad()
+{
+    setupViews();
+}
+
+void LMAICreateVC::viewWillAppear(bool)
+{
+    shell::logScreenView("LMAICreateVC");
+}
+
+void LMAICreateVC::viewWillDisappear(bool)
+{
+    hideKeyboard();
+}
+
+void LMAICreateVC::setupViews()
+{
+    if (auto title = lblDescribeTitle.lock())
+        title->setText("1. Describe any image");
+    if (auto prompt = txtPrompt.lock()) {
+        prompt->setText("");
+        prompt->setPlaceholder("example: a dog in outer space");
+        prompt->setPlaceholderColor(
+            shell::NamedColors::resolve("ai_text_placholder", ui::DynamicColor(gfx::Color::gray())).value());
+        prompt->setPlaceholderFont(prompt->font());
+    }
+    if (auto suggestions = suggestionCollectionView.lock()) {
+        suggestions->setDataSource(this);
+        suggestions->setDelegate(this);
+    }
+    loadSuggestions();
+    if (auto styles = styleCollectionView.lock()) {
+        styles->setDataSource(this);
+        styles->setDelegate(this);
+    }
+    loadStyles();
+    selectSize(shell::OpenAI_SIZE_TYPE::square);
+    if (auto seeAll = btnStyleSeeAll.lock())
+        seeAll->setTitle(std::string("See all (448)"));
+    auto layout = viewLayout.lock();
+    if (mAICreateMode == services::LMAICreateMode::app_icon) {
+        if (auto title = lblDescribeTitle.lock())
+            title->setText("1. Describe any app icon");
+        if (auto seeAll = btnStyleSeeAll.lock())
+            seeAll->setTitle(std::string("See all (53)"));
+        if (layout)
+            layout->setHidden(true);
+    } else if (mAICreateMode == services::LMAICreateMode::emoji) {
+        if (auto title = lblDescribeTitle.lock())
+            title->setText("1. Describe any emoji");
+        if (auto prompt = txtPrompt.lock())
+            prompt->setPlaceholder("example: happy with starry eyes");
+        if (layout)
+            layout->setHidden(true);
+    }
+}
+
+void LMAICreateVC::loadSuggestions()
+{
+    auto apply = [this](const std::vector<std::string>& list) {
+        mSuggestions = list;
+        if (auto suggestions = suggestionCollectionView.lock())
+            suggestions->reloadData();
+    };
+    if (!services::LMOpenAIEngine::suggestions().empty())
+        apply(services::LMOpenAIEngine::suggestions());
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::getAISuggestions(mAICreateMode, [weakSelf](const std::vector<std::string>& list) {
+        if (auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock())) {
+            self->mSuggestions = list;
+            if (auto suggestions = self->suggestionCollectionView.lock())
+                suggestions->reloadData();
+        }
+    });
+    (void)apply;
+}
+
+void LMAICreateVC::loadStyles()
+{
+    auto tag = std::string(cutout::rawValue(cutout::LMAICategoryItem::stripCategory(mAICreateMode)));
+    auto& cache = services::LMOpenAIEngine::styles();
+    if (auto cached = cache.find(tag); cached != cache.end()) {
+        mAIStyles = cached->second;
+        if (auto styles = styleCollectionView.lock())
+            styles->reloadData();
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::getAIStyles(tag, [weakSelf](const std::optional<shell::LMTemplateList>& list) {
+        auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock());
+        if (!self)
+            return;
+        self->mAIStyles = list;
+        if (auto styles = self->styleCollectionView.lock())
+            styles->reloadData();
+    });
+}
+
+void LMAICreateVC::selectSize(shell::OpenAI_SIZE_TYPE size)
+{
+    mSelectedSizeType = size;
+    for (auto* weak : { &btnLayoutSquare, &btnLayoutLandscape, &btnLayoutPortrait }) {
+        if (auto button = weak->lock())
+            button->layer().setBorderWidth(0);
+    }
+    auto& chosen = size == shell::OpenAI_SIZE_TYPE::square
+        ? btnLayoutSquare
+        : (size == shell::OpenAI_SIZE_TYPE::landscape ? btnLayoutLandscape : btnLayoutPortrait);
+    if (auto button = chosen.lock())
+        button->layer().setBorderWidth(3);
+}
+
+const shell::LMTemplate* LMAICreateVC::styleAtIndex(size_t index) const
+{
+    if (newStyle) {
+        if (index == 0)
+            return &*newStyle;
+        --index;
+    }
+    if (!mAIStyles || index >= mAIStyles->templates.size())
+        return nullptr;
+    return &mAIStyles->templates[index];
+}
+
+std::string LMAICreateVC::composedPrompt() const
+{
+    auto prompt = txtPrompt.lock();
+    return cutout::composePrompt(
+        mAICreateMode, prompt ? prompt->text() : std::string(), mSelectedStyle ? mSelectedStyle->caption : "");
+}
+
+size_t LMAICreateVC::numberOfItems(ui::CollectionView& view, size_t)
+{
+    if (&view == suggestionCollectionView.lock().get())
+        return mSuggestions.size();
+    if (&view == styleCollectionView.lock().get())
+        return (mAIStyles ? mAIStyles->templates.size() : 0) + (newStyle ? 1 : 0);
+    return 0;
+}
+
+Ref<ui::CollectionViewCell> LMAICreateVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
+{
+    auto cell = view.dequeueReusableCell(LMAIStripCell::kReuseIdentifier, path);
+    auto* item = dynamic_cast<LMAIStripCell*>(cell.get());
+    if (!item)
+        return cell;
+    item->setHidden(false);
+    if (&view == suggestionCollectionView.lock().get()) {
+        if (path.item < mSuggestions.size())
+            item->showSuggestion(mSuggestions[path.item]);
+        else
+            item->setHidden(true);
+        return cell;
+    }
+    auto* style = styleAtIndex(path.item);
+    if (!style) {
+        item->setHidden(true);
+        return cell;
+    }
+    item->showStyle(
+        style->thumbnail, style->caption, mSelectedStyle && mSelectedStyle->templateID == style->templateID);
+    return cell;
+}
+
+std::optional<gfx::Size> LMAICreateVC::collectionViewSizeForItem(
+    ui::CollectionView& view, ui::CollectionViewLayout&, ui::IndexPath path)
+{
+    if (&view == suggestionCollectionView.lock().get())
+        return path.item < mSuggestions.size() ? suggestionSize(mSuggestions[path.item], view.bounds().width())
+                                               : gfx::Size { kSuggestionHeight, kSuggestionHeight };
+    return gfx::Size { kStyleItemWidth, kStyleStripHeight };
+}
+
+void LMAICreateVC::collectionViewDidSelectItem(ui::CollectionView& view, ui::IndexPath path)
+{
+    view.deselectItem(path, false);
+    if (&view == styleCollectionView.lock().get()) {
+        tapStyle(path.item);
+        return;
+    }
+    auto prompt = txtPrompt.lock();
+    if (&view != suggestionCollectionView.lock().get() || path.item >= mSuggestions.size() || !prompt)
+        return;
+    const auto& suggestion = mSuggestions[path.item];
+    prompt->setText(prompt->text().empty() ? suggestion : prompt->text() + " " + suggestion);
+}
+
+void LMAICreateVC::tapStyle(size_t index)
+{
+    auto* style = styleAtIndex(index);
+    if (!style)
+        return;
+    if (mSelectedStyle && mSelectedStyle->templateID == style->templateID)
+        mSelectedStyle.reset();
+    else
+        mSelectedStyle = *style;
+    if (auto styles = styleCollectionView.lock())
+        styles->reloadData();
+    shell::LMTapticEngine::Selection().feedback();
+}
+
+void LMAICreateVC::onSeeAllStyles()
+{
+    auto picker = LMAIBaseVC::instantiate<LMAIStyleListVC>();
+    if (!picker) {
+        base::log("LMAICreateVC: the style picker (LMAIStyleListVC) is not registered");
+        return;
+    }
+    picker->delegate = std::dynamic_pointer_cast<LMAIStyleListVCDelegate>(shared_from_this());
+    picker->selectedStyle = mSelectedStyle;
+    present(picker, true);
+}
+
+void LMAICreateVC::didSelectStyle(ui::ViewController&, const std::optional<shell::LMTemplate>& style)
+{
+    mSelectedStyle = style;
+    newStyle.reset();
+    std::optional<size_t> position;
+    if (style) {
+        if (mAIStyles) {
+            for (size_t i = 0; i < mAIStyles->templates.size(); ++i) {
+                if (mAIStyles->templates[i].templateID == style->templateID) {
+                    position = i;
+                    break;
+                }
+            }
+        }
+        if (!position) {
+            newStyle = style;
+            position = 0;
+        }
+    }
+    auto styles = styleCollectionView.lock();
+    if (!styles)
+        return;
+    styles->reloadData();
+    if (position)
+        styles->scrollToItem({ *position, 0 }, ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+}
+
+void LMAICreateVC::onClearPrompt()
+{
+    if (auto prompt = txtPrompt.lock())
+        prompt->setText("");
+}
+
+void LMAICreateVC::hideKeyboard()
+{
+    if (auto prompt = txtPrompt.lock(); prompt && prompt->isFirstResponder())
+        prompt->resignFirstResponder();
+}
+
+void LMAICreateVC::onCreate()
+{
+    createImage();
+}
+
+void LMAICreateVC::createImage()
+{
+    auto prompt = txtPrompt.lock();
+    auto text = prompt ? prompt->text() : std::string();
+    switch (cutout::checkBeforeGeneration(*this, text)) {
+    case cutout::LMAIGenerationCheck::quotaReached:
+    case cutout::LMAIGenerationCheck::signInNeeded:
+        return;
+    case cutout::LMAIGenerationCheck::emptyPrompt:
+        if (prompt)
+            prompt->becomeFirstResponder();
+        return;
+    case cutout::LMAIGenerationCheck::ok:
+        break;
+    }
+    hideKeyboard();
+    auto caption = mSelectedStyle ? mSelectedStyle->caption : std::string();
+    shell::logAIImage(text, caption, mSelectedSizeType);
+    auto composed = composedPrompt();
+    kit::ProgressHud::show();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cutout::requestGeneration(composed, mSelectedSizeType, [weakSelf, composed](Ref<gfx::Image> image) {
+        kit::ProgressHud::dismiss();
+        auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock());
+        if (!self)
+            return;
+        if (image) {
+            self->handleCreatedImage(image, composed);
+            return;
+        }
+        if (auto alert = LMAIBaseVC::instantiate<LMAICustomAlertVC>()) {
+            alert->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+            self->present(alert, true);
+        }
+    });
+}
+
+void LMAICreateVC::handleCreatedImage(const Ref<gfx::Image>& image, const std::string& prompt)
+{
+    shell::AppData::shared().addAIImages(mSelectedSizeType);
+    if (mAICreateMode != services::LMAICreateMode::standard) {
+        // On-device lifting is not offered here, so emoji and app icons go through the removal service.
+        kit::ProgressHud::showWithStatus("Processing...");
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        LMCutoutProAPIHelper::shared().removeBackground(
+            LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image, [weakSelf, image](Ref<gfx::Image> cutout) {
+                if (auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock()))
+                    self->finishWithImage(image, cutout);
+                else
+                    kit::ProgressHud::dismiss();
+            });
+        return;
+    }
+    if (isFromStartPage) {
+        auto result = LMAIBaseVC::instantiate<LMAIResultVC>();
+        if (!result) {
+            base::log("LMAICreateVC: the AI result screen (LMAIResultVC) is not registered");
+            return;
+        }
+        result->prompt = prompt;
+        result->image = image;
+        result->isFromStartPage = isFromStartPage;
+        result->isEnableCropCutout = isEnableCropCutout;
+        result->delegate = delegate;
+        result->sizeType = mSelectedSizeType;
+        if (auto* navigation = navigationController())
+            navigation->pushViewController(result, true);
+        return;
+    }
+    if (isEnableCropCutout) {
+        auto wizard = controls::LMSelectPhotoBaseVC::instantiate<ui::ViewController>("LMImageWizardVC");
+        auto* receiver = dynamic_cast<shell::LMImageWizardInputReceiver*>(wizard.get());
+        auto* navigation = navigationController();
+        if (!receiver || !navigation) {
+            base::log("LMAICreateVC: the image wizard is not available");
+            return;
+        }
+        shell::LMImageWizardInputs inputs;
+        inputs.isFromStartPage = false;
+        inputs.image = image;
+        inputs.delegate = std::dynamic_pointer_cast<shell::LMImageWizardVCDelegate>(shared_from_this());
+        receiver->applyImageWizardInputs(inputs);
+        navigation->pushViewController(wizard, true);
+        return;
+    }
+    finishWithImage(image, nullptr);
+}
+
+void LMAICreateVC::imageWizardDidFinish(
+    ui::ViewController&, const Ref<gfx::Image>& image, const std::optional<std::string>&)
+{
+    finishWithImage(image, nullptr);
+}
+
+void LMAICreateVC::finishWithImage(const Ref<gfx::Image>& image, const Ref<gfx::Image>& cutoutImage)
+{
+    kit::ProgressHud::dismiss();
+    if (cutoutImage)
+        LMCutoutManager::shared().saveCutout(cutoutImage);
+    auto result = cutoutImage ? cutoutImage : image;
+    if (!isFromStartPage) {
+        if (auto receiver = delegate.lock())
+            receiver->didCreateAIImage(result);
+        onBack();
+        return;
+    }
+    auto* navigation = navigationController();
+    if (mAICreateMode == services::LMAICreateMode::app_icon)
+        shell::AppData::shared().openBlankAppIconProject(result, std::nullopt, navigation);
+    else
+        shell::AppData::shared().openCutoutEditor(result, navigation);
+}

@@ -1,0 +1,348 @@
+// AI image creation driven by UI scripts over every screen the app registers, against the fake web service:
+// from the home's AI tool through a style, a size and a generation to the result screen, a variation, the
+// editor and a saved PNG; and the same request failing (an error answer, no web API base) into the guideline
+// alert.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "cutout/LMCutoutManager.h"
+#include "cutout/screens/LMAICreateStickerVC.h"
+#include "cutout/screens/LMAICreateVC.h"
+#include "cutout/screens/LMAICustomAlertVC.h"
+#include "cutout/screens/LMAIResultVC.h"
+#include "editor/LMEditorView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Json.h"
+#include "platform/base/Paths.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/cloud/RemoteConfig.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Gradient.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/PlaceholderTextView.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "projects/store/LMProjectManager.h"
+#include "services/LMOpenAIEngine.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/AppData.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/FakeWebService.h"
+
+namespace {
+
+using testing_support::FakeRoute;
+
+std::string pictureBytes()
+{
+    auto bitmap = gfx::BitmapContext::create({ 256, 256 }, 1).value();
+    auto& context = bitmap->context();
+    context.drawLinearGradient(
+        gfx::Gradient({ gfx::Color::fromHSB(0.6, 0.7, 0.9), gfx::Color::fromHSB(0.9, 0.7, 0.9) }), { 0, 0 },
+        { 256, 256 });
+    context.setFillColor(gfx::Color::fromHSB(0.15, 0.9, 1));
+    context.fillEllipseIn({ 78, 78, 100, 100 });
+    auto png = gfx::encodePng(*bitmap->makeImage()).value();
+    return std::string(png.begin(), png.end());
+}
+
+class MagicAIUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    MagicAIUiScriptTest()
+    {
+        service.installWebApi();
+        service.addRoute(FakeRoute::bytes("/downloads/ai-picture.png", pictureBytes(), "image/png"));
+        FakeRoute removal = FakeRoute::bytes("/api/v1/matting", pictureBytes(), "image/png");
+        removal.method = "POST";
+        service.addRoute(removal);
+        LMCutoutManager::resetShared();
+        service.addRoute(FakeRoute::json(
+            "POST", "/apiv2/projectAssets/ai", "{\"src\":\"" + service.url("/downloads/ai-picture.png") + "\"}"));
+        configure(true);
+        EXPECT_TRUE(shell::AppData::shared().setAccessToken(std::string("token-1")).hasValue());
+        services::LMOpenAIEngine::suggestions().clear();
+        services::LMOpenAIEngine::styles().clear();
+        // The app state outlives each test's home.
+        shell::AppData::shared().userDefaults->removeObject(shell::AppData::kAppDailyAIImageInfo);
+    }
+
+    ~MagicAIUiScriptTest() override
+    {
+        services::WebServiceEnvironment::install({});
+        (void)shell::AppData::shared().setAccessToken(std::nullopt);
+        shell::AppData::shared().userDefaults->removeObject(shell::AppData::kAppDailyAIImageInfo);
+        services::LMOpenAIEngine::suggestions().clear();
+        services::LMOpenAIEngine::styles().clear();
+    }
+
+    // The web API base is the fake's, or missing.
+    void configure(bool withBase, bool withRemovalKey = false)
+    {
+        base::Json values = base::Json::object();
+        if (withBase)
+            values["api_base_url"] = service.baseUrl() + "/";
+        values["cutoutpro_api_host"] = service.baseUrl();
+        if (withRemovalKey)
+            values["cutoutpro_api_key"] = "ui-key";
+        auto defaults = home.path() / "config" / "defaults.json";
+        std::filesystem::create_directories(defaults.parent_path());
+        std::ofstream(defaults) << values.dump();
+        remoteConfig = std::make_unique<cloud::RemoteConfig>(
+            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
+        services::WebServiceEnvironment environment;
+        environment.remoteConfig = remoteConfig.get();
+        environment.reachability = &reachability;
+        services::WebServiceEnvironment::install(environment);
+    }
+
+    // The screen whose view holds the view of that identifier.
+    template<typename Screen> Screen* screenWith(const std::string& identifier) const
+    {
+        for (auto* view = host->findView(identifier); view; view = view->superview()) {
+            if (auto* screen = dynamic_cast<Screen*>(view->viewController()))
+                return screen;
+        }
+        return nullptr;
+    }
+
+    // Today's weighted count of AI images.
+    static std::int64_t todayCount()
+    {
+        auto record = shell::AppData::shared().userDefaults->dictionary(shell::AppData::kAppDailyAIImageInfo);
+        auto* count = record ? base::member(*record, shell::AppData::kAIImageCount) : nullptr;
+        return count && count->is_number_integer() ? count->get<std::int64_t>() : 0;
+    }
+
+    std::size_t aiRequests() { return service.requestsTo("POST", "/apiv2/projectAssets/ai").size(); }
+
+    testing_support::FakeWebService service;
+    std::unique_ptr<cloud::RemoteConfig> remoteConfig;
+    net::Reachability reachability { [] { return true; } };
+};
+
+TEST_P(MagicAIUiScriptTest, ImageFromTheHomeThroughResultAndVariationIntoTheEditorAndSaved)
+{
+    run(R"vui(
+wait 1.5
+tap #homeTool.home_tool_magic_ai
+wait 1.5
+expect "1. Describe any image"
+expect "See all (448)"
+screenshot ai-01-create
+tap #txtPrompt
+type "a dog in outer space"
+tap #btnLayoutLandscape
+wait 0.3
+)vui",
+        "create");
+    auto* create = screenWith<LMAICreateVC>("#txtPrompt");
+    ASSERT_TRUE(create);
+    EXPECT_TRUE(create->isFromStartPage);
+    ASSERT_TRUE(create->mAIStyles && !create->mAIStyles->templates.empty()) << "the featured styles arrive";
+    EXPECT_EQ(create->mSuggestions, (std::vector<std::string> { "Good morning", "Happy birthday" }));
+    auto* strip = host->findView("#styleCollectionView");
+    ASSERT_TRUE(strip);
+    auto origin = strip->convertPointToView({ 0, 0 }, nullptr);
+    // The first fixture style has no caption; the second has one.
+    run("tap " + at({ origin.x + 16 + 105 + 8 + 50, origin.y + 50 }) + R"vui(
+wait 0.5
+screenshot ai-02-style-and-size
+tap #btnStyleSeeAll
+wait 1.0
+expect "Cartoon & Anime"
+screenshot ai-02-style-picker
+tap #btnClose
+wait 0.8
+tap #btnCreate
+wait 2.0
+expect #resultImageView
+screenshot ai-03-result
+)vui",
+        "generate");
+    auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(todayCount(), 2) << "a landscape picture counts 2";
+    auto body = base::parseJson(posts[0].body).value();
+    ASSERT_TRUE(create->mSelectedStyle);
+    EXPECT_EQ(body["prompt"], "a dog in outer space in the style of " + create->mSelectedStyle->caption);
+    EXPECT_EQ(body["size"], "1792x1024");
+    EXPECT_EQ(posts[0].header("Authorization").value_or(""), "Bearer token-1");
+    auto* result = screenWith<LMAIResultVC>("#resultImageView");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->prompt, body["prompt"].get<std::string>());
+    auto projects = LMProjectManager::shared().listProjects().value_or(std::vector<std::string> {}).size();
+    run(R"vui(
+tap #btnMakeVariation
+wait 2.0
+screenshot ai-04-variation
+)vui",
+        "variation");
+    posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(base::parseJson(posts[1].body).value(), body) << "the same prompt at the chosen size";
+    EXPECT_EQ(todayCount(), 4) << "and counted at it";
+    EXPECT_EQ(LMProjectManager::shared().listProjects().value_or(std::vector<std::string> {}).size(), projects + 1);
+    run(R"vui(
+tap #btnEdit
+wait 1.0
+expect #wizardNext
+tap #wizardNext
+wait 1.5
+screenshot ai-05-editor
+tap "Done"
+wait 0.5
+tap #btnShare
+wait 1.5
+expect #btnSaveImage
+tap #btnSaveImage
+)vui",
+        "edit");
+    ASSERT_TRUE(LMEditorView::current());
+    waitForSaved(1);
+    EXPECT_EQ(savedFiles({ ".png" }).size(), 1u);
+}
+
+TEST_P(MagicAIUiScriptTest, FailedGenerationsShowTheGuidelinesAndKeepThePrompt)
+{
+    struct Case {
+        const char* name;
+        bool withBase;
+        std::size_t requests;
+    };
+    // The other answers that bring no picture are the web client's own cases.
+    const Case cases[] = { { "error answer", true, 1 }, { "no web API base", false, 0 } };
+    service.injectFailure("POST", "/apiv2/projectAssets/ai",
+        testing_support::WebFailure::of(testing_support::WebFailure::Kind::ErrorText));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.withBase);
+        auto before = aiRequests();
+        run(R"vui(
+open MagicAI LMAICreateVC
+wait 1.0
+tap #txtPrompt
+type "a cat"
+tap #btnCreate
+wait 1.5
+expect #lblMessage
+screenshot ai-06-guidelines
+tap #btnClose
+wait 0.8
+expect-not #lblMessage
+)vui",
+            c.name);
+        EXPECT_EQ(aiRequests(), before + c.requests);
+        EXPECT_EQ(todayCount(), 0) << "only pictures that came back count";
+        auto* create = screenWith<LMAICreateVC>("#txtPrompt");
+        ASSERT_TRUE(create);
+        EXPECT_EQ(create->txtPrompt.lock()->text(), "a cat");
+        run("tap #btnBack\nwait 0.8", "back");
+    }
+}
+
+TEST_P(MagicAIUiScriptTest, ChecksBeforeAGenerationSendNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* typed;
+        bool promptFocused;
+        bool alert;
+    };
+    const Case cases[] = {
+        { "empty prompt", [] {}, nullptr, true, false },
+        { "daily quota reached",
+            [] {
+                for (int i = 0; i < 15; ++i)
+                    shell::AppData::shared().addAIImages(shell::OpenAI_SIZE_TYPE::square);
+            },
+            "a cat", false, true },
+        { "signed out", [] { EXPECT_TRUE(shell::AppData::shared().setAccessToken(std::nullopt).hasValue()); }, "a cat",
+            false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::AppData::shared().userDefaults->removeObject(shell::AppData::kAppDailyAIImageInfo);
+        EXPECT_TRUE(shell::AppData::shared().setAccessToken(std::string("token-1")).hasValue());
+        c.arrange();
+        auto count = todayCount();
+        std::string typing = c.typed ? "tap #txtPrompt\ntype \"" + std::string(c.typed) + "\"\ntap #doneButton\n" : "";
+        run("open MagicAI LMAICreateVC\nwait 1.0\n" + typing + "tap #btnCreate\nwait 1.0", c.name);
+        EXPECT_EQ(aiRequests(), 0u);
+        EXPECT_EQ(todayCount(), count);
+        auto* create = screenWith<LMAICreateVC>("#txtPrompt");
+        ASSERT_TRUE(create);
+        EXPECT_EQ(create->txtPrompt.lock()->isFirstResponder(), c.promptFocused);
+        run(std::string(c.alert ? "expect \"Sorry!\"\ntap \"OK\"\nwait 0.5\n" : "")
+                + "tap #btnBack\nwait 0.8\nexpect-not #txtPrompt",
+            "back");
+    }
+}
+
+TEST_P(MagicAIUiScriptTest, StickerIsStoredAsACutoutOnlyWhenItsBackgroundCameOff)
+{
+    struct Case {
+        const char* name;
+        bool removalKey;
+        std::size_t stored;
+    };
+    const Case cases[] = { { "background removed", true, 1 }, { "removal failed", false, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(true, c.removalKey);
+        auto before = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
+        run(std::string(R"vui(
+open MagicAI LMAICreateStickerVC
+wait 1.0
+screenshot ai-07-sticker
+tap #txtPrompt
+type "a happy cat"
+tap #doneButton
+tap #btnCreate
+wait 2.0
+)vui") + (c.stored ? "" : "expect \"Sorry!\"\nscreenshot ai-08-sticker-not-stored\ntap \"OK\"\nwait 1.0\n")
+                + "expect-not #txtPrompt",
+            c.name);
+        auto after = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
+        EXPECT_EQ(after, before + c.stored);
+    }
+    auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
+    ASSERT_EQ(posts.size(), 2u);
+    auto body = base::parseJson(posts[0].body).value();
+    EXPECT_EQ(body["prompt"], "a happy cat in the style of sticker style, white background, no background decor");
+    EXPECT_EQ(body["size"], "1024x1024");
+}
+
+TEST_P(MagicAIUiScriptTest, EmojiEditionLiftsTheBackgroundAndStoresTheCutout)
+{
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
+    configure(true, true);
+    run(R"vui(
+open MagicAI LMAICreateVC
+wait 1.0
+expect "1. Describe any emoji"
+expect-not #btnLayoutLandscape
+tap #txtPrompt
+type "happy"
+tap #doneButton
+tap #btnCreate
+wait 2.0
+expect-not #txtPrompt
+)vui",
+        "emoji");
+    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+    EXPECT_EQ(base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size(), 1u);
+    auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
+    ASSERT_EQ(posts.size(), 1u);
+    auto body = base::parseJson(posts[0].body).value();
+    EXPECT_EQ(body["prompt"], "a happy emoticon with a white background");
+    EXPECT_EQ(body["size"], "1024x1024");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MagicAIUiScriptTest, ::testing::Values("iphone", "ipad"));
+
+} // namespace
