@@ -224,8 +224,9 @@ void LMImageEditVC::didFinishCutout(const Ref<gfx::Image>& cutout)
         canvas->setImage(cutout, std::nullopt);
         canvas->setupPhotoSource();
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
-        // The cut-out leaves the background and joins the objects, over a see-through canvas.
-        canvas->designBackground().removeBackgroundImage(false);
+        // The cut-out leaves the background and joins the objects, over a see-through canvas; undo brings the
+        // background back.
+        canvas->designBackground().removeBackgroundImage(true);
         canvas->setEnableTransparentBackground(true);
         canvas->imgView()->setBackgroundColor(gfx::Color::clear());
         canvas->objects().placeCutoutImage(cutout, true, true);

@@ -94,7 +94,6 @@ void LMEditTouchupVC::viewDidLoad()
                 return;
             if (canvas->inputs().mEditMode != shell::LM_MODE::_TOUCHUP)
                 return;
-            canvas->backupBackgroundImage();
             canvas->setImage(*picture, std::nullopt);
             canvas->setupPhotoSource();
             canvas->document().setHasEdits(true);

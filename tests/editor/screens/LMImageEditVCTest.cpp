@@ -431,5 +431,27 @@ namespace {
         EXPECT_LT(object->image->size().width, object->image->size().height) << "the turned crop arrived";
     }
 
+    // A cut-out made from the design's background photo takes the background away and can be undone.
+    TEST_F(LMImageEditVCTest, ACutoutOfTheBackgroundPhotoIsUndone)
+    {
+        auto design = openBlankCanvas();
+        closeStartPanel(*design);
+        auto canvas = design->mEditorView.lock();
+        auto photo = makeImage(400, 300, { 0.2, 0.6, 0.9, 1 });
+        canvas->designBackground().setDesignBackgroundImage(photo, true);
+        ASSERT_EQ(canvas->inputs().image, photo);
+        design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
+        settle();
+        auto background = panelOf(*design);
+        ASSERT_TRUE(background);
+        background->didFinishCutout(makeImage(200, 150, { 0.9, 0.1, 0.1, 1 }));
+        EXPECT_FALSE(canvas->inputs().image) << "the photo left the background";
+        auto& manager = *canvas->mainBackupManager();
+        ASSERT_FALSE(manager.pathArray.empty());
+        EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::delete_background_image);
+        manager.undo();
+        EXPECT_EQ(canvas->inputs().image, photo) << "undo brings the background back";
+    }
+
 } // namespace
 } // namespace editor_screens_test
