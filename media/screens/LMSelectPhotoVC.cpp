@@ -72,15 +72,6 @@ private:
 
 } // namespace
 
-base::Hook<Ref<ui::TableViewCell>(LMSelectPhotoVC&, ui::TableView&, ui::IndexPath, const shell::LMAssetCategory&)>&
-LMSelectPhotoOnlineRows::categoryRow()
-{
-    static base::Hook<Ref<ui::TableViewCell>(
-        LMSelectPhotoVC&, ui::TableView&, ui::IndexPath, const shell::LMAssetCategory&)>
-        hook;
-    return hook;
-}
-
 std::vector<std::string>& LMSelectPhotoVC::suggestionTags()
 {
     static std::vector<std::string> tags;
@@ -359,8 +350,12 @@ Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::Ind
                 row->updateMode();
                 return row;
             }
-        } else if (LMSelectPhotoOnlineRows::categoryRow()) {
-            return LMSelectPhotoOnlineRows::categoryRow()(*this, table, path, std::get<shell::LMAssetCategory>(item));
+        } else {
+            auto row = LMBackgroundCategoryCell::create();
+            row->delegate = WeakRef<LMBackgroundCategoryCellDelegate>(
+                std::static_pointer_cast<LMSelectPhotoVC>(shared_from_this()));
+            row->configure(std::get<shell::LMAssetCategory>(item));
+            return row;
         }
     }
     return table.dequeueReusableCell(kPlainCell, path);
@@ -380,7 +375,7 @@ std::optional<double> LMSelectPhotoVC::tableViewHeightForRow(ui::TableView&, ui:
             return LMSelectPhotoOnlineRows::kTrendingGifRowHeight;
         return 0;
     }
-    return LMSelectPhotoOnlineRows::categoryRow() ? LMSelectPhotoOnlineRows::kCategoryRowHeight : 0;
+    return LMSelectPhotoOnlineRows::kCategoryRowHeight;
 }
 
 void LMSelectPhotoVC::scrollViewDidScroll(ui::ScrollView&)

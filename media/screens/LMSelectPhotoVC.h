@@ -16,6 +16,7 @@
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "projects/screens/LMRecentImageListVC.h"
+#include "services/screens/LMBackgroundCategoryCell.h"
 #include "services/screens/LMPhotoChooser.h"
 #include "services/screens/LMTenorGifListCell.h"
 #include "shell/AppEnumerations.h"
@@ -36,16 +37,10 @@ class View;
 
 class LMSelectPhotoVC;
 
-// The background category rows of the chooser's list, which the online screens own: installed where they can
-// be hosted; until then those items show as empty rows of no height. (The trending GIF row is the second GIF
-// service's own row, made by the chooser.)
+// Heights of the rows the online screens make for the chooser's list.
 struct LMSelectPhotoOnlineRows {
     static constexpr double kTrendingGifRowHeight = 150;
     static constexpr double kCategoryRowHeight = 190;
-    // The row delivers a pick through the chooser's didPickImage.
-    static base::Hook<Ref<ui::TableViewCell>(
-        LMSelectPhotoVC&, ui::TableView&, ui::IndexPath, const shell::LMAssetCategory&)>&
-    categoryRow();
 };
 
 // The photo chooser: the library's photos and videos, the camera and AI creation at the top, then recent
@@ -60,6 +55,7 @@ class LMSelectPhotoVC final : public controls::LMSelectPhotoBaseVC,
                               public LMRecentImagesCellDelegate,
                               public LMPhotoChooser,
                               public LMTenorGifListCellDelegate,
+                              public LMBackgroundCategoryCellDelegate,
                               private ui::TableViewDataSource,
                               private ui::TableViewDelegate,
                               private ui::CollectionViewDataSource,
@@ -125,6 +121,11 @@ public:
     void didCreateAIImage(const Ref<gfx::Image>&) override;
     void didPickGIF(const std::string& data, const std::optional<base::Url>& url) override;
     void didPickVideo(const base::Url& file, bool ready) override;
+    // The background rows: their grids go on this chooser's navigation; a picked background is downloaded,
+    // brought within the editor's limit and handed on as a picked picture.
+    ui::NavigationController* backgroundCategoryNavigation() override { return navigationController(); }
+    bool backgroundCategoryIsFromStartPage() const override { return isFromStartPage; }
+    void backgroundCategoryDidPick(const base::Url&) override;
     void didPickImages(const std::vector<Ref<gfx::Image>>&);
     void handOnImage(const Ref<gfx::Image>&, const std::optional<std::string>& url, bool asCutout);
     void presentTrimScreen(const base::Url&);

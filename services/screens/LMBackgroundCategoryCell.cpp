@@ -42,15 +42,17 @@ void LMBackgroundCategoryCell::configure(const shell::LMAssetCategory& category)
 void LMBackgroundCategoryCell::onSeeAll()
 {
     auto screen = host();
-    if (!assetCategory || !screen)
+    auto holder = delegate.lock();
+    if (!assetCategory || !holder)
         return;
+    auto* navigation = screen ? screen->navigationController() : holder->backgroundCategoryNavigation();
     auto grid = controls::LMSelectPhotoBaseVC::instantiate<LMBackgroundImagesVC>(LMBackgroundImagesVC::kClassName);
-    if (!grid)
+    if (!grid || !navigation)
         return;
-    grid->isFromStartPage = screen->isFromStartPage;
+    // The grid hands its picks to the photo chooser below it in the stack.
+    grid->isFromStartPage = screen ? screen->isFromStartPage : holder->backgroundCategoryIsFromStartPage();
     grid->backgroundCategory = assetCategory;
-    if (auto* navigation = screen->navigationController())
-        navigation->pushViewController(grid, true);
+    navigation->pushViewController(grid, true);
 }
 
 size_t LMBackgroundCategoryCell::numberOfItems(ui::CollectionView&, size_t)
@@ -102,7 +104,10 @@ void LMBackgroundCategoryCell::collectionViewDidSelectItem(ui::CollectionView&, 
 {
     if (!itemList || path.item >= itemList->assets.size())
         return;
+    const auto& url = itemList->assets[path.item]->url;
     if (auto screen = host())
-        screen->downloadAndOpen(itemList->assets[path.item]->url);
+        screen->downloadAndOpen(url);
+    else if (auto holder = delegate.lock())
+        holder->backgroundCategoryDidPick(url);
     shell::logStockImage("lumetto", assetCategory ? assetCategory->name : std::string());
 }

@@ -23,6 +23,8 @@
 #include "projects/store/LMProjectNotifications.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/WebServiceEnvironment.h"
+#include "services/screens/LMBackgroundCategoryCell.h"
+#include "services/screens/LMBackgroundImagesVC.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "tests/support/TempHome.h"
@@ -194,6 +196,27 @@ TEST_F(LMSelectPhotoVCTest, TrendingGifRowIsTheServicesRowWithTheChooserAsItsDel
     auto* row = dynamic_cast<LMTenorGifListCell*>(chooser->tblBGCategories->cellForRow({ 2, 0 }));
     ASSERT_TRUE(row) << "the row is the service's own";
     EXPECT_EQ(row->delegate.lock().get(), static_cast<LMTenorGifListCellDelegate*>(chooser.get()));
+}
+
+// A background category is the online screens' row with the chooser as its holder: "See all" pushes the
+// category's grid onto the chooser's navigation, from where its picks come back to the chooser.
+TEST_F(LMSelectPhotoVCTest, BackgroundCategoryRowsAreHostedByTheChooser)
+{
+    shell::AppData::shared().backgroundCategoryList = { category("Nature") };
+    auto chooser = presentChooser({});
+    loop.advance(1.0);
+    ASSERT_EQ(1u, chooser->tblBGCategories->numberOfRows(2));
+    chooser->tblBGCategories->layoutIfNeeded();
+    EXPECT_GT(chooser->tblBGCategories->rectForRow({ 2, 0 }).height(), 0);
+    auto* row = dynamic_cast<LMBackgroundCategoryCell*>(chooser->tblBGCategories->cellForRow({ 2, 0 }));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->delegate.lock().get(), static_cast<LMBackgroundCategoryCellDelegate*>(chooser.get()));
+    ui::Storyboard::registerScene(std::string(controls::LMSelectPhotoBaseVC::kStoryboardName),
+        std::string(LMBackgroundImagesVC::kClassName), [] { return base::makeRef<LMBackgroundImagesVC>(); });
+    row->onSeeAll();
+    loop.advance(1.0);
+    EXPECT_TRUE(dynamic_cast<LMBackgroundImagesVC*>(navigation->topViewController()));
+    shell::AppData::shared().backgroundCategoryList.clear();
 }
 
 TEST_F(LMSelectPhotoVCTest, RecentImagesRowFollowsItsNotification)
