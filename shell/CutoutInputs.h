@@ -8,8 +8,9 @@ namespace gfx {
 class Image;
 }
 namespace ui {
+class View;
 class ViewController;
-}
+} // namespace ui
 
 namespace shell {
 
@@ -18,6 +19,14 @@ class LMSelectPhotoVCDelegate;
 // The storyboard of the cut-out screens; its screens are registered by the cut-out module, which the editor
 // and the shell cannot see, so they reach the screens by name and hand their inputs through the types below.
 inline constexpr std::string_view kCutoutStoryboardName = "Cutout";
+
+// The screens that show the saved cut-outs row take the chosen cut-out. A row without a delegate of its own
+// hands it to the screen holding it when that screen is one of these.
+class LMCutoutListCellDelegate {
+public:
+    virtual ~LMCutoutListCellDelegate() = default;
+    virtual void didSelectCutout(ui::View& row, const Ref<gfx::Image>&) = 0;
+};
 
 // What a cut-out screen hands back to the screen that opened it: once per finished cut-out, on the main
 // thread. Implementers ignore an absent image. Screens hold their delegate weakly.

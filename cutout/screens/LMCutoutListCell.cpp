@@ -1,6 +1,7 @@
 #include "cutout/screens/LMCutoutListCell.h"
 
 #include "controls/LMImageItemCell.h"
+#include "controls/UIViewExtensions.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/LMCutoutThumbnails.h"
 #include "cutout/screens/LMCutoutListVC.h"
@@ -77,10 +78,14 @@ void LMCutoutListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::Inde
     if (path.item >= cutoutList.size())
         return;
     auto image = LMCutoutManager::shared().loadCutoutImage(cutoutList[path.item]);
-    auto receiver = delegate.lock();
-    if (!image || !receiver)
+    if (!image)
         return;
-    receiver->didSelectCutout(*this, image);
+    if (auto receiver = delegate.lock()) {
+        receiver->didSelectCutout(*this, image);
+        return;
+    }
+    if (auto* holder = dynamic_cast<LMCutoutListCellDelegate*>(controls::UIViewExtensions::parentViewController(*this)))
+        holder->didSelectCutout(*this, image);
 }
 
 std::optional<gfx::Size> LMCutoutListCell::collectionViewSizeForItem(

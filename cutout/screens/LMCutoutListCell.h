@@ -6,14 +6,9 @@
 #include "platform/base/NotificationCenter.h"
 #include "services/screens/LMOnlineListCell.h"
 
-class LMCutoutListCell;
+#include "shell/CutoutInputs.h"
 
-// The screens that show the cut-out row take the chosen cut-out.
-class LMCutoutListCellDelegate {
-public:
-    virtual ~LMCutoutListCellDelegate() = default;
-    virtual void didSelectCutout(LMCutoutListCell&, const Ref<gfx::Image>&) = 0;
-};
+using shell::LMCutoutListCellDelegate;
 
 // The row of the 20 newest saved cut-outs ("lmCutoutListCell"), reloaded on every change of the store; "See
 // all" opens the full grid on the host's navigation controller. Main thread only.

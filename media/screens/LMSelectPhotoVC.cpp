@@ -1,5 +1,7 @@
 #include "media/screens/LMSelectPhotoVC.h"
 
+#include "cutout/LMCutoutManager.h"
+
 #include <algorithm>
 
 #include "controls/TagLinkLabel.h"
@@ -234,13 +236,13 @@ void LMSelectPhotoVC::viewDidLoad()
     viewMagicAI->setHidden(false);
 
     hasRecentImages = LMRecentManager::shared().imagesCount();
-    // Saved cut-outs come with the cut-out screens; until then the store counts as empty.
-    hasCutouts = false;
+    hasCutouts = savedCutoutsShown();
     rebuildRows(true, {});
 
     tblBGCategories->registerCell(kLoadingCell, [] { return base::makeRef<shell::screens::LMHomeLoadingCell>(); });
     tblBGCategories->registerClass<LMRecentImagesCell>(LMRecentImagesCell::kReuseIdentifier);
     tblBGCategories->registerClass<ui::TableViewCell>(kPlainCell);
+    shell::screens::LMHomeRowRegistry::registerRows(*tblBGCategories);
     tblBGCategories->setDelegate(this);
     tblBGCategories->setDataSource(this);
     tblBGCategories->setTableFooterView(ui::View::create({}));
@@ -294,9 +296,23 @@ void LMSelectPhotoVC::loadBackgroundCategories()
     });
 }
 
+bool LMSelectPhotoVC::savedCutoutsShown()
+{
+    if (!shell::screens::LMHomeRowRegistry::hasRow(shell::screens::LM_LIST_CELL_TYPE::_cutout))
+        return false;
+    auto names = LMCutoutManager::shared().sortedCutoutFileNames();
+    return names && !names->empty();
+}
+
+void LMSelectPhotoVC::didSelectCutout(ui::View&, const Ref<gfx::Image>& cutout)
+{
+    if (cutout)
+        handOnImage(cutout, std::nullopt, true);
+}
+
 void LMSelectPhotoVC::didRefreshCutouts()
 {
-    bool has = false;
+    bool has = savedCutoutsShown();
     if (has != hasCutouts) {
         hasCutouts = has;
         tblBGCategories->reloadData();
@@ -326,6 +342,17 @@ size_t LMSelectPhotoVC::numberOfRows(ui::TableView&, size_t section)
 
 Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::IndexPath path)
 {
+    if (path.section == 1) {
+        // The saved cut-outs row hands a pick to this chooser, the screen holding it.
+        auto cell = table.dequeueReusableCell(
+            *shell::screens::reuseIdentifier(shell::screens::LM_LIST_CELL_TYPE::_cutout), path);
+        if (auto* row = dynamic_cast<shell::screens::LMBaseListCell*>(cell.get())) {
+            row->isFromStartPage = isFromStartPage;
+            row->updateTitleColor();
+            row->loadItems();
+        }
+        return cell;
+    }
     if (path.section == 0) {
         auto cell = table.dequeueReusableCell(LMRecentImagesCell::kReuseIdentifier, path);
         if (auto row = std::dynamic_pointer_cast<LMRecentImagesCell>(cell)) {
@@ -365,6 +392,8 @@ std::optional<double> LMSelectPhotoVC::tableViewHeightForRow(ui::TableView&, ui:
 {
     if (path.section == 0)
         return LMRecentImagesCell::rowHeight(LMRecentImagesCell::collectionHeight());
+    if (path.section == 1)
+        return LMSelectPhotoOnlineRows::kCategoryRowHeight;
     if (path.section != 2 || path.row() >= categoryList.size())
         return 0;
     auto& item = categoryList[path.row()];

@@ -20,6 +20,7 @@
 #include "services/screens/LMPhotoChooser.h"
 #include "services/screens/LMTenorGifListCell.h"
 #include "shell/AppEnumerations.h"
+#include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/screens/LMListRows.h"
@@ -56,6 +57,7 @@ class LMSelectPhotoVC final : public controls::LMSelectPhotoBaseVC,
                               public LMPhotoChooser,
                               public LMTenorGifListCellDelegate,
                               public LMBackgroundCategoryCellDelegate,
+                              public shell::LMCutoutListCellDelegate,
                               private ui::TableViewDataSource,
                               private ui::TableViewDelegate,
                               private ui::CollectionViewDataSource,
@@ -113,6 +115,9 @@ public:
     void loadBackgroundCategories();
     void search(const std::optional<std::string>& text);
     void didRefreshCutouts();
+    // The saved cut-outs row shows while the store holds any; a chosen cut-out goes on as a cut-out.
+    static bool savedCutoutsShown();
+    void didSelectCutout(ui::View& row, const Ref<gfx::Image>&) override;
     void didRefreshRecentImages();
 
     // What the rows and lists hand back.

@@ -18,7 +18,7 @@ namespace {
 
     class RecordingListDelegate final : public LMCutoutListCellDelegate {
     public:
-        void didSelectCutout(LMCutoutListCell&, const Ref<gfx::Image>& image) override { picked.push_back(image); }
+        void didSelectCutout(ui::View&, const Ref<gfx::Image>& image) override { picked.push_back(image); }
         std::vector<Ref<gfx::Image>> picked;
     };
 
@@ -85,7 +85,7 @@ namespace {
         EXPECT_EQ(row->cutoutList.size(), 24u);
         EXPECT_EQ(row->cutoutList.front(), names[23]);
 
-        // Choosing hands the full cut-out to the delegate, none without one.
+        // Choosing hands the full cut-out to the delegate, none without one (its plain holder takes none).
         row->collectionViewDidSelectItem(strip, { 0, 0 });
         auto delegate = std::make_shared<RecordingListDelegate>();
         row->delegate = delegate;
@@ -101,6 +101,27 @@ namespace {
         ASSERT_TRUE(grid);
         EXPECT_TRUE(grid->isFromGraphics);
         EXPECT_EQ(grid->cutoutList.size(), 24u);
+    }
+
+    // A row without a delegate hands the cut-out to the screen holding it when that screen takes cut-outs (the
+    // photo chooser shows the row that way).
+    TEST_F(LMCutoutListTest, ARowWithoutADelegateHandsTheCutoutToItsScreen)
+    {
+        saveCutouts(3);
+        class Holder final : public ui::ViewController, public LMCutoutListCellDelegate {
+        public:
+            void didSelectCutout(ui::View&, const Ref<gfx::Image>& image) override { picked.push_back(image); }
+            std::vector<Ref<gfx::Image>> picked;
+        };
+        auto holder = base::makeRef<Holder>();
+        auto row = LMCutoutListCell::create();
+        row->setFrame({ 0, 0, 390, 150 });
+        holder->view().addSubview(row);
+        navigation->pushViewController(holder, false);
+        settle();
+        row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 0 });
+        ASSERT_EQ(holder->picked.size(), 1u);
+        EXPECT_EQ(holder->picked[0]->pixelSize(), (gfx::IntSize { 3, 4 })) << "the newest";
     }
 
     TEST_F(LMCutoutListTest, GridItemsFitThreeOrSixColumns)
