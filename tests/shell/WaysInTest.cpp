@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ShellTestSupport.h"
+#include "extensions/action/ActionViewController.h"
 #include "platform/av/Asset.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
@@ -413,6 +414,33 @@ TEST_F(WaysInTest, AHandedOverGifOpensAsAVideoOfTheGifWritersSize)
     ASSERT_TRUE(track);
     EXPECT_EQ(track->naturalSize, (gfx::Size { double(expected.width), double(expected.height) }));
     EXPECT_EQ(expected.width % 16, 0);
+}
+
+// What the hand-off tool hands over is what the app accepts: its URL names the hand-off file, and the file
+// opens (a picture goes to the image wizard).
+TEST_F(WaysInTest, TheHandOffToolsUrlOpensItsFile)
+{
+    ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC", [] { return base::makeRef<RecordingWizard>(); });
+    auto picture = gfx::encodePng(*gfx::Image::createTransparent({ 4, 4 }).value()).value();
+    auto input = home.path() / "my photo & more.png";
+    shell_testing::writeText(input, std::string(picture.begin(), picture.end()));
+    ActionViewController action;
+    action.viewDidLoad();
+    std::string handed;
+    action.openWithHandler = [&](const std::vector<std::string>& argv) -> base::Expected<void> {
+        handed = argv.back();
+        return {};
+    };
+    std::string message;
+    ASSERT_EQ(action.handleInputItems(input, message), 0) << message;
+
+    EXPECT_FALSE(delegate->handleOpenURL(handed));
+    ASSERT_EQ(appData->pendingEditFileUrl.value_or(""), handOffUrl());
+    EXPECT_EQ(appData->pendingEditFileType.value_or(""), "public.png");
+    auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+    appData->openPendingEditFile(navigation.get());
+    ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 10));
+    EXPECT_TRUE(dynamic_cast<RecordingWizard*>(navigation->topViewController()));
 }
 
 } // namespace
