@@ -1,5 +1,9 @@
 #include "catalogues/screens/LMDesignCatalogue.h"
 
+#include "platform/ui/screens/Storyboard.h"
+
+#include "editor/screens/LMCustomCanvasSizeVC.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -99,6 +103,19 @@ void showRefusedSize(ui::ViewController& screen)
     auto alert = ui::AlertController::create(std::string(kSorryTitle), std::string(kNoSizeMessage));
     alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
     screen.present(alert, true);
+}
+
+void presentCustomSizeDialog(ui::ViewController& screen, WeakRef<LMCustomeCanvasSizeVCDelegate> delegate)
+{
+    auto storyboard = ui::Storyboard::named(LMCustomCanvasSizeVC::kStoryboardName);
+    auto dialog
+        = storyboard ? storyboard->instantiate<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kClassName) : nullptr;
+    if (!dialog)
+        return;
+    dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+    dialog->delegate = std::move(delegate);
+    screen.present(dialog, true);
 }
 
 } // namespace design_catalogue

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/base/Json.h"
+#include "platform/base/Ref.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Size.h"
 
+class LMCustomeCanvasSizeVCDelegate;
 namespace ui {
 class ViewController;
 }
@@ -36,5 +38,7 @@ bool allowsCustomSize(const base::Json& item);
 std::optional<gfx::Size> acceptedCanvasSize(gfx::Size);
 // The "Sorry" alert for a size that was refused, presented from `screen`.
 void showRefusedSize(ui::ViewController& screen);
+// The custom size dialog over `screen`, reporting to `delegate`; nothing when the dialog is not registered.
+void presentCustomSizeDialog(ui::ViewController& screen, WeakRef<LMCustomeCanvasSizeVCDelegate> delegate);
 
 } // namespace design_catalogue

@@ -88,16 +88,9 @@ void LMDesignListCell::openCanvasSize(size_t index)
     const auto& entry = designList[index];
     shell::logCanvas(base::stringOr(entry, "Name"), std::string("Start Screen"));
     if (design_catalogue::allowsCustomSize(entry)) {
-        auto storyboard = ui::Storyboard::named(LMCustomCanvasSizeVC::kStoryboardName);
-        auto dialog
-            = storyboard ? storyboard->instantiate<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kClassName) : nullptr;
-        auto* holder = hostScreen();
-        if (!dialog || !holder)
-            return;
-        dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
-        dialog->delegate = std::static_pointer_cast<LMDesignListCell>(shared_from_this());
-        holder->present(dialog, true);
+        if (auto* holder = hostScreen())
+            design_catalogue::presentCustomSizeDialog(
+                *holder, std::static_pointer_cast<LMDesignListCell>(shared_from_this()));
         return;
     }
     openEditor(design_catalogue::designItem(entry, designBaseURL), design_catalogue::itemSize(entry));

@@ -120,15 +120,8 @@ void LMDesignTemplateListVC::selectDesign(size_t row)
     const auto& item = mCanvasList[row];
     shell::logCanvas(base::stringOr(item, "Name"), std::nullopt);
     if (design_catalogue::allowsCustomSize(item)) {
-        auto storyboard = ui::Storyboard::named(LMCustomCanvasSizeVC::kStoryboardName);
-        auto dialog
-            = storyboard ? storyboard->instantiate<LMCustomCanvasSizeVC>(LMCustomCanvasSizeVC::kClassName) : nullptr;
-        if (!dialog)
-            return;
-        dialog->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-        dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
-        dialog->delegate = std::dynamic_pointer_cast<LMCustomeCanvasSizeVCDelegate>(shared_from_this());
-        present(dialog, true);
+        design_catalogue::presentCustomSizeDialog(
+            *this, std::dynamic_pointer_cast<LMCustomeCanvasSizeVCDelegate>(shared_from_this()));
         return;
     }
     openDesign(design_catalogue::designItem(item, baseURL), design_catalogue::itemSize(item));
