@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 
+#include "catalogues/screens/LMStickerCatalogue.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
@@ -263,6 +264,13 @@ void LMGraphicCategoryListVC::loadCategories()
     auto& app = services::WebServiceEnvironment::current().app();
     if (!app.graphicCategoryList.empty()) {
         setCategoryList(app.graphicCategoryList);
+        kit::ProgressHud::dismiss();
+        return;
+    }
+    // Without a web service nothing is asked of the network: the bundle's stickers are the catalogue.
+    if (services::LMAPIHelper::apiURL("/").empty()) {
+        setCategoryList(app.assetsJsonObj ? sticker_catalogue::bundleCategories(*app.assetsJsonObj)
+                                          : std::vector<shell::LMAssetCategory> {});
         kit::ProgressHud::dismiss();
         return;
     }

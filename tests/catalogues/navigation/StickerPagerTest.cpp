@@ -9,6 +9,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
+#include "shell/LMAsset.h"
 #include "shell/NotificationNames.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
@@ -173,6 +174,56 @@ TEST(StickerCatalogueTest, AddressesFollowTheCatalogueNames)
     EXPECT_EQ(sticker_catalogue::itemCount({ { "ItemCount", -4 } }), 0);
     EXPECT_TRUE(sticker_catalogue::isSVG({ { "PathExt", "svg" } }));
     EXPECT_FALSE(sticker_catalogue::isSVG({ { "PathExt", "SVG" } }));
+}
+
+// Where no web service answers, the catalogue screen lists each leaf that holds stickers as one category.
+TEST(StickerCatalogueTest, BundleCategoriesAreTheLeavesThatHoldStickers)
+{
+    base::Json faces
+        = { { "Name", "Faces" }, { "Path", "faces" }, { "ItemCount", 2 }, { "PathPrefix", "s" }, { "PathExt", "svg" } };
+    base::Json empty = { { "Name", "Empty" }, { "Path", "e" }, { "ItemCount", 0 } };
+    base::Json cats = { { "Name", "Cats" }, { "Path", "cats" }, { "ItemCount", 1 }, { "PathExt", "png" } };
+    base::Json animals = { { "Name", "Animals" }, { "Categories", base::Json::array({ cats, empty }) } };
+    struct Case {
+        const char* name;
+        base::Json assets;
+        // Name, then sticker and thumbnail addresses of each category.
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> categories;
+    };
+    const Case cases[] = {
+        { "nested leaves depth first; empty leaves left out", assetsWith(base::Json::array({ animals, faces })),
+            {
+                { "Cats",
+                    { { "https://cdn.example.com/assets/stickers/cats/1.png",
+                        "https://cdn.example.com/assets/stickers/cats/thumb1.png" } } },
+                { "Faces",
+                    { { "https://cdn.example.com/assets/stickers/faces/s1.svg",
+                          "https://cdn.example.com/assets/stickers/faces/thumb1.png" },
+                        { "https://cdn.example.com/assets/stickers/faces/s2.svg",
+                            "https://cdn.example.com/assets/stickers/faces/thumb2.png" } } },
+            } },
+        { "a bundle folder",
+            base::Json { { "CDNPath", "file:///app/content/" },
+                { "StickersSVG", { { "Path", "stickers" }, { "Categories", base::Json::array({ cats }) } } } },
+            { { "Cats",
+                { { "file:///app/content/stickers/cats/1.png", "file:///app/content/stickers/cats/thumb1.png" } } } } },
+        { "no base address", base::Json { { "StickersSVG", { { "Categories", base::Json::array({ faces }) } } } }, {} },
+        { "no sticker section", base::Json { { "CDNPath", "https://cdn.example.com/" } }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto made = sticker_catalogue::bundleCategories(c.assets);
+        ASSERT_EQ(made.size(), c.categories.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i].name, c.categories[i].first);
+            EXPECT_EQ(made[i].tag, c.categories[i].first);
+            EXPECT_EQ(made[i].sequence, std::int64_t(i));
+            std::vector<std::pair<std::string, std::string>> addresses;
+            for (auto& asset : made[i].assetList.assets)
+                addresses.emplace_back(asset->url.absoluteString(), asset->thumbnail.absoluteString());
+            EXPECT_EQ(addresses, c.categories[i].second);
+        }
+    }
 }
 
 } // namespace
