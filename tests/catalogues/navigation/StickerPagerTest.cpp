@@ -2,15 +2,14 @@
 
 #include "catalogues/screens/CatalogueScreenGroups.h"
 #include "catalogues/screens/LMStickerCatalogue.h"
-#include "catalogues/screens/LMStickerPickPanel.h"
+#include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
 #include "catalogues/screens/LMStickerSubMenuVC.h"
-#include "platform/base/NotificationCenter.h"
+#include "catalogues/screens/StickerCatalogueScreens.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
 #include "shell/LMAsset.h"
-#include "shell/NotificationNames.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
 namespace {
@@ -34,6 +33,7 @@ base::Json assetsWith(base::Json topCategories)
 
 class StickerPagerTest : public ui::testing::ScreenTest {
 protected:
+    StickerPagerTest() { registerStickerCatalogueScreens(); }
     ~StickerPagerTest() override
     {
         shell::AppData::shared().assetsJsonObj = m_savedAssets;
@@ -109,28 +109,20 @@ TEST_F(StickerPagerTest, CategoriesOpenNestedPagersDownToStickers)
     EXPECT_FALSE(nested->mIsRootMenu);
     EXPECT_EQ(nested->baseURL, pager->baseURL);
 
+    // A leaf opens the sticker pack panel on the category, its files under the pager's base.
     nested->selectStickerCategory(0);
     finishAnimations();
-    auto* stickers = dynamic_cast<LMStickerPickPanel*>(navigation->topViewController());
+    auto* stickers = dynamic_cast<LMStickerDetailsSubmenuVC*>(navigation->topViewController());
     ASSERT_TRUE(stickers);
-    EXPECT_EQ(stickers->entryCount(), 3u);
-
-    std::vector<base::Json> posted;
-    auto observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
-        [&](const base::Notification& note) { posted.push_back(std::any_cast<base::Json>(note.object)); });
-    stickers->didSelectEntry(1);
-    finishAnimations();
-    base::NotificationCenter::defaultCenter().removeObserver(observer);
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0],
-        (base::Json {
-            { "url", "https://cdn.example.com/assets/stickers/faces/sticker_2.svg" }, { "isBasicShape", false } }));
-    // Not presented: the tool stack goes back to its root.
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(stickers->dicStickerInfo, leaf);
+    EXPECT_EQ(stickers->itemCount(0), 3);
+    ASSERT_TRUE(stickers->stickerURL(0, 1));
+    EXPECT_EQ(
+        stickers->stickerURL(0, 1)->absoluteString(), "https://cdn.example.com/assets/stickers/faces/sticker_2.svg");
 
     pager->selectStickerCategory(2);
     finishAnimations();
-    EXPECT_TRUE(dynamic_cast<LMStickerPickPanel*>(navigation->topViewController()));
+    EXPECT_TRUE(dynamic_cast<LMStickerDetailsSubmenuVC*>(navigation->topViewController()));
 
     // The search cell does nothing outside the editing screen; a blank cell does nothing.
     navigation->popToRootViewController(false);
