@@ -1,6 +1,7 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 
 #include "catalogues/screens/LMGraphicCategoryCell.h"
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "catalogues/screens/LMTemplatesVC.h"
 #include "platform/base/Log.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -104,5 +105,18 @@ base::HookRegistrations registerTemplateChooserScreens()
         return true;
     }));
     hooks.add(shell::screens::LMHomeRowRegistry::registerGraphicCategoryRow(makeGraphicCategoryRow));
+    hooks.add(LMTemplateCategoryCell::templateListOpener().install(
+        [](ui::ViewController& home, const shell::LMTemplateCategory& category, bool isMemeMode) {
+            auto chooser = LMTemplatesVC::instantiate();
+            if (!chooser)
+                return;
+            chooser->isMemeMode = isMemeMode;
+            chooser->templateCategory = category;
+            auto* navigation = dynamic_cast<ui::NavigationController*>(&home);
+            if (!navigation)
+                navigation = home.navigationController();
+            if (navigation)
+                navigation->pushViewController(chooser, true);
+        }));
     return hooks;
 }
