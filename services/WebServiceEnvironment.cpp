@@ -7,6 +7,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/Session.h"
 #include "platform/net/WebUrl.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AccessTokenKeys.h"
 #include "shell/AppData.h"
 
@@ -115,10 +117,13 @@ bool WebServiceEnvironment::isConnectedToNetwork() const
 
 void WebServiceEnvironment::presentOfflineAlert() const
 {
-    if (presentAlert)
+    if (presentAlert) {
         presentAlert(nullptr, offlineAlert());
-    else
-        shell::presentAlertController(nullptr, offlineAlert());
+        return;
+    }
+    // The clients are asked from anywhere, so the alert goes on whatever the user sees now.
+    auto* window = ui::Application::shared().keyWindow();
+    shell::presentAlertController(window ? window->topViewController() : nullptr, offlineAlert());
 }
 
 shell::AlertRequest offlineAlert()
