@@ -368,6 +368,11 @@ Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table,
             }
         } else if (auto row = shell::screens::LMHomeRowRegistry::makeCategoryRow(
                        table, std::get<shell::LMAssetCategory>(item), *this)) {
+            // The catalogue is dark in both appearances: its titles are white like the GIF row's.
+            if (auto listRow = std::dynamic_pointer_cast<shell::screens::LMBaseListCell>(row)) {
+                listRow->isGraphicMode = true;
+                listRow->updateTitleColor();
+            }
             return row;
         }
     }
