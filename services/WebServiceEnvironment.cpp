@@ -1,5 +1,6 @@
 #include "services/WebServiceEnvironment.h"
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/Credentials.h"
@@ -121,9 +122,12 @@ void WebServiceEnvironment::presentOfflineAlert() const
         presentAlert(nullptr, offlineAlert());
         return;
     }
-    // The clients are asked from anywhere, so the alert goes on whatever the user sees now.
-    auto* window = ui::Application::shared().keyWindow();
-    shell::presentAlertController(window ? window->topViewController() : nullptr, offlineAlert());
+    // The clients are asked from anywhere, often while a screen is being presented (its first load): the alert
+    // goes on whatever the user sees once that presentation has begun.
+    base::DispatchQueue::main().async([] {
+        auto* window = ui::Application::shared().keyWindow();
+        shell::presentAlertController(window ? window->topViewController() : nullptr, offlineAlert());
+    });
 }
 
 shell::AlertRequest offlineAlert()
