@@ -8,6 +8,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/Session.h"
 #include "platform/net/WebUrl.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AccessTokenKeys.h"
@@ -126,7 +127,12 @@ void WebServiceEnvironment::presentOfflineAlert() const
     // goes on whatever the user sees once that presentation has begun.
     base::DispatchQueue::main().async([] {
         auto* window = ui::Application::shared().keyWindow();
-        shell::presentAlertController(window ? window->topViewController() : nullptr, offlineAlert());
+        auto* top = window ? window->topViewController() : nullptr;
+        // Several requests of one screen fail together offline: an alert already up or waiting has told the user.
+        if (!top || window->isShowingAlert() || window->pendingAlertCount() > 0
+            || dynamic_cast<ui::AlertController*>(top))
+            return;
+        shell::presentAlertController(top, offlineAlert());
     });
 }
 

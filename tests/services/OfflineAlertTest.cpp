@@ -40,8 +40,13 @@ TEST_F(OfflineAlertTest, WithoutAPresenterTheAlertGoesOnTheTopScreenOfTheKeyWind
         } else {
             ui::Application::shared().reset();
         }
+        // Requests failing together offline bring one alert.
+        services::WebServiceEnvironment::current().presentOfflineAlert();
         services::WebServiceEnvironment::current().presentOfflineAlert();
         finishAnimations();
+        if (c.withWindow) {
+            EXPECT_EQ(window->pendingAlertCount(), 0u);
+        }
         auto* alert = dynamic_cast<ui::AlertController*>(top->presentedViewController());
         EXPECT_EQ(bool(alert), c.withWindow);
         if (alert) {
