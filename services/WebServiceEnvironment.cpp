@@ -1,5 +1,6 @@
 #include "services/WebServiceEnvironment.h"
 
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/Credentials.h"
@@ -7,6 +8,9 @@
 #include "platform/net/Reachability.h"
 #include "platform/net/Session.h"
 #include "platform/net/WebUrl.h"
+#include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AccessTokenKeys.h"
 #include "shell/AppData.h"
 
@@ -115,10 +119,21 @@ bool WebServiceEnvironment::isConnectedToNetwork() const
 
 void WebServiceEnvironment::presentOfflineAlert() const
 {
-    if (presentAlert)
+    if (presentAlert) {
         presentAlert(nullptr, offlineAlert());
-    else
-        shell::presentAlertController(nullptr, offlineAlert());
+        return;
+    }
+    // The clients are asked from anywhere, often while a screen is being presented (its first load): the alert
+    // goes on whatever the user sees once that presentation has begun.
+    base::DispatchQueue::main().async([] {
+        auto* window = ui::Application::shared().keyWindow();
+        auto* top = window ? window->topViewController() : nullptr;
+        // Several requests of one screen fail together offline: an alert already up or waiting has told the user.
+        if (!top || window->isShowingAlert() || window->pendingAlertCount() > 0
+            || dynamic_cast<ui::AlertController*>(top))
+            return;
+        shell::presentAlertController(top, offlineAlert());
+    });
 }
 
 shell::AlertRequest offlineAlert()

@@ -43,7 +43,7 @@ struct WebServiceEnvironment {
     net::Session* session { nullptr };
     net::Reachability* reachability { nullptr };
     shell::AppData* appData { nullptr };
-    // Null: the toolkit's alert on the top screen.
+    // Null: the toolkit's alert on the top screen of the key window (none without one).
     shell::AlertPresenter presentAlert;
     // Empty: the documents folder of $VANTOR_HOME.
     std::filesystem::path documentsFolder;

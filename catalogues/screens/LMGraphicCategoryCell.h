@@ -5,17 +5,7 @@
 
 #include "services/screens/LMOnlineListCell.h"
 #include "shell/LMAssetCategory.h"
-
-// What the screen that lists graphic category rows does with them; the row only reports.
-class LMGraphicCategoryCellDelegate {
-public:
-    virtual ~LMGraphicCategoryCellDelegate() = default;
-    // The whole category, not only the items the strip shows.
-    virtual void onSeeAllGraphics(const shell::LMAssetList&, const std::optional<std::string>& categoryName,
-        const std::optional<std::string>& tag)
-        = 0;
-    virtual void onSelectGraphic(const std::string& url, bool isColored) = 0;
-};
+#include "shell/LMGraphicCategoryCellDelegate.h"
 
 // A table row of one category of the maker's stickers and graphics ("lmGraphicCategoryCell"): its name, "See
 // all" and a strip of at most 20 of its items. Main thread only.
@@ -31,9 +21,9 @@ public:
     std::optional<shell::LMAssetCategory> categoryInfo;
     std::optional<shell::LMAssetList> itemList;
     size_t itemCount { 0 };
-    WeakRef<LMGraphicCategoryCellDelegate> delegate;
+    WeakRef<shell::LMGraphicCategoryCellDelegate> delegate;
     // Keeps a delegate that acts for a screen which cannot be one itself (the home of a lower module).
-    Ref<LMGraphicCategoryCellDelegate> ownedDelegate;
+    Ref<shell::LMGraphicCategoryCellDelegate> ownedDelegate;
 
     void configure(const shell::LMAssetCategory&);
     void onSeeAll() override;

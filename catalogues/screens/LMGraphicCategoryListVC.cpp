@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 
+#include "catalogues/screens/LMStickerCatalogue.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
@@ -266,6 +267,13 @@ void LMGraphicCategoryListVC::loadCategories()
         kit::ProgressHud::dismiss();
         return;
     }
+    // Without a web service nothing is asked of the network: the bundle's stickers are the catalogue.
+    if (services::LMAPIHelper::apiURL("/").empty()) {
+        setCategoryList(app.assetsJsonObj ? sticker_catalogue::bundleCategories(*app.assetsJsonObj)
+                                          : std::vector<shell::LMAssetCategory> {});
+        kit::ProgressHud::dismiss();
+        return;
+    }
     using T = shell::LM_APP_TARGET;
     std::string edition = "Lumetto";
     for (auto target : { T::_Jestora, T::_Glyphor, T::_VANTOR, T::_Decalio, T::_Facette }) {
@@ -360,6 +368,11 @@ Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table,
             }
         } else if (auto row = shell::screens::LMHomeRowRegistry::makeCategoryRow(
                        table, std::get<shell::LMAssetCategory>(item), *this)) {
+            // The catalogue is dark in both appearances: its titles are white like the GIF row's.
+            if (auto listRow = std::dynamic_pointer_cast<shell::screens::LMBaseListCell>(row)) {
+                listRow->isGraphicMode = true;
+                listRow->updateTitleColor();
+            }
             return row;
         }
     }

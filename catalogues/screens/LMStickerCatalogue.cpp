@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/LMAsset.h"
+
 namespace sticker_catalogue {
 
 namespace {
@@ -107,6 +109,38 @@ std::optional<std::string> thumbnailURL(const std::optional<base::Url>& base, co
 bool isSVG(const base::Json& leaf)
 {
     return text(leaf, "PathExt", "") == "svg";
+}
+
+std::vector<shell::LMAssetCategory> bundleCategories(const base::Json& assets)
+{
+    std::vector<shell::LMAssetCategory> categories;
+    auto base = baseURL(assets);
+    if (!base)
+        return categories;
+    auto addLeaves = [&](const auto& self, const std::vector<base::Json>& list) -> void {
+        for (const auto& category : list) {
+            if (auto nested = subCategories(category); !nested.empty()) {
+                self(self, nested);
+                continue;
+            }
+            shell::LMAssetCategory leaf;
+            for (int number = 1; number <= itemCount(category); ++number) {
+                auto thumbnail = base::Url::parse(thumbnailURL(base, category, number).value_or(""));
+                auto sticker = base::Url::parse(stickerURL(base, category, number).value_or(""));
+                if (thumbnail && sticker)
+                    leaf.assetList.assets.push_back(base::makeRef<shell::LMAsset>(*thumbnail, *sticker));
+            }
+            if (leaf.assetList.assets.empty())
+                continue;
+            leaf.sequence = std::int64_t(categories.size());
+            leaf.id = leaf.sequence + 1;
+            leaf.name = text(category, "Name", "");
+            leaf.tag = leaf.name;
+            categories.push_back(std::move(leaf));
+        }
+    };
+    addLeaves(addLeaves, topCategories(assets));
+    return categories;
 }
 
 } // namespace sticker_catalogue

@@ -6,6 +6,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
+#include "shell/LMAssetCategory.h"
 
 // The "StickersSVG" section of the asset catalogue: its nested categories, and the addresses of a
 // category's thumbnail and of a leaf category's stickers under the catalogue's folder. Pure.
@@ -30,5 +31,10 @@ std::optional<std::string> stickerURL(const std::optional<base::Url>& base, cons
 std::optional<std::string> thumbnailURL(const std::optional<base::Url>& base, const base::Json& leaf, int number);
 // Exactly "svg": the canvas adds such a sticker as a vector.
 bool isSVG(const base::Json& leaf);
+
+// Every leaf category holding stickers, depth first in catalogue order, as a category of the featured
+// catalogue (sequence in that order, the leaf's name as name and tag), so the catalogue screen lists the
+// bundle's stickers where no web service answers. None without a base URL.
+std::vector<shell::LMAssetCategory> bundleCategories(const base::Json& assets);
 
 } // namespace sticker_catalogue

@@ -1,7 +1,7 @@
 #include "catalogues/screens/LMStickerSubMenuVC.h"
 
 #include "catalogues/screens/LMStickerCatalogue.h"
-#include "catalogues/screens/LMStickerPickPanel.h"
+#include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "editor/screens/BundleImages.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -103,11 +103,14 @@ void LMStickerSubMenuVC::selectStickerCategory(size_t index)
         navigation->pushViewController(pager, true);
         return;
     }
-    auto stickers = instantiate<LMStickerPickPanel>(LMStickerPickPanel::kClassName);
-    if (!stickers)
+    auto stickers = instantiate<LMStickerDetailsSubmenuVC>(kDetailsClassName);
+    if (!stickers) {
+        base::log("LMStickerSubMenuVC: the sticker pack panel (", kDetailsClassName,
+            ") is not part of the app yet; nothing was opened");
         return;
+    }
     stickers->dicStickerInfo = category;
-    stickers->baseURL = baseURL;
+    stickers->strBasePath = baseURL ? std::optional(baseURL->absoluteString()) : std::nullopt;
     navigation->pushViewController(stickers, true);
 }
 

@@ -9,11 +9,12 @@
 
 // Pages through the categories of the bundle's SVG sticker catalogue, ten to a page. The top level starts
 // with a search cell; a category with sub-categories opens another pager for them, a leaf category its
-// stickers. Scene "LMStickerSubMenuVC" of "EditorTool". Main thread.
+// sticker pack panel. Scene "LMStickerSubMenuVC" of "EditorTool". Main thread.
 class LMStickerSubMenuVC : public LMBorderGridPanel {
 public:
     static constexpr const char* kClassName = "LMStickerSubMenuVC";
     static constexpr const char* kSearchClassName = "LMStickerSearchVC";
+    static constexpr const char* kDetailsClassName = "LMStickerDetailsSubmenuVC";
 
     bool mIsRootMenu { false };
     // Set by the pager that opens a nested one; empty for the top level.

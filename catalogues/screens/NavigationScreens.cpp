@@ -4,7 +4,6 @@
 #include "catalogues/screens/LMDesignPerviewVC.h"
 #include "catalogues/screens/LMDesignTemplateListVC.h"
 #include "catalogues/screens/LMGraphicNavigationVC.h"
-#include "catalogues/screens/LMStickerPickPanel.h"
 #include "catalogues/screens/LMStickerSubMenuVC.h"
 #include "controls/LMToolBaseVC.h"
 #include "editor/LMPhotoEditBaseVC.h"
@@ -46,6 +45,5 @@ base::HookRegistrations registerNavigationScreens()
     shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_canvas,
         [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMDesignListCell::create()); });
     registerPanel<LMStickerSubMenuVC>();
-    registerPanel<LMStickerPickPanel>();
     return {};
 }

@@ -1,30 +1,50 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 
 #include "catalogues/screens/LMGraphicCategoryCell.h"
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "catalogues/screens/LMTemplatesVC.h"
 #include "platform/base/Log.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
+#include "shell/LMGraphicListInputs.h"
 #include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMListRows.h"
 #include "shell/screens/ShellScenes.h"
 
 namespace {
 
+constexpr const char* kGraphicListStoryboard = "PhotoEdit";
+constexpr const char* kGraphicListClass = "LMGraphicListVC";
+
 // The home's side of its graphic category rows: a picked graphic starts a new design with it; "See all"
 // opens the category's graphic list.
-class HomeGraphicCategoryDelegate final : public LMGraphicCategoryCellDelegate {
+class HomeGraphicCategoryDelegate final : public shell::LMGraphicCategoryCellDelegate {
 public:
     explicit HomeGraphicCategoryDelegate(ui::ViewController& home)
         : m_home(std::static_pointer_cast<ui::ViewController>(home.shared_from_this()))
     {
     }
 
-    void onSeeAllGraphics(
-        const shell::LMAssetList&, const std::optional<std::string>&, const std::optional<std::string>&) override
+    void onSeeAllGraphics(const shell::LMAssetList& list, const std::optional<std::string>& name,
+        const std::optional<std::string>& tag) override
     {
-        base::log("LMHome: the graphic list (LMGraphicListVC) is not part of the app yet; nothing was opened");
+        auto home = m_home.lock();
+        auto storyboard = ui::Storyboard::named(kGraphicListStoryboard);
+        auto screen = storyboard ? storyboard->instantiateViewController(kGraphicListClass) : nullptr;
+        auto* receiver = dynamic_cast<shell::LMGraphicListInputReceiver*>(screen.get());
+        if (!receiver) {
+            base::log("LMHome: the graphic list (LMGraphicListVC) is not part of the app yet; nothing was opened");
+            return;
+        }
+        shell::LMGraphicListInputs inputs;
+        inputs.graphicList = list;
+        inputs.graphicCategoryName = name;
+        inputs.searchTag = tag.value_or("");
+        inputs.isFromStartPage = true;
+        receiver->applyGraphicListInputs(inputs);
+        if (auto* navigation = home ? home->navigationController() : nullptr)
+            navigation->pushViewController(screen, true);
     }
 
     void onSelectGraphic(const std::string& url, bool isColored) override
@@ -50,8 +70,15 @@ Ref<ui::TableViewCell> makeGraphicCategoryRow(
         row->updateTitleColor();
         row->isMemeMode = list->isMemeMode;
     }
-    row->ownedDelegate = base::makeRef<HomeGraphicCategoryDelegate>(home);
-    row->delegate = row->ownedDelegate;
+    // A screen that lists such rows itself (the sticker catalogue) takes their picks; the home's rows get the
+    // home's handler.
+    auto screen = std::static_pointer_cast<ui::ViewController>(home.shared_from_this());
+    if (auto own = std::dynamic_pointer_cast<shell::LMGraphicCategoryCellDelegate>(screen)) {
+        row->delegate = own;
+    } else {
+        row->ownedDelegate = base::makeRef<HomeGraphicCategoryDelegate>(home);
+        row->delegate = row->ownedDelegate;
+    }
     row->configure(*assets);
     return row;
 }
@@ -78,5 +105,18 @@ base::HookRegistrations registerTemplateChooserScreens()
         return true;
     }));
     hooks.add(shell::screens::LMHomeRowRegistry::registerGraphicCategoryRow(makeGraphicCategoryRow));
+    hooks.add(LMTemplateCategoryCell::templateListOpener().install(
+        [](ui::ViewController& home, const shell::LMTemplateCategory& category, bool isMemeMode) {
+            auto chooser = LMTemplatesVC::instantiate();
+            if (!chooser)
+                return;
+            chooser->isMemeMode = isMemeMode;
+            chooser->templateCategory = category;
+            auto* navigation = dynamic_cast<ui::NavigationController*>(&home);
+            if (!navigation)
+                navigation = home.navigationController();
+            if (navigation)
+                navigation->pushViewController(chooser, true);
+        }));
     return hooks;
 }

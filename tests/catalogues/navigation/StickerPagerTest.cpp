@@ -2,14 +2,14 @@
 
 #include "catalogues/screens/CatalogueScreenGroups.h"
 #include "catalogues/screens/LMStickerCatalogue.h"
-#include "catalogues/screens/LMStickerPickPanel.h"
+#include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
 #include "catalogues/screens/LMStickerSubMenuVC.h"
-#include "platform/base/NotificationCenter.h"
+#include "catalogues/screens/StickerCatalogueScreens.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
-#include "shell/NotificationNames.h"
+#include "shell/LMAsset.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 
 namespace {
@@ -33,6 +33,7 @@ base::Json assetsWith(base::Json topCategories)
 
 class StickerPagerTest : public ui::testing::ScreenTest {
 protected:
+    StickerPagerTest() { registerStickerCatalogueScreens(); }
     ~StickerPagerTest() override
     {
         shell::AppData::shared().assetsJsonObj = m_savedAssets;
@@ -108,28 +109,20 @@ TEST_F(StickerPagerTest, CategoriesOpenNestedPagersDownToStickers)
     EXPECT_FALSE(nested->mIsRootMenu);
     EXPECT_EQ(nested->baseURL, pager->baseURL);
 
+    // A leaf opens the sticker pack panel on the category, its files under the pager's base.
     nested->selectStickerCategory(0);
     finishAnimations();
-    auto* stickers = dynamic_cast<LMStickerPickPanel*>(navigation->topViewController());
+    auto* stickers = dynamic_cast<LMStickerDetailsSubmenuVC*>(navigation->topViewController());
     ASSERT_TRUE(stickers);
-    EXPECT_EQ(stickers->entryCount(), 3u);
-
-    std::vector<base::Json> posted;
-    auto observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
-        [&](const base::Notification& note) { posted.push_back(std::any_cast<base::Json>(note.object)); });
-    stickers->didSelectEntry(1);
-    finishAnimations();
-    base::NotificationCenter::defaultCenter().removeObserver(observer);
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0],
-        (base::Json {
-            { "url", "https://cdn.example.com/assets/stickers/faces/sticker_2.svg" }, { "isBasicShape", false } }));
-    // Not presented: the tool stack goes back to its root.
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(stickers->dicStickerInfo, leaf);
+    EXPECT_EQ(stickers->itemCount(0), 3);
+    ASSERT_TRUE(stickers->stickerURL(0, 1));
+    EXPECT_EQ(
+        stickers->stickerURL(0, 1)->absoluteString(), "https://cdn.example.com/assets/stickers/faces/sticker_2.svg");
 
     pager->selectStickerCategory(2);
     finishAnimations();
-    EXPECT_TRUE(dynamic_cast<LMStickerPickPanel*>(navigation->topViewController()));
+    EXPECT_TRUE(dynamic_cast<LMStickerDetailsSubmenuVC*>(navigation->topViewController()));
 
     // The search cell does nothing outside the editing screen; a blank cell does nothing.
     navigation->popToRootViewController(false);
@@ -173,6 +166,56 @@ TEST(StickerCatalogueTest, AddressesFollowTheCatalogueNames)
     EXPECT_EQ(sticker_catalogue::itemCount({ { "ItemCount", -4 } }), 0);
     EXPECT_TRUE(sticker_catalogue::isSVG({ { "PathExt", "svg" } }));
     EXPECT_FALSE(sticker_catalogue::isSVG({ { "PathExt", "SVG" } }));
+}
+
+// Where no web service answers, the catalogue screen lists each leaf that holds stickers as one category.
+TEST(StickerCatalogueTest, BundleCategoriesAreTheLeavesThatHoldStickers)
+{
+    base::Json faces
+        = { { "Name", "Faces" }, { "Path", "faces" }, { "ItemCount", 2 }, { "PathPrefix", "s" }, { "PathExt", "svg" } };
+    base::Json empty = { { "Name", "Empty" }, { "Path", "e" }, { "ItemCount", 0 } };
+    base::Json cats = { { "Name", "Cats" }, { "Path", "cats" }, { "ItemCount", 1 }, { "PathExt", "png" } };
+    base::Json animals = { { "Name", "Animals" }, { "Categories", base::Json::array({ cats, empty }) } };
+    struct Case {
+        const char* name;
+        base::Json assets;
+        // Name, then sticker and thumbnail addresses of each category.
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> categories;
+    };
+    const Case cases[] = {
+        { "nested leaves depth first; empty leaves left out", assetsWith(base::Json::array({ animals, faces })),
+            {
+                { "Cats",
+                    { { "https://cdn.example.com/assets/stickers/cats/1.png",
+                        "https://cdn.example.com/assets/stickers/cats/thumb1.png" } } },
+                { "Faces",
+                    { { "https://cdn.example.com/assets/stickers/faces/s1.svg",
+                          "https://cdn.example.com/assets/stickers/faces/thumb1.png" },
+                        { "https://cdn.example.com/assets/stickers/faces/s2.svg",
+                            "https://cdn.example.com/assets/stickers/faces/thumb2.png" } } },
+            } },
+        { "a bundle folder",
+            base::Json { { "CDNPath", "file:///app/content/" },
+                { "StickersSVG", { { "Path", "stickers" }, { "Categories", base::Json::array({ cats }) } } } },
+            { { "Cats",
+                { { "file:///app/content/stickers/cats/1.png", "file:///app/content/stickers/cats/thumb1.png" } } } } },
+        { "no base address", base::Json { { "StickersSVG", { { "Categories", base::Json::array({ faces }) } } } }, {} },
+        { "no sticker section", base::Json { { "CDNPath", "https://cdn.example.com/" } }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto made = sticker_catalogue::bundleCategories(c.assets);
+        ASSERT_EQ(made.size(), c.categories.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i].name, c.categories[i].first);
+            EXPECT_EQ(made[i].tag, c.categories[i].first);
+            EXPECT_EQ(made[i].sequence, std::int64_t(i));
+            std::vector<std::pair<std::string, std::string>> addresses;
+            for (auto& asset : made[i].assetList.assets)
+                addresses.emplace_back(asset->url.absoluteString(), asset->thumbnail.absoluteString());
+            EXPECT_EQ(addresses, c.categories[i].second);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "StickerCatalogueTestSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -12,6 +14,8 @@
 #include "platform/ui/screens/AlertController.h"
 #include "projects/store/LMRecentManager.h"
 #include "projects/store/LMRecentSticker.h"
+#include "services/WebServiceEnvironment.h"
+#include "shell/LMAsset.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMListRows.h"
 
@@ -116,6 +120,38 @@ TEST_F(GraphicCategoryListTest, RowsComeFromTheAssetCatalogueAndAreAskedForOnce)
     }
     auto names = eventNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "screen_view"), 4);
+}
+
+// Without a web service the bundle's sticker categories are the rows, whether or not a network is there; the
+// network is not asked, so no offline alert.
+TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
+{
+    auto defaults = home.path() / "config" / "no-service.json";
+    std::ofstream(defaults) << "{}";
+    cloud::RemoteConfig noService({ defaults, home.path() / "config" / "no-service-fetched.json" });
+    auto withoutService = environment;
+    withoutService.remoteConfig = &noService;
+    services::WebServiceEnvironment::install(withoutService);
+    appData->assetsJsonObj = base::Json { { "CDNPath", "file:///bundle/content/" },
+        { "StickersSVG",
+            { { "Path", "stickers" },
+                { "Categories",
+                    base::Json::array({ { { "Name", "Shapes" }, { "Path", "shapes" }, { "ItemCount", 2 } },
+                        { { "Name", "Faces" }, { "Path", "faces" }, { "ItemCount", 3 } } }) } } } };
+    for (bool online : { true, false }) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        setOnline(online);
+        auto screen = openCatalogue();
+        EXPECT_EQ(rowNames(*screen), (std::vector<std::string> { "gif", "Shapes", "Faces" }));
+        auto& faces = std::get<shell::LMAssetCategory>(screen->categoryList[2]);
+        ASSERT_EQ(faces.assetList.assets.size(), 3u);
+        EXPECT_EQ(faces.assetList.assets[0]->url.absoluteString(), "file:///bundle/content/stickers/faces/1.");
+        EXPECT_TRUE(alerts.empty());
+        EXPECT_EQ(featuredRequests(), 0u);
+        root->dismiss(false);
+        drain(0.1);
+    }
+    services::WebServiceEnvironment::install(environment);
 }
 
 TEST_F(GraphicCategoryListTest, FirstRecentStickerAddsItsRow)

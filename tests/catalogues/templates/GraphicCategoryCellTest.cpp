@@ -7,7 +7,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "shell/LMAsset.h"
+#include "shell/LMGraphicListInputs.h"
 #include "shell/screens/LMListRows.h"
 
 namespace catalogues_testing {
@@ -28,7 +30,7 @@ namespace {
         return category;
     }
 
-    class RecordingDelegate final : public LMGraphicCategoryCellDelegate {
+    class RecordingDelegate : public shell::LMGraphicCategoryCellDelegate {
     public:
         void onSeeAllGraphics(const shell::LMAssetList& list, const std::optional<std::string>& name,
             const std::optional<std::string>& tag) override
@@ -84,20 +86,66 @@ namespace {
         }
     }
 
-    TEST_F(TemplateChooserTest, HomeGraphicRowStartsADesignWithThePickedGraphic)
+    // A screen listing graphic rows that implements the row's delegate (the sticker catalogue) takes its rows'
+    // picks and see-alls; any other screen gets the home's handler.
+    class ListingScreen final : public ui::ViewController, public RecordingDelegate { };
+
+    class RecordingGraphicList final : public ui::ViewController, public shell::LMGraphicListInputReceiver {
+    public:
+        void applyGraphicListInputs(const shell::LMGraphicListInputs& inputs) override { received = inputs; }
+        shell::LMGraphicListInputs received;
+    };
+
+    TEST_F(TemplateChooserTest, GraphicRowsReportToTheScreenListingThemOrStartADesignFromTheHome)
     {
         ASSERT_TRUE(shell::screens::LMHomeRowRegistry::hasGraphicCategoryRow());
-        auto table = ui::TableView::create({ 0, 0, 390, 600 });
-        auto cell = shell::screens::LMHomeRowRegistry::makeCategoryRow(
-            *table, shell::screens::LMHomeRowRegistry::RemoteCategory(categoryOf(4)), *home);
-        auto* row = dynamic_cast<LMGraphicCategoryCell*>(cell.get());
-        ASSERT_TRUE(row);
-        EXPECT_EQ(row->numberOfItems(*row->itemCollectionView, 0), 4u);
-        row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 3 });
-        drain(0.1);
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0].what, "graphicEditor");
-        EXPECT_EQ(opened[0].url, "https://cdn.example/a3.png");
+        Ref<RecordingGraphicList> list;
+        ui::Storyboard::registerScene("PhotoEdit", "LMGraphicListVC", [&] {
+            list = base::makeRef<RecordingGraphicList>();
+            return std::static_pointer_cast<ui::ViewController>(list);
+        });
+        auto listing = base::makeRef<ListingScreen>();
+        struct Case {
+            const char* name;
+            ui::ViewController* screen;
+            std::vector<std::string> opened;
+            std::vector<std::string> selected;
+            std::vector<std::string> seeAll;
+        };
+        const Case cases[] = {
+            { "the home", home.get(), { "graphicEditor https://cdn.example/a3.png" }, {}, {} },
+            { "a screen taking the rows' reports", listing.get(), {}, { "https://cdn.example/a3.png colored" },
+                { "4 Cats cat" } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            opened.clear();
+            list = nullptr;
+            auto table = ui::TableView::create({ 0, 0, 390, 600 });
+            auto cell = shell::screens::LMHomeRowRegistry::makeCategoryRow(
+                *table, shell::screens::LMHomeRowRegistry::RemoteCategory(categoryOf(4)), *c.screen);
+            auto* row = dynamic_cast<LMGraphicCategoryCell*>(cell.get());
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->numberOfItems(*row->itemCollectionView, 0), 4u);
+            row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 3 });
+            row->onSeeAll();
+            drain(0.1);
+            std::vector<std::string> openedNow;
+            for (auto& item : opened)
+                openedNow.push_back(item.what + " " + item.url.value_or(""));
+            EXPECT_EQ(openedNow, c.opened);
+            EXPECT_EQ(listing->selected, c.selected);
+            EXPECT_EQ(listing->seeAll, c.seeAll);
+            // The home's see-all opens the graphic list with the whole category.
+            EXPECT_EQ(bool(list), c.screen == home.get());
+            if (list) {
+                ASSERT_TRUE(list->received.graphicList);
+                EXPECT_EQ(list->received.graphicList->assets.size(), 4u);
+                EXPECT_EQ(list->received.graphicCategoryName, "Cats");
+                EXPECT_EQ(list->received.searchTag, "cat");
+                EXPECT_TRUE(list->received.isFromStartPage);
+            }
+        }
     }
 
 } // namespace

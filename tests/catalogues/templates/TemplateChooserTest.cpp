@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TemplateChooserTestSupport.h"
+#include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "platform/cloud/WebPage.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/InfiniteScrollFooter.h"
@@ -38,6 +39,30 @@ namespace {
         item.thumbnailWidth = width;
         item.thumbnailHeight = height;
         return item;
+    }
+
+    // A template category row's "See all" opens the chooser on the whole category, over the home.
+    TEST_F(TemplateChooserTest, CategorySeeAllOpensTheChooserOnTheCategory)
+    {
+        ASSERT_TRUE(LMTemplateCategoryCell::templateListOpener());
+        shell::LMTemplateCategory category;
+        category.name = "Party";
+        category.tag = "party";
+        category.templateList.templates = { templateOfSize(100, 200), templateOfSize(300, 300) };
+        for (bool memeMode : { false, true }) {
+            SCOPED_TRACE(memeMode ? "meme mode" : "design mode");
+            LMTemplateCategoryCell::templateListOpener()(*home, category, memeMode);
+            host->advance(0.5);
+            auto* chooser = dynamic_cast<LMTemplatesVC*>(navigation->topViewController());
+            ASSERT_TRUE(chooser);
+            EXPECT_EQ(chooser->isMemeMode, memeMode);
+            ASSERT_TRUE(chooser->templateCategory);
+            EXPECT_EQ(chooser->templateCategory->name, "Party");
+            ASSERT_TRUE(chooser->templateList);
+            EXPECT_EQ(chooser->templateList->templates.size(), 2u);
+            EXPECT_EQ(chooser->mSearchBar->text(), "party");
+            closeAll();
+        }
     }
 
     TEST_F(TemplateChooserTest, FirstContentFallsBackFromTemplatesToBackgroundsToPixabay)

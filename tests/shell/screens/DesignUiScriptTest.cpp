@@ -1,13 +1,19 @@
 // A design as a person starts and changes it from the start page, driven by UI scripts over every screen
 // the app registers: "Blank Canvas" to the design chooser and a custom size, shared as a PNG; the editor's
-// Resize tool through the design preview; the Stickers tool through nested sticker categories to a sticker
-// on the canvas, shared.
+// Resize tool through the design preview; the Stickers tool's catalogue, a bundle sticker category and a
+// sticker on the canvas, shared.
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "catalogues/screens/LMGraphicCategoryCell.h"
+#include "catalogues/screens/LMGraphicCategoryListVC.h"
+#include "catalogues/screens/LMGraphicNavigationVC.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/TableView.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
@@ -28,6 +34,31 @@ protected:
             return nullptr;
         auto saved = gfx::decodeImageFile(files[0]);
         return saved.hasValue() ? saved.value() : nullptr;
+    }
+
+    // The catalogue's row of the named category, on screen.
+    static LMGraphicCategoryCell* categoryRow(LMGraphicCategoryListVC& catalogue, const std::string& name)
+    {
+        auto& table = *catalogue.tblCategories;
+        for (size_t i = 0; i < catalogue.categoryList.size(); ++i) {
+            auto* category = std::get_if<shell::LMAssetCategory>(&catalogue.categoryList[i]);
+            if (!category || category->name != name)
+                continue;
+            table.scrollToRow({ 2, i }, ui::TableViewScrollPosition::Top, false);
+            table.layoutIfNeeded();
+            return dynamic_cast<LMGraphicCategoryCell*>(table.cellForRow({ 2, i }));
+        }
+        return nullptr;
+    }
+
+    // Window point of the centre of a strip's item.
+    static gfx::Point itemCentre(ui::CollectionView& strip, size_t item)
+    {
+        auto* cell = strip.cellForItem({ 0, item });
+        EXPECT_TRUE(cell);
+        if (!cell)
+            return {};
+        return cell->convertPointToView({ cell->bounds().midX(), cell->bounds().midY() }, nullptr);
     }
 
     bool previewProjectExists()
@@ -127,7 +158,7 @@ screenshot 65-resized
     EXPECT_NEAR(saved->size().width / saved->size().height, 1080.0 / 1920, 0.01);
 }
 
-TEST_P(DesignUiScriptTest, StickersToolReachesAStickerThroughNestedCategories)
+TEST_P(DesignUiScriptTest, StickersToolPutsABundleStickerFromTheCatalogueOnTheCanvas)
 {
     run(R"(
 wait 1.5
@@ -138,34 +169,38 @@ wait 1.0
 tap #btnOK
 wait 0.5
 tap #tool_Stickers
-wait 1.0
-expect #stickerCollectionView
-screenshot 67-sticker-pager
-tap #stickerCategory_Faces
-wait 1.0
-screenshot 68-nested-pager
-tap #stickerCategory_Happy
-wait 1.0
-expect #stickerPickCollectionView
-screenshot 69-stickers
-tap #sticker_1
+wait 1.5
+settle
+expect #tblCategories
+screenshot 67-sticker-catalogue
+)",
+        "stickers");
+    // No web service: the rows are the bundle's sticker categories, nested ones included.
+    auto* browser = shownScreen<LMGraphicNavigationVC>();
+    ASSERT_TRUE(browser);
+    auto* catalogue = dynamic_cast<LMGraphicCategoryListVC*>(browser->topViewController());
+    ASSERT_TRUE(catalogue);
+    auto* row = categoryRow(*catalogue, "Happy");
+    ASSERT_TRUE(row);
+    run("tap " + at(itemCentre(*row->itemCollectionView, 0)) + R"(
 wait 1.0
 settle
+expect-not #tblCategories
 wait 0.5
-screenshot 70-sticker-on-canvas
+screenshot 68-sticker-on-canvas
 tap #btnApply
 wait 0.5
 )",
-        "stickers");
+        "pick");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the sticker is on the canvas";
-    auto saved = shareAndSave("71-share");
+    auto saved = shareAndSave("69-share");
     ASSERT_TRUE(saved);
 
-    // The browser is kept: the next use shows the same screen again; back from its top level closes it.
-    run("tap #btnBack\nwait 0.5\ntap #tool_Stickers\nwait 1.0\nexpect #stickerPickCollectionView\ntap #btnBack\nwait "
-        "0.8\ntap #btnBack\nwait 0.8\ntap #btnBack\nwait 1.0\nexpect-not #stickerCollectionView",
+    // The browser is kept: the next use shows the catalogue again; back from it closes it.
+    run("tap #btnBack\nwait 0.5\ntap #tool_Stickers\nwait 1.0\nexpect #tblCategories\ntap #btnBack\nwait "
+        "1.0\nexpect-not #tblCategories",
         "again");
 }
 

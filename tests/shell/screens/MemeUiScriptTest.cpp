@@ -42,6 +42,8 @@ protected:
     net::Reachability reachability { [] { return false; } };
 };
 
+// Offline, the meme home's featured request brings the web client's offline alert and the meme row its own;
+// the style chooser's template request brings the web client's again.
 TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToEditorWithAStickerSavedAsPng)
 {
     run(R"(
@@ -53,11 +55,17 @@ wait 1.0
 expect "Oops you appear to be offline, this feature requires an internet connection"
 tap "OK"
 wait 0.5
+expect "Oops you appear to be offline, this feature requires an internet connection"
+tap "OK"
+wait 0.5
 expect "Meme images"
 screenshot 01-meme-home
 tap #memeCell0
 wait 1.0
 settle
+expect "Oops you appear to be offline, this feature requires an internet connection"
+tap "OK"
+wait 0.5
 expect #styleCell7
 screenshot 02-meme-styles
 tap #styleCell3

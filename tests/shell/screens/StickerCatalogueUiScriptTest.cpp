@@ -1,14 +1,18 @@
 // The sticker catalogue and a sticker set's pack panel in the whole app, on a phone and a pad: a recent sticker
 // picked in the catalogue lands on a blank canvas, two stickers of a pack land on another, and each canvas is
 // shared and saved as a PNG. Screenshots go to $VANTOR_SCREENSHOTS/<device> when set, else into the test home.
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
+#include "catalogues/screens/LMGraphicNavigationVC.h"
 #include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
 #include "catalogues/screens/LMStickerSubmenuCell.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "platform/cloud/RemoteConfig.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
@@ -23,7 +27,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/WebServiceEnvironment.h"
-#include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
@@ -45,11 +48,11 @@ protected:
     StickerCatalogueUiScriptTest() { kit::ImageDownloader::shared().setSvgDecodingEnabled(true); }
     ~StickerCatalogueUiScriptTest() override { kit::ImageDownloader::shared().setSvgDecodingEnabled(false); }
 
-    // The stack the editing screen was pushed on, where the script command opened the catalogue.
-    ui::NavigationController* homeNavigation() const
+    // The catalogue at the top of the browser the editing screen's Stickers tool presented.
+    LMGraphicCategoryListVC* shownCatalogue() const
     {
-        auto* main = editor();
-        return main ? main->navigationController() : nullptr;
+        auto* browser = shownScreen<LMGraphicNavigationVC>();
+        return browser ? dynamic_cast<LMGraphicCategoryListVC*>(browser->topViewController()) : nullptr;
     }
 
     // Window point of the centre of a strip's item.
@@ -90,7 +93,9 @@ tap #homeTool.home_tool_blank_canvas
 wait 1.0
 tap #designCell_Square
 wait 1.0
-open PhotoEdit LMGraphicCategoryListVC
+tap #btnOK
+wait 0.5
+tap #tool_Stickers
 wait 1.0
 settle
 )",
@@ -101,8 +106,7 @@ settle
         host->advance(0.5);
     }
     run("expect #tblCategories\nscreenshot 01-catalogue", "catalogue");
-    ASSERT_TRUE(homeNavigation());
-    auto* catalogue = dynamic_cast<LMGraphicCategoryListVC*>(homeNavigation()->topViewController());
+    auto* catalogue = shownCatalogue();
     ASSERT_TRUE(catalogue);
     EXPECT_TRUE(catalogue->hasRecentStickers);
     auto* row = dynamic_cast<LMRecentStickersCell*>(catalogue->tblCategories->cellForRow({ 0, 0 }));
@@ -110,8 +114,8 @@ settle
     auto strip = row->itemCollectionView.lock();
     ASSERT_TRUE(strip);
     run("tap " + at(itemCentre(*strip, 0))
-            + "\nwait 1.0\nexpect-not #tblCategories\nscreenshot 02-sticker-on-canvas\ntap \"Done\"\nwait 0.5\ntap "
-              "#btnOK\nwait 0.5\nscreenshot 03-done",
+            + "\nwait 1.0\nexpect-not #tblCategories\nscreenshot 02-sticker-on-canvas\ntap \"Done\"\nwait "
+              "0.5\nscreenshot 03-done",
         "pick");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
@@ -178,20 +182,20 @@ screenshot 06-pack-done
     EXPECT_LT(middle.r, 80);
 }
 
-// Offline, the catalogue's categories and a search each bring the web client's offline alert, and the
-// catalogue still shows its own rows.
+// Offline, the catalogue's categories and a search each bring the web client's offline alert; the search still
+// opens the graphic list, and back from it the catalogue still shows its own rows.
 TEST_P(StickerCatalogueUiScriptTest, OfflineTheCatalogueAndASearchBringTheOfflineAlert)
 {
     net::Reachability offline([] { return false; });
+    // A web service is configured, so the catalogue asks the network for its categories.
+    auto defaults = home.path() / "config" / "offline-service.json";
+    std::filesystem::create_directories(defaults.parent_path());
+    std::ofstream(defaults) << R"({"api_base_url": "http://127.0.0.1:9/"})";
+    cloud::RemoteConfig config({ defaults, home.path() / "config" / "offline-service-fetched.json" });
     services::WebServiceEnvironment environment;
     environment.reachability = &offline;
-    // The web client names no screen for its alerts: they go on the top screen of the window.
-    environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
-        auto* top = window->rootViewController();
-        while (top->presentedViewController())
-            top = top->presentedViewController();
-        return shell::presentAlertController(top, std::move(alert));
-    };
+    environment.remoteConfig = &config;
+    // No presenter of the test's own: the web client's alerts go on the top screen of the key window.
     services::WebServiceEnvironment::install(environment);
     shell::AppData::shared().graphicCategoryList.clear();
     run(R"(
@@ -200,7 +204,9 @@ tap #homeTool.home_tool_blank_canvas
 wait 1.0
 tap #designCell_Square
 wait 1.0
-open PhotoEdit LMGraphicCategoryListVC
+tap #btnOK
+wait 0.5
+tap #tool_Stickers
 wait 1.0
 expect "Oops you appear to be offline, this feature requires an internet connection"
 screenshot 07-offline-catalogue
@@ -215,6 +221,9 @@ expect "Oops you appear to be offline, this feature requires an internet connect
 screenshot 08-offline-search
 tap "OK"
 wait 0.5
+expect #viewTabContainer
+tap #btnBack
+wait 0.8
 expect #tblCategories
 )",
         "offline");
