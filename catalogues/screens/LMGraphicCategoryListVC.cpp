@@ -28,6 +28,7 @@
 #include "shell/LMGraphicSelection.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
+#include "shell/screens/ActionTile.h"
 #include "shell/screens/SymbolImages.h"
 
 namespace {
@@ -84,23 +85,13 @@ WeakRef<LMGraphicCategoryListVC> LMGraphicCategoryListVC::weakSelf()
 Ref<ui::Button> LMGraphicCategoryListVC::makeAction(
     const char* identifier, const char* title, const char* symbol, void (LMGraphicCategoryListVC::*action)())
 {
-    auto button = ui::Button::create(ui::ButtonType::Custom);
-    button->setAccessibilityIdentifier(identifier);
-    button->setTitle(std::string(title));
-    button->setTitleLabelFont(text::Font::systemFont(12));
-    // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
-    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    button->setImage(shell::screens::symbolImage(symbol, 22, gfx::Color::fromRGBA8(0x04, 0xD9, 0xDE)));
-    button->setImageTitleSpacing(4);
-    button->layer().setCornerRadius(12);
-    button->setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x30));
     WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
-    button->addAction(
-        [weak, action](ui::Control&) {
+    // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
+    auto button = shell::screens::makeActionTile(
+        identifier, title, symbol, ui::DynamicColor(gfx::Color::white()), [weak, action] {
             if (auto self = weak.lock())
                 ((*self).*action)();
-        },
-        ui::ControlEvent::TouchUpInside);
+        });
     viewTableHeaderContent->addSubview(button);
     return button;
 }

@@ -30,6 +30,7 @@
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
+#include "shell/screens/ActionTile.h"
 #include "shell/screens/LMListRows.h"
 #include "shell/screens/SymbolImages.h"
 
@@ -120,22 +121,12 @@ void LMSelectPhotoVC::applySelectPhotoInputs(const shell::LMSelectPhotoInputs& i
 Ref<ui::View> LMSelectPhotoVC::makeAction(
     const char* identifier, const char* title, const char* symbol, void (LMSelectPhotoVC::*action)())
 {
-    auto button = ui::Button::create(ui::ButtonType::Custom);
-    button->setAccessibilityIdentifier(identifier);
-    button->setTitle(std::string(title));
-    button->setTitleLabelFont(text::Font::systemFont(12));
-    button->setTitleColor(shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()));
-    button->setImage(shell::screens::symbolImage(symbol, 22, gfx::Color::fromRGBA8(0x04, 0xD9, 0xDE)));
-    button->setImageTitleSpacing(4);
-    button->layer().setCornerRadius(12);
-    button->setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x30));
     WeakRef<LMSelectPhotoVC> weak = weakSelf();
-    button->addAction(
-        [weak, action](ui::Control&) {
+    auto button = shell::screens::makeActionTile(
+        identifier, title, symbol, shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()), [weak, action] {
             if (auto self = weak.lock())
                 ((*self).*action)();
-        },
-        ui::ControlEvent::TouchUpInside);
+        });
     viewTableHeaderContent->addSubview(button);
     return button;
 }
