@@ -7,5 +7,8 @@ Ref<LMCollageNavigationVC> LMCollageNavigationVC::make()
     Ref<ui::ViewController> root;
     if (auto storyboard = ui::Storyboard::named(kStoryboardName))
         root = storyboard->instantiateViewController(kRootClassName);
-    return base::makeRef<LMCollageNavigationVC>(std::move(root));
+    auto navigation = base::makeRef<LMCollageNavigationVC>(std::move(root));
+    // Its screens draw their own header bars with back buttons.
+    navigation->setNavigationBarHidden(true);
+    return navigation;
 }
