@@ -30,21 +30,6 @@
 
 using namespace aiviews;
 
-LMAICreateVC::LMAICreateVC()
-    : mAICreateMode(cutout::createModeFor(shell::AppData::shared().appTarget))
-{
-}
-
-LMAICreateVC::~LMAICreateVC()
-{
-    for (auto* weak : { &suggestionCollectionView, &styleCollectionView }) {
-        if (auto view = weak->lock()) {
-            view->setDataSource(nullptr);
-            view->setDelegate(nullptr);
-        }
-    }
-}
-
 void LMAICreateVC::applyAICreateInputs(const shell::LMAICreateInputs& inputs)
 {
     isFromStartPage = inputs.isFromStartPage;
@@ -235,144 +220,11 @@ void LMAICreateVC::selectSize(shell::OpenAI_SIZE_TYPE size)
         button->layer().setBorderWidth(3);
 }
 
-const shell::LMTemplate* LMAICreateVC::styleAtIndex(size_t index) const
-{
-    if (newStyle) {
-        if (index == 0)
-            return &*newStyle;
-        --index;
-    }
-    if (!mAIStyles || index >= mAIStyles->templates.size())
-        return nullptr;
-    return &mAIStyles->templates[index];
-}
-
 std::string LMAICreateVC::composedPrompt() const
 {
     auto prompt = txtPrompt.lock();
     return cutout::composePrompt(
         mAICreateMode, prompt ? prompt->text() : std::string(), mSelectedStyle ? mSelectedStyle->caption : "");
-}
-
-size_t LMAICreateVC::numberOfItems(ui::CollectionView& view, size_t)
-{
-    if (&view == suggestionCollectionView.lock().get())
-        return mSuggestions.size();
-    if (&view == styleCollectionView.lock().get())
-        return (mAIStyles ? mAIStyles->templates.size() : 0) + (newStyle ? 1 : 0);
-    return 0;
-}
-
-Ref<ui::CollectionViewCell> LMAICreateVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
-{
-    auto cell = view.dequeueReusableCell(LMAIStripCell::kReuseIdentifier, path);
-    auto* item = dynamic_cast<LMAIStripCell*>(cell.get());
-    if (!item)
-        return cell;
-    item->setHidden(false);
-    if (&view == suggestionCollectionView.lock().get()) {
-        if (path.item < mSuggestions.size())
-            item->showSuggestion(mSuggestions[path.item]);
-        else
-            item->setHidden(true);
-        return cell;
-    }
-    auto* style = styleAtIndex(path.item);
-    if (!style) {
-        item->setHidden(true);
-        return cell;
-    }
-    item->showStyle(
-        style->thumbnail, style->caption, mSelectedStyle && mSelectedStyle->templateID == style->templateID);
-    return cell;
-}
-
-std::optional<gfx::Size> LMAICreateVC::collectionViewSizeForItem(
-    ui::CollectionView& view, ui::CollectionViewLayout&, ui::IndexPath path)
-{
-    if (&view == suggestionCollectionView.lock().get())
-        return path.item < mSuggestions.size() ? suggestionSize(mSuggestions[path.item], view.bounds().width())
-                                               : gfx::Size { kSuggestionHeight, kSuggestionHeight };
-    return gfx::Size { kStyleItemWidth, kStyleStripHeight };
-}
-
-void LMAICreateVC::collectionViewDidSelectItem(ui::CollectionView& view, ui::IndexPath path)
-{
-    view.deselectItem(path, false);
-    if (&view == styleCollectionView.lock().get()) {
-        tapStyle(path.item);
-        return;
-    }
-    auto prompt = txtPrompt.lock();
-    if (&view != suggestionCollectionView.lock().get() || path.item >= mSuggestions.size() || !prompt)
-        return;
-    const auto& suggestion = mSuggestions[path.item];
-    prompt->setText(prompt->text().empty() ? suggestion : prompt->text() + " " + suggestion);
-}
-
-void LMAICreateVC::tapStyle(size_t index)
-{
-    auto* style = styleAtIndex(index);
-    if (!style)
-        return;
-    if (mSelectedStyle && mSelectedStyle->templateID == style->templateID)
-        mSelectedStyle.reset();
-    else
-        mSelectedStyle = *style;
-    if (auto styles = styleCollectionView.lock())
-        styles->reloadData();
-    shell::LMTapticEngine::Selection().feedback();
-}
-
-void LMAICreateVC::onSeeAllStyles()
-{
-    auto picker = LMAIBaseVC::instantiate<LMAIStyleListVC>();
-    if (!picker) {
-        base::log("LMAICreateVC: the style picker (LMAIStyleListVC) is not registered");
-        return;
-    }
-    picker->delegate = std::dynamic_pointer_cast<LMAIStyleListVCDelegate>(shared_from_this());
-    picker->selectedStyle = mSelectedStyle;
-    present(picker, true);
-}
-
-void LMAICreateVC::didSelectStyle(ui::ViewController&, const std::optional<shell::LMTemplate>& style)
-{
-    mSelectedStyle = style;
-    newStyle.reset();
-    std::optional<size_t> position;
-    if (style) {
-        if (mAIStyles) {
-            for (size_t i = 0; i < mAIStyles->templates.size(); ++i) {
-                if (mAIStyles->templates[i].templateID == style->templateID) {
-                    position = i;
-                    break;
-                }
-            }
-        }
-        if (!position) {
-            newStyle = style;
-            position = 0;
-        }
-    }
-    auto styles = styleCollectionView.lock();
-    if (!styles)
-        return;
-    styles->reloadData();
-    if (position)
-        styles->scrollToItem({ *position, 0 }, ui::CollectionViewScrollPosition::CenteredHorizontally, false);
-}
-
-void LMAICreateVC::onClearPrompt()
-{
-    if (auto prompt = txtPrompt.lock())
-        prompt->setText("");
-}
-
-void LMAICreateVC::hideKeyboard()
-{
-    if (auto prompt = txtPrompt.lock(); prompt && prompt->isFirstResponder())
-        prompt->resignFirstResponder();
 }
 
 void LMAICreateVC::onCreate()

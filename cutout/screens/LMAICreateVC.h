@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cutout/screens/LMAIBaseVC.h"
-#include "cutout/screens/LMAIStyleListVCDelegate.h"
+#include "cutout/screens/LMAIPromptVC.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "services/LMOpenAIEngine.h"
 #include "shell/AppEnumerations.h"
@@ -26,38 +25,22 @@ class Label;
 // Describes a picture in words, with an optional style and size, and has the web service make it. From the
 // start page the picture goes to the result screen (or, for emoji and app icons, into the editor); opened by
 // another screen it goes back to that screen's delegate. Main thread.
-class LMAICreateVC final : public LMAIBaseVC,
-                           public ui::CollectionViewDataSource,
-                           public ui::CollectionViewDelegateFlowLayout,
-                           public LMAIStyleListVCDelegate,
-                           public shell::LMAICreateInputReceiver,
-                           public shell::LMImageWizardVCDelegate {
+class LMAICreateVC final : public LMAIPromptVC, public shell::LMImageWizardVCDelegate {
 public:
     static constexpr std::string_view kClassName = "LMAICreateVC";
-
-    LMAICreateVC();
-    ~LMAICreateVC() override;
 
     bool isFromStartPage { false };
     bool isEnableCropCutout { false };
     WeakRef<shell::LMAIResultDelegate> delegate;
 
     WeakRef<ui::Label> lblDescribeTitle;
-    WeakRef<kit::PlaceholderTextView> txtPrompt;
-    WeakRef<ui::CollectionView> suggestionCollectionView;
     WeakRef<ui::Button> btnStyleSeeAll;
-    WeakRef<ui::CollectionView> styleCollectionView;
     WeakRef<ui::View> viewLayout;
     WeakRef<ui::Button> btnLayoutSquare;
     WeakRef<ui::Button> btnLayoutLandscape;
     WeakRef<ui::Button> btnLayoutPortrait;
 
-    services::LMAICreateMode mAICreateMode;
-    std::vector<std::string> mSuggestions;
-    std::optional<shell::LMTemplateList> mAIStyles;
-    std::optional<shell::LMTemplate> mSelectedStyle;
     shell::OpenAI_SIZE_TYPE mSelectedSizeType { shell::OpenAI_SIZE_TYPE::square };
-    std::optional<shell::LMTemplate> newStyle;
 
     void applyAICreateInputs(const shell::LMAICreateInputs&) override;
 
@@ -67,23 +50,12 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void onCreate();
-    void onSeeAllStyles();
-    void onClearPrompt();
-    void hideKeyboard();
     void selectSize(shell::OpenAI_SIZE_TYPE);
-    const shell::LMTemplate* styleAtIndex(size_t) const;
     // The prompt the current text, style and mode make.
     std::string composedPrompt() const;
 
-    void didSelectStyle(ui::ViewController& picker, const std::optional<shell::LMTemplate>&) override;
     void imageWizardDidFinish(
         ui::ViewController& wizard, const Ref<gfx::Image>&, const std::optional<std::string>& url) override;
-
-    size_t numberOfItems(ui::CollectionView&, size_t) override;
-    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
-    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
-    std::optional<gfx::Size> collectionViewSizeForItem(
-        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 private:
     void setupViews();
@@ -92,5 +64,4 @@ private:
     void createImage();
     void handleCreatedImage(const Ref<gfx::Image>&, const std::string& prompt);
     void finishWithImage(const Ref<gfx::Image>&, const Ref<gfx::Image>& cutout);
-    void tapStyle(size_t index);
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cutout/screens/LMAIBaseVC.h"
+#include "cutout/screens/LMAIStyleListVCDelegate.h"
+#include "platform/ui/lists/CollectionViewDelegate.h"
+#include "services/LMOpenAIEngine.h"
+#include "shell/EditorInputs.h"
+#include "shell/LMTemplate.h"
+#include "shell/LMTemplateList.h"
+
+namespace kit {
+class PlaceholderTextView;
+}
+namespace ui {
+class CollectionView;
+}
+
+// What the AI image and AI sticker screens share: the prompt with its strip of suggested words, and the strip
+// of styles with the style picker behind "See all" (a style picked there that the strip lacks goes first). A
+// word tapped joins the prompt; a style tapped is chosen, or let go when it was the chosen one. Main thread.
+class LMAIPromptVC : public LMAIBaseVC,
+                     public ui::CollectionViewDataSource,
+                     public ui::CollectionViewDelegateFlowLayout,
+                     public LMAIStyleListVCDelegate,
+                     public shell::LMAICreateInputReceiver {
+public:
+    LMAIPromptVC();
+    ~LMAIPromptVC() override;
+
+    WeakRef<kit::PlaceholderTextView> txtPrompt;
+    WeakRef<ui::CollectionView> suggestionCollectionView;
+    WeakRef<ui::CollectionView> styleCollectionView;
+
+    services::LMAICreateMode mAICreateMode;
+    std::vector<std::string> mSuggestions;
+    std::optional<shell::LMTemplateList> mAIStyles;
+    std::optional<shell::LMTemplate> mSelectedStyle;
+    std::optional<shell::LMTemplate> newStyle;
+
+    void onSeeAllStyles();
+    void onClearPrompt();
+    void hideKeyboard();
+    const shell::LMTemplate* styleAtIndex(size_t) const;
+    void tapStyle(size_t index);
+
+    void didSelectStyle(ui::ViewController& picker, const std::optional<shell::LMTemplate>&) override;
+    size_t numberOfItems(ui::CollectionView&, size_t) override;
+    Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView&, ui::IndexPath) override;
+    void collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath) override;
+    std::optional<gfx::Size> collectionViewSizeForItem(
+        ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
+
+protected:
+    // Whether the style picker lists sticker styles.
+    virtual bool picksStickerStyles() const { return false; }
+};
