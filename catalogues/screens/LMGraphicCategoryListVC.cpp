@@ -242,7 +242,7 @@ void LMGraphicCategoryListVC::onMagicAI()
     auto screen = storyboard ? storyboard->instantiateViewController(kAICreateStickerScene) : nullptr;
     if (!screen) {
         base::log("LMGraphicCategoryListVC: the AI sticker screen (", kAICreateStickerScene,
-            ") is not part of the app yet; nothing was opened");
+            ") is not registered; nothing was opened");
         return;
     }
     if (auto* navigation = navigationController())
@@ -446,7 +446,7 @@ void LMGraphicCategoryListVC::openGraphicList(const std::optional<shell::LMAsset
     auto screen = storyboard ? storyboard->instantiateViewController("LMGraphicListVC") : nullptr;
     auto* receiver = dynamic_cast<shell::LMGraphicListInputReceiver*>(screen.get());
     if (!receiver) {
-        base::log("LMGraphicCategoryListVC: the graphic list (LMGraphicListVC) is not part of the app yet; nothing was "
+        base::log("LMGraphicCategoryListVC: the graphic list (LMGraphicListVC) is not registered; nothing was "
                   "opened for \"",
             searchTag, "\"");
         return;
@@ -496,7 +496,7 @@ void LMGraphicCategoryListVC::openImageWizard(const Ref<gfx::Image>& picked)
     auto screen = storyboard ? storyboard->instantiateViewController("LMImageWizardVC") : nullptr;
     auto* receiver = dynamic_cast<shell::LMImageWizardInputReceiver*>(screen.get());
     if (!receiver) {
-        base::log("LMGraphicCategoryListVC: the image wizard (LMImageWizardVC) is not part of the app; nothing was "
+        base::log("LMGraphicCategoryListVC: the image wizard (LMImageWizardVC) is not registered; nothing was "
                   "opened");
         return;
     }

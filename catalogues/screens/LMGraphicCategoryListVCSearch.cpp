@@ -11,6 +11,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "services/LMAPIHelper.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/screens/ActionTile.h"
 
 namespace {
 
@@ -56,16 +57,7 @@ size_t characterCount(const std::string& text)
 void LMGraphicCategoryListVC::setupSuggestionStrip()
 {
     suggestionCollectionView->registerCell(kItemCell, [] { return base::makeRef<SuggestionCell>(); });
-    suggestionCollectionView->setScrollEnabled(true);
-    suggestionCollectionView->setPagingEnabled(false);
-    suggestionCollectionView->setContentInset({});
-    suggestionCollectionView->setDataSource(this);
-    suggestionCollectionView->setDelegate(this);
-    if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&suggestionCollectionView->collectionViewLayout())) {
-        layout->setEstimatedItemSize({ 30, 30 });
-        layout->setMinimumLineSpacing(8);
-        layout->setMinimumInteritemSpacing(8);
-    }
+    shell::screens::configureSuggestionStrip(*suggestionCollectionView, this, this);
     if (!suggestionCache().empty()) {
         suggestionCollectionView->reloadData();
         return;

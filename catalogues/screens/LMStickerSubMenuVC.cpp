@@ -106,7 +106,7 @@ void LMStickerSubMenuVC::selectStickerCategory(size_t index)
     auto stickers = instantiate<LMStickerDetailsSubmenuVC>(kDetailsClassName);
     if (!stickers) {
         base::log("LMStickerSubMenuVC: the sticker pack panel (", kDetailsClassName,
-            ") is not part of the app yet; nothing was opened");
+            ") is not registered; nothing was opened");
         return;
     }
     stickers->dicStickerInfo = category;
@@ -129,7 +129,7 @@ void LMStickerSubMenuVC::openStickerSearch()
     auto storyboard = ui::Storyboard::named(LMPhotoEditBaseVC::kStoryboardName);
     auto search = storyboard ? storyboard->instantiateViewController(kSearchClassName) : nullptr;
     if (!search) {
-        base::log("LMStickerSubMenuVC: the sticker search (LMStickerSearchVC) is not part of the app yet");
+        base::log("LMStickerSubMenuVC: the sticker search (LMStickerSearchVC) is not registered");
         return;
     }
     target->pushViewController(search, true);

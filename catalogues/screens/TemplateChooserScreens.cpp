@@ -34,7 +34,7 @@ public:
         auto screen = storyboard ? storyboard->instantiateViewController(kGraphicListClass) : nullptr;
         auto* receiver = dynamic_cast<shell::LMGraphicListInputReceiver*>(screen.get());
         if (!receiver) {
-            base::log("LMHome: the graphic list (LMGraphicListVC) is not part of the app yet; nothing was opened");
+            base::log("LMHome: the graphic list (LMGraphicListVC) is not registered; nothing was opened");
             return;
         }
         shell::LMGraphicListInputs inputs;

@@ -662,5 +662,5 @@ void LMEditMainVC::stopEyeDropper()
 
 void LMEditMainVC::panelNotAvailable(std::string_view panel)
 {
-    base::log("LMEditMainVC: the ", panel, " is not part of the app yet; nothing was opened");
+    base::log("LMEditMainVC: the ", panel, " is not registered; nothing was opened");
 }

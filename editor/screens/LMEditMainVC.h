@@ -189,7 +189,7 @@ public:
     void deleteActiveObject();
     void closeObjectEditors();
     void closeCanvasPanel();
-    // Tools whose screens are not part of the app yet: opens nothing and says which screen is missing.
+    // A tool whose screen is not registered: opens nothing and says which screen is missing.
     static void panelNotAvailable(std::string_view panel);
     // The panels that edit one object (closed when the selection ends).
     static bool isObjectEditorPanel(ui::ViewController&);

@@ -337,7 +337,7 @@ void LMEditSubMenuMainVC::openEmojiGraphicList(LMEditMainVC& main, LM_EMOJI_GRAP
         auto* receiver = dynamic_cast<shell::LMGraphicListInputReceiver*>(screen.get());
         if (!receiver) {
             base::log("LMEditSubMenuMainVC: the emoji part list ", int(mode),
-                " (LMGraphicListVC) is not part of the app yet; nothing was opened");
+                " (LMGraphicListVC) is not registered; nothing was opened");
             return;
         }
         shell::LMGraphicListInputs inputs;

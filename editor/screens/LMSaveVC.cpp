@@ -436,7 +436,7 @@ Ref<ui::ViewController> LMSaveVC::makeOncePopup()
         auto storyboard = ui::Storyboard::named(kStoryboardName);
         auto popup = storyboard ? storyboard->instantiate<ui::ViewController>(screen) : nullptr;
         if (!popup) {
-            base::log("LMSaveVC: the pop-up ", screen, " is not part of the app yet; nothing was shown");
+            base::log("LMSaveVC: the pop-up ", screen, " is not registered; nothing was shown");
             return nullptr;
         }
         bool feedback = std::string_view(screen) == "LMFeedbackVC";

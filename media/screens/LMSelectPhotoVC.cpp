@@ -405,16 +405,7 @@ void LMSelectPhotoVC::scrollViewDidScroll(ui::ScrollView&)
 
 void LMSelectPhotoVC::setupSuggestionBar()
 {
-    suggestionCollectionView->setScrollEnabled(true);
-    suggestionCollectionView->setPagingEnabled(false);
-    suggestionCollectionView->setContentInset({});
-    suggestionCollectionView->setDataSource(this);
-    suggestionCollectionView->setDelegate(this);
-    if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&suggestionCollectionView->collectionViewLayout())) {
-        layout->setEstimatedItemSize({ 30, 30 });
-        layout->setMinimumLineSpacing(8);
-        layout->setMinimumInteritemSpacing(8);
-    }
+    shell::screens::configureSuggestionStrip(*suggestionCollectionView, this, this);
     if (!suggestionTags().empty()) {
         suggestionCollectionView->reloadData();
         return;
@@ -476,7 +467,7 @@ void LMSelectPhotoVC::search(const std::optional<std::string>& text)
         : nullptr;
     auto* receiver = dynamic_cast<shell::LMImageListInputReceiver*>(screen.get());
     if (!receiver) {
-        base::log("LMSelectPhotoVC: the image search (LMImageListVC) is not part of the app yet");
+        base::log("LMSelectPhotoVC: the image search (LMImageListVC) is not registered");
         return;
     }
     receiver->applyImageListInputs({ text, isEnableGIF, isFromStartPage });

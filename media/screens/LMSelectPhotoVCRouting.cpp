@@ -157,7 +157,7 @@ void LMSelectPhotoVC::presentTrimScreen(const base::Url& url)
     auto trim = selectPhotoScene("LMVideoTrimVC");
     auto* receiver = dynamic_cast<LMVideoTrimInputReceiver*>(trim.get());
     if (!receiver) {
-        base::log("LMSelectPhotoVC: the trim screen (LMVideoTrimVC) is not part of the app; the video goes on whole");
+        base::log("LMSelectPhotoVC: the trim screen (LMVideoTrimVC) is not registered; the video goes on whole");
         deliverVideo(url);
         return;
     }

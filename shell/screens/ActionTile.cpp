@@ -3,6 +3,8 @@
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
@@ -21,6 +23,21 @@ Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const 
     button->setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x30));
     button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
     return button;
+}
+
+void configureSuggestionStrip(
+    ui::CollectionView& strip, ui::CollectionViewDataSource* dataSource, ui::CollectionViewDelegate* delegate)
+{
+    strip.setScrollEnabled(true);
+    strip.setPagingEnabled(false);
+    strip.setContentInset({});
+    strip.setDataSource(dataSource);
+    strip.setDelegate(delegate);
+    if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&strip.collectionViewLayout())) {
+        layout->setEstimatedItemSize({ 30, 30 });
+        layout->setMinimumLineSpacing(8);
+        layout->setMinimumInteritemSpacing(8);
+    }
 }
 
 } // namespace shell::screens

@@ -7,7 +7,10 @@
 
 namespace ui {
 class Button;
-}
+class CollectionView;
+class CollectionViewDataSource;
+class CollectionViewDelegate;
+} // namespace ui
 
 namespace shell::screens {
 
@@ -15,5 +18,9 @@ namespace shell::screens {
 // ...): a rounded grey tile with a tinted symbol and a small title, calling `action` when tapped.
 Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const char* symbol,
     ui::DynamicColor titleColor, std::function<void()> action);
+
+// The strip of suggested words under the same screens' search bars: scrolling sideways, cells sized by their
+// words, fed and told of taps by the screen.
+void configureSuggestionStrip(ui::CollectionView&, ui::CollectionViewDataSource*, ui::CollectionViewDelegate*);
 
 } // namespace shell::screens

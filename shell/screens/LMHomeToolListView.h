@@ -15,7 +15,7 @@ namespace shell::screens {
 
 class LMHomeToolItem;
 
-// The side of the square design "Blank Canvas" opens while the design chooser is not part of the app.
+// The side of the square design "Blank Canvas" opens when the design chooser is not registered.
 inline constexpr double kBlankDesignSide = 1800;
 
 // The home's strip of large tool buttons; its tools follow AppData's edition when it is made.
