@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "bench/support/BenchPictures.h"
+#include "bench/table/TableSupport.h"
+#include "gpu/kernels/ShaderLibrary.h"
+#include "platform/base/ThreadPool.h"
+#include "platform/metal/CommandBuffer.h"
+#include "platform/metal/CommandQueue.h"
+#include "platform/metal/ComputeCommandEncoder.h"
+#include "platform/metal/ComputePipelineState.h"
+#include "platform/metal/Device.h"
+#include "platform/metal/Function.h"
+#include "platform/metal/GaussianBlur.h"
+#include "platform/metal/KernelArgs.h"
+#include "platform/metal/KernelDispatch.h"
+#include "platform/metal/Library.h"
+#include "platform/metal/SeparableConvolution.h"
+#include "platform/metal/Texture.h"
+
+namespace table {
+
+namespace {
+
+    using benchsupport::makeTexture;
+
+    const Ref<metal::Texture>& photo()
+    {
+        static Ref<metal::Texture> texture = benchsupport::makePhotoTexture(kWidth, kHeight);
+        return texture;
+    }
+
+    std::vector<uint8_t> floatBytes(float value)
+    {
+        std::vector<uint8_t> out(sizeof(float));
+        std::memcpy(out.data(), &value, sizeof(float));
+        return out;
+    }
+
+    struct Pass {
+        std::string kernel;
+        std::vector<uint8_t> parameter;
+        Ref<metal::Texture> input;
+        Ref<metal::Texture> output;
+    };
+
+    // One pass as a filter runs it: its own command buffer, committed and waited for.
+    void runPass(metal::CommandQueue& queue, const Pass& pass)
+    {
+        static std::map<std::string, Ref<metal::ComputePipelineState>> pipelines;
+        auto& pipeline = pipelines[pass.kernel];
+        if (!pipeline) {
+            auto device = metal::Device::systemDefault();
+            auto function = device->makeDefaultLibrary().value()->makeFunction(pass.kernel).value();
+            pipeline = device->makeComputePipelineState(*function).value();
+        }
+        auto commandBuffer = queue.makeCommandBuffer();
+        auto encoder = commandBuffer->makeComputeCommandEncoder();
+        encoder->setComputePipelineState(pipeline);
+        encoder->setTexture(pass.output, 0);
+        encoder->setTexture(pass.input, 1);
+        if (!pass.parameter.empty())
+            encoder->setBytes(pass.parameter.data(), pass.parameter.size(), 0);
+        encoder->dispatchThreadgroups(
+            { (pass.output->width() + 15) / 16, (pass.output->height() + 15) / 16, 1 }, { 16, 16, 1 });
+        encoder->endEncoding();
+        commandBuffer->commit();
+        commandBuffer->waitUntilCompleted();
+        if (commandBuffer->status() != metal::CommandBufferStatus::Completed)
+            std::abort();
+    }
+
+    // The floor: one read and one write of the texture's bytes, spread over the pool as a pass is.
+    double copyFloorMs()
+    {
+        auto destination = makeTexture(kWidth, kHeight);
+        const auto& source = photo();
+        size_t rowBytes = kWidth * 4;
+        return best(7, [&] {
+            base::parallelFor(kHeight, 16, [&](size_t begin, size_t end) {
+                std::memcpy(destination->row(begin), source->row(begin), (end - begin) * rowBytes);
+            });
+        }).wallMs;
+    }
+
+} // namespace
+
+void filterRows()
+{
+    double floorMs = copyFloorMs();
+    printRow("copy floor: one read + write of 12 MP, all threads", format("%.2f ms", floorMs), "", NAN, "", true);
+    gpu::kernels::installShaderLibrary();
+    auto queue = metal::Device::systemDefault()->makeCommandQueue();
+    auto a = makeTexture(kWidth, kHeight);
+    auto b = makeTexture(kWidth, kHeight);
+    auto c = makeTexture(kWidth, kHeight);
+    std::vector<Pass> chain { { "brightnessKernel", floatBytes(0.1f), photo(), a },
+        { "contrastKernel", floatBytes(1.2f), a, b }, { "saturationKernel", floatBytes(1.3f), b, c } };
+    std::string floorText = format("%.2f ms", floorMs) + " copy";
+    double chainMs = 0;
+    for (const Pass& pass : chain) {
+        runPass(*queue, pass);
+        double ms = best(7, [&] { runPass(*queue, pass); }).wallMs;
+        chainMs += ms;
+        printRow("colour chain 12 MP: " + pass.kernel, format("%.2f ms", ms), floorText, ms / floorMs,
+            "each pass <= 2x the copy floor", ms / floorMs <= 2.0);
+    }
+    // Scaling: the same passes on one thread against the pool.
+    double serialMs = 0;
+    for (const Pass& pass : chain) {
+        auto device = metal::Device::systemDefault();
+        auto function = device->makeDefaultLibrary().value()->makeFunction(pass.kernel).value();
+        metal::KernelArgs args;
+        args.setTexture(0, pass.output.get());
+        args.setTexture(1, pass.input.get());
+        args.setBytes(0, pass.parameter.data(), pass.parameter.size());
+        serialMs += best(3, [&] {
+            metal::runKernel(
+                function->info().function(), args, uint32_t(kWidth), uint32_t(kHeight), metal::Threading::Serial);
+        }).wallMs;
+    }
+    size_t threads = base::ThreadPool::shared().threadCount() + 1;
+    double speedUp = serialMs / chainMs;
+    printRow("colour chain: speed-up over one thread", format("%.2fx", speedUp),
+        format("%.0f threads", double(threads)), speedUp / double(threads), "near-linear (>= 0.75 of the threads)",
+        speedUp / double(threads) >= 0.75);
+    if (auto peer = vipsPeer({ "chain" })) {
+        double vipsMs = *field(peer->output, "wall_ms");
+        printRow("colour chain (3 passes) vs libvips in-process", format("%.2f ms", chainMs),
+            format("%.2f ms vips", vipsMs), chainMs / vipsMs, "information", true);
+    }
+
+    // Gaussian sigma 10.
+    auto device = metal::Device::systemDefault();
+    metal::GaussianBlur blur(device, 10);
+    auto blurred = makeTexture(kWidth, kHeight);
+    (void)blur.apply(*photo(), *blurred);
+    double blurMs = best(5, [&] { (void)blur.apply(*photo(), *blurred); }).wallMs;
+    printRow("Gaussian sigma 10, 12 MP", format("%.2f ms", blurMs), floorText, blurMs / floorMs,
+        "<= 10x the copy floor", blurMs / floorMs <= 10.0);
+    if (auto peer = vipsPeer({ "gauss" })) {
+        double vipsMs = *field(peer->output, "wall_ms");
+        printRow("Gaussian sigma 10 vs libvips gaussblur (integer)", format("%.2f ms", blurMs),
+            format("%.2f ms vips", vipsMs), blurMs / vipsMs, "information", true);
+    }
+    // The float arithmetic as reference: the fixed-point result must stay within one level of it.
+    auto reference = makeTexture(kWidth, kHeight);
+    (void)metal::convolveSeparable(
+        *photo(), *reference, blur.weights(), blur.weights(), metal::Threading::Parallel, metal::Arithmetic::Float);
+    int difference = 0;
+    for (size_t y = 0; y < kHeight; ++y) {
+        const uint8_t* p = blurred->row(y);
+        const uint8_t* q = reference->row(y);
+        for (size_t i = 0; i < kWidth * 4; ++i)
+            difference = std::max(difference, std::abs(int(p[i]) - int(q[i])));
+    }
+    printRow("Gaussian: largest difference from float", format("%.0f levels", difference), "1 level",
+        double(difference), "within 1/255", difference <= 1);
+
+    auto small = makeTexture(1080, size_t(double(kHeight) * 1080 / kWidth));
+    float factor = 1080.f / float(kWidth);
+    struct {
+        float width, height;
+    } size { factor, factor };
+    std::vector<uint8_t> sizeBytes(sizeof(size));
+    std::memcpy(sizeBytes.data(), &size, sizeof(size));
+    Pass resize { "resizeKernel", sizeBytes, photo(), small };
+    runPass(*queue, resize);
+    double resizeMs = best(5, [&] { runPass(*queue, resize); }).wallMs;
+    if (auto peer = vipsPeer({ "resize" })) {
+        double vipsMs = *field(peer->output, "wall_ms");
+        printRow("resize 12 MP to 1080 wide vs libvips", format("%.2f ms", resizeMs), format("%.2f ms vips", vipsMs),
+            resizeMs / vipsMs, "information", true);
+    }
+}
+
+} // namespace table

@@ -1,0 +1,191 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "bench/support/BenchPictures.h"
+#include "bench/table/TableSupport.h"
+#include "platform/av/AssetWriter.h"
+#include "platform/av/AssetWriterInput.h"
+#include "platform/gfx/GifWriter.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/kit/VideoToGif.h"
+
+namespace table {
+
+void gifRow()
+{
+    std::filesystem::path raw = workFolder() / "frames-480.rgba";
+    if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=480x480:rate=10",
+                      "-frames:v", "60", "-pix_fmt", "rgba", "-f", "rawvideo", raw.string() })
+             .ok) {
+        std::printf("GIF row skipped: ffmpeg could not make the frames\n");
+        return;
+    }
+    std::vector<uint8_t> bytes = readFile(raw);
+    constexpr size_t frameBytes = 480 * 480 * 4;
+    std::vector<Ref<gfx::Image>> frames;
+    for (size_t offset = 0; offset + frameBytes <= bytes.size(); offset += frameBytes)
+        frames.push_back(
+            gfx::Image::fromRGBA(bytes.data() + offset, { 480, 480 }, 480 * 4, gfx::AlphaFormat::Straight).value());
+    size_t ourBytes = 0;
+    Timing ours = best(3, [&] {
+        gfx::GifWriter writer;
+        for (const auto& frame : frames)
+            (void)writer.addFrame(frame, 0.1);
+        ourBytes = writer.encode().value().size();
+    });
+    std::filesystem::path peerGif = workFolder() / "ffmpeg-global.gif";
+    std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+        "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
+        "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", peerGif.string() };
+    ChildResult peer;
+    for (int i = 0; i < 3; ++i) {
+        ChildResult run = runChild(command);
+        if (run.ok && (!peer.ok || run.wallMs < peer.wallMs))
+            peer = run;
+    }
+    if (!peer.ok) {
+        std::printf("GIF row: ffmpeg failed\n");
+        return;
+    }
+    double peerBytes = double(std::filesystem::file_size(peerGif));
+    printRow("GIF 60 frames 480x480: size", format("%.0f KB", double(ourBytes) / 1024),
+        format("%.0f KB ffmpeg global", peerBytes / 1024), double(ourBytes) / peerBytes, "no larger",
+        double(ourBytes) <= peerBytes);
+    printRow("GIF 60 frames 480x480: CPU", format("%.0f ms", ours.cpuMs), format("%.0f ms ffmpeg", peer.cpuMs),
+        ours.cpuMs / peer.cpuMs, "<= 1.5x ffmpeg's CPU", ours.cpuMs <= 1.5 * peer.cpuMs);
+    printRow("GIF 60 frames 480x480: wall", format("%.0f ms", ours.wallMs), format("%.0f ms ffmpeg", peer.wallMs),
+        ours.wallMs / peer.wallMs, "faster wall", ours.wallMs < peer.wallMs);
+}
+
+// The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
+int videoToGifMain(const char* source, const char* destination, const char* fps)
+{
+    kit::VideoToGif::Request request;
+    request.sourceUrl = source;
+    request.destinationUrl = destination;
+    request.frameRate = std::atof(fps);
+    auto made = kit::VideoToGif::makeGif(request);
+    if (!made.hasValue()) {
+        std::fprintf(stderr, "%s\n", made.error().toString().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+void videoToGifRow(const std::string& self)
+{
+    // 20 s of 1080p; the GIF at full size, at a few frames per second so the row takes a minute, not ten.
+    const char* fps = std::getenv("VANTOR_TABLE_GIF_FPS") ? std::getenv("VANTOR_TABLE_GIF_FPS") : "4";
+    std::filesystem::path movie = workFolder() / "movie-1080p.mp4";
+    if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t",
+                      "20", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie.string() })
+             .ok) {
+        std::printf("video -> GIF row skipped: ffmpeg could not make the movie\n");
+        return;
+    }
+    std::filesystem::path ourGif = workFolder() / "ours-1080p.gif";
+    auto measured = [&](std::vector<std::string> command, std::vector<std::string> environment = {}) {
+        command.insert(command.begin(), { self, "--measure" });
+        ChildResult result = runChild(command, environment);
+        result.peakMegabytes = field(result.output, "peak_mb").value_or(0);
+        result.cpuMs = field(result.output, "cpu_ms").value_or(0);
+        return result;
+    };
+    ChildResult eight
+        = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=8" });
+    ChildResult two
+        = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
+    std::filesystem::path peerGif = workFolder() / "ffmpeg-1080p.gif";
+    ChildResult peer = measured({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
+        std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0",
+        peerGif.string() });
+    if (!eight.ok || !two.ok || !peer.ok) {
+        std::printf("video -> GIF row: a conversion failed\n");
+        return;
+    }
+    std::string label = std::string("video -> GIF 20 s 1080p at ") + fps + " fps: peak";
+    printRow(label + " (8 threads)", format("%.0f MB", eight.peakMegabytes),
+        format("%.0f MB ffmpeg", peer.peakMegabytes), eight.peakMegabytes / peer.peakMegabytes, "<= 1.2x ffmpeg's peak",
+        eight.peakMegabytes <= 1.2 * peer.peakMegabytes);
+    printRow(label + " (2 threads)", format("%.0f MB", two.peakMegabytes), format("%.0f MB at 8", eight.peakMegabytes),
+        two.peakMegabytes / eight.peakMegabytes, "independent of core count",
+        std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
+    printRow("video -> GIF: wall (8 threads)", format("%.0f ms", eight.wallMs), format("%.0f ms ffmpeg", peer.wallMs),
+        eight.wallMs / peer.wallMs, "information", true);
+}
+
+void h264Row()
+{
+    constexpr int width = 1080, height = 1920, frameCount = 60;
+    std::filesystem::path raw = workFolder() / "encode-1080x1920.bgra";
+    if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1080x1920:rate=30",
+                      "-frames:v", "60", "-pix_fmt", "bgra", "-f", "rawvideo", raw.string() })
+             .ok) {
+        std::printf("H.264 row skipped: ffmpeg could not make the frames\n");
+        return;
+    }
+    std::vector<uint8_t> frames = readFile(raw);
+    const size_t frameBytes = size_t(width) * height * 4;
+    std::filesystem::path output = workFolder() / "ours.mp4";
+    Timing ours = best(3, [&] {
+        std::filesystem::remove(output);
+        auto writer = av::AssetWriter::create(output).value();
+        av::VideoSettings settings;
+        settings.width = width;
+        settings.height = height;
+        settings.quality = 23;
+        settings.encoderPreset = "veryfast";
+        auto input = writer->addVideoInput(settings).value();
+        (void)writer->startWriting();
+        writer->startSession(av::Time::zero());
+        for (int i = 0; i < frameCount && size_t(i + 1) * frameBytes <= frames.size(); ++i)
+            (void)input->appendPixels(frames.data() + size_t(i) * frameBytes, width * 4, { width, height },
+                av::VideoPixelFormat::BGRA, av::Time(i, 30));
+        (void)writer->finishWriting();
+    });
+    std::filesystem::path peerOutput = workFolder() / "ffmpeg.mp4";
+    ChildResult peer;
+    for (int i = 0; i < 3; ++i) {
+        ChildResult run = runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+            "1080x1920", "-r", "30", "-i", raw.string(), "-c:v", "libx264", "-preset", "veryfast", "-crf", "23",
+            "-pix_fmt", "yuv420p", peerOutput.string() });
+        if (run.ok && (!peer.ok || run.wallMs < peer.wallMs))
+            peer = run;
+    }
+    if (!peer.ok)
+        return;
+    printRow("H.264 1080x1920, 60 frames: wall", format("%.0f ms", ours.wallMs),
+        format("%.0f ms ffmpeg CLI", peer.wallMs), ours.wallMs / peer.wallMs, "<= 1.0x ffmpeg CLI",
+        ours.wallMs <= peer.wallMs);
+}
+
+void pngRow()
+{
+    auto picture = benchsupport::drawPicture(3240, 3240, true);
+    size_t ourBytes = 0;
+    Timing ours = best(3, [&] { ourBytes = gfx::encodePng(*picture).value().size(); });
+    std::filesystem::path raw = workFolder() / "png-3240.rgba";
+    {
+        std::vector<uint8_t> rgba = picture->toRGBA(gfx::AlphaFormat::Straight);
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size()));
+    }
+    auto peer = vipsPeer({ "png", raw.string(), "3240", "3240", "3" });
+    if (!peer) {
+        printRow("PNG encode 3240x3240: wall", format("%.0f ms", ours.wallMs), "-", NAN, "", false);
+        return;
+    }
+    double peerWall = *field(peer->output, "wall_ms"), peerCpu = *field(peer->output, "cpu_ms");
+    double peerBytes = *field(peer->output, "bytes");
+    printRow("PNG encode 3240x3240: wall", format("%.0f ms", ours.wallMs), format("%.0f ms vips", peerWall),
+        ours.wallMs / peerWall, "about vips' wall (<= 1.15x)", ours.wallMs <= 1.15 * peerWall);
+    printRow("PNG encode 3240x3240: CPU", format("%.0f ms", ours.cpuMs), format("%.0f ms vips", peerCpu),
+        ours.cpuMs / peerCpu, "<= 3.55 s (half of 7.1 s before)", ours.cpuMs <= 3550);
+    printRow("PNG encode 3240x3240: size", format("%.0f KB", double(ourBytes) / 1024),
+        format("%.0f KB vips c=1", peerBytes / 1024), double(ourBytes) / peerBytes, "no larger than vips'",
+        double(ourBytes) <= peerBytes);
+}
+} // namespace table

@@ -1,0 +1,63 @@
+#pragma once
+
+// What every row of the performance table shares: timing, child processes, the peers and the printed table.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace table {
+
+constexpr size_t kWidth = 4032;
+constexpr size_t kHeight = 3024;
+
+double nowMs();
+// This process's CPU time so far.
+double cpuMs();
+
+struct Timing {
+    double wallMs { 0 };
+    double cpuMs { 0 };
+};
+
+// Best wall time of `runs` runs, with the CPU time of that run.
+Timing best(int runs, const std::function<void()>& body);
+
+struct ChildResult {
+    bool ok { false };
+    double wallMs { 0 };
+    double cpuMs { 0 };
+    double peakMegabytes { 0 };
+    std::string output;
+};
+
+// Runs a program (found on PATH) with extra environment entries, its standard output captured.
+ChildResult runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
+// The number after "NAME=" in a peer's output.
+std::optional<double> field(const std::string& text, const std::string& name);
+// The libvips peer program, when it was built.
+std::optional<ChildResult> vipsPeer(const std::vector<std::string>& arguments);
+bool haveFfmpeg();
+
+// A folder for the rows' files, removed when the table ends.
+std::filesystem::path workFolder();
+std::vector<uint8_t> readFile(const std::filesystem::path&);
+
+void printHeader();
+void printRow(const std::string& work, const std::string& ours, const std::string& peer, double ratio,
+    const std::string& goal, bool met);
+std::string format(const char* pattern, double value);
+
+// The rows, one function a group.
+void filterRows();
+void pngRow();
+void gifRow();
+void h264Row();
+void videoToGifRow(const std::string& self);
+// The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
+int videoToGifMain(const char* source, const char* destination, const char* fps);
+
+} // namespace table
