@@ -87,7 +87,7 @@ void BM_GifWriterEncode(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frames().size());
     state.counters["output_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_GifWriterEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GifWriterEncode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_GifReaderDecodeAllFrames(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 #include <libimagequant.h>
 
 #include "platform/gfx/Image.h"
+#include "platform/gfx/detail/PixelConversion.h"
 #include "platform/gfx/detail/Quantiser.h"
 
 namespace gfx {
@@ -144,16 +145,29 @@ bool GifFrameEncoder::hasTransparentPixels(const std::vector<uint32_t>& snapped)
 
 std::vector<uint32_t> GifFrameEncoder::snappedPixels(const Image& image)
 {
-    std::vector<uint8_t> rgba = image.toRGBA(AlphaFormat::Straight);
-    std::vector<uint32_t> words(rgba.size() / 4);
-    std::memcpy(words.data(), rgba.data(), words.size() * 4);
-    // GIF has one transparent entry and no partial alpha: snap every pixel to one or the other, and give all
-    // transparent pixels the same colour so they share a single palette entry.
-    for (uint32_t& word : words) {
-        uint32_t alpha = word >> 24;
-        word = alpha < alphaThreshold ? 0u : (word | 0xff000000u);
-    }
+    std::vector<uint32_t> words;
+    snapPixels(image, words);
     return words;
+}
+
+void GifFrameEncoder::snapPixels(const Image& image, std::vector<uint32_t>& words)
+{
+    const int width = image.pixelWidth();
+    cairo_surface_t* surface = image.cairoSurface();
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    words.resize(static_cast<size_t>(width) * image.pixelHeight());
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        uint32_t* row = words.data() + static_cast<size_t>(y) * width;
+        detail::argb32RowToRGBA(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride),
+            reinterpret_cast<uint8_t*>(row), width, true);
+        // GIF has one transparent entry and no partial alpha: snap every pixel to one or the other, and give
+        // all transparent pixels the same colour so they share a single palette entry.
+        for (int x = 0; x < width; ++x) {
+            uint32_t word = row[x];
+            row[x] = (word >> 24) < alphaThreshold ? 0u : (word | 0xff000000u);
+        }
+    }
 }
 
 base::Expected<std::vector<uint8_t>> GifFrameEncoder::encode(

@@ -25,6 +25,8 @@ public:
     // Straight RGBA words (red in the low byte) of an upright frame with alpha snapped to 0 or 255; every
     // transparent pixel is 0, so equal words mean equal looks.
     static std::vector<uint32_t> snappedPixels(const Image&);
+    // The same into `words`, whose storage is reused: frames of one size take no fresh buffer.
+    static void snapPixels(const Image&, std::vector<uint32_t>& words);
     static bool hasTransparentPixels(const std::vector<uint32_t>& snapped);
 
     // The whole frame, disposed as given.

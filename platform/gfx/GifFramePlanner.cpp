@@ -41,8 +41,15 @@ GifFramePlanner::GifFramePlanner(IntSize canvasSize)
 
 GifFramePixels GifFramePlanner::plan(const std::vector<uint32_t>& frame, const std::vector<uint32_t>* next)
 {
-    const int width = m_size.width;
     GifFramePixels planned;
+    plan(frame, next, planned);
+    return planned;
+}
+
+void GifFramePlanner::plan(
+    const std::vector<uint32_t>& frame, const std::vector<uint32_t>* next, GifFramePixels& planned)
+{
+    const int width = m_size.width;
     IntRect changed;
     if (m_first) {
         changed = { 0, 0, m_size.width, m_size.height };
@@ -62,6 +69,7 @@ GifFramePixels GifFramePlanner::plan(const std::vector<uint32_t>& frame, const s
         rect = { 0, 0, 1, 1 };
 
     planned.rect = rect;
+    planned.disposal = GifDisposal::DoNotDispose;
     planned.rgba.resize(static_cast<size_t>(rect.width) * rect.height);
     for (int y = 0; y < rect.height; ++y) {
         const uint32_t* source = frame.data() + static_cast<size_t>(rect.y + y) * width + rect.x;
@@ -76,7 +84,6 @@ GifFramePixels GifFramePlanner::plan(const std::vector<uint32_t>& frame, const s
         for (int y = rect.y; y < rect.maxY(); ++y)
             std::fill_n(m_canvas.data() + static_cast<size_t>(y) * width + rect.x, rect.width, 0u);
     }
-    return planned;
 }
 
 } // namespace gfx

@@ -28,6 +28,8 @@ public:
     // `frame` and `next` are snapped canvas pixels (GifFrameEncoder::snappedPixels); `next` is the frame shown
     // after this one (the first again after the last), or null when it has no transparent pixel.
     GifFramePixels plan(const std::vector<uint32_t>& frame, const std::vector<uint32_t>* next);
+    // The same into `planned`, whose pixel storage is reused: frame after frame takes no fresh buffer.
+    void plan(const std::vector<uint32_t>& frame, const std::vector<uint32_t>* next, GifFramePixels& planned);
 
 private:
     IntSize m_size;

@@ -8,6 +8,7 @@
 
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/detail/Quantiser.h"
 
 namespace gfx {
@@ -29,14 +30,86 @@ namespace {
         return base::makeError(base::ErrorCode::InvalidArgument, "GIF frame pixels do not fill their rectangle");
     }
 
+    // Counts a frame's colour words in an open-addressed table, kept from frame to frame by whoever holds it,
+    // so counting takes neither a sorted copy of the frame nor fresh memory each time.
+    class ColourCounter {
+    public:
+        // `counts` gets each word with how often it occurs, sorted by word.
+        void count(const std::vector<uint32_t>& words, std::vector<std::pair<uint32_t, uint32_t>>& counts)
+        {
+            if (m_keys.empty())
+                resize(1024);
+            uint32_t zeros = 0;
+            for (uint32_t word : words) {
+                // 0 (every transparent pixel) marks an empty slot; its count is kept apart.
+                if (!word) {
+                    ++zeros;
+                    continue;
+                }
+                size_t slot = slotOf(word);
+                if (!m_keys[slot]) {
+                    if (2 * (m_used.size() + 1) > m_keys.size()) {
+                        resize(m_keys.size() * 2);
+                        slot = slotOf(word);
+                    }
+                    m_keys[slot] = word;
+                    m_used.push_back(static_cast<uint32_t>(slot));
+                }
+                ++m_counts[slot];
+            }
+            counts.clear();
+            counts.reserve(m_used.size() + 1);
+            if (zeros)
+                counts.emplace_back(0u, zeros);
+            for (uint32_t slot : m_used) {
+                counts.emplace_back(m_keys[slot], m_counts[slot]);
+                m_keys[slot] = 0;
+                m_counts[slot] = 0;
+            }
+            m_used.clear();
+            std::sort(counts.begin(), counts.end());
+        }
+
+    private:
+        size_t slotOf(uint32_t word) const
+        {
+            size_t mask = m_keys.size() - 1;
+            size_t slot = static_cast<size_t>((uint64_t(word) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+            while (m_keys[slot] && m_keys[slot] != word)
+                slot = (slot + 1) & mask;
+            return slot;
+        }
+
+        void resize(size_t capacity)
+        {
+            std::vector<uint32_t> keys(capacity, 0u), counts(capacity, 0u), used;
+            used.reserve(capacity / 2);
+            std::swap(keys, m_keys);
+            std::swap(counts, m_counts);
+            std::swap(used, m_used);
+            for (uint32_t slot : used) {
+                size_t to = slotOf(keys[slot]);
+                m_keys[to] = keys[slot];
+                m_counts[to] = counts[slot];
+                m_used.push_back(static_cast<uint32_t>(to));
+            }
+        }
+
+        std::vector<uint32_t> m_keys;
+        std::vector<uint32_t> m_counts;
+        std::vector<uint32_t> m_used;
+    };
+
 } // namespace
 
 struct GifSharedPalette::Quantiser {
     std::unique_ptr<liq_attr, LiqAttrDeleter> attr;
     // Colour words (straight RGBA, transparent ones 0) and how often the frames draw them, sorted by colour.
     std::vector<std::pair<uint32_t, uint32_t>> counts;
-    // Remapping keeps state in its result, so each thread that remaps takes a result of its own; all hold
-    // the same fixed colours.
+    // Counters not in use by a thread, kept for the next batch.
+    std::vector<std::unique_ptr<ColourCounter>> idleCounters;
+    // Guards the idle counters and results. Remapping keeps state in its result, so each thread that remaps
+    // takes a result of its own; all hold the same fixed colours.
     std::mutex mutex;
     std::vector<std::unique_ptr<liq_result, LiqResultDeleter>> idle;
     std::unique_ptr<liq_attr, LiqAttrDeleter> exact;
@@ -67,7 +140,7 @@ struct GifSharedPalette::Quantiser {
 base::Expected<std::unique_ptr<GifSharedPalette>> GifSharedPalette::create(const GifWriter::Options& options)
 {
     auto quantiser = std::make_unique<Quantiser>();
-    quantiser->attr.reset(liq_attr_create());
+    quantiser->attr.reset(liq_attr_create_with_allocator(GifWorkingMemory::allocate, GifWorkingMemory::release));
     if (!quantiser->attr)
         return base::makeError(base::ErrorCode::Encode, "palette quantiser unavailable");
     int maximum = std::clamp(options.maximumQuality, 0, 100);
@@ -94,18 +167,20 @@ base::Expected<void> GifSharedPalette::addColors(const std::vector<GifFramePixel
     // Each frame's colours sorted and counted on its own thread, then merged into the running counts.
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> perFrame(frames.size());
     base::parallelFor(frames.size(), 1, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            std::vector<uint32_t> words(frames[i].rgba);
-            std::sort(words.begin(), words.end());
-            auto& counts = perFrame[i];
-            for (size_t j = 0; j < words.size();) {
-                size_t k = j + 1;
-                while (k < words.size() && words[k] == words[j])
-                    ++k;
-                counts.emplace_back(words[j], static_cast<uint32_t>(k - j));
-                j = k;
+        std::unique_ptr<ColourCounter> counter;
+        {
+            std::lock_guard lock(m_quantiser->mutex);
+            if (!m_quantiser->idleCounters.empty()) {
+                counter = std::move(m_quantiser->idleCounters.back());
+                m_quantiser->idleCounters.pop_back();
             }
         }
+        if (!counter)
+            counter = std::make_unique<ColourCounter>();
+        for (size_t i = begin; i < end; ++i)
+            counter->count(frames[i].rgba, perFrame[i]);
+        std::lock_guard lock(m_quantiser->mutex);
+        m_quantiser->idleCounters.push_back(std::move(counter));
     });
     for (auto& counts : perFrame) {
         std::vector<std::pair<uint32_t, uint32_t>> merged;
@@ -144,6 +219,7 @@ base::Expected<void> GifSharedPalette::makePalette()
         entries.push_back({ color, count });
     }
     std::vector<std::pair<uint32_t, uint32_t>>().swap(m_quantiser->counts);
+    m_quantiser->idleCounters.clear();
     liq_error status = liq_histogram_add_colors(
         histogram, m_quantiser->attr.get(), entries.data(), static_cast<int>(entries.size()), 0);
     liq_result* rawResult = nullptr;

@@ -11,6 +11,7 @@
 
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/GifFrameEncoder.h"
+#include "platform/gfx/GifWorkingMemory.h"
 #include "platform/gfx/Image.h"
 
 namespace gfx {
@@ -26,10 +27,15 @@ namespace {
         return length;
     }
 
-    // Every frame on its own band: frames are large enough that finer sharing buys nothing.
-    template<typename Body> void forEachFrame(size_t count, const Body& body)
+    // A task takes at least this many pixels: small frames (or small changed parts) go several to a task, so
+    // a few workers do them instead of every worker waking for a sliver.
+    constexpr size_t kPixelsPerTask = 128 * 1024;
+
+    // Runs body(i) for every frame, frames of `pixelsEach` pixels grouped so each task has enough work.
+    template<typename Body> void forEachFrame(size_t count, size_t pixelsEach, const Body& body)
     {
-        base::parallelFor(count, 1, [&](size_t begin, size_t end) {
+        size_t grain = std::max<size_t>(1, kPixelsPerTask / std::max<size_t>(pixelsEach, 1));
+        base::parallelFor(count, grain, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 body(i);
         });
@@ -81,36 +87,51 @@ base::Expected<std::vector<uint8_t>> GifWriter::encode() const
     if (m_frames.empty())
         return base::makeError(base::ErrorCode::InvalidArgument, "a GIF needs at least one frame");
     size_t count = m_frames.size();
+    GifWorkingMemory workingMemory;
 
     // A frame must be disposed to the background where the next one (the first again, when the animation
     // loops) turns drawn pixels transparent; that needs the next frame's pixels only when it has such pixels.
+    const size_t canvasPixels = static_cast<size_t>(m_canvasSize.width) * m_canvasSize.height;
     std::vector<char> transparent(count);
-    forEachFrame(count, [&](size_t i) { transparent[i] = GifFrameEncoder::hasTransparentPixels(*m_frames[i].image); });
+    forEachFrame(count, canvasPixels,
+        [&](size_t i) { transparent[i] = GifFrameEncoder::hasTransparentPixels(*m_frames[i].image); });
 
     // Frames are planned in order: each draws only what changed on the canvas the ones before left. Planning
     // is cheap and deterministic, so it runs twice, a batch of frames at a time, and only a batch of frames'
     // pixels is held at once: first to count the colours the frames draw, for one palette, then to remap the
-    // frames to it and compress them, in parallel.
+    // frames to it and compress them, in parallel. The snapped frames' buffers and the planned frames are
+    // reused from batch to batch and pass to pass, so frames take no fresh (zeroed) memory each.
     const size_t batch = 2 * (base::ThreadPool::shared().threadCount() + 1);
+    std::vector<std::vector<uint32_t>> spare;
+    std::vector<GifFramePixels> planned;
     auto planFrames = [&](const std::function<base::Expected<void>(size_t first, std::vector<GifFramePixels>&)>& use)
         -> base::Expected<void> {
         std::vector<std::vector<uint32_t>> snapped(count);
+        std::vector<char> isSnapped(count, false);
         GifFramePlanner planner(m_canvasSize);
         for (size_t begin = 0; begin < count; begin += batch) {
             size_t end = std::min(count, begin + batch);
             size_t lookahead = std::min(count, end + 1);
-            forEachFrame(lookahead - begin, [&](size_t k) {
-                size_t i = begin + k;
-                if (snapped[i].empty())
-                    snapped[i] = GifFrameEncoder::snappedPixels(*m_frames[i].image);
-            });
-            std::vector<GifFramePixels> planned(end - begin);
+            std::vector<size_t> toSnap;
+            for (size_t i = begin; i < lookahead; ++i) {
+                if (isSnapped[i])
+                    continue;
+                toSnap.push_back(i);
+                isSnapped[i] = true;
+                if (!spare.empty()) {
+                    snapped[i] = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            forEachFrame(toSnap.size(), canvasPixels,
+                [&](size_t k) { GifFrameEncoder::snapPixels(*m_frames[toSnap[k]].image, snapped[toSnap[k]]); });
+            planned.resize(end - begin);
             for (size_t i = begin; i < end; ++i) {
                 size_t following = (i + 1) % count;
-                planned[i - begin] = planner.plan(snapped[i], transparent[following] ? &snapped[following] : nullptr);
+                planner.plan(snapped[i], transparent[following] ? &snapped[following] : nullptr, planned[i - begin]);
                 // The first frame's pixels stay while the last frame may still need them.
                 if (i > 0 || !transparent[0])
-                    std::vector<uint32_t>().swap(snapped[i]);
+                    spare.push_back(std::move(snapped[i]));
             }
             RETURN_IF_ERROR(use(begin, planned));
         }
@@ -118,16 +139,18 @@ base::Expected<std::vector<uint8_t>> GifWriter::encode() const
     };
 
     ASSIGN_OR_RETURN(std::unique_ptr<GifSharedPalette> palette, GifSharedPalette::create(m_options));
-    RETURN_IF_ERROR(planFrames([&](size_t, std::vector<GifFramePixels>& planned) -> base::Expected<void> {
-        return palette->addColors(planned);
+    RETURN_IF_ERROR(planFrames([&](size_t, std::vector<GifFramePixels>& frames) -> base::Expected<void> {
+        return palette->addColors(frames);
     }));
     RETURN_IF_ERROR(palette->makePalette());
 
     std::vector<std::optional<base::Expected<std::vector<uint8_t>>>> chunks(count);
-    RETURN_IF_ERROR(planFrames([&](size_t first, std::vector<GifFramePixels>& planned) -> base::Expected<void> {
-        forEachFrame(planned.size(), [&](size_t k) {
-            auto indexed = palette->remap(planned[k]);
-            std::vector<uint32_t>().swap(planned[k].rgba);
+    RETURN_IF_ERROR(planFrames([&](size_t first, std::vector<GifFramePixels>& frames) -> base::Expected<void> {
+        size_t pixels = 0;
+        for (const GifFramePixels& frame : frames)
+            pixels += frame.rgba.size();
+        forEachFrame(frames.size(), pixels / frames.size(), [&](size_t k) {
+            auto indexed = palette->remap(frames[k]);
             if (!indexed.hasValue()) {
                 chunks[first + k] = indexed.error();
                 return;

@@ -317,6 +317,14 @@ TEST(GifWriterTest, DifferencedFramesDecodeToTheirPictures)
             return opaqueBackground ? background(x, y) : clear;
         });
     };
+    // More frames than the writer holds at once, so its buffers pass from frame to frame; every third frame
+    // has the background, the rest are transparent around the square.
+    auto wandering = [&](int count) {
+        std::vector<Ref<Image>> frames;
+        for (int i = 0; i < count; ++i)
+            frames.push_back(square(i % 30, i * 7 % 20, i % 3 == 0));
+        return frames;
+    };
     struct Case {
         const char* name;
         std::vector<Ref<Image>> frames;
@@ -330,6 +338,7 @@ TEST(GifWriterTest, DifferencedFramesDecodeToTheirPictures)
         { "nothing changes", { square(4, 4, true), square(4, 4, true), square(4, 4, true) }, true },
         { "opaque last frame before a transparent first", { square(2, 2, false), square(2, 2, true) }, false },
         { "one frame", { square(3, 3, false) }, false },
+        { "many frames, in and out of transparency", wandering(45), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
