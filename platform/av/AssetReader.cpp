@@ -40,6 +40,11 @@ struct AssetReader::Impl {
     detail::FrameConverter converter;
     detail::PacketPtr readBuffer { detail::makePacket() };
     bool fileEnded { false };
+    // For copyVideoFrameAt: the frame on screen at the last time asked, its conversion once made, and the
+    // frame after it.
+    std::optional<detail::DecodedVideoFrame> shownVideo;
+    std::optional<VideoFrame> shownVideoFrame;
+    std::optional<detail::DecodedVideoFrame> followingVideo;
 
     base::Expected<const AVPacket*> nextPacket(Output& output)
     {
@@ -96,6 +101,39 @@ struct AssetReader::Impl {
                 return result;
         }
         return std::nullopt;
+    }
+
+    // The next video frame that overlaps the range, not converted.
+    std::optional<detail::DecodedVideoFrame> decodeVideo()
+    {
+        if (status != Status::Reading || !video || video->ended)
+            return std::nullopt;
+        return decodeNext<detail::DecodedVideoFrame>(
+            *video, *videoDecoder, [&](detail::DecodedVideoFrame&& frame) -> std::optional<detail::DecodedVideoFrame> {
+                // Frames shown before the range starts are skipped; the one on screen at its start is kept.
+                if (frame.presentationTime + frame.duration <= timeRange.start)
+                    return std::nullopt;
+                return std::move(frame);
+            });
+    }
+
+    std::optional<VideoFrame> convert(const detail::DecodedVideoFrame& frame)
+    {
+        if (pixelFormat == VideoPixelFormat::BGRA) {
+            auto image = converter.toImage(*frame.frame);
+            if (!image.hasValue()) {
+                fail(image.error());
+                return std::nullopt;
+            }
+            return VideoFrame::fromImage(std::move(image.value()), frame.presentationTime, frame.duration);
+        }
+        auto pixels = converter.toPixels(*frame.frame, AV_PIX_FMT_RGBA);
+        if (!pixels.hasValue()) {
+            fail(pixels.error());
+            return std::nullopt;
+        }
+        return VideoFrame::fromPixels(std::move(pixels.value()), { frame.frame->width, frame.frame->height },
+            frame.presentationTime, frame.duration);
     }
 
     void outputDidEnd(Output& output)
@@ -207,27 +245,30 @@ std::optional<VideoFrame> AssetReader::copyNextVideoFrame()
     std::lock_guard lock(impl.mutex);
     if (impl.status != Status::Reading || !impl.video || impl.video->ended)
         return std::nullopt;
-    return impl.decodeNext<VideoFrame>(
-        *impl.video, *impl.videoDecoder, [&](detail::DecodedVideoFrame&& frame) -> std::optional<VideoFrame> {
-            // Frames shown before the range starts are skipped; the one on screen at its start is kept.
-            if (frame.presentationTime + frame.duration <= impl.timeRange.start)
-                return std::nullopt;
-            if (impl.pixelFormat == VideoPixelFormat::BGRA) {
-                auto image = impl.converter.toImage(*frame.frame);
-                if (!image.hasValue()) {
-                    impl.fail(image.error());
-                    return std::nullopt;
-                }
-                return VideoFrame::fromImage(std::move(image.value()), frame.presentationTime, frame.duration);
-            }
-            auto pixels = impl.converter.toPixels(*frame.frame, AV_PIX_FMT_RGBA);
-            if (!pixels.hasValue()) {
-                impl.fail(pixels.error());
-                return std::nullopt;
-            }
-            return VideoFrame::fromPixels(std::move(pixels.value()), { frame.frame->width, frame.frame->height },
-                frame.presentationTime, frame.duration);
-        });
+    std::optional<detail::DecodedVideoFrame> frame = impl.decodeVideo();
+    if (!frame)
+        return std::nullopt;
+    return impl.convert(*frame);
+}
+
+std::optional<VideoFrame> AssetReader::copyVideoFrameAt(Time time)
+{
+    Impl& impl = *m_impl;
+    std::lock_guard lock(impl.mutex);
+    if (!impl.shownVideo) {
+        impl.shownVideo = impl.decodeVideo();
+        impl.followingVideo = impl.decodeVideo();
+    }
+    while (impl.followingVideo && impl.followingVideo->presentationTime <= time) {
+        impl.shownVideo = std::move(impl.followingVideo);
+        impl.shownVideoFrame.reset();
+        impl.followingVideo = impl.decodeVideo();
+    }
+    if (!impl.shownVideo || impl.status == Status::Failed || impl.status == Status::Cancelled)
+        return std::nullopt;
+    if (!impl.shownVideoFrame)
+        impl.shownVideoFrame = impl.convert(*impl.shownVideo);
+    return impl.shownVideoFrame;
 }
 
 std::optional<AudioBuffer> AssetReader::copyNextAudioBuffer()

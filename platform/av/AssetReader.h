@@ -45,6 +45,11 @@ public:
     base::Expected<void> startReading();
     // None at the end of the output or on failure (see status() and error()).
     std::optional<VideoFrame> copyNextVideoFrame();
+    // Instead of copyNextVideoFrame, for video read at sample times rather than frame by frame: the frame on
+    // screen at `time`, the last that begins at or before it (before the first, the first; past the end, the
+    // last). Times must not go back. Frames passed over are decoded but never converted. None when the
+    // output has no frames, or on failure.
+    std::optional<VideoFrame> copyVideoFrameAt(Time);
     std::optional<AudioBuffer> copyNextAudioBuffer();
     void cancelReading();
 

@@ -199,10 +199,8 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     const size_t bytesPerFrame = static_cast<size_t>(gifSize.width) * gifSize.height * kBytesPerFrameInFlight;
     const size_t batchSize = std::clamp<size_t>(kFramesInFlightBudgetBytes / std::max<size_t>(bytesPerFrame, 1), 1,
         base::ThreadPool::shared().threadCount() + 1);
-    std::optional<av::VideoFrame> current = reader->copyNextVideoFrame();
-    std::optional<av::VideoFrame> following = reader->copyNextVideoFrame();
-    if (!current)
-        return reader->error().value_or(base::makeError(base::ErrorCode::Decode, "the video has no frames"));
+    auto noFrames
+        = [&] { return reader->error().value_or(base::makeError(base::ErrorCode::Decode, "the video has no frames")); };
     // Rendered frames are opaque, so no frame ever has to clear pixels for the next one.
     gfx::GifFramePlanner planner(gifSize);
     std::vector<Ref<gfx::Image>> batch;
@@ -241,9 +239,15 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         return {};
     };
     size_t added = 0;
+    // A video frame sampled again (a GIF rate above the video's) is drawn once.
+    std::optional<av::VideoFrame> lastSource;
+    Ref<gfx::Image> lastRendered;
     auto add = [&](const av::VideoFrame& source, double seconds) -> base::Expected<void> {
-        ASSIGN_OR_RETURN(Ref<gfx::Image> frame, renderFrame(*source.image(), linear, gifSize));
-        batch.push_back(std::move(frame));
+        if (!lastSource || lastSource->bytes() != source.bytes()) {
+            ASSIGN_OR_RETURN(lastRendered, renderFrame(*source.image(), linear, gifSize));
+            lastSource = source;
+        }
+        batch.push_back(lastRendered);
         batchSeconds.push_back(seconds);
         ++added;
         if (batch.size() >= batchSize)
@@ -251,6 +255,10 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         return {};
     };
     if (request.keepsFrameTimes) {
+        std::optional<av::VideoFrame> current = reader->copyNextVideoFrame();
+        std::optional<av::VideoFrame> following = reader->copyNextVideoFrame();
+        if (!current)
+            return noFrames();
         while (current) {
             double start = current->presentationTime().seconds();
             if (start >= length)
@@ -268,13 +276,13 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
         for (int64_t index = 0; index < count; ++index) {
             av::Time time
                 = av::Time::fromSeconds(length * static_cast<double>(index) / static_cast<double>(count), 90000);
-            while (following && following->presentationTime() <= time) {
-                current = std::move(following);
-                following = reader->copyNextVideoFrame();
-            }
+            // Only the frames sampled are converted; the ones between are decoded and dropped.
+            std::optional<av::VideoFrame> shown = reader->copyVideoFrameAt(time);
             if (reader->status() == av::AssetReader::Status::Failed)
                 return *reader->error();
-            RETURN_IF_ERROR(add(*current, 1 / rate));
+            if (!shown)
+                return noFrames();
+            RETURN_IF_ERROR(add(*shown, 1 / rate));
         }
     }
     if (added == 0)

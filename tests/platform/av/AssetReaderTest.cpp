@@ -63,6 +63,41 @@ TEST_F(AssetReaderTest, FramesComeBackInOrderWithTheirTimesAndPixels)
     EXPECT_FALSE(reader.value()->copyNextVideoFrame());
 }
 
+TEST_F(AssetReaderTest, FramesSampledAtTimesAreTheOnesOnScreenThen)
+{
+    ClipSpec spec;
+    spec.frameCount = 15;
+    Ref<Asset> asset = writeAndOpen(spec);
+    ASSERT_TRUE(asset);
+    auto reader = AssetReader::create(asset).value();
+    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
+    ASSERT_TRUE(reader->startReading().hasValue());
+
+    // In the order asked: times only move forward, and may repeat.
+    struct Case {
+        Time time;
+        int frame;
+    };
+    const Case cases[] = {
+        { Time(0, 30), 0 },
+        { Time(1, 60), 0 },
+        { Time(1, 30), 1 },
+        { Time(1, 30), 1 },
+        { Time(71, 300), 7 },
+        { Time(14, 30), 14 },
+        // Past the end, the last frame stays on screen.
+        { Time(10, 1), 14 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time.toString());
+        std::optional<VideoFrame> frame = reader->copyVideoFrameAt(c.time);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->presentationTime(), Time(c.frame, 30)) << frame->presentationTime().toString();
+        EXPECT_EQ(av::testing::frameIndexOf(*frame->image()), c.frame);
+    }
+    EXPECT_EQ(reader->status(), AssetReader::Status::Completed);
+}
+
 TEST_F(AssetReaderTest, RgbaFramesPutRedFirst)
 {
     ClipSpec spec;
