@@ -29,7 +29,10 @@ namespace {
         return *instance;
     }
 
-    size_t& sizeOf(void* block) { return *static_cast<size_t*>(block); }
+    size_t& sizeOf(void* block)
+    {
+        return *static_cast<size_t*>(block);
+    }
 
 } // namespace
 
