@@ -1,6 +1,7 @@
 // The canvas's exports against the tools a user would reach for: (1) the animated export of a 5 s phone-sized
 // canvas with a GIF and still objects against the ffmpeg CLI encoding the same raw frames with the same
-// preset and rate factor; (2) its GIF step against ffmpeg's palettegen/paletteuse on the same video; (3) the
+// preset and rate factor; (2) its GIF step against ffmpeg's palettegen/paletteuse on the same video, times and
+// sizes, for a mostly still canvas and one moving everywhere; (3) the
 // enlarged still export's PNG against `vips pngsave` of the same bitmap. The ratio counters are ours over
 // the peer's time, measured in the same run.
 #include <chrono>
@@ -112,16 +113,26 @@ Ref<gfx::Image> photo(int width, int height)
     return bitmap->makeImage();
 }
 
-// 50 frames of 0.1 s: a ball crossing a 200 x 200 square.
-std::pair<std::vector<uint8_t>, Ref<gfx::Image>> movingBallGif()
+// 50 frames of 0.1 s: a ball crossing a 200 x 200 square, or, in full motion, bands of colour and a ball moving
+// over the whole of a 200 x 300 picture, so every pixel changes in every frame.
+std::pair<std::vector<uint8_t>, Ref<gfx::Image>> animatedGif(bool fullMotion)
 {
     gfx::GifWriter writer;
     Ref<gfx::Image> poster;
+    const double width = 200, height = fullMotion ? 300 : 200;
     for (int i = 0; i < 50; ++i) {
-        auto bitmap = gfx::BitmapContext::create({ 200, 200 }, 1, gfx::Opaque::Yes).valueOrFixme();
+        auto bitmap = gfx::BitmapContext::create({ width, height }, 1, gfx::Opaque::Yes).valueOrFixme();
         auto& context = bitmap->context();
         context.setFillColor({ 1, 0.95, 0.8, 1 });
-        context.fillRect({ 0, 0, 200, 200 });
+        context.fillRect({ 0, 0, width, height });
+        if (fullMotion) {
+            for (int y = 0; y < int(height); y += 2) {
+                double phase = y / 23.0 + i / 4.0;
+                context.setFillColor({ 0.5 + 0.5 * std::sin(phase), 0.5 + 0.5 * std::sin(phase * 0.7 + 2),
+                    0.5 + 0.5 * std::cos(phase * 1.3), 1 });
+                context.fillRect({ 0, double(y), width, 2 });
+            }
+        }
         context.setFillColor({ 0.9, 0.2, 0.1, 1 });
         context.fillEllipseIn({ i * 3.0, 60 + 40 * std::sin(i / 5.0), 50, 50 });
         auto image = bitmap->makeImage();
@@ -132,7 +143,9 @@ std::pair<std::vector<uint8_t>, Ref<gfx::Image>> movingBallGif()
     return { writer.encode().valueOrFixme(), poster };
 }
 
-Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host)
+// A photo canvas with still stickers and a GIF slot: a small one, or one that covers the whole canvas with
+// full-motion frames.
+Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host, bool fullMotion = false)
 {
     auto canvas = LMEditorView::loadFromNib({ 0, 0, 390, 600 });
     auto inputs = canvas->inputs();
@@ -142,9 +155,11 @@ Ref<LMEditorView> animatedCanvas(const std::shared_ptr<BenchHost>& host)
     inputs.image = photo(1080, 1440);
     canvas->setInputs(inputs);
     canvas->setupEditor();
-    auto [gif, poster] = movingBallGif();
-    auto slot = BenchGifObject::make({ 0, 0, 180, 180 }, gif, poster);
-    slot->setCenter({ 195, 200 });
+    auto [gif, poster] = animatedGif(fullMotion);
+    gfx::Rect area = canvas->imgView()->bounds();
+    auto slot = BenchGifObject::make(
+        fullMotion ? gfx::Rect { 0, 0, area.width(), area.height() } : gfx::Rect { 0, 0, 180, 180 }, gif, poster);
+    slot->setCenter(fullMotion ? gfx::Point { area.midX(), area.midY() } : gfx::Point { 195, 200 });
     canvas->imgView()->addSubview(slot);
     canvas->objects().addToArrayObjects(slot);
     for (int i = 0; i < 6; ++i) {
@@ -170,14 +185,23 @@ bool run(const std::string& command)
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// (1) and (2): our export and GIF step, and the peers on the same frames, each round.
+// (1) and (2): our export and GIF step, and the peers on the same frames, each round; the canvas mostly still
+// (argument 0) or moving everywhere (1). The GIF step's ratios are against ffmpeg with one palette for the
+// clip, the faster of its two ways here; ffmpeg with a palette per frame, as ours makes, is beside it. Sizes
+// are the GIFs' bytes in KB.
 void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
 {
     BenchHome home;
     auto host = std::make_shared<BenchHost>();
-    auto canvas = animatedCanvas(host);
+    auto canvas = animatedCanvas(host, state.range(0) == 1);
     home.settle();
-    double ours = 0, peer = 0, gifOurs = 0, gifPeer = 0;
+    double ours = 0, peer = 0, gifOurs = 0, gifPerFrame = 0, gifGlobal = 0;
+    double gifKb = 0, gifPerFrameKb = 0, gifGlobalKb = 0;
+    auto kilobytes = [](const std::filesystem::path& file) {
+        std::error_code error;
+        auto size = std::filesystem::file_size(file, error);
+        return error ? 0.0 : double(size) / 1024;
+    };
     int rounds = 0;
     for (auto _ : state) {
         host->results.clear();
@@ -206,11 +230,19 @@ void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
             std::filesystem::remove(*request.destinationUrl);
             benchmark::DoNotOptimize(kit::VideoToGif::makeGif(request));
         });
-        gifPeer += secondsOf([&] {
+        gifKb += kilobytes(home.path() / "ours.gif");
+        gifPerFrame += secondsOf([&] {
+            run("ffmpeg -y -i '" + video.string()
+                + "' -vf 'fps=30,split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1' -loop 0 '"
+                + (home.path() / "per-frame.gif").string() + "'");
+        });
+        gifPerFrameKb += kilobytes(home.path() / "per-frame.gif");
+        gifGlobal += secondsOf([&] {
             run("ffmpeg -y -i '" + video.string()
                 + "' -vf 'fps=30,split[a][b];[a]palettegen[p];[b][p]paletteuse' -loop 0 '"
-                + (home.path() / "peer.gif").string() + "'");
+                + (home.path() / "global.gif").string() + "'");
         });
+        gifGlobalKb += kilobytes(home.path() / "global.gif");
         std::filesystem::remove(video);
         ++rounds;
     }
@@ -219,11 +251,22 @@ void BM_AnimatedExportAndGifAgainstFfmpeg(benchmark::State& state)
         state.counters["ffmpeg_encode_s"] = peer / rounds;
         state.counters["export_ratio"] = ours / peer;
         state.counters["gif_s"] = gifOurs / rounds;
-        state.counters["ffmpeg_gif_s"] = gifPeer / rounds;
-        state.counters["gif_ratio"] = gifOurs / gifPeer;
+        state.counters["ffmpeg_gif_s"] = gifGlobal / rounds;
+        state.counters["gif_ratio"] = gifOurs / gifGlobal;
+        state.counters["gif_kb"] = gifKb / rounds;
+        state.counters["ffmpeg_gif_kb"] = gifGlobalKb / rounds;
+        state.counters["gif_size_ratio"] = gifKb / gifGlobalKb;
+        state.counters["ffmpeg_per_frame_gif_s"] = gifPerFrame / rounds;
+        state.counters["ffmpeg_per_frame_gif_kb"] = gifPerFrameKb / rounds;
     }
 }
-BENCHMARK(BM_AnimatedExportAndGifAgainstFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AnimatedExportAndGifAgainstFfmpeg)
+    ->ArgName("full_motion")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The export session alone over the same length and size with a hook that draws nothing: what the
 // animated export costs before any compositing.

@@ -9,50 +9,67 @@
 
 namespace table {
 
+namespace {
+
+    // 60 frames of 480x480 from an ffmpeg test source, written by our GifWriter and by ffmpeg (one palette for
+    // all frames, as ours): size, CPU and wall, each with the sizes beside it.
+    void gifRowFor(const std::string& name, const std::string& source)
+    {
+        std::filesystem::path raw = workFolder() / ("frames-480-" + name + ".rgba");
+        if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v", "60",
+                          "-pix_fmt", "rgba", "-f", "rawvideo", raw.string() })
+                 .ok) {
+            std::printf("GIF row (%s) skipped: ffmpeg could not make the frames\n", name.c_str());
+            return;
+        }
+        std::vector<uint8_t> bytes = readFile(raw);
+        constexpr size_t frameBytes = 480 * 480 * 4;
+        std::vector<Ref<gfx::Image>> frames;
+        for (size_t offset = 0; offset + frameBytes <= bytes.size(); offset += frameBytes)
+            frames.push_back(
+                gfx::Image::fromRGBA(bytes.data() + offset, { 480, 480 }, 480 * 4, gfx::AlphaFormat::Straight).value());
+        size_t ourBytes = 0;
+        Timing ours = best(3, [&] {
+            gfx::GifWriter writer;
+            for (const auto& frame : frames)
+                (void)writer.addFrame(frame, 0.1);
+            ourBytes = writer.encode().value().size();
+        });
+        std::filesystem::path peerGif = workFolder() / ("ffmpeg-global-" + name + ".gif");
+        std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
+            "-s", "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
+            "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", peerGif.string() };
+        ChildResult peer;
+        for (int i = 0; i < 3; ++i) {
+            ChildResult run = runChild(command);
+            if (run.ok && (!peer.ok || run.wallMs < peer.wallMs))
+                peer = run;
+        }
+        if (!peer.ok) {
+            std::printf("GIF row (%s): ffmpeg failed\n", name.c_str());
+            return;
+        }
+        double ourKb = double(ourBytes) / 1024;
+        double peerKb = double(std::filesystem::file_size(peerGif)) / 1024;
+        std::string label = "GIF 60 frames 480x480 " + name + ": ";
+        printRow(label + "size", format("%.0f KB", ourKb), format("%.0f KB ffmpeg global", peerKb), ourKb / peerKb,
+            "no larger", ourKb <= peerKb);
+        printRow(label + "CPU", format("%.0f ms", ours.cpuMs) + format(", %.0f KB", ourKb),
+            format("%.0f ms ffmpeg", peer.cpuMs) + format(", %.0f KB", peerKb), ours.cpuMs / peer.cpuMs,
+            "<= 1.5x ffmpeg's CPU, no larger", ours.cpuMs <= 1.5 * peer.cpuMs && ourKb <= peerKb);
+        printRow(label + "wall", format("%.0f ms", ours.wallMs) + format(", %.0f KB", ourKb),
+            format("%.0f ms ffmpeg", peer.wallMs) + format(", %.0f KB", peerKb), ours.wallMs / peer.wallMs,
+            "faster wall", ours.wallMs < peer.wallMs);
+    }
+
+} // namespace
+
 void gifRow()
 {
-    std::filesystem::path raw = workFolder() / "frames-480.rgba";
-    if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=480x480:rate=10",
-                      "-frames:v", "60", "-pix_fmt", "rgba", "-f", "rawvideo", raw.string() })
-             .ok) {
-        std::printf("GIF row skipped: ffmpeg could not make the frames\n");
-        return;
-    }
-    std::vector<uint8_t> bytes = readFile(raw);
-    constexpr size_t frameBytes = 480 * 480 * 4;
-    std::vector<Ref<gfx::Image>> frames;
-    for (size_t offset = 0; offset + frameBytes <= bytes.size(); offset += frameBytes)
-        frames.push_back(
-            gfx::Image::fromRGBA(bytes.data() + offset, { 480, 480 }, 480 * 4, gfx::AlphaFormat::Straight).value());
-    size_t ourBytes = 0;
-    Timing ours = best(3, [&] {
-        gfx::GifWriter writer;
-        for (const auto& frame : frames)
-            (void)writer.addFrame(frame, 0.1);
-        ourBytes = writer.encode().value().size();
-    });
-    std::filesystem::path peerGif = workFolder() / "ffmpeg-global.gif";
-    std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-        "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
-        "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", peerGif.string() };
-    ChildResult peer;
-    for (int i = 0; i < 3; ++i) {
-        ChildResult run = runChild(command);
-        if (run.ok && (!peer.ok || run.wallMs < peer.wallMs))
-            peer = run;
-    }
-    if (!peer.ok) {
-        std::printf("GIF row: ffmpeg failed\n");
-        return;
-    }
-    double peerBytes = double(std::filesystem::file_size(peerGif));
-    printRow("GIF 60 frames 480x480: size", format("%.0f KB", double(ourBytes) / 1024),
-        format("%.0f KB ffmpeg global", peerBytes / 1024), double(ourBytes) / peerBytes, "no larger",
-        double(ourBytes) <= peerBytes);
-    printRow("GIF 60 frames 480x480: CPU", format("%.0f ms", ours.cpuMs), format("%.0f ms ffmpeg", peer.cpuMs),
-        ours.cpuMs / peer.cpuMs, "<= 1.5x ffmpeg's CPU", ours.cpuMs <= 1.5 * peer.cpuMs);
-    printRow("GIF 60 frames 480x480: wall", format("%.0f ms", ours.wallMs), format("%.0f ms ffmpeg", peer.wallMs),
-        ours.wallMs / peer.wallMs, "faster wall", ours.wallMs < peer.wallMs);
+    // Mostly still: a moving pattern and a counter over a fixed background.
+    gifRowFor("still-ish", "testsrc2=size=480x480:rate=10");
+    // Full motion: the pattern turning, so every pixel changes in every frame.
+    gifRowFor("full-motion", "testsrc2=size=680x680:rate=10,rotate=a=PI*t/6:ow=480:oh=480");
 }
 
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
@@ -93,23 +110,38 @@ void videoToGifRow(const std::string& self)
         = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=8" });
     ChildResult two
         = measured({ self, "--video-to-gif", movie.string(), ourGif.string(), fps }, { "VANTOR_THREADS=2" });
+    // Ours makes a palette for each frame, so the peer does too: it then holds one frame at a time, as ours
+    // does, where ffmpeg's single palette for the whole clip would hold every frame first.
     std::filesystem::path peerGif = workFolder() / "ffmpeg-1080p.gif";
     ChildResult peer = measured({ "ffmpeg", "-y", "-loglevel", "error", "-i", movie.string(), "-filter_complex",
-        std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0",
-        peerGif.string() });
+        std::string("[0:v]fps=") + fps + ",split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1",
+        "-loop", "0", peerGif.string() });
     if (!eight.ok || !two.ok || !peer.ok) {
         std::printf("video -> GIF row: a conversion failed\n");
         return;
     }
-    std::string label = std::string("video -> GIF 20 s 1080p at ") + fps + " fps: peak";
-    printRow(label + " (8 threads)", format("%.0f MB", eight.peakMegabytes),
-        format("%.0f MB ffmpeg", peer.peakMegabytes), eight.peakMegabytes / peer.peakMegabytes, "<= 1.2x ffmpeg's peak",
-        eight.peakMegabytes <= 1.2 * peer.peakMegabytes);
-    printRow(label + " (2 threads)", format("%.0f MB", two.peakMegabytes), format("%.0f MB at 8", eight.peakMegabytes),
-        two.peakMegabytes / eight.peakMegabytes, "independent of core count",
-        std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
-    printRow("video -> GIF: wall (8 threads)", format("%.0f ms", eight.wallMs), format("%.0f ms ffmpeg", peer.wallMs),
-        eight.wallMs / peer.wallMs, "information", true);
+    double ourMb = double(std::filesystem::file_size(ourGif)) / (1 << 20);
+    double peerMb = double(std::filesystem::file_size(peerGif)) / (1 << 20);
+    std::string sizes = format(", %.1f MB", ourMb);
+    std::string peerSizes = format(", %.1f MB", peerMb);
+    std::string label = std::string("video -> GIF 20 s 1080p at ") + fps + " fps: ";
+    printRow(label + "peak (8 threads)", format("%.0f MB", eight.peakMegabytes),
+        format("%.0f MB ffmpeg per frame", peer.peakMegabytes), eight.peakMegabytes / peer.peakMegabytes,
+        "<= 1.2x ffmpeg's peak", eight.peakMegabytes <= 1.2 * peer.peakMegabytes);
+    printRow(label + "peak (2 threads)", format("%.0f MB", two.peakMegabytes),
+        format("%.0f MB at 8", eight.peakMegabytes), two.peakMegabytes / eight.peakMegabytes,
+        "independent of core count", std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
+    // Not met: in the conversion's profile the quantiser (libimagequant at its default speed 4, a palette
+    // made and applied for each frame) is three quarters of the CPU, decoding 6%, our own work 5%. At speed 6
+    // the CPU is within 1.3x of ffmpeg's and the GIF 5% larger, but the palettes, and so the pixels, change.
+    printRow(label + "CPU (8 threads)", format("%.0f ms", eight.cpuMs) + sizes,
+        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, eight.cpuMs / peer.cpuMs, "<= 1.5x ffmpeg's CPU",
+        eight.cpuMs <= 1.5 * peer.cpuMs);
+    printRow(label + "CPU (2 threads)", format("%.0f ms", two.cpuMs) + sizes,
+        format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, two.cpuMs / peer.cpuMs, "<= 1.5x ffmpeg's CPU",
+        two.cpuMs <= 1.5 * peer.cpuMs);
+    printRow(label + "wall (8 threads)", format("%.0f ms", eight.wallMs) + sizes,
+        format("%.0f ms ffmpeg", peer.wallMs) + peerSizes, eight.wallMs / peer.wallMs, "information", true);
 }
 
 } // namespace table
