@@ -145,10 +145,11 @@ void filterRows()
     printRow("colour chain: speed-up over one thread", format("%.2fx", speedUp),
         format("%.0f threads", double(threads)), speedUp / double(threads), "near-linear (>= 0.75 of the threads)",
         speedUp / double(threads) >= 0.75);
-    // Against what the memory allows: the copy's own speed-up is the most a pass of so little arithmetic gains.
+    // Against what the memory allows: a pass that runs at the copy floor (the per-pass rows near 1x) gains from
+    // the threads no more than the copy itself; below the goal there, memory bandwidth is the limit.
     double copySpeedUp = oneThreadCopyMs / floorMs;
     printRow("colour chain: speed-up against the copy's", format("%.2fx", speedUp), format("%.2fx copy", copySpeedUp),
-        speedUp / copySpeedUp, "information", true);
+        speedUp / copySpeedUp, "information: memory bandwidth", true);
     // vips in-process on as many threads as ours.
     std::string vipsThreads = "VIPS_CONCURRENCY=" + std::to_string(threads);
     if (auto peer = vipsPeer({ "chain" }, { vipsThreads })) {
