@@ -75,15 +75,17 @@ namespace {
 
     // Best wall times of two ways to do the same work, run in turn so that both meet the same load on a shared
     // machine.
-    std::pair<double, double> bestOfEach(
+    std::pair<Timing, Timing> bestOfEach(
         int runs, const std::function<void()>& first, const std::function<void()>& second)
     {
-        double firstMs = 1e300, secondMs = 1e300;
+        Timing firstBest { 1e300, 0 }, secondBest { 1e300, 0 };
         for (int i = 0; i < runs; ++i) {
-            firstMs = std::min(firstMs, best(1, first).wallMs);
-            secondMs = std::min(secondMs, best(1, second).wallMs);
+            if (Timing timing = best(1, first); timing.wallMs < firstBest.wallMs)
+                firstBest = timing;
+            if (Timing timing = best(1, second); timing.wallMs < secondBest.wallMs)
+                secondBest = timing;
         }
-        return { firstMs, secondMs };
+        return { firstBest, secondBest };
     }
 
     // The floor: one read and one write of the texture's bytes, spread over the pool as a pass is, and on the
@@ -97,8 +99,9 @@ namespace {
             std::memcpy(destination->row(begin), source->row(begin), (end - begin) * rowBytes);
         };
         copyRows(0, kHeight);
-        return bestOfEach(
+        auto [parallel, oneThread] = bestOfEach(
             25, [&] { base::parallelFor(kHeight, 16, copyRows); }, [&] { copyRows(0, kHeight); });
+        return { parallel.wallMs, oneThread.wallMs };
     }
 
 } // namespace
@@ -121,6 +124,7 @@ void filterRows()
     std::string floorText = format("%.2f ms", floorMs) + " copy";
     // Each pass as a filter runs it, in turn with the same pass on one thread for the scaling.
     double chainMs = 0;
+    double chainCpuMs = 0;
     double serialMs = 0;
     for (const Pass& pass : chain) {
         auto device = metal::Device::systemDefault();
@@ -130,14 +134,16 @@ void filterRows()
         args.setTexture(1, pass.input.get());
         args.setBytes(0, pass.parameter.data(), pass.parameter.size());
         runPass(*queue, pass);
-        auto [ms, oneThreadMs] = bestOfEach(
+        auto [timing, oneThread] = bestOfEach(
             25, [&] { runPass(*queue, pass); },
             [&] {
                 metal::runKernel(
                     function->info().function(), args, uint32_t(kWidth), uint32_t(kHeight), metal::Threading::Serial);
             });
+        double ms = timing.wallMs;
         chainMs += ms;
-        serialMs += oneThreadMs;
+        chainCpuMs += timing.cpuMs;
+        serialMs += oneThread.wallMs;
         printRow("colour chain 12 MP: " + pass.kernel, format("%.2f ms", ms), floorText, ms / floorMs,
             "each pass <= 2x the copy floor", ms / floorMs <= 2.0);
     }
@@ -150,6 +156,11 @@ void filterRows()
     double copySpeedUp = oneThreadCopyMs / floorMs;
     printRow("colour chain: speed-up against the copy's", format("%.2fx", speedUp), format("%.2fx copy", copySpeedUp),
         speedUp / copySpeedUp, "information: memory bandwidth", true);
+    // CPU time over wall time while the passes ran: the CPUs its threads really had. On a shared machine other
+    // processes take some, and no pool can scale past what it is given.
+    double cpusBusy = chainCpuMs / chainMs;
+    printRow("colour chain: CPUs busy while it ran", format("%.1f", cpusBusy), format("%.0f threads", double(threads)),
+        cpusBusy / double(threads), "information: CPUs given", true);
     // vips in-process on as many threads as ours.
     std::string vipsThreads = "VIPS_CONCURRENCY=" + std::to_string(threads);
     if (auto peer = vipsPeer({ "chain" }, { vipsThreads })) {
