@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -60,39 +61,45 @@ TEST(ParallelForTest, WorksOnNoMoreThreadsThanThePoolHas)
 
 TEST(ParallelForTest, FinishesOnTheCallerWhileEveryPoolThreadIsBusy)
 {
-    // Every worker waits for the gate; the call must not wait for them.
+    // Every worker waits at the gate; the call must not wait for them. The gate is shared with the workers, so
+    // it outlives this test even if one of them has not reached it yet.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t held = 0;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
     auto& pool = base::ThreadPool::shared();
-    std::mutex mutex;
-    std::condition_variable changed;
-    size_t held = 0;
-    bool open = false;
     for (size_t i = 0; i < pool.threadCount(); ++i)
-        pool.submit([&] {
-            std::unique_lock lock(mutex);
-            ++held;
-            changed.notify_all();
-            changed.wait(lock, [&] { return open; });
-            --held;
-            changed.notify_all();
+        pool.submit([gate] {
+            std::unique_lock lock(gate->mutex);
+            ++gate->held;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+            --gate->held;
         });
+    bool allHeld = false;
     {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return held == pool.threadCount(); }));
+        std::unique_lock lock(gate->mutex);
+        allHeld
+            = gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->held == pool.threadCount(); });
     }
-    std::thread::id caller = std::this_thread::get_id();
-    std::set<std::thread::id> threads;
-    size_t covered = 0;
-    base::parallelFor(1000, 1, [&](size_t begin, size_t end) {
-        threads.insert(std::this_thread::get_id());
-        covered += end - begin;
-    });
-    EXPECT_EQ(covered, 1000u);
-    EXPECT_EQ(threads, std::set<std::thread::id> { caller });
-    std::unique_lock lock(mutex);
-    open = true;
-    changed.notify_all();
-    // The workers use this frame's locals: wait until they have all left.
-    changed.wait(lock, [&] { return held == 0; });
+    EXPECT_TRUE(allHeld);
+    if (allHeld) {
+        std::thread::id caller = std::this_thread::get_id();
+        std::set<std::thread::id> threads;
+        size_t covered = 0;
+        base::parallelFor(1000, 1, [&](size_t begin, size_t end) {
+            threads.insert(std::this_thread::get_id());
+            covered += end - begin;
+        });
+        EXPECT_EQ(covered, 1000u);
+        EXPECT_EQ(threads, std::set<std::thread::id> { caller });
+    }
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->changed.notify_all();
 }
 
 TEST(ParallelForTest, SmallRangesRunInlineOnTheCaller)
