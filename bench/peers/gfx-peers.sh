@@ -6,7 +6,9 @@
 #
 # The pictures are made here (ImageMagick, else ffmpeg): input.png (3240x3240 RGBA), photo.jpg
 # (4000x3000) and layer.png (1080x1080 sticker with transparency). Peer times are whole commands, so they
-# include process start and file reading and writing; each is the best of three runs.
+# include process start and file reading and writing; each is the best of three runs. The exception is the
+# PNG encode against libvips: vips_peer (built next to the benchmarks) encodes in-process, memory to memory
+# as our benchmark does, on as many threads as our pool and on one, with its CPU time and size.
 set -euo pipefail
 
 bench=${1:-build-bench/bin/bench_platform}
@@ -73,8 +75,18 @@ raw=(-size 3240x3240 -depth 8)
 if [[ -f $work/input.rgba ]]; then
     have convert && row "PNG encode 3240x3240 RGBA" "ImageMagick convert" \
         "$(best_of_three convert "${raw[@]}" rgba:"$work/input.rgba" "$work/out-im.png")"
-    have vips && row "PNG encode 3240x3240 RGBA" "vips pngsave" \
-        "$(best_of_three vips rawload "$work/input.rgba" "$work/out-vips.png" 3240 3240 4)"
+    peer="$(dirname "$bench")/vips_peer"
+    if [[ -x $peer ]]; then
+        threads=${VANTOR_THREADS:-$(nproc)}
+        for n in "$threads" 1; do
+            out=$(VIPS_CONCURRENCY=$n "$peer" png "$work/input.rgba" 3240 3240 3)
+            wall=$(sed -n 's/.*wall_ms=\([0-9.]*\).*/\1/p' <<<"$out")
+            cpu=$(sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p' <<<"$out")
+            bytes=$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' <<<"$out")
+            printf '%-38s %-24s %8.0f ms (CPU %.0f ms, %d KB)\n' "PNG encode 3240x3240 RGBA" \
+                "vips in-process, $n thr" "$wall" "$cpu" $((bytes / 1024))
+        done
+    fi
     have ffmpeg && row "PNG encode 3240x3240 RGBA" "ffmpeg png" \
         "$(best_of_three ffmpeg -y -f rawvideo -pix_fmt rgba -s 3240x3240 -i "$work/input.rgba" -frames:v 1 "$work/out-ff.png")"
 fi
@@ -88,7 +100,8 @@ have ffmpeg && row "JPEG decode 4000x3000" "ffmpeg" "$(best_of_three ffmpeg -i "
 have convert && row "Shadow of 1080x1080 layer (+PNG I/O)" "ImageMagick -shadow" \
     "$(best_of_three convert "$work/layer.png" \( +clone -background black -shadow 70x10+10+10 \) +swap \
         -background none -layers merge +repage "$work/shadow-im.png")"
-have vips && row "Gaussian blur sigma 10, all bands" "vips gaussblur" \
-    "$(best_of_three vips gaussblur "$work/layer.png" "$work/blur-vips.v" 10)"
+# vips' mask stops at 35 taps by default; the minimum amplitude here widens it to ours, 2 * ceil(3 sigma) + 1.
+have vips && row "Gaussian blur sigma 10, all bands" "vips gaussblur, 61 taps" \
+    "$(best_of_three vips gaussblur "$work/layer.png" "$work/blur-vips.v" 10 --min-ampl 0.00955 --precision integer)"
 have ffmpeg && row "Gaussian blur sigma 10, all bands" "ffmpeg gblur" \
     "$(best_of_three ffmpeg -i "$work/layer.png" -vf gblur=sigma=10 -f null -)"

@@ -6,12 +6,16 @@
 #   bench/peers/gpu-peers.sh [path/to/bench_gpu]
 #
 # The picture is 4032 x 3024 RGBA. libvips runs in-process (vips_peer, built next to bench_gpu from
-# bench/peers/vips-peer.c): memory in, memory out, best of three. ImageMagick runs whole commands on its
-# .mpc format in a temporary folder (in memory when /dev/shm exists), process start included. Operations:
+# bench/peers/vips-peer.c): memory in, memory out, best of three, on as many threads as our pool
+# (VANTOR_THREADS, else every CPU). ImageMagick runs whole commands on its .mpc format in a temporary folder
+# (in memory when /dev/shm exists), process start included. Operations:
 #   colour chain  brightness +0.1, contrast 1.2, saturation 1.3 (vips: linear, linear, recomb + cast;
 #                 ImageMagick: -evaluate add, -function polynomial, -modulate in one command)
-#   gaussian      sigma 10 (vips gaussblur; ImageMagick -blur 0x10, its separable Gaussian)
-#   resize        to 1080 wide (vips resize; ImageMagick -resize 1080x)
+#   gaussian      sigma 10 (vips gaussblur in integer precision with its mask widened to our 61 taps, the
+#                 same work; ImageMagick -blur 0x10, its separable Gaussian)
+#   resize        to 1080 wide: different work, for information (ours averages each output texel's box of
+#                 about 4 x 4 texels; vips resize filters with lanczos3, ImageMagick -resize 1080x with its
+#                 default filter)
 set -euo pipefail
 
 bench=${1:-build/bin/bench_gpu}
@@ -81,8 +85,9 @@ declare -A vips_ms im_ms
 # libvips in-process (process start and files excluded), as bench_table measures it.
 peer="$(dirname "$bench")/vips_peer"
 if [ -x "$peer" ]; then
-    for op in chain:ColourChain gauss:GaussianBlurSigma10 resize:ResizeTo1080Wide; do
-        vips_ms[${op#*:}]=$("$peer" "${op%%:*}" 3 | sed -n 's/.*wall_ms=\([0-9.]*\).*/\1/p')
+    for op in chain:ColourChain gauss-equal:GaussianBlurSigma10 resize:ResizeTo1080Wide; do
+        vips_ms[${op#*:}]=$(VIPS_CONCURRENCY=${VANTOR_THREADS:-$(nproc)} "$peer" "${op%%:*}" 3 |
+            sed -n 's/.*wall_ms=\([0-9.]*\).*/\1/p')
     done
 else
     echo "no vips_peer next to $bench (needs libvips-dev; built with the bench targets)" >&2
@@ -113,3 +118,10 @@ if [ -n "${ours[ColourChain]:-}" ] && [ -n "${ours[PassThroughCopy]:-}" ]; then
     awk "BEGIN { printf \"colour chain: %.1fx the time of one all-threads read+write pass, per pass\n\", \
         ${ours[PassThroughCopy]} / ${ours[ColourChain]} / 3 }"
 fi
+if [ -n "${ours[MemoryBandwidthFloor]:-}" ] && [ -n "${ours[PassThroughCopy]:-}" ]; then
+    # What the memory allows: a pass of little arithmetic gains from the threads at most what the copy gains.
+    awk "BEGIN { printf \"copy: %.2fx faster on all threads than on one\n\", \
+        ${ours[PassThroughCopy]} / ${ours[MemoryBandwidthFloor]} }"
+fi
+echo "ResizeTo1080Wide is different work, for information: our box average against lanczos3 (vips) and"
+echo "ImageMagick's default filter."

@@ -2,16 +2,20 @@
  * filter benchmarks (or the 3240 x 3240 PNG input, read as raw RGBA from a file), runs one operation on
  * memory images and prints the best wall time and the CPU time of that run:
  *
- *   vips-peer chain|gauss|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]
+ *   vips-peer chain|gauss|gauss-equal|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]
  *
- * Output, one line:  <operation> wall_ms=<ms> cpu_ms=<ms> bytes=<output bytes>
+ * Output, one line:  <operation> wall_ms=<ms> cpu_ms=<ms> bytes=<output bytes> threads=<vips threads> [taps=<n>]
+ * VIPS_CONCURRENCY in the environment sets the threads vips works with (all CPUs by default).
  * Operations: chain  brightness +0.1, contrast 1.2, saturation 1.3 (linear, linear, recomb, cast to uchar)
- *             gauss  gaussblur sigma 10 (integer precision, vips' default for uchar)
+ *             gauss  gaussblur sigma 10 (integer precision, vips' default for uchar: a 35-tap mask)
+ *             gauss-equal  the same with the mask as wide as ours, 2 * ceil(3 sigma) + 1 = 61 taps, still
+ *                    integer (vips rounds its weights to about 9 bits, ours to 16)
  *             gauss15  the same at sigma 15 (the blemish touch-up's start)
  *             resize to 1080 wide
  *             png    pngsave to memory, compression 1 (the raw file gives the pixels)
  *             similarity  turned 7 degrees with bilinear interpolation (the crop screen's straightened result)
  * Each result is written to memory (vips_image_write_to_memory), so the whole pipeline really runs. */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -57,6 +61,25 @@ static unsigned char* photo(int width, int height)
 }
 
 /* Runs the operation once; returns the output size in bytes, or -1. */
+/* The amplitude at which vips' mask ends so that it has 2 * ceil(3 sigma) + 1 taps, as ours: between the
+ * last tap kept and the first one dropped. */
+static double equalMinimumAmplitude(double sigma)
+{
+    double radius = ceil(3.0 * sigma) + 0.5;
+    return exp(-radius * radius / (2.0 * sigma * sigma));
+}
+
+/* The taps of the mask gaussblur builds for these settings. */
+static int gaussTaps(double sigma, double minimumAmplitude)
+{
+    VipsImage* mask = NULL;
+    if (vips_gaussmat(&mask, sigma, minimumAmplitude, "separable", TRUE, "precision", VIPS_PRECISION_INTEGER, NULL))
+        return -1;
+    int taps = mask->Xsize;
+    g_object_unref(mask);
+    return taps;
+}
+
 static long long runOnce(const char* operation, VipsImage* in)
 {
     VipsObject* context = VIPS_OBJECT(vips_image_new());
@@ -78,6 +101,10 @@ static long long runOnce(const char* operation, VipsImage* in)
             memory = vips_image_write_to_memory(t[3], &length);
     } else if (!strcmp(operation, "gauss")) {
         if (!vips_gaussblur(in, &t[0], 10.0, NULL))
+            memory = vips_image_write_to_memory(t[0], &length);
+    } else if (!strcmp(operation, "gauss-equal")) {
+        if (!vips_gaussblur(in, &t[0], 10.0, "precision", VIPS_PRECISION_INTEGER, "min_ampl",
+                equalMinimumAmplitude(10.0), NULL))
             memory = vips_image_write_to_memory(t[0], &length);
     } else if (!strcmp(operation, "gauss15")) {
         if (!vips_gaussblur(in, &t[0], 15.0, NULL))
@@ -107,7 +134,9 @@ int main(int argc, char** argv)
     if (VIPS_INIT(argv[0]))
         vips_error_exit(NULL);
     if (argc < 2) {
-        fprintf(stderr, "usage: %s chain|gauss|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]\n", argv[0]);
+        fprintf(stderr,
+            "usage: %s chain|gauss|gauss-equal|gauss15|resize|similarity|png [raw-rgba-file width height] [repeats]\n",
+            argv[0]);
         return 2;
     }
     const char* operation = argv[1];
@@ -149,7 +178,13 @@ int main(int argc, char** argv)
             cpuOfBest = cpu;
         }
     }
-    printf("%s wall_ms=%.2f cpu_ms=%.2f bytes=%lld\n", operation, bestWall, cpuOfBest, bytes);
+    printf("%s wall_ms=%.2f cpu_ms=%.2f bytes=%lld threads=%d", operation, bestWall, cpuOfBest, bytes,
+        vips_concurrency_get());
+    if (!strcmp(operation, "gauss"))
+        printf(" taps=%d", gaussTaps(10.0, 0.2));
+    else if (!strcmp(operation, "gauss-equal"))
+        printf(" taps=%d", gaussTaps(10.0, equalMinimumAmplitude(10.0)));
+    printf("\n");
     g_object_unref(in);
     free(pixels);
     vips_shutdown();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "bench/support/BenchPictures.h"
 #include "bench/table/TableSupport.h"
@@ -72,25 +73,47 @@ namespace {
             std::abort();
     }
 
-    // The floor: one read and one write of the texture's bytes, spread over the pool as a pass is.
-    double copyFloorMs()
+    // Best wall times of two ways to do the same work, run in turn so that both meet the same load on a shared
+    // machine.
+    std::pair<Timing, Timing> bestOfEach(
+        int runs, const std::function<void()>& first, const std::function<void()>& second)
+    {
+        Timing firstBest { 1e300, 0 }, secondBest { 1e300, 0 };
+        for (int i = 0; i < runs; ++i) {
+            if (Timing timing = best(1, first); timing.wallMs < firstBest.wallMs)
+                firstBest = timing;
+            if (Timing timing = best(1, second); timing.wallMs < secondBest.wallMs)
+                secondBest = timing;
+        }
+        return { firstBest, secondBest };
+    }
+
+    // The floor: one read and one write of the texture's bytes, spread over the pool as a pass is, and on the
+    // calling thread alone.
+    std::pair<double, double> copyMs()
     {
         auto destination = makeTexture(kWidth, kHeight);
         const auto& source = photo();
         size_t rowBytes = kWidth * 4;
-        return best(7, [&] {
-            base::parallelFor(kHeight, 16, [&](size_t begin, size_t end) {
-                std::memcpy(destination->row(begin), source->row(begin), (end - begin) * rowBytes);
-            });
-        }).wallMs;
+        auto copyRows = [&](size_t begin, size_t end) {
+            std::memcpy(destination->row(begin), source->row(begin), (end - begin) * rowBytes);
+        };
+        copyRows(0, kHeight);
+        auto [parallel, oneThread] = bestOfEach(
+            25, [&] { base::parallelFor(kHeight, 16, copyRows); }, [&] { copyRows(0, kHeight); });
+        return { parallel.wallMs, oneThread.wallMs };
     }
 
 } // namespace
 
 void filterRows()
 {
-    double floorMs = copyFloorMs();
+    size_t threads = base::parallelForThreadCount();
+    auto [floorMs, oneThreadCopyMs] = copyMs();
     printRow("copy floor: one read + write of 12 MP, all threads", format("%.2f ms", floorMs), "", NAN, "", true);
+    // Memory bandwidth bounds the passes: the copy itself gains this much from the threads.
+    printRow("copy floor: speed-up over one thread", format("%.2fx", oneThreadCopyMs / floorMs),
+        format("%.2f ms, 1 thread", oneThreadCopyMs), oneThreadCopyMs / floorMs / double(threads), "information", true);
     gpu::kernels::installShaderLibrary();
     auto queue = metal::Device::systemDefault()->makeCommandQueue();
     auto a = makeTexture(kWidth, kHeight);
@@ -99,15 +122,9 @@ void filterRows()
     std::vector<Pass> chain { { "brightnessKernel", floatBytes(0.1f), photo(), a },
         { "contrastKernel", floatBytes(1.2f), a, b }, { "saturationKernel", floatBytes(1.3f), b, c } };
     std::string floorText = format("%.2f ms", floorMs) + " copy";
+    // Each pass as a filter runs it, in turn with the same pass on one thread for the scaling.
     double chainMs = 0;
-    for (const Pass& pass : chain) {
-        runPass(*queue, pass);
-        double ms = best(7, [&] { runPass(*queue, pass); }).wallMs;
-        chainMs += ms;
-        printRow("colour chain 12 MP: " + pass.kernel, format("%.2f ms", ms), floorText, ms / floorMs,
-            "each pass <= 2x the copy floor", ms / floorMs <= 2.0);
-    }
-    // Scaling: the same passes on one thread against the pool.
+    double chainCpuMs = 0;
     double serialMs = 0;
     for (const Pass& pass : chain) {
         auto device = metal::Device::systemDefault();
@@ -116,17 +133,37 @@ void filterRows()
         args.setTexture(0, pass.output.get());
         args.setTexture(1, pass.input.get());
         args.setBytes(0, pass.parameter.data(), pass.parameter.size());
-        serialMs += best(3, [&] {
-            metal::runKernel(
-                function->info().function(), args, uint32_t(kWidth), uint32_t(kHeight), metal::Threading::Serial);
-        }).wallMs;
+        runPass(*queue, pass);
+        auto [timing, oneThread] = bestOfEach(
+            25, [&] { runPass(*queue, pass); },
+            [&] {
+                metal::runKernel(
+                    function->info().function(), args, uint32_t(kWidth), uint32_t(kHeight), metal::Threading::Serial);
+            });
+        double ms = timing.wallMs;
+        chainMs += ms;
+        chainCpuMs += timing.cpuMs;
+        serialMs += oneThread.wallMs;
+        printRow("colour chain 12 MP: " + pass.kernel, format("%.2f ms", ms), floorText, ms / floorMs,
+            "each pass <= 2x the copy floor", ms / floorMs <= 2.0);
     }
-    size_t threads = base::ThreadPool::shared().threadCount() + 1;
     double speedUp = serialMs / chainMs;
     printRow("colour chain: speed-up over one thread", format("%.2fx", speedUp),
         format("%.0f threads", double(threads)), speedUp / double(threads), "near-linear (>= 0.75 of the threads)",
         speedUp / double(threads) >= 0.75);
-    if (auto peer = vipsPeer({ "chain" })) {
+    // Against what the memory allows: a pass that runs at the copy floor (the per-pass rows near 1x) gains from
+    // the threads no more than the copy itself; below the goal there, memory bandwidth is the limit.
+    double copySpeedUp = oneThreadCopyMs / floorMs;
+    printRow("colour chain: speed-up against the copy's", format("%.2fx", speedUp), format("%.2fx copy", copySpeedUp),
+        speedUp / copySpeedUp, "information: memory bandwidth", true);
+    // CPU time over wall time while the passes ran: the CPUs its threads really had. On a shared machine other
+    // processes take some, and no pool can scale past what it is given.
+    double cpusBusy = chainCpuMs / chainMs;
+    printRow("colour chain: CPUs busy while it ran", format("%.1f", cpusBusy), format("%.0f threads", double(threads)),
+        cpusBusy / double(threads), "information: CPUs given", true);
+    // vips in-process on as many threads as ours.
+    std::string vipsThreads = "VIPS_CONCURRENCY=" + std::to_string(threads);
+    if (auto peer = vipsPeer({ "chain" }, { vipsThreads })) {
         double vipsMs = *field(peer->output, "wall_ms");
         printRow("colour chain (3 passes) vs libvips in-process", format("%.2f ms", chainMs),
             format("%.2f ms vips", vipsMs), chainMs / vipsMs, "information", true);
@@ -140,10 +177,14 @@ void filterRows()
     double blurMs = best(5, [&] { (void)blur.apply(*photo(), *blurred); }).wallMs;
     printRow("Gaussian sigma 10, 12 MP", format("%.2f ms", blurMs), floorText, blurMs / floorMs,
         "<= 10x the copy floor", blurMs / floorMs <= 10.0);
-    if (auto peer = vipsPeer({ "gauss" })) {
+    // The same work: vips' integer gaussblur with its mask widened to our 2 * ceil(3 sigma) + 1 taps (its default
+    // mask stops at 35 taps), on as many threads.
+    if (auto peer = vipsPeer({ "gauss-equal" }, { vipsThreads })) {
         double vipsMs = *field(peer->output, "wall_ms");
-        printRow("Gaussian sigma 10 vs libvips gaussblur (integer)", format("%.2f ms", blurMs),
-            format("%.2f ms vips", vipsMs), blurMs / vipsMs, "information", true);
+        double taps = field(peer->output, "taps").value_or(NAN);
+        printRow(format("Gaussian sigma 10 vs vips, both %.0f-tap integer", taps), format("%.2f ms", blurMs),
+            format("%.2f ms vips", vipsMs), blurMs / vipsMs, "no slower than vips",
+            blurMs <= vipsMs && taps == double(2 * blur.weights().size() - 1));
     }
     // The float arithmetic as reference: the fixed-point result must stay within one level of it.
     auto reference = makeTexture(kWidth, kHeight);
@@ -169,10 +210,12 @@ void filterRows()
     Pass resize { "resizeKernel", sizeBytes, photo(), small };
     runPass(*queue, resize);
     double resizeMs = best(5, [&] { runPass(*queue, resize); }).wallMs;
-    if (auto peer = vipsPeer({ "resize" })) {
+    // Not the same work: ours averages each output texel's box (about 4 x 4 float taps), vips' resize filters
+    // with lanczos3 (about 22 taps an axis); vips has no box of a fractional width to compare with.
+    if (auto peer = vipsPeer({ "resize" }, { vipsThreads })) {
         double vipsMs = *field(peer->output, "wall_ms");
-        printRow("resize 12 MP to 1080 wide vs libvips", format("%.2f ms", resizeMs), format("%.2f ms vips", vipsMs),
-            resizeMs / vipsMs, "information", true);
+        printRow("resize to 1080 wide: our box vs vips lanczos3", format("%.2f ms", resizeMs),
+            format("%.2f ms vips", vipsMs), resizeMs / vipsMs, "information: different filters", true);
     }
 }
 

@@ -8,6 +8,7 @@
 //   bench_table --video-to-gif SOURCE DESTINATION FPS   (used by the table itself, in a child process, so that
 //                               its peak memory is the conversion's alone)
 //   bench_table --measure COMMAND...   (runs COMMAND, prints its peak memory and CPU time)
+//   bench_table --png-encode    (the PNG row's encode alone, for a child with another VANTOR_THREADS)
 
 #include <cstdio>
 #include <cstring>
@@ -49,10 +50,12 @@ int main(int argc, char** argv)
         return videoToGifMain(argv[2], argv[3], argv[4]);
     if (argc >= 3 && std::string(argv[1]) == "--measure")
         return measureMain(argv + 2);
+    if (argc == 2 && std::string(argv[1]) == "--png-encode")
+        return pngEncodeMain();
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::printf("Performance table: %zu pool threads (+ the caller); best of several runs each; on a shared "
-                "machine the figures are noisy.\n",
-        base::ThreadPool::shared().threadCount());
+    std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
+                "of several runs each; on a shared machine the figures are noisy.\n",
+        base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
     // VANTOR_TABLE_ROWS picks rows (filters,png,gif,h264,video); all by default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
@@ -60,7 +63,7 @@ int main(int argc, char** argv)
     if (wanted("filters"))
         filterRows();
     if (wanted("png"))
-        pngRow();
+        pngRow(self);
     if (haveFfmpeg()) {
         if (wanted("gif"))
             gifRow();

@@ -100,16 +100,18 @@ std::optional<double> field(const std::string& text, const std::string& name)
     return std::atof(text.c_str() + at + name.size() + 1);
 }
 
-std::optional<ChildResult> vipsPeer(const std::vector<std::string>& arguments)
+std::optional<ChildResult> vipsPeer(
+    const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
 {
 #ifdef VANTOR_VIPS_PEER
     std::vector<std::string> command { VANTOR_VIPS_PEER };
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildResult result = runChild(command);
+    ChildResult result = runChild(command, extraEnvironment);
     if (result.ok)
         return result;
 #else
     (void)arguments;
+    (void)extraEnvironment;
 #endif
     return std::nullopt;
 }

@@ -38,8 +38,9 @@ struct ChildResult {
 ChildResult runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
 // The number after "NAME=" in a peer's output.
 std::optional<double> field(const std::string& text, const std::string& name);
-// The libvips peer program, when it was built.
-std::optional<ChildResult> vipsPeer(const std::vector<std::string>& arguments);
+// The libvips peer program, when it was built (VIPS_CONCURRENCY=N in the environment sets its threads).
+std::optional<ChildResult> vipsPeer(
+    const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
 bool haveFfmpeg();
 
 // A folder for the rows' files, removed when the table ends.
@@ -53,11 +54,13 @@ std::string format(const char* pattern, double value);
 
 // The rows, one function a group.
 void filterRows();
-void pngRow();
+void pngRow(const std::string& self);
 void gifRow();
 void h264Row();
 void videoToGifRow(const std::string& self);
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
 int videoToGifMain(const char* source, const char* destination, const char* fps);
+// The PNG row's encode on its own, for a child process with a pool of another size.
+int pngEncodeMain();
 
 } // namespace table

@@ -73,6 +73,24 @@ void ThreadPool::submit(std::function<void()> task)
     m_condition.notify_one();
 }
 
+void ThreadPool::submitCopies(const std::function<void()>& task, size_t copies)
+{
+    if (!task || !copies)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < copies; ++i)
+            m_tasks.push_back(task);
+        m_unfinished.fetch_add(copies, std::memory_order_relaxed);
+    }
+    if (copies >= m_threads.size()) {
+        m_condition.notify_all();
+        return;
+    }
+    for (size_t i = 0; i < copies; ++i)
+        m_condition.notify_one();
+}
+
 void ThreadPool::workerLoop()
 {
     t_isWorkerThread = true;
@@ -194,16 +212,22 @@ namespace {
 
 } // namespace
 
+size_t parallelForThreadCount()
+{
+    return std::max<size_t>(ThreadPool::shared().threadCount(), 1);
+}
+
 void parallelFor(size_t count, size_t minimumGrain, const std::function<void(size_t begin, size_t end)>& body)
 {
     if (!count)
         return;
     ThreadPool& pool = ThreadPool::shared();
+    size_t threads = parallelForThreadCount();
     size_t grain = std::max<size_t>(minimumGrain, 1);
     // A few bands per thread even out rows of uneven cost without paying much per band.
-    size_t maximumBands = (pool.threadCount() + 1) * 4;
+    size_t maximumBands = threads * 4;
     size_t bandCount = std::min((count + grain - 1) / grain, maximumBands);
-    if (bandCount <= 1) {
+    if (bandCount <= 1 || threads == 1) {
         body(0, count);
         return;
     }
@@ -213,9 +237,10 @@ void parallelFor(size_t count, size_t minimumGrain, const std::function<void(siz
     state->bandSize = (count + bandCount - 1) / bandCount;
     state->bandCount = (count + state->bandSize - 1) / state->bandSize;
 
-    size_t helpers = std::min(state->bandCount - 1, pool.threadCount());
-    for (size_t i = 0; i < helpers; ++i)
-        pool.submit([state] { state->work(); });
+    // One thread fewer than the pool's: with the caller, as many as there are CPUs. One more would leave a
+    // band waiting for a CPU until the scheduler takes one from another band, and the pass waits for it.
+    size_t helpers = std::min(state->bandCount, threads) - 1;
+    pool.submitCopies([state] { state->work(); }, helpers);
     state->work();
 
     std::unique_lock lock(state->mutex);

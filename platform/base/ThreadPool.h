@@ -28,6 +28,8 @@ public:
     static bool isWorkerThread();
 
     void submit(std::function<void()> task);
+    // Queues `copies` runs of the same task at once, waking as many workers: one lock for all of them.
+    void submitCopies(const std::function<void()>& task, size_t copies);
     size_t threadCount() const { return m_threads.size(); }
     // Tasks submitted and not yet finished: waiting or running. A snapshot; other threads may submit more.
     size_t unfinishedTaskCount() const { return m_unfinished.load(std::memory_order_acquire); }
@@ -51,9 +53,14 @@ size_t threadCountFor(std::optional<std::string_view> setting, size_t allowedCpu
 // The same rule read from this process: VANTOR_THREADS, sched_getaffinity and the cgroup CPU quota.
 size_t defaultThreadCount();
 
+// The threads one parallelFor works on at most: the caller and threadCount() - 1 workers of the shared pool.
+// The pool has a thread a CPU, so the caller and every worker would be one thread more than the CPUs.
+size_t parallelForThreadCount();
+
 // Splits [0, count) into bands of at least minimumGrain items and runs body(begin, end) on each, on the
-// shared pool and the calling thread, returning when all bands are done. Small ranges run inline. Safe to
-// call from a pool thread: the caller works through the bands itself, so it never waits on a busy pool.
+// calling thread and up to parallelForThreadCount() - 1 pool threads, returning when all bands are done.
+// Small ranges run inline. Safe to call from a pool thread: the caller works through the bands itself, so it
+// never waits on a busy pool.
 void parallelFor(size_t count, size_t minimumGrain, const std::function<void(size_t begin, size_t end)>& body);
 
 } // namespace base

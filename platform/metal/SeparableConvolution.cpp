@@ -436,7 +436,7 @@ base::Expected<void> convolveSeparable(const Texture& source, Texture& destinati
     size_t stripWidth = roundUp((job.width + strips - 1) / strips, 16);
     // Enough tasks to keep every thread busy, but bands as tall as that allows: each band filters 2r
     // rows more than it writes.
-    size_t threads = std::max<size_t>(1, base::ThreadPool::shared().threadCount() + 1);
+    size_t threads = base::parallelForThreadCount();
     size_t bandsWanted = (3 * threads + strips - 1) / strips;
     size_t bandRows = std::max(kMinimumBandRows, 4 * (verticalHalf.size() - 1));
     size_t bands = std::clamp<size_t>(bandsWanted, 1, std::max<size_t>(1, job.height / bandRows));

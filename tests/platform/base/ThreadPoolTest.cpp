@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -36,7 +39,67 @@ TEST(ParallelForTest, CoversEveryIndexExactlyOnce)
         std::sort(bands.begin(), bands.end());
         for (size_t i = 0; i + 1 < bands.size(); ++i)
             EXPECT_GE(bands[i].second - bands[i].first, c.grain);
+        // Enough bands for every thread a parallelFor works on, where the grain allows.
+        size_t grain = std::max<size_t>(c.grain, 1);
+        EXPECT_GE(bands.size(), std::min((c.count + grain - 1) / grain, base::parallelForThreadCount()));
     }
+}
+
+TEST(ParallelForTest, WorksOnNoMoreThreadsThanThePoolHas)
+{
+    // The caller and every worker would be one thread more than the CPUs.
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    // Bands long enough that every helper the call asked for wakes up and takes some.
+    base::parallelFor(base::parallelForThreadCount() * 8, 1, [&](size_t, size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_LE(threads.size(), base::ThreadPool::shared().threadCount());
+}
+
+TEST(ParallelForTest, FinishesOnTheCallerWhileEveryPoolThreadIsBusy)
+{
+    // Every worker waits at the gate; the call must not wait for them. The gate is shared with the workers, so
+    // it outlives this test even if one of them has not reached it yet.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t held = 0;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto& pool = base::ThreadPool::shared();
+    for (size_t i = 0; i < pool.threadCount(); ++i)
+        pool.submit([gate] {
+            std::unique_lock lock(gate->mutex);
+            ++gate->held;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->open; });
+            --gate->held;
+        });
+    bool allHeld = false;
+    {
+        std::unique_lock lock(gate->mutex);
+        allHeld
+            = gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->held == pool.threadCount(); });
+    }
+    EXPECT_TRUE(allHeld);
+    if (allHeld) {
+        std::thread::id caller = std::this_thread::get_id();
+        std::set<std::thread::id> threads;
+        size_t covered = 0;
+        base::parallelFor(1000, 1, [&](size_t begin, size_t end) {
+            threads.insert(std::this_thread::get_id());
+            covered += end - begin;
+        });
+        EXPECT_EQ(covered, 1000u);
+        EXPECT_EQ(threads, std::set<std::thread::id> { caller });
+    }
+    std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->changed.notify_all();
 }
 
 TEST(ParallelForTest, SmallRangesRunInlineOnTheCaller)
@@ -77,6 +140,21 @@ TEST(ThreadPoolTest, DestructionFinishesQueuedTasks)
     }
     EXPECT_EQ(ran, 100);
     EXPECT_FALSE(base::ThreadPool::isWorkerThread());
+}
+
+TEST(ThreadPoolTest, SubmitCopiesRunsEveryCopy)
+{
+    // Fewer copies than workers wake some of them, as many or more wake all; none waits for another submit.
+    for (size_t copies : { size_t(0), size_t(1), size_t(3), size_t(7) }) {
+        SCOPED_TRACE(testing::Message() << copies << " copies");
+        std::atomic<size_t> ran = 0;
+        base::ThreadPool pool(3);
+        pool.submitCopies([&] { ++ran; }, copies);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pool.unfinishedTaskCount() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(ran, copies);
+    }
 }
 
 } // namespace
