@@ -101,7 +101,7 @@ base::Expected<std::vector<uint8_t>> GifWriter::encode() const
     // pixels is held at once: first to count the colours the frames draw, for one palette, then to remap the
     // frames to it and compress them, in parallel. The snapped frames' buffers and the planned frames are
     // reused from batch to batch and pass to pass, so frames take no fresh (zeroed) memory each.
-    const size_t batch = 2 * (base::ThreadPool::shared().threadCount() + 1);
+    const size_t batch = 2 * base::parallelForThreadCount();
     std::vector<std::vector<uint32_t>> spare;
     std::vector<GifFramePixels> planned;
     auto planFrames = [&](const std::function<base::Expected<void>(size_t first, std::vector<GifFramePixels>&)>& use)

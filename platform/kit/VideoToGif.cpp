@@ -197,8 +197,8 @@ base::Expected<std::filesystem::path> VideoToGif::makeGif(const Request& request
     // picture, its snapped pixels, the changed part and the quantiser's working copy), never more than the
     // pool can quantise at once, so the peak does not grow with the number of cores.
     const size_t bytesPerFrame = static_cast<size_t>(gifSize.width) * gifSize.height * kBytesPerFrameInFlight;
-    const size_t batchSize = std::clamp<size_t>(kFramesInFlightBudgetBytes / std::max<size_t>(bytesPerFrame, 1), 1,
-        base::ThreadPool::shared().threadCount() + 1);
+    const size_t batchSize = std::clamp<size_t>(
+        kFramesInFlightBudgetBytes / std::max<size_t>(bytesPerFrame, 1), 1, base::parallelForThreadCount());
     auto noFrames
         = [&] { return reader->error().value_or(base::makeError(base::ErrorCode::Decode, "the video has no frames")); };
     // Rendered frames are opaque, so no frame ever has to clear pixels for the next one.
