@@ -131,9 +131,6 @@ void videoToGifRow(const std::string& self)
     printRow(label + "peak (2 threads)", format("%.0f MB", two.peakMegabytes),
         format("%.0f MB at 8", eight.peakMegabytes), two.peakMegabytes / eight.peakMegabytes,
         "independent of core count", std::abs(two.peakMegabytes / eight.peakMegabytes - 1) <= 0.25);
-    // Not met: in the conversion's profile the quantiser (libimagequant at its default speed 4, a palette
-    // made and applied for each frame) is three quarters of the CPU, decoding 6%, our own work 5%. At speed 6
-    // the CPU is within 1.3x of ffmpeg's and the GIF 5% larger, but the palettes, and so the pixels, change.
     printRow(label + "CPU (8 threads)", format("%.0f ms", eight.cpuMs) + sizes,
         format("%.0f ms ffmpeg", peer.cpuMs) + peerSizes, eight.cpuMs / peer.cpuMs, "<= 1.5x ffmpeg's CPU",
         eight.cpuMs <= 1.5 * peer.cpuMs);
