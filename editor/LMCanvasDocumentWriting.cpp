@@ -117,8 +117,7 @@ std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string&
     };
     if (isLocal) {
         std::string path;
-        if (auto png = gfx::encodePng(*m_canvas.inputs().image); png.hasValue())
-            path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
+        path = LMProjectManager::shared().saveAssetImage(projectId, m_canvas.inputs().image);
         m_imageLocalUrl = path;
         record["dataUrl"] = path;
         record["webUrl"] = m_canvas.inputs().imageUrl.value_or("");
