@@ -57,6 +57,8 @@ void pngRow();
 void gifRow();
 void h264Row();
 void videoToGifRow(const std::string& self);
+// Runs the editor benchmark program as a child (when it was built).
+void shareRows();
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
 int videoToGifMain(const char* source, const char* destination, const char* fps);
 

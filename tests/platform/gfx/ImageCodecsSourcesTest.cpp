@@ -34,9 +34,9 @@ Ref<Image> premultipliedImage(int width, int height)
     for (int y = 0; y < actual.pixelHeight(); ++y) {
         for (int x = 0; x < actual.pixelWidth(); ++x) {
             if (actual.pixelAt(x, y) != expected.pixelAt(x, y))
-                return ::testing::AssertionFailure() << "at " << x << "," << y << ": "
-                                                     << actual.pixelAt(x, y).toString() << " instead of "
-                                                     << expected.pixelAt(x, y).toString();
+                return ::testing::AssertionFailure()
+                    << "at " << x << "," << y << ": " << actual.pixelAt(x, y).toString() << " instead of "
+                    << expected.pixelAt(x, y).toString();
         }
     }
     return ::testing::AssertionSuccess();
@@ -44,7 +44,8 @@ Ref<Image> premultipliedImage(int width, int height)
 
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 } // namespace
