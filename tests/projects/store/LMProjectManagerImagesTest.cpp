@@ -18,6 +18,18 @@ std::string textOf(const std::vector<uint8_t>& bytes)
     return { bytes.begin(), bytes.end() };
 }
 
+int differingPixels(const gfx::Image& a, const gfx::Image& b)
+{
+    if (a.pixelSize() != b.pixelSize())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            differing += a.pixelAt(x, y) != b.pixelAt(x, y);
+    }
+    return differing;
+}
+
 class LMProjectManagerImagesTest : public ProjectStoreTest {
 protected:
     std::filesystem::path dataFolder(const std::string& projectId) const
@@ -46,19 +58,18 @@ TEST_F(LMProjectManagerImagesTest, UnchangedPictureIsWrittenOnceAsItsOwnBytes)
     struct Case {
         const char* name;
         // The picture to save, in a project that may already hold files.
-        std::function<Ref<gfx::Image>(LMProjectManagerImagesTest&, const std::string& projectId)> picture;
+        std::function<Ref<gfx::Image>(const std::string& projectId)> picture;
         // The bytes the file must hold; none for a picture stored as its own PNG.
         std::optional<std::vector<uint8_t>> fileBytes;
         const char* extension;
     };
     const Case cases[] = {
-        { "JPEG picked", [&](auto& test, auto&) { return test.pick(jpeg, "picked.jpg"); }, jpeg, ".jpg" },
-        { "PNG picked", [&](auto& test, auto&) { return test.pick(png, "picked.png"); }, png, ".png" },
-        { "JPEG downloaded", [&](auto&, auto&) { return gfx::decodeImageKeepingSource(jpeg).valueOrFixme(); }, jpeg,
-            ".jpg" },
+        { "JPEG picked", [&](auto&) { return pick(jpeg, "picked.jpg"); }, jpeg, ".jpg" },
+        { "PNG picked", [&](auto&) { return pick(png, "picked.png"); }, png, ".png" },
+        { "JPEG downloaded", [&](auto&) { return gfx::decodeImageKeepingSource(jpeg).valueOrFixme(); }, jpeg, ".jpg" },
         { "edited after pick",
-            [&](auto& test, auto&) {
-                auto picked = test.pick(jpeg, "picked.jpg");
+            [&](auto&) {
+                auto picked = pick(jpeg, "picked.jpg");
                 auto bitmap = gfx::BitmapContext::create(picked->size(), 1).valueOrFixme();
                 bitmap->context().drawImage(*picked, gfx::Rect({ 0, 0 }, picked->size()));
                 bitmap->context().setFillColor(gfx::Color(1, 0, 0));
@@ -66,20 +77,19 @@ TEST_F(LMProjectManagerImagesTest, UnchangedPictureIsWrittenOnceAsItsOwnBytes)
                 return bitmap->makeImage();
             },
             std::nullopt, ".png" },
-        { "drawn picture", [&](auto&, auto&) { return makeImage(40, 30); }, std::nullopt, ".png" },
+        { "drawn picture", [&](auto&) { return makeImage(40, 30); }, std::nullopt, ".png" },
         { "reopened project saved again",
-            [&](auto& test, const std::string& projectId) {
-                auto stored = test.projects().saveAssetImage(projectId, test.pick(jpeg, "picked.jpg"));
-                return test.projects().loadAssetImage(projectId, stored);
+            [&](const std::string& projectId) {
+                auto stored = projects().saveAssetImage(projectId, pick(jpeg, "picked.jpg"));
+                return projects().loadAssetImage(projectId, stored);
             },
             jpeg, ".jpg" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         auto projectId = *projects().createNewProjectFolder();
-        auto picture = test.picture(*this, projectId);
+        auto picture = test.picture(projectId);
         ASSERT_TRUE(picture);
-        auto expectedPixels = gfx::encodePng(*picture).valueOrFixme();
 
         auto first = projects().saveAssetImage(projectId, picture);
         ASSERT_FALSE(first.empty());
@@ -89,11 +99,12 @@ TEST_F(LMProjectManagerImagesTest, UnchangedPictureIsWrittenOnceAsItsOwnBytes)
         EXPECT_EQ(namesIn(dataFolder(projectId)).size(), 1u);
 
         auto onDisk = readText(fileOf(projectId, first));
-        if (test.fileBytes)
+        if (test.fileBytes) {
             EXPECT_TRUE(onDisk == textOf(*test.fileBytes)) << "the file holds the picture's own bytes";
+        }
         auto reread = projects().loadAssetImage(projectId, first);
         ASSERT_TRUE(reread);
-        EXPECT_TRUE(gfx::encodePng(*reread).valueOrFixme() == expectedPixels) << "the file shows the pixels saved";
+        EXPECT_EQ(differingPixels(*reread, *picture), 0) << "the file shows the pixels saved";
     }
 }
 
