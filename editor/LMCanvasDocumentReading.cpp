@@ -11,6 +11,7 @@
 #include "editor/LMMemeCaptions.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/LimitedPicture.h"
 #include "editor/ViewGeometry.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMPhotoEffectChain.h"
@@ -340,7 +341,7 @@ void LMCanvasDocument::restorePhoto(const std::string& projectId, const base::Js
         // One file name under "data/", resolved inside the project's folder; anything else names no file.
         if (isProjectDataReference(*dataUrl)) {
             if (auto loaded = LMProjectManager::shared().loadAssetImage(projectId, dataUrl))
-                picture = shell::AppUtils::limitImageSize(loaded);
+                picture = limitedPicture(loaded);
         }
     }
     m_canvas.setImage(picture, imageUrl);
@@ -393,9 +394,9 @@ void LMCanvasDocument::onPhotoDataLoaded(const std::optional<std::string>& data)
 {
     if (data) {
         // Decoding refuses pictures past the size limit before it allocates them.
-        auto decoded = gfx::decodeImage(bytesOf(*data));
+        auto decoded = gfx::decodeImageKeepingSource(bytesOf(*data));
         if (decoded.hasValue()) {
-            m_canvas.setImage(shell::AppUtils::limitImageSize(decoded.value()), m_canvas.inputs().imageUrl);
+            m_canvas.setImage(limitedPicture(decoded.value()), m_canvas.inputs().imageUrl);
             m_canvas.setupPhotoSource();
         }
     }

@@ -12,7 +12,6 @@
 #include "platform/base/Date.h"
 #include "platform/base/Uuid.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageCodecs.h"
 #include "projects/store/LMProjectManager.h"
 #include "shell/AppData.h"
 
@@ -116,9 +115,7 @@ std::optional<base::Json> LMCanvasDocument::photoToDictionary(const std::string&
             { { "x", 0.0 }, { "y", 0.0 }, { "width", size.width }, { "height", size.height }, { "type", 1.0 } } },
     };
     if (isLocal) {
-        std::string path;
-        if (auto png = gfx::encodePng(*m_canvas.inputs().image); png.hasValue())
-            path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
+        std::string path = LMProjectManager::shared().saveAssetImage(projectId, m_canvas.inputs().image);
         m_imageLocalUrl = path;
         record["dataUrl"] = path;
         record["webUrl"] = m_canvas.inputs().imageUrl.value_or("");

@@ -304,14 +304,11 @@ void LMCanvasExporter::renderImage(LMEnlargedExportState& state)
 
 void LMCanvasExporter::makeImageResult(const Ref<gfx::Image>& image)
 {
+    // The result is the picture as its PNG shows it; the PNG itself is made only where it is saved.
     Ref<gfx::Image> decoded;
     if (image) {
-        auto png = gfx::encodePng(*image);
-        if (png.hasValue()) {
-            auto again = gfx::decodeImage(png.value());
-            if (again.hasValue())
-                decoded = again.value();
-        }
+        if (auto again = gfx::decodedAsPng(*image); again.hasValue())
+            decoded = again.value();
     }
     if (!decoded) {
         showExportError(kExportImageError);

@@ -190,7 +190,7 @@ void LMCanvasObjects::downloadGraphic(const std::optional<std::string>& urlText,
                 LMProgressHUD::dismiss();
                 if (!data)
                     return;
-                auto decoded = gfx::decodeImage(bytesOf(*data));
+                auto decoded = gfx::decodeImageKeepingSource(bytesOf(*data));
                 if (!decoded.hasValue())
                     return;
                 self->objects().addGraphicImage(decoded.value(), isLarge, isBasicShape, text);

@@ -8,6 +8,7 @@
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMEditorView.h"
+#include "editor/LimitedPicture.h"
 #include "gpu/LMGpuScreenView.h"
 #include "gpu/LMGpuView.h"
 #include "platform/base/NotificationCenter.h"
@@ -145,7 +146,7 @@ void LMDesignBackground::setDesignBackgroundImage(const Ref<gfx::Image>& picture
     mHasBackgroundImageOnDesignMode = true;
     m_canvas.setEnableTransparentBackground(true);
     m_canvas.imgView()->setBackgroundColor(gfx::Color::clear());
-    m_canvas.setImage(shell::AppUtils::limitImageSize(picture), m_canvas.inputs().imageUrl);
+    m_canvas.setImage(limitedPicture(picture), m_canvas.inputs().imageUrl);
     if (resetFrame) {
         fitDesignImageView();
         activateDesignBackground();
@@ -226,8 +227,7 @@ base::Json LMDesignBackground::backgroundContainerDocument(const std::string& pr
     std::string path;
     gfx::Size texture;
     if (full && mHasBackgroundImageOnDesignMode && canvas.inputs().image) {
-        if (auto png = gfx::encodePng(*canvas.inputs().image); png.hasValue())
-            path = LMProjectManager::shared().saveAssetData(projectId, png.value(), "png");
+        path = LMProjectManager::shared().saveAssetImage(projectId, canvas.inputs().image);
         texture = canvas.inputs().image->size();
     }
 
@@ -356,7 +356,7 @@ void LMDesignBackground::loadBackgroundContainer(const std::string& projectId, c
         net::Session::shared().send(request, [self](base::Expected<net::Response> answer) {
             shell::AppUtils::completeOnMain(answer, [self](bool, std::optional<std::string> data) {
                 if (data) {
-                    auto decoded = gfx::decodeImage(bytesOf(*data));
+                    auto decoded = gfx::decodeImageKeepingSource(bytesOf(*data));
                     if (decoded.hasValue())
                         self->designBackground().setDesignBackgroundImage(decoded.value(), false);
                 }

@@ -12,6 +12,7 @@
 #include "editor/LMObjectMenu.h"
 #include "editor/LMPaintLayer.h"
 #include "editor/LMVideoBackground.h"
+#include "editor/LimitedPicture.h"
 #include "editor/ViewGeometry.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "gpu/LMGpuScreenView.h"
@@ -271,7 +272,7 @@ void LMEditorView::setupNewCanvasContent()
     } else {
         m_videoBackground->setEditableVideo(false);
         auto setupPhoto = [this] {
-            auto limited = shell::AppUtils::limitImageSize(m_inputs.image);
+            auto limited = limitedPicture(m_inputs.image);
             if (limited) {
                 m_inputs.image = limited;
                 setupPhotoLayer(limited->size().width, limited->size().height);

@@ -37,14 +37,9 @@ using document_fields::optionalString;
 // address from filling memory.
 constexpr std::size_t kMaximumImageBytes = 40 * 1024 * 1024;
 
-std::string storePng(const std::string& projectId, const Ref<gfx::Image>& image)
+std::string storeImage(const std::string& projectId, const Ref<gfx::Image>& image)
 {
-    if (!image)
-        return {};
-    auto png = gfx::encodePng(*image);
-    if (!png.hasValue())
-        return {};
-    return LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png.value()), "png");
+    return LMProjectManager::shared().saveAssetImage(projectId, image);
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& data)
@@ -91,7 +86,7 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
         return record;
     }
 
-    std::string path = storePng(projectId, originalImage);
+    std::string path = storeImage(projectId, originalImage);
     imageLocalUrl = path;
     record["dataUrl"] = path;
     record["webUrl"] = sourceReference;
@@ -113,7 +108,7 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     record["backgroundColor"] = colorOrZero(_objectBackgroundColor);
     if (isBasicShape) {
         record["fillColor"] = shell::hexString(fillColor);
-        record["fillImage"] = storePng(projectId, fillImage);
+        record["fillImage"] = storeImage(projectId, fillImage);
         record["fillImageAngle"] = fillImageAngle;
         record["fillImageScale"] = fillImageScale;
     }
@@ -257,11 +252,16 @@ void LMImageObjectView::applyDownloadedImage(std::optional<std::string> data, co
             setImage(shell::AppUtils::imageFromSVGData(data), imageWebUrl, false);
         } else {
             // Decoding refuses pictures past the size limit before it allocates them.
-            auto decoded = gfx::decodeImage(bytesOf(*data));
+            auto decoded = gfx::decodeImageKeepingSource(bytesOf(*data));
             if (decoded.hasValue()) {
                 auto& picture = *decoded.value();
-                // Redrawn upright into a bitmap of its own size and scale.
-                setImage(picture.redrawnUpright(), imageWebUrl, false);
+                // Redrawn upright into a bitmap of its own size and scale; an upright picture's bytes show the
+                // same pixels, so a save can store them.
+                auto upright = picture.redrawnUpright();
+                if (auto source = gfx::encodedSourceOf(picture);
+                    source && picture.orientation() == gfx::ImageOrientation::Up)
+                    gfx::keepEncodedSource(upright, *source);
+                setImage(upright, imageWebUrl, false);
             }
         }
         // A hue stored with the record starts once its picture is there.

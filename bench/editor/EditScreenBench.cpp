@@ -1,18 +1,21 @@
 // The editing screen: opening it on a 12 MP photo up to its first drawn frame (against decoding and fitting
-// the same photo alone), and share on a 30-object canvas up to the save screen (against the PNG encodes the
-// project save needs).
+// the same photo alone), share on a 30-object canvas up to the save screen (against the PNG encodes the
+// project save needs), and further shares of an unedited photo design.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "bench/support/BenchCanvas.h"
 #include "bench/support/BenchHome.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/screens/EditorScreens.h"
@@ -168,25 +171,88 @@ Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Re
     return screen;
 }
 
-// Share: the project saved, the canvas exported and the save screen presented with the result.
+// Share up to the save screen, then back to the editing screen.
+bool shareToSaveScreen(ScreenBench& bench, LMEditMainVC& screen)
+{
+    screen.exportAndShare();
+    // The save waits 300 ms of the (manual) clock after the HUD shows; nothing else waits.
+    while (!bench.navigation->presentedViewController())
+        bench.advance(0.35);
+    return dynamic_cast<LMSaveVC*>(bench.navigation->presentedViewController());
+}
+
+void backFromSaveScreen(ScreenBench& bench)
+{
+    bench.navigation->dismiss(false);
+    bench.advance(0.5);
+}
+
+// Share: the project saved, the canvas exported and the save screen presented with the result. Each Share is
+// of a canvas whose pictures are new to the project (as on the first Share), so every object picture is
+// encoded, as the floor below encodes it.
 void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
 {
     ScreenBench bench;
-    auto screen = openCanvasWithObjects(bench, stickerPictures());
+    auto pictures = stickerPictures();
+    auto screen = openCanvasWithObjects(bench, pictures);
+    auto canvas = screen->mEditorView.lock();
     for (auto _ : state) {
-        screen->exportAndShare();
-        // The save waits 300 ms of the (manual) clock after the HUD shows; nothing else waits.
-        while (!bench.navigation->presentedViewController())
-            bench.advance(0.35);
         state.PauseTiming();
-        if (!dynamic_cast<LMSaveVC*>(bench.navigation->presentedViewController()))
+        // Fresh picture objects of the same pixels: a picture stored before is not encoded again.
+        for (const auto& view : canvas->objects().arrayObjects()) {
+            auto* object = dynamic_cast<LMImageObjectView*>(view.get());
+            if (object && object->originalImage)
+                object->setImage(object->originalImage->withScaleAndOrientation(
+                                     object->originalImage->scale(), object->originalImage->orientation()),
+                    std::nullopt, false);
+        }
+        state.ResumeTiming();
+        bool shown = shareToSaveScreen(bench, *screen);
+        state.PauseTiming();
+        if (!shown)
             state.SkipWithError("no save screen");
-        bench.navigation->dismiss(false);
-        bench.advance(0.5);
+        backFromSaveScreen(bench);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ShareCanvasOf30ObjectsToSaveScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A design on a 12 MP photo picked from a file, shared once; then each further Share of it unedited (its CPU
+// is the whole process's, every thread of the pool).
+void BM_FurtherShareOfUnedited12MPPhotoDesign(benchmark::State& state)
+{
+    ScreenBench bench;
+    auto file = std::filesystem::temp_directory_path() / ("vantor-bench-photo-" + std::to_string(getpid()) + ".jpg");
+    {
+        auto& bytes = twelveMegapixelJpeg();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    auto screen = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    screen->canvasInputs.mEditMode = shell::LM_MODE::_DESIGN;
+    screen->canvasInputs.designItem = shell::AppData::customCanvasSize(true, 1080, 1080);
+    screen->canvasInputs.canvasSize = { 1080, 1080 };
+    screen->canvasInputs.image = gfx::decodeImageFile(file).valueOrFixme();
+    std::filesystem::remove(file);
+    bench.navigation->pushViewController(screen, false);
+    bench.advance(0.5);
+    if (!shareToSaveScreen(bench, *screen))
+        state.SkipWithError("no save screen");
+    backFromSaveScreen(bench);
+    for (auto _ : state) {
+        bool shown = shareToSaveScreen(bench, *screen);
+        state.PauseTiming();
+        if (!shown)
+            state.SkipWithError("no save screen");
+        backFromSaveScreen(bench);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FurtherShareOfUnedited12MPPhotoDesign)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 // The PNG encodes that share's project save makes: every object picture, the thumbnail and the sticker
 // picture.

@@ -58,6 +58,8 @@ void pngRow(const std::string& self);
 void gifRow();
 void h264Row();
 void videoToGifRow(const std::string& self);
+// Runs the editor benchmark program as a child (when it was built).
+void shareRows();
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
 int videoToGifMain(const char* source, const char* destination, const char* fps);
 // The PNG row's encode on its own, for a child process with a pool of another size.

@@ -199,6 +199,8 @@ base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path& path)
         failure.context = path.string();
         return failure;
     }
+    ImageFormat format = sniffImageFormat(bytes);
+    keepEncodedSource(image.value(), { std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), format });
     return image;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,11 +34,28 @@ base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t>, double scale = 
 // beyond them, Unsupported for bytes of no known format, Decode for a header that is damaged or does not lie
 // within `head`. Passing says nothing of the data after the header.
 base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintmax_t fileBytes);
-// Reads and decodes a file; a name ending in "@2x" or "@3x" before the extension sets the scale.
+// Reads and decodes a file; a name ending in "@2x" or "@3x" before the extension sets the scale. A PNG or JPEG
+// file's bytes are kept with the image (see keepEncodedSource).
 base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&);
+
+// The encoded bytes an image shows, kept with it so that storing the unchanged image again can write them as
+// they are instead of encoding its pixels.
+struct EncodedSource {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    ImageFormat format { ImageFormat::Unknown };
+};
+// Keeps the source with the image for as long as the image lives (replacing one kept before). Only PNG and
+// JPEG bytes are kept: other formats are not stored as they are.
+void keepEncodedSource(const Ref<Image>&, EncodedSource);
+std::optional<EncodedSource> encodedSourceOf(const Image&);
+// Decodes as decodeImage and keeps a copy of the bytes with the image (see keepEncodedSource).
+base::Expected<Ref<Image>> decodeImageKeepingSource(std::span<const uint8_t>);
 
 // Encodes the image as shown (orientation applied). PNG keeps alpha unless the image has none.
 base::Expected<std::vector<uint8_t>> encodePng(const Image&);
+// The image that decoding encodePng's output gives (upright, scale 1, colours through straight alpha and
+// back), pixel for pixel, made without encoding.
+base::Expected<Ref<Image>> decodedAsPng(const Image&);
 // Quality 0..1 (0.8 is libjpeg quality 80). Transparent areas come out black.
 base::Expected<std::vector<uint8_t>> encodeJpeg(const Image&, double quality);
 

@@ -25,9 +25,9 @@ namespace {
     constexpr size_t kMaximumChunkBytes = 1024 * 1024;
     constexpr int kCompressionLevel = 6;
     // Mean magnitude per byte of the filtered rows above which a band is treated as photographic. Grain and
-    // sensor noise leave few long repeats: there zlib's long match searches cost about half the CPU and find
-    // nothing (the files came out the same size or smaller with short ones). Flat drawings, far below this,
-    // keep the full search, which shrinks them by a quarter or more.
+    // sensor noise leave few repeats longer than a run of one byte: there zlib's match searches cost most of
+    // the CPU and find nothing (the files came out the same size or smaller without them). Flat drawings, far
+    // below this, keep the full search, which shrinks them by a quarter or more.
     constexpr double kPhotographicResidual = 1.5;
 
     enum Filter : uint8_t {
@@ -142,11 +142,12 @@ namespace {
     bool deflateBand(Band& band, const uint8_t* dictionary, size_t dictionaryLength, bool last)
     {
         z_stream stream {};
-        if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+        // Photographic bands: runs of one byte only, with no match search at all. On noisy 3240x3240 pictures
+        // this took a quarter of the CPU of level 6 with a short search, for a file 0.2% smaller.
+        bool photographic = band.residual > kPhotographicResidual * double(band.filtered.size());
+        int strategy = photographic ? Z_RLE : Z_FILTERED;
+        if (deflateInit2(&stream, photographic ? 1 : kCompressionLevel, Z_DEFLATED, -15, 8, strategy) != Z_OK)
             return false;
-        // Photographic bands: level 6's lazy matching with a search of 16 candidates, stopping at 64 bytes.
-        if (band.residual > kPhotographicResidual * double(band.filtered.size()))
-            deflateTune(&stream, 8, 16, 64, 16);
         if (dictionaryLength && deflateSetDictionary(&stream, dictionary, uInt(dictionaryLength)) != Z_OK) {
             deflateEnd(&stream);
             return false;
@@ -243,6 +244,43 @@ base::Expected<std::vector<uint8_t>> encodePng(const Image& source)
         appendChunk(png, "IDAT", stream.data() + offset, std::min(kMaximumChunkBytes, stream.size() - offset));
     appendChunk(png, "IEND", nullptr, 0);
     return png;
+}
+
+base::Expected<Ref<Image>> decodedAsPng(const Image& source)
+{
+    Ref<Image> upright = source.redrawnUpright();
+    bool withAlpha = upright->hasAlpha();
+    int width = upright->pixelWidth(), height = upright->pixelHeight();
+    cairo_surface_t* from = upright->cairoSurface();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return base::makeError(base::ErrorCode::TooLarge, "cannot allocate the image");
+    }
+    cairo_surface_flush(from);
+    const uint8_t* sourcePixels = cairo_image_surface_get_data(from);
+    size_t sourceStride = size_t(cairo_image_surface_get_stride(from));
+    uint8_t* pixels = cairo_image_surface_get_data(surface);
+    size_t stride = size_t(cairo_image_surface_get_stride(surface));
+    // As the encoder writes a row (straight channels, or opaque RGB) and the decoder reads it back.
+    detail::parallelFor(height, double(width), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const auto* in = reinterpret_cast<const uint32_t*>(sourcePixels + size_t(y) * sourceStride);
+            auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
+            for (int x = 0; x < width; ++x) {
+                uint32_t p = in[x];
+                unsigned a = withAlpha ? p >> 24 : 255, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (a != 255) {
+                    r = detail::multiplyAlpha(detail::unpremultiply(r, a), a);
+                    g = detail::multiplyAlpha(detail::unpremultiply(g, a), a);
+                    b = detail::multiplyAlpha(detail::unpremultiply(b, a), a);
+                }
+                out[x] = detail::packARGB(a, r, g, b);
+            }
+        }
+    });
+    cairo_surface_mark_dirty(surface);
+    return Image::adoptSurface(surface, 1, ImageOrientation::Up, withAlpha);
 }
 
 } // namespace gfx

@@ -107,7 +107,13 @@ public:
     // An https reference as it is; any other reference as a file of the project folder, which it must not
     // leave. Nothing for empty references, plain http and references that lead outside the folder.
     std::optional<base::Url> assetURL(const std::string& projectId, const std::optional<std::string>& reference) const;
-    // The image of a reference to a file of the project folder; nothing for web references.
+    // Stores a picture and answers its reference as saveAssetData does. A picture with encoded bytes kept
+    // (gfx::encodedSourceOf: a decoded file, a download, a picture stored before) is written as those bytes,
+    // and only once per project: while the file that holds them is there, its reference is answered again.
+    // Any other picture is encoded as PNG once, and the encoding is kept with it for later saves.
+    std::string saveAssetImage(const std::string& projectId, const Ref<gfx::Image>&);
+    // The image of a reference to a file of the project folder; nothing for web references. The file's bytes
+    // stay with the image, so that saving it unchanged names the same file (see saveAssetImage).
     Ref<gfx::Image> loadAssetImage(const std::string& projectId, const std::optional<std::string>& reference) const;
     // Empties "data"; the first failure is printed and ends it.
     void clearSubfolder(const std::string& projectId);

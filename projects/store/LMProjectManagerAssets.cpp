@@ -6,9 +6,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Uuid.h"
-#include "platform/gfx/BitmapContext.h"
-#include "platform/gfx/Image.h"
-#include "platform/gfx/ImageCodecs.h"
 
 namespace {
 
@@ -98,23 +95,6 @@ std::optional<base::Url> LMProjectManager::assetURL(
     if (!file)
         return std::nullopt;
     return base::Url::fileUrl(*file);
-}
-
-Ref<gfx::Image> LMProjectManager::loadAssetImage(
-    const std::string& projectId, const std::optional<std::string>& reference) const
-{
-    auto url = assetURL(projectId, reference);
-    if (!url || !url->isFileUrl())
-        return nullptr;
-    auto decoded = gfx::decodeImageFile(url->path());
-    if (!decoded.hasValue())
-        return nullptr;
-    const gfx::Image& image = *decoded.value();
-    auto bitmap = gfx::BitmapContext::create(image.size(), image.scale(), gfx::Opaque::No);
-    if (!bitmap.hasValue())
-        return nullptr;
-    bitmap.value()->context().drawImage(image, gfx::Rect({ 0, 0 }, image.size()));
-    return bitmap.value()->makeImage();
 }
 
 void LMProjectManager::clearSubfolder(const std::string& projectId)

@@ -117,7 +117,7 @@ TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
     EXPECT_FALSE(copy->isSelected);
     EXPECT_EQ(copy->mEffectFilters.size(), 2u) << "effect step and the contrast adjustment";
     auto again = copy->toDictionary(projectId, true);
-    EXPECT_NE(again["dataUrl"], record["dataUrl"]) << "every save stores the picture under a new name";
+    EXPECT_EQ(again["dataUrl"], record["dataUrl"]) << "an unchanged picture read back names the file it came from";
     EXPECT_EQ(withoutFiles(again).dump(), withoutFiles(record).dump());
 }
 

@@ -5,8 +5,10 @@
 
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
+#include "editor/LMImageObjectView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Json.h"
+#include "platform/gfx/Image.h"
 #include "shell/AppData.h"
 #include "tests/editor/canvas/CanvasTestSupport.h"
 
@@ -80,6 +82,19 @@ protected:
         advance(0.3);
         return saved;
     }
+    // An unchanged picture keeps the file a save before wrote; edited pictures (new pictures, here of the same
+    // pixels) are stored anew.
+    void editPictures()
+    {
+        auto copy = [](const Ref<gfx::Image>& picture) {
+            return picture->withScaleAndOrientation(picture->scale(), picture->orientation());
+        };
+        m_canvas->setImage(copy(m_canvas->inputs().image), m_canvas->inputs().imageUrl);
+        for (const auto& view : m_canvas->objects().arrayObjects()) {
+            if (auto* object = dynamic_cast<LMImageObjectView*>(view.get()))
+                object->setImage(copy(object->originalImage), object->imageWebUrl, false);
+        }
+    }
     std::filesystem::path folder() const { return projectFolder(*m_canvas->inputs().localProjectId); }
     std::optional<base::Json> form(const char* name) const
     {
@@ -97,13 +112,14 @@ protected:
     Ref<LMEditorView> m_canvas;
 };
 
-// Every save stores each picture anew; the record's "webUrl" keeps naming the file of the save before, which
-// must not keep that file.
+// Every save after an edit stores each picture anew; the record's "webUrl" keeps naming the file of the save
+// before, which must not keep that file.
 TEST_F(LMEditorViewSaveFilesTest, SavesLeaveOnlyTheFilesTheRecordsShow)
 {
     std::vector<std::string> formerPictures;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("save " + std::to_string(round));
+        editPictures();
         ASSERT_TRUE(save(false));
         auto local = *form("project.lumetto");
         auto shown = picturesOf("project.lumetto");
@@ -140,6 +156,7 @@ TEST_F(LMEditorViewSaveFilesTest, FilesStayWhileEitherFormNamesThem)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
+        editPictures();
         ASSERT_TRUE(save(step.withWebForm));
         auto local = picturesOf("project.lumetto");
         auto web = picturesOf("web-project.lumetto");

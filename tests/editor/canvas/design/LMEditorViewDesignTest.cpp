@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 #include "editor/HapticFeedback.h"
@@ -10,6 +11,9 @@
 #include "editor/LMImageObjectView.h"
 #include "gpu/LMGpuScreenView.h"
 #include "photoedit/LMAdjustItem.h"
+#include "platform/base/FileSystem.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/RotationGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -515,6 +519,63 @@ TEST_F(LMEditorViewDesignTest, BackgroundRecordsRoundTrip)
     EXPECT_EQ(canvas->designBackground().designImgView()->center(), (gfx::Point { 60, 40 }));
     EXPECT_NEAR(angleOf(*canvas->designBackground().designImgView()), 0.5, 1e-9);
     EXPECT_EQ(canvas->designBackground().designImgView()->alpha(), 1.0);
+}
+
+// A picked photo goes into the project as its own file, once: a second save names the same file, and the
+// reader shows the pixels the writer showed, also for a photo made smaller to fit the canvas.
+TEST_F(LMEditorViewDesignTest, PickedPhotoIsStoredOnceAsItsOwnBytes)
+{
+    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("79"));
+    auto pick = [this](const std::vector<uint8_t>& bytes) {
+        auto file = m_home.path() / "picked";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return gfx::decodeImageFile(file).valueOrFixme();
+    };
+    auto jpeg = gfx::encodeJpeg(*makeImage(120, 90), 0.9).valueOrFixme();
+    auto png = gfx::encodePng(*makeImage(120, 90, { 0.8, 0.3, 0.1, 0.5 })).valueOrFixme();
+    auto wide = gfx::encodeJpeg(*makeImage(4000, 60), 0.9).valueOrFixme();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool edited;
+    };
+    const Case cases[] = {
+        { "JPEG picked", jpeg, false },
+        { "PNG picked", png, false },
+        { "JPEG wider than the canvas shows", wide, false },
+        { "edited after pick", jpeg, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = designCanvas(300);
+        canvas->document().setLocalProject(true);
+        auto picture = pick(c.bytes);
+        if (c.edited)
+            picture = picture->cropped({ 0, 0, 60, 45 });
+        canvas->designBackground().setDesignBackgroundImage(picture, true);
+        auto first = canvas->designBackground().backgroundContainerDocument("79", true)["children"][0];
+        auto second = canvas->designBackground().backgroundContainerDocument("79", true)["children"][0];
+        auto reference = first["dataUrl"].get<std::string>();
+        EXPECT_EQ(second["dataUrl"], reference) << "the second save writes nothing new";
+        auto onDisk = base::readFile(projectFolder("79") / reference).valueOrFixme();
+        EXPECT_EQ(onDisk == std::string(c.bytes.begin(), c.bytes.end()), !c.edited);
+
+        auto reader = designCanvas(300);
+        reader->document().setLocalProject(true);
+        base::Json container { { "children", base::Json::array({ second }) } };
+        reader->designBackground().loadBackgroundContainer("79", container);
+        ASSERT_TRUE(reader->inputs().image);
+        const auto& read = *reader->inputs().image;
+        const auto& written = *canvas->inputs().image;
+        ASSERT_EQ(read.pixelSize(), written.pixelSize());
+        int differing = 0;
+        for (int y = 0; y < read.pixelHeight(); ++y) {
+            for (int x = 0; x < read.pixelWidth(); ++x)
+                differing += read.pixelAt(x, y) != written.pixelAt(x, y);
+        }
+        EXPECT_EQ(differing, 0) << "the reader shows the pixels the writer showed";
+    }
 }
 
 TEST_F(LMEditorViewDesignTest, WebFormKeepsOnlyTheMakersAddressesAndReadsNoLocalFileForOtherDocuments)

@@ -1,0 +1,82 @@
+// The Share rows: the editing screen's benchmarks run in a child, the editor benchmark program built beside
+// this one, so the table does not link the editor. Each figure is the best of the child's repetitions.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "bench/table/TableSupport.h"
+#include "platform/base/Json.h"
+
+namespace table {
+
+namespace {
+
+    struct BenchFigures {
+        double realMs { INFINITY };
+        double cpuMs { INFINITY };
+    };
+
+    double inMilliseconds(double value, const std::string& unit)
+    {
+        if (unit == "ns")
+            return value / 1e6;
+        if (unit == "us")
+            return value / 1e3;
+        if (unit == "s")
+            return value * 1e3;
+        return value;
+    }
+
+    // The best real and CPU time of each benchmark the filter picks, by name.
+    std::map<std::string, BenchFigures> editorBenchmarks(const std::string& filter)
+    {
+        std::map<std::string, BenchFigures> figures;
+#ifdef VANTOR_EDITOR_BENCH
+        auto child = runChild({ VANTOR_EDITOR_BENCH, "--benchmark_filter=" + filter, "--benchmark_format=json",
+            "--benchmark_repetitions=3" });
+        auto json = base::parseJson(child.output);
+        if (!child.ok || !json || !json->contains("benchmarks"))
+            return figures;
+        for (const auto& run : (*json)["benchmarks"]) {
+            if (run.value("run_type", "") != "iteration" || run.value("error_occurred", false))
+                continue;
+            std::string unit = run.value("time_unit", "ns");
+            // Names carry the options after the benchmark's own name ("/real_time", "/iterations:3", ...).
+            std::string name = run.value("run_name", run.value("name", ""));
+            auto& best = figures[name.substr(0, name.find('/'))];
+            best.realMs = std::min(best.realMs, inMilliseconds(run.value("real_time", INFINITY), unit));
+            best.cpuMs = std::min(best.cpuMs, inMilliseconds(run.value("cpu_time", INFINITY), unit));
+        }
+#else
+        (void)filter;
+#endif
+        return figures;
+    }
+
+} // namespace
+
+void shareRows()
+{
+    auto figures = editorBenchmarks("BM_ShareCanvasOf30ObjectsToSaveScreen|BM_PngEncodesOfShareOf30Objects|"
+                                    "BM_FurtherShareOfUnedited12MPPhotoDesign");
+    auto share = figures.find("BM_ShareCanvasOf30ObjectsToSaveScreen");
+    auto encodes = figures.find("BM_PngEncodesOfShareOf30Objects");
+    if (share != figures.end() && encodes != figures.end()) {
+        double ratio = share->second.realMs / encodes->second.realMs;
+        printRow("Share of a 30-object canvas to the save screen", format("%.0f ms", share->second.realMs),
+            format("%.0f ms its PNG encodes", encodes->second.realMs), ratio, "1.3x", ratio <= 1.3);
+    } else {
+        printRow("Share of a 30-object canvas to the save screen", "-", "-", NAN, "1.3x (no bench_editor)", false);
+    }
+    auto further = figures.find("BM_FurtherShareOfUnedited12MPPhotoDesign");
+    if (further != figures.end()) {
+        printRow("further Share of an unedited 12 MP photo design: CPU", format("%.0f ms", further->second.cpuMs),
+            format("%.0f ms wall", further->second.realMs), further->second.cpuMs / 1000, "under 1 CPU-s",
+            further->second.cpuMs < 1000);
+    } else {
+        printRow("further Share of an unedited 12 MP photo design: CPU", "-", "-", NAN, "under 1 CPU-s", false);
+    }
+}
+
+} // namespace table

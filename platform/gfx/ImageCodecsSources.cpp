@@ -1,0 +1,83 @@
+// The encoded bytes kept beside decoded images. The table holds the images weakly; entries of images that are
+// gone are swept whenever the table has doubled since the last sweep, so it stays in proportion to the images
+// alive.
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+
+namespace gfx {
+
+namespace {
+
+    struct Kept {
+        std::weak_ptr<const Image> image;
+        EncodedSource source;
+    };
+
+    class SourceTable {
+    public:
+        void keep(const Ref<Image>& image, EncodedSource source)
+        {
+            std::lock_guard lock(m_mutex);
+            m_entries[image.get()] = Kept { image, std::move(source) };
+            if (m_entries.size() >= 2 * m_sizeAfterSweep) {
+                std::erase_if(m_entries, [](const auto& entry) { return entry.second.image.expired(); });
+                m_sizeAfterSweep = std::max<size_t>(kMinimumSweepSize, m_entries.size());
+            }
+        }
+
+        std::optional<EncodedSource> find(const Image& image)
+        {
+            std::lock_guard lock(m_mutex);
+            auto found = m_entries.find(&image);
+            if (found == m_entries.end())
+                return std::nullopt;
+            // An image at the address of one that is gone is another image.
+            auto alive = found->second.image.lock();
+            if (alive.get() != &image) {
+                m_entries.erase(found);
+                return std::nullopt;
+            }
+            return found->second.source;
+        }
+
+    private:
+        static constexpr size_t kMinimumSweepSize = 64;
+        std::mutex m_mutex;
+        std::unordered_map<const Image*, Kept> m_entries;
+        size_t m_sizeAfterSweep { kMinimumSweepSize };
+    };
+
+    SourceTable& sourceTable()
+    {
+        static SourceTable table;
+        return table;
+    }
+
+} // namespace
+
+void keepEncodedSource(const Ref<Image>& image, EncodedSource source)
+{
+    if (!image || !source.bytes || (source.format != ImageFormat::Png && source.format != ImageFormat::Jpeg))
+        return;
+    sourceTable().keep(image, std::move(source));
+}
+
+std::optional<EncodedSource> encodedSourceOf(const Image& image)
+{
+    return sourceTable().find(image);
+}
+
+base::Expected<Ref<Image>> decodeImageKeepingSource(std::span<const uint8_t> bytes)
+{
+    ASSIGN_OR_RETURN(Ref<Image> image, decodeImage(bytes));
+    keepEncodedSource(
+        image, { std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), sniffImageFormat(bytes) });
+    return image;
+}
+
+} // namespace gfx

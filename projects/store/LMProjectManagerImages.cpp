@@ -1,0 +1,121 @@
+// Pictures of the project folder: stored as the bytes they came from where those are kept, and named again
+// while the file written for them is there, so an unchanged photo is neither encoded nor written twice.
+
+#include "projects/store/LMProjectManager.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+
+namespace {
+
+// The project file that holds each kept encoding, by the encoding (held weakly). One file per encoding: the
+// last one written or read.
+class StoredEncodings {
+public:
+    struct File {
+        std::string projectId;
+        std::string reference;
+        std::filesystem::path path;
+    };
+
+    void remember(const gfx::EncodedSource& source, File file)
+    {
+        std::lock_guard lock(m_mutex);
+        m_files[source.bytes.get()] = Entry { source.bytes, std::move(file) };
+        if (m_files.size() >= 2 * m_sizeAfterSweep) {
+            std::erase_if(m_files, [](const auto& entry) { return entry.second.bytes.expired(); });
+            m_sizeAfterSweep = std::max<size_t>(kMinimumSweepSize, m_files.size());
+        }
+    }
+
+    std::optional<File> find(const gfx::EncodedSource& source)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_files.find(source.bytes.get());
+        if (found == m_files.end() || found->second.bytes.lock() != source.bytes)
+            return std::nullopt;
+        return found->second.file;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<const std::vector<uint8_t>> bytes;
+        File file;
+    };
+    static constexpr size_t kMinimumSweepSize = 64;
+    std::mutex m_mutex;
+    std::unordered_map<const std::vector<uint8_t>*, Entry> m_files;
+    size_t m_sizeAfterSweep { kMinimumSweepSize };
+};
+
+StoredEncodings& storedEncodings()
+{
+    static StoredEncodings encodings;
+    return encodings;
+}
+
+std::optional<std::filesystem::path> filePathOf(const std::optional<base::Url>& url)
+{
+    if (!url || !url->isFileUrl())
+        return std::nullopt;
+    return std::filesystem::path(url->path());
+}
+
+} // namespace
+
+std::string LMProjectManager::saveAssetImage(const std::string& projectId, const Ref<gfx::Image>& image)
+{
+    if (!image)
+        return {};
+    auto source = gfx::encodedSourceOf(*image);
+    if (source) {
+        // The file must still be the one written: the same place for this project, with as many bytes.
+        if (auto file = storedEncodings().find(*source); file && file->projectId == projectId) {
+            auto path = filePathOf(assetURL(projectId, file->reference));
+            std::error_code error;
+            if (path && *path == file->path && std::filesystem::file_size(*path, error) == source->bytes->size()
+                && !error)
+                return file->reference;
+        }
+    } else {
+        auto png = gfx::encodePng(*image);
+        if (!png.hasValue())
+            return {};
+        source = gfx::EncodedSource { std::make_shared<const std::vector<uint8_t>>(std::move(png.value())),
+            gfx::ImageFormat::Png };
+        gfx::keepEncodedSource(image, *source);
+    }
+    std::string reference = saveAssetData(projectId, std::span<const std::uint8_t>(*source->bytes),
+        source->format == gfx::ImageFormat::Jpeg ? "jpg" : "png");
+    if (auto path = filePathOf(assetURL(projectId, reference)); path && !reference.empty())
+        storedEncodings().remember(*source, { projectId, reference, *path });
+    return reference;
+}
+
+Ref<gfx::Image> LMProjectManager::loadAssetImage(
+    const std::string& projectId, const std::optional<std::string>& reference) const
+{
+    auto url = assetURL(projectId, reference);
+    if (!url || !url->isFileUrl())
+        return nullptr;
+    auto decoded = gfx::decodeImageFile(url->path());
+    if (!decoded.hasValue())
+        return nullptr;
+    const gfx::Image& image = *decoded.value();
+    auto bitmap = gfx::BitmapContext::create(image.size(), image.scale(), gfx::Opaque::No);
+    if (!bitmap.hasValue())
+        return nullptr;
+    bitmap.value()->context().drawImage(image, gfx::Rect({ 0, 0 }, image.size()));
+    auto picture = bitmap.value()->makeImage();
+    // The redrawn picture shows what the file's bytes show, and this file holds them.
+    if (auto source = gfx::encodedSourceOf(image)) {
+        gfx::keepEncodedSource(picture, *source);
+        storedEncodings().remember(*source, { projectId, *reference, url->path() });
+    }
+    return picture;
+}
