@@ -90,7 +90,8 @@ namespace {
             for (size_t i = 0; i < rects.size() && !merged; ++i) {
                 for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
                     gfx::IntRect joined = rects[i].unionWith(rects[j]);
-                    if (overlapOrTouch(rects[i], rects[j]) || area(joined) <= 1.25 * (area(rects[i]) + area(rects[j]))) {
+                    if (overlapOrTouch(rects[i], rects[j])
+                        || area(joined) <= 1.25 * (area(rects[i]) + area(rects[j]))) {
                         rects[i] = joined;
                         rects.erase(rects.begin() + long(j));
                         merged = true;
@@ -179,11 +180,10 @@ public:
         for (bool grew = true; grew;) {
             grew = false;
             for (auto caster : clippedShadows) {
-                bool touched = std::any_of(damage.begin(), damage.end(), [&](gfx::IntRect rect) {
-                    return !rect.intersection(caster).isEmpty();
-                });
-                bool contained = std::any_of(damage.begin(), damage.end(),
-                    [&](gfx::IntRect rect) { return rect.unionWith(caster) == rect; });
+                bool touched = std::any_of(damage.begin(), damage.end(),
+                    [&](gfx::IntRect rect) { return !rect.intersection(caster).isEmpty(); });
+                bool contained = std::any_of(
+                    damage.begin(), damage.end(), [&](gfx::IntRect rect) { return rect.unionWith(caster) == rect; });
                 if (touched && !contained) {
                     damage.push_back(caster);
                     simplify(damage, m_window);
@@ -285,8 +285,18 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     for (auto rect : m_damage) {
         gfx::IntRect drawn { rect.x - margin, rect.y - margin, rect.width + 2 * margin, rect.height + 2 * margin };
         auto bitmap = gfx::BitmapContext::create({ drawn.width / scale, drawn.height / scale }, scale);
-        if (!bitmap.hasValue())
+        if (!bitmap.hasValue()) {
+            // No memory for the piece: drawn through a clip, a level off at a few edges rather than stale.
+            auto userFromDevice = rootToDevice.inverted();
+            if (!userFromDevice)
+                continue;
+            gfx::GraphicsStateSaver clipSaver(context);
+            context.clipToRect(rect.toRect().applying(*userFromDevice));
+            context.clearRect(context.clipBoundingBox());
+            if (node)
+                renderer.paint(*node, context, gfx::AffineTransform {});
             continue;
+        }
         if (node) {
             auto& piece = bitmap.value()->context();
             piece.translate(-drawn.x / scale, -drawn.y / scale);

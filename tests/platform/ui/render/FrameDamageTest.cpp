@@ -118,68 +118,104 @@ namespace {
             std::function<void(Scene&)> change;
         };
         const Case cases[] = {
-            { "move", [](Scene& s) { s.card->setPosition({ 30.5, 21 }); } },
+            { "move",
+                [](Scene& s) {
+                    s.card->setPosition({ 30.5, 21 });
+                } },
             { "opacity", [](Scene& s) { s.masked->setOpacity(0.4); } },
             { "transform", [](Scene& s) { s.spinner->setAffineTransform(gfx::AffineTransform::makeRotation(1.1)); } },
-            { "sublayer added", [](Scene& s) { s.root->addSublayer(solid({ 50, 44, 9, 7 }, gfx::Color(0, 0, 0))); } },
+            { "sublayer added",
+                [](Scene& s) {
+                    s.root->addSublayer(solid({ 50, 44, 9, 7 }, gfx::Color(0, 0, 0)));
+                } },
             { "sublayer added under a clip",
-                [](Scene& s) { s.clipper->addSublayer(solid({ -4, 8, 9, 9 }, gfx::Color(0, 0.5, 0.5))); } },
+                [](Scene& s) {
+                    s.clipper->addSublayer(solid({ -4, 8, 9, 9 }, gfx::Color(0, 0.5, 0.5)));
+                } },
             { "sublayer removed", [](Scene& s) { s.painted->removeFromSuperlayer(); } },
-            { "sublayers reordered", [](Scene& s) {
-                 s.shape->setPosition({ 60, 36 });
-                 s.compositor.renderFrame();
-                 s.root->insertSublayerAbove(s.masked, *s.shape);
-             } },
+            { "sublayers reordered",
+                [](Scene& s) {
+                    s.shape->setPosition({ 60, 36 });
+                    s.compositor.renderFrame();
+                    s.root->insertSublayerAbove(s.masked, *s.shape);
+                } },
             { "sublayer moved to another superlayer", [](Scene& s) { s.clipper->addSublayer(s.inner); } },
             { "hidden", [](Scene& s) { s.card->setHidden(true); } },
-            { "shown", [](Scene& s) {
-                 s.spinner->setHidden(true);
-                 s.compositor.renderFrame();
-                 s.spinner->setBackgroundColor(gfx::Color(0.9, 0.5, 0));
-                 s.spinner->setHidden(false);
-             } },
-            { "shadow offset", [](Scene& s) { s.card->setShadowOffset({ -3, 5 }); } },
+            { "shown",
+                [](Scene& s) {
+                    s.spinner->setHidden(true);
+                    s.compositor.renderFrame();
+                    s.spinner->setBackgroundColor(gfx::Color(0.9, 0.5, 0));
+                    s.spinner->setHidden(false);
+                } },
+            { "shadow offset",
+                [](Scene& s) {
+                    s.card->setShadowOffset({ -3, 5 });
+                } },
             { "shadow radius", [](Scene& s) { s.card->setShadowRadius(6); } },
             { "shadow on another layer", [](Scene& s) { s.painted->setShadowOpacity(0.8); } },
-            { "mask moved", [](Scene& s) { s.mask->setPosition({ 12, 11 }); } },
+            { "mask moved",
+                [](Scene& s) {
+                    s.mask->setPosition({ 12, 11 });
+                } },
             { "mask removed", [](Scene& s) { s.masked->setMask(nullptr); } },
-            { "content redisplayed", [](Scene& s) {
-                 s.painted->color = gfx::Color(0.8, 0.1, 0.6);
-                 s.painted->setNeedsDisplay();
-             } },
-            { "shape path", [](Scene& s) { s.shape->setPath(gfx::Path::rect({ 2, 2, 30, 4 })); } },
-            { "bounds grow", [](Scene& s) { s.masked->setBounds({ 0, 0, 30, 26 }); } },
-            { "border and background", [](Scene& s) {
-                 s.clipper->setBorderWidth(2);
-                 s.spinner->setBackgroundColor(gfx::Color(0.9, 0.5, 0));
-             } },
-            { "moved out of its clip", [](Scene& s) { s.clipped->setPosition({ 30, 20 }); } },
-            { "animation frame", [](Scene& s) {
-                 s.spinner->addAnimation(animation("position", gfx::Point { 74, 8 }, gfx::Point { 20, 50 }), "move");
-                 s.loop.advance(0.35);
-             } },
-            { "animation across a thick stroke", [](Scene& s) {
-                 s.shape->setLineWidth(5);
-                 s.compositor.renderFrame();
-                 s.spinner->addAnimation(animation("position", gfx::Point { 60, 16 }, gfx::Point { 90, 40 }), "move");
-                 s.loop.advance(0.5);
-             } },
-            { "animation under a shadow caster", [](Scene& s) {
-                 s.inner->addAnimation(animation("position", gfx::Point { 7, 6 }, gfx::Point { 30, 20 }), "move");
-                 s.loop.advance(0.5);
-             } },
-            { "animation ended", [](Scene& s) {
-                 s.spinner->setOpacity(0.5);
-                 s.spinner->addAnimation(animation("opacity", 0.0, 0.2), "fade");
-                 s.loop.advance(0.5);
-                 s.compositor.renderFrame();
-                 s.loop.advance(1);
-             } },
-            { "change under a kept picture", [](Scene& s) {
-                 s.inner->setBackgroundColor(gfx::Color(0, 0, 0));
-                 s.inner->setPosition({ 20, 12 });
-             } },
-            { "whole-pixel scroll of a kept picture", [](Scene& s) { s.card->setPosition({ 24, 19 }); } },
+            { "content redisplayed",
+                [](Scene& s) {
+                    s.painted->color = gfx::Color(0.8, 0.1, 0.6);
+                    s.painted->setNeedsDisplay();
+                } },
+            { "shape path",
+                [](Scene& s) {
+                    s.shape->setPath(gfx::Path::rect({ 2, 2, 30, 4 }));
+                } },
+            { "bounds grow",
+                [](Scene& s) {
+                    s.masked->setBounds({ 0, 0, 30, 26 });
+                } },
+            { "border and background",
+                [](Scene& s) {
+                    s.clipper->setBorderWidth(2);
+                    s.spinner->setBackgroundColor(gfx::Color(0.9, 0.5, 0));
+                } },
+            { "moved out of its clip",
+                [](Scene& s) {
+                    s.clipped->setPosition({ 30, 20 });
+                } },
+            { "animation frame",
+                [](Scene& s) {
+                    s.spinner->addAnimation(animation("position", gfx::Point { 74, 8 }, gfx::Point { 20, 50 }), "move");
+                    s.loop.advance(0.35);
+                } },
+            { "animation across a thick stroke",
+                [](Scene& s) {
+                    s.shape->setLineWidth(5);
+                    s.compositor.renderFrame();
+                    s.spinner->addAnimation(
+                        animation("position", gfx::Point { 60, 16 }, gfx::Point { 90, 40 }), "move");
+                    s.loop.advance(0.5);
+                } },
+            { "animation under a shadow caster",
+                [](Scene& s) {
+                    s.inner->addAnimation(animation("position", gfx::Point { 7, 6 }, gfx::Point { 30, 20 }), "move");
+                    s.loop.advance(0.5);
+                } },
+            { "animation ended",
+                [](Scene& s) {
+                    s.spinner->setOpacity(0.5);
+                    s.spinner->addAnimation(animation("opacity", 0.0, 0.2), "fade");
+                    s.loop.advance(0.5);
+                    s.compositor.renderFrame();
+                    s.loop.advance(1);
+                } },
+            { "change under a kept picture",
+                [](Scene& s) {
+                    s.inner->setBackgroundColor(gfx::Color(0, 0, 0));
+                    s.inner->setPosition({ 20, 12 });
+                } },
+            { "whole-pixel scroll of a kept picture",
+                [](Scene& s) {
+                    s.card->setPosition({ 24, 19 });
+                } },
             { "root background", [](Scene& s) { s.root->setBackgroundColor(gfx::Color(0.2, 0.2, 0.25)); } },
         };
         // Whole and fractional device pixels per point.
