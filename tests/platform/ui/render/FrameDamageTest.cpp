@@ -218,7 +218,7 @@ namespace {
                 } },
             { "root background", [](Scene& s) { s.root->setBackgroundColor(gfx::Color(0.2, 0.2, 0.25)); } },
         };
-        // Whole and fractional device pixels per point.
+        // At the device scales in use.
         for (double scale : { 1.0, 2.0, 3.0 }) {
             for (const auto& testCase : cases) {
                 SCOPED_TRACE(testCase.name + std::string(" at scale ") + std::to_string(scale));
