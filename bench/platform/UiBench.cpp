@@ -2,10 +2,15 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -125,5 +130,37 @@ void BM_FullScreenRedrawAllShadowsChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullScreenRedrawAllShadowsChanged)->Unit(benchmark::kMillisecond);
+
+// A frame of the whole phone window while only a small spinner turns, as under a progress HUD: the window's
+// compositor draws each frame into its frame buffer.
+void BM_SpinnerFrame(benchmark::State& state)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    auto screen = makeScreen();
+    auto hud = ui::View::create({ 145, 372, 100, 100 });
+    hud->setBackgroundColor(gfx::Color(0.1, 0.1, 0.1, 0.8));
+    hud->layer().setCornerRadius(12);
+    auto spinner = ui::ShapeLayer::create();
+    spinner->setFrame({ 30, 30, 40, 40 });
+    spinner->setPath(gfx::Path::ellipseIn({ 2, 2, 36, 36 }));
+    spinner->setFillColor(std::nullopt);
+    spinner->setStrokeColor(gfx::Color::white());
+    spinner->setLineWidth(4);
+    spinner->setLineDashPattern({ 60, 200 });
+    hud->layer().addSublayer(spinner);
+    screen->addSubview(hud);
+    ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
+    compositor.renderFrame();
+    double angle = 0;
+    for (auto _ : state) {
+        angle += 0.2;
+        spinner->setAffineTransform(gfx::AffineTransform::makeRotation(angle));
+        clock.advance(ui::Compositor::kFrameInterval);
+        compositor.renderFrame();
+        benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
+    }
+}
+BENCHMARK(BM_SpinnerFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -119,7 +119,16 @@ HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::advance(double seconds)
 {
-    m_loop.advance(seconds);
+    // Work on the worker queues gets up to the real time the clock moves by, a frame at a time, as it would on
+    // a device (where drawing every frame of the wait used to give it about that).
+    auto& pool = base::ThreadPool::shared();
+    double end = m_clock.now() + std::max(0.0, seconds);
+    do {
+        double step = std::min(kStep, end - m_clock.now());
+        m_loop.advance(step);
+        if (step > 0 && pool.unfinishedTaskCount() > 0)
+            m_loop.runUntil([&] { return pool.unfinishedTaskCount() == 0; }, step);
+    } while (m_clock.now() < end);
     m_loop.runUntilIdle();
 }
 

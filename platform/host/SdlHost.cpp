@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/base/Timer.h"
@@ -148,13 +149,15 @@ struct SdlHost::State {
         return points > 0 ? width / points : 1;
     }
 
-    void present(gfx::BitmapContext& bitmap)
+    // Shows the frame; `damage`, when given, is all that changed since the frame shown before.
+    void present(gfx::BitmapContext& bitmap, const std::vector<gfx::IntRect>* damage = nullptr)
     {
         cairo_surface_t* surface = bitmap.surface();
         cairo_surface_flush(surface);
         int width = bitmap.pixelSize().width;
         int height = bitmap.pixelSize().height;
-        if (!texture || width != textureWidth || height != textureHeight) {
+        bool newTexture = !texture || width != textureWidth || height != textureHeight;
+        if (newTexture) {
             if (texture)
                 SDL_DestroyTexture(texture);
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -164,8 +167,19 @@ struct SdlHost::State {
                 return;
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         }
-        SDL_UpdateTexture(
-            texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+        const uint8_t* pixels = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        if (newTexture || !damage) {
+            SDL_UpdateTexture(texture, nullptr, pixels, stride);
+        } else {
+            if (damage->empty())
+                return;
+            // Only what the frame repainted goes up to the texture.
+            for (auto rect : *damage) {
+                SDL_Rect area { rect.x, rect.y, rect.width, rect.height };
+                SDL_UpdateTexture(texture, &area, pixels + size_t(rect.y) * stride + size_t(rect.x) * 4, stride);
+            }
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -367,7 +381,8 @@ base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     state->compositor
         = std::make_unique<ui::Compositor>(loop, window.layer().shared_from_this(), points, state->pixelsPerPoint());
     State* raw = state.get();
-    state->compositor->setFrameCallback([raw](gfx::BitmapContext& bitmap) { raw->present(bitmap); });
+    state->compositor->setFrameCallback(
+        [raw](gfx::BitmapContext& bitmap) { raw->present(bitmap, &raw->compositor->lastDamage()); });
     ui::Pasteboard::general().setBackend({
         []() -> std::optional<std::string> {
             if (!SDL_HasClipboardText())

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/render/FrameDamage.h"
 
 namespace ui {
 
@@ -25,6 +26,7 @@ Compositor::Compositor(base::RunLoop& runLoop, Ref<Layer> root, gfx::Size sizeIn
     , m_root(std::move(root))
     , m_size(sizeInPoints)
     , m_scale(scale)
+    , m_damage(std::make_unique<FrameDamage>())
 {
     m_root->setHost(this);
 }
@@ -75,6 +77,7 @@ void Compositor::renderFrame()
     root->layoutIfNeeded();
     settleDisplayRequests(*root);
 
+    bool newBuffer = !m_frameBuffer;
     if (!m_frameBuffer) {
         auto bitmap = gfx::BitmapContext::create(m_size, m_scale);
         if (bitmap.hasValue())
@@ -82,11 +85,10 @@ void Compositor::renderFrame()
     }
     if (m_frameBuffer) {
         auto& context = m_frameBuffer->context();
-        context.clearRect({ { 0, 0 }, m_size });
         gfx::GraphicsStateSaver saver(context);
         gfx::Rect bounds = root->bounds();
         context.translate(-bounds.origin.x, -bounds.origin.y);
-        root->renderInContext(context, now);
+        m_damage->renderFrame(*root, context, m_frameBuffer->pixelSize(), m_scale, now, newBuffer);
     }
     m_inFrame = false;
     m_lastFrameTime = now;
@@ -95,6 +97,11 @@ void Compositor::renderFrame()
         m_frameCallback(*m_frameBuffer);
     if (root->hasRunningAnimationsInTree(now))
         scheduleFrame(kFrameInterval);
+}
+
+const std::vector<gfx::IntRect>& Compositor::lastDamage() const
+{
+    return m_damage->lastDamage();
 }
 
 Ref<gfx::Image> Compositor::snapshot()

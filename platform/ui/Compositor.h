@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/base/RunLoop.h"
+#include "platform/gfx/IntRect.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/LayerHost.h"
 
@@ -16,12 +18,15 @@ class Image;
 
 namespace ui {
 
+class FrameDamage;
 class Layer;
 
 // Shows a layer tree: every change in the tree asks for a frame, requests are coalesced into at most one
 // frame per kFrameInterval on the run loop, and a frame runs one layout pass and then renders the root layer
-// into a bitmap at the screen's size and scale, at the clock's time. While animations run, frames keep
-// coming. The headless host and the window host both show this bitmap. Owned by its host; main thread only.
+// into a bitmap at the screen's size and scale, at the clock's time. A frame repaints only what changed since
+// the previous one over that frame's pixels (everything after a change of size or scale). While animations
+// run, frames keep coming. The headless host and the window host both show this bitmap. Owned by its host;
+// main thread only.
 class Compositor final : public LayerHost {
 public:
     static constexpr double kFrameInterval = 1.0 / 60;
@@ -47,6 +52,8 @@ public:
     // A copy of the last frame (rendering one first when none exists).
     Ref<gfx::Image> snapshot();
     std::uint64_t frameCount() const { return m_frameCount; }
+    // The device rectangles the last frame repainted (none when nothing changed).
+    const std::vector<gfx::IntRect>& lastDamage() const;
     // Called after each frame, for a window host to show it.
     void setFrameCallback(std::function<void(gfx::BitmapContext&)> callback) { m_frameCallback = std::move(callback); }
 
@@ -58,6 +65,7 @@ private:
     gfx::Size m_size;
     double m_scale;
     std::unique_ptr<gfx::BitmapContext> m_frameBuffer;
+    std::unique_ptr<FrameDamage> m_damage;
     base::TimerId m_pendingFrame { 0 };
     double m_lastFrameTime { -1e9 };
     std::uint64_t m_frameCount { 0 };

@@ -39,8 +39,15 @@ bool Layer::movesOnly(std::string_view key)
 
 void Layer::invalidate(bool ownContentChanged)
 {
+    requestFrame(ownContentChanged, true);
+}
+
+void Layer::requestFrame(bool ownContentChanged, bool looksChanged)
+{
     if (ownContentChanged)
         ++m_treeVersion;
+    if (looksChanged)
+        m_looksChanged = true;
     Layer* layer = this;
     while (true) {
         if (layer != this)
@@ -49,12 +56,15 @@ void Layer::invalidate(bool ownContentChanged)
             layer->m_host->layerTreeNeedsFrame();
             return;
         }
-        if (layer->m_superlayer)
+        if (layer->m_superlayer) {
             layer = layer->m_superlayer;
-        else if (layer->m_maskOwner)
+        } else if (layer->m_maskOwner) {
+            // What a mask lets through is part of how its owner looks, whatever changed in it.
             layer = layer->m_maskOwner;
-        else
+            layer->m_looksChanged = true;
+        } else {
             return;
+        }
     }
 }
 
@@ -191,7 +201,8 @@ void Layer::sublayersDidChange()
 {
     if (m_delegate)
         m_delegate->layerDidChangeSublayers(*this);
-    invalidate();
+    // The compositor finds which sublayers came, left or moved by comparing lists.
+    requestFrame(true, false);
 }
 
 void Layer::removeSublayerAt(size_t index)
@@ -318,7 +329,8 @@ void Layer::setMask(Ref<Layer> mask)
 void Layer::setNeedsLayout()
 {
     m_needsLayout = true;
-    invalidate();
+    // Layout changes the picture only through the properties it sets.
+    requestFrame(true, false);
 }
 
 void Layer::layoutIfNeeded()

@@ -209,6 +209,7 @@ protected:
 
 private:
     friend class LayerRenderer;
+    friend class FrameDamage;
 
     struct PendingAction {
         Ref<Animation> animation;
@@ -236,6 +237,8 @@ private:
     void insertSublayerAt(Ref<Layer>, size_t index);
     void sublayersDidChange();
     void layoutTreeIfNeeded();
+    // Asks the host for a frame; `looksChanged` marks this layer (or the layer it masks) for repainting.
+    void requestFrame(bool ownContentChanged, bool looksChanged);
 
     LayerState m_model;
     // Raw back links: the superlayer owns this layer through m_sublayers and clears the link before it
@@ -253,6 +256,9 @@ private:
     // Counts changes to this layer's drawing and everything below it, for caches of what it draws.
     std::uint64_t m_treeVersion { 0 };
     std::unique_ptr<ShadowCache> m_shadowCache;
+    // Whether anything about how this layer draws changed since the compositor's last frame (a new layer
+    // has not been drawn yet); sublayers added, removed or reordered are found by comparing lists.
+    bool m_looksChanged { true };
     double m_rasterizationScale { 1 };
     bool m_shouldRasterize { false };
     bool m_needsLayout { false };

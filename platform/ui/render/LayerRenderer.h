@@ -46,6 +46,8 @@ public:
     static std::optional<Snapshot> snapshot(Layer&, double time, double scale);
 
 private:
+    friend class FrameDamage;
+
     struct Node {
         Layer* layer { nullptr };
         // Heap-held so `state` stays valid when nodes move.

@@ -1,0 +1,265 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
+
+namespace ui {
+namespace {
+
+    // Draws a fill of its own colour, as a view's drawing would.
+    class PaintedLayer : public Layer {
+    public:
+        gfx::Color color { 0.2, 0.6, 0.3 };
+        void draw(gfx::GraphicsContext& context) override
+        {
+            context.setFillColor(color);
+            context.fillEllipseIn(bounds());
+        }
+    };
+
+    Ref<Layer> solid(gfx::Rect frame, gfx::Color color)
+    {
+        auto layer = Layer::create();
+        layer->setFrame(frame);
+        layer->setBackgroundColor(color);
+        return layer;
+    }
+
+    // A small screen with the kinds of layers a frame must repaint correctly: a shadow-casting card with a
+    // child (its picture is kept between frames), a masked layer, a clipping container, a layer that draws
+    // itself, a shape and a spinner.
+    struct Scene {
+        ui::testing::ManualMainLoop loop;
+        Ref<Layer> root = solid({ 0, 0, 90, 60 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> card = solid({ 10, 10, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
+        Ref<Layer> inner = solid({ 4, 4, 6, 5 }, gfx::Color(0.1, 0.2, 0.9));
+        Ref<Layer> masked = solid({ 44, 30, 18, 18 }, gfx::Color(0.1, 0.7, 0.3));
+        Ref<Layer> mask = solid({ 3, 3, 11, 11 }, gfx::Color::black());
+        Ref<Layer> clipper = solid({ 10, 38, 20, 14 }, gfx::Color(0.5, 0.5, 0.8));
+        Ref<Layer> clipped = solid({ 12, 6, 14, 4 }, gfx::Color(1, 0.8, 0));
+        Ref<PaintedLayer> painted = base::makeRef<PaintedLayer>();
+        Ref<ShapeLayer> shape = ShapeLayer::create();
+        Ref<Layer> spinner = solid({ 70, 6, 8, 3 }, gfx::Color(0.2, 0.2, 0.2));
+        Compositor compositor;
+
+        explicit Scene(double scale = 2)
+            : compositor(loop.loop(), root, { 90, 60 }, scale)
+        {
+            card->setCornerRadius(3);
+            card->setShadowOpacity(0.6);
+            card->setShadowRadius(2.5);
+            card->setShadowOffset({ 1.5, 2 });
+            card->addSublayer(inner);
+            root->addSublayer(card);
+            masked->setMask(mask);
+            root->addSublayer(masked);
+            clipper->setMasksToBounds(true);
+            clipper->addSublayer(clipped);
+            root->addSublayer(clipper);
+            painted->setFrame({ 40, 8, 14, 10 });
+            root->addSublayer(painted);
+            shape->setFrame({ 62, 20, 20, 12 });
+            shape->setPath(gfx::Path::ellipseIn({ 0, 0, 20, 12 }));
+            shape->setStrokeColor(gfx::Color(0.3, 0, 0.4));
+            shape->setLineWidth(1.5);
+            root->addSublayer(shape);
+            spinner->setAffineTransform(gfx::AffineTransform::makeRotation(0.4));
+            root->addSublayer(spinner);
+        }
+
+        // The tree drawn afresh into a new buffer, as a snapshot would be.
+        Ref<gfx::Image> fullRepaint()
+        {
+            return ui::testing::renderLayer(*root, compositor.size(), compositor.scale(), loop.now());
+        }
+    };
+
+    std::vector<uint8_t> pixels(const gfx::Image& image)
+    {
+        auto size = image.pixelSize();
+        std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
+        image.copyRGBA(bytes.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+        return bytes;
+    }
+
+    double damagedArea(const Compositor& compositor)
+    {
+        double area = 0;
+        for (auto rect : compositor.lastDamage())
+            area += double(rect.width) * rect.height;
+        return area;
+    }
+
+    Ref<BasicAnimation> animation(std::string key, AnimationValue from, AnimationValue to)
+    {
+        auto animation = BasicAnimation::create(std::move(key));
+        animation->setFromValue(std::move(from));
+        animation->setToValue(std::move(to));
+        animation->setDuration(1);
+        return animation;
+    }
+
+    TEST(FrameDamageTest, ARepaintOfWhatChangedMatchesAFullRepaint)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Scene&)> change;
+        };
+        const Case cases[] = {
+            { "move",
+                [](Scene& s) {
+                    s.card->setPosition({ 30.5, 21 });
+                } },
+            { "opacity", [](Scene& s) { s.masked->setOpacity(0.4); } },
+            { "transform", [](Scene& s) { s.spinner->setAffineTransform(gfx::AffineTransform::makeRotation(1.1)); } },
+            { "sublayer added",
+                [](Scene& s) {
+                    s.root->addSublayer(solid({ 50, 44, 9, 7 }, gfx::Color(0, 0, 0)));
+                } },
+            { "sublayer added under a clip",
+                [](Scene& s) {
+                    s.clipper->addSublayer(solid({ -4, 8, 9, 9 }, gfx::Color(0, 0.5, 0.5)));
+                } },
+            { "sublayer removed", [](Scene& s) { s.painted->removeFromSuperlayer(); } },
+            { "sublayers reordered",
+                [](Scene& s) {
+                    s.shape->setPosition({ 60, 36 });
+                    s.compositor.renderFrame();
+                    s.root->insertSublayerAbove(s.masked, *s.shape);
+                } },
+            { "sublayer moved to another superlayer", [](Scene& s) { s.clipper->addSublayer(s.inner); } },
+            { "hidden", [](Scene& s) { s.card->setHidden(true); } },
+            { "shown",
+                [](Scene& s) {
+                    s.spinner->setHidden(true);
+                    s.compositor.renderFrame();
+                    s.spinner->setBackgroundColor(gfx::Color(0.9, 0.5, 0));
+                    s.spinner->setHidden(false);
+                } },
+            { "shadow offset",
+                [](Scene& s) {
+                    s.card->setShadowOffset({ -3, 5 });
+                } },
+            { "shadow radius", [](Scene& s) { s.card->setShadowRadius(6); } },
+            { "shadow on another layer", [](Scene& s) { s.painted->setShadowOpacity(0.8); } },
+            { "mask moved",
+                [](Scene& s) {
+                    s.mask->setPosition({ 12, 11 });
+                } },
+            { "mask removed", [](Scene& s) { s.masked->setMask(nullptr); } },
+            { "content redisplayed",
+                [](Scene& s) {
+                    s.painted->color = gfx::Color(0.8, 0.1, 0.6);
+                    s.painted->setNeedsDisplay();
+                } },
+            { "shape path",
+                [](Scene& s) {
+                    s.shape->setPath(gfx::Path::rect({ 2, 2, 30, 4 }));
+                } },
+            { "bounds grow",
+                [](Scene& s) {
+                    s.masked->setBounds({ 0, 0, 30, 26 });
+                } },
+            { "border and background",
+                [](Scene& s) {
+                    s.clipper->setBorderWidth(2);
+                    s.spinner->setBackgroundColor(gfx::Color(0.9, 0.5, 0));
+                } },
+            { "moved out of its clip",
+                [](Scene& s) {
+                    s.clipped->setPosition({ 30, 20 });
+                } },
+            { "animation frame",
+                [](Scene& s) {
+                    s.spinner->addAnimation(animation("position", gfx::Point { 74, 8 }, gfx::Point { 20, 50 }), "move");
+                    s.loop.advance(0.35);
+                } },
+            { "animation across a thick stroke",
+                [](Scene& s) {
+                    s.shape->setLineWidth(5);
+                    s.compositor.renderFrame();
+                    s.spinner->addAnimation(
+                        animation("position", gfx::Point { 60, 16 }, gfx::Point { 90, 40 }), "move");
+                    s.loop.advance(0.5);
+                } },
+            { "animation under a shadow caster",
+                [](Scene& s) {
+                    s.inner->addAnimation(animation("position", gfx::Point { 7, 6 }, gfx::Point { 30, 20 }), "move");
+                    s.loop.advance(0.5);
+                } },
+            { "animation ended",
+                [](Scene& s) {
+                    s.spinner->setOpacity(0.5);
+                    s.spinner->addAnimation(animation("opacity", 0.0, 0.2), "fade");
+                    s.loop.advance(0.5);
+                    s.compositor.renderFrame();
+                    s.loop.advance(1);
+                } },
+            { "change under a kept picture",
+                [](Scene& s) {
+                    s.inner->setBackgroundColor(gfx::Color(0, 0, 0));
+                    s.inner->setPosition({ 20, 12 });
+                } },
+            { "whole-pixel scroll of a kept picture",
+                [](Scene& s) {
+                    s.card->setPosition({ 24, 19 });
+                } },
+            { "root background", [](Scene& s) { s.root->setBackgroundColor(gfx::Color(0.2, 0.2, 0.25)); } },
+        };
+        // At the device scales in use.
+        for (double scale : { 1.0, 2.0, 3.0 }) {
+            for (const auto& testCase : cases) {
+                SCOPED_TRACE(testCase.name + std::string(" at scale ") + std::to_string(scale));
+                Scene scene(scale);
+                scene.compositor.renderFrame();
+                // A frame with no change in between, so the kept shadow pictures are in use.
+                scene.compositor.renderFrame();
+                auto before = pixels(*scene.compositor.frameBuffer()->makeImage());
+                testCase.change(scene);
+                // A shadow blurred afresh draws its layer straight into the frame, a level apart at some edges
+                // from the kept picture the next drawing uses: both drawings below use the kept one.
+                scene.fullRepaint();
+                scene.compositor.renderFrame();
+                auto after = pixels(*scene.compositor.frameBuffer()->makeImage());
+                EXPECT_TRUE(after != before) << "the change does not show";
+                EXPECT_TRUE(after == pixels(*scene.fullRepaint()));
+            }
+        }
+    }
+
+    TEST(FrameDamageTest, OnlyWhatChangedIsRepainted)
+    {
+        Scene scene;
+        scene.compositor.renderFrame();
+        double window = 180.0 * 120;
+        EXPECT_EQ(damagedArea(scene.compositor), window);
+
+        scene.compositor.renderFrame();
+        EXPECT_TRUE(scene.compositor.lastDamage().empty());
+
+        // A turn of the small spinner repaints about its own box, not the window.
+        scene.spinner->setAffineTransform(gfx::AffineTransform::makeRotation(1));
+        scene.compositor.renderFrame();
+        EXPECT_GT(damagedArea(scene.compositor), 0);
+        EXPECT_LT(damagedArea(scene.compositor), window / 20);
+
+        // A new size repaints everything.
+        scene.compositor.setSize({ 80, 60 }, 2);
+        scene.compositor.renderFrame();
+        EXPECT_EQ(damagedArea(scene.compositor), 160.0 * 120);
+    }
+
+} // namespace
+} // namespace ui
