@@ -10,78 +10,78 @@
 
 // Every FFmpeg function the module calls: each is defined below as a forwarder into the loaded libraries,
 // so calling code reads as plain FFmpeg. A function newly called needs a line here and a forwarder.
-#define VANTOR_FFMPEG_FUNCTIONS(X) \
-    X(av_audio_fifo_alloc) \
-    X(av_audio_fifo_free) \
-    X(av_audio_fifo_read) \
-    X(av_audio_fifo_size) \
-    X(av_audio_fifo_write) \
-    X(av_buffer_create) \
-    X(av_channel_layout_copy) \
-    X(av_channel_layout_default) \
-    X(av_channel_layout_uninit) \
-    X(av_d2q) \
-    X(av_dict_free) \
-    X(av_dict_set) \
-    X(av_frame_alloc) \
-    X(av_frame_free) \
-    X(av_frame_get_buffer) \
-    X(av_interleaved_write_frame) \
-    X(av_log_set_level) \
-    X(av_opt_set) \
-    X(av_opt_set_double) \
-    X(av_opt_set_int) \
-    X(av_packet_alloc) \
-    X(av_packet_free) \
-    X(av_packet_move_ref) \
-    X(av_packet_rescale_ts) \
-    X(av_packet_unref) \
-    X(av_read_frame) \
-    X(av_rescale_q) \
-    X(av_rescale_q_rnd) \
-    X(av_seek_frame) \
-    X(av_stream_get_side_data) \
-    X(av_stream_new_side_data) \
-    X(av_strerror) \
-    X(av_write_trailer) \
-    X(avcodec_alloc_context3) \
-    X(avcodec_find_decoder) \
-    X(avcodec_find_encoder) \
-    X(avcodec_find_encoder_by_name) \
-    X(avcodec_flush_buffers) \
-    X(avcodec_free_context) \
-    X(avcodec_open2) \
-    X(avcodec_parameters_from_context) \
-    X(avcodec_parameters_to_context) \
-    X(avcodec_receive_frame) \
-    X(avcodec_receive_packet) \
-    X(avcodec_send_frame) \
-    X(avcodec_send_packet) \
-    X(avformat_alloc_output_context2) \
-    X(avformat_close_input) \
-    X(avformat_find_stream_info) \
-    X(avformat_free_context) \
-    X(avformat_index_get_entries_count) \
-    X(avformat_index_get_entry) \
-    X(avformat_new_stream) \
-    X(avformat_open_input) \
-    X(avformat_seek_file) \
-    X(avformat_write_header) \
-    X(avio_closep) \
-    X(avio_open) \
-    X(avio_size) \
-    X(swr_alloc_set_opts2) \
-    X(swr_convert) \
-    X(swr_free) \
-    X(swr_get_out_samples) \
-    X(swr_init) \
-    X(swr_set_matrix) \
-    X(sws_alloc_context) \
-    X(sws_freeContext) \
-    X(sws_getCoefficients) \
-    X(sws_init_context) \
-    X(sws_scale) \
-    X(sws_scale_frame) \
+#define VANTOR_FFMPEG_FUNCTIONS(X)                                                                                     \
+    X(av_audio_fifo_alloc)                                                                                             \
+    X(av_audio_fifo_free)                                                                                              \
+    X(av_audio_fifo_read)                                                                                              \
+    X(av_audio_fifo_size)                                                                                              \
+    X(av_audio_fifo_write)                                                                                             \
+    X(av_buffer_create)                                                                                                \
+    X(av_channel_layout_copy)                                                                                          \
+    X(av_channel_layout_default)                                                                                       \
+    X(av_channel_layout_uninit)                                                                                        \
+    X(av_d2q)                                                                                                          \
+    X(av_dict_free)                                                                                                    \
+    X(av_dict_set)                                                                                                     \
+    X(av_frame_alloc)                                                                                                  \
+    X(av_frame_free)                                                                                                   \
+    X(av_frame_get_buffer)                                                                                             \
+    X(av_interleaved_write_frame)                                                                                      \
+    X(av_log_set_level)                                                                                                \
+    X(av_opt_set)                                                                                                      \
+    X(av_opt_set_double)                                                                                               \
+    X(av_opt_set_int)                                                                                                  \
+    X(av_packet_alloc)                                                                                                 \
+    X(av_packet_free)                                                                                                  \
+    X(av_packet_move_ref)                                                                                              \
+    X(av_packet_rescale_ts)                                                                                            \
+    X(av_packet_unref)                                                                                                 \
+    X(av_read_frame)                                                                                                   \
+    X(av_rescale_q)                                                                                                    \
+    X(av_rescale_q_rnd)                                                                                                \
+    X(av_seek_frame)                                                                                                   \
+    X(av_stream_get_side_data)                                                                                         \
+    X(av_stream_new_side_data)                                                                                         \
+    X(av_strerror)                                                                                                     \
+    X(av_write_trailer)                                                                                                \
+    X(avcodec_alloc_context3)                                                                                          \
+    X(avcodec_find_decoder)                                                                                            \
+    X(avcodec_find_encoder)                                                                                            \
+    X(avcodec_find_encoder_by_name)                                                                                    \
+    X(avcodec_flush_buffers)                                                                                           \
+    X(avcodec_free_context)                                                                                            \
+    X(avcodec_open2)                                                                                                   \
+    X(avcodec_parameters_from_context)                                                                                 \
+    X(avcodec_parameters_to_context)                                                                                   \
+    X(avcodec_receive_frame)                                                                                           \
+    X(avcodec_receive_packet)                                                                                          \
+    X(avcodec_send_frame)                                                                                              \
+    X(avcodec_send_packet)                                                                                             \
+    X(avformat_alloc_output_context2)                                                                                  \
+    X(avformat_close_input)                                                                                            \
+    X(avformat_find_stream_info)                                                                                       \
+    X(avformat_free_context)                                                                                           \
+    X(avformat_index_get_entries_count)                                                                                \
+    X(avformat_index_get_entry)                                                                                        \
+    X(avformat_new_stream)                                                                                             \
+    X(avformat_open_input)                                                                                             \
+    X(avformat_seek_file)                                                                                              \
+    X(avformat_write_header)                                                                                           \
+    X(avio_closep)                                                                                                     \
+    X(avio_open)                                                                                                       \
+    X(avio_size)                                                                                                       \
+    X(swr_alloc_set_opts2)                                                                                             \
+    X(swr_convert)                                                                                                     \
+    X(swr_free)                                                                                                        \
+    X(swr_get_out_samples)                                                                                             \
+    X(swr_init)                                                                                                        \
+    X(swr_set_matrix)                                                                                                  \
+    X(sws_alloc_context)                                                                                               \
+    X(sws_freeContext)                                                                                                 \
+    X(sws_getCoefficients)                                                                                             \
+    X(sws_init_context)                                                                                                \
+    X(sws_scale)                                                                                                       \
+    X(sws_scale_frame)                                                                                                 \
     X(sws_setColorspaceDetails)
 
 namespace av::detail {
@@ -166,7 +166,7 @@ base::Expected<void> loadFfmpeg()
 
 } // namespace av::detail
 
-#define VANTOR_FFMPEG_FORWARD(name, ...)                                                                          \
+#define VANTOR_FFMPEG_FORWARD(name, ...)                                                                               \
     return reinterpret_cast<decltype(&::name)>(av::detail::function(av::detail::Function::name))(__VA_ARGS__)
 
 extern "C" {
@@ -181,7 +181,7 @@ void av_audio_fifo_free(AVAudioFifo* af)
     VANTOR_FFMPEG_FORWARD(av_audio_fifo_free, af);
 }
 
-int av_audio_fifo_read(AVAudioFifo* af, void* * data, int nb_samples)
+int av_audio_fifo_read(AVAudioFifo* af, void** data, int nb_samples)
 {
     VANTOR_FFMPEG_FORWARD(av_audio_fifo_read, af, data, nb_samples);
 }
@@ -191,12 +191,13 @@ int av_audio_fifo_size(AVAudioFifo* af)
     VANTOR_FFMPEG_FORWARD(av_audio_fifo_size, af);
 }
 
-int av_audio_fifo_write(AVAudioFifo* af, void* * data, int nb_samples)
+int av_audio_fifo_write(AVAudioFifo* af, void** data, int nb_samples)
 {
     VANTOR_FFMPEG_FORWARD(av_audio_fifo_write, af, data, nb_samples);
 }
 
-AVBufferRef* av_buffer_create(uint8_t* data, size_t size, void (* free)(void* opaque, uint8_t* data), void* opaque, int flags)
+AVBufferRef* av_buffer_create(
+    uint8_t* data, size_t size, void (*free)(void* opaque, uint8_t* data), void* opaque, int flags)
 {
     VANTOR_FFMPEG_FORWARD(av_buffer_create, data, size, free, opaque, flags);
 }
@@ -221,12 +222,12 @@ AVRational av_d2q(double d, int max)
     VANTOR_FFMPEG_FORWARD(av_d2q, d, max);
 }
 
-void av_dict_free(AVDictionary* * m)
+void av_dict_free(AVDictionary** m)
 {
     VANTOR_FFMPEG_FORWARD(av_dict_free, m);
 }
 
-int av_dict_set(AVDictionary* * pm, const char* key, const char* value, int flags)
+int av_dict_set(AVDictionary** pm, const char* key, const char* value, int flags)
 {
     VANTOR_FFMPEG_FORWARD(av_dict_set, pm, key, value, flags);
 }
@@ -236,7 +237,7 @@ AVFrame* av_frame_alloc()
     VANTOR_FFMPEG_FORWARD(av_frame_alloc);
 }
 
-void av_frame_free(AVFrame* * frame)
+void av_frame_free(AVFrame** frame)
 {
     VANTOR_FFMPEG_FORWARD(av_frame_free, frame);
 }
@@ -276,7 +277,7 @@ AVPacket* av_packet_alloc()
     VANTOR_FFMPEG_FORWARD(av_packet_alloc);
 }
 
-void av_packet_free(AVPacket* * pkt)
+void av_packet_free(AVPacket** pkt)
 {
     VANTOR_FFMPEG_FORWARD(av_packet_free, pkt);
 }
@@ -361,12 +362,12 @@ void avcodec_flush_buffers(AVCodecContext* avctx)
     VANTOR_FFMPEG_FORWARD(avcodec_flush_buffers, avctx);
 }
 
-void avcodec_free_context(AVCodecContext* * avctx)
+void avcodec_free_context(AVCodecContext** avctx)
 {
     VANTOR_FFMPEG_FORWARD(avcodec_free_context, avctx);
 }
 
-int avcodec_open2(AVCodecContext* avctx, const AVCodec* codec, AVDictionary* * options)
+int avcodec_open2(AVCodecContext* avctx, const AVCodec* codec, AVDictionary** options)
 {
     VANTOR_FFMPEG_FORWARD(avcodec_open2, avctx, codec, options);
 }
@@ -401,17 +402,18 @@ int avcodec_send_packet(AVCodecContext* avctx, const AVPacket* avpkt)
     VANTOR_FFMPEG_FORWARD(avcodec_send_packet, avctx, avpkt);
 }
 
-int avformat_alloc_output_context2(AVFormatContext* * ctx, const AVOutputFormat* oformat, const char* format_name, const char* filename)
+int avformat_alloc_output_context2(
+    AVFormatContext** ctx, const AVOutputFormat* oformat, const char* format_name, const char* filename)
 {
     VANTOR_FFMPEG_FORWARD(avformat_alloc_output_context2, ctx, oformat, format_name, filename);
 }
 
-void avformat_close_input(AVFormatContext* * s)
+void avformat_close_input(AVFormatContext** s)
 {
     VANTOR_FFMPEG_FORWARD(avformat_close_input, s);
 }
 
-int avformat_find_stream_info(AVFormatContext* ic, AVDictionary* * options)
+int avformat_find_stream_info(AVFormatContext* ic, AVDictionary** options)
 {
     VANTOR_FFMPEG_FORWARD(avformat_find_stream_info, ic, options);
 }
@@ -436,7 +438,7 @@ AVStream* avformat_new_stream(AVFormatContext* s, const AVCodec* c)
     VANTOR_FFMPEG_FORWARD(avformat_new_stream, s, c);
 }
 
-int avformat_open_input(AVFormatContext* * ps, const char* url, const AVInputFormat* fmt, AVDictionary* * options)
+int avformat_open_input(AVFormatContext** ps, const char* url, const AVInputFormat* fmt, AVDictionary** options)
 {
     VANTOR_FFMPEG_FORWARD(avformat_open_input, ps, url, fmt, options);
 }
@@ -446,17 +448,17 @@ int avformat_seek_file(AVFormatContext* s, int stream_index, int64_t min_ts, int
     VANTOR_FFMPEG_FORWARD(avformat_seek_file, s, stream_index, min_ts, ts, max_ts, flags);
 }
 
-int avformat_write_header(AVFormatContext* s, AVDictionary* * options)
+int avformat_write_header(AVFormatContext* s, AVDictionary** options)
 {
     VANTOR_FFMPEG_FORWARD(avformat_write_header, s, options);
 }
 
-int avio_closep(AVIOContext* * s)
+int avio_closep(AVIOContext** s)
 {
     VANTOR_FFMPEG_FORWARD(avio_closep, s);
 }
 
-int avio_open(AVIOContext* * s, const char* url, int flags)
+int avio_open(AVIOContext** s, const char* url, int flags)
 {
     VANTOR_FFMPEG_FORWARD(avio_open, s, url, flags);
 }
@@ -466,17 +468,20 @@ int64_t avio_size(AVIOContext* s)
     VANTOR_FFMPEG_FORWARD(avio_size, s);
 }
 
-int swr_alloc_set_opts2(struct SwrContext* * ps, AVChannelLayout* out_ch_layout, enum AVSampleFormat out_sample_fmt, int out_sample_rate, AVChannelLayout* in_ch_layout, enum AVSampleFormat in_sample_fmt, int in_sample_rate, int log_offset, void* log_ctx)
+int swr_alloc_set_opts2(struct SwrContext** ps, AVChannelLayout* out_ch_layout, enum AVSampleFormat out_sample_fmt,
+    int out_sample_rate, AVChannelLayout* in_ch_layout, enum AVSampleFormat in_sample_fmt, int in_sample_rate,
+    int log_offset, void* log_ctx)
 {
-    VANTOR_FFMPEG_FORWARD(swr_alloc_set_opts2, ps, out_ch_layout, out_sample_fmt, out_sample_rate, in_ch_layout, in_sample_fmt, in_sample_rate, log_offset, log_ctx);
+    VANTOR_FFMPEG_FORWARD(swr_alloc_set_opts2, ps, out_ch_layout, out_sample_fmt, out_sample_rate, in_ch_layout,
+        in_sample_fmt, in_sample_rate, log_offset, log_ctx);
 }
 
-int swr_convert(struct SwrContext* s, uint8_t* * out, int out_count, const uint8_t* * in, int in_count)
+int swr_convert(struct SwrContext* s, uint8_t** out, int out_count, const uint8_t** in, int in_count)
 {
     VANTOR_FFMPEG_FORWARD(swr_convert, s, out, out_count, in, in_count);
 }
 
-void swr_free(struct SwrContext* * s)
+void swr_free(struct SwrContext** s)
 {
     VANTOR_FFMPEG_FORWARD(swr_free, s);
 }
@@ -516,7 +521,8 @@ int sws_init_context(struct SwsContext* sws_context, SwsFilter* srcFilter, SwsFi
     VANTOR_FFMPEG_FORWARD(sws_init_context, sws_context, srcFilter, dstFilter);
 }
 
-int sws_scale(struct SwsContext* c, const uint8_t* const srcSlice[], const int srcStride[], int srcSliceY, int srcSliceH, uint8_t* const dst[], const int dstStride[])
+int sws_scale(struct SwsContext* c, const uint8_t* const srcSlice[], const int srcStride[], int srcSliceY,
+    int srcSliceH, uint8_t* const dst[], const int dstStride[])
 {
     VANTOR_FFMPEG_FORWARD(sws_scale, c, srcSlice, srcStride, srcSliceY, srcSliceH, dst, dstStride);
 }
@@ -526,9 +532,11 @@ int sws_scale_frame(struct SwsContext* c, AVFrame* dst, const AVFrame* src)
     VANTOR_FFMPEG_FORWARD(sws_scale_frame, c, dst, src);
 }
 
-int sws_setColorspaceDetails(struct SwsContext* c, const int inv_table[4], int srcRange, const int table[4], int dstRange, int brightness, int contrast, int saturation)
+int sws_setColorspaceDetails(struct SwsContext* c, const int inv_table[4], int srcRange, const int table[4],
+    int dstRange, int brightness, int contrast, int saturation)
 {
-    VANTOR_FFMPEG_FORWARD(sws_setColorspaceDetails, c, inv_table, srcRange, table, dstRange, brightness, contrast, saturation);
+    VANTOR_FFMPEG_FORWARD(
+        sws_setColorspaceDetails, c, inv_table, srcRange, table, dstRange, brightness, contrast, saturation);
 }
 
 } // extern "C"

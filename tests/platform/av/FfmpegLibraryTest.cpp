@@ -23,8 +23,7 @@ TEST(FfmpegLibraryTest, OpenFunctionsFindsEachNameOrNamesWhatIsMissing)
         { "found through a later library", { "libm.so.6", "libz.so.1" }, { "crc32", "cos" }, "" },
         { "a library that will not open", { "libm.so.6", "libvantor-absent.so.7" }, { "cos" },
             "libvantor-absent.so.7" },
-        { "a function no library has", { "libm.so.6" }, { "cos", "vantor_absent_function" },
-            "vantor_absent_function" },
+        { "a function no library has", { "libm.so.6" }, { "cos", "vantor_absent_function" }, "vantor_absent_function" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
