@@ -56,6 +56,8 @@ void filterRows();
 void pngRow();
 void gifRow();
 void h264Row();
+// The whole program launched headless to the home's first frame, as it runs and pinned to two cores.
+void launchRow();
 void videoToGifRow(const std::string& self);
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
 int videoToGifMain(const char* source, const char* destination, const char* fps);

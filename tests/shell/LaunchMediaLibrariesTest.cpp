@@ -21,8 +21,8 @@ TEST(LaunchMediaLibrariesTest, LibavcodecIsMappedOnlyOnceAVideoIsOpened)
     // Past the launch cover's fade, to the home.
     std::ofstream(script) << "wait 1.2\nexpect-not #launchCover\n";
 
-    std::string command = std::string(VANTOR_LAUNCH_MAPS_PROBE) + " '" + script.string() + "' '" + video.string()
-        + "' 2>&1";
+    std::string command
+        = std::string(VANTOR_LAUNCH_MAPS_PROBE) + " '" + script.string() + "' '" + video.string() + "' 2>&1";
     FILE* probe = popen(command.c_str(), "r");
     ASSERT_NE(probe, nullptr);
     std::string output;
