@@ -1,6 +1,6 @@
-// Launches the program headless as app/vantor/main.cpp does, running a UI script, then says whether the media
-// libraries are mapped, opens a video and says it again: "launched: libavcodec mapped|unmapped" and
-// "video opened: libavcodec mapped|unmapped". For a test that needs a process of its own.
+// Launches the program headless as app/vantor/main.cpp does, running a UI script, then says which of the libraries
+// loaded on first use are mapped, opens a video and says it again, a line each: "launched: libavcodec unmapped",
+// "video opened: libSDL2 unmapped" and so on. For a test that needs a process of its own.
 // Usage: launch_maps_probe SCRIPT VIDEO
 
 #include <fstream>
@@ -15,13 +15,15 @@
 
 namespace {
 
-const char* mediaLibraryState()
+void printMapped(const char* moment)
 {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find("/libavcodec.so") != std::string::npos)
-            return "mapped";
-    return "unmapped";
+    for (const char* library : { "libavcodec", "libSDL2" }) {
+        bool mapped = false;
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; !mapped && std::getline(maps, line);)
+            mapped = line.find(std::string("/") + library) != std::string::npos;
+        std::cout << moment << ": " << library << (mapped ? " mapped" : " unmapped") << std::endl;
+    }
 }
 
 } // namespace
@@ -38,12 +40,12 @@ int main(int argc, char** argv)
     int status = host::appMain(4, arguments, [] { return base::makeRef<shell::AppDelegate>(); });
     if (status != 0)
         return status;
-    std::cout << "launched: libavcodec " << mediaLibraryState() << std::endl;
+    printMapped("launched");
     auto asset = av::Asset::open(argv[2]);
     if (!asset.hasValue()) {
         std::cerr << asset.error().toString() << std::endl;
         return 1;
     }
-    std::cout << "video opened: libavcodec " << mediaLibraryState() << std::endl;
+    printMapped("video opened");
     return 0;
 }

@@ -9,9 +9,9 @@
 
 namespace {
 
-// A process of its own (the probe) launches the program to the home: the media libraries are mapped only once
-// it opens a video.
-TEST(LaunchMediaLibrariesTest, LibavcodecIsMappedOnlyOnceAVideoIsOpened)
+// A process of its own (the probe) launches the program headless to the home: the media libraries are mapped only
+// once it opens a video, and the window library not at all.
+TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
 {
     testing_support::TempHome home;
     auto video = home.path() / "clip.mp4";
@@ -31,8 +31,9 @@ TEST(LaunchMediaLibrariesTest, LibavcodecIsMappedOnlyOnceAVideoIsOpened)
         output.append(buffer.data(), read);
     int status = pclose(probe);
     ASSERT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("launched: libavcodec unmapped"), std::string::npos) << output;
-    EXPECT_NE(output.find("video opened: libavcodec mapped"), std::string::npos) << output;
+    for (const char* line : { "launched: libavcodec unmapped", "launched: libSDL2 unmapped",
+             "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
+        EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
 }
 
 } // namespace

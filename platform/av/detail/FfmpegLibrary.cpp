@@ -1,12 +1,10 @@
 #include "platform/av/detail/FfmpegLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "platform/av/detail/Ffmpeg.h"
+#include "platform/base/SharedLibraries.h"
 
 // Every FFmpeg function the module calls: each is defined below as a forwarder into the loaded libraries,
 // so calling code reads as plain FFmpeg. A function newly called needs a line here and a forwarder.
@@ -26,6 +24,7 @@
     X(av_frame_alloc)                                                                                                  \
     X(av_frame_free)                                                                                                   \
     X(av_frame_get_buffer)                                                                                             \
+    X(av_frame_make_writable)                                                                                          \
     X(av_interleaved_write_frame)                                                                                      \
     X(av_log_set_level)                                                                                                \
     X(av_opt_set)                                                                                                      \
@@ -111,7 +110,7 @@ namespace {
 
     const base::Expected<std::vector<void*>>& loaded()
     {
-        static const base::Expected<std::vector<void*>> functions = openFunctions(kLibraries, kFunctionNames);
+        static const base::Expected<std::vector<void*>> functions = base::openFunctions(kLibraries, kFunctionNames);
         return functions;
     }
 
@@ -128,39 +127,14 @@ namespace {
 
 } // namespace
 
-base::Expected<std::vector<void*>> openFunctions(
-    std::span<const char* const> libraries, std::span<const char* const> names)
-{
-    std::vector<void*> handles;
-    for (const char* library : libraries) {
-        // Local: the process's own symbols stay its own, and FFmpeg's do not leak into later lookups.
-        void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* reason = dlerror();
-            return base::makeError(base::ErrorCode::Unsupported,
-                std::string("cannot load the media library ") + library + ": " + (reason ? reason : "not found"));
-        }
-        handles.push_back(handle);
-    }
-    std::vector<void*> functions;
-    functions.reserve(names.size());
-    for (const char* name : names) {
-        void* address = nullptr;
-        for (void* handle : handles)
-            if ((address = dlsym(handle, name)))
-                break;
-        if (!address)
-            return base::makeError(base::ErrorCode::Unsupported, std::string("the media libraries lack ") + name);
-        functions.push_back(address);
-    }
-    return functions;
-}
-
 base::Expected<void> loadFfmpeg()
 {
     const auto& functions = loaded();
-    if (!functions.hasValue())
-        return functions.error();
+    if (!functions.hasValue()) {
+        base::Error error = functions.error();
+        error.context = "the media libraries (FFmpeg)";
+        return error;
+    }
     return {};
 }
 
@@ -245,6 +219,11 @@ void av_frame_free(AVFrame** frame)
 int av_frame_get_buffer(AVFrame* frame, int align)
 {
     VANTOR_FFMPEG_FORWARD(av_frame_get_buffer, frame, align);
+}
+
+int av_frame_make_writable(AVFrame* frame)
+{
+    VANTOR_FFMPEG_FORWARD(av_frame_make_writable, frame);
 }
 
 int av_interleaved_write_frame(AVFormatContext* s, AVPacket* pkt)

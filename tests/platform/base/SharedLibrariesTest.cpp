@@ -1,4 +1,4 @@
-#include "platform/av/detail/FfmpegLibrary.h"
+#include "platform/base/SharedLibraries.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 
 namespace {
 
-using av::detail::openFunctions;
+using base::openFunctions;
 
-TEST(FfmpegLibraryTest, OpenFunctionsFindsEachNameOrNamesWhatIsMissing)
+TEST(SharedLibrariesTest, OpenFunctionsFindsEachNameOrNamesWhatIsMissing)
 {
     struct Case {
         const char* name;
