@@ -12,7 +12,16 @@ pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# SDL's headers only: platform/host opens the library when it makes a window, so headless runs never map it.
+add_library(vantor_sdl_headers INTERFACE)
+target_include_directories(vantor_sdl_headers INTERFACE ${SDL2_INCLUDE_DIRS})
+target_compile_options(vantor_sdl_headers INTERFACE ${SDL2_CFLAGS_OTHER})
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+# FFmpeg's headers only: platform/av opens the libraries itself on first use (their major versions from these
+# headers), so the program starts without mapping libavcodec and the codec libraries it pulls in.
+add_library(vantor_ffmpeg_headers INTERFACE)
+target_include_directories(vantor_ffmpeg_headers INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_compile_options(vantor_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)

@@ -9,7 +9,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bench="${1:-$root/build-bench/bin/bench_platform}"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The raw frames live on tmpfs when there is one, so the CLI reads memory as our benchmark does.
+raw="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
+trap 'rm -rf "$work" "$raw"' EXIT
 
 have() { command -v "$1" >/dev/null 2>&1; }
 now() { date +%s.%N; }
@@ -37,7 +39,8 @@ fi
 
 # The material: ffmpeg's moving test pattern, so our code and every peer get the same pixels.
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=1080x1920:rate=30 -frames:v 60 -pix_fmt bgra -f rawvideo \
-    "$work/encode-1080x1920.bgra"
+    "$raw/encode-1080x1920.bgra"
+ln -s "$raw/encode-1080x1920.bgra" "$work/encode-1080x1920.bgra"
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=480x480:rate=30 -frames:v 60 -c:v libx264 -preset veryfast \
     -crf 18 -pix_fmt yuv420p "$work/gif-480.mp4"
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v 60 -c:v libx264 -preset veryfast \
@@ -55,9 +58,13 @@ if [ -x "$bench" ]; then
 else
     echo "vantor: $bench not found (build the bench_platform target first)"
 fi
-timed "ffmpeg CLI (raw BGRA in)" "$work/ffmpeg.mp4" \
-    ffmpeg -y -loglevel error -f rawvideo -pix_fmt bgra -s 1080x1920 -r 30 -i "$work/encode-1080x1920.bgra" \
-    -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p "$work/ffmpeg.mp4"
+# The same pictures into x264 as ours: BT.709 in video range with 2 x 2 mean chroma (the CLI's default BT.601
+# and wider chroma filter make a smoother, smaller stream from the same frames).
+timed "ffmpeg CLI (raw BGRA in, BT.709 as ours)" "$work/ffmpeg.mp4" \
+    ffmpeg -y -loglevel error -f rawvideo -pix_fmt bgra -s 1080x1920 -r 30 -i "$raw/encode-1080x1920.bgra" \
+    -c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p \
+    -vf scale=out_color_matrix=bt709:out_range=tv:flags=area -colorspace bt709 -color_primaries bt709 \
+    -color_trc bt709 "$work/ffmpeg.mp4"
 echo
 
 echo "== Video to animated GIF, 60 frames of 480x480, loop for ever =="

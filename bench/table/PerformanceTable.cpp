@@ -4,7 +4,7 @@
 // CLI (its CPU time and peak memory from the kernel's accounting of the child). Figures on a shared machine
 // are noisy; every timing is the best of a few runs.
 //
-//   bench_table                 the whole table (VANTOR_TABLE_ROWS=filters,png,share,gif,h264,video picks rows)
+//   bench_table                 the whole table (VANTOR_TABLE_ROWS=filters,png,share,gif,h264,video,launch picks rows)
 //   bench_table --video-to-gif SOURCE DESTINATION FPS   (used by the table itself, in a child process, so that
 //                               its peak memory is the conversion's alone)
 //   bench_table --measure COMMAND...   (runs COMMAND, prints its peak memory and CPU time)
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     std::printf("Performance table: %zu pool threads, parallel work on %zu threads (the caller among them); best "
                 "of several runs each; on a shared machine the figures are noisy.\n",
         base::ThreadPool::shared().threadCount(), base::parallelForThreadCount());
-    // VANTOR_TABLE_ROWS picks rows (filters,png,share,gif,h264,video); all by default.
+    // VANTOR_TABLE_ROWS picks rows (filters,png,share,gif,h264,video,launch); all by default.
     const char* only = std::getenv("VANTOR_TABLE_ROWS");
     auto wanted = [only](const char* row) { return !only || std::strstr(only, row); };
     printHeader();
@@ -66,6 +66,8 @@ int main(int argc, char** argv)
         pngRow(self);
     if (wanted("share"))
         shareRows();
+    if (wanted("launch"))
+        launchRow();
     if (haveFfmpeg()) {
         if (wanted("gif"))
             gifRow();

@@ -57,6 +57,8 @@ void filterRows();
 void pngRow(const std::string& self);
 void gifRow();
 void h264Row();
+// The whole program launched headless to the home's first frame, as it runs and pinned to two cores.
+void launchRow();
 void videoToGifRow(const std::string& self);
 // Runs the editor benchmark program as a child (when it was built).
 void shareRows();

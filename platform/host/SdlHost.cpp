@@ -12,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Timer.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/host/SdlLibrary.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/lists/ScrollView.h"
@@ -355,6 +356,7 @@ void SdlHost::State::handle(const SDL_Event& event)
 base::Expected<std::unique_ptr<SdlHost>> SdlHost::create(
     base::RunLoop& loop, ui::Window& window, const std::string& title)
 {
+    RETURN_IF_ERROR(loadSdl());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

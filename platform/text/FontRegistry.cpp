@@ -192,6 +192,8 @@ base::Expected<std::vector<std::string>> FontRegistry::registerFontFile(const st
     if (error || !std::filesystem::is_regular_file(canonical, error))
         return base::makeError(base::ErrorCode::NotFound, "no font file at " + path.string());
 
+    if (auto known = m_registeredFiles.find(canonical); known != m_registeredFiles.end())
+        return known->second;
     if (isWebFontFile(canonical))
         return base::makeError(base::ErrorCode::Unsupported,
             "WOFF font files cannot be shaped; convert " + path.string() + " to TrueType");
@@ -207,12 +209,9 @@ base::Expected<std::vector<std::string>> FontRegistry::registerFontFile(const st
     if (names.empty())
         return base::makeError(base::ErrorCode::Unsupported, "no usable font face in " + path.string());
 
-    if (!m_registeredFiles.insert(canonical).second)
-        return names;
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(canonical.c_str()))) {
-        m_registeredFiles.erase(canonical);
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(canonical.c_str())))
         return base::makeError(base::ErrorCode::Io, "could not register font " + path.string());
-    }
+    m_registeredFiles.emplace(canonical, names);
     m_facesValid = false;
     if (m_fontMap)
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(m_fontMap));

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +69,9 @@ private:
     std::map<std::string, Ref<const FontFace>, std::less<>> m_byLowerName;
     std::map<std::string, std::vector<Ref<const FontFace>>, std::less<>> m_byFamily;
     std::map<std::pair<std::string, int>, Ref<const FontFace>> m_byFile;
-    std::set<std::filesystem::path> m_registeredFiles;
+    // The faces' PostScript names of each registered file: the launch registers the bundle's fonts twice (the
+    // program entry, then the app's data), and a file is scanned only the first time.
+    std::map<std::filesystem::path, std::vector<std::string>> m_registeredFiles;
     bool m_facesValid { false };
     PangoFontMap* m_fontMap { nullptr };
 };

@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/av/detail/FfmpegLibrary.h"
+
 namespace av::detail {
 
-void initializeFfmpeg()
+base::Expected<void> initializeFfmpeg()
 {
+    RETURN_IF_ERROR(loadFfmpeg());
     // Every failure reaches the caller as an Error; FFmpeg's own console chatter would only repeat it.
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    return {};
 }
 
 void keepMonoLevel(SwrContext* resampler, int inputChannels, int outputChannels)

@@ -18,6 +18,7 @@ extern "C" {
 
 #include "platform/av/Time.h"
 #include "platform/base/Error.h"
+#include "platform/base/Expected.h"
 
 namespace av::detail {
 
@@ -51,8 +52,8 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 
-// Quiets FFmpeg's logging; called by everything that opens a file or codec.
-void initializeFfmpeg();
+// Loads FFmpeg (on first use) and quiets its logging; called by everything that opens a file or codec.
+base::Expected<void> initializeFfmpeg();
 
 // Before swr_init: mono goes to every output channel at full level, as a copy, rather than at the 3 dB
 // lower level the resampler uses by default.

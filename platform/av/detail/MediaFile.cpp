@@ -16,7 +16,7 @@ namespace {
 
 base::Expected<std::unique_ptr<MediaFile>> MediaFile::open(const std::filesystem::path& path)
 {
-    initializeFfmpeg();
+    RETURN_IF_ERROR(initializeFfmpeg());
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return base::makeError(base::ErrorCode::NotFound, "no movie file at " + path.string());

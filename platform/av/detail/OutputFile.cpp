@@ -9,7 +9,7 @@ namespace av::detail {
 
 base::Expected<std::unique_ptr<OutputFile>> OutputFile::create(const std::filesystem::path& finalPath)
 {
-    initializeFfmpeg();
+    RETURN_IF_ERROR(initializeFfmpeg());
     std::error_code error;
     if (finalPath.empty() || finalPath.filename().empty())
         return base::makeError(base::ErrorCode::InvalidArgument, "no output file name");

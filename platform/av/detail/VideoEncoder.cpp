@@ -134,17 +134,10 @@ base::Expected<void> VideoEncoder::encode(const uint8_t* pixels, size_t bytesPer
         m_scalerSourceSize = size;
         m_scalerSourceFormat = format;
     }
-    FramePtr frame = makeFrame();
-    frame->width = m_size.width;
-    frame->height = m_size.height;
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->color_range = AVCOL_RANGE_MPEG;
-    frame->colorspace = AVCOL_SPC_BT709;
-    frame->color_primaries = AVCOL_PRI_BT709;
-    frame->color_trc = AVCOL_TRC_BT709;
-    int result = av_frame_get_buffer(frame.get(), 0);
-    if (result < 0)
-        return ffmpegError(base::ErrorCode::Encode, result, "cannot allocate a video frame");
+    FramePtr frame = takeFrame();
+    if (!frame)
+        return base::makeError(base::ErrorCode::Encode, "cannot allocate a video frame");
+    int result = 0;
     if (direct) {
         convertToYuv420(pixels, bytesPerRow, format == AV_PIX_FMT_BGRA, *frame);
         frame->pts = timestamp;
@@ -173,6 +166,25 @@ base::Expected<void> VideoEncoder::encode(const uint8_t* pixels, size_t bytesPer
     return {};
 }
 
+FramePtr VideoEncoder::takeFrame()
+{
+    // The last frame sent, once the encoder has let go of it (it copies the picture in): fresh pages for every
+    // frame cost more than the conversion into them.
+    if (m_spare && av_frame_make_writable(m_spare.get()) >= 0)
+        return std::move(m_spare);
+    FramePtr frame = makeFrame();
+    frame->width = m_size.width;
+    frame->height = m_size.height;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    return frame;
+}
+
 base::Expected<void> VideoEncoder::sendHeld(int64_t duration, const PacketSink& sink)
 {
     m_durations[m_held->pts] = duration;
@@ -182,7 +194,7 @@ base::Expected<void> VideoEncoder::sendHeld(int64_t duration, const PacketSink& 
     m_held->pkt_duration = duration;
     m_lastDuration = duration;
     int result = avcodec_send_frame(m_codec.get(), m_held.get());
-    m_held.reset();
+    m_spare = std::move(m_held);
     if (result < 0)
         return ffmpegError(base::ErrorCode::Encode, result, "cannot encode a video frame");
     ++m_frameCount;

@@ -33,6 +33,8 @@ public:
     base::Expected<void> finish(std::optional<int64_t> endTimestamp, const PacketSink&);
 
 private:
+    // A frame of the encoder's size and format to convert the next picture into; null when none can be had.
+    FramePtr takeFrame();
     base::Expected<void> sendHeld(int64_t duration, const PacketSink&);
     base::Expected<void> drain(const PacketSink&);
     base::Expected<void> writeLast(const PacketSink&);
@@ -44,6 +46,8 @@ private:
     gfx::IntSize m_scalerSourceSize;
     AVPixelFormat m_scalerSourceFormat { AV_PIX_FMT_NONE };
     FramePtr m_held;
+    // The frame last sent to the encoder, for the next picture.
+    FramePtr m_spare;
     int64_t m_lastDuration { 0 };
     int64_t m_frameCount { 0 };
     // Display durations by timestamp, for the packets the encoder has not given back yet.

@@ -1,0 +1,265 @@
+#include "platform/host/SdlLibrary.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/base/SharedLibraries.h"
+
+// Every SDL function the host calls: each is defined below as a forwarder into the loaded library, so calling
+// code reads as plain SDL. A function newly called needs a line here and a forwarder.
+#define VANTOR_SDL_FUNCTIONS(X)                                                                                        \
+    X(SDL_CreateRenderer)                                                                                              \
+    X(SDL_CreateTexture)                                                                                               \
+    X(SDL_CreateWindow)                                                                                                \
+    X(SDL_DestroyRenderer)                                                                                             \
+    X(SDL_DestroyTexture)                                                                                              \
+    X(SDL_DestroyWindow)                                                                                               \
+    X(SDL_GetClipboardText)                                                                                            \
+    X(SDL_GetDisplayDPI)                                                                                               \
+    X(SDL_GetDisplayUsableBounds)                                                                                      \
+    X(SDL_GetError)                                                                                                    \
+    X(SDL_GetModState)                                                                                                 \
+    X(SDL_GetMouseState)                                                                                               \
+    X(SDL_GetRendererOutputSize)                                                                                       \
+    X(SDL_GetWindowSize)                                                                                               \
+    X(SDL_HasClipboardText)                                                                                            \
+    X(SDL_Init)                                                                                                        \
+    X(SDL_PollEvent)                                                                                                   \
+    X(SDL_PushEvent)                                                                                                   \
+    X(SDL_Quit)                                                                                                        \
+    X(SDL_RegisterEvents)                                                                                              \
+    X(SDL_RenderClear)                                                                                                 \
+    X(SDL_RenderCopy)                                                                                                  \
+    X(SDL_RenderPresent)                                                                                               \
+    X(SDL_SetClipboardText)                                                                                            \
+    X(SDL_SetHint)                                                                                                     \
+    X(SDL_SetRenderDrawColor)                                                                                          \
+    X(SDL_SetTextureBlendMode)                                                                                         \
+    X(SDL_StartTextInput)                                                                                              \
+    X(SDL_StopTextInput)                                                                                               \
+    X(SDL_UpdateTexture)                                                                                               \
+    X(SDL_WaitEvent)                                                                                                   \
+    X(SDL_WaitEventTimeout)                                                                                            \
+    X(SDL_free)
+
+namespace host {
+
+namespace {
+
+#define VANTOR_SDL_STRING(name) #name,
+    constexpr const char* kFunctionNames[] = { VANTOR_SDL_FUNCTIONS(VANTOR_SDL_STRING) };
+#undef VANTOR_SDL_STRING
+
+    enum class Function : size_t {
+#define VANTOR_SDL_ENUM(name) name,
+        VANTOR_SDL_FUNCTIONS(VANTOR_SDL_ENUM)
+#undef VANTOR_SDL_ENUM
+    };
+
+    // SDL 2 keeps this name for every release of its stable interface.
+    constexpr const char* kLibraries[] = { "libSDL2-2.0.so.0" };
+
+    const base::Expected<std::vector<void*>>& loaded()
+    {
+        static const base::Expected<std::vector<void*>> functions = base::openFunctions(kLibraries, kFunctionNames);
+        return functions;
+    }
+
+    void* function(Function which)
+    {
+        const auto& functions = loaded();
+        if (!functions.hasValue()) {
+            // The host loads through loadSdl first and stops at its Error; reaching here is a missed check.
+            std::fprintf(stderr, "%s\n", functions.error().toString().c_str());
+            std::abort();
+        }
+        return functions.value()[static_cast<size_t>(which)];
+    }
+
+} // namespace
+
+base::Expected<void> loadSdl()
+{
+    const auto& functions = loaded();
+    if (!functions.hasValue()) {
+        base::Error error = functions.error();
+        error.context = "the window library (SDL)";
+        return error;
+    }
+    return {};
+}
+
+} // namespace host
+
+#define VANTOR_SDL_FORWARD(name, ...)                                                                                  \
+    return reinterpret_cast<decltype(&::name)>(host::function(host::Function::name))(__VA_ARGS__)
+
+extern "C" {
+
+SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags)
+{
+    VANTOR_SDL_FORWARD(SDL_CreateRenderer, window, index, flags);
+}
+
+SDL_Texture* SDL_CreateTexture(SDL_Renderer* renderer, Uint32 format, int access, int w, int h)
+{
+    VANTOR_SDL_FORWARD(SDL_CreateTexture, renderer, format, access, w, h);
+}
+
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)
+{
+    VANTOR_SDL_FORWARD(SDL_CreateWindow, title, x, y, w, h, flags);
+}
+
+void SDL_DestroyRenderer(SDL_Renderer* renderer)
+{
+    VANTOR_SDL_FORWARD(SDL_DestroyRenderer, renderer);
+}
+
+void SDL_DestroyTexture(SDL_Texture* texture)
+{
+    VANTOR_SDL_FORWARD(SDL_DestroyTexture, texture);
+}
+
+void SDL_DestroyWindow(SDL_Window* window)
+{
+    VANTOR_SDL_FORWARD(SDL_DestroyWindow, window);
+}
+
+char* SDL_GetClipboardText()
+{
+    VANTOR_SDL_FORWARD(SDL_GetClipboardText);
+}
+
+int SDL_GetDisplayDPI(int displayIndex, float* ddpi, float* hdpi, float* vdpi)
+{
+    VANTOR_SDL_FORWARD(SDL_GetDisplayDPI, displayIndex, ddpi, hdpi, vdpi);
+}
+
+int SDL_GetDisplayUsableBounds(int displayIndex, SDL_Rect* rect)
+{
+    VANTOR_SDL_FORWARD(SDL_GetDisplayUsableBounds, displayIndex, rect);
+}
+
+const char* SDL_GetError()
+{
+    VANTOR_SDL_FORWARD(SDL_GetError);
+}
+
+SDL_Keymod SDL_GetModState()
+{
+    VANTOR_SDL_FORWARD(SDL_GetModState);
+}
+
+Uint32 SDL_GetMouseState(int* x, int* y)
+{
+    VANTOR_SDL_FORWARD(SDL_GetMouseState, x, y);
+}
+
+int SDL_GetRendererOutputSize(SDL_Renderer* renderer, int* w, int* h)
+{
+    VANTOR_SDL_FORWARD(SDL_GetRendererOutputSize, renderer, w, h);
+}
+
+void SDL_GetWindowSize(SDL_Window* window, int* w, int* h)
+{
+    VANTOR_SDL_FORWARD(SDL_GetWindowSize, window, w, h);
+}
+
+SDL_bool SDL_HasClipboardText()
+{
+    VANTOR_SDL_FORWARD(SDL_HasClipboardText);
+}
+
+int SDL_Init(Uint32 flags)
+{
+    VANTOR_SDL_FORWARD(SDL_Init, flags);
+}
+
+int SDL_PollEvent(SDL_Event* event)
+{
+    VANTOR_SDL_FORWARD(SDL_PollEvent, event);
+}
+
+int SDL_PushEvent(SDL_Event* event)
+{
+    VANTOR_SDL_FORWARD(SDL_PushEvent, event);
+}
+
+void SDL_Quit()
+{
+    VANTOR_SDL_FORWARD(SDL_Quit);
+}
+
+Uint32 SDL_RegisterEvents(int numevents)
+{
+    VANTOR_SDL_FORWARD(SDL_RegisterEvents, numevents);
+}
+
+int SDL_RenderClear(SDL_Renderer* renderer)
+{
+    VANTOR_SDL_FORWARD(SDL_RenderClear, renderer);
+}
+
+int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* srcrect, const SDL_Rect* dstrect)
+{
+    VANTOR_SDL_FORWARD(SDL_RenderCopy, renderer, texture, srcrect, dstrect);
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    VANTOR_SDL_FORWARD(SDL_RenderPresent, renderer);
+}
+
+int SDL_SetClipboardText(const char* text)
+{
+    VANTOR_SDL_FORWARD(SDL_SetClipboardText, text);
+}
+
+SDL_bool SDL_SetHint(const char* name, const char* value)
+{
+    VANTOR_SDL_FORWARD(SDL_SetHint, name, value);
+}
+
+int SDL_SetRenderDrawColor(SDL_Renderer* renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
+{
+    VANTOR_SDL_FORWARD(SDL_SetRenderDrawColor, renderer, r, g, b, a);
+}
+
+int SDL_SetTextureBlendMode(SDL_Texture* texture, SDL_BlendMode blendMode)
+{
+    VANTOR_SDL_FORWARD(SDL_SetTextureBlendMode, texture, blendMode);
+}
+
+void SDL_StartTextInput()
+{
+    VANTOR_SDL_FORWARD(SDL_StartTextInput);
+}
+
+void SDL_StopTextInput()
+{
+    VANTOR_SDL_FORWARD(SDL_StopTextInput);
+}
+
+int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch)
+{
+    VANTOR_SDL_FORWARD(SDL_UpdateTexture, texture, rect, pixels, pitch);
+}
+
+int SDL_WaitEvent(SDL_Event* event)
+{
+    VANTOR_SDL_FORWARD(SDL_WaitEvent, event);
+}
+
+int SDL_WaitEventTimeout(SDL_Event* event, int timeout)
+{
+    VANTOR_SDL_FORWARD(SDL_WaitEventTimeout, event, timeout);
+}
+
+void SDL_free(void* mem)
+{
+    VANTOR_SDL_FORWARD(SDL_free, mem);
+}
+
+} // extern "C"
