@@ -5,6 +5,7 @@
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMEffectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/LMPaintLayer.h"
 #include "gpu/LMGpuScreenView.h"
@@ -50,6 +51,17 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
         { "y", 0 },
     };
     auto& registry = LMDocumentRegistry::shared();
+    if (isLocal) {
+        // New pictures are encoded side by side before the records, which then only write them.
+        std::vector<Ref<gfx::Image>> pictures;
+        for (const auto& view : m_canvas.objects().arrayObjects()) {
+            if (auto* effect = dynamic_cast<LMEffectView*>(view.get())) {
+                pictures.push_back(effect->originalImage);
+                pictures.push_back(effect->fillImage);
+            }
+        }
+        LMProjectManager::shared().encodeAssetImages(pictures);
+    }
     auto children = base::Json::array();
     for (const auto& view : std::vector<Ref<ui::View>>(m_canvas.objects().arrayObjects())) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());

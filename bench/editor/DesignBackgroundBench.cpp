@@ -147,12 +147,21 @@ void BM_DesignBackgroundTurnStepNoShadow(benchmark::State& state)
 }
 BENCHMARK(BM_DesignBackgroundTurnStepNoShadow)->Unit(benchmark::kMillisecond);
 
-// The floor: the same window drawn again with nothing changed.
+// The floor: the same window drawn again in full with nothing changed (a compositor frame would draw nothing,
+// as nothing is damaged).
 void BM_DesignBackgroundFrameOnly(benchmark::State& state)
 {
     DesignScene scene;
-    for (auto _ : state)
-        scene.compositor->renderFrame();
+    auto& compositor = *scene.compositor;
+    auto bitmap = gfx::BitmapContext::create(compositor.size(), compositor.scale()).value();
+    auto& root = compositor.rootLayer();
+    for (auto _ : state) {
+        auto& context = bitmap->context();
+        context.clearRect({ { 0, 0 }, compositor.size() });
+        gfx::GraphicsStateSaver saver(context);
+        context.translate(-root.bounds().origin.x, -root.bounds().origin.y);
+        root.renderInContext(context);
+    }
 }
 BENCHMARK(BM_DesignBackgroundFrameOnly)->Unit(benchmark::kMillisecond);
 

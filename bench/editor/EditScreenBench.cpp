@@ -206,6 +206,8 @@ void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
                                      object->originalImage->scale(), object->originalImage->orientation()),
                     std::nullopt, false);
         }
+        // The new pictures are drawn before the Share, as they would have been when they were added.
+        bench.advance(0.1);
         state.ResumeTiming();
         bool shown = shareToSaveScreen(bench, *screen);
         state.PauseTiming();

@@ -112,6 +112,9 @@ public:
     // and only once per project: while the file that holds them is there, its reference is answered again.
     // Any other picture is encoded as PNG once, and the encoding is kept with it for later saves.
     std::string saveAssetImage(const std::string& projectId, const Ref<gfx::Image>&);
+    // Encodes, side by side on the pool, the pictures saveAssetImage would have to encode one after another, and
+    // keeps each encoding with its picture: a save of many new pictures calls this first.
+    void encodeAssetImages(std::span<const Ref<gfx::Image>>);
     // The image of a reference to a file of the project folder; nothing for web references. The file's bytes
     // stay with the image, so that saving it unchanged names the same file (see saveAssetImage).
     Ref<gfx::Image> loadAssetImage(const std::string& projectId, const std::optional<std::string>& reference) const;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/ThreadPool.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -59,6 +60,18 @@ StoredEncodings& storedEncodings()
     return encodings;
 }
 
+// The picture encoded as PNG, the encoding kept with it.
+std::optional<gfx::EncodedSource> keepPngEncoding(const Ref<gfx::Image>& image)
+{
+    auto png = gfx::encodePng(*image);
+    if (!png.hasValue())
+        return std::nullopt;
+    gfx::EncodedSource source { std::make_shared<const std::vector<uint8_t>>(std::move(png.value())),
+        gfx::ImageFormat::Png };
+    gfx::keepEncodedSource(image, source);
+    return source;
+}
+
 std::optional<std::filesystem::path> filePathOf(const std::optional<base::Url>& url)
 {
     if (!url || !url->isFileUrl())
@@ -83,18 +96,28 @@ std::string LMProjectManager::saveAssetImage(const std::string& projectId, const
                 return file->reference;
         }
     } else {
-        auto png = gfx::encodePng(*image);
-        if (!png.hasValue())
+        source = keepPngEncoding(image);
+        if (!source)
             return {};
-        source = gfx::EncodedSource { std::make_shared<const std::vector<uint8_t>>(std::move(png.value())),
-            gfx::ImageFormat::Png };
-        gfx::keepEncodedSource(image, *source);
     }
     std::string reference = saveAssetData(projectId, std::span<const std::uint8_t>(*source->bytes),
         source->format == gfx::ImageFormat::Jpeg ? "jpg" : "png");
     if (auto path = filePathOf(assetURL(projectId, reference)); path && !reference.empty())
         storedEncodings().remember(*source, { projectId, reference, *path });
     return reference;
+}
+
+void LMProjectManager::encodeAssetImages(std::span<const Ref<gfx::Image>> images)
+{
+    std::vector<Ref<gfx::Image>> pending;
+    for (const auto& image : images) {
+        if (image && !gfx::encodedSourceOf(*image) && std::find(pending.begin(), pending.end(), image) == pending.end())
+            pending.push_back(image);
+    }
+    base::parallelFor(pending.size(), 1, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            keepPngEncoding(pending[i]);
+    });
 }
 
 Ref<gfx::Image> LMProjectManager::loadAssetImage(
