@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <string>
 
 namespace base {
@@ -31,6 +34,32 @@ Expected<std::vector<void*>> openFunctions(std::span<const char* const> librarie
         functions.push_back(address);
     }
     return functions;
+}
+
+LoadedFunctions::LoadedFunctions(
+    std::span<const char* const> libraries, std::span<const char* const> names, std::string what)
+    : m_functions(openFunctions(libraries, names))
+    , m_what(std::move(what))
+{
+}
+
+Expected<void> LoadedFunctions::load() const
+{
+    if (!m_functions.hasValue()) {
+        Error error = m_functions.error();
+        error.context = m_what;
+        return error;
+    }
+    return {};
+}
+
+void* LoadedFunctions::function(size_t index) const
+{
+    if (!m_functions.hasValue()) {
+        std::fprintf(stderr, "%s\n", m_functions.error().toString().c_str());
+        std::abort();
+    }
+    return m_functions.value()[index];
 }
 
 } // namespace base

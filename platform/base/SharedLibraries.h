@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/base/Expected.h"
@@ -12,5 +13,23 @@ namespace base {
 // the order of `names`. The Error names the library that would not open or the function no library has. The
 // libraries stay open for the rest of the process.
 Expected<std::vector<void*>> openFunctions(std::span<const char* const> libraries, std::span<const char* const> names);
+
+// The functions of openFunctions, opened when made: kept in a function-local static of their one user, so the
+// libraries open on first use, once, whichever thread gets there first.
+class LoadedFunctions {
+public:
+    // `what` names the libraries in the Error ("the media libraries (...)").
+    LoadedFunctions(std::span<const char* const> libraries, std::span<const char* const> names, std::string what);
+
+    // Whether the libraries opened and every function was found.
+    Expected<void> load() const;
+    // The address of the function at `index` of the names. Only after load() succeeded: a caller that did not
+    // check is stopped here, with the Error printed.
+    void* function(size_t index) const;
+
+private:
+    Expected<std::vector<void*>> m_functions;
+    std::string m_what;
+};
 
 } // namespace base

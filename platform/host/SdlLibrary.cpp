@@ -60,34 +60,23 @@ namespace {
     // SDL 2 keeps this name for every release of its stable interface.
     constexpr const char* kLibraries[] = { "libSDL2-2.0.so.0" };
 
-    const base::Expected<std::vector<void*>>& loaded()
+    const base::LoadedFunctions& loaded()
     {
-        static const base::Expected<std::vector<void*>> functions = base::openFunctions(kLibraries, kFunctionNames);
+        static const base::LoadedFunctions functions(kLibraries, kFunctionNames, "the window library (SDL)");
         return functions;
     }
 
+    // Callers load through loadSdl first and stop at its Error.
     void* function(Function which)
     {
-        const auto& functions = loaded();
-        if (!functions.hasValue()) {
-            // The host loads through loadSdl first and stops at its Error; reaching here is a missed check.
-            std::fprintf(stderr, "%s\n", functions.error().toString().c_str());
-            std::abort();
-        }
-        return functions.value()[static_cast<size_t>(which)];
+        return loaded().function(static_cast<size_t>(which));
     }
 
 } // namespace
 
 base::Expected<void> loadSdl()
 {
-    const auto& functions = loaded();
-    if (!functions.hasValue()) {
-        base::Error error = functions.error();
-        error.context = "the window library (SDL)";
-        return error;
-    }
-    return {};
+    return loaded().load();
 }
 
 } // namespace host

@@ -108,34 +108,23 @@ namespace {
     };
 #undef VANTOR_SONAME
 
-    const base::Expected<std::vector<void*>>& loaded()
+    const base::LoadedFunctions& loaded()
     {
-        static const base::Expected<std::vector<void*>> functions = base::openFunctions(kLibraries, kFunctionNames);
+        static const base::LoadedFunctions functions(kLibraries, kFunctionNames, "the media libraries (FFmpeg)");
         return functions;
     }
 
+    // Callers load through loadFfmpeg first and stop at its Error.
     void* function(Function which)
     {
-        const auto& functions = loaded();
-        if (!functions.hasValue()) {
-            // Callers load through loadFfmpeg first and stop at its Error; reaching here is a missed check.
-            std::fprintf(stderr, "%s\n", functions.error().toString().c_str());
-            std::abort();
-        }
-        return functions.value()[static_cast<size_t>(which)];
+        return loaded().function(static_cast<size_t>(which));
     }
 
 } // namespace
 
 base::Expected<void> loadFfmpeg()
 {
-    const auto& functions = loaded();
-    if (!functions.hasValue()) {
-        base::Error error = functions.error();
-        error.context = "the media libraries (FFmpeg)";
-        return error;
-    }
-    return {};
+    return loaded().load();
 }
 
 } // namespace av::detail
