@@ -17,7 +17,6 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/SvgDocument.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/controls/Button.h"
@@ -342,13 +341,7 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
                                                              : nullptr;
     else
         picture = view->imageBG ? view->imageBG->image() : nullptr;
-    std::string path;
-    if (picture) {
-        auto png = gfx::encodePng(*picture);
-        if (png.hasValue())
-            path = LMProjectManager::shared().saveAssetData(
-                projectId, std::span<const std::uint8_t>(png.value()), "png");
-    }
+    std::string path = LMProjectManager::shared().saveAssetImage(projectId, picture);
     canvas.document().setCollageBackgroundImageLocalUrl(path);
     return path;
 }

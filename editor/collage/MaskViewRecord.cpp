@@ -62,13 +62,7 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
         = { { "x", 0 }, { "y", 0 }, { "width", photoSize.width }, { "height", photoSize.height }, { "type", 1 } };
 
     if (isLocal) {
-        std::string path;
-        if (image) {
-            auto png = gfx::encodePng(*image);
-            if (png.hasValue())
-                path = LMProjectManager::shared().saveAssetData(
-                    projectId, std::span<const std::uint8_t>(png.value()), "png");
-        }
+        std::string path = LMProjectManager::shared().saveAssetImage(projectId, image);
         imageLocalUrl = path;
         record["dataUrl"] = path;
         record["webUrl"] = imageWebUrl;

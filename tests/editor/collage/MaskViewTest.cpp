@@ -6,9 +6,11 @@
 #include "editor/LMBackupManager.h"
 #include "editor/collage/MaskView.h"
 #include "gpu/LMGpuScreenView.h"
+#include "platform/base/FileSystem.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/controls/Button.h"
@@ -215,6 +217,33 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
             EXPECT_NEAR(again["rotation"].get<double>(), record["rotation"].get<double>(), 1e-6);
         }
     }
+}
+
+TEST(MaskViewTest, APickedPhotoIsStoredAsItsOwnBytesOnceWhileUnchanged)
+{
+    testing_support::TempHome home;
+    ui::testing::ManualMainLoop loop;
+    LMProjectManager::resetShared();
+    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+    LMProjectManager::shared().setup();
+    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("cells"));
+    auto jpeg = gfx::encodeJpeg(*picture(60, 40), 0.9).value();
+    auto cell = MaskView::create({ 0, 0, 120, 90 });
+    cell->setImage(gfx::decodeImageKeepingSource(jpeg).value(), std::nullopt, true);
+
+    auto first = cell->toDictionary("cells", 1, true)["dataUrl"].get<std::string>();
+    auto second = cell->toDictionary("cells", 1, true)["dataUrl"].get<std::string>();
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(first.ends_with(".jpg"));
+    auto url = LMProjectManager::shared().assetURL("cells", first);
+    ASSERT_TRUE(url);
+    auto stored = base::readFile(url->path());
+    ASSERT_TRUE(stored.hasValue());
+    EXPECT_EQ(std::vector<uint8_t>(stored.value().begin(), stored.value().end()), jpeg);
+
+    // A new picture in the cell is stored anew.
+    cell->setImage(picture(60, 40), std::nullopt, true);
+    EXPECT_NE(cell->toDictionary("cells", 1, true)["dataUrl"].get<std::string>(), first);
 }
 
 TEST(MaskViewTest, FrameUndoKeepsTheMirror)
