@@ -3,8 +3,6 @@
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/LMCutoutManager.h"
-#include "cutout/LMCutoutProAPIHelper.h"
-#include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "cutout/screens/LMAIStyleListVC.h"
@@ -15,7 +13,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "services/LMAPIHelper.h"
 #include "services/screens/OnlineScreenViews.h"
 #include "shell/AlertRequest.h"
 #include "shell/AnalyticsEvents.h"
@@ -83,30 +80,8 @@ void LMAICreateStickerVC::viewDidLoad()
             view->setDelegate(this);
         }
     }
-    if (!services::LMOpenAIEngine::suggestions().empty())
-        mSuggestions = services::LMOpenAIEngine::suggestions();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    services::LMAPIHelper::getAISuggestions(mAICreateMode, [weakSelf](const std::vector<std::string>& list) {
-        if (auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock())) {
-            self->mSuggestions = list;
-            if (auto suggestions = self->suggestionCollectionView.lock())
-                suggestions->reloadData();
-        }
-    });
-    auto tag = std::string(cutout::rawValue(cutout::LM_AI_STYLE_TAG::sticker_featured));
-    auto& cache = services::LMOpenAIEngine::styles();
-    if (auto cached = cache.find(tag); cached != cache.end()) {
-        mAIStyles = cached->second;
-        return;
-    }
-    services::LMAPIHelper::getAIStyles(tag, [weakSelf](const std::optional<shell::LMTemplateList>& list) {
-        auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock());
-        if (!self)
-            return;
-        self->mAIStyles = list;
-        if (auto styles = self->styleCollectionView.lock())
-            styles->reloadData();
-    });
+    loadSuggestions();
+    loadStyles(std::string(cutout::rawValue(cutout::LM_AI_STYLE_TAG::sticker_featured)));
 }
 
 void LMAICreateStickerVC::viewWillAppear(bool)
@@ -122,52 +97,16 @@ void LMAICreateStickerVC::viewWillDisappear(bool)
 void LMAICreateStickerVC::onCreate()
 {
     auto prompt = txtPrompt.lock();
-    auto text = prompt ? prompt->text() : std::string();
-    switch (cutout::checkBeforeGeneration(*this, text)) {
-    case cutout::LMAIGenerationCheck::quotaReached:
-    case cutout::LMAIGenerationCheck::signInNeeded:
-        return;
-    case cutout::LMAIGenerationCheck::emptyPrompt:
-        if (prompt)
-            prompt->becomeFirstResponder();
-        return;
-    case cutout::LMAIGenerationCheck::ok:
-        break;
-    }
-    hideKeyboard();
-    auto caption = mSelectedStyle ? mSelectedStyle->caption : std::string();
-    shell::logAIImage(text, caption, mSelectedSizeType);
-    kit::ProgressHud::show();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cutout::requestGeneration(
-        cutout::composeStickerPrompt(text, caption), mSelectedSizeType, [weakSelf](Ref<gfx::Image> image) {
-            kit::ProgressHud::dismiss();
-            auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock());
-            if (!self)
-                return;
-            if (image) {
-                self->handleCreatedImage(image);
-                return;
-            }
-            if (auto alert = LMAIBaseVC::instantiate<LMAICustomAlertVC>()) {
-                alert->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
-                self->present(alert, true);
-            }
-        });
-}
-
-void LMAICreateStickerVC::handleCreatedImage(const Ref<gfx::Image>& image)
-{
-    shell::AppData::shared().addAIImages(mSelectedSizeType);
-    kit::ProgressHud::showWithStatus("Processing...");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    LMCutoutProAPIHelper::shared().removeBackground(
-        LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image, [weakSelf, image](Ref<gfx::Image> cutout) {
-            if (auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock()))
-                self->finishWithImage(image, cutout);
-            else
-                kit::ProgressHud::dismiss();
-        });
+    auto composed = cutout::composeStickerPrompt(
+        prompt ? prompt->text() : std::string(), mSelectedStyle ? mSelectedStyle->caption : std::string());
+    generate(composed, mSelectedSizeType, [](LMAIPromptVC& self, const Ref<gfx::Image>& image) {
+        auto& screen = static_cast<LMAICreateStickerVC&>(self);
+        shell::AppData::shared().addAIImages(screen.mSelectedSizeType);
+        screen.removeBackground(
+            image, [](LMAIPromptVC& owner, const Ref<gfx::Image>& picture, const Ref<gfx::Image>& cutout) {
+                static_cast<LMAICreateStickerVC&>(owner).finishWithImage(picture, cutout);
+            });
+    });
 }
 
 void LMAICreateStickerVC::finishWithImage(const Ref<gfx::Image>& image, const Ref<gfx::Image>& cutoutImage)

@@ -47,6 +47,5 @@ protected:
     bool picksStickerStyles() const override { return true; }
 
 private:
-    void handleCreatedImage(const Ref<gfx::Image>&);
     void handOn(const Ref<gfx::Image>&);
 };

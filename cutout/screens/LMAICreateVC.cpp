@@ -4,8 +4,6 @@
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/LMCutoutManager.h"
-#include "cutout/LMCutoutProAPIHelper.h"
-#include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIResultVC.h"
 #include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
@@ -21,7 +19,6 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "services/LMAPIHelper.h"
 #include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
@@ -143,7 +140,7 @@ void LMAICreateVC::setupViews()
         styles->setDataSource(this);
         styles->setDelegate(this);
     }
-    loadStyles();
+    loadStyles(std::string(cutout::rawValue(cutout::LMAICategoryItem::stripCategory(mAICreateMode))));
     selectSize(shell::OpenAI_SIZE_TYPE::square);
     if (auto seeAll = btnStyleSeeAll.lock())
         seeAll->setTitle(std::string("See all (448)"));
@@ -163,47 +160,6 @@ void LMAICreateVC::setupViews()
         if (layout)
             layout->setHidden(true);
     }
-}
-
-void LMAICreateVC::loadSuggestions()
-{
-    auto apply = [this](const std::vector<std::string>& list) {
-        mSuggestions = list;
-        if (auto suggestions = suggestionCollectionView.lock())
-            suggestions->reloadData();
-    };
-    if (!services::LMOpenAIEngine::suggestions().empty())
-        apply(services::LMOpenAIEngine::suggestions());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    services::LMAPIHelper::getAISuggestions(mAICreateMode, [weakSelf](const std::vector<std::string>& list) {
-        if (auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock())) {
-            self->mSuggestions = list;
-            if (auto suggestions = self->suggestionCollectionView.lock())
-                suggestions->reloadData();
-        }
-    });
-    (void)apply;
-}
-
-void LMAICreateVC::loadStyles()
-{
-    auto tag = std::string(cutout::rawValue(cutout::LMAICategoryItem::stripCategory(mAICreateMode)));
-    auto& cache = services::LMOpenAIEngine::styles();
-    if (auto cached = cache.find(tag); cached != cache.end()) {
-        mAIStyles = cached->second;
-        if (auto styles = styleCollectionView.lock())
-            styles->reloadData();
-        return;
-    }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    services::LMAPIHelper::getAIStyles(tag, [weakSelf](const std::optional<shell::LMTemplateList>& list) {
-        auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock());
-        if (!self)
-            return;
-        self->mAIStyles = list;
-        if (auto styles = self->styleCollectionView.lock())
-            styles->reloadData();
-    });
 }
 
 void LMAICreateVC::selectSize(shell::OpenAI_SIZE_TYPE size)
@@ -234,38 +190,9 @@ void LMAICreateVC::onCreate()
 
 void LMAICreateVC::createImage()
 {
-    auto prompt = txtPrompt.lock();
-    auto text = prompt ? prompt->text() : std::string();
-    switch (cutout::checkBeforeGeneration(*this, text)) {
-    case cutout::LMAIGenerationCheck::quotaReached:
-    case cutout::LMAIGenerationCheck::signInNeeded:
-        return;
-    case cutout::LMAIGenerationCheck::emptyPrompt:
-        if (prompt)
-            prompt->becomeFirstResponder();
-        return;
-    case cutout::LMAIGenerationCheck::ok:
-        break;
-    }
-    hideKeyboard();
-    auto caption = mSelectedStyle ? mSelectedStyle->caption : std::string();
-    shell::logAIImage(text, caption, mSelectedSizeType);
     auto composed = composedPrompt();
-    kit::ProgressHud::show();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    cutout::requestGeneration(composed, mSelectedSizeType, [weakSelf, composed](Ref<gfx::Image> image) {
-        kit::ProgressHud::dismiss();
-        auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock());
-        if (!self)
-            return;
-        if (image) {
-            self->handleCreatedImage(image, composed);
-            return;
-        }
-        if (auto alert = LMAIBaseVC::instantiate<LMAICustomAlertVC>()) {
-            alert->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
-            self->present(alert, true);
-        }
+    generate(composed, mSelectedSizeType, [composed](LMAIPromptVC& self, const Ref<gfx::Image>& image) {
+        static_cast<LMAICreateVC&>(self).handleCreatedImage(image, composed);
     });
 }
 
@@ -274,15 +201,9 @@ void LMAICreateVC::handleCreatedImage(const Ref<gfx::Image>& image, const std::s
     shell::AppData::shared().addAIImages(mSelectedSizeType);
     if (mAICreateMode != services::LMAICreateMode::standard) {
         // On-device lifting is not offered here, so emoji and app icons go through the removal service.
-        kit::ProgressHud::showWithStatus("Processing...");
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        LMCutoutProAPIHelper::shared().removeBackground(
-            LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image, [weakSelf, image](Ref<gfx::Image> cutout) {
-                if (auto self = std::static_pointer_cast<LMAICreateVC>(weakSelf.lock()))
-                    self->finishWithImage(image, cutout);
-                else
-                    kit::ProgressHud::dismiss();
-            });
+        removeBackground(image, [](LMAIPromptVC& self, const Ref<gfx::Image>& picture, const Ref<gfx::Image>& cutout) {
+            static_cast<LMAICreateVC&>(self).finishWithImage(picture, cutout);
+        });
         return;
     }
     if (isFromStartPage) {

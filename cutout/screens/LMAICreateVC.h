@@ -59,8 +59,6 @@ public:
 
 private:
     void setupViews();
-    void loadSuggestions();
-    void loadStyles();
     void createImage();
     void handleCreatedImage(const Ref<gfx::Image>&, const std::string& prompt);
     void finishWithImage(const Ref<gfx::Image>&, const Ref<gfx::Image>& cutout);

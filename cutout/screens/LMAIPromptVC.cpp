@@ -1,12 +1,18 @@
 #include "cutout/screens/LMAIPromptVC.h"
 
 #include "cutout/LMAIGeneration.h"
+#include "cutout/LMCutoutProAPIHelper.h"
+#include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIScreenViews.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "cutout/screens/LMAIStyleListVC.h"
 #include "platform/base/Log.h"
+#include "platform/gfx/Image.h"
 #include "platform/kit/PlaceholderTextView.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "services/LMAPIHelper.h"
+#include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"
 
@@ -155,4 +161,91 @@ void LMAIPromptVC::onSeeAllStyles()
     picker->selectedStyle = mSelectedStyle;
     picker->isStickerMode = picksStickerStyles();
     present(picker, true);
+}
+
+void LMAIPromptVC::loadSuggestions()
+{
+    if (!services::LMOpenAIEngine::suggestions().empty()) {
+        mSuggestions = services::LMOpenAIEngine::suggestions();
+        if (auto suggestions = suggestionCollectionView.lock())
+            suggestions->reloadData();
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::getAISuggestions(mAICreateMode, [weakSelf](const std::vector<std::string>& list) {
+        if (auto self = std::dynamic_pointer_cast<LMAIPromptVC>(weakSelf.lock())) {
+            self->mSuggestions = list;
+            if (auto suggestions = self->suggestionCollectionView.lock())
+                suggestions->reloadData();
+        }
+    });
+}
+
+void LMAIPromptVC::loadStyles(const std::string& tag)
+{
+    auto& cache = services::LMOpenAIEngine::styles();
+    if (auto cached = cache.find(tag); cached != cache.end()) {
+        mAIStyles = cached->second;
+        if (auto styles = styleCollectionView.lock())
+            styles->reloadData();
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    services::LMAPIHelper::getAIStyles(tag, [weakSelf](const std::optional<shell::LMTemplateList>& list) {
+        auto self = std::dynamic_pointer_cast<LMAIPromptVC>(weakSelf.lock());
+        if (!self)
+            return;
+        self->mAIStyles = list;
+        if (auto styles = self->styleCollectionView.lock())
+            styles->reloadData();
+    });
+}
+
+void LMAIPromptVC::generate(const std::string& composedPrompt, shell::OpenAI_SIZE_TYPE size,
+    std::function<void(LMAIPromptVC&, const Ref<gfx::Image>&)> onImage)
+{
+    auto prompt = txtPrompt.lock();
+    auto text = prompt ? prompt->text() : std::string();
+    switch (cutout::checkBeforeGeneration(*this, text)) {
+    case cutout::LMAIGenerationCheck::quotaReached:
+    case cutout::LMAIGenerationCheck::signInNeeded:
+        return;
+    case cutout::LMAIGenerationCheck::emptyPrompt:
+        if (prompt)
+            prompt->becomeFirstResponder();
+        return;
+    case cutout::LMAIGenerationCheck::ok:
+        break;
+    }
+    hideKeyboard();
+    shell::logAIImage(text, mSelectedStyle ? mSelectedStyle->caption : std::string(), size);
+    kit::ProgressHud::show();
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    cutout::requestGeneration(composedPrompt, size, [weakSelf, onImage = std::move(onImage)](Ref<gfx::Image> image) {
+        kit::ProgressHud::dismiss();
+        auto self = std::dynamic_pointer_cast<LMAIPromptVC>(weakSelf.lock());
+        if (!self)
+            return;
+        if (image) {
+            onImage(*self, image);
+            return;
+        }
+        if (auto alert = LMAIBaseVC::instantiate<LMAICustomAlertVC>()) {
+            alert->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+            self->present(alert, true);
+        }
+    });
+}
+
+void LMAIPromptVC::removeBackground(const Ref<gfx::Image>& image,
+    std::function<void(LMAIPromptVC&, const Ref<gfx::Image>& image, const Ref<gfx::Image>& cutout)> onDone)
+{
+    kit::ProgressHud::showWithStatus("Processing...");
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    LMCutoutProAPIHelper::shared().removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image,
+        [weakSelf, image, onDone = std::move(onDone)](Ref<gfx::Image> cutout) {
+            if (auto self = std::dynamic_pointer_cast<LMAIPromptVC>(weakSelf.lock()))
+                onDone(*self, image, cutout);
+            else
+                kit::ProgressHud::dismiss();
+        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,19 @@ public:
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 protected:
+    // The suggested words: those already fetched at once, then the service's.
+    void loadSuggestions();
+    // The strip's styles of `tag`: from the cache, else from the service.
+    void loadStyles(const std::string& tag);
+    // Checks the prompt (quota, sign-in, empty), logs it and asks for a picture of `composedPrompt` under the
+    // HUD; a picture reaches `onImage` while the screen lives, a failure shows the custom alert.
+    void generate(const std::string& composedPrompt, shell::OpenAI_SIZE_TYPE,
+        std::function<void(LMAIPromptVC&, const Ref<gfx::Image>&)> onImage);
+    // The picture's background removed by the service under a "Processing..." HUD; `onDone` gets the picture
+    // and the cut-out (null when the service failed) while the screen lives.
+    void removeBackground(const Ref<gfx::Image>&,
+        std::function<void(LMAIPromptVC&, const Ref<gfx::Image>& image, const Ref<gfx::Image>& cutout)> onDone);
+
     // Whether the style picker lists sticker styles.
     virtual bool picksStickerStyles() const { return false; }
 };
