@@ -49,34 +49,8 @@ void LMAICreateVC::loadView()
     lblDescribeTitle = title;
     y += 30;
 
-    auto prompt = promptField({ kMargin, y, width - 2 * kMargin, 100 });
-    root->addSubview(prompt);
-    txtPrompt = prompt;
-    auto clear = textButton("Clear", { width - kMargin - 120, y + 72, 56, 26 }, "btnClearPrompt");
-    clear->addAction([this](ui::Control&) { onClearPrompt(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(clear);
-    auto done = textButton("Done", { width - kMargin - 60, y + 72, 56, 26 }, "doneButton");
-    done->addAction([this](ui::Control&) { hideKeyboard(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(done);
-    y += 108;
-
-    auto suggestions = strip({ 0, y, width, 34 }, "suggestionCollectionView");
-    root->addSubview(suggestions);
-    suggestionCollectionView = suggestions;
-    y += 46;
-
-    root->addSubview(sectionLabel("2. Choose a style", { kMargin, y, width / 2, 28 }));
-    auto seeAll = textButton("", { width - kMargin - 130, y, 130, 28 }, "btnStyleSeeAll");
-    seeAll->addAction([this](ui::Control&) { onSeeAllStyles(); }, ui::ControlEvent::TouchUpInside);
-    seeAll->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    root->addSubview(seeAll);
-    btnStyleSeeAll = seeAll;
-    y += 34;
-
-    auto styles = strip({ 0, y, width, kStyleStripHeight }, "styleCollectionView");
-    root->addSubview(styles);
-    styleCollectionView = styles;
-    y += kStyleStripHeight + 12;
+    btnStyleSeeAll = addPromptAndStrips(*root, y, "2. Choose a style", "");
+    y += 12;
 
     auto layout = ui::View::create({ 0, y, width, 80 });
     layout->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);

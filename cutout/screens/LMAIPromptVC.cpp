@@ -10,6 +10,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/PlaceholderTextView.h"
 #include "platform/kit/ProgressHud.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/LMAPIHelper.h"
 #include "shell/AnalyticsEvents.h"
@@ -248,4 +250,38 @@ void LMAIPromptVC::removeBackground(const Ref<gfx::Image>& image,
             else
                 kit::ProgressHud::dismiss();
         });
+}
+
+Ref<ui::Button> LMAIPromptVC::addPromptAndStrips(
+    ui::View& root, double& y, const std::string& styleTitle, const std::string& seeAllTitle)
+{
+    double width = root.bounds().width();
+    auto prompt = promptField({ kMargin, y, width - 2 * kMargin, 100 });
+    root.addSubview(prompt);
+    txtPrompt = prompt;
+    auto clear = textButton("Clear", { width - kMargin - 120, y + 72, 56, 26 }, "btnClearPrompt");
+    clear->addAction([this](ui::Control&) { onClearPrompt(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(clear);
+    auto done = textButton("Done", { width - kMargin - 60, y + 72, 56, 26 }, "doneButton");
+    done->addAction([this](ui::Control&) { hideKeyboard(); }, ui::ControlEvent::TouchUpInside);
+    root.addSubview(done);
+    y += 108;
+
+    auto suggestions = strip({ 0, y, width, 34 }, "suggestionCollectionView");
+    root.addSubview(suggestions);
+    suggestionCollectionView = suggestions;
+    y += 46;
+
+    root.addSubview(sectionLabel(styleTitle, { kMargin, y, width / 2, 28 }));
+    auto seeAll = textButton(seeAllTitle, { width - kMargin - 130, y, 130, 28 }, "btnStyleSeeAll");
+    seeAll->addAction([this](ui::Control&) { onSeeAllStyles(); }, ui::ControlEvent::TouchUpInside);
+    seeAll->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    root.addSubview(seeAll);
+    y += 34;
+
+    auto styles = strip({ 0, y, width, kStyleStripHeight }, "styleCollectionView");
+    root.addSubview(styles);
+    styleCollectionView = styles;
+    y += kStyleStripHeight;
+    return seeAll;
 }

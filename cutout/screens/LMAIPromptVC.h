@@ -17,7 +17,9 @@ namespace kit {
 class PlaceholderTextView;
 }
 namespace ui {
+class Button;
 class CollectionView;
+class View;
 }
 
 // What the AI image and AI sticker screens share: the prompt with its strip of suggested words, and the strip
@@ -56,6 +58,10 @@ public:
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 protected:
+    // Lays out, from `y` down on `root`, the prompt with Clear and Done, the strip of suggested words, and the
+    // style strip under `styleTitle` with its "See all" button (returned); `y` ends below the style strip.
+    Ref<ui::Button> addPromptAndStrips(
+        ui::View& root, double& y, const std::string& styleTitle, const std::string& seeAllTitle);
     // The suggested words: those already fetched at once, then the service's.
     void loadSuggestions();
     // The strip's styles of `tag`: from the cache, else from the service.
