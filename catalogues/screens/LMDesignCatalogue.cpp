@@ -8,7 +8,10 @@
 #include <cmath>
 
 #include "editor/screens/LMEditCanvasVC.h"
+#include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "shell/EditorInputs.h"
 
 namespace design_catalogue {
 
@@ -103,6 +106,17 @@ void showRefusedSize(ui::ViewController& screen)
     auto alert = ui::AlertController::create(std::string(kSorryTitle), std::string(kNoSizeMessage));
     alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
     screen.present(alert, true);
+}
+
+void pushDesignEditor(ui::NavigationController& navigation, const base::Json& designItem, gfx::Size acceptedSize)
+{
+    auto editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
+    shell::LMEditorInputs inputs;
+    inputs.editMode = shell::LM_MODE::_DESIGN;
+    inputs.canvasSize = acceptedSize;
+    inputs.designItem = designItem;
+    editor->applyEditorInputs(inputs);
+    navigation.pushViewController(editor, true);
 }
 
 void presentCustomSizeDialog(ui::ViewController& screen, WeakRef<LMCustomeCanvasSizeVCDelegate> delegate)

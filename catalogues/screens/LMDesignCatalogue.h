@@ -10,6 +10,7 @@
 
 class LMCustomeCanvasSizeVCDelegate;
 namespace ui {
+class NavigationController;
 class ViewController;
 }
 
@@ -38,6 +39,8 @@ bool allowsCustomSize(const base::Json& item);
 std::optional<gfx::Size> acceptedCanvasSize(gfx::Size);
 // The "Sorry" alert for a size that was refused, presented from `screen`.
 void showRefusedSize(ui::ViewController& screen);
+// Pushes the editor on a new design of `designItem` at `size` already accepted by acceptedCanvasSize.
+void pushDesignEditor(ui::NavigationController&, const base::Json& designItem, gfx::Size acceptedSize);
 // The custom size dialog over `screen`, reporting to `delegate`; nothing when the dialog is not registered.
 void presentCustomSizeDialog(ui::ViewController& screen, WeakRef<LMCustomeCanvasSizeVCDelegate> delegate);
 

@@ -3,13 +3,12 @@
 #include "catalogues/screens/LMDesignCatalogue.h"
 #include "catalogues/screens/LMThumbnailCell.h"
 #include "editor/screens/BundleImages.h"
-#include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/ModalPresentationStyle.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/EditorInputs.h"
 
 namespace {
 
@@ -115,11 +114,5 @@ void LMDesignListCell::openEditor(const base::Json& designItem, gfx::Size size)
             design_catalogue::showRefusedSize(*holder);
         return;
     }
-    auto editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    shell::LMEditorInputs inputs;
-    inputs.editMode = shell::LM_MODE::_DESIGN;
-    inputs.canvasSize = *accepted;
-    inputs.designItem = designItem;
-    editor->applyEditorInputs(inputs);
-    navigation->pushViewController(editor, true);
+    design_catalogue::pushDesignEditor(*navigation, designItem, *accepted);
 }

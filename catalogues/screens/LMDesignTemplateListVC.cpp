@@ -6,18 +6,17 @@
 #include "catalogues/screens/LMDesignCatalogue.h"
 #include "catalogues/screens/LMDesignPerviewVC.h"
 #include "catalogues/screens/LMThumbnailCell.h"
-#include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/ModalPresentationStyle.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Screen.h"
 #include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/EditorInputs.h"
 
 namespace {
 
@@ -155,13 +154,7 @@ void LMDesignTemplateListVC::openDesign(const base::Json& designItem, gfx::Size 
         navigation->pushViewController(preview, true);
         return;
     }
-    auto editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
-    shell::LMEditorInputs inputs;
-    inputs.editMode = shell::LM_MODE::_DESIGN;
-    inputs.canvasSize = *accepted;
-    inputs.designItem = designItem;
-    editor->applyEditorInputs(inputs);
-    navigation->pushViewController(editor, true);
+    design_catalogue::pushDesignEditor(*navigation, designItem, *accepted);
 }
 
 void LMDesignTemplateListVC::onBack()
