@@ -29,7 +29,6 @@
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/ActionTile.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace {
 
@@ -104,16 +103,11 @@ void LMGraphicCategoryListVC::loadView()
         *root, shell::NamedColors::graphicBackground().value_or(ui::DynamicColor::systemBackground()));
     setView(root);
 
-    btnBack = ui::Button::create(ui::ButtonType::Custom);
-    btnBack->setAccessibilityIdentifier("btnBack");
-    btnBack->setImage(shell::screens::symbolImage("xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
     WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
-    btnBack->addAction(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->onBack();
-        },
-        ui::ControlEvent::TouchUpInside);
+    btnBack = shell::screens::makeCloseButton([weak] {
+        if (auto self = weak.lock())
+            self->onBack();
+    });
     root->addSubview(btnBack);
 
     searchBar = ui::SearchBar::create();

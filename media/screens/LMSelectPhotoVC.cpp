@@ -32,7 +32,6 @@
 #include "shell/NotificationNames.h"
 #include "shell/screens/ActionTile.h"
 #include "shell/screens/LMListRows.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace {
 
@@ -139,16 +138,11 @@ void LMSelectPhotoVC::loadView()
         *root, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     setView(root);
 
-    btnBack = ui::Button::create(ui::ButtonType::Custom);
-    btnBack->setAccessibilityIdentifier("btnBack");
-    btnBack->setImage(shell::screens::symbolImage("xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
     WeakRef<LMSelectPhotoVC> weak = weakSelf();
-    btnBack->addAction(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock())
-                self->onBack();
-        },
-        ui::ControlEvent::TouchUpInside);
+    btnBack = shell::screens::makeCloseButton([weak] {
+        if (auto self = weak.lock())
+            self->onBack();
+    });
     root->addSubview(btnBack);
 
     searchBar = ui::SearchBar::create();

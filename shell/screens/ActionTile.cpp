@@ -9,6 +9,15 @@
 
 namespace shell::screens {
 
+Ref<ui::Button> makeCloseButton(std::function<void()> action)
+{
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setAccessibilityIdentifier("btnBack");
+    button->setImage(symbolImage("xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+    button->addAction([action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+    return button;
+}
+
 Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const char* symbol,
     ui::DynamicColor titleColor, std::function<void()> action)
 {

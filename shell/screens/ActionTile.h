@@ -19,6 +19,9 @@ namespace shell::screens {
 Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const char* symbol,
     ui::DynamicColor titleColor, std::function<void()> action);
 
+// The grey close button ("xmark") at the top left of the same screens, with the identifier "btnBack".
+Ref<ui::Button> makeCloseButton(std::function<void()> action);
+
 // The strip of suggested words under the same screens' search bars: scrolling sideways, cells sized by their
 // words, fed and told of taps by the screen.
 void configureSuggestionStrip(ui::CollectionView&, ui::CollectionViewDataSource*, ui::CollectionViewDelegate*);
