@@ -1,20 +1,30 @@
 // vantor-action FILE: hands a picture, GIF or video to the editor, which opens it.
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
+#include "extensions/action/ActionCommandLine.h"
 #include "extensions/action/ActionViewController.h"
+#include "platform/base/ThreadPool.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::string_view(argv[1]).empty() || argv[1][0] == '-') {
-        std::cerr << "usage: vantor-action FILE (a PNG, JPEG, GIF, MP4 or MOV file to open in Vantor)" << std::endl;
+    std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    auto commandLine = ActionCommandLine::parse(arguments);
+    if (!commandLine.hasValue()) {
+        std::cerr << "vantor-action: " << commandLine.error().message << "\n" << ActionCommandLine::usage();
         return 2;
+    }
+    if (commandLine.value().help) {
+        std::cout << ActionCommandLine::usage();
+        return 0;
     }
     ActionViewController action;
     action.viewDidLoad();
     std::string message;
-    int status = action.handleInputItems(argv[1], message);
+    int status = action.handleInputItems(commandLine.value().file, message);
     if (status != 0)
         std::cerr << "vantor-action: " << message << std::endl;
-    return status;
+    return base::endProcess(status);
 }

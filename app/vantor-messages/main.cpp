@@ -1,9 +1,11 @@
 // vantor-messages: the stickers of the projects saved in Vantor, to copy into a conversation.
 
 #include "extensions/messages/MEAppDelegate.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/host/AppMain.h"
 
 int main(int argc, char** argv)
 {
-    return host::appMain(argc, argv, [] { return base::makeRef<MEAppDelegate>(); });
+    return base::endProcess(
+        host::appMain(argc, argv, "vantor-messages", [] { return base::makeRef<MEAppDelegate>(); }));
 }

@@ -2,6 +2,7 @@
 
 #include "app/screens/AppScreens.h"
 #include "platform/base/Ref.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/host/AppMain.h"
 #include "shell/AppDelegate.h"
 
@@ -9,5 +10,5 @@ int main(int argc, char** argv)
 {
     // What the modules install for one another stays installed until the program ends.
     base::HookRegistrations hooks = registerAppScreens();
-    return host::appMain(argc, argv, [] { return base::makeRef<shell::AppDelegate>(); });
+    return base::endProcess(host::appMain(argc, argv, "vantor", [] { return base::makeRef<shell::AppDelegate>(); }));
 }

@@ -14,8 +14,9 @@ namespace base {
 // libraries stay open for the rest of the process.
 Expected<std::vector<void*>> openFunctions(std::span<const char* const> libraries, std::span<const char* const> names);
 
-// The functions of openFunctions, opened when made: kept in a function-local static of their one user, so the
-// libraries open on first use, once, whichever thread gets there first.
+// The functions of openFunctions, opened when made: kept in a never-destroyed function-local static of their one
+// user, so the libraries open on first use, once, whichever thread gets there first, and stay callable by work
+// that runs while the process ends.
 class LoadedFunctions {
 public:
     // `what` names the libraries in the Error ("the media libraries (...)").

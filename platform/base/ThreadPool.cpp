@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #if defined(__GLIBC__)
@@ -24,6 +26,7 @@ namespace {
 ThreadPool::ThreadPool(size_t threadCount)
 {
     threadCount = std::max<size_t>(threadCount, 1);
+    m_threadCount = threadCount;
     m_threads.reserve(threadCount);
     for (size_t i = 0; i < threadCount; ++i)
         m_threads.emplace_back([this] { workerLoop(); });
@@ -36,13 +39,52 @@ ThreadPool::~ThreadPool()
         m_shuttingDown = true;
     }
     m_condition.notify_all();
-    for (auto& thread : m_threads)
-        thread.join();
+    for (auto& thread : m_threads) {
+        if (thread.joinable())
+            thread.join();
+    }
+}
+
+bool ThreadPool::stop(double graceSeconds)
+{
+    using namespace std::chrono;
+    auto deadline
+        = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(std::max(graceSeconds, 0.0)));
+    std::deque<std::function<void()>> dropped;
+    bool idle = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        idle = m_idle.wait_until(lock, deadline, [this] { return m_unfinished.load(std::memory_order_acquire) == 0; });
+        m_shuttingDown = true;
+        dropped.swap(m_tasks);
+    }
+    m_condition.notify_all();
+    dropTasks(std::move(dropped));
+    if (!idle)
+        return false;
+    for (auto& thread : m_threads) {
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+            thread.join();
+    }
+    return true;
+}
+
+void ThreadPool::dropTasks(std::deque<std::function<void()>>&& tasks)
+{
+    if (tasks.empty())
+        return;
+    size_t count = tasks.size();
+    tasks.clear();
+    if (m_unfinished.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        std::lock_guard lock(m_mutex);
+        m_idle.notify_all();
+    }
 }
 
 ThreadPool& ThreadPool::shared()
 {
-    // Never destroyed: tasks may still be running while static destructors run at exit.
+    // Never destroyed: endProcess stops it, and work it abandons may still be running as the process ends.
     static ThreadPool* pool = [] {
 #if defined(__GLIBC__)
         // Each pool thread gets its own malloc arena, and by default an arena keeps the large blocks freed in it
@@ -67,6 +109,8 @@ void ThreadPool::submit(std::function<void()> task)
         return;
     {
         std::lock_guard lock(m_mutex);
+        if (!accepts())
+            return;
         m_tasks.push_back(std::move(task));
         m_unfinished.fetch_add(1, std::memory_order_relaxed);
     }
@@ -79,6 +123,8 @@ void ThreadPool::submitCopies(const std::function<void()>& task, size_t copies)
         return;
     {
         std::lock_guard lock(m_mutex);
+        if (!accepts())
+            return;
         for (size_t i = 0; i < copies; ++i)
             m_tasks.push_back(task);
         m_unfinished.fetch_add(copies, std::memory_order_relaxed);
@@ -108,8 +154,26 @@ void ThreadPool::workerLoop()
         // Released only once the task and what it captured are gone, so a count of zero means every effect
         // of the work (files written, results posted) is visible.
         task = nullptr;
-        m_unfinished.fetch_sub(1, std::memory_order_release);
+        if (m_unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard lock(m_mutex);
+            m_idle.notify_all();
+        }
     }
+}
+
+bool ThreadPool::accepts() const
+{
+    // While stopping, what running work submits (a serial queue's next task, parallelFor's helpers) still runs,
+    // so that work can finish; nothing new starts from outside.
+    return !m_shuttingDown && (!m_stopping || t_isWorkerThread);
+}
+
+int endProcess(int status, double graceSeconds)
+{
+    if (ThreadPool::shared().stop(graceSeconds))
+        return status;
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 namespace {

@@ -33,6 +33,7 @@ namespace {
 
     int runHeadless(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
     {
+        const std::string& program = arguments.program;
         base::ManualClock clock;
         base::RunLoop loop(clock);
         base::ScopedMainRunLoop scope(loop);
@@ -48,27 +49,27 @@ namespace {
             std::filesystem::path folder = arguments.screenshots.value_or(kDefaultScreenshotFolder);
             if (arguments.script) {
                 UiScriptRunner runner(host, folder);
-                runner.setLog([](std::string_view line) { std::cout << "vantor: " << line << std::endl; });
+                runner.setLog([&program](std::string_view line) { std::cout << program << ": " << line << std::endl; });
                 auto result = runner.runFile(*arguments.script);
                 if (!result.hasValue()) {
-                    std::cerr << "vantor: " << result.error().toString() << std::endl;
+                    std::cerr << program << ": " << result.error().toString() << std::endl;
                     status = 1;
                 }
                 if (!runner.screenshots().empty())
-                    std::cout << "vantor: screenshots are in " << std::filesystem::absolute(folder).string()
+                    std::cout << program << ": screenshots are in " << std::filesystem::absolute(folder).string()
                               << std::endl;
             } else if (arguments.screenshots) {
                 auto path = folder / "launch.png";
                 auto saved = host.screenshot(path);
                 if (!saved.hasValue()) {
-                    std::cerr << "vantor: " << saved.error().toString() << std::endl;
+                    std::cerr << program << ": " << saved.error().toString() << std::endl;
                     status = 1;
                 } else {
-                    std::cout << "vantor: screenshot " << std::filesystem::absolute(path).string() << std::endl;
+                    std::cout << program << ": screenshot " << std::filesystem::absolute(path).string() << std::endl;
                 }
             }
         } else {
-            std::cerr << "vantor: the application opened no window" << std::endl;
+            std::cerr << program << ": the application opened no window" << std::endl;
             status = 1;
         }
         application.terminate();
@@ -78,6 +79,7 @@ namespace {
 
     int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
     {
+        const std::string& program = arguments.program;
         // A second start with a URL hands it to the running app and ends.
         auto socketPath = SingleInstance::defaultSocketPath();
         if (arguments.url && SingleInstance::forward(socketPath, *arguments.url))
@@ -95,16 +97,16 @@ namespace {
             });
         });
         if (!listener.hasValue())
-            std::cerr << "vantor: " << listener.error().toString() << std::endl;
+            std::cerr << program << ": " << listener.error().toString() << std::endl;
         auto* window = application.keyWindow();
         if (!window) {
-            std::cerr << "vantor: the application opened no window" << std::endl;
+            std::cerr << program << ": the application opened no window" << std::endl;
             return 1;
         }
         Ref<ui::Window> protect = std::static_pointer_cast<ui::Window>(window->shared_from_this());
         auto host = SdlHost::create(loop, *window, "Vantor");
         if (!host.hasValue()) {
-            std::cerr << "vantor: " << host.error().toString() << std::endl;
+            std::cerr << program << ": " << host.error().toString() << std::endl;
             application.reset();
             return 1;
         }
@@ -133,15 +135,17 @@ int runApplication(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate
     return runWindowed(arguments, std::move(delegate));
 }
 
-int appMain(int argc, char** argv, const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate)
+int appMain(
+    int argc, char** argv, std::string_view program, const std::function<Ref<ui::ApplicationDelegate>()>& makeDelegate)
 {
     auto arguments = LaunchArguments::parse(argc, argv);
     if (!arguments.hasValue()) {
-        std::cerr << "vantor: " << arguments.error().message << "\n" << LaunchArguments::usage();
+        std::cerr << program << ": " << arguments.error().message << "\n" << LaunchArguments::usage(program);
         return 2;
     }
+    arguments.value().program = std::string(program);
     if (arguments.value().help) {
-        std::cout << LaunchArguments::usage();
+        std::cout << LaunchArguments::usage(program);
         return 0;
     }
     return runApplication(arguments.value(), makeDelegate());

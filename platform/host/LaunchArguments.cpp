@@ -11,14 +11,15 @@ namespace {
 
 } // namespace
 
-std::string LaunchArguments::usage()
+std::string LaunchArguments::usage(std::string_view program)
 {
-    return "usage: vantor [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]\n"
-           "  --headless         run without a window (the default when no display is available)\n"
-           "  --script FILE      run a UI script headless (implies --headless)\n"
-           "  --screenshots DIR  where headless runs save screenshots\n"
-           "  --device KIND      phone (390x844 points at 3x, the default) or ipad (820x1180 at 2x)\n"
-           "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n";
+    return "usage: " + std::string(program)
+        + " [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]\n"
+          "  --headless         run without a window (the default when no display is available)\n"
+          "  --script FILE      run a UI script headless (implies --headless)\n"
+          "  --screenshots DIR  where headless runs save screenshots\n"
+          "  --device KIND      phone (390x844 points at 3x, the default) or ipad (820x1180 at 2x)\n"
+          "  URL                a link or file hand-off to open, as the app's URL scheme delivers it\n";
 }
 
 base::Expected<LaunchArguments> LaunchArguments::parse(int argc, char** argv)

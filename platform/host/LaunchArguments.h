@@ -15,6 +15,8 @@ namespace host {
 //   vantor [--headless] [--script FILE] [--screenshots DIR] [--device phone|ipad] [URL]
 // A script implies headless. Unknown options, missing values and a second URL are errors.
 struct LaunchArguments {
+    // The program's name, for its usage and the prefix of its messages.
+    std::string program { "vantor" };
     bool headless { false };
     bool help { false };
     std::optional<std::filesystem::path> script;
@@ -24,7 +26,7 @@ struct LaunchArguments {
 
     static base::Expected<LaunchArguments> parse(const std::vector<std::string_view>& arguments);
     static base::Expected<LaunchArguments> parse(int argc, char** argv);
-    static std::string usage();
+    static std::string usage(std::string_view program = "vantor");
 };
 
 } // namespace host

@@ -62,8 +62,10 @@ namespace {
 
     const base::LoadedFunctions& loaded()
     {
-        static const base::LoadedFunctions functions(kLibraries, kFunctionNames, "the window library (SDL)");
-        return functions;
+        // Never destroyed: work abandoned at exit may still call through it.
+        static const auto* functions
+            = new base::LoadedFunctions(kLibraries, kFunctionNames, "the window library (SDL)");
+        return *functions;
     }
 
     // Callers load through loadSdl first and stop at its Error.

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     base::HookRegistrations hooks = registerAppScreens();
     std::string program = "vantor", headless = "--headless", script = "--script";
     char* arguments[] = { program.data(), headless.data(), script.data(), argv[1], nullptr };
-    int status = host::appMain(4, arguments, [] { return base::makeRef<shell::AppDelegate>(); });
+    int status = host::appMain(4, arguments, "vantor", [] { return base::makeRef<shell::AppDelegate>(); });
     if (status != 0)
         return status;
     printMapped("launched");

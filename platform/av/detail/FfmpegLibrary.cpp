@@ -110,8 +110,10 @@ namespace {
 
     const base::LoadedFunctions& loaded()
     {
-        static const base::LoadedFunctions functions(kLibraries, kFunctionNames, "the media libraries (FFmpeg)");
-        return functions;
+        // Never destroyed: work abandoned at exit may still call through it.
+        static const auto* functions
+            = new base::LoadedFunctions(kLibraries, kFunctionNames, "the media libraries (FFmpeg)");
+        return *functions;
     }
 
     // Callers load through loadFfmpeg first and stop at its Error.

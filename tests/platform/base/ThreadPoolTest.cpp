@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -140,6 +141,78 @@ TEST(ThreadPoolTest, DestructionFinishesQueuedTasks)
     }
     EXPECT_EQ(ran, 100);
     EXPECT_FALSE(base::ThreadPool::isWorkerThread());
+}
+
+// A gate a pool task waits at until the test opens it; shared, so it outlives the test whatever happens.
+struct TaskGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+
+    void enterAndWait()
+    {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+    }
+    bool waitUntilEntered()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+TEST(ThreadPoolTest, StopLetsWorkInHandFinishAndTakesNothingNew)
+{
+    base::ThreadPool pool(1);
+    auto gate = std::make_shared<TaskGate>();
+    auto ran = std::make_shared<std::vector<std::string>>();
+    auto mutex = std::make_shared<std::mutex>();
+    auto note = [ran, mutex](std::string what) {
+        std::lock_guard lock(*mutex);
+        ran->push_back(std::move(what));
+    };
+    pool.submit([&pool, gate, note] {
+        gate->enterAndWait();
+        note("running");
+        // What running work submits still runs while the pool stops: a serial queue's next task, say.
+        pool.submit([note] { note("submitted by running work"); });
+    });
+    pool.submit([note] { note("queued"); });
+    ASSERT_TRUE(gate->waitUntilEntered());
+    std::thread opener([gate] { gate->release(); });
+    EXPECT_TRUE(pool.stop(60)) << "nothing was left running";
+    opener.join();
+    pool.submit([note] { note("submitted after the stop"); });
+    std::lock_guard lock(*mutex);
+    EXPECT_EQ(*ran, (std::vector<std::string> { "running", "queued", "submitted by running work" }));
+}
+
+TEST(ThreadPoolTest, StopGivesUpOnWorkThatOutlastsTheGraceAndDropsTheQueue)
+{
+    auto gate = std::make_shared<TaskGate>();
+    auto queuedRan = std::make_shared<std::atomic<bool>>(false);
+    base::ThreadPool pool(1);
+    pool.submit([gate] { gate->enterAndWait(); });
+    pool.submit([queuedRan] { *queuedRan = true; });
+    ASSERT_TRUE(gate->waitUntilEntered());
+    EXPECT_FALSE(pool.stop(0)) << "the gated task still runs";
+    pool.submit([queuedRan] { *queuedRan = true; });
+    gate->release();
+    // The pool's destructor joins the freed worker; what was queued behind the gate never ran.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pool.unfinishedTaskCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(pool.unfinishedTaskCount(), 0u);
+    EXPECT_FALSE(*queuedRan);
 }
 
 TEST(ThreadPoolTest, SubmitCopiesRunsEveryCopy)

@@ -1,0 +1,47 @@
+// Each of the three programs prints its own usage for --help on standard output and ends with 0, and refuses a
+// bad command line with its own name, its usage on standard error and 2.
+#include <gtest/gtest.h>
+
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+TEST(ProgramCommandLinesTest, HelpAndBadCommandLinesSpeakForTheirOwnProgram)
+{
+    testing_support::TempHome home;
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        int exitCode;
+        // Where the usage is printed, and a line that must start the other stream (empty: nothing there).
+        bool usageOnStandardOutput;
+        const char* errorStart;
+    };
+    const Case cases[] = {
+        { "vantor", { "--help" }, 0, true, "" },
+        { "vantor-messages", { "--help" }, 0, true, "" },
+        { "vantor-action", { "--help" }, 0, true, "" },
+        { "vantor", { "--frobnicate" }, 2, false, "vantor: unknown option --frobnicate" },
+        { "vantor-messages", { "--frobnicate" }, 2, false, "vantor-messages: unknown option --frobnicate" },
+        { "vantor-action", { "--frobnicate" }, 2, false, "vantor-action: unknown option --frobnicate" },
+        { "vantor-action", {}, 2, false, "vantor-action: no file given" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + (c.arguments.empty() ? "" : c.arguments.front()));
+        auto run
+            = testing_support::runProgram(testing_support::programBesideTests(c.program), c.arguments, home.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError;
+        std::string usage = std::string("usage: ") + c.program + " ";
+        if (c.usageOnStandardOutput) {
+            EXPECT_EQ(run.standardOutput.rfind(usage, 0), 0u) << run.standardOutput;
+            EXPECT_EQ(run.standardError, "");
+        } else {
+            EXPECT_EQ(run.standardOutput, "");
+            EXPECT_EQ(run.standardError.rfind(c.errorStart, 0), 0u) << run.standardError;
+            EXPECT_NE(run.standardError.find("\n" + usage), std::string::npos) << run.standardError;
+        }
+    }
+}
+
+} // namespace
