@@ -1,7 +1,6 @@
 #include "platform/host/HeadlessHost.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -9,10 +8,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/base/BackgroundWork.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/Strings.h"
 #include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -35,9 +34,6 @@ namespace {
     {
         return std::max(2, int(std::lround(seconds / HeadlessHost::kStep)));
     }
-
-    // How long finishBackgroundWork sleeps between looks at workers that post nothing back.
-    constexpr double kBackgroundWorkPollSeconds = 0.005;
 
     // The views from the root down to the view.
     std::vector<const ui::View*> pathTo(const ui::View& view)
@@ -139,23 +135,7 @@ void HeadlessHost::settle()
 
 base::Expected<void> HeadlessHost::finishBackgroundWork(double realTimeLimitSeconds)
 {
-    auto& pool = base::ThreadPool::shared();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeLimitSeconds);
-    for (;;) {
-        // Idle before the loop runs: whatever the workers sent back was posted by then, so a run that finds
-        // nothing to do leaves nothing behind, and the workers have nothing new.
-        bool workersIdle = pool.unfinishedTaskCount() == 0;
-        if (m_loop.runUntilIdle() == 0 && workersIdle)
-            return {};
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        // Workers that finish without posting anything do not wake the loop, so it looks again soon.
-        m_loop.runUntil([&] { return pool.unfinishedTaskCount() == 0; }, kBackgroundWorkPollSeconds);
-    }
-    size_t unfinished = pool.unfinishedTaskCount();
-    return base::makeError(base::ErrorCode::Timeout,
-        "background work still running after " + base::formatted("%g", realTimeLimitSeconds) + " s: "
-            + std::to_string(unfinished) + (unfinished == 1 ? " task" : " tasks") + " unfinished on the worker queues");
+    return base::finishBackgroundWork(m_loop, realTimeLimitSeconds);
 }
 
 bool HeadlessHost::isVisible(const ui::View& view) const

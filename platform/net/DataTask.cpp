@@ -7,12 +7,26 @@ namespace net {
 
 namespace {
 
+    std::atomic<std::size_t> s_unfinished { 0 };
+
     base::Error cancelledError()
     {
         return base::makeError(base::ErrorCode::Cancelled, "cancelled");
     }
 
 } // namespace
+
+struct DataTask::Unfinished {
+    Unfinished() { s_unfinished.fetch_add(1, std::memory_order_acq_rel); }
+    ~Unfinished() { s_unfinished.fetch_sub(1, std::memory_order_acq_rel); }
+    Unfinished(const Unfinished&) = delete;
+    Unfinished& operator=(const Unfinished&) = delete;
+};
+
+std::size_t DataTask::unfinishedCount()
+{
+    return s_unfinished.load(std::memory_order_acquire);
+}
 
 DataTask::DataTask(base::PassKey<Session>, std::uint64_t identifier, Request request, CompletionHandler completion,
     base::DispatchQueue& queue, std::weak_ptr<SessionWorker> worker)
@@ -41,6 +55,12 @@ void DataTask::resume()
     State expected = State::Suspended;
     if (m_finishing || !m_state.compare_exchange_strong(expected, State::Running))
         return;
+    {
+        // A finish that came first has already handed its completion over and must not leave a count behind.
+        std::lock_guard lock(m_handlerMutex);
+        if (!m_finishing)
+            m_unfinished = std::make_shared<Unfinished>();
+    }
     auto worker = m_worker.lock();
     if (!worker) {
         finishOnce(base::makeError(base::ErrorCode::Cancelled, "the session was invalidated"));
@@ -67,22 +87,30 @@ void DataTask::finishOnce(base::Expected<Response> result)
 {
     if (m_finishing.exchange(true))
         return;
-    m_submitToQueue([self = shared_from_this(), result = std::move(result)]() mutable {
-        CompletionHandler completion;
-        {
-            std::lock_guard lock(self->m_handlerMutex);
-            completion = std::move(self->m_completion);
-            self->m_uploadProgress = nullptr;
-            self->m_downloadProgress = nullptr;
-        }
-        self->m_state = State::Completed;
-        if (!completion)
-            return;
-        if (self->m_cancelled)
-            completion(cancelledError());
-        else
-            completion(std::move(result));
-    });
+    std::shared_ptr<Unfinished> unfinished;
+    {
+        std::lock_guard lock(m_handlerMutex);
+        unfinished = std::move(m_unfinished);
+    }
+    // The count drops when this task is gone from the queue: after the completion and whatever it started
+    // (posted, sent or queued) is counted elsewhere.
+    m_submitToQueue(
+        [self = shared_from_this(), result = std::move(result), unfinished = std::move(unfinished)]() mutable {
+            CompletionHandler completion;
+            {
+                std::lock_guard lock(self->m_handlerMutex);
+                completion = std::move(self->m_completion);
+                self->m_uploadProgress = nullptr;
+                self->m_downloadProgress = nullptr;
+            }
+            self->m_state = State::Completed;
+            if (!completion)
+                return;
+            if (self->m_cancelled)
+                completion(cancelledError());
+            else
+                completion(std::move(result));
+        });
 }
 
 void DataTask::reportUploadProgress(base::PassKey<SessionWorker>, Progress progress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,10 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled.load(); }
 
+    // Tasks of every session that were resumed and whose completion has not yet run (or been dropped with
+    // its queue). Tests wait for zero before they check that an answer changed nothing.
+    static std::size_t unfinishedCount();
+
     // For the session's worker.
     void finish(base::PassKey<SessionWorker>, base::Expected<Response>);
     void reportUploadProgress(base::PassKey<SessionWorker>, Progress);
@@ -62,6 +67,9 @@ private:
         Upload,
         Download,
     };
+
+    // Counts the task in unfinishedCount() while it lives.
+    struct Unfinished;
 
     void finishOnce(base::Expected<Response>);
     void reportProgress(Direction, Progress);
@@ -77,6 +85,8 @@ private:
     CompletionHandler m_completion;
     ProgressHandler m_uploadProgress;
     ProgressHandler m_downloadProgress;
+    // From resume() until the completion handed to the queue has run or been dropped.
+    std::shared_ptr<Unfinished> m_unfinished;
 
     std::atomic<State> m_state { State::Suspended };
     std::atomic<bool> m_cancelled { false };

@@ -21,6 +21,7 @@
 #include "platform/ui/screens/AlertController.h"
 #include "tests/controls/SearchClient.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 
 namespace controls::testing {
@@ -362,7 +363,7 @@ namespace {
         {
             picker.showTab(type);
             ASSERT_TRUE(service.waitForRequests(requests));
-            m_loop.runUntil([&] { return false; }, 0.3);
+            testing_support::waitUntilIdle(m_loop);
             host->settle();
         }
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
+#include "tests/support/Idle.h"
 
 namespace services_testing {
 
@@ -100,9 +101,15 @@ bool ServicesTest::runUntil(const std::function<bool()>& done)
     return loop.runUntil(done, 10);
 }
 
+void ServicesTest::holdPatiently()
+{
+    environment.timeoutSeconds = testing_support::kIdleTimeLimitSeconds * 2;
+    services::WebServiceEnvironment::install(environment);
+}
+
 void ServicesTest::settle()
 {
-    loop.runUntilIdle();
+    testing_support::waitUntilIdle(loop);
 }
 
 } // namespace services_testing

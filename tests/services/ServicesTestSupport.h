@@ -42,9 +42,13 @@ protected:
     // Rewrites the configuration (values over the fake's hosts) and installs the environment again.
     void configure(const base::Json& overrides);
     void setOnline(bool online) { reachability.setForcedStatus(online); }
+    // Gives the web clients a time-out beyond any wait of a test, so that a request the fake service holds
+    // stays on its way until it is released, however slow the machine.
+    void holdPatiently();
     // Runs the main loop until done() or ten seconds of real time.
     bool runUntil(const std::function<bool()>& done);
-    // Lets queued main-queue work run (answers that are not expected still get the chance to arrive).
+    // Runs the main loop until no request is in flight and no worker task unfinished, and what they sent back
+    // has run: answers that are not expected have had every chance to arrive.
     void settle();
 
     base::ManualClock clock;

@@ -158,6 +158,10 @@ FakeWebService::FakeWebService()
 
 FakeWebService::~FakeWebService()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     releaseHeldRequests();
     m_server->stop();
     m_thread.join();
@@ -213,6 +217,35 @@ bool FakeWebService::waitForRequests(std::size_t count, double timeoutSeconds) c
         lock, std::chrono::duration<double>(timeoutSeconds), [&] { return m_requests.size() >= count; });
 }
 
+bool FakeWebService::waitUntil(const std::function<bool()>& done, double timeoutSeconds) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        std::uint64_t seen;
+        {
+            std::lock_guard lock(m_mutex);
+            seen = m_changes;
+        }
+        // Looked at without the lock: done() may ask for the recorded requests.
+        if (done())
+            return true;
+        std::unique_lock lock(m_mutex);
+        if (!m_arrived.wait_until(lock, deadline, [&] { return m_changes != seen; })) {
+            lock.unlock();
+            return done();
+        }
+    }
+}
+
+void FakeWebService::noteChange()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_changes;
+    }
+    m_arrived.notify_all();
+}
+
 void FakeWebService::releaseHeldRequests()
 {
     {
@@ -222,10 +255,38 @@ void FakeWebService::releaseHeldRequests()
     m_released.notify_all();
 }
 
+void FakeWebService::releaseRequestsHeldNow()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_releaseRound;
+    }
+    m_released.notify_all();
+}
+
+std::size_t FakeWebService::heldRequestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 void FakeWebService::holdUntilReleased()
 {
+    {
+        std::unique_lock lock(m_mutex);
+        std::uint64_t round = m_releaseRound;
+        ++m_held;
+        ++m_changes;
+        m_arrived.notify_all();
+        m_released.wait(lock, [&] { return m_releaseAll || m_releaseRound != round; });
+        --m_held;
+    }
+}
+
+void FakeWebService::waitUnlessStopping(std::chrono::milliseconds duration)
+{
     std::unique_lock lock(m_mutex);
-    m_released.wait(lock, [this] { return m_releaseAll; });
+    m_released.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
 std::optional<FakeRoute> FakeWebService::matchingRoute(const RecordedRequest& request) const
@@ -254,8 +315,14 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(recorded);
+        ++m_changes;
     }
     m_arrived.notify_all();
+    // Tests that wait for the answer to be on its way look again once this handler is done.
+    struct Answered {
+        FakeWebService& service;
+        ~Answered() { service.noteChange(); }
+    } answered { *this };
     auto route = matchingRoute(recorded);
     if (!route) {
         response.status = 404;
@@ -270,7 +337,7 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
         }
     }
     if (route->delay.count() > 0)
-        std::this_thread::sleep_for(route->delay);
+        waitUnlessStopping(route->delay);
 
     response.status = route->status;
     for (const auto& [name, value] : route->headers)
@@ -282,9 +349,9 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
             auto body = std::make_shared<std::string>(route->body);
             auto pause = route->chunkPause;
             response.set_chunked_content_provider(
-                route->contentType, [body, pause](std::size_t offset, httplib::DataSink& sink) {
+                route->contentType, [this, body, pause](std::size_t offset, httplib::DataSink& sink) {
                     std::size_t chunk = std::max<std::size_t>(1, (body->size() + 9) / 10);
-                    std::this_thread::sleep_for(pause);
+                    waitUnlessStopping(pause);
                     if (offset >= body->size()) {
                         sink.done();
                         return true;

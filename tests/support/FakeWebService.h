@@ -3,6 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,7 +33,8 @@ struct FakeRoute {
         CloseMidBody,
         // Streams chunks without a length until the client gives up.
         EndlessBody,
-        // Keeps the request waiting until releaseHeldRequests() or the service stops.
+        // Keeps the request waiting until it is released (releaseHeldRequests, releaseRequestsHeldNow) or
+        // the service stops.
         HoldUntilReleased,
     };
 
@@ -47,7 +50,8 @@ struct FakeRoute {
     std::string body;
     std::string contentType { "application/json" };
     HeaderList headers;
-    // Waits this long before answering.
+    // Waits this long in real time before answering: for clients' time-outs. An answer that must come after
+    // something else holds the request instead (HoldUntilReleased).
     std::chrono::milliseconds delay { 0 };
     // When set, the body goes out in ten chunks with this pause before each: a slow but steady answer.
     std::chrono::milliseconds chunkPause { 0 };
@@ -174,13 +178,24 @@ public:
     std::size_t requestCount(std::string_view path) const;
     // Blocks until at least count requests have arrived; false when timeoutSeconds of real time pass first.
     bool waitForRequests(std::size_t count, double timeoutSeconds = 10) const;
+    // Blocks, without running any loop, until done() holds; done() is looked at again each time a request
+    // arrives, is held or is answered. False when timeoutSeconds of real time pass first.
+    bool waitUntil(const std::function<bool()>& done, double timeoutSeconds = 10) const;
 
+    // Lets every held request go, and every later one at once.
     void releaseHeldRequests();
+    // Lets the requests held now go; later ones are held again.
+    void releaseRequestsHeldNow();
+    // Requests waiting to be released.
+    std::size_t heldRequestCount() const;
 
 private:
     void handle(const httplib::Request&, httplib::Response&);
     std::optional<FakeRoute> matchingRoute(const RecordedRequest&) const;
     void holdUntilReleased();
+    // Sleeps for the time unless the service stops first.
+    void waitUnlessStopping(std::chrono::milliseconds);
+    void noteChange();
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
@@ -188,8 +203,13 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
+    // Notified whenever a request arrives, is held or is answered.
     mutable std::condition_variable m_arrived;
+    std::uint64_t m_changes { 0 };
     bool m_releaseAll { false };
+    std::uint64_t m_releaseRound { 0 };
+    std::size_t m_held { 0 };
+    bool m_stopping { false };
     std::vector<FakeRoute> m_routes;
     std::vector<RecordedRequest> m_requests;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
 #include "shell/NotificationNames.h"
+#include "tests/support/Idle.h"
 
 namespace graphics_testing {
 
@@ -53,6 +54,8 @@ GraphicsScreenTest::~GraphicsScreenTest()
 {
     base::NotificationCenter::defaultCenter().removeObserver(m_observer);
     service.releaseHeldRequests();
+    // Answers still on their way land in this test, not in the next one's loop.
+    testing_support::waitUntilIdle(loop);
     kit::ProgressHud::dismiss();
     host.reset();
     window->setRootViewController(nullptr);
@@ -73,11 +76,11 @@ bool GraphicsScreenTest::runUntil(const std::function<bool()>& done, double seco
     return reached;
 }
 
-void GraphicsScreenTest::pause(double seconds)
+void GraphicsScreenTest::pause()
 {
-    loop.runUntil([] { return false; }, seconds);
+    testing_support::waitUntilIdle(loop);
     host->advance(0.5);
-    host->settle();
+    testing_support::waitUntilIdle(loop);
 }
 
 std::vector<std::string> GraphicsScreenTest::alertTitles() const

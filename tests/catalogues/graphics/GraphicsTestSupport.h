@@ -35,8 +35,9 @@ protected:
     void setOnline(bool online) { reachability.setForcedStatus(online); }
     // Runs the app (real time) until done() or five seconds; then lets the screen settle.
     bool runUntil(const std::function<bool()>& done, double seconds = 5);
-    // Lets answers that are not expected still arrive.
-    void pause(double seconds = 0.3);
+    // Lets every answer on its way arrive and be handled (answers that are not expected too), then lets the
+    // screen settle.
+    void pause();
     ui::NavigationController& navigation() const { return *m_navigation; }
     std::vector<std::string> alertTitles() const;
 

@@ -33,10 +33,12 @@ namespace {
     protected:
         TemplatesOldTest() { LMTemplatesOldVC::registerScene(); }
 
-        void answerTag(const std::string& tag, int count, std::chrono::milliseconds delay = {})
+        // A held answer goes out once the test releases it.
+        void answerTag(const std::string& tag, int count, bool held = false)
         {
             auto route = FakeRoute::json("GET", kTagPath + tag, answer(tag, count));
-            route.delay = delay;
+            if (held)
+                route.failure = FakeRoute::Failure::HoldUntilReleased;
             service.addRoute(route);
         }
         Ref<LMTemplatesOldVC> make()
@@ -100,6 +102,8 @@ namespace {
             if (!c.asked.empty()) {
                 ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
             }
+            // Whatever else it asks has arrived and been answered.
+            drain();
             EXPECT_EQ(askedTags(), c.asked);
             EXPECT_EQ(screen->lblTag.lock()->text(), c.tag);
             EXPECT_EQ(items(*screen), c.items);
@@ -156,27 +160,34 @@ namespace {
         EXPECT_EQ(screen->tagList, (std::vector<std::string> { "cats1", "cats2" }));
 
         // An answer that arrives after the text changed is dropped.
-        answerTag("dogs", 0, std::chrono::milliseconds(300));
+        holdPatiently();
+        answerTag("dogs", 0, true);
         type("dogs");
         host->advance(0.3);
-        ASSERT_TRUE(service.waitForRequests(2));
+        ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         type("d");
-        drain(0.6);
+        service.releaseRequestsHeldNow();
+        drain();
+        EXPECT_EQ(askedTags(), (std::vector<std::string> { "cats", "dogs" }));
         EXPECT_TRUE(screen->tagList.empty());
     }
 
     TEST_F(TemplatesOldTest, OnlyTheLatestTemplateQueryIsShown)
     {
         answerTag("featured", 1);
-        answerTag("slow", 5, std::chrono::milliseconds(400));
+        answerTag("slow", 5, true);
         answerTag("fast", 2);
+        holdPatiently();
         auto screen = make();
         push(screen);
         ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
         screen->runTemplateSearch("slow");
+        ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         screen->runTemplateSearch("fast");
         ASSERT_TRUE(waitFor([&] { return screen->templateList->templates.size() == 2; }));
-        drain(0.8);
+        // The slower, older answer comes last.
+        service.releaseRequestsHeldNow();
+        drain();
         EXPECT_EQ(screen->templateList->templates.size(), 2u) << "the slower, older answer is dropped";
     }
 

@@ -36,6 +36,8 @@ protected:
         auto screen = LMPhotoEditBaseVC::instantiate<LMGraphicCategoryListVC>();
         navigation = presentInNavigation(screen);
         EXPECT_TRUE(waitFor([&] { return !screen->categoryList.empty(); }));
+        // What else it asks for has been answered, so counts of requests are final.
+        settle();
         return screen;
     }
 
@@ -111,7 +113,7 @@ TEST_F(GraphicCategoryListTest, RowsComeFromTheAssetCatalogueAndAreAskedForOnce)
         EXPECT_EQ(screen->tblCategories->numberOfRows(2), c.rows.size());
         EXPECT_EQ(screen->tblCategories->numberOfRows(0), 0u) << "no recent sticker yet";
         root->dismiss(false);
-        drain(0.1);
+        drain();
     }
     for (auto& request : service.requests()) {
         if (request.path == "/apiv2/lumettoAsset/featured") {
@@ -149,7 +151,7 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
         EXPECT_TRUE(alerts.empty());
         EXPECT_EQ(featuredRequests(), 0u);
         root->dismiss(false);
-        drain(0.1);
+        drain();
     }
     services::WebServiceEnvironment::install(environment);
 }
@@ -231,7 +233,7 @@ TEST_F(GraphicCategoryListTest, EachPickPostsOneFormThenClosesTheWholeStack)
         ASSERT_EQ(posted.size(), 1u);
         c.expectPosted(posted[0]);
         EXPECT_EQ(stackUpAtPost, std::vector<bool> { true });
-        drain(0.1);
+        drain();
         EXPECT_EQ(presented(), nullptr);
         EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the next showing starts at the catalogue";
     }
@@ -256,15 +258,19 @@ TEST_F(GraphicCategoryListTest, SeeAllOpensTheGraphicListWithTheWholeCategory)
 // Typing asks for tags once the typing pauses, and only the answer to what the field holds now is shown.
 TEST_F(GraphicCategoryListTest, TagSuggestionsWaitForAPauseAndDropStaleAnswers)
 {
-    auto delayed = [](const std::string& word, const std::string& body, int milliseconds) {
+    // A held answer goes out once the test releases it.
+    auto tags = [](const std::string& word, const std::string& body, bool held) {
         auto route = FakeRoute::json("GET", "/apiv2/lumettoAsset/searchTag/" + word, body);
-        route.delay = std::chrono::milliseconds(milliseconds);
+        if (held)
+            route.failure = FakeRoute::Failure::HoldUntilReleased;
         return route;
     };
-    service.addRoute(delayed("dog*", R"(["dog-old"])", 400));
-    service.addRoute(delayed("dogs*", R"(["dogs"])", 0));
-    service.addRoute(delayed("owl*", R"(["owl"])", 300));
+    service.addRoute(tags("dog*", R"(["dog-old"])", true));
+    service.addRoute(tags("dogs*", R"(["dogs"])", false));
+    service.addRoute(tags("owl*", R"(["owl"])", true));
     service.addRoute(FakeRoute::json("GET", "/apiv2/lumettoAsset/searchTag/zz*", R"({"Error":"down"})", 500));
+    holdPatiently();
+    auto held = [&] { return service.waitUntil([&] { return service.heldRequestCount() == 1; }); };
 
     auto screen = openCatalogue();
     EXPECT_TRUE(screen->searchBarShouldBeginEditing(*screen->searchBar));
@@ -275,7 +281,7 @@ TEST_F(GraphicCategoryListTest, TagSuggestionsWaitForAPauseAndDropStaleAnswers)
         type(*screen, text);
         loop.advance(0.1);
     }
-    loop.runUntil([] { return false; }, 0.1);
+    settle();
     EXPECT_EQ(tagRequests(), 0u) << "still typing";
     loop.advance(LMGraphicCategoryListVC::kTagSearchDelay);
     ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
@@ -290,25 +296,30 @@ TEST_F(GraphicCategoryListTest, TagSuggestionsWaitForAPauseAndDropStaleAnswers)
     // "dog" is answered after "dogs": its late answer is dropped.
     type(*screen, "dog");
     loop.advance(0.3);
+    ASSERT_TRUE(held());
     type(*screen, "dogs");
     loop.advance(0.3);
-    ASSERT_TRUE(waitFor([&] { return tagRequests() == 3; }));
-    drain(0.8);
+    ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+    service.releaseRequestsHeldNow();
+    drain();
+    EXPECT_EQ(tagRequests(), 3u);
     EXPECT_EQ(screen->tagList, std::vector<std::string> { "dogs" });
 
     // A failed answer keeps the tags shown.
     type(*screen, "zz");
     loop.advance(0.3);
     ASSERT_TRUE(waitFor([&] { return tagRequests() == 4; }));
-    drain(0.3);
+    drain();
     EXPECT_EQ(screen->tagList, std::vector<std::string> { "dogs" });
 
     // Closing the panel drops the answer still on its way.
     type(*screen, "owl");
     loop.advance(0.3);
-    ASSERT_TRUE(waitFor([&] { return tagRequests() == 5; }));
+    ASSERT_TRUE(held());
+    EXPECT_EQ(tagRequests(), 5u);
     screen->searchBarCancelButtonClicked(*screen->searchBar);
-    drain(0.6);
+    service.releaseRequestsHeldNow();
+    drain();
     EXPECT_TRUE(screen->tagList.empty());
     EXPECT_TRUE(screen->viewSearchResult->isHidden());
 }
@@ -363,7 +374,10 @@ TEST_F(GraphicCategoryListTest, TermSearchesOpenTheGraphicList)
         analytics->clear();
         screen->searchBarShouldBeginEditing(*screen->searchBar);
         c.act(*screen);
-        waitFor([&] { return !graphicListsOpened.empty(); }, c.opensWithTag ? 10 : 0.3);
+        if (c.opensWithTag)
+            waitFor([&] { return !graphicListsOpened.empty(); });
+        else
+            drain();
         EXPECT_EQ(screen->viewSearchResult->isHidden(), !c.panelOpenAfter);
         if (!c.opensWithTag) {
             EXPECT_TRUE(graphicListsOpened.empty());
@@ -398,10 +412,10 @@ TEST_F(GraphicCategoryListTest, SuggestedWordsAreAskedForUntilAnAnswerHasSome)
 
     auto first = openCatalogue();
     ASSERT_TRUE(waitFor([&] { return suggestionRequests() == 1; }));
-    drain(0.2);
+    drain();
     EXPECT_TRUE(LMGraphicCategoryListVC::suggestionCache().empty());
     root->dismiss(false);
-    drain(0.1);
+    drain();
 
     service.addRoute(FakeRoute::json("GET", "/apiv2/lumettoTemplate/search/stickersuggestion",
         R"([{"src":"https://cdn.example/1.json","caption":"party"},{"src":"https://cdn.example/2.json","caption":"love"}])"));
@@ -410,10 +424,10 @@ TEST_F(GraphicCategoryListTest, SuggestedWordsAreAskedForUntilAnAnswerHasSome)
     EXPECT_EQ(LMGraphicCategoryListVC::suggestionCache(), (std::vector<std::string> { "party", "love" }));
     EXPECT_EQ(second->suggestionCollectionView->numberOfItems(0), 2u);
     root->dismiss(false);
-    drain(0.1);
+    drain();
 
     auto third = openCatalogue();
-    drain(0.2);
+    drain();
     EXPECT_EQ(suggestionRequests(), 2u) << "a later catalogue reuses the words";
     EXPECT_EQ(third->suggestionCollectionView->numberOfItems(0), 2u);
 }
@@ -437,7 +451,7 @@ TEST_F(GraphicCategoryListTest, HeaderButtons)
 
     // Back closes the presented stack.
     screen->onBack();
-    drain(0.1);
+    drain();
     EXPECT_EQ(presented(), nullptr);
 }
 

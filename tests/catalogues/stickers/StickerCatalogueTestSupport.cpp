@@ -18,6 +18,7 @@
 #include "shell/EditorInputs.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMListRows.h"
+#include "tests/support/Idle.h"
 
 namespace sticker_testing {
 
@@ -141,7 +142,8 @@ StickerScreensTest::StickerScreensTest()
 
 StickerScreensTest::~StickerScreensTest()
 {
-    drain(0.1);
+    service.releaseHeldRequests();
+    drain();
     base::NotificationCenter::defaultCenter().removeObserver(m_postObserver);
     host.reset();
     window->setRootViewController(nullptr);
@@ -168,10 +170,22 @@ bool StickerScreensTest::waitFor(const std::function<bool()>& done, double secon
     return finished;
 }
 
-void StickerScreensTest::drain(double seconds)
+void StickerScreensTest::holdPatiently()
 {
-    loop.runUntil([] { return false; }, seconds);
+    environment.timeoutSeconds = testing_support::kIdleTimeLimitSeconds * 2;
+    services::WebServiceEnvironment::install(environment);
+}
+
+void StickerScreensTest::settle()
+{
+    testing_support::waitUntilIdle(loop);
+}
+
+void StickerScreensTest::drain()
+{
+    settle();
     host->advance(0.5);
+    settle();
 }
 
 Ref<ui::NavigationController> StickerScreensTest::presentInNavigation(const Ref<ui::ViewController>& screen)

@@ -59,8 +59,13 @@ protected:
     void setOnline(bool online) { reachability.setForcedStatus(online); }
     // Runs the loop (real time for the fake service) until done(); false after ten seconds.
     bool waitFor(const std::function<bool()>& done, double seconds = 10);
-    // Lets pending answers arrive and animations end.
-    void drain(double seconds = 0.3);
+    // Gives the web clients a time-out beyond any wait of a test, so that a request the fake service holds
+    // stays on its way until it is released, however slow the machine.
+    void holdPatiently();
+    // Runs the loop, the clock standing still, until every answer on its way has arrived and been handled.
+    void settle();
+    // Settles, then lets animations end and settles what they started.
+    void drain();
     // Presents the screen inside a navigation controller over the root, as the editor presents the sticker
     // navigation.
     Ref<ui::NavigationController> presentInNavigation(const Ref<ui::ViewController>&);

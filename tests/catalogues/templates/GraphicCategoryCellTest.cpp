@@ -129,7 +129,7 @@ namespace {
             EXPECT_EQ(row->numberOfItems(*row->itemCollectionView, 0), 4u);
             row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 3 });
             row->onSeeAll();
-            drain(0.1);
+            drain();
             std::vector<std::string> openedNow;
             for (auto& item : opened)
                 openedNow.push_back(item.what + " " + item.url.value_or(""));

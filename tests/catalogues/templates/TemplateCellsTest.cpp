@@ -65,7 +65,7 @@ namespace {
         for (auto thumbnail : { service.url("/downloads/thumb.png"), std::string(), std::string("not an address") }) {
             auto cell = base::makeRef<LMTemplateCell>();
             cell->configure(templateWith(thumbnail, false));
-            drain(0.3);
+            drain();
             EXPECT_EQ(bool(cell->imageView.lock()->image()), thumbnail.starts_with("http")) << thumbnail;
         }
     }

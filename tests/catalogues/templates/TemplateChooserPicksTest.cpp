@@ -80,7 +80,7 @@ namespace {
             if (!c.opened.empty())
                 ASSERT_TRUE(waitFor([&] { return !opened.empty(); })) << name;
             else
-                drain(0.3);
+                drain();
             ASSERT_EQ(opened.size(), c.opened.empty() ? 0u : 1u) << name;
             if (!c.opened.empty()) {
                 EXPECT_EQ(opened[0].what, c.opened) << name;
@@ -137,7 +137,7 @@ namespace {
         for (auto& c : images) {
             screen->downloadAndOpenImage(base::Url::parse(service.url(c.path)));
             ASSERT_TRUE(waitFor([&] { return !onlinemedia::PickGate::isBusy(); })) << c.path;
-            drain(0.1);
+            drain();
             ASSERT_EQ(opened.size(), c.opens ? 1u : 0u) << c.path;
             if (c.opens) {
                 EXPECT_TRUE(opened[0].hasImage);
@@ -170,7 +170,7 @@ namespace {
         // A GIF without a video does nothing, but its pick is still counted.
         analytics->clear();
         screen->collectionViewDidSelectItem(*screen->tenorGIFCollectionView.lock(), { 0, 0 });
-        drain(0.2);
+        drain();
         EXPECT_TRUE(opened.empty());
         EXPECT_FALSE(kit::ProgressHud::isVisible());
         EXPECT_EQ(lastEvent("content_gif").value("content_type", ""), "tenor");
@@ -191,7 +191,7 @@ namespace {
         ASSERT_TRUE(waitFor([&] { return !screen->stickerList.assets.empty(); }));
         kit::ProgressHud::show();
         screen->collectionViewDidSelectItem(*screen->stickersCollectionView.lock(), { 0, 0 });
-        drain(0.2);
+        drain();
         EXPECT_TRUE(opened.empty());
         kit::ProgressHud::dismiss();
         host->advance(0.5);

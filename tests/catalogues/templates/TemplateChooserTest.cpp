@@ -107,22 +107,22 @@ namespace {
             case Answer::Closed:
                 service.injectFailure("GET", kTagQuery, WebFailure::of(WebFailure::Kind::ClosedConnection), true);
                 break;
-            case Answer::Late: {
+            case Answer::Late:
+                // Held until the client has given up.
                 environment.timeoutSeconds = 0.3;
-                auto late = WebFailure::of(WebFailure::Kind::Delay);
-                late.delay = std::chrono::milliseconds(1200);
-                service.injectFailure("GET", kTagQuery, late, true);
+                service.injectFailure("GET", kTagQuery, WebFailure::of(WebFailure::Kind::Hold), true);
                 break;
-            }
             }
             services::WebServiceEnvironment::install(environment);
             service.clearRequests();
             auto screen = openChooser(std::nullopt);
-            ASSERT_TRUE(waitFor([&] { return service.requestsTo("GET", kTagQuery, true).size() >= 1; })) << c.name;
+            ASSERT_TRUE(service.waitUntil([&] { return service.requestsTo("GET", kTagQuery, true).size() >= 1; }))
+                << c.name;
             if (c.initialLoadEnds)
                 ASSERT_TRUE(waitFor([&] { return !screen->mIsInitialLoad; })) << c.name;
             else
-                drain(c.answer == Answer::Late ? 1.0 : 0.4);
+                drain();
+            service.releaseRequestsHeldNow();
             EXPECT_TRUE(waitFor([] { return !kit::ProgressHud::isVisible(); })) << c.name;
             EXPECT_EQ(screen->mSearchBar->text(), "featured") << c.name;
             EXPECT_EQ(screen->mSelectedSource, c.shown) << c.name;
@@ -256,7 +256,7 @@ namespace {
         screen->searchBarShouldBeginEditing(bar);
         EXPECT_FALSE(screen->viewSearchResult->isHidden());
         screen->searchBarTextDidChange(bar, "b");
-        drain(0.2);
+        drain();
         EXPECT_EQ(tagRequests(), 0u);
         EXPECT_TRUE(screen->tagList.empty());
         screen->searchBarTextDidChange(bar, "Bi");
@@ -267,11 +267,17 @@ namespace {
 
         // An answer to an older text is dropped: the slow one comes after the fast one.
         auto slow = prefixed(FakeRoute::json("GET", "/apiv2/projectTag/query/sl", R"({"tags":["slow"]})"));
-        slow.delay = std::chrono::milliseconds(500);
+        slow.failure = FakeRoute::Failure::HoldUntilReleased;
         service.addRoute(slow);
+        holdPatiently();
         screen->searchBarTextDidChange(bar, "sl");
+        ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
+        // Emptied, so the fast answer shows when it has been taken in.
+        screen->tagList.clear();
         screen->searchBarTextDidChange(bar, "fa");
-        drain(0.9);
+        ASSERT_TRUE(waitFor([&] { return !screen->tagList.empty(); }));
+        service.releaseRequestsHeldNow();
+        drain();
         EXPECT_EQ(screen->tagList, (std::vector<std::string> { "birthday", "birthday party" }));
 
         // Offline, typing neither alerts nor asks; the suggestions stay as they were.
@@ -279,7 +285,7 @@ namespace {
         auto before = tagRequests();
         for (auto text : { "ca", "cat", "cats" })
             screen->searchBarTextDidChange(bar, text);
-        drain(0.2);
+        drain();
         EXPECT_TRUE(alerts.empty());
         EXPECT_EQ(tagRequests(), before);
         setOnline(true);
@@ -311,13 +317,17 @@ namespace {
     TEST_F(TemplateChooserTest, ANewSearchDropsOlderAnswersAndPagesAgain)
     {
         auto slow = prefixed(FakeRoute::json("GET", "/apiv2/projectTag/query/slow", R"({"projects":[]})"));
-        slow.delay = std::chrono::milliseconds(600);
+        slow.failure = FakeRoute::Failure::HoldUntilReleased;
         service.addRoute(slow);
+        holdPatiently();
         auto screen = openChooser("slow");
-        ASSERT_TRUE(waitFor([&] { return service.requestsTo("GET", "/apiv2/projectTag/query/slow").size() == 1; }));
+        ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
+        EXPECT_EQ(service.requestsTo("GET", "/apiv2/projectTag/query/slow").size(), 1u);
         screen->search("cat");
         ASSERT_TRUE(waitFor([&] { return screen->templateList.has_value(); }));
-        drain(0.9);
+        // The older search's empty answer comes after the newer one's: it would fall back to Backgrounds.
+        service.releaseRequestsHeldNow();
+        drain();
         ASSERT_TRUE(screen->templateList);
         EXPECT_EQ(screen->templateList->templates.size(), 3u);
         EXPECT_FALSE(screen->mCollectionView.lock()->backgroundView());
@@ -342,7 +352,7 @@ namespace {
         auto tenor = screen->tenorGIFCollectionView.lock();
         auto gifRequests = service.requestsTo("GET", "/v1/search").size();
         screen->loadMoreTenor();
-        drain(0.3);
+        drain();
         EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), gifRequests);
         EXPECT_EQ(screen->tenorGIFList.size(), 1u);
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(*tenor)->isEnabled());

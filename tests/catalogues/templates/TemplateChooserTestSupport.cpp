@@ -36,7 +36,7 @@ void TemplateChooserTest::showSource(LMTemplatesVC& screen, LM_DESIGN_SOURCE sou
 void TemplateChooserTest::closeAll()
 {
     kit::ProgressHud::dismiss();
-    drain(0.1);
+    drain();
     navigation->setViewControllers({ home }, false);
     host->advance(0.5);
     opened.clear();

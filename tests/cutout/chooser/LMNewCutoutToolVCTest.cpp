@@ -174,8 +174,9 @@ namespace {
     {
         for (bool isFromHome : { false, true }) {
             SCOPED_TRACE(isFromHome);
+            // Answered once the chooser has gone.
             auto late = mattingRoute(pngBytes({ 20, 20 }), "image/png");
-            late.delay = std::chrono::milliseconds(800);
+            late.failure = testing_support::FakeRoute::Failure::HoldUntilReleased;
             answerWith(late);
             auto saved = savedCutouts().size();
             auto requests = service.requestCount();
@@ -185,11 +186,13 @@ namespace {
                 weakChooser = chooser;
                 chooser->onAuto();
                 chooser->onNext();
-                ASSERT_TRUE(service.waitForRequests(requests + 1));
+                ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
+                EXPECT_EQ(service.requestCount(), requests + 1);
                 chooser->onBackAction();
             }
             settle();
             ASSERT_TRUE(weakChooser.expired()) << "nothing else keeps the chooser";
+            service.releaseRequestsHeldNow();
             ASSERT_TRUE(runUntil([&] { return savedCutouts().size() == saved + 1; }));
             EXPECT_TRUE(delegate->cutouts.empty());
             EXPECT_FALSE(recordingScreens.contains("LMEditMainVC"));

@@ -18,6 +18,7 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/Idle.h"
 
 namespace {
 
@@ -80,11 +81,8 @@ protected:
         canvas.objects().addToArrayObjects(object);
         return object;
     }
-    // Pictures reach the screen through the GPU chains' frames.
-    void settle()
-    {
-        m_loop.runUntil([] { return false; }, 0.3);
-    }
+    // Pictures reach the screen through the GPU chains' frames, made on the worker queues.
+    void settle() { testing_support::waitUntilIdle(m_loop); }
     // Runs the export to its end (the result or the alert on the main queue).
     void exportAndWait(LMEditorView& canvas)
     {

@@ -17,6 +17,7 @@
 #include "platform/ui/window/Screen.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/Idle.h"
 
 namespace {
 
@@ -84,10 +85,8 @@ protected:
         settle();
         return canvas;
     }
-    void settle()
-    {
-        m_loop.runUntil([] { return false; }, 0.3);
-    }
+    // Pictures reach the screen once the worker queues are done with them.
+    void settle() { testing_support::waitUntilIdle(m_loop); }
     Ref<gfx::Image> exportStill(LMEditorView& canvas)
     {
         m_host->exportResults.clear();

@@ -9,6 +9,7 @@
 #include "platform/ui/Layer.h"
 #include "tests/editor/export/ExportTestSupport.h"
 #include "tests/platform/av/AvTestSupport.h"
+#include "tests/support/Idle.h"
 #include "text/LMTextObjectView.h"
 
 // Text objects with an animation on the canvas: the play button, playback around Share, and the text moving
@@ -43,10 +44,8 @@ double meanDifference(const gfx::Image& a, const gfx::Image& b, gfx::Rect area)
 
 class TextAnimationTest : public CanvasTest {
 protected:
-    void settle()
-    {
-        m_loop.runUntil([] { return false; }, 0.4);
-    }
+    // Pictures reach the screen once the worker queues are done with them.
+    void settle() { testing_support::waitUntilIdle(m_loop); }
 
     Ref<LMEditorView> photoCanvas()
     {

@@ -7,12 +7,26 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Other tests' tasks on the shared pool would take its threads.
+bool waitForIdlePool()
+{
+    auto& pool = base::ThreadPool::shared();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pool.unfinishedTaskCount() > 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 TEST(ParallelForTest, CoversEveryIndexExactlyOnce)
 {
@@ -49,15 +63,29 @@ TEST(ParallelForTest, CoversEveryIndexExactlyOnce)
 TEST(ParallelForTest, WorksOnNoMoreThreadsThanThePoolHas)
 {
     // The caller and every worker would be one thread more than the CPUs.
+    auto& pool = base::ThreadPool::shared();
+    ASSERT_TRUE(waitForIdlePool()) << "work of another test still runs";
     std::mutex mutex;
+    std::condition_variable arrived;
     std::set<std::thread::id> threads;
-    // Bands long enough that every helper the call asked for wakes up and takes some.
+    bool allArrived = false;
+    std::optional<size_t> helpers;
+    // Each band waits until every thread the call may use has taken one, so every helper it asked for is
+    // seen however slowly they start; the helpers are then all still unfinished on the pool.
     base::parallelFor(base::parallelForThreadCount() * 8, 1, [&](size_t, size_t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         threads.insert(std::this_thread::get_id());
+        arrived.notify_all();
+        bool all = arrived.wait_for(
+            lock, std::chrono::seconds(30), [&] { return threads.size() >= base::parallelForThreadCount(); });
+        allArrived = allArrived || all;
+        if (all && !helpers)
+            helpers = pool.unfinishedTaskCount();
     });
-    EXPECT_LE(threads.size(), base::ThreadPool::shared().threadCount());
+    EXPECT_TRUE(allArrived);
+    EXPECT_LE(threads.size(), pool.threadCount());
+    ASSERT_TRUE(helpers);
+    EXPECT_LE(*helpers + 1, pool.threadCount()) << "helpers the call asked the pool for";
 }
 
 TEST(ParallelForTest, FinishesOnTheCallerWhileEveryPoolThreadIsBusy)
@@ -220,12 +248,24 @@ TEST(ThreadPoolTest, SubmitCopiesRunsEveryCopy)
     // Fewer copies than workers wake some of them, as many or more wake all; none waits for another submit.
     for (size_t copies : { size_t(0), size_t(1), size_t(3), size_t(7) }) {
         SCOPED_TRACE(testing::Message() << copies << " copies");
-        std::atomic<size_t> ran = 0;
-        base::ThreadPool pool(3);
-        pool.submitCopies([&] { ++ran; }, copies);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (pool.unfinishedTaskCount() > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t ran = 0;
+        bool allRan = false;
+        {
+            base::ThreadPool pool(3);
+            pool.submitCopies(
+                [&] {
+                    std::lock_guard lock(mutex);
+                    ++ran;
+                    changed.notify_all();
+                },
+                copies);
+            std::unique_lock lock(mutex);
+            allRan = changed.wait_for(lock, std::chrono::seconds(30), [&] { return ran >= copies; });
+        }
+        // The pool is gone: any copy too many has run as well.
+        EXPECT_TRUE(allRan);
         EXPECT_EQ(ran, copies);
     }
 }

@@ -3,10 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <numbers>
-#include <thread>
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "tests/platform/host/HostTestSupport.h"
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 
 namespace host::testing {
@@ -247,10 +249,19 @@ screenshot shot
     TEST_F(ScriptTarget, SettleAndWaitLetWorkerQueuesFinish)
     {
         // Work that takes real time on a worker queue, as a save or an export does, and reports back on main.
+        // It ends early when the test opens its gate.
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+        };
         auto finished = std::make_shared<std::atomic<int>>(0);
-        auto startWork = [finished](double seconds) {
-            base::DispatchQueue::global().async([finished, seconds] {
-                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        auto startWork = [finished](double seconds, const std::shared_ptr<Gate>& gate) {
+            base::DispatchQueue::global().async([finished, seconds, gate] {
+                {
+                    std::unique_lock lock(gate->mutex);
+                    gate->opened.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return gate->open; });
+                }
                 base::DispatchQueue::main().async([finished] { ++*finished; });
             });
         };
@@ -264,15 +275,22 @@ screenshot shot
             { "settle", 0.2, "settle", "" },
             { "settle with a limit", 0.2, "settle 30", "" },
             { "wait settles first", 0.2, "wait 0", "" },
-            { "past the limit", 1, "settle 0.05",
+            // Still running when the limit passes, however slow the machine: it ends only at the gate.
+            { "past the limit", testing_support::kIdleTimeLimitSeconds, "settle 0.05",
                 "script:1: background work still running after 0.05 s: 1 task unfinished on the worker queues" },
             { "a bad limit", 0, "settle soon", "script:1: expected seconds, got soon" },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             *finished = 0;
-            startWork(c.workSeconds);
+            auto gate = std::make_shared<Gate>();
+            startWork(c.workSeconds, gate);
             auto result = run(c.script);
+            {
+                std::lock_guard lock(gate->mutex);
+                gate->open = true;
+            }
+            gate->opened.notify_all();
             if (c.message.empty()) {
                 EXPECT_TRUE(result.hasValue()) << result.error().toString();
                 EXPECT_EQ(*finished, 1) << "the worker's answer arrived";

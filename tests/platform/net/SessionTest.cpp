@@ -11,6 +11,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/UrlCache.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -240,6 +241,45 @@ TEST_F(SessionTest, CancelEndsTheTaskOnceWithCancelled)
     ASSERT_FALSE(result->hasValue());
     EXPECT_EQ(result->error().code, ErrorCode::Cancelled);
     EXPECT_EQ(task->state(), net::DataTask::State::Completed);
+}
+
+TEST_F(SessionTest, ATaskIsUnfinishedFromResumeUntilItsCompletionHasRun)
+{
+    // Tasks of earlier tests have ended.
+    ASSERT_TRUE(testing_support::waitUntilIdle(m_loop));
+    auto held = FakeRoute::json("GET", "/held", "{}");
+    held.failure = FakeRoute::Failure::HoldUntilReleased;
+    m_service.addRoute(held);
+
+    auto suspended = m_session.dataTask(Request::get(m_service.url("/held")), [](Result) {});
+    EXPECT_EQ(net::DataTask::unfinishedCount(), 0u) << "not resumed";
+    std::optional<size_t> countInCompletion;
+    std::optional<Result> result;
+    m_session.send(Request::get(m_service.url("/held")), [&](Result answer) {
+        countInCompletion = net::DataTask::unfinishedCount();
+        result = std::move(answer);
+    });
+    EXPECT_EQ(net::DataTask::unfinishedCount(), 1u);
+    ASSERT_TRUE(m_service.waitUntil([&] { return m_service.heldRequestCount() == 1; }));
+    EXPECT_EQ(net::DataTask::unfinishedCount(), 1u) << "on its way";
+    m_service.releaseRequestsHeldNow();
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    EXPECT_EQ(countInCompletion, 1u) << "still counted while its completion runs";
+    EXPECT_EQ(net::DataTask::unfinishedCount(), 0u);
+
+    // A cancelled task is done once its cancellation has been delivered; one never resumed never counted.
+    result.reset();
+    auto cancelled
+        = m_session.send(Request::get(m_service.url("/held")), [&](Result answer) { result = std::move(answer); });
+    ASSERT_TRUE(m_service.waitUntil([&] { return m_service.heldRequestCount() == 1; }));
+    cancelled->cancel();
+    suspended->cancel();
+    EXPECT_EQ(net::DataTask::unfinishedCount(), 1u) << "the cancellation is still queued";
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    EXPECT_EQ(result->error().code, ErrorCode::Cancelled);
+    m_loop.runUntilIdle();
+    EXPECT_EQ(net::DataTask::unfinishedCount(), 0u);
+    m_service.releaseRequestsHeldNow();
 }
 
 TEST_F(SessionTest, CancelBeforeResumeSendsNothing)

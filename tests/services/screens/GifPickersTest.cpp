@@ -104,17 +104,22 @@ namespace {
     {
         auto slow = FakeRoute::json("GET", "/v1/search", tenorPage(5, "s"));
         slow.query = { { "q", "slow" } };
-        slow.delay = std::chrono::milliseconds(600);
+        slow.failure = FakeRoute::Failure::HoldUntilReleased;
         service.addRoute(slow);
+        holdPatiently();
         auto fast = FakeRoute::json("GET", "/v1/search", tenorPage(1, "f"));
         fast.query = { { "q", "fast" } };
         service.addRoute(fast);
         auto screen = open<LMSelectTenorGifVC>(false);
         push(screen);
         search(*screen, "slow");
+        ASSERT_TRUE(service.waitUntil([&] { return service.heldRequestCount() == 1; }));
         search(*screen, "fast");
-        ASSERT_TRUE(service.waitForRequests(3));
-        drain(1.2);
+        ASSERT_TRUE(waitFor([&] { return screen->pos == "f"; }));
+        // The older search's answer comes after the newer one's.
+        service.releaseRequestsHeldNow();
+        drain();
+        EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), 2u);
         EXPECT_EQ(screen->gifList.size(), 1u);
         EXPECT_EQ(screen->pos, "f");
     }

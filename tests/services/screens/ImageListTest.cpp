@@ -116,7 +116,7 @@ namespace {
             screen->editMode = c.memeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN;
             push(screen);
             screen->didSelectImage(smallImage(), base::Url::parse("https://cdn.example/p.png"), c.cutout);
-            drain(0.05);
+            drain();
             if (c.opened.empty()) {
                 EXPECT_TRUE(opened.empty()) << c.name;
             } else {
@@ -164,7 +164,7 @@ namespace {
             // A second pick while the first is on its way is ignored.
             screen->downloadAndOpen(base::Url::parse(service.url("/pics/red.png")));
             ASSERT_TRUE(waitFor([&] { return !onlinemedia::PickGate::isBusy(); })) << c.path;
-            drain(0.1);
+            drain();
             EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.path;
             if (c.opens) {
                 EXPECT_EQ(opened[0].what, "imageWizard");
@@ -204,7 +204,7 @@ namespace {
             service.clearRequests();
             auto screen = makeSearch(c.text, c.fromStartPage, c.enableGIF);
             push(screen);
-            drain(0.5);
+            drain();
             waitFor([&] { return !screen->mIsInitialLoad; });
             EXPECT_EQ(titles(*screen), c.tools);
             EXPECT_EQ(screen->mPhotoSource, c.shown);
@@ -230,7 +230,7 @@ namespace {
         setOnline(false);
         auto screen = makeSearch("cat", false, false);
         push(screen);
-        drain(0.3);
+        drain();
         // The background search alerts, and so does the stock-photo client of the source it then moves to.
         ASSERT_FALSE(alerts.empty());
         for (auto& alert : alerts) {
@@ -265,14 +265,14 @@ namespace {
         EXPECT_FALSE(screen->tenorPos);
         auto requests = service.requestsTo("GET", "/v1/search").size();
         screen->loadMoreTenor();
-        drain(0.3);
+        drain();
         EXPECT_EQ(service.requestsTo("GET", "/v1/search").size(), requests);
         EXPECT_EQ(screen->tenorGIFList.size(), 1u);
         EXPECT_FALSE(kit::InfiniteScrollFooter::of(*screen->tenorGIFCollectionView.lock())->isEnabled());
         // Going back to a source searched before sends nothing again.
         auto backgroundRequests = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size();
         picker->selectItem(0, false, true, false);
-        drain(0.2);
+        drain();
         EXPECT_EQ(service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true).size(), backgroundRequests);
     }
 

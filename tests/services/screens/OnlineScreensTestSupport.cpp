@@ -163,7 +163,8 @@ OnlineScreensTest::OnlineScreensTest()
 
 OnlineScreensTest::~OnlineScreensTest()
 {
-    drain(0.1);
+    service.releaseHeldRequests();
+    drain();
     host.reset();
     window->setRootViewController(nullptr);
     window = nullptr;
@@ -188,10 +189,11 @@ bool OnlineScreensTest::waitFor(const std::function<bool()>& done, double second
     return finished;
 }
 
-void OnlineScreensTest::drain(double seconds)
+void OnlineScreensTest::drain()
 {
-    loop.runUntil([] { return false; }, seconds);
+    settle();
     host->advance(0.5);
+    settle();
 }
 
 void OnlineScreensTest::push(const Ref<ui::ViewController>& screen)

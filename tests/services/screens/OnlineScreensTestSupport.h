@@ -58,8 +58,9 @@ protected:
 
     // Runs the loop (real time for the fake service's answers) until done(); false after ten seconds.
     bool waitFor(const std::function<bool()>& done, double seconds = 10);
-    // Lets answers that may still come arrive, then settles.
-    void drain(double seconds = 0.3);
+    // Lets every answer on its way arrive and be handled (settle), then lets animations end and settles what
+    // they started.
+    void drain();
     void push(const Ref<ui::ViewController>&);
     // Shows a view (a row) on the home screen at the frame.
     void showOnHome(const Ref<ui::View>&, gfx::Rect frame);

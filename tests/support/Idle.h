@@ -1,0 +1,19 @@
+#pragma once
+
+namespace base {
+class RunLoop;
+}
+
+namespace testing_support {
+
+// Only reached when work never ends; a loaded machine finishes what one test starts well within it.
+constexpr double kIdleTimeLimitSeconds = 60;
+
+// Runs the loop (the clock does not move) until the app's background work is over: no task unfinished on
+// the shared pool, no request in flight on any session, and nothing either sent back left to run. A check
+// that something did not happen is sound after it, because every answer that could have made it happen has
+// been handled. Requests the fake service holds stay in flight until released. Adds a test failure and
+// returns false when work is still running after the limit in real time.
+bool waitUntilIdle(base::RunLoop&, double realTimeLimitSeconds = kIdleTimeLimitSeconds);
+
+} // namespace testing_support
