@@ -237,6 +237,9 @@ TEST_F(LMAPIHelperUploadTest, EachFailingStepEndsTheChain)
         EXPECT_FALSE(result.success);
         EXPECT_FALSE(result.value);
         EXPECT_EQ(c.requests, fresh.requestCount());
+        // A service that stops while the client keeps its connection open waits out its keep-alive time
+        // (seconds), so the session and its connections go first.
+        session = std::make_unique<net::Session>(session->configuration());
     }
     // An empty "src" at registration is a failure too.
     service.addRoute(FakeRoute::json("POST", "/apiv2/projectAssets", "{\"src\": \"\"}"));

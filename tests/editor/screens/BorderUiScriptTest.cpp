@@ -38,9 +38,11 @@ namespace {
                 auto* save = dynamic_cast<LMSaveVC*>(presented());
                 return save && save->editorResult;
             };
+            // The export runs on the worker queues, each step waits for them; the save's delay and the
+            // presentation take the app's clock.
             for (int round = 0; round < 600 && !ready(); ++round) {
+                EXPECT_TRUE(host->finishBackgroundWork().hasValue());
                 settle(0.1);
-                m_loop.runUntil(ready, 0.2);
             }
             settle(0.5);
             return dynamic_cast<LMSaveVC*>(presented());

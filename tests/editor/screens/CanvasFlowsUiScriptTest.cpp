@@ -57,17 +57,18 @@ namespace {
             return std::to_string(int(point.x)) + " " + std::to_string(int(point.y));
         }
 
-        // Share runs the export on its own threads: waits (real time) for the save screen with its result.
+        // Share runs the export on the worker queues: waits for the save screen with its result.
         LMSaveVC* waitForSaveScreen()
         {
             auto ready = [&] {
                 auto* save = dynamic_cast<LMSaveVC*>(presented());
                 return save && save->editorResult;
             };
-            // The clock moves on for the save's delay and the presentation; the encoder's threads run in real time.
+            // The export runs on the worker queues, each step waits for them; the save's delay and the
+            // presentation take the app's clock.
             for (int round = 0; round < 600 && !ready(); ++round) {
+                EXPECT_TRUE(host->finishBackgroundWork().hasValue());
                 settle(0.1);
-                m_loop.runUntil(ready, 0.2);
             }
             settle(0.5);
             return dynamic_cast<LMSaveVC*>(presented());

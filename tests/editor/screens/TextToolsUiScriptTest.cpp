@@ -106,6 +106,38 @@ namespace {
 
         bool isPad() const { return std::string(GetParam()) == "ipad"; }
 
+        // A heading added from the menu, selected with its panel, given the looks its panel gives (driven
+        // through the panel in HeadingFromTheMenuStyledInItsPanelAndUndone; set here to see them come back).
+        Ref<LMTextObjectView> addHeading(LMEditorView& canvas)
+        {
+            run(R"(
+tap #tool_Text
+wait 0.4
+tap #btnAddHeading
+wait 0.4
+type "Big news"
+tap #btnOk
+wait 0.4
+expect #toolPickerView
+)",
+                "heading");
+            auto added = texts(canvas);
+            EXPECT_EQ(added.size(), 1u);
+            if (added.size() != 1)
+                return nullptr;
+            auto heading = added[0];
+            heading->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
+            heading->_outlineWidth = 4;
+            heading->updateOutline();
+            heading->setEnableBackground(true);
+            heading->setTextBackgroundColor(gfx::Color(0.3, 0.8, 1));
+            heading->_letterSpacing = 3;
+            heading->updateText(true);
+            heading->setCurveAngle(60);
+            heading->setTextAnimation(LM_Text_EFFECT_Type::_drop, 1);
+            return heading;
+        }
+
         std::filesystem::path shots;
         std::unique_ptr<host::UiScriptRunner> runner;
         bool m_phone { shell::AppData::shared().iphoneFlag };
@@ -199,37 +231,13 @@ expect #outlineSlider
         EXPECT_TRUE(canvas->document().hasEdits());
     }
 
-    TEST_P(TextToolsUiScriptTest, TextsEditedAgainSavedByBackAndReopened)
+    TEST_P(TextToolsUiScriptTest, TextEditedAgainAndASecondTextTakesItsFace)
     {
         auto screen = openBlankCanvas(1080, 1080);
         closeStartPanel(*screen);
         auto canvas = screen->mEditorView.lock();
-        run(R"(
-tap #tool_Text
-wait 0.4
-tap #btnAddHeading
-wait 0.4
-type "Big news"
-tap #btnOk
-wait 0.4
-expect #toolPickerView
-)",
-            "heading");
-        auto added = texts(*canvas);
-        ASSERT_EQ(added.size(), 1u);
-        auto heading = added[0];
-        // The looks the panel gives (driven through it above), set here to see them come back.
-        heading->_outlineColor = gfx::Color(0.9, 0.1, 0.1);
-        heading->_outlineWidth = 4;
-        heading->updateOutline();
-        heading->setEnableBackground(true);
-        heading->setTextBackgroundColor(gfx::Color(0.3, 0.8, 1));
-        heading->_letterSpacing = 3;
-        heading->updateText(true);
-        heading->setCurveAngle(60);
-        heading->setTextAnimation(LM_Text_EFFECT_Type::_drop, 1);
-        double outline = heading->_outlineWidth;
-        double spacing = heading->_letterSpacing;
+        auto heading = addHeading(*canvas);
+        ASSERT_TRUE(heading);
 
         // A tap on the selected text edits it again in the entry screen, prefilled with the text.
         run("tap " + at(host->centerOf(*heading)) + R"(
@@ -261,7 +269,7 @@ wait 0.4
 screenshot 43-small-text
 )",
             "small");
-        added = texts(*canvas);
+        auto added = texts(*canvas);
         ASSERT_EQ(added.size(), 2u);
         auto small = added[1];
         EXPECT_EQ(small->font()->fontName(), heading->font()->fontName());
@@ -271,6 +279,21 @@ screenshot 43-small-text
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, small);
         EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 2u) << "the heading's panel was closed";
+    }
+
+    TEST_P(TextToolsUiScriptTest, TextsSavedByBackAndReopened)
+    {
+        auto screen = openBlankCanvas(1080, 1080);
+        closeStartPanel(*screen);
+        auto canvas = screen->mEditorView.lock();
+        auto heading = addHeading(*canvas);
+        ASSERT_TRUE(heading);
+        run("tap #btnEditBack\nwait 0.4\ntap #tool_Text\nwait 0.4\ntap #btnAddSmallText\nwait 0.4\ntype \"small "
+            "print\"\ntap #btnOk\nwait 0.4\n",
+            "small");
+        ASSERT_EQ(texts(*canvas).size(), 2u);
+        double outline = heading->_outlineWidth;
+        double spacing = heading->_letterSpacing;
 
         // Saved by back, then opened again: both texts as they were.
         auto headingFrame = heading->frame();

@@ -11,6 +11,8 @@
 #include "editor/LMMemeCaptions.h"
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
@@ -24,6 +26,18 @@ namespace {
 
 class MemeUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
+    // The captions a new meme canvas asks for at once, typed and applied.
+    static constexpr const char* kCaptions = R"(expect #topTextView
+tap #topTextView
+type "when the build"
+tap #bottomTextView
+type "passes"
+tap #btnOk
+wait 0.6
+tap #btnApply
+wait 0.5
+)";
+
     MemeUiScriptTest()
     {
         services::WebServiceEnvironment environment;
@@ -44,7 +58,7 @@ protected:
 
 // Offline, the meme home's featured request brings the web client's offline alert and the meme row its own;
 // the style chooser's template request brings the web client's again.
-TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToEditorWithAStickerSavedAsPng)
+TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToTheCaptionedEditor)
 {
     run(R"(
 wait 1.5
@@ -70,16 +84,30 @@ expect #styleCell7
 screenshot 02-meme-styles
 tap #styleCell3
 wait 1.5
-expect #topTextView
-tap #topTextView
-type "when the build"
-tap #bottomTextView
-type "passes"
-tap #btnOk
-wait 0.6
-tap #btnApply
-wait 0.5
-screenshot 03-meme-editor
+)" + std::string(kCaptions)
+            + "screenshot 03-meme-editor\n",
+        "meme-road");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_TOP_BOTTOM) << "the chosen layout";
+    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_MEME);
+    EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
+}
+
+// The meme editor opened from the start page as the style chooser opens it (the road to it is the test above).
+TEST_P(MemeUiScriptTest, MemeStickerFromTheMemeMenuSavedAsPng)
+{
+    run("wait 1.5", "home");
+    auto* home = host->findView("#tblHome");
+    auto* screen = home ? controls::UIViewExtensions::parentViewController(*home) : nullptr;
+    auto* navigation = screen ? screen->navigationController() : nullptr;
+    ASSERT_TRUE(navigation);
+    auto bitmap = gfx::BitmapContext::create({ 600, 600 }, 1).value();
+    bitmap->context().setFillColor(gfx::Color { 0.3, 0.5, 0.8, 1 });
+    bitmap->context().fillRect({ 0, 0, 600, 600 });
+    shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_TOP_BOTTOM;
+    shell::AppData::shared().openEditorWithImage(bitmap->makeImage(), std::nullopt, shell::LM_MODE::_MEME, navigation);
+    run("wait 1.5\n" + std::string(kCaptions) + R"(
 tap #tool_Meme
 wait 0.5
 expect "KEEP CALM"
@@ -92,10 +120,9 @@ tap #memeSticker1
 wait 0.6
 screenshot 06-sticker-added
 )",
-        "meme-road");
+        "meme-sticker");
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->meme().memeStyle(), shell::MEME_STYLE::_TOP_BOTTOM) << "the chosen layout";
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_MEME);
     EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u) << "the meme sticker";
