@@ -139,6 +139,9 @@ FakeWebService::FakeWebService()
     m_server->Options(".*", handler);
     // Clients reuse connections; a benchmark sends thousands of requests over a few of them.
     m_server->set_keep_alive_max_count(100000);
+    // stop() waits until each open connection's keep-alive time runs out; sessions that live for the whole
+    // run (the image downloader's) keep one open, which would cost every test the default five seconds.
+    m_server->set_keep_alive_timeout(1);
     // Headers and body go out in separate writes; with Nagle's algorithm on, each answer would wait for
     // the client's delayed acknowledgement.
     m_server->set_tcp_nodelay(true);
