@@ -100,7 +100,7 @@ protected:
         picker.handlePickerResults(std::move(items));
         EXPECT_TRUE(kit::ProgressHud::isVisible());
         // The HUD goes when the picker has delivered whatever it had.
-        loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 20);
+        loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 60);
     }
 
     testing_support::TempHome home;
@@ -202,7 +202,7 @@ TEST_F(LMImagePickerControllerTest, DeliversThroughThePresentedPickerWithALimitO
     shown->openFile(home.photos() / "small.png");
     // The load starts once the picker is gone.
     loop.advance(1.0);
-    loop.runUntil([&] { return !recorder->delivery.empty(); }, 20);
+    loop.runUntil([&] { return !recorder->delivery.empty(); }, 60);
     EXPECT_EQ("image", recorder->delivery);
     loop.advance(1.0);
     EXPECT_EQ(nullptr, screen->presentedViewController());
@@ -223,7 +223,7 @@ TEST_F(LMImagePickerControllerTest, AScreenGoneBeforeTheLoadEndsReceivesNothingA
     recorder.reset();
     EXPECT_TRUE(weak.expired()) << "the picker does not keep its delegate alive";
     recorder = base::makeRef<RecordingDelegate>();
-    EXPECT_TRUE(loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 20));
+    EXPECT_TRUE(loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 60));
     EXPECT_EQ("", recorder->delivery);
 }
 

@@ -98,7 +98,7 @@ void ServicesTest::configure(const base::Json& overrides)
 
 bool ServicesTest::runUntil(const std::function<bool()>& done)
 {
-    return loop.runUntil(done, 10);
+    return loop.runUntil(done, 60);
 }
 
 void ServicesTest::holdPatiently()

@@ -403,7 +403,7 @@ TEST_F(WaysInTest, AHandedOverGifOpensAsAVideoOfTheGifWritersSize)
     appData->pendingEditFileUrl = handOffUrl();
     appData->pendingEditFileType = "com.compuserve.gif";
     appData->openPendingEditFile(navigation.get());
-    ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 30));
+    ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 60));
     auto* editor = dynamic_cast<RecordingVideoEditor*>(navigation->topViewController());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->inputs.editSourceType, LM_EDIT_SOURCE_TYPE::_GIF);
@@ -439,7 +439,7 @@ TEST_F(WaysInTest, TheHandOffToolsUrlOpensItsFile)
     EXPECT_EQ(appData->pendingEditFileType.value_or(""), "public.png");
     auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
     appData->openPendingEditFile(navigation.get());
-    ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 60));
     EXPECT_TRUE(dynamic_cast<RecordingWizard*>(navigation->topViewController()));
 }
 

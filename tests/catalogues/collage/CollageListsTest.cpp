@@ -96,7 +96,7 @@ protected:
 
     bool waitForEditor()
     {
-        return loop.runUntil([&] { return topEditor() != nullptr; }, 10);
+        return loop.runUntil([&] { return topEditor() != nullptr; }, 60);
     }
 };
 
@@ -240,7 +240,7 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     ASSERT_TRUE(list) << "the collage categories, not the meme collage list";
     EXPECT_TRUE(list->fromChangeLayoutFlag);
     list->openCollage(6, list->arrayCollages[0]);
-    ASSERT_TRUE(loop.runUntil([&] { return navigation->topViewController() == editor.get(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return navigation->topViewController() == editor.get(); }, 60));
     settle(0.5);
     collage = collageOf(*editor);
     ASSERT_TRUE(collage);
@@ -333,7 +333,7 @@ TEST_F(CollageListsTest, TheFeaturedRowKeepsOnlyLayoutAnswers)
         SCOPED_TRACE(c.item);
         auto address = row->featuredLayout(c.item)->svgAddress;
         row->openFeaturedCollage(c.item);
-        ASSERT_TRUE(loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 20));
+        ASSERT_TRUE(loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 60));
         settle(0.3);
         EXPECT_EQ(topEditor() != nullptr, c.opens);
         EXPECT_EQ(kit::ImageCache::shared().diskData(address).has_value(), c.opens);

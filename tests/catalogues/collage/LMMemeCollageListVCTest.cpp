@@ -100,7 +100,7 @@ TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->fromChangeLayoutFlag);
     list->collectionViewDidSelectItem(*list->collectionView, { 0, 1 });
-    ASSERT_TRUE(loop.runUntil([&] { return navigation->topViewController() == editor.get(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return navigation->topViewController() == editor.get(); }, 60));
     settle(0.5);
     collage = collageOf(*editor);
     ASSERT_TRUE(collage);

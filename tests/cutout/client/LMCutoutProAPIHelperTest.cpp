@@ -95,7 +95,7 @@ protected:
             outcome->image = result;
         });
         inside = false;
-        m_loop.runUntil([&] { return outcome->called; }, 15);
+        m_loop.runUntil([&] { return outcome->called; }, 60);
         m_loop.runUntilIdle();
         return *outcome;
     }

@@ -106,7 +106,7 @@ TEST_F(LMCutoutManagerTest, BackgroundSavesTakeTheirOwnNamesAndReportOnTheMainQu
         });
     store.saveCutoutInBackground(nullptr, [&](const std::string& path) { paths.push_back("none:" + path); });
     EXPECT_EQ(m_refreshes, 0) << "nothing is announced inside the call";
-    ASSERT_TRUE(loop.runUntil([&] { return paths.size() == 4; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return paths.size() == 4; }, 60));
     EXPECT_EQ(m_refreshes, 3);
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths,

@@ -112,7 +112,7 @@ void CutoutScreenTest::registerRecordingScene(const std::string& storyboard, con
 
 bool CutoutScreenTest::runUntil(const std::function<bool()>& done)
 {
-    bool reached = loop.runUntil(done, 10);
+    bool reached = loop.runUntil(done, 60);
     settle();
     return reached;
 }

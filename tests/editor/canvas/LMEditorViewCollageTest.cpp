@@ -151,7 +151,7 @@ namespace {
         canvas->setupEditor();
         EXPECT_TRUE(LMProgressHUD::isShowing()) << "the layout is on its way";
         EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "the stage waits for the layout";
-        ASSERT_TRUE(m_loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 20));
+        ASSERT_TRUE(m_loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 60));
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);

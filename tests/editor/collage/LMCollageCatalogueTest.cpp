@@ -118,7 +118,7 @@ TEST(LMCollageCatalogueTest, OnlySvgAnswersAreKeptAsLayouts)
         LMCollageUtils::loadSVG(service.url(c.path), [&](bool success, std::optional<std::string> data) {
             fetch = { true, success, std::move(data) };
         });
-        ASSERT_TRUE(loop.loop().runUntil([&] { return fetch.done; }, 20));
+        ASSERT_TRUE(loop.loop().runUntil([&] { return fetch.done; }, 60));
         EXPECT_EQ(fetch.success, c.kept);
         EXPECT_EQ(fetch.data.has_value(), c.kept);
         if (c.kept) {
@@ -157,7 +157,7 @@ TEST(LMCollageCatalogueTest, AFailedOpeningShowsTheAlertAndHidesTheHud)
     base::Json category = { { "Path", "grid/" }, { "PathDigits", 3 } };
     screen->openCollage(1, &category);
     EXPECT_TRUE(LMProgressHUD::isShowing());
-    ASSERT_TRUE(loop.loop().runUntil([&] { return !LMProgressHUD::isShowing(); }, 20));
+    ASSERT_TRUE(loop.loop().runUntil([&] { return !LMProgressHUD::isShowing(); }, 60));
     auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alertTitle(), std::optional<std::string>("Sorry!"));

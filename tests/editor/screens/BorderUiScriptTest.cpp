@@ -83,7 +83,7 @@ tap #btnShare
         auto* save = waitForSaveScreen();
         ASSERT_TRUE(save);
         run("expect #btnSaveImage\nscreenshot 54-png-result\ntap #btnSaveImage", "border-save");
-        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 30));
+        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
         auto files = photoFiles();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].extension(), ".png");

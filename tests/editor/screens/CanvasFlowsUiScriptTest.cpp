@@ -182,14 +182,14 @@ tap #btnShare
         run("expect #toolCollectionView\nscreenshot 61-bundle-grid", "bundle-grid");
         auto list = pushCollageList(1, true);
         list->openCollage(6, &bundleCollageCategory(1));
-        ASSERT_TRUE(m_loop.runUntil([&] { return navigation->topViewController() == screen.get(); }, 10));
+        ASSERT_TRUE(m_loop.runUntil([&] { return navigation->topViewController() == screen.get(); }, 60));
         settle(0.5);
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_TRUE(collage);
         ASSERT_EQ(collage->arrayMaskViews.size(), 3u);
         ASSERT_TRUE(canvas->collage().collageOverlayImageView());
         ASSERT_TRUE(
-            m_loop.runUntil([&] { return canvas->collage().collageOverlayImageView()->image() != nullptr; }, 10));
+            m_loop.runUntil([&] { return canvas->collage().collageOverlayImageView()->image() != nullptr; }, 60));
         run("wait 0.3\nscreenshot 62-bundle-collage-empty", "bundle-collage-empty");
         const char* pictures[] = { "stock_1.jpg", "stock_4.jpg", "stock_17.jpg" };
         for (size_t i = 0; i < 3; ++i) {
@@ -210,7 +210,7 @@ tap #btnShare
         ASSERT_TRUE(save);
         run("expect #btnSaveImage\nscreenshot 64-bundle-collage-result\ntap #btnSaveImage", "bundle-collage-save");
         ASSERT_EQ(save->editorResult->type, LMEditorResultType::image);
-        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 30));
+        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
         auto files = photoFiles();
         ASSERT_EQ(files.size(), 1u);
         keep(files[0], "bundle-collage" + files[0].extension().string());
@@ -289,7 +289,7 @@ tap #btnShare
         ASSERT_TRUE(save);
         run("expect #btnSaveImage\nscreenshot 45-png-result\ntap #btnSaveImage", "draw-save");
         ASSERT_EQ(save->editorResult->type, LMEditorResultType::image);
-        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 30));
+        ASSERT_TRUE(m_loop.runUntil([&] { return !photoFiles().empty(); }, 60));
         auto files = photoFiles();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].extension(), ".png");

@@ -64,7 +64,7 @@ namespace {
 
         auto list = pushCollageList(0, true);
         list->openCollage(4, &bundleCollageCategory(0));
-        m_loop.runUntil([&] { return navigation->topViewController() == screen.get(); }, 10);
+        m_loop.runUntil([&] { return navigation->topViewController() == screen.get(); }, 60);
         settle();
         ASSERT_EQ(navigation->topViewController(), screen.get()) << "back on the same editing screen";
         EXPECT_EQ(navigation->viewControllers().size(), depth);

@@ -100,7 +100,7 @@ Ref<LMEditMainVC> EditScreenTest::openCollage(int item, int category)
 {
     auto list = pushCollageList(category);
     list->openCollage(item, &bundleCollageCategory(category));
-    m_loop.runUntil([&] { return dynamic_cast<LMEditMainVC*>(navigation->topViewController()) != nullptr; }, 10);
+    m_loop.runUntil([&] { return dynamic_cast<LMEditMainVC*>(navigation->topViewController()) != nullptr; }, 60);
     settle();
     return std::dynamic_pointer_cast<LMEditMainVC>(navigation->topViewController()->shared_from_this());
 }

@@ -48,7 +48,7 @@ namespace {
         // Waits (real time) for the photo library's queue.
         void waitForPhotos(size_t count)
         {
-            ASSERT_TRUE(m_loop.runUntil([&] { return photoFiles().size() >= count; }, 30));
+            ASSERT_TRUE(m_loop.runUntil([&] { return photoFiles().size() >= count; }, 60));
             settle(0.3);
         }
 

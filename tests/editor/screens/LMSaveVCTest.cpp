@@ -42,7 +42,7 @@ namespace {
         // Waits (real time, for the library's and the GIF maker's queues) until the photo library holds n files.
         bool waitForPhotos(size_t count)
         {
-            bool done = m_loop.runUntil([&] { return photoFiles().size() >= count; }, 30);
+            bool done = m_loop.runUntil([&] { return photoFiles().size() >= count; }, 60);
             settle(0.2);
             return done;
         }

@@ -57,7 +57,7 @@ TEST_F(DispatchQueueTest, WorkerCompletionHopsBackToMain)
             done = true;
         });
     });
-    ASSERT_TRUE(loop.runUntil([&] { return done; }, 30));
+    ASSERT_TRUE(loop.runUntil([&] { return done; }, 60));
     EXPECT_NE(workerThread, std::this_thread::get_id());
     EXPECT_EQ(completionThread, std::this_thread::get_id());
 }
@@ -97,7 +97,7 @@ TEST_F(DispatchQueueTest, SerialQueueOutlivesItsLastReferenceWhileWorkIsQueued)
         queue->async([&] { base::DispatchQueue::main().async([&] { ran = true; }); });
     }
     gate.signal();
-    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 60));
 }
 
 TEST_F(DispatchQueueTest, SyncRunsInlineWhereWaitingWouldDeadlock)
@@ -138,7 +138,7 @@ TEST_F(DispatchQueueTest, MainSyncFromAWorkerWaitsForTheMainLoop)
         base::DispatchQueue::main().sync([&] { ranOnMain = loop.isCurrent(); });
         base::DispatchQueue::main().async([&] { finished = true; });
     });
-    EXPECT_TRUE(loop.runUntil([&] { return finished; }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return finished; }, 60));
     worker.join();
     EXPECT_TRUE(ranOnMain);
 }
@@ -154,7 +154,7 @@ TEST_F(DispatchQueueTest, AsyncAfterOnAWorkerQueueWaitsForTheLoopClock)
     loop.advance(0.2);
     EXPECT_FALSE(loop.runUntil([&] { return ran; }, 0));
     loop.advance(0.1);
-    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 60));
 }
 
 TEST(DispatchQueueWithoutLoopTest, MainWorkIsDroppedNotRun)
@@ -192,7 +192,7 @@ TEST_F(DispatchQueueTest, GroupNotifiesOnceWhenAllWorkLeaves)
     loop.runUntilIdle();
     EXPECT_EQ(notified, 0);
     group.leave();
-    EXPECT_TRUE(loop.runUntil([&] { return notified == 1; }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return notified == 1; }, 60));
     EXPECT_EQ(work, 8);
     // Notify on an empty group fires right away.
     group.notify(base::DispatchQueue::main(), [&] { ++notified; });

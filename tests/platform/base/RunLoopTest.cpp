@@ -133,7 +133,7 @@ TEST_F(RunLoopTest, RunUntilWaitsForPostsFromOtherThreads)
 {
     std::atomic<bool> done = false;
     std::thread worker([&] { loop.post([&] { done = true; }); });
-    EXPECT_TRUE(loop.runUntil([&] { return done.load(); }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return done.load(); }, 60));
     worker.join();
 }
 

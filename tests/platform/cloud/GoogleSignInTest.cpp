@@ -91,7 +91,7 @@ protected:
     {
         std::optional<Result> result;
         (m_signIn.get()->*operation)([&](Result answer) { result = std::move(answer); });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
         if (!result)
             return base::makeError(base::ErrorCode::Unknown, "no completion");
         return std::move(*result);

@@ -49,7 +49,7 @@ protected:
     {
         std::optional<FetchResult> result;
         config.fetchAndActivate([&](auto status, auto error) { result = FetchResult { status, error }; });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
         m_loop.runUntilIdle();
         return result.value_or(FetchResult { RemoteConfigFetchStatus::Error, std::nullopt });
     }

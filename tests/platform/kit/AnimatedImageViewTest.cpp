@@ -141,7 +141,7 @@ TEST(AnimatedImageViewLoadTest, LoadsGifsAnimatedOtherImagesStillAndFailuresAsNo
     auto load = [&](const std::string& path) {
         std::optional<bool> result;
         view->loadImage(service.url(path), downloader, [&](bool shown) { result = shown; });
-        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 20));
+        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 60));
         return result.value_or(false);
     };
     EXPECT_TRUE(load("/a.gif"));

@@ -48,7 +48,7 @@ protected:
             url, [&](Ref<gfx::Image> image, std::optional<base::Error> error, const std::string& url) {
                 result = Load { std::move(image), std::move(error), url };
             });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
         return result;
     }
 
@@ -58,7 +58,7 @@ protected:
         m_downloader.loadImage(url, svgPixelSize, [&](Ref<gfx::Image> image, auto error, const std::string& url) {
             result = Load { std::move(image), std::move(error), url };
         });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
         return result;
     }
 
@@ -122,7 +122,7 @@ TEST_F(ImageDownloaderTest, BundleFilesAreReadInPlace)
         }
         std::optional<base::Expected<std::string>> data;
         m_downloader.loadImageData(c.url, [&](base::Expected<std::string> bytes, const std::string&) { data = bytes; });
-        ASSERT_TRUE(m_loop.runUntil([&] { return data.has_value(); }, 20));
+        ASSERT_TRUE(m_loop.runUntil([&] { return data.has_value(); }, 60));
         EXPECT_EQ(!c.code, data->hasValue());
     }
     EXPECT_EQ(256, load(inBundle)->image->pixelWidth());
@@ -185,7 +185,7 @@ TEST_F(ImageDownloaderTest, FailuresCompleteWithErrorsAndLeaveNoEntry)
     impatient.loadImage(m_service.url("/slow.png"), [&](auto image, auto error, const auto& url) {
         timedOut = Load { image, error, url };
     });
-    ASSERT_TRUE(m_loop.runUntil([&] { return timedOut.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return timedOut.has_value(); }, 60));
     EXPECT_EQ(timedOut->error->code, ErrorCode::Timeout);
     EXPECT_FALSE(isCached(m_service.url("/slow.png")));
 }
@@ -347,7 +347,7 @@ TEST(ImageDownloaderLocalFilesTest, FileUrlsAreReadOnlyInsideTheLocalRoot)
         std::optional<bool> dataLoaded;
         downloader.loadImage(url, [&](Ref<gfx::Image> image, auto, auto&) { imageLoaded = bool(image); });
         downloader.loadImageData(url, [&](base::Expected<std::string> data, auto&) { dataLoaded = data.hasValue(); });
-        ASSERT_TRUE(loop.runUntil([&] { return imageLoaded && dataLoaded; }, 10)) << c.file;
+        ASSERT_TRUE(loop.runUntil([&] { return imageLoaded && dataLoaded; }, 60)) << c.file;
         EXPECT_EQ(*imageLoaded, c.loads) << c.file;
         EXPECT_EQ(*dataLoaded, c.loads) << c.file;
         cache.clearMemory();

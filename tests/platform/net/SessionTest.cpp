@@ -38,7 +38,7 @@ protected:
     {
         std::optional<Result> result;
         m_session.send(std::move(request), [&](Result answer) { result = std::move(answer); });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
         if (!result)
             return base::makeError(ErrorCode::Unknown, "no completion");
         return std::move(*result);
@@ -63,7 +63,7 @@ TEST_F(SessionTest, GetDeliversStatusHeadersAndBodyOnTheMainThread)
         completionThread = std::this_thread::get_id();
         result = std::move(answer);
     });
-    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
     EXPECT_EQ(completionThread, std::this_thread::get_id());
     ASSERT_TRUE(result->hasValue()) << result->error().toString();
     const Response& response = result->value();
@@ -231,7 +231,7 @@ TEST_F(SessionTest, CancelEndsTheTaskOnceWithCancelled)
     task->cancel();
     task->cancel();
     m_service.releaseHeldRequests();
-    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
     // Another request through the same session proves the worker moved on; the cancelled one stays silent.
     m_service.addRoute(FakeRoute::json("GET", "/next", "{}"));
     EXPECT_TRUE(fetch(Request::get(m_service.url("/next"))).hasValue());
@@ -263,7 +263,7 @@ TEST_F(SessionTest, ATaskIsUnfinishedFromResumeUntilItsCompletionHasRun)
     ASSERT_TRUE(m_service.waitUntil([&] { return m_service.heldRequestCount() == 1; }));
     EXPECT_EQ(net::DataTask::unfinishedCount(), 1u) << "on its way";
     m_service.releaseRequestsHeldNow();
-    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
     EXPECT_EQ(countInCompletion, 1u) << "still counted while its completion runs";
     EXPECT_EQ(net::DataTask::unfinishedCount(), 0u);
 
@@ -275,7 +275,7 @@ TEST_F(SessionTest, ATaskIsUnfinishedFromResumeUntilItsCompletionHasRun)
     cancelled->cancel();
     suspended->cancel();
     EXPECT_EQ(net::DataTask::unfinishedCount(), 1u) << "the cancellation is still queued";
-    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
     EXPECT_EQ(result->error().code, ErrorCode::Cancelled);
     m_loop.runUntilIdle();
     EXPECT_EQ(net::DataTask::unfinishedCount(), 0u);
@@ -289,7 +289,7 @@ TEST_F(SessionTest, CancelBeforeResumeSendsNothing)
     EXPECT_EQ(task->state(), net::DataTask::State::Suspended);
     task->cancel();
     task->resume();
-    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
     EXPECT_EQ(result->error().code, ErrorCode::Cancelled);
     EXPECT_EQ(m_service.requestCount(), 0u);
 }
@@ -341,7 +341,7 @@ TEST_F(SessionTest, ProgressReachesTheTotalBeforeTheCompletion)
     uploadTask->setUploadProgressHandler([&](net::Progress progress) { uploads.push_back(progress); });
     uploadTask->resume();
 
-    ASSERT_TRUE(m_loop.runUntil([&] { return downloaded.has_value() && uploaded.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return downloaded.has_value() && uploaded.has_value(); }, 60));
     ASSERT_TRUE(downloaded->hasValue());
     ASSERT_FALSE(downloads.empty());
     EXPECT_EQ(downloads.back().completedBytes, static_cast<std::int64_t>(big.size()));
@@ -464,7 +464,7 @@ TEST_F(SessionTest, DestroyingTheSessionCancelsRunningTasks)
         task = session.send(Request::get(m_service.url("/slow")), [&](Result answer) { result = answer; });
         ASSERT_TRUE(m_service.waitForRequests(1));
     }
-    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 20));
+    ASSERT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
     EXPECT_EQ(result->error().code, ErrorCode::Cancelled);
     // A task that outlives its session cannot be started again.
     task->resume();

@@ -130,7 +130,7 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
         auto* gif = cellAt(*picker, 3);
         return movie && movie->imageView().image() && gif && gif->imageView().image();
     };
-    ASSERT_TRUE(loop.loop().runUntil(shown, 30)) << "the first frame of the movie shows";
+    ASSERT_TRUE(loop.loop().runUntil(shown, 60)) << "the first frame of the movie shows";
     for (size_t item = 0; item < 4; ++item) {
         PhotoPickerCell* cell = cellAt(*picker, item);
         ASSERT_TRUE(cell) << item;

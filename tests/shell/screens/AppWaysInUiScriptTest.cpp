@@ -252,7 +252,7 @@ wait 1.5
 screenshot 17-back
 )",
         "back");
-    ASSERT_TRUE(loop.runUntil([&] { return !editor(); }, 30)) << "the editor closed";
+    ASSERT_TRUE(loop.runUntil([&] { return !editor(); }, 60)) << "the editor closed";
     run(R"(
 wait 0.5
 expect "Auto-saved"

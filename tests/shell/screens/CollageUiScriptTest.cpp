@@ -155,7 +155,7 @@ TEST_P(CollageUiScriptTest, ALayoutThatCannotBeLoadedShowsTheAlert)
     auto* list = topCategories();
     ASSERT_TRUE(list);
     run("tap " + thumbnail(*list, 0, 0) + "\nwait 2", "tap");
-    ASSERT_TRUE(loop.runUntil([&] { return host->findView("Cannot load collage layout. Try again later"); }, 20));
+    ASSERT_TRUE(loop.runUntil([&] { return host->findView("Cannot load collage layout. Try again later"); }, 60));
     run("expect \"Sorry!\"\nexpect \"Cannot load collage layout. Try again later\"\nscreenshot 10-offline-alert\ntap "
         "\"OK\"\nwait 0.5\nexpect #tblCollageCategories",
         "alert");

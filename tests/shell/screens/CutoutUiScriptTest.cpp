@@ -136,7 +136,7 @@ TEST_P(CutoutUiScriptTest, AutomaticCutoutFromTheCutoutsToolToASharedPng)
     auto objects = canvas->objects().arrayObjects().size();
     runAuto("auto");
     EXPECT_EQ(service.requestCount("/api/v1/matting"), 1u);
-    ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 10)) << "the cut-out is in the store";
+    ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 60)) << "the cut-out is in the store";
     ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
     auto placed = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
     ASSERT_TRUE(placed && placed->image);

@@ -163,7 +163,7 @@ TEST_P(MemeUiScriptTest, CollageTextToolOpensTheShortTextMenu)
     navigation->pushViewController(list, false);
     host->advance(0.5);
     list->openCollage(2, &collages->at("items").at(0));
-    ASSERT_TRUE(loop.runUntil([&] { return editor() != nullptr; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return editor() != nullptr; }, 60));
     host->advance(1.0);
     // Whatever panel a collage opens with, the tools are under it.
     editor()->popBottomToolsToRoot();

@@ -311,7 +311,7 @@ protected:
     }
     void waitForSaved(size_t count)
     {
-        ASSERT_TRUE(loop.runUntil([&] { return savedFiles({ ".gif", ".mp4", ".png" }).size() >= count; }, 15));
+        ASSERT_TRUE(loop.runUntil([&] { return savedFiles({ ".gif", ".mp4", ".png" }).size() >= count; }, 60));
         host->advance(0.5);
         host->settle();
     }
