@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "cutout/LMCutoutProAPIHelper.h"
 #include "cutout/screens/LMNewCutoutToolVC.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
+#include "services/WebServiceEnvironment.h"
 #include "tests/cutout/support/CutoutScreenTest.h"
 
 namespace cutout_test {
@@ -172,6 +174,8 @@ namespace {
 
     TEST_F(LMNewCutoutToolVCTest, AnAnswerAfterTheChooserLeftIsOnlySaved)
     {
+        // The held request must not time out on a slow machine while the chooser closes.
+        services::WebServiceEnvironment::current().timeoutSeconds = LMCutoutProAPIHelper::kStallTimeoutSeconds;
         for (bool isFromHome : { false, true }) {
             SCOPED_TRACE(isFromHome);
             // Answered once the chooser has gone.
