@@ -18,36 +18,36 @@ TEST_P(CropBackgroundUiScriptTest, SquareCropOfAWidePhotoIsSavedSquare)
 {
     auto photo = addPhoto("wide.png", 800, 500);
     run(R"(
-wait 1.5
+wait 0.8
 tap #homeTool.home_tool_edit_photo
-wait 1.0
+wait 0.6
 tap #viewPhotos
-wait 1.0
+wait 0.6
 )",
         "chooser");
     run("tap " + pickerCell(photo) + R"(
 tap "Add"
-wait 1.0
+wait 0.6
 settle
-wait 1.0
+wait 0.6
 tap #wizardNext
-wait 1.5
+wait 0.8
 expect #toolPickerView
 drag #toolPickerView by -260 0 0.5
-wait 1.0
+wait 0.6
 tap "CROP"
 wait 0.5
 tap "Crop & Straighten"
-wait 1.5
+wait 0.8
 tap #cropAspectRatio
-wait 1.0
+wait 0.6
 tap "Square"
-wait 1.5
+wait 0.8
 drag #straightenDial by -40 0
-wait 1.5
+wait 0.8
 screenshot 91-square-crop
 tap #cropDone
-wait 1.5
+wait 0.8
 screenshot 92-square-canvas
 )",
         "crop");
@@ -61,7 +61,7 @@ tap #btnApply
 wait 0.3
 tap #btnShare
 settle
-wait 1.0
+wait 0.6
 expect #btnSaveImage
 tap #btnSaveImage
 settle

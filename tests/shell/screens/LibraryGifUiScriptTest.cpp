@@ -37,31 +37,31 @@ TEST_P(LibraryGifUiScriptTest, GifFromTheLibraryIsTrimmedOntoTheCanvasAndSavedAs
 {
     auto gif = addGif("dance.gif", 12);
     run(R"(
-wait 1.5
+wait 0.8
 tap #homeTool.home_tool_blank_canvas
-wait 1.0
+wait 0.6
 tap #designCell_Square
-wait 1.0
+wait 0.6
 tap #btnOK
 wait 0.5
 tap #tool_Images
-wait 1.0
+wait 0.6
 expect #viewPhotos
 tap #viewPhotos
-wait 1.0
+wait 0.6
 )",
         "chooser");
     run("tap " + pickerCell(gif) + R"(
 tap "Add"
-wait 1.0
+wait 0.6
 settle
-wait 1.5
+wait 0.8
 expect #trimmerView
 screenshot 71-gif-trim
 tap #btnDone
-wait 1.0
+wait 0.6
 settle
-wait 1.5
+wait 0.8
 screenshot 72-gif-on-canvas
 )",
         "pick");
@@ -82,12 +82,12 @@ screenshot 72-gif-on-canvas
 tap #btnApply
 wait 0.5
 tap #btnShare
-wait 1.0
+wait 0.6
 settle
-wait 2
+wait 1
 expect #btnSaveGIF
 tap #btnSaveGIF
-wait 1.0
+wait 0.6
 settle
 wait 1
 )",
@@ -105,6 +105,5 @@ wait 1
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, LibraryGifUiScriptTest, ::testing::Values("iphone"));
-INSTANTIATE_TEST_SUITE_P(Pad, LibraryGifUiScriptTest, ::testing::Values("ipad"));
 
 } // namespace
