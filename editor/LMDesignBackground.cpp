@@ -157,6 +157,31 @@ void LMDesignBackground::setDesignBackgroundImage(const Ref<gfx::Image>& picture
     base::NotificationCenter::defaultCenter().post(kAddCanvasBackgroundImageNotification);
 }
 
+void LMDesignBackground::setCroppedBackgroundImage(const Ref<gfx::Image>& cropped)
+{
+    if (!cropped)
+        return;
+    const auto& before = m_canvas.inputs().image;
+    auto canvasSize = m_canvas.inputs().canvasSize;
+    auto cropSize = cropped->size();
+    auto ratio = [](gfx::Size size) { return size.height > 0 ? size.width / size.height : 0.0; };
+    // Within a percent: the canvas size and the picture's were rounded apart.
+    auto sameShape = [&](gfx::Size a, gfx::Size b) {
+        return ratio(a) > 0 && ratio(b) > 0 && std::abs(ratio(a) / ratio(b) - 1) < 0.01;
+    };
+    if (before && sameShape(before->size(), canvasSize) && !sameShape(cropSize, canvasSize)) {
+        auto item = m_canvas.inputs().designItem;
+        if (item && item->is_object()) {
+            if (auto found = item->find("item"); found != item->end() && found->is_object()) {
+                (*found)["Width"] = cropSize.width;
+                (*found)["Height"] = cropSize.height;
+            }
+        }
+        changeDesignCanvas(item, cropSize);
+    }
+    setDesignBackgroundImage(cropped, true);
+}
+
 void LMDesignBackground::fitDesignImageView()
 {
     if (!mDesignImgView)

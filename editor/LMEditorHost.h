@@ -43,6 +43,8 @@ struct LMToolPanelRequest {
 // the time of the pick receives nothing.
 struct LMPhotoPickRequest {
     bool isEnableCropCutout { false };
+    // The chooser offers its row of online GIFs.
+    bool isEnableGIF { false };
     // A still picture (a GIF's first frame when didChooseGIF is not set) and its web address, none for a file.
     std::function<void(const std::shared_ptr<gfx::Image>&, const std::optional<std::string>& url)> didChooseImage;
     // A picked GIF as stored, when the receiver takes animations.

@@ -305,12 +305,15 @@ void LMEditorView::setupNewCanvasContent()
     if (m_inputs.mEditMode == shell::LM_MODE::_MEME && m_meme->memeStyle() != shell::MEME_STYLE::_FREE)
         m_meme->memeTextClicked();
     if (m_inputs.mEditMode == shell::LM_MODE::_DESIGN) {
+        // A design made for a cut-out starts see-through: the canvas itself is cleared too (the design set-up
+        // painted it white), so the saved picture keeps the cut-out's transparency.
         if (m_inputs.mCutoutImage) {
             m_objects->placeCutoutImage(m_inputs.mCutoutImage, true, false);
             m_inputs.mCutoutImage = nullptr;
             m_isFirstOnCutoutMode = true;
             m_enableTransparentBackground = true;
             viewMainImageContainer()->setBackgroundColor(gfx::Color::clear());
+            imgView()->setBackgroundColor(gfx::Color::clear());
         }
         if (m_inputs.graphicItem.has_value()) {
             m_objects->addGraphicItem(m_inputs.graphicItem, true);

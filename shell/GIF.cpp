@@ -1,5 +1,8 @@
 #include "shell/GIF.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/GifReader.h"
@@ -14,7 +17,7 @@ Ref<GIF> GIF::create(std::span<const std::uint8_t> data)
     if (!source.hasValue())
         return nullptr;
     auto gif = base::makeRef<GIF>(base::PassKey<GIF>(), source.value());
-    gif->decodeInBackground();
+    gif->decodeInBackground(0, std::min(kDecodeAhead, gif->frameCount()));
     return gif;
 }
 
@@ -41,20 +44,55 @@ base::DispatchQueue& GIF::getFrameQueue()
     return *queue;
 }
 
-void GIF::decodeInBackground()
+void GIF::decodeInBackground(size_t from, size_t to)
 {
     WeakRef<GIF> weak = weak_from_this();
-    for (size_t index = 0; index < frameCount(); ++index) {
+    for (size_t index = from; index < to; ++index) {
         // The task keeps the source alive but not the GIF: a GIF let go meanwhile is not decoded further.
         getFrameQueue().async([weak, source = m_imageSource, index] {
             auto gif = weak.lock();
             if (!gif || gif->frame(index))
                 return;
+            {
+                std::lock_guard lock(gif->m_framesMutex);
+                if (index < gif->m_taken)
+                    return;
+            }
             auto decoded = source->frameAt(index);
-            if (decoded.hasValue())
-                gif->setFrame(index, decoded.value());
+            if (!decoded.hasValue())
+                return;
+            std::lock_guard lock(gif->m_framesMutex);
+            // Taken meanwhile (decoded by its user): kept no longer.
+            if (index >= gif->m_taken)
+                gif->m_frames[index] = decoded.value();
         });
     }
+}
+
+base::Expected<Ref<gfx::Image>> GIF::takeFrame(size_t index)
+{
+    Ref<gfx::Image> image;
+    {
+        std::lock_guard lock(m_framesMutex);
+        if (index >= m_frames.size())
+            return base::makeError(base::ErrorCode::InvalidArgument, "no frame " + std::to_string(index));
+        image = std::move(m_frames[index]);
+        for (size_t earlier = m_taken; earlier < index; ++earlier)
+            m_frames[earlier] = nullptr;
+        m_taken = std::max(m_taken, index + 1);
+    }
+    size_t ahead = index + kDecodeAhead;
+    if (ahead < frameCount())
+        decodeInBackground(ahead, ahead + 1);
+    if (image)
+        return image;
+    return m_imageSource->frameAt(index);
+}
+
+size_t GIF::heldFrameCount() const
+{
+    std::lock_guard lock(m_framesMutex);
+    return size_t(std::count_if(m_frames.begin(), m_frames.end(), [](const auto& frame) { return frame != nullptr; }));
 }
 
 Ref<gfx::Image> GIF::frame(size_t index) const

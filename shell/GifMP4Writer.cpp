@@ -72,13 +72,10 @@ void GifMP4Writer::convert(std::filesystem::path outputURL, std::function<void(b
     }
     mediaInputQueue().async([self = shared_from_this(), outputURL, completion = std::move(completion)]() mutable {
         auto& gif = *self->m_gif;
+        // Each frame is taken once, in order: a frame not decoded ahead yet is decoded here rather than waited
+        // for, and a written one is let go.
         auto frames = [&gif](size_t index) -> base::Expected<kit::GifToVideo::Frame> {
-            auto image = gif.frame(index);
-            if (!image) {
-                // Not decoded ahead yet: decode it here rather than wait for the frame queue.
-                ASSIGN_OR_RETURN(image, gif.imageSource()->frameAt(index));
-                gif.setFrame(index, image);
-            }
+            ASSIGN_OR_RETURN(auto image, gif.takeFrame(index));
             return kit::GifToVideo::Frame { image, gif.frameDurations()[index] };
         };
         auto written = kit::GifToVideo::writeVideo(gif.frameCount(), frames, outputURL, videoOptions());

@@ -64,6 +64,7 @@ public:
         // The slot itself receives the picture, or the GIF as it is stored.
         WeakRef<ui::View> weakSlot = slot.weak_from_this();
         LMPhotoPickRequest request;
+        request.isEnableGIF = true;
         request.didChooseImage = [weakSlot](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
             if (auto target = std::static_pointer_cast<LMHotspotView>(weakSlot.lock()))
                 target->didChooseImage(picture, url);

@@ -239,6 +239,17 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
               if (auto canvas = weakCanvas.lock())
                   canvas->applyPickedPhoto(picture, url);
           };
+    // A GIF becomes a GIF object; a background is a still, so it takes the GIF's first frame instead.
+    auto canvas = mEditorView.lock();
+    if (canvas && !canvas->designBackground().addBackgroundMode()) {
+        request.didChooseGIF
+            = [weakCanvas = mEditorView](const std::string& data, const std::optional<std::string>& url) {
+                  if (auto target = weakCanvas.lock()) {
+                      target->objects().addGIFObject(data, url, false);
+                      target->document().setHasEdits(true);
+                  }
+              };
+    }
     presentPhotoPickerFor(std::move(request));
 }
 

@@ -1,10 +1,15 @@
 #include "editor/screens/LMPhotoPickDelegate.h"
 
+#include <filesystem>
 #include <span>
+#include <system_error>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
+#include "platform/kit/ProgressHud.h"
+#include "platform/kit/VideoToGif.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/ViewController.h"
 
@@ -22,7 +27,7 @@ Ref<ui::ViewController> LMPhotoPickDelegate::makeChooser(const Ref<LMPhotoPickDe
         return nullptr;
     shell::LMSelectPhotoInputs inputs;
     inputs.isEnableCropCutout = delegate->m_request.isEnableCropCutout;
-    inputs.isEnableGIF = bool(delegate->m_request.didChooseGIF);
+    inputs.isEnableGIF = delegate->m_request.isEnableGIF;
     inputs.delegate = delegate;
     receiver->applySelectPhotoInputs(inputs);
     return chooser;
@@ -41,8 +46,39 @@ void LMPhotoPickDelegate::selectPhotoControllerDidChooseGIF(
     std::optional<std::string> address;
     if (url)
         address = url->absoluteString();
-    if (m_request.didChooseGIF) {
-        m_request.didChooseGIF(data, address);
+    deliverGIF(m_request, data, address);
+}
+
+void LMPhotoPickDelegate::selectPhotoControllerDidChooseVideo(ui::ViewController&, const base::Url& clip)
+{
+    kit::VideoToGif::Request gif;
+    gif.sourceUrl = clip.path();
+    // The clip's frames are the GIF's own frames, each at its own delay.
+    gif.keepsFrameTimes = true;
+    kit::ProgressHud::show();
+    // The request's receivers hold their targets weakly, so a copy may outlive this delegate.
+    kit::VideoToGif::createGif(gif, [receiver = m_request](base::Expected<std::filesystem::path> made) {
+        kit::ProgressHud::dismiss();
+        if (!made.hasValue()) {
+            base::log("LMPhotoPickDelegate: the trimmed GIF cannot be made: ", made.error().toString());
+            return;
+        }
+        auto data = base::readFile(made.value());
+        std::error_code ignored;
+        std::filesystem::remove(made.value(), ignored);
+        if (!data.hasValue()) {
+            base::log("LMPhotoPickDelegate: the trimmed GIF cannot be read: ", data.error().toString());
+            return;
+        }
+        deliverGIF(receiver, data.value(), std::nullopt);
+    });
+}
+
+void LMPhotoPickDelegate::deliverGIF(
+    const LMPhotoPickRequest& request, const std::string& data, const std::optional<std::string>& address)
+{
+    if (request.didChooseGIF) {
+        request.didChooseGIF(data, address);
         return;
     }
     // A receiver of stills takes the GIF's first frame.
@@ -53,8 +89,8 @@ void LMPhotoPickDelegate::selectPhotoControllerDidChooseGIF(
         base::log("LMPhotoPickDelegate: the picked GIF cannot be read: ", frame.error().toString());
         return;
     }
-    if (m_request.didChooseImage)
-        m_request.didChooseImage(frame.value(), address);
+    if (request.didChooseImage)
+        request.didChooseImage(frame.value(), address);
 }
 
 void LMPhotoPickDelegate::selectPhotoControllerDidChooseMultiImages(

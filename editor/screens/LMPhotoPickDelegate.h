@@ -22,7 +22,13 @@ public:
     void selectPhotoControllerDidChooseGIF(
         ui::ViewController&, const std::string& data, const std::optional<base::Url>&) override;
     void selectPhotoControllerDidChooseMultiImages(ui::ViewController&, const std::vector<Ref<gfx::Image>>&) override;
+    // The editing screen's chooser offers no videos: a clip from it is a GIF of the library, made a clip for
+    // its trim screen. The trimmed clip is made a GIF again (off the main thread) and handed on as a picked
+    // GIF; a clip that cannot be made one is dropped with a console line.
+    void selectPhotoControllerDidChooseVideo(ui::ViewController&, const base::Url&) override;
 
 private:
+    static void deliverGIF(const LMPhotoPickRequest&, const std::string& data, const std::optional<std::string>& url);
+
     LMPhotoPickRequest m_request;
 };

@@ -282,12 +282,18 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
         return;
     session->setOutputUrl(output);
     session->setTimeRange(av::TimeRange::fromStartToEnd(start, end));
-    kit::ProgressHud::show();
+    kit::ProgressHud::showProgress(0);
     WeakRef<ui::ViewController> weak = weak_from_this();
+    m_exportProgressTimer.start(kExportProgressInterval, base::Timer::Repeats::Yes, [session] {
+        if (session->status() == av::ExportSession::Status::Exporting)
+            kit::ProgressHud::showProgress(session->progress());
+    });
     session->exportAsynchronously([weak, session, output] {
         base::DispatchQueue::main().async([weak, session, output] {
             kit::ProgressHud::dismiss();
             auto self = std::static_pointer_cast<LMVideoTrimVC>(weak.lock());
+            if (self)
+                self->m_exportProgressTimer.stop();
             switch (session->status()) {
             case av::ExportSession::Status::Completed: {
                 previousTrim() = output;

@@ -28,6 +28,7 @@ public:
     static constexpr std::string_view kClassName = "LMVideoTrimVC";
     static constexpr const char* kFailureTitle = "Cannot trim viedeo now. Try again later!";
     static constexpr double kPlaybackCheckInterval = 0.1;
+    static constexpr double kExportProgressInterval = 0.1;
 
     LMVideoTrimVC();
     ~LMVideoTrimVC() override;
@@ -71,5 +72,7 @@ private:
 
     base::Timer m_timer;
     bool m_timerRunning { false };
+    // Shows how far the export is while it runs: a long clip takes a while.
+    base::Timer m_exportProgressTimer;
     std::optional<base::ObserverId> m_endObserver;
 };

@@ -11,14 +11,6 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/ViewController.h"
 
-// The start screen as the project screens reach it through parentVC: it switches its tabs. The start
-// screen implements it; until it does, the back control finds no tab host and does nothing.
-class LMStartTabHost {
-public:
-    virtual ~LMStartTabHost() = default;
-    virtual void selectTab(int tabIndex) = 0;
-};
-
 // The base of every screen of the project area: the weak link to the start screen, the factory of the
 // "Projects" storyboard, and notification observers that end with the screen. Main thread.
 class LMProjectsBaseVC : public ui::ViewController {

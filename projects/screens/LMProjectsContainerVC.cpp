@@ -130,7 +130,8 @@ void LMProjectsContainerVC::showSelectedPage()
 
 void LMProjectsContainerVC::onBack()
 {
-    if (auto* host = dynamic_cast<LMStartTabHost*>(parentVC.lock().get()))
+    // The start screen switches back to its home tab; it is the page's parentVC.
+    if (auto* host = dynamic_cast<shell::LMStartScreenHost*>(parentVC.lock().get()))
         host->selectTab(0);
 }
 

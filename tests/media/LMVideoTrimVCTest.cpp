@@ -100,6 +100,34 @@ TEST_F(LMVideoTrimVCTest, EachTrimExportsItsRangeToAFreshFileAndRemovesThePrevio
     }
 }
 
+TEST_F(LMVideoTrimVCTest, ExportShowsHowFarItIs)
+{
+    auto trim = presentTrim(clip);
+    ASSERT_TRUE(trim->trimmerView->asset());
+    trim->onDone();
+    auto* hud = kit::ProgressHud::current();
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(kit::ProgressHud::Kind::Progress, hud->kind());
+    EXPECT_EQ(0, hud->progress());
+    // Each poll shows the export's own progress, which only grows, until the export is done.
+    double last = 0;
+    loop.runUntil(
+        [&] {
+            loop.advance(LMVideoTrimVC::kExportProgressInterval);
+            if (auto* shown = kit::ProgressHud::current(); shown && kit::ProgressHud::isVisible()) {
+                EXPECT_EQ(kit::ProgressHud::Kind::Progress, shown->kind());
+                EXPECT_GE(shown->progress(), last);
+                EXPECT_LE(shown->progress(), 1);
+                last = shown->progress();
+            }
+            return !kit::ProgressHud::isVisible();
+        },
+        60);
+    loop.advance(1.0);
+    EXPECT_EQ(1u, receiver->trimmed.size());
+    EXPECT_FALSE(trim->presentedViewController()) << "no failure alert";
+}
+
 TEST_F(LMVideoTrimVCTest, WithoutARangeDoneShowsTheFailureAlertAndStays)
 {
     auto trim = presentTrim(std::nullopt);

@@ -180,7 +180,7 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
         canvas->setImage(picture, std::nullopt);
         canvas->setupPhotoSource();
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
-        canvas->designBackground().setDesignBackgroundImage(picture, true);
+        canvas->designBackground().setCroppedBackgroundImage(picture);
     }
     markEdited();
 }

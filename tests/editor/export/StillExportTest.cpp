@@ -297,4 +297,29 @@ TEST_F(StillExportTest, FinishedExportsCountAndFailuresShowTheirText)
     EXPECT_EQ(m_host->exportAlerts.size(), 2u);
 }
 
+// A design opened on a cut-out starts see-through: the saved picture is transparent around the cut-out.
+TEST_F(StillExportTest, CutoutDesignKeepsItsTransparency)
+{
+    auto cutout = gfx::BitmapContext::create({ 60, 60 }, 1).value();
+    cutout->context().setFillColor(gfx::Color { 0.9, 0.3, 0.1, 1 });
+    cutout->context().fillEllipseIn({ 0, 0, 60, 60 });
+    auto canvas = makeCanvas();
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = shell::LM_MODE::_DESIGN;
+    inputs.canvasSize = { 1800, 1800 };
+    inputs.mCutoutImage = cutout->makeImage();
+    canvas->setInputs(inputs);
+    canvas->setupEditor();
+    settle();
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
+    EXPECT_TRUE(canvas->enableTransparentBackground());
+
+    auto image = exportStill(*canvas);
+    ASSERT_TRUE(image);
+    auto size = image->pixelSize();
+    EXPECT_EQ(image->pixelAt(1, 1).a, 0) << "the canvas around the cut-out";
+    EXPECT_EQ(image->pixelAt(size.width - 2, size.height - 2).a, 0);
+    EXPECT_EQ(image->pixelAt(size.width / 2, size.height / 2).a, 255) << "the cut-out itself";
+}
+
 } // namespace

@@ -4,9 +4,14 @@
 #include <iterator>
 
 #include "editor/screens/LMPhotoPickDelegate.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/ViewController.h"
+#include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -78,23 +83,91 @@ TEST(LMPhotoPickDelegateTest, HandsEachPickToTheRequestsReceiver)
     }
 }
 
+// The editing screen's chooser hands back a library GIF as the clip its trim screen made of it: the
+// receiver gets a GIF again (or its first frame), made off the main thread.
+TEST(LMPhotoPickDelegateTest, TrimmedClipOfALibraryGifComesBackAsAGif)
+{
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scoped { loop };
+    auto clip = home.path() / "trimmed.mp4";
+    av::testing::ClipSpec spec;
+    spec.size = { 48, 32 };
+    spec.frameCentiseconds = { 10, 20, 10, 30, 10 };
+    ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
+    auto notAClip = home.path() / "broken.mp4";
+    std::ofstream(notAClip) << "not a movie";
+    ui::ViewController chooser;
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        bool takesGIF;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "to a receiver of GIFs", clip, true, "gif 5 frames 0.8 s" },
+        { "to a receiver of stills: its first frame", clip, false, "image 48x32" },
+        { "a file that is no clip gives nothing", notAClip, true, "dropped" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string received;
+        bool done = false;
+        LMPhotoPickRequest request;
+        request.didChooseImage = [&](const Ref<gfx::Image>& image, const std::optional<std::string>&) {
+            received = "image " + std::to_string(image->pixelWidth()) + "x" + std::to_string(image->pixelHeight());
+            done = true;
+        };
+        if (c.takesGIF) {
+            request.didChooseGIF = [&](const std::string& data, const std::optional<std::string>& url) {
+                auto reader
+                    = gfx::GifReader::create(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+                ASSERT_TRUE(reader.hasValue());
+                double total = 0;
+                for (size_t i = 0; i < reader.value()->frameCount(); ++i)
+                    total += reader.value()->frameDuration(i);
+                char seconds[16];
+                std::snprintf(seconds, sizeof seconds, "%.1f", total);
+                received = "gif " + std::to_string(reader.value()->frameCount()) + " frames " + seconds + " s";
+                EXPECT_FALSE(url) << "a file of the library has no web address";
+                done = true;
+            };
+        }
+        // A clip that cannot be made a GIF reaches no receiver; the main queue's console line tells.
+        base::ScopedLogCapture capture([&](std::string_view line) {
+            if (line.find("LMPhotoPickDelegate: the trimmed GIF cannot be made") != std::string_view::npos) {
+                received = "dropped";
+                done = true;
+            }
+        });
+        LMPhotoPickDelegate delegate(std::move(request));
+        delegate.selectPhotoControllerDidChooseVideo(chooser, base::Url::fileUrl(c.file));
+        ASSERT_TRUE(loop.runUntil([&] { return done; }, 60));
+        EXPECT_EQ(c.expected, received);
+    }
+}
+
 TEST(LMPhotoPickDelegateTest, ChooserGetsTheRequestsFlagsAndAWeakDelegate)
 {
     ui::Storyboard::registerScene("SelectPhoto", "LMPhotoPickerVC", [] { return base::makeRef<RecordingChooser>(); });
     struct Case {
         bool cutout;
         bool takesGIF;
+        bool gifRow;
     };
-    for (auto c : { Case { true, false }, Case { false, true } }) {
+    // The canvas takes GIFs without the chooser's row of online GIFs; a template photo slot has the row.
+    for (auto c : { Case { true, false, false }, Case { false, true, true }, Case { false, true, false } }) {
         LMPhotoPickRequest request;
         request.isEnableCropCutout = c.cutout;
+        request.isEnableGIF = c.gifRow;
         if (c.takesGIF)
             request.didChooseGIF = [](const std::string&, const std::optional<std::string>&) {};
         auto delegate = base::makeRef<LMPhotoPickDelegate>(std::move(request));
         auto chooser = std::dynamic_pointer_cast<RecordingChooser>(LMPhotoPickDelegate::makeChooser(delegate));
         ASSERT_TRUE(chooser);
         EXPECT_EQ(c.cutout, chooser->inputs.isEnableCropCutout);
-        EXPECT_EQ(c.takesGIF, chooser->inputs.isEnableGIF);
+        EXPECT_EQ(c.gifRow, chooser->inputs.isEnableGIF);
         EXPECT_FALSE(chooser->inputs.isFromStartPage);
         EXPECT_EQ(delegate.get(), chooser->inputs.delegate.lock().get());
         delegate.reset();

@@ -11,13 +11,14 @@
 #include "platform/ui/window/Window.h"
 #include "projects/screens/LMProjectsBaseVC.h"
 #include "projects/store/LMLocalProject.h"
+#include "shell/LMStartScreenLinks.h"
 #include "tests/projects/support/ProjectStoreTest.h"
 
 namespace projects_test {
 
 // Stands in for the start screen: the root of a navigation controller that embeds the projects tab and
 // records the tab switches asked of it.
-class FakeStartScreen : public ui::ViewController, public LMStartTabHost {
+class FakeStartScreen : public ui::ViewController, public shell::LMStartScreenHost {
 public:
     void selectTab(int index) override { selectedTabs.push_back(index); }
     std::vector<int> selectedTabs;

@@ -24,9 +24,9 @@ namespace {
 
     enum class Way { ThumbnailTap, MenuOpen, SheetOpen };
 
-    class StartScreenProjectsTest : public ProjectScreensTest, public ::testing::WithParamInterface<Way> {
+    class StartScreenProjectsPageTest : public ProjectScreensTest {
     protected:
-        StartScreenProjectsTest()
+        StartScreenProjectsPageTest()
         {
             shell::screens::registerShellScenes();
             ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
@@ -39,7 +39,7 @@ namespace {
             host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *window);
             settle();
         }
-        ~StartScreenProjectsTest() override
+        ~StartScreenProjectsPageTest() override
         {
             host = nullptr;
             window->setRootViewController(nullptr);
@@ -57,6 +57,8 @@ namespace {
 
         Ref<shell::screens::MNStartVC> startScreen;
     };
+
+    class StartScreenProjectsTest : public StartScreenProjectsPageTest, public ::testing::WithParamInterface<Way> { };
 
     TEST_P(StartScreenProjectsTest, OpensTheProjectInTheEditor)
     {
@@ -93,6 +95,28 @@ namespace {
         ASSERT_TRUE(editor) << "the editing screen is pushed on the start screen's navigation";
         EXPECT_EQ(editor->inputs.localProjectId, std::optional<std::string>(id));
         EXPECT_NE(log().find("Open Local Project: "), std::string::npos);
+    }
+
+    // The projects page's back chevron inside the start screen as the app builds it (not a stand-in host).
+    TEST_F(StartScreenProjectsPageTest, BackChevronReturnsToTheHomeTab)
+    {
+        startScreen->selectTab(1);
+        settle();
+        ASSERT_EQ(startScreen->selectedTabIndex, 1);
+        ASSERT_TRUE(startScreen->viewHome->isHidden());
+        auto* pages = dynamic_cast<ui::NavigationController*>(startScreen->projectsNavigation.get());
+        ASSERT_TRUE(pages && !pages->viewControllers().empty());
+        auto* container = dynamic_cast<LMProjectsContainerVC*>(pages->viewControllers().front().get());
+        ASSERT_TRUE(container);
+        auto* back = host->findView("#btnBack");
+        ASSERT_TRUE(back) << "the projects page shows its back chevron";
+
+        tapView(*back);
+        settle();
+
+        EXPECT_EQ(startScreen->selectedTabIndex, 0);
+        EXPECT_FALSE(startScreen->viewHome->isHidden());
+        EXPECT_TRUE(startScreen->viewProjects->isHidden());
     }
 
     std::string wayName(const ::testing::TestParamInfo<Way>& info)

@@ -53,6 +53,35 @@ TEST(GIFTest, FrameTimesFollowTheStatedDelays)
     }
 }
 
+// A long GIF is decoded only a few frames ahead of the one taken, and taken frames are let go.
+TEST(GIFTest, OnlyAFewFramesAheadOfTheTakenOneAreHeld)
+{
+    std::vector<GifFrameSpec> frames;
+    for (int i = 0; i < 40; ++i)
+        frames.push_back({ i % 4, 10 });
+    auto gif = shell::GIF::create(makeGifBytes(frames));
+    ASSERT_TRUE(gif);
+    shell::GIF::getFrameQueue().sync([] {});
+    EXPECT_EQ(gif->heldFrameCount(), shell::GIF::kDecodeAhead);
+    for (size_t i = 0; i < 10; ++i) {
+        auto taken = gif->takeFrame(i);
+        ASSERT_TRUE(taken.hasValue()) << i;
+        const int expected[4] = { 255, 0, 0, 255 };
+        EXPECT_EQ(taken.value()->pixelAt(0, 0).r, expected[i % 4]) << i;
+    }
+    shell::GIF::getFrameQueue().sync([] {});
+    EXPECT_LE(gif->heldFrameCount(), shell::GIF::kDecodeAhead);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_FALSE(gif->frame(i)) << "frame " << i << " was let go";
+    EXPECT_TRUE(gif->frame(10)) << "the next ones are ready";
+    // Every frame taken: nothing is held.
+    for (size_t i = 10; i < gif->frameCount(); ++i)
+        ASSERT_TRUE(gif->takeFrame(i).hasValue()) << i;
+    shell::GIF::getFrameQueue().sync([] {});
+    EXPECT_EQ(gif->heldFrameCount(), 0u);
+    EXPECT_FALSE(gif->takeFrame(gif->frameCount()).hasValue());
+}
+
 TEST(GIFTest, OnlyGifDataOpens)
 {
     auto png = gfx::encodePng(*av::testing::makeFrame({ 8, 8 }, 1)).value();

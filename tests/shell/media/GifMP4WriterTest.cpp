@@ -1,8 +1,10 @@
 #include "shell/GifMP4Writer.h"
+#include "shell/GIF.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/base/Clock.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "tests/editor/export/GifBytes.h"
 #include "tests/shell/media/GifMediaTestSupport.h"
@@ -88,6 +90,16 @@ TEST_F(GifMP4WriterTest, EachFrameStartsWhenThoseBeforeItHaveBeenShown)
         }
         EXPECT_EQ(av::Asset::open(output).value()->duration(), av::Time(c.durationTicks, 600));
     }
+}
+
+TEST_F(GifMP4WriterTest, AConvertedGifHoldsNoFrames)
+{
+    auto writer = GifMP4Writer::create(gifWithDelays({ 32, 32 }, std::vector<double>(40, 0.1)));
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(convertAndWait(*writer, home.path() / "long.mp4"), true);
+    EXPECT_EQ(readVideoFrames(home.path() / "long.mp4").size(), 40u);
+    shell::GIF::getFrameQueue().sync([] {});
+    EXPECT_EQ(writer->gif()->heldFrameCount(), 0u) << "each frame went once it was written";
 }
 
 TEST_F(GifMP4WriterTest, AnEarlierFileIsReplaced)

@@ -339,6 +339,52 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
     EXPECT_NEAR(object->center().x, 300, 1e-9);
 }
 
+// A crop of the background: a design that has its photo's shape takes the crop's, so the crop shows whole;
+// a design of a size of its own keeps it and the crop fills it.
+TEST_F(LMEditorViewDesignTest, CroppedBackgroundGivesAPhotoShapedDesignTheCropsShape)
+{
+    struct Case {
+        const char* name;
+        gfx::Size canvas;
+        gfx::Size photo;
+        gfx::Size crop;
+        gfx::Size expected;
+    } cases[] = {
+        { "design of its photo, cropped square", { 160, 100 }, { 160, 100 }, { 100, 100 }, { 100, 100 } },
+        { "design of its photo, cropped tall", { 160, 100 }, { 160, 100 }, { 60, 90 }, { 60, 90 } },
+        { "design of its photo, cropped to the same shape", { 160, 100 }, { 160, 100 }, { 80, 50 }, { 160, 100 } },
+        { "square design of its own, wide photo", { 300, 300 }, { 160, 100 }, { 160, 90 }, { 300, 300 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = makeCanvas({ 300, 300 });
+        auto inputs = canvas->inputs();
+        inputs.mEditMode = shell::LM_MODE::_DESIGN;
+        inputs.canvasSize = c.canvas;
+        inputs.designItem = base::Json { { "key", "Custom" },
+            { "item", { { "Name", "Custom" }, { "Width", c.canvas.width }, { "Height", c.canvas.height } } } };
+        inputs.image = makeImage(int(c.photo.width), int(c.photo.height));
+        canvas->setInputs(inputs);
+        canvas->setupEditor();
+
+        canvas->designBackground().setCroppedBackgroundImage(makeImage(int(c.crop.width), int(c.crop.height)));
+
+        EXPECT_EQ(canvas->inputs().canvasSize, c.expected);
+        auto& item = (*canvas->inputs().designItem)["item"];
+        EXPECT_EQ(item["Width"].get<double>(), c.expected.width);
+        EXPECT_EQ(item["Height"].get<double>(), c.expected.height);
+        auto shown = canvas->imgView()->bounds().size;
+        EXPECT_NEAR(shown.width / shown.height, c.expected.width / c.expected.height, 0.01);
+        EXPECT_EQ(canvas->inputs().image->size(), c.crop);
+        // The background covers the canvas; with the canvas in the crop's shape it is exactly the canvas.
+        auto frame = canvas->designBackground().designImgView()->frame();
+        EXPECT_LE(frame.minX(), 1e-6);
+        EXPECT_LE(frame.minY(), 1e-6);
+        EXPECT_GE(frame.maxX(), shown.width - 1e-6);
+        EXPECT_GE(frame.maxY(), shown.height - 1e-6);
+    }
+}
+
 TEST_F(LMEditorViewDesignTest, CanvasSizesOfNoAreaOrPastTheCapsAreRefused)
 {
     auto canvas = designCanvas(300);
