@@ -33,6 +33,9 @@ struct FakeRoute {
         EndlessBody,
         // Keeps the request waiting until releaseHeldRequests() or the service stops.
         HoldUntilReleased,
+        // Sends the body one byte every chunkPause (50 ms when unset), round and round, without a length and
+        // without end: an answer that never stalls and never finishes, until the client gives up.
+        Drip,
     };
 
     std::string method { "GET" };
