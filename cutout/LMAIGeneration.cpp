@@ -64,12 +64,25 @@ LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std:
     return text.empty() ? LMAIGenerationCheck::emptyPrompt : LMAIGenerationCheck::ok;
 }
 
+std::int64_t generationPixels(shell::OpenAI_SIZE_TYPE size)
+{
+    switch (size) {
+    case shell::OpenAI_SIZE_TYPE::square:
+        return 1024 * 1024;
+    case shell::OpenAI_SIZE_TYPE::landscape:
+    case shell::OpenAI_SIZE_TYPE::portrait:
+        return 1792 * 1024;
+    }
+    return 0;
+}
+
 void requestGeneration(
     const std::string& prompt, shell::OpenAI_SIZE_TYPE size, std::function<void(Ref<gfx::Image>)> completion)
 {
     // With no web API base the address is empty, which the client answers with no picture.
     services::LMAPIHelper::requestImage(services::LMAPIHelper::apiURL("/apiv2/projectAssets/ai"), "POST",
-        generationBody(prompt, size), true, std::move(completion));
+        generationBody(prompt, size), true, { generationPixels(size), kGenerationDeadlineSeconds },
+        std::move(completion));
 }
 
 } // namespace cutout

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -39,9 +40,16 @@ enum class LMAIGenerationCheck {
 // app's delegate to show the sign-in screen over `screen`. An empty prompt is left to the screen.
 LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std::string& text);
 
+// Longest a generation may take, asking and downloading together, on the main run loop's clock; the HUD's
+// Cancel ends it sooner.
+inline constexpr double kGenerationDeadlineSeconds = 120;
+// The most pixels a generated picture may have: the size asked for.
+std::int64_t generationPixels(shell::OpenAI_SIZE_TYPE);
+
 // Sends the generation request with the signed-in user's token; the completion gets the downloaded picture or
-// null (offline, error answers, no "src", an address that does not load, bytes that are no image). No count
-// is taken here: callers count after an image came back.
+// null (offline, error answers, no "src", an address that does not load, bytes that are no image or a picture
+// larger than the size asked for, the deadline passed or Cancel tapped). No count is taken here: callers count
+// after an image came back.
 void requestGeneration(
     const std::string& prompt, shell::OpenAI_SIZE_TYPE, std::function<void(Ref<gfx::Image>)> completion);
 

@@ -1,11 +1,14 @@
 #include "cutout/LMCutoutManager.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,12 +183,38 @@ bool LMCutoutManager::deleteCutout(const std::optional<std::string>& fileName)
     return true;
 }
 
+bool LMCutoutManager::isCutoutFile(const std::filesystem::path& folder, std::string_view name)
+{
+    // "<digits>.png", as a save names it.
+    constexpr std::string_view kExtension = ".png";
+    if (name.size() <= kExtension.size() || !name.ends_with(kExtension))
+        return false;
+    auto stem = name.substr(0, name.size() - kExtension.size());
+    if (!std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    // Opened as the name itself: no link is followed, and a pipe cannot hold the open.
+    auto path = folder / name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    std::array<std::uint8_t, 64> head {};
+    ssize_t count = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+        && std::uintmax_t(info.st_size) <= kMaximumCutoutBytes)
+        count = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    if (count <= 0)
+        return false;
+    std::span<const std::uint8_t> read(head.data(), size_t(count));
+    return gfx::sniffImageFormat(read) == gfx::ImageFormat::Png
+        && gfx::checkImageHeader(read, std::uintmax_t(info.st_size), kMaximumCutoutPixels).hasValue();
+}
+
 bool LMCutoutManager::cutoutFileNames() const
 {
-    if (!m_baseURL)
-        return false;
-    auto names = base::listDirectory(*m_baseURL);
-    return names.hasValue() && !names.value().empty();
+    auto names = sortedCutoutFileNames();
+    return names && !names->empty();
 }
 
 std::optional<std::vector<std::string>> LMCutoutManager::sortedCutoutFileNames() const
@@ -196,8 +225,27 @@ std::optional<std::vector<std::string>> LMCutoutManager::sortedCutoutFileNames()
     if (!names.hasValue())
         return std::nullopt;
     // listDirectory sorts ascending by bytes, the plain text order.
-    std::vector<std::string> sorted(names.value().rbegin(), names.value().rend());
+    std::vector<std::string> sorted;
+    for (auto name = names.value().rbegin(); name != names.value().rend(); ++name) {
+        if (isCutoutFile(*m_baseURL, *name))
+            sorted.push_back(*name);
+    }
     return sorted;
+}
+
+Ref<gfx::Image> LMCutoutManager::readCutout(const std::filesystem::path& path)
+{
+    auto bytes = base::readRegularFile(path, kMaximumCutoutBytes);
+    if (!bytes.hasValue())
+        return nullptr;
+    std::span<const std::uint8_t> data(
+        reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size());
+    auto image = gfx::decodeImageKeepingSource(data, kMaximumCutoutPixels);
+    if (!image.hasValue()) {
+        base::log("cannot read a cut-out: ", image.error().message);
+        return nullptr;
+    }
+    return image.value();
 }
 
 Ref<gfx::Image> LMCutoutManager::loadCutoutImage(const std::optional<std::string>& fileName) const
@@ -205,8 +253,19 @@ Ref<gfx::Image> LMCutoutManager::loadCutoutImage(const std::optional<std::string
     if (!fileName)
         return nullptr;
     auto path = pathOf(*fileName);
-    if (!path)
-        return nullptr;
-    auto image = gfx::decodeImageFile(*path);
-    return image.hasValue() ? image.value() : nullptr;
+    return path ? readCutout(*path) : nullptr;
+}
+
+void LMCutoutManager::loadCutoutImageInBackground(
+    const std::optional<std::string>& fileName, std::function<void(Ref<gfx::Image>)> completion) const
+{
+    auto path = fileName ? pathOf(*fileName) : std::nullopt;
+    // The completion travels with the work, so that what it holds is released on the main thread.
+    base::DispatchQueue::global().async([path, completion = std::move(completion)]() mutable {
+        Ref<gfx::Image> image = path ? readCutout(*path) : nullptr;
+        base::DispatchQueue::main().async([image, completion = std::move(completion)] {
+            if (completion)
+                completion(image);
+        });
+    });
 }

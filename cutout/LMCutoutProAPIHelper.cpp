@@ -1,5 +1,6 @@
 #include "cutout/LMCutoutProAPIHelper.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
@@ -14,6 +15,7 @@
 #include "platform/net/Response.h"
 #include "platform/net/Session.h"
 #include "services/ServiceRequest.h"
+#include "services/WaitedRequest.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/LMAppConfig.h"
 
@@ -52,6 +54,12 @@ bool LMCutoutProAPIHelper::isPreviewSized(const gfx::Image& image)
 {
     auto size = image.size();
     return image.scale() * size.width <= kPreviewMaxSize.width || image.scale() * size.height <= kPreviewMaxSize.height;
+}
+
+std::int64_t LMCutoutProAPIHelper::maximumAnswerPixels(const gfx::Image& photo)
+{
+    auto pixels = photo.pixelSize();
+    return std::max<std::int64_t>(1, std::int64_t(pixels.width) * pixels.height);
 }
 
 LMCutoutProAPIHelper::HudState LMCutoutProAPIHelper::hudState(const net::Progress& progress)
@@ -96,28 +104,40 @@ void LMCutoutProAPIHelper::removeBackground(
     request.timeoutSeconds = std::min(kStallTimeoutSeconds, environment.timeoutSeconds);
     request.maximumResponseBytes = kMaximumAnswerBytes;
 
-    // Decoded where the answer arrives, off the main thread; the image and the completion go to the main queue
-    // together so that what the completion holds is released there.
+    // Decoded off the main thread, and only once the header is within what this photo can give; the image and
+    // the completion go to the main queue together so that what the completion holds is released there.
+    auto wait = services::WaitedRequest::start(kDeadlineSeconds);
     auto task = environment.httpSession().dataTask(
         std::move(request),
-        [completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
-            Ref<gfx::Image> cutout;
-            if (answer.hasValue() && !answer.value().body.empty()) {
-                const auto& body = answer.value().body;
-                auto decoded
-                    = gfx::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
-                if (decoded.hasValue())
-                    cutout = decoded.value();
-            }
-            if (!cutout)
-                base::log("background removal gave no picture",
-                    answer.hasValue() ? " (status " + std::to_string(answer.value().statusCode) + ")" : " (no answer)");
-            base::DispatchQueue::main().async([completion = std::move(completion), cutout]() mutable {
-                if (completion)
-                    completion(cutout);
+        [completion = std::move(completion), wait, maximumPixels = maximumAnswerPixels(*image)](
+            base::Expected<net::Response> answer) mutable {
+            base::DispatchQueue::global().async([answer = std::move(answer), completion = std::move(completion),
+                                                    wait = std::move(wait), maximumPixels]() mutable {
+                Ref<gfx::Image> cutout;
+                // An error page is no cut-out, even when its bytes are a picture.
+                if (answer.hasValue() && answer.value().isSuccess() && !answer.value().body.empty()) {
+                    const auto& body = answer.value().body;
+                    auto decoded = gfx::decodeImage(
+                        std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()), 1, maximumPixels);
+                    if (decoded.hasValue())
+                        cutout = decoded.value();
+                    else
+                        base::log("background removal: ", decoded.error().message);
+                }
+                if (!cutout)
+                    base::log("background removal gave no picture",
+                        answer.hasValue() ? " (status " + std::to_string(answer.value().statusCode) + ")"
+                                          : " (no answer)");
+                base::DispatchQueue::main().async(
+                    [completion = std::move(completion), wait = std::move(wait), cutout]() mutable {
+                        wait->finish();
+                        if (completion)
+                            completion(cutout);
+                    });
             });
         },
         &services::answerQueue());
+    wait->watch(task);
     task->setUploadProgressHandler([](net::Progress progress) {
         base::DispatchQueue::main().async([state = hudState(progress)] {
             if (state.fraction)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,9 +26,11 @@ public:
     static constexpr std::string_view API_TYPE_FACE_CUTOUT = "3";
     // Photos with a side no longer than this (pixels) are sent for a preview-sized answer.
     static constexpr gfx::Size kPreviewMaxSize { 500, 500 };
-    // Longest wait with nothing moving, connecting included; the upload and the answer may take as long as
-    // bytes keep flowing.
+    // Longest wait with nothing moving, connecting included.
     static constexpr double kStallTimeoutSeconds = 30;
+    // Longest wait for the whole exchange, however steadily bytes come, on the main run loop's clock; the HUD's
+    // Cancel ends it sooner.
+    static constexpr double kDeadlineSeconds = 120;
     static constexpr double kJpegQuality = 0.9;
 
     static LMCutoutProAPIHelper& shared();
@@ -39,7 +42,11 @@ public:
 
     using Completion = std::function<void(Ref<gfx::Image>)>;
     // Calls the completion exactly once on the main thread: with the service's image, or with nothing on any
-    // failure (no JPEG, no key or address, no answer within the stall time-out, an answer that is no image).
+    // failure (no JPEG, no key or address, no answer within the stall time-out or the deadline, a cancel from
+    // the HUD, an answer whose status is not 2xx, one that is no image or one declaring more pixels than the
+    // photo sent: a cut-out is never larger than its photo). The answer is judged by its header and decoded
+    // off the main thread. The request goes nowhere but the service's own origin: a redirect elsewhere would
+    // take the key and the photo along, and ends it.
     // A request refused before sending completes at once, inside the call. While the upload runs the progress
     // HUD shows how far it got, then "Processing..."; the caller shows and dismisses the HUD.
     void removeBackground(std::string_view mattingType, const Ref<gfx::Image>&, Completion);
@@ -53,6 +60,8 @@ public:
         std::string status;
     };
     static HudState hudState(const net::Progress&);
+    // The most pixels an answer for this photo may have.
+    static std::int64_t maximumAnswerPixels(const gfx::Image& photo);
 
 private:
     LMCutoutProAPIHelper() = default;

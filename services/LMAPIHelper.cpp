@@ -57,14 +57,15 @@ std::string LMAPIHelper::apiURL(const WebServiceEnvironment& environment, std::s
     return *base + std::string(path);
 }
 
-void LMAPIHelper::requestJSON(const std::string& url, const std::string& method,
+Ref<net::DataTask> LMAPIHelper::requestJSON(const std::string& url, const std::string& method,
     const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding encoding,
     JSONCompletion completion)
 {
-    requestJSON(WebServiceEnvironment::current(), url, method, parameters, withToken, encoding, std::move(completion));
+    return requestJSON(
+        WebServiceEnvironment::current(), url, method, parameters, withToken, encoding, std::move(completion));
 }
 
-void LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const std::string& url,
+Ref<net::DataTask> LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const std::string& url,
     const std::string& method, const std::optional<base::Json>& parameters, bool withToken,
     LMParameterEncoding encoding, JSONCompletion completion)
 {
@@ -72,7 +73,7 @@ void LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const st
     if (url.empty() || !isAcceptableServiceUrl(address)) {
         if (completion)
             completion(false, base::Json(kInvalidURL));
-        return;
+        return nullptr;
     }
     net::Request request;
     request.method = method;
@@ -95,7 +96,7 @@ void LMAPIHelper::requestJSON(const WebServiceEnvironment& environment, const st
     prepareServiceRequest(request, environment);
     // The answer is parsed where it arrives, off the main thread; only the value goes to the main queue, and the
     // completion with it, so that what it holds is released there.
-    environment.httpSession().send(
+    return environment.httpSession().send(
         std::move(request),
         [completion = std::move(completion)](base::Expected<net::Response> answer) mutable {
             auto [success, value] = readJSONAnswer(answer);

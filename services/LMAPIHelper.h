@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,10 +68,12 @@ public:
     static std::string apiURL(std::string_view path);
     static std::string apiURL(const WebServiceEnvironment&, std::string_view path);
 
-    // Frame. Without an environment, WebServiceEnvironment::current().
-    static void requestJSON(const WebServiceEnvironment&, const std::string& url, const std::string& method,
-        const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding, JSONCompletion);
-    static void requestJSON(const std::string& url, const std::string& method,
+    // Frame. Without an environment, WebServiceEnvironment::current(). Answers the request under way (null
+    // when it was refused before sending), for a caller that may end it.
+    static Ref<net::DataTask> requestJSON(const WebServiceEnvironment&, const std::string& url,
+        const std::string& method, const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding,
+        JSONCompletion);
+    static Ref<net::DataTask> requestJSON(const std::string& url, const std::string& method,
         const std::optional<base::Json>& parameters, bool withToken, LMParameterEncoding, JSONCompletion);
     static void request(const std::string& url, const std::string& method, const std::optional<base::Json>& parameters,
         bool withToken, LMParameterEncoding, LMResultType, JSONCompletion);
@@ -107,8 +110,18 @@ public:
     static void getAISuggestions(LMAICreateMode, std::function<void(const std::vector<std::string>&)>);
     using TemplateListCompletion = std::function<void(const std::optional<shell::LMTemplateList>&)>;
     static void getAIStyles(const std::string& styleTag, TemplateListCompletion);
+    // What an image request may cost: the picture's pixels (checked from its header before it is decoded, off
+    // the main thread), and the whole exchange's time on the main run loop's clock (both requests; the HUD's
+    // Cancel ends it sooner).
+    struct ImageAnswerLimits {
+        std::int64_t maximumPixels { 0 };
+        double deadlineSeconds { 0 };
+    };
+    // A JSON request whose answer names a picture by "src", then the download of that picture; null to the
+    // completion on any failure.
     static void requestImage(const std::string& url, const std::string& method,
-        const std::optional<base::Json>& parameters, bool withToken, std::function<void(Ref<gfx::Image>)>);
+        const std::optional<base::Json>& parameters, bool withToken, ImageAnswerLimits,
+        std::function<void(Ref<gfx::Image>)>);
     static void queryProjectTag(const std::string& tag, TemplateListCompletion);
     static void loadTextTemplates(const std::string& tag, TemplateListCompletion);
     static void queryProjectTagOnly(const std::string& tag, JSONCompletion);

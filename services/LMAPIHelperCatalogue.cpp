@@ -7,6 +7,7 @@
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
 #include "platform/net/Session.h"
+#include "services/WaitedRequest.h"
 #include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 
@@ -149,39 +150,46 @@ void LMAPIHelper::getAIStyles(const std::string& styleTag, TemplateListCompletio
 }
 
 void LMAPIHelper::requestImage(const std::string& url, const std::string& method,
-    const std::optional<base::Json>& parameters, bool withToken, std::function<void(Ref<gfx::Image>)> completion)
+    const std::optional<base::Json>& parameters, bool withToken, ImageAnswerLimits limits,
+    std::function<void(Ref<gfx::Image>)> completion)
 {
-    auto finish = [completion](Ref<gfx::Image> image) {
+    auto wait = WaitedRequest::start(limits.deadlineSeconds);
+    auto finish = [completion, wait](Ref<gfx::Image> image) {
+        wait->finish();
         if (completion)
             completion(std::move(image));
     };
-    requestJSON(url, method, parameters, withToken, LMParameterEncoding::JSON, [finish](bool, const base::Json& value) {
-        auto* src = value.is_object() && !value.empty() ? base::member(value, "src") : nullptr;
-        if (!src || !src->is_string() || src->get_ref<const std::string&>().empty()
-            || !isAcceptableServiceUrl(src->get_ref<const std::string&>())) {
-            finish(nullptr);
-            return;
-        }
-        auto download = net::Request::get(src->get<std::string>());
-        download.maximumResponseBytes = kMaximumImageBytes;
-        WebServiceEnvironment::current().httpSession().send(
-            std::move(download), [finish](base::Expected<net::Response> answer) mutable {
-                // An error page is no picture, even when its bytes would decode.
-                if (!answer.hasValue() || !answer.value().isSuccess() || answer.value().body.empty()) {
-                    finish(nullptr);
-                    return;
-                }
-                auto bytes = std::make_shared<std::string>(std::move(answer.value().body));
-                // The completion travels with the work, so that it is released on the main thread.
-                base::DispatchQueue::global().async([bytes, finish = std::move(finish)]() mutable {
-                    auto image = gfx::decodeImage(
-                        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-                    Ref<gfx::Image> decoded = image.hasValue() ? image.value() : nullptr;
-                    base::DispatchQueue::main().async(
-                        [decoded = std::move(decoded), finish = std::move(finish)] { finish(decoded); });
-                });
-            });
-    });
+    auto ask = requestJSON(url, method, parameters, withToken, LMParameterEncoding::JSON,
+        [finish, wait, maximumPixels = limits.maximumPixels](bool, const base::Json& value) {
+            auto* src = value.is_object() && !value.empty() ? base::member(value, "src") : nullptr;
+            if (wait->isCancelled() || !src || !src->is_string() || src->get_ref<const std::string&>().empty()
+                || !isAcceptableServiceUrl(src->get_ref<const std::string&>())) {
+                finish(nullptr);
+                return;
+            }
+            auto download = net::Request::get(src->get<std::string>());
+            download.maximumResponseBytes = kMaximumImageBytes;
+            wait->watch(WebServiceEnvironment::current().httpSession().send(
+                std::move(download), [finish, maximumPixels](base::Expected<net::Response> answer) mutable {
+                    // An error page is no picture, even when its bytes would decode.
+                    if (!answer.hasValue() || !answer.value().isSuccess() || answer.value().body.empty()) {
+                        finish(nullptr);
+                        return;
+                    }
+                    auto bytes = std::make_shared<std::string>(std::move(answer.value().body));
+                    // The completion travels with the work, so that it is released on the main thread.
+                    base::DispatchQueue::global().async([bytes, maximumPixels, finish = std::move(finish)]() mutable {
+                        auto image = gfx::decodeImage(
+                            std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), 1,
+                            maximumPixels);
+                        Ref<gfx::Image> decoded = image.hasValue() ? image.value() : nullptr;
+                        base::DispatchQueue::main().async(
+                            [decoded = std::move(decoded), finish = std::move(finish)] { finish(decoded); });
+                    });
+                }));
+        });
+    if (ask)
+        wait->watch(ask);
 }
 
 void LMAPIHelper::queryProjectTag(const std::string& tag, TemplateListCompletion completion)

@@ -130,6 +130,9 @@ public:
     };
     // The two platform type ids decide; any other id is classed by the file's first bytes.
     static HandOffKind classifyHandOff(std::string_view type, std::span<const std::uint8_t> head);
+    // What the user is told when a handed-over file does not open: it is no picture, GIF or playable video (a
+    // playlist, say), or it cannot be read.
+    static AlertRequest handOffFailureAlert();
     // Set by the editor: when an editing screen is open, asks it to go back to the start (saving a changed
     // project) and answers true.
     std::function<bool()> closeOpenEditor;

@@ -2,6 +2,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "extensions/action/AEAppData.h"
+#include "platform/av/Asset.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
@@ -26,11 +28,11 @@ namespace {
 
     constexpr std::string_view kMovieType = "public.movie";
     constexpr std::string_view kGifType = "com.compuserve.gif";
-    // Hand-off files are photos, GIFs and short videos.
-    constexpr std::uintmax_t kMaximumHandOffBytes = std::uintmax_t(1) << 31;
+    // Hand-off files are photos, GIFs and short videos; the extension copies nothing larger.
+    constexpr std::uintmax_t kMaximumHandOffBytes = AEAppData::kMaximumFileBytes;
     // Where the action extension leaves the file, inside the shared container.
-    constexpr const char* kHandOffFolder = "temp";
-    constexpr const char* kHandOffName = "action-temp-file";
+    constexpr const char* kHandOffFolder = AEAppData::kTempFolderPath;
+    constexpr const char* kHandOffName = AEAppData::kSharedFileName;
 
     std::optional<std::string> firstItem(const std::vector<base::QueryItem>& items, std::string_view name)
     {
@@ -106,8 +108,15 @@ namespace {
             }
             // Copied from the descriptor already open, not from the file by name again.
             auto written = file->copyTo(target);
-            if (!written.hasValue())
+            if (!written.hasValue()) {
                 result.error = written.error().message;
+                break;
+            }
+            // Only a movie the editor can play opens: a playlist or a text file naming media, or a damaged
+            // movie, handed over as a video would leave the editor empty.
+            auto asset = av::Asset::open(target);
+            if (!asset.hasValue() || !asset.value()->firstTrack(av::MediaType::Video))
+                result.error = asset.hasValue() ? "no video in the handed-over movie" : asset.error().toString();
             break;
         }
         case AppData::HandOffKind::GIF: {
@@ -158,6 +167,12 @@ std::optional<std::filesystem::path> AppData::acceptedHandOffFile(const std::str
     if (error || !std::filesystem::is_regular_file(status) || std::filesystem::hard_link_count(expected, error) != 1)
         return std::nullopt;
     return expected;
+}
+
+AlertRequest AppData::handOffFailureAlert()
+{
+    return { "Cannot Open File", std::string("This file is not a photo, GIF or video that can be edited."),
+        { { "OK", AlertRequest::Action::Style::Default, {} } } };
 }
 
 AppData::HandOffKind AppData::classifyHandOff(std::string_view type, std::span<const std::uint8_t> head)
@@ -262,6 +277,8 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
                 base::log("AppData.openPendingEditFile: ", *result->error);
                 pendingEditFileUrl.reset();
                 pendingEditFileType.reset();
+                if (m_presentAlert)
+                    m_presentAlert(navigation.get(), handOffFailureAlert());
                 return;
             }
             if (!navigation)

@@ -68,7 +68,21 @@ Ref<ui::CollectionViewCell> LMCutoutListCell::cellForItem(ui::CollectionView& co
     auto& store = LMCutoutManager::shared();
     if (imageView && path.item < cutoutList.size() && store.baseURL()) {
         int pixels = int(kItemSide * ui::Screen::main().scale());
-        imageView->setImage(LMCutoutThumbnails::shared().thumbnail(*store.baseURL(), cutoutList[path.item], pixels));
+        // Drawn off the main thread; the cell shows it when it comes, if it still shows that cut-out.
+        std::string name = cutoutList[path.item];
+        std::weak_ptr<ui::View> weakRow = weak_from_this();
+        std::weak_ptr<controls::LMImageItemCell> weakItem = item;
+        imageView->setImage(LMCutoutThumbnails::shared().thumbnail(
+            *store.baseURL(), name, pixels, [weakRow, weakItem, name](Ref<gfx::Image> thumbnail) {
+                auto row = std::static_pointer_cast<LMCutoutListCell>(weakRow.lock());
+                auto item = weakItem.lock();
+                auto view = item ? item->imageView.lock() : nullptr;
+                if (!row || !view || !row->itemCollectionView)
+                    return;
+                auto shown = row->itemCollectionView->indexPathForCell(*item);
+                if (shown && shown->item < row->cutoutList.size() && row->cutoutList[shown->item] == name)
+                    view->setImage(thumbnail);
+            }));
     }
     return item;
 }
@@ -77,10 +91,20 @@ void LMCutoutListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::Inde
 {
     if (path.item >= cutoutList.size())
         return;
-    auto image = LMCutoutManager::shared().loadCutoutImage(cutoutList[path.item]);
-    if (!image)
-        return;
-    if (auto receiver = delegate.lock()) {
+    // Decoded off the main thread: a cut-out can be a large picture. It goes to whoever was the delegate when
+    // it was chosen.
+    std::weak_ptr<ui::View> weakRow = weak_from_this();
+    LMCutoutManager::shared().loadCutoutImageInBackground(
+        cutoutList[path.item], [weakRow, chooser = delegate](Ref<gfx::Image> image) {
+            auto row = std::static_pointer_cast<LMCutoutListCell>(weakRow.lock());
+            if (row && image)
+                row->didLoadCutout(image, chooser);
+        });
+}
+
+void LMCutoutListCell::didLoadCutout(const Ref<gfx::Image>& image, const WeakRef<LMCutoutListCellDelegate>& chooser)
+{
+    if (auto receiver = chooser.lock()) {
         receiver->didSelectCutout(*this, image);
         return;
     }

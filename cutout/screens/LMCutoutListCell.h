@@ -38,6 +38,8 @@ public:
         ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) override;
 
 private:
+    void didLoadCutout(const Ref<gfx::Image>&, const WeakRef<LMCutoutListCellDelegate>& chooser);
+
     base::ObserverId m_observer { 0 };
 };
 

@@ -157,12 +157,21 @@ Ref<ui::CollectionViewCell> LMCutoutListVC::cellForItem(ui::CollectionView& coll
     if (!grid)
         return cell;
     auto& store = LMCutoutManager::shared();
-    Ref<gfx::Image> thumbnail;
+    grid->image->setImage(nullptr);
     if (path.item < cutoutList.size() && store.baseURL()) {
         int pixels = int(std::ceil(std::max(grid->bounds().width(), 200.0) * ui::Screen::main().scale()));
-        thumbnail = LMCutoutThumbnails::shared().thumbnail(*store.baseURL(), cutoutList[path.item], pixels);
+        // Drawn off the main thread; the cell shows it when it comes, if it still shows that cut-out.
+        std::string name = cutoutList[path.item];
+        WeakRef<ui::ViewController> weakSelf = weak_from_this();
+        std::weak_ptr<CutoutGridCell> weakCell = grid;
+        grid->image->setImage(LMCutoutThumbnails::shared().thumbnail(
+            *store.baseURL(), name, pixels, [weakSelf, weakCell, name](Ref<gfx::Image> thumbnail) {
+                auto self = std::dynamic_pointer_cast<LMCutoutListVC>(weakSelf.lock());
+                auto cell = weakCell.lock();
+                if (self && cell && self->showsCutout(*cell, name))
+                    cell->image->setImage(thumbnail);
+            }));
     }
-    grid->image->setImage(thumbnail);
     grid->more->setTag(int(path.item));
     grid->more->setAccessibilityIdentifier("btnMore" + std::to_string(path.item));
     grid->onMore = [this](ui::Button& button) { didSelectMoreForCutout(button); };
@@ -193,9 +202,17 @@ void LMCutoutListVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexP
 {
     if (path.item >= cutoutList.size())
         return;
-    auto image = LMCutoutManager::shared().loadCutoutImage(cutoutList[path.item]);
-    if (!image)
-        return;
+    // Decoded off the main thread: a cut-out can be a large picture.
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    LMCutoutManager::shared().loadCutoutImageInBackground(cutoutList[path.item], [weakSelf](Ref<gfx::Image> image) {
+        auto self = std::dynamic_pointer_cast<LMCutoutListVC>(weakSelf.lock());
+        if (self && image)
+            self->didLoadCutout(image);
+    });
+}
+
+void LMCutoutListVC::didLoadCutout(const Ref<gfx::Image>& image)
+{
     if (!isFromGraphics) {
         didSelectImage(image, std::nullopt, true);
         return;
@@ -203,6 +220,12 @@ void LMCutoutListVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexP
     base::NotificationCenter::defaultCenter().post(shell::selectedGraphicItemNotification, image);
     if (auto* navigation = navigationController())
         navigation->dismiss(true);
+}
+
+bool LMCutoutListVC::showsCutout(const ui::CollectionViewCell& cell, const std::string& fileName) const
+{
+    auto shown = m_collectionView ? m_collectionView->indexPathForCell(cell) : std::nullopt;
+    return shown && shown->item < cutoutList.size() && cutoutList[shown->item] == fileName;
 }
 
 void LMCutoutListVC::deleteCutout(const std::string& fileName)

@@ -50,6 +50,9 @@ public:
 
 private:
     void deleteCutout(const std::string& fileName);
+    void didLoadCutout(const Ref<gfx::Image>&);
+    // Whether the cell shows the item of that cut-out now (it may have been reused while a picture loaded).
+    bool showsCutout(const ui::CollectionViewCell&, const std::string& fileName) const;
 
     Ref<ui::CollectionView> m_collectionView;
 };

@@ -86,6 +86,12 @@ int AEActionBaseVC::handleInputItems(const std::filesystem::path& file, std::str
         message = "not a file: " + file.string();
         return 1;
     }
+    // The app opens nothing larger, so nothing larger is copied (the copy stops there too, should it grow).
+    auto size = std::filesystem::file_size(file, error);
+    if (!error && size > AEAppData::kMaximumFileBytes) {
+        message = file.string() + " is larger than the app opens (2 GB)";
+        return 1;
+    }
     std::ifstream in(file, std::ios::binary);
     std::array<std::uint8_t, 16> head {};
     in.read(reinterpret_cast<char*>(head.data()), head.size());

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iostream>
+#include <span>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/gfx/ImageCodecs.h"
 
 namespace {
-
-// The app keeps each sticker under this; a larger file is not one of its stickers.
-constexpr std::uintmax_t kMaximumStickerBytes = 512000;
 
 bool allDigits(const std::string& name)
 {
@@ -24,14 +24,15 @@ bool isSticker(const std::filesystem::path& file)
     if (error || !std::filesystem::is_regular_file(status))
         return false;
     auto size = std::filesystem::file_size(file, error);
-    if (error || size == 0 || size > kMaximumStickerBytes)
+    if (error || size == 0 || size > MEAppData::kMaximumStickerBytes)
         return false;
-    // The header is enough to list it: the cell decodes the whole file when it shows it.
+    // The header is enough to list it: the cell decodes the file when it shows it.
     std::array<std::uint8_t, 64> head {};
     std::ifstream in(file, std::ios::binary);
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     std::span<const std::uint8_t> read(head.data(), size_t(in.gcount()));
-    return gfx::sniffImageFormat(read) == gfx::ImageFormat::Png && gfx::checkImageHeader(read, size).hasValue();
+    return gfx::sniffImageFormat(read) == gfx::ImageFormat::Png
+        && gfx::checkImageHeader(read, size, MEAppData::kMaximumStickerPixels).hasValue();
 }
 
 } // namespace
@@ -72,4 +73,25 @@ std::vector<std::filesystem::path> MEAppData::stickerList(const std::filesystem:
             stickers.push_back(std::move(file));
     }
     return stickers;
+}
+
+Ref<gfx::Image> MEAppData::loadSticker(const std::filesystem::path& file, int longestSide)
+{
+    auto bytes = base::readRegularFile(file, kMaximumStickerBytes);
+    if (!bytes.hasValue()) {
+        std::cerr << "vantor-messages: " << bytes.error().toString() << std::endl;
+        return nullptr;
+    }
+    std::span<const std::uint8_t> data(
+        reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size());
+    if (gfx::sniffImageFormat(data) != gfx::ImageFormat::Png) {
+        std::cerr << "vantor-messages: " << file.string() << ": not a PNG" << std::endl;
+        return nullptr;
+    }
+    auto image = gfx::decodeImageFitting(data, longestSide, kMaximumStickerPixels);
+    if (!image.hasValue()) {
+        std::cerr << "vantor-messages: " << file.string() << ": " << image.error().toString() << std::endl;
+        return nullptr;
+    }
+    return image.value();
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
 
 // The sticker browser's view of the shared container: the "sticker.png" the app writes into each project
 // folder under "projects". It only reads.
@@ -11,6 +15,11 @@ class MEAppData {
 public:
     static constexpr const char* kProjectsPath = "projects";
     static constexpr const char* kStickerFile = "sticker.png";
+    // The app keeps each sticker under this many bytes; a larger file is none of its stickers.
+    static constexpr std::uintmax_t kMaximumStickerBytes = 512000;
+    // A sticker is a project's picture, never larger than the largest picture the app works with (a 4096-pixel
+    // square); one declaring more is none of the app's and is not decoded.
+    static constexpr std::int64_t kMaximumStickerPixels = std::int64_t(4096) * 4096;
 
     static MEAppData& shared();
 
@@ -19,9 +28,13 @@ public:
     // The sticker files, newest project first; empty without a folder.
     std::vector<std::filesystem::path> stickerList() const;
     // The listing itself: of the folders named by digits only (the app names projects by their creation in
-    // milliseconds), those holding a regular "sticker.png" with a PNG header that decodes, in descending
+    // milliseconds), those holding a regular "sticker.png" with a PNG header within the limits, in descending
     // order of name. Anything else in the folder (a preview project, a stray file, a link) is left out.
     static std::vector<std::filesystem::path> stickerList(const std::filesystem::path& projects);
+    // The sticker file drawn with its longer side at most `longestSide` pixels; null (and a console line) for
+    // a file that is gone, a link, too large, no PNG, damaged or declaring more than kMaximumStickerPixels,
+    // which is judged from its header before anything is decoded. Any thread.
+    static Ref<gfx::Image> loadSticker(const std::filesystem::path& file, int longestSide);
 
     const std::optional<std::string>& appGroupID() const { return m_appGroupID; }
     const std::optional<std::filesystem::path>& baseURL() const { return m_baseURL; }

@@ -1,5 +1,6 @@
 #include "extensions/messages/MEMessagesBaseVC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -111,8 +112,10 @@ Ref<ui::CollectionViewCell> MEMessagesBaseVC::cellForItem(ui::CollectionView& co
     }
     auto cell = collection.dequeueReusableCell(kStickerCell, indexPath);
     cell->setAccessibilityIdentifier("stickerCell" + std::to_string(indexPath.item));
-    if (auto* sticker = dynamic_cast<MEStickerViewCell*>(cell.get()))
-        sticker->loadSticker(stickerList[indexPath.item - 1]);
+    if (auto* sticker = dynamic_cast<MEStickerViewCell*>(cell.get())) {
+        int side = int(std::ceil(std::max(stickerCellSize.width, stickerCellSize.height) * ui::Screen::main().scale()));
+        sticker->loadSticker(stickerList[indexPath.item - 1], side);
+    }
     return cell;
 }
 

@@ -1,9 +1,8 @@
 #include "extensions/messages/MEStickerViewCell.h"
 
-#include <iostream>
-
+#include "extensions/messages/MEAppData.h"
+#include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/controls/ImageView.h"
 
 MEStickerViewCell::MEStickerViewCell(gfx::Rect frame)
@@ -14,15 +13,22 @@ MEStickerViewCell::MEStickerViewCell(gfx::Rect frame)
     contentView().addSubview(stickerView);
 }
 
-void MEStickerViewCell::loadSticker(const std::filesystem::path& file)
+void MEStickerViewCell::loadSticker(const std::filesystem::path& file, int pixelSide)
 {
-    auto image = gfx::decodeImageFile(file);
-    if (!image.hasValue()) {
-        std::cerr << "vantor-messages: " << file.string() << ": " << image.error().toString() << std::endl;
-        return;
-    }
     m_file = file;
-    stickerView->setImage(image.value());
+    stickerView->setImage(nullptr);
+    auto load = ++m_load;
+    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    base::DispatchQueue::global().async([weakSelf, file, pixelSide, load] {
+        auto image = MEAppData::loadSticker(file, pixelSide);
+        base::DispatchQueue::main().async([weakSelf, image, load] {
+            auto self = std::static_pointer_cast<MEStickerViewCell>(weakSelf.lock());
+            if (!self || self->m_load != load)
+                return;
+            self->m_shown = load;
+            self->stickerView->setImage(image);
+        });
+    });
 }
 
 void MEStickerViewCell::layoutSubviews()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/ui/lists/CollectionViewCell.h"
@@ -8,14 +9,19 @@ namespace ui {
 class ImageView;
 }
 
-// One sticker of the grid: the sticker file shown whole.
+// One sticker of the grid: the sticker file shown whole, drawn at the cell's size.
 class MEStickerViewCell : public ui::CollectionViewCell {
 public:
     explicit MEStickerViewCell(gfx::Rect frame = {});
 
-    // Shows the sticker file. A file that does not decode leaves the cell as it was and says so on the console.
-    void loadSticker(const std::filesystem::path& file);
+    // Shows the sticker file drawn `pixelSide` pixels at most on its longer side. The cell is blank at once and
+    // the file is decoded on a worker queue (within the sticker limits, see MEAppData::loadSticker), so a bad or
+    // huge file never holds the list: it leaves the cell blank and says so on the console. A newer call
+    // replaces a load in flight.
+    void loadSticker(const std::filesystem::path& file, int pixelSide);
     const std::filesystem::path& stickerFile() const { return m_file; }
+    // True from loadSticker until what it loaded (or nothing, for a bad file) is shown.
+    bool isLoading() const { return m_shown != m_load; }
 
     void layoutSubviews() override;
 
@@ -23,4 +29,6 @@ public:
 
 private:
     std::filesystem::path m_file;
+    std::uint64_t m_load { 0 };
+    std::uint64_t m_shown { 0 };
 };

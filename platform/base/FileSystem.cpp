@@ -30,39 +30,66 @@ namespace {
         return true;
     }
 
+    // Reads to the end and closes the descriptor.
+    Expected<std::string> readAllAndClose(int fd, const std::filesystem::path& path, size_t maximumBytes)
+    {
+        std::string bytes;
+        char buffer[64 * 1024];
+        for (;;) {
+            ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                int error = errno;
+                ::close(fd);
+                return ioError("cannot read", path, error);
+            }
+            if (count == 0)
+                break;
+            if (bytes.size() + static_cast<size_t>(count) > maximumBytes) {
+                ::close(fd);
+                return makeError(
+                    ErrorCode::TooLarge, path.string() + " is larger than " + std::to_string(maximumBytes) + " bytes");
+            }
+            bytes.append(buffer, static_cast<size_t>(count));
+        }
+        ::close(fd);
+        return bytes;
+    }
+
+    Error openError(const std::filesystem::path& path, int error)
+    {
+        if (error == ENOENT)
+            return makeError(ErrorCode::NotFound, "no file at " + path.string());
+        return ioError("cannot open", path, error);
+    }
+
 } // namespace
 
 Expected<std::string> readFile(const std::filesystem::path& path, size_t maximumBytes)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return openError(path, errno);
+    return readAllAndClose(fd, path, maximumBytes);
+}
+
+Expected<std::string> readRegularFile(const std::filesystem::path& path, size_t maximumBytes)
+{
+    // Not blocking, so that a pipe under the name cannot hold the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         int error = errno;
-        if (error == ENOENT)
-            return makeError(ErrorCode::NotFound, "no file at " + path.string());
-        return ioError("cannot open", path, error);
+        if (error == ELOOP)
+            return makeError(ErrorCode::InvalidArgument, path.string() + " is a link");
+        return openError(path, error);
     }
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            int error = errno;
-            ::close(fd);
-            return ioError("cannot read", path, error);
-        }
-        if (count == 0)
-            break;
-        if (bytes.size() + static_cast<size_t>(count) > maximumBytes) {
-            ::close(fd);
-            return makeError(
-                ErrorCode::TooLarge, path.string() + " is larger than " + std::to_string(maximumBytes) + " bytes");
-        }
-        bytes.append(buffer, static_cast<size_t>(count));
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return makeError(ErrorCode::InvalidArgument, path.string() + " is not a regular file");
     }
-    ::close(fd);
-    return bytes;
+    return readAllAndClose(fd, path, maximumBytes);
 }
 
 Expected<void> writeFile(const std::filesystem::path& path, std::string_view bytes)

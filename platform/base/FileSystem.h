@@ -14,6 +14,9 @@ namespace base {
 
 // Reads the file's bytes; refuses files over maximumBytes so a huge or endless file cannot exhaust memory.
 Expected<std::string> readFile(const std::filesystem::path&, size_t maximumBytes = size_t(1) << 30);
+// The same for a name that must be a file of its own: a link (even to a file), a folder, a pipe or a device
+// under the name is refused (InvalidArgument) without being followed, read or waited on.
+Expected<std::string> readRegularFile(const std::filesystem::path&, size_t maximumBytes = size_t(1) << 30);
 // Replaces the file in place: a crash midway can leave it partly written.
 Expected<void> writeFile(const std::filesystem::path&, std::string_view bytes);
 // Writes a temporary file in the same folder, flushes it to disk and renames it over the target, so

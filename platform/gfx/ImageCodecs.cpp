@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GifReader.h"
+#include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/IntSize.h"
 #include "platform/gfx/detail/Codecs.h"
@@ -103,10 +106,14 @@ namespace {
 
 namespace detail {
 
-    base::Expected<void> checkDeclaredPixels(const char* format, IntSize size, size_t dataBytes)
+    base::Expected<void> checkDeclaredPixels(const char* format, IntSize size, size_t dataBytes, int64_t maximumPixels)
     {
         RETURN_IF_ERROR(Image::checkSize(size));
         int64_t pixels = int64_t(size.width) * size.height;
+        if (pixels > maximumPixels)
+            return base::makeError(base::ErrorCode::TooLarge,
+                std::string(format) + ": " + size.toString() + " pixels are more than the "
+                    + std::to_string(maximumPixels) + " this picture may have");
         if (pixels > kPixelsFreeOfProportion && uint64_t(pixels) / kMostPixelsPerDataByte > dataBytes)
             return base::makeError(base::ErrorCode::TooLarge,
                 std::string(format) + ": " + size.toString() + " pixels declared by only " + std::to_string(dataBytes)
@@ -114,9 +121,9 @@ namespace detail {
         return {};
     }
 
-    base::Expected<void> checkAnimationCanvas(const char* format, IntSize size, size_t dataBytes)
+    base::Expected<void> checkAnimationCanvas(const char* format, IntSize size, size_t dataBytes, int64_t maximumPixels)
     {
-        RETURN_IF_ERROR(checkDeclaredPixels(format, size, dataBytes));
+        RETURN_IF_ERROR(checkDeclaredPixels(format, size, dataBytes, maximumPixels));
         if (int64_t(size.width) * size.height > kMaxAnimationCanvasPixels)
             return base::makeError(base::ErrorCode::TooLarge,
                 std::string(format) + ": animation canvas " + size.toString() + " is larger than any screen can show");
@@ -138,8 +145,12 @@ ImageFormat sniffImageFormat(std::span<const uint8_t> bytes)
     return ImageFormat::Unknown;
 }
 
-base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t> bytes, double scale)
+base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t> bytes, double scale, int64_t maximumPixels)
 {
+    // A caller that needs less than the decoders' own limits has the header judged first, before any pixel is
+    // made.
+    if (maximumPixels < kMaxImagePixels)
+        RETURN_IF_ERROR(checkImageHeader(bytes, bytes.size(), maximumPixels));
     switch (sniffImageFormat(bytes)) {
     case ImageFormat::Png:
         return detail::decodePng(bytes, scale);
@@ -155,33 +166,33 @@ base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t> bytes, double sc
     return base::makeError(base::ErrorCode::Unsupported, "not a PNG, JPEG, GIF or WebP image");
 }
 
-base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintmax_t fileBytes)
+base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintmax_t fileBytes, int64_t maximumPixels)
 {
     if (fileBytes > kMaxImageFileBytes)
         return base::makeError(base::ErrorCode::TooLarge, "image file is too large");
     switch (sniffImageFormat(head)) {
     case ImageFormat::Png: {
         ASSIGN_OR_RETURN(IntSize declared, declaredPngSize(head));
-        return detail::checkDeclaredPixels("PNG", declared, size_t(fileBytes));
+        return detail::checkDeclaredPixels("PNG", declared, size_t(fileBytes), maximumPixels);
     }
     case ImageFormat::Jpeg: {
         ASSIGN_OR_RETURN(IntSize declared, declaredJpegSize(head));
-        return detail::checkDeclaredPixels("JPEG", declared, size_t(fileBytes));
+        return detail::checkDeclaredPixels("JPEG", declared, size_t(fileBytes), maximumPixels);
     }
     case ImageFormat::Gif:
         if (head.size() < 10)
             return base::makeError(base::ErrorCode::Decode, "GIF: no screen descriptor");
         return detail::checkAnimationCanvas(
-            "GIF", { int(head[6] | head[7] << 8), int(head[8] | head[9] << 8) }, size_t(fileBytes));
+            "GIF", { int(head[6] | head[7] << 8), int(head[8] | head[9] << 8) }, size_t(fileBytes), maximumPixels);
     case ImageFormat::Webp:
-        return detail::checkWebpHeader(head, size_t(fileBytes));
+        return detail::checkWebpHeader(head, size_t(fileBytes), maximumPixels);
     case ImageFormat::Unknown:
         break;
     }
     return base::makeError(base::ErrorCode::Unsupported, "not a PNG, JPEG, GIF or WebP image");
 }
 
-base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path& path)
+base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path& path, int64_t maximumPixels)
 {
     std::error_code error;
     std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -193,7 +204,7 @@ base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path& path)
     std::vector<uint8_t> bytes(size);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
         return base::makeError(base::ErrorCode::Io, "cannot read the file", path.string());
-    auto image = decodeImage(bytes, scaleFromFileName(path));
+    auto image = decodeImage(bytes, scaleFromFileName(path), maximumPixels);
     if (!image.hasValue()) {
         base::Error failure = image.error();
         failure.context = path.string();
@@ -202,6 +213,32 @@ base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path& path)
     ImageFormat format = sniffImageFormat(bytes);
     keepEncodedSource(image.value(), { std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), format });
     return image;
+}
+
+Ref<Image> scaledToFit(const Ref<Image>& image, int longestSide)
+{
+    if (!image)
+        return nullptr;
+    auto upright = image->redrawnUpright();
+    int width = upright->pixelWidth();
+    int height = upright->pixelHeight();
+    int longer = std::max(width, height);
+    if (longer <= longestSide || longestSide <= 0)
+        return upright;
+    double factor = double(longestSide) / longer;
+    IntSize size { std::max(1, int(std::lround(width * factor))), std::max(1, int(std::lround(height * factor))) };
+    auto bitmap = BitmapContext::createWithPixels(size);
+    if (!bitmap.hasValue())
+        return upright;
+    bitmap.value()->context().setInterpolationQuality(InterpolationQuality::Medium);
+    bitmap.value()->context().drawImage(*upright, Rect(0, 0, size.width, size.height));
+    return bitmap.value()->makeImage();
+}
+
+base::Expected<Ref<Image>> decodeImageFitting(std::span<const uint8_t> bytes, int longestSide, int64_t maximumPixels)
+{
+    ASSIGN_OR_RETURN(Ref<Image> image, decodeImage(bytes, 1, maximumPixels));
+    return scaledToFit(image, longestSide);
 }
 
 } // namespace gfx

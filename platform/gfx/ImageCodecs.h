@@ -10,6 +10,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Image.h"
 
 namespace gfx {
 
@@ -25,18 +26,28 @@ enum class ImageFormat {
 ImageFormat sniffImageFormat(std::span<const uint8_t>);
 
 // Decodes a PNG, JPEG (its EXIF orientation becomes the image's orientation), WebP (first frame) or GIF
-// (first composited frame). Sizes over kMaxImageDimension/kMaxImagePixels, and sizes out of proportion to the
-// data, are refused (TooLarge) before anything is allocated; truncated or corrupt data
-// gives a Decode error, as does a JPEG of more scans than any encoder writes.
-base::Expected<Ref<Image>> decodeImage(std::span<const uint8_t>, double scale = 1);
+// (first composited frame). Sizes over kMaxImageDimension/kMaxImagePixels, sizes out of proportion to the
+// data and sizes of more than `maximumPixels` (the largest picture the caller needs) are refused (TooLarge)
+// from the header, before anything is allocated; truncated or corrupt data gives a Decode error, as does a
+// JPEG of more scans than any encoder writes.
+base::Expected<Ref<Image>> decodeImage(
+    std::span<const uint8_t>, double scale = 1, std::int64_t maximumPixels = kMaxImagePixels);
 // Checks what the first bytes of an image file of `fileBytes` bytes declare against the limits and budget
-// decodeImage applies, so that a file can be refused before it is read: TooLarge for a file or declared size
-// beyond them, Unsupported for bytes of no known format, Decode for a header that is damaged or does not lie
-// within `head`. Passing says nothing of the data after the header.
-base::Expected<void> checkImageHeader(std::span<const uint8_t> head, std::uintmax_t fileBytes);
+// decodeImage applies (`maximumPixels` among them), so that a file can be refused before it is read: TooLarge
+// for a file or declared size beyond them, Unsupported for bytes of no known format, Decode for a header that
+// is damaged or does not lie within `head`. Passing says nothing of the data after the header.
+base::Expected<void> checkImageHeader(
+    std::span<const uint8_t> head, std::uintmax_t fileBytes, std::int64_t maximumPixels = kMaxImagePixels);
 // Reads and decodes a file; a name ending in "@2x" or "@3x" before the extension sets the scale. A PNG or JPEG
 // file's bytes are kept with the image (see keepEncodedSource).
-base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&);
+base::Expected<Ref<Image>> decodeImageFile(const std::filesystem::path&, std::int64_t maximumPixels = kMaxImagePixels);
+// The image upright, scaled down (never up) so that its longer side is at most `longestSide` pixels; the upright
+// image itself when it is that small already (or `longestSide` is not positive).
+Ref<Image> scaledToFit(const Ref<Image>&, int longestSide);
+// Decodes within `maximumPixels` as decodeImage does and gives the picture upright, scaled down (never up) so
+// that its longer side is at most `longestSide` pixels: what a cell shows, without keeping the whole picture.
+base::Expected<Ref<Image>> decodeImageFitting(
+    std::span<const uint8_t>, int longestSide, std::int64_t maximumPixels = kMaxImagePixels);
 
 // The encoded bytes an image shows, kept with it so that storing the unchanged image again can write them as
 // they are instead of encoding its pixels.
@@ -49,7 +60,8 @@ struct EncodedSource {
 void keepEncodedSource(const Ref<Image>&, EncodedSource);
 std::optional<EncodedSource> encodedSourceOf(const Image&);
 // Decodes as decodeImage and keeps a copy of the bytes with the image (see keepEncodedSource).
-base::Expected<Ref<Image>> decodeImageKeepingSource(std::span<const uint8_t>);
+base::Expected<Ref<Image>> decodeImageKeepingSource(
+    std::span<const uint8_t>, std::int64_t maximumPixels = kMaxImagePixels);
 
 // Encodes the image as shown (orientation applied). PNG keeps alpha unless the image has none.
 base::Expected<std::vector<uint8_t>> encodePng(const Image&);

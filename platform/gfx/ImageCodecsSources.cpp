@@ -72,9 +72,9 @@ std::optional<EncodedSource> encodedSourceOf(const Image& image)
     return sourceTable().find(image);
 }
 
-base::Expected<Ref<Image>> decodeImageKeepingSource(std::span<const uint8_t> bytes)
+base::Expected<Ref<Image>> decodeImageKeepingSource(std::span<const uint8_t> bytes, int64_t maximumPixels)
 {
-    ASSIGN_OR_RETURN(Ref<Image> image, decodeImage(bytes));
+    ASSIGN_OR_RETURN(Ref<Image> image, decodeImage(bytes, 1, maximumPixels));
     keepEncodedSource(
         image, { std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), sniffImageFormat(bytes) });
     return image;

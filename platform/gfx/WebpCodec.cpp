@@ -67,15 +67,15 @@ namespace {
 
 } // namespace
 
-base::Expected<void> checkWebpHeader(std::span<const uint8_t> head, size_t fileBytes)
+base::Expected<void> checkWebpHeader(std::span<const uint8_t> head, size_t fileBytes, int64_t maximumPixels)
 {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(head.data(), head.size(), &features) != VP8_STATUS_OK)
         return webpError("damaged header");
     IntSize declared { features.width, features.height };
     if (features.has_animation)
-        return checkAnimationCanvas("WebP", declared, fileBytes);
-    return checkDeclaredPixels("WebP", declared, fileBytes);
+        return checkAnimationCanvas("WebP", declared, fileBytes, maximumPixels);
+    return checkDeclaredPixels("WebP", declared, fileBytes, maximumPixels);
 }
 
 base::Expected<Ref<Image>> decodeWebp(std::span<const uint8_t> bytes, double scale)

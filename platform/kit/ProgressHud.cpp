@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Path.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/TimingFunction.h"
 #include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
@@ -26,6 +28,8 @@ namespace {
     constexpr double kBoxCornerRadius = 14;
     constexpr double kStatusMaximumWidth = 220;
     constexpr const char* kSpinKey = "spin";
+    constexpr double kCancelHeight = 36;
+    constexpr double kCancelWidth = 100;
 
     ProgressHudMaskType s_maskType { ProgressHudMaskType::None };
     ProgressHudAnimationType s_animationType { ProgressHudAnimationType::Flat };
@@ -35,6 +39,17 @@ namespace {
     {
         static Ref<ProgressHud> hud;
         return hud;
+    }
+
+    struct CancelSlot {
+        std::function<void()> action;
+        std::uint64_t id { 0 };
+        std::uint64_t nextId { 0 };
+    };
+    CancelSlot& cancelSlot()
+    {
+        static CancelSlot slot;
+        return slot;
     }
 
     // Three quarters of a ring, turned by a repeating animation.
@@ -130,6 +145,65 @@ void ProgressHud::dismiss()
         hud->startDismissing();
 }
 
+ProgressHud::CancelOffer::CancelOffer(CancelOffer&& other) noexcept
+    : m_id(std::exchange(other.m_id, 0))
+{
+}
+
+ProgressHud::CancelOffer& ProgressHud::CancelOffer::operator=(CancelOffer&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+void ProgressHud::CancelOffer::reset()
+{
+    auto id = std::exchange(m_id, 0);
+    auto& slot = cancelSlot();
+    if (id == 0 || slot.id != id)
+        return;
+    slot.action = nullptr;
+    slot.id = 0;
+    cancelOfferChanged();
+}
+
+ProgressHud::CancelOffer ProgressHud::offerCancel(std::function<void()> action)
+{
+    auto& slot = cancelSlot();
+    slot.action = std::move(action);
+    slot.id = ++slot.nextId;
+    cancelOfferChanged();
+    return CancelOffer(slot.id);
+}
+
+bool ProgressHud::isCancelOffered()
+{
+    auto* hud = current();
+    return hud && !hud->m_cancelButton->isHidden();
+}
+
+void ProgressHud::cancelOfferChanged()
+{
+    if (auto* hud = current())
+        hud->updateCancelButton();
+}
+
+void ProgressHud::updateCancelButton()
+{
+    bool offered = cancelSlot().id != 0 && !m_dismissing;
+    // Without a cover the HUD takes touches only for its Cancel (see pointInside).
+    setUserInteractionEnabled(s_maskType != ProgressHudMaskType::None || offered);
+    m_cancelButton->setTitleColor(ui::DynamicColor(foregroundColor()));
+    if (m_cancelButton->isHidden() == !offered)
+        return;
+    m_cancelButton->setHidden(!offered);
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
 void ProgressHud::present(Kind kind, std::string status, double progress)
 {
     ui::Window* window = ui::Application::shared().keyWindow();
@@ -166,6 +240,19 @@ ProgressHud::ProgressHud(gfx::Rect frame)
     m_statusLabel->setNumberOfLines(0);
     m_statusLabel->setTextAlignment(text::TextAlignment::Center);
     addSubview(m_statusLabel);
+    m_cancelButton = ui::Button::create(ui::ButtonType::System);
+    m_cancelButton->setTitle("Cancel");
+    m_cancelButton->setAccessibilityIdentifier("progressHudCancel");
+    m_cancelButton->setHidden(true);
+    m_cancelButton->addAction(
+        [](ui::Control&) {
+            // Taken out first: the action usually ends the offer that holds it.
+            auto action = cancelSlot().action;
+            if (action)
+                action();
+        },
+        ui::ControlEvent::TouchUpInside);
+    addSubview(m_cancelButton);
 }
 
 ProgressHud::~ProgressHud() = default;
@@ -212,6 +299,7 @@ void ProgressHud::configure(Kind kind, std::string status, double progress)
     m_markTimer.stop();
     if (kind == Kind::Success || kind == Kind::Error)
         m_markTimer.start(kMarkDuration, base::Timer::Repeats::No, [this] { dismiss(); });
+    updateCancelButton();
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -220,6 +308,7 @@ void ProgressHud::startDismissing()
 {
     m_dismissing = true;
     m_markTimer.stop();
+    updateCancelButton();
     unsigned generation = m_generation;
     std::weak_ptr<View> weakSelf = shared_from_this();
     ui::View::animate(
@@ -247,18 +336,30 @@ void ProgressHud::layoutSubviews()
     double width = std::max(kBoxMinimumSide, std::ceil(textSize.width) + kBoxPadding * 2);
     double height = m_status.empty() ? kBoxMinimumSide : kBoxPadding * 2.5 + kRingDiameter + std::ceil(textSize.height);
     height = std::max(height, kBoxMinimumSide);
+    bool cancellable = !m_cancelButton->isHidden();
+    if (cancellable) {
+        width = std::max(width, kCancelWidth + kBoxPadding * 2);
+        height += kCancelHeight;
+    }
     m_box = { std::round(b.midX() - width / 2), std::round(b.midY() - height / 2), width, height };
-    double ringTop = m_status.empty() ? m_box.midY() - kRingDiameter / 2 : m_box.minY() + kBoxPadding;
+    // Alone, the ring sits in the middle of what Cancel leaves of the box.
+    double ringTop = m_status.empty() ? m_box.minY() + (height - (cancellable ? kCancelHeight : 0) - kRingDiameter) / 2
+                                      : m_box.minY() + kBoxPadding;
     gfx::Rect ring { m_box.midX() - kRingDiameter / 2, ringTop, kRingDiameter, kRingDiameter };
     m_flatSpinner->setFrame(ring);
     m_nativeSpinner->setCenter({ ring.midX(), ring.midY() });
     m_statusLabel->setFrame({ m_box.midX() - textSize.width / 2, ring.maxY() + kBoxPadding / 2,
         std::ceil(textSize.width), std::ceil(textSize.height) });
+    if (cancellable)
+        m_cancelButton->setFrame({ m_box.midX() - kCancelWidth / 2, m_box.maxY() - kCancelHeight - kBoxPadding / 2,
+            kCancelWidth, kCancelHeight });
 }
 
 bool ProgressHud::pointInside(gfx::Point point, const ui::Event* event) const
 {
-    // Without a cover the HUD lets touches through, even on its box.
+    // Without a cover the HUD lets touches through, even on its box, but for its Cancel button.
+    if (!m_cancelButton->isHidden() && m_cancelButton->frame().contains(point))
+        return true;
     return s_maskType != ProgressHudMaskType::None && View::pointInside(point, event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/base/Timer.h"
@@ -7,6 +9,7 @@
 
 namespace ui {
 class ActivityIndicator;
+class Button;
 class Label;
 }
 
@@ -63,6 +66,31 @@ public:
     static void showSuccess(std::string status = {});
     static void showError(std::string status = {});
     static void dismiss();
+
+    // Keeps a Cancel button under the status while it lives, for whatever the HUD is shown over; a tap runs the
+    // action once (which ends that work, and the work dismisses the HUD as it always does). The newest offer
+    // replaces an older one, and the button goes with the token that offered it. Move-only.
+    class [[nodiscard]] CancelOffer {
+    public:
+        CancelOffer() = default;
+        CancelOffer(CancelOffer&& other) noexcept;
+        CancelOffer& operator=(CancelOffer&& other) noexcept;
+        CancelOffer(const CancelOffer&) = delete;
+        CancelOffer& operator=(const CancelOffer&) = delete;
+        ~CancelOffer() { reset(); }
+        void reset();
+
+    private:
+        friend class ProgressHud;
+        explicit CancelOffer(std::uint64_t id)
+            : m_id(id)
+        {
+        }
+        std::uint64_t m_id { 0 };
+    };
+    static CancelOffer offerCancel(std::function<void()> action);
+    // True while an offer lives and the HUD shows its button.
+    static bool isCancelOffered();
     // Shown and not on its way out.
     static bool isVisible();
     // The HUD while it is in a window (fading out included), else null.
@@ -89,6 +117,8 @@ public:
 private:
     static void present(Kind, std::string status, double progress);
     void configure(Kind, std::string status, double progress);
+    void updateCancelButton();
+    static void cancelOfferChanged();
     void startDismissing();
     gfx::Color foregroundColor() const;
 
@@ -102,6 +132,7 @@ private:
     Ref<ui::View> m_flatSpinner;
     Ref<ui::ActivityIndicator> m_nativeSpinner;
     Ref<ui::Label> m_statusLabel;
+    Ref<ui::Button> m_cancelButton;
     base::Timer m_markTimer;
 };
 

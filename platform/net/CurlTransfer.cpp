@@ -1,6 +1,7 @@
 #include "platform/net/CurlTransfer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <curl/curl.h>
 #include <mutex>
 #include <type_traits>
@@ -79,6 +80,7 @@ base::Expected<void> CurlTransfer::configure(const Request& request, const Trans
     m_maximumResponseBytes = request.maximumResponseBytes.value_or(defaults.maximumResponseBytes);
     m_idleTimeoutSeconds = std::max(0.0, request.timeoutSeconds.value_or(defaults.timeoutSeconds));
     m_lastActivity = std::chrono::steady_clock::now();
+    m_carriesOwnData = carriesOwnData(request);
     auto resourceTimeout
         = request.resourceTimeoutSeconds ? request.resourceTimeoutSeconds : defaults.resourceTimeoutSeconds;
 
@@ -188,11 +190,29 @@ std::size_t CurlTransfer::didReceiveHeader(char* data, std::size_t size, std::si
     if (line.starts_with("HTTP/")) {
         transfer->m_response.headers.clear();
         transfer->m_response.body.clear();
+        auto space = line.find(' ');
+        transfer->m_headerStatus
+            = space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
         return bytes;
     }
     auto colon = line.find(':');
-    if (colon != std::string_view::npos)
-        transfer->m_response.headers.add(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    if (colon == std::string_view::npos)
+        return bytes;
+    auto name = trimmed(line.substr(0, colon));
+    auto value = trimmed(line.substr(colon + 1));
+    // libcurl follows a redirect once the answer is in; whether it may is decided here, before anything is sent
+    // on. Returning less than was given ends the transfer.
+    int status = transfer->m_headerStatus;
+    if (status >= 300 && status < 400 && status != 304 && HttpHeaders::namesMatch(name, "Location")) {
+        char* current = nullptr;
+        curl_easy_getinfo(transfer->m_easy, CURLINFO_EFFECTIVE_URL, &current);
+        auto target = current ? resolveRedirect(current, value) : std::nullopt;
+        if (!target || !mayFollowRedirect(transfer->m_carriesOwnData, current, *target)) {
+            transfer->m_refusedRedirect = true;
+            return 0;
+        }
+    }
+    transfer->m_response.headers.add(name, value);
     return bytes;
 }
 
@@ -228,6 +248,10 @@ base::Expected<Response> CurlTransfer::finish(int curlCode)
         return base::makeError(base::ErrorCode::Timeout, "The request timed out.");
     if (m_abortedByProgress)
         return base::makeError(base::ErrorCode::Cancelled, "cancelled");
+    // The message names no address: either may carry a key.
+    if (m_refusedRedirect)
+        return base::makeError(
+            base::ErrorCode::PermissionDenied, "a redirect to another origin or to plain http was not followed");
     if (m_exceededLimit || code == CURLE_FILESIZE_EXCEEDED) {
         return base::makeError(base::ErrorCode::TooLarge,
             "the answer is larger than the limit of " + std::to_string(m_maximumResponseBytes) + " bytes");

@@ -69,6 +69,11 @@ private:
     bool m_exceededLimit { false };
     bool m_abortedByProgress { false };
     bool m_timedOut { false };
+    // Redirects of a request that carries own data stay within its origin (see mayFollowRedirect).
+    bool m_carriesOwnData { false };
+    bool m_refusedRedirect { false };
+    // The status of the answer whose headers are arriving.
+    int m_headerStatus { 0 };
     double m_idleTimeoutSeconds { 0 };
     std::chrono::steady_clock::time_point m_lastActivity;
     Response m_response;

@@ -1,8 +1,12 @@
 #include "platform/net/WebUrl.h"
 
+#include <algorithm>
+#include <cctype>
 #include <curl/curl.h>
+#include <memory>
 
 #include "platform/net/CurlTransfer.h"
+#include "platform/net/Request.h"
 
 namespace net {
 
@@ -11,6 +15,43 @@ namespace {
     base::Error invalidUrl(std::string reason)
     {
         return base::makeError(base::ErrorCode::InvalidArgument, std::move(reason));
+    }
+
+    struct UrlHandle {
+        void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    };
+    using ParsedUrl = std::unique_ptr<CURLU, UrlHandle>;
+
+    std::string part(CURLU* url, CURLUPart which, unsigned flags = 0)
+    {
+        char* text = nullptr;
+        if (curl_url_get(url, which, &text, flags) != CURLUE_OK)
+            return {};
+        std::string value = text ? text : "";
+        curl_free(text);
+        return value;
+    }
+
+    struct Origin {
+        std::string scheme;
+        std::string host;
+        std::string port;
+        bool operator==(const Origin&) const = default;
+    };
+
+    std::optional<Origin> originOf(const std::string& url)
+    {
+        CurlTransfer::initializeLibrary();
+        ParsedUrl parsed(curl_url());
+        if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+            return std::nullopt;
+        Origin origin { part(parsed.get(), CURLUPART_SCHEME), part(parsed.get(), CURLUPART_HOST),
+            part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT) };
+        for (auto* text : { &origin.scheme, &origin.host })
+            std::transform(text->begin(), text->end(), text->begin(), [](unsigned char c) { return std::tolower(c); });
+        if ((origin.scheme != "http" && origin.scheme != "https") || origin.host.empty())
+            return std::nullopt;
+        return origin;
     }
 
 } // namespace
@@ -41,6 +82,37 @@ base::Expected<void> validateWebUrl(const std::string& url)
     if (!hasHost)
         return invalidUrl("URL without a host");
     return {};
+}
+
+std::optional<std::string> resolveRedirect(const std::string& current, const std::string& location)
+{
+    CurlTransfer::initializeLibrary();
+    ParsedUrl parsed(curl_url());
+    // Set on top of the current address, a relative location is read against it.
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, current.c_str(), 0) != CURLUE_OK
+        || curl_url_set(parsed.get(), CURLUPART_URL, location.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    auto resolved = part(parsed.get(), CURLUPART_URL);
+    if (resolved.empty())
+        return std::nullopt;
+    return resolved;
+}
+
+bool carriesOwnData(const Request& request)
+{
+    return !request.headers.isEmpty() || !request.body.empty() || request.form
+        || (request.method != "GET" && request.method != "HEAD");
+}
+
+bool mayFollowRedirect(bool carriesOwnData, const std::string& current, const std::string& target)
+{
+    auto from = originOf(current);
+    auto to = originOf(target);
+    if (!from || !to)
+        return false;
+    if (*from == *to)
+        return true;
+    return !carriesOwnData && to->scheme == "https";
 }
 
 } // namespace net

@@ -1,8 +1,12 @@
 // The hand-off tool: what it tells the app a file is, the hand-off file and query it writes, and how it falls
 // back when the desktop has no handler for the app's scheme.
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "extensions/action/AEAppData.h"
 #include "extensions/action/ActionViewController.h"
@@ -149,6 +153,122 @@ TEST_F(ActionHandOffRunTest, NoSchemeOpensNothing)
     EXPECT_EQ(action.handleInputItems(input("a.png", "\x89PNG\r\n\x1a\n"), message), 1);
     EXPECT_TRUE(handler.empty());
     EXPECT_TRUE(started.empty());
+}
+
+// What may lie in the container when the tool runs, put there by anything that shares it: the bytes go to the
+// hand-off file in the container's own "temp" folder or nowhere, never through a link to a file outside.
+TEST_F(ActionHandOffRunTest, NothingPlantedInTheContainerIsWrittenThrough)
+{
+    auto outside = home.path() / "outside";
+    std::filesystem::create_directories(outside);
+    auto victim = outside / "victim.txt";
+    auto temp = handOff().parent_path();
+    auto linkAt = [&](const std::filesystem::path& name) {
+        std::filesystem::remove_all(name);
+        std::filesystem::create_symlink(victim, name);
+    };
+    auto linkTemp = [&] {
+        std::filesystem::remove_all(temp);
+        std::filesystem::create_directory_symlink(outside, temp);
+    };
+    struct Case {
+        const char* name;
+        // Plants before the tool starts (false: between its set-up and its write).
+        std::function<void()> plant;
+        bool beforeSetup;
+        bool handedOff;
+    };
+    const Case cases[] = {
+        { "a link at this run's old partial name",
+            [&] { linkAt(temp / ("action-temp-file.partial-" + std::to_string(::getpid()))); }, true, true },
+        { "the same, planted after the set-up",
+            [&] { linkAt(temp / ("action-temp-file.partial-" + std::to_string(::getpid()))); }, false, true },
+        { "a link at the hand-off name", [&] { linkAt(handOff()); }, true, true },
+        { "temp is a link to a folder outside", linkTemp, true, false },
+        { "temp becomes a link after the set-up", linkTemp, false, false },
+    };
+    std::string gif = "GIF89a" + std::string(64, '\x02');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(temp);
+        std::filesystem::create_directories(temp);
+        for (const auto& entry : std::filesystem::directory_iterator(outside))
+            std::filesystem::remove_all(entry.path());
+        std::ofstream(victim) << "keep";
+        ActionViewController tool;
+        tool.openWithHandler = action.openWithHandler;
+        if (c.beforeSetup)
+            c.plant();
+        tool.viewDidLoad();
+        if (!c.beforeSetup)
+            c.plant();
+        std::string message;
+        EXPECT_EQ(tool.handleInputItems(input("clip.gif", gif), message), c.handedOff ? 0 : 1) << message;
+        EXPECT_EQ(base::readFile(victim).value(), "keep");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1) << "nothing new outside";
+        if (c.handedOff) {
+            EXPECT_FALSE(std::filesystem::is_symlink(handOff()));
+            EXPECT_EQ(base::readFile(handOff()).value(), gif);
+        } else {
+            EXPECT_EQ(message, "the file could not be stored for the app");
+        }
+    }
+}
+
+// A hand-off killed while it wrote leaves its partial file; the next run removes it, but not the partial of a
+// hand-off still writing (which holds a lock on it), nor anything else in the folder.
+TEST_F(ActionHandOffRunTest, PartialsLeftByAKilledHandOffGoAtTheNextRun)
+{
+    auto temp = handOff().parent_path();
+    auto outside = home.path() / "outside.txt";
+    std::ofstream(outside) << "keep";
+    const char* left[] = { "action-temp-file.partial-4242", "action-temp-file.partial-7F3A9C2E" };
+    for (auto* name : left)
+        std::ofstream(temp / name) << "half a video";
+    std::filesystem::create_symlink(outside, temp / "action-temp-file.partial-link");
+    std::ofstream(temp / "action-temp-file.partial-writing") << "being written";
+    int writing = ::open((temp / "action-temp-file.partial-writing").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+    std::ofstream(temp / "notes") << "not a partial";
+
+    ActionViewController next;
+    next.viewDidLoad();
+    ::close(writing);
+    for (auto* name : left)
+        EXPECT_FALSE(std::filesystem::exists(temp / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp / "action-temp-file.partial-link")));
+    EXPECT_EQ(base::readFile(outside).value(), "keep");
+    EXPECT_TRUE(std::filesystem::exists(temp / "action-temp-file.partial-writing"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "notes"));
+}
+
+// No more is copied than the app opens: a larger file is refused before a byte is copied, and data that grows
+// past the limit while it is copied leaves nothing behind.
+TEST_F(ActionHandOffRunTest, NothingLargerThanTheAppOpensIsCopied)
+{
+    auto huge = input("huge.png", "\x89PNG\r\n\x1a\n");
+    std::filesystem::resize_file(huge, AEAppData::kMaximumFileBytes + 1);
+    std::string message;
+    EXPECT_EQ(action.handleInputItems(huge, message), 1);
+    EXPECT_EQ(message, huge.string() + " is larger than the app opens (2 GB)");
+    EXPECT_TRUE(handler.empty());
+
+    struct Case {
+        std::size_t bytes;
+        std::uintmax_t limit;
+        bool stored;
+    };
+    const Case cases[] = { { 4096, 4096, true }, { 4097, 4096, false }, { 3 << 20, 1 << 20, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::filesystem::remove(handOff());
+        std::istringstream data(std::string(c.bytes, 'v'));
+        EXPECT_EQ(AEAppData::shared().writeSharedFile(data, "public.mpeg-4", c.limit).has_value(), c.stored);
+        EXPECT_EQ(std::filesystem::exists(handOff()), c.stored);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(handOff().parent_path()), {}), c.stored ? 1 : 0)
+            << "no partial file is left";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The sticker browser: which project stickers it lists and in what order, its cell sizes, and what a tap does.
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "extensions/messages/MEAppData.h"
 #include "extensions/messages/MEStickerViewCell.h"
@@ -15,11 +16,13 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -58,6 +61,8 @@ TEST(StickerBrowserListTest, OnlyProjectFoldersWithAPngStickerNewestFirst)
     write(projects / "1700000000600" / "sticker.png", png + std::string(600000, '\0'));
     std::filesystem::create_directories(projects / "1700000000400" / "sticker.png");
     std::filesystem::create_directory_symlink(projects / "1700000000000", projects / "1700000000300");
+    // A 300 KB PNG that pays for its pixels by size but declares 14142x14142, more than any picture of the app.
+    write(projects / "1700000000200" / "sticker.png", testing_support::flatBlackPng(14142, 14142, 110000));
 
     std::vector<std::filesystem::path> expected { projects / "1700000000500" / "sticker.png",
         projects / "1700000000000" / "sticker.png", projects / "1690000000000" / "sticker.png" };
@@ -146,6 +151,67 @@ TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
     EXPECT_EQ(screen->stickerCollectionView->numberOfItems(0), 1u);
     EXPECT_FALSE(screen->isPhone);
     EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
+}
+
+// The sticker folder is written by anything that shares the container. A cell draws its sticker at the cell's
+// size on a worker, within a pixel budget judged from the header; a file that is no sticker (too large in
+// pixels, no PNG, a link, a pipe, a folder) leaves the cell blank, and the cell is blank at once, whatever it
+// showed before, so a bad file never shows another sticker nor holds the list.
+TEST(StickerBrowserCellTest, StickersAreDrawnAtCellSizeAndBadOnesLeaveTheCellBlank)
+{
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    auto folder = home.path() / "stickers";
+    std::filesystem::create_directories(folder);
+    write(folder / "good.png", pngBytes());
+    write(folder / "large.png", testing_support::flatBlackPng(4000, 2000));
+    write(folder / "huge.png", testing_support::flatBlackPng(14142, 14142, 110000));
+    write(folder / "beyond.png", testing_support::flatBlackPng(5000, 5000, 20000));
+    write(folder / "text.png", "not a picture");
+    write(folder / "jpeg.png", "\xFF\xD8\xFF\xE0 a jpeg");
+    std::filesystem::create_symlink(folder / "good.png", folder / "link.png");
+    std::filesystem::create_directories(folder / "folder.png");
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        std::optional<gfx::IntSize> shown;
+    };
+    const Case cases[] = {
+        { "good.png", gfx::IntSize { 8, 8 } },
+        { "large.png", gfx::IntSize { 288, 144 } },
+        { "huge.png", std::nullopt },
+        { "beyond.png", std::nullopt },
+        { "text.png", std::nullopt },
+        { "jpeg.png", std::nullopt },
+        { "link.png", std::nullopt },
+        { "folder.png", std::nullopt },
+        { "pipe.png", std::nullopt },
+    };
+    auto shared = base::makeRef<MEStickerViewCell>(gfx::Rect { 0, 0, 96, 96 });
+    auto& cell = *shared;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Shows a sound sticker first, so that a bad one would have something to leave standing.
+        cell.loadSticker(folder / "good.png", 288);
+        ASSERT_TRUE(loop.runUntil([&] { return cell.stickerView->image() != nullptr; }));
+        cell.loadSticker(folder / c.name, 288);
+        EXPECT_TRUE(cell.isLoading());
+        EXPECT_FALSE(cell.stickerView->image()) << "blank while it loads";
+        EXPECT_EQ(cell.stickerFile(), folder / c.name);
+        ASSERT_TRUE(loop.runUntil([&] { return !cell.isLoading(); }));
+        ASSERT_EQ(cell.stickerView->image() != nullptr, c.shown.has_value());
+        if (c.shown) {
+            EXPECT_EQ(cell.stickerView->image()->pixelSize(), *c.shown);
+        }
+        auto loaded = MEAppData::loadSticker(folder / c.name, 288);
+        ASSERT_EQ(loaded != nullptr, c.shown.has_value());
+        if (c.shown) {
+            EXPECT_EQ(loaded->pixelSize(), *c.shown);
+        }
+    }
 }
 
 } // namespace

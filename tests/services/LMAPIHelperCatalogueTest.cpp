@@ -1,7 +1,11 @@
 #include "ServicesTestSupport.h"
 
+#include <chrono>
+#include <string_view>
+
 #include "platform/gfx/Image.h"
 #include "services/LMAPIHelper.h"
+#include "tests/support/HostileFiles.h"
 
 namespace {
 
@@ -332,7 +336,7 @@ TEST_F(LMAPIHelperCatalogueTest, AIImageNeedsAPictureBehindSrc)
         LMAPIHelper::requestImage(LMAPIHelper::apiURL("/apiv2/projectAssets/ai"), "POST",
             Json { { "model", "dall-e-3" }, { "prompt", "a cat" }, { "n", 1 }, { "size", "1024x1024" },
                 { "quality", "standard" }, { "response_format", "b64_json" } },
-            true, [&](Ref<gfx::Image> result) {
+            true, { 1024 * 1024, 60 }, [&](Ref<gfx::Image> result) {
                 image = result;
                 done = true;
             });
@@ -344,6 +348,65 @@ TEST_F(LMAPIHelperCatalogueTest, AIImageNeedsAPictureBehindSrc)
     auto body = base::parseJson(posts[0].body).value();
     EXPECT_EQ(6u, body.size());
     EXPECT_EQ(1, body["n"]);
+}
+
+// A picture larger than the caller asked for is refused from its header, and an exchange that keeps a byte
+// coming now and then ends at the deadline on the main loop's clock, asking and downloading alike.
+TEST_F(LMAPIHelperCatalogueTest, AIImagesAreBoundedInSizeAndTime)
+{
+    auto ask = [&](const std::string& src) {
+        return FakeRoute::json("POST", "/apiv2/projectAssets/ai", "{\"src\":\"" + service.url(src) + "\"}");
+    };
+    auto dripping = [](FakeRoute route) {
+        route.failure = FakeRoute::Failure::Drip;
+        return route;
+    };
+    std::string huge = testing_support::flatBlackPng(14142, 14142, 600000);
+    std::string flat = testing_support::flatBlackPng(1100, 1100);
+    struct Case {
+        const char* name;
+        std::vector<FakeRoute> routes;
+        // The path whose answer drips, when one does.
+        const char* drips;
+        bool image;
+    };
+    const Case cases[] = {
+        { "a picture of the size asked for", { ask("/downloads/ai-result.png") }, nullptr, true },
+        { "0.8 MB declaring 14142x14142",
+            { ask("/downloads/huge.png"), FakeRoute::bytes("/downloads/huge.png", huge, "image/png") }, nullptr,
+            false },
+        { "larger than the size asked for",
+            { ask("/downloads/large.png"), FakeRoute::bytes("/downloads/large.png", flat, "image/png") }, nullptr,
+            false },
+        { "an answer that drips", { dripping(ask("/downloads/ai-result.png")) }, "/apiv2/projectAssets/ai", false },
+        { "a picture that drips",
+            { ask("/downloads/slow.png"), dripping(FakeRoute::bytes("/downloads/slow.png", "\x89PNG", "image/png")) },
+            "/downloads/slow.png", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& route : c.routes)
+            service.addRoute(route);
+        auto before = service.requestCount();
+        bool done = false;
+        Ref<gfx::Image> image;
+        LMAPIHelper::requestImage(LMAPIHelper::apiURL("/apiv2/projectAssets/ai"), "POST",
+            Json { { "prompt", "a cat" } }, true, { 1024 * 1024, 60 }, [&](Ref<gfx::Image> result) {
+                image = result;
+                done = true;
+            });
+        if (c.drips) {
+            // Until the dripping request is out (the picture is asked for once the answer is in on the main loop).
+            auto asked = before + (std::string_view(c.drips) == "/apiv2/projectAssets/ai" ? 1 : 2);
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!service.waitForRequests(asked, 0.02) && std::chrono::steady_clock::now() < deadline)
+                loop.runUntilIdle();
+            ASSERT_EQ(service.requestCount(), asked);
+            loop.advance(60);
+        }
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_EQ(c.image, static_cast<bool>(image));
+    }
 }
 
 TEST_F(LMAPIHelperCatalogueTest, CallerBuiltAssetSearchAlwaysReportsTrue)

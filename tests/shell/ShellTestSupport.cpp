@@ -17,10 +17,11 @@ std::filesystem::path makeBundle(const std::filesystem::path& home)
     return bundle;
 }
 
-std::unique_ptr<shell::AppData> makeAppData(
-    const std::filesystem::path& bundle, cloud::Credentials& credentials, cloud::RemoteConfig& remoteConfig)
+std::unique_ptr<shell::AppData> makeAppData(const std::filesystem::path& bundle, cloud::Credentials& credentials,
+    cloud::RemoteConfig& remoteConfig, shell::AlertPresenter presentAlert)
 {
     shell::AppData::Environment environment;
+    environment.presentAlert = std::move(presentAlert);
     environment.bundlePath = bundle;
     environment.credentials = &credentials;
     environment.remoteConfig = &remoteConfig;

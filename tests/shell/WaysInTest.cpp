@@ -111,7 +111,11 @@ class WaysInTest : public testing::Test {
 protected:
     WaysInTest()
     {
-        appData = shell_testing::makeAppData(bundle, credentials, remoteConfig);
+        appData = shell_testing::makeAppData(
+            bundle, credentials, remoteConfig, [this](ui::ViewController*, AlertRequest alert) {
+                alerts.push_back(std::move(alert));
+                return true;
+            });
         MiniAppDelegate::Environment delegateEnvironment;
         delegateEnvironment.appData = appData.get();
         delegateEnvironment.launchServices = &services;
@@ -149,6 +153,7 @@ protected:
     std::unique_ptr<AppData> appData;
     Ref<AppDelegate> delegate;
     int searchPosts { 0 };
+    std::vector<AlertRequest> alerts;
 
 private:
     base::ObserverId m_observer;
@@ -441,6 +446,63 @@ TEST_F(WaysInTest, TheHandOffToolsUrlOpensItsFile)
     appData->openPendingEditFile(navigation.get());
     ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 60));
     EXPECT_TRUE(dynamic_cast<RecordingWizard*>(navigation->topViewController()));
+}
+
+// A handed-over file opens only as what it is. One handed over as a video must be a movie the editor plays: a
+// playlist or a text file naming media, a damaged movie, or one without a picture would open an empty editor
+// with no word, so it is refused with the hand-off's alert instead.
+TEST_F(WaysInTest, AHandedOverPlaylistIsRefusedWithTheHandOffsAlert)
+{
+    ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingVideoEditor>(); });
+    // A sound movie: a GIF turned into video by the app's own writer.
+    gfx::GifWriter writer;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(writer.addFrame(gfx::Image::createTransparent({ 32, 32 }).value(), 0.1).hasValue());
+    auto gif = writer.encode().value();
+    auto movieFile = home.path() / "movie.mp4";
+    std::optional<bool> converted;
+    auto converter = GifMP4Writer::create(gif);
+    converter->convert(movieFile, [&](bool done) { converted = done; });
+    ASSERT_TRUE(loop.runUntil([&] { return converted.has_value(); }, 30));
+    ASSERT_TRUE(*converted);
+    std::string movie = base::readFile(movieFile).value();
+
+    struct Case {
+        const char* name;
+        const char* type;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "a sound movie", "public.mpeg-4", movie, true },
+        { "a sound movie as public.movie", "public.movie", movie, true },
+        { "an m3u playlist as public.movie", "public.movie",
+            "#EXTM3U\n#EXTINF:10,\nfile:///etc/passwd\nhttp://127.0.0.1:9/clip.mp4\n", false },
+        { "a text file naming media as public.movie", "public.movie", "file '/etc/passwd'\nfile 'clip.mp4'\n", false },
+        { "a concatenation list by content", "public.data", "ffconcat version 1.0\nfile 'clip.mp4'\n", false },
+        { "a movie box and nothing more", "public.mpeg-4", std::string("\0\0\0\x18", 4) + "ftypmp42" + "junk", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        writeHandOff(c.bytes);
+        auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
+        appData->pendingEditFileUrl = handOffUrl();
+        appData->pendingEditFileType = c.type;
+        appData->openPendingEditFile(navigation.get());
+        ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }, 30));
+        loop.runUntilIdle();
+        EXPECT_EQ(navigation->viewControllers().size(), c.opens ? 2u : 1u);
+        if (c.opens) {
+            EXPECT_TRUE(alerts.empty());
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, "Cannot Open File");
+        EXPECT_EQ(alerts[0].message, "This file is not a photo, GIF or video that can be edited.");
+        ASSERT_EQ(alerts[0].actions.size(), 1u);
+        EXPECT_EQ(alerts[0].actions[0].title, "OK");
+    }
 }
 
 } // namespace

@@ -385,6 +385,16 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
             });
         break;
     }
+    case FakeRoute::Failure::Drip: {
+        auto body = std::make_shared<std::string>(route->body.empty() ? std::string("x") : route->body);
+        auto pause = route->chunkPause.count() > 0 ? route->chunkPause : std::chrono::milliseconds(50);
+        response.set_chunked_content_provider(
+            route->contentType, [body, pause](std::size_t offset, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(pause);
+                return sink.write(body->data() + offset % body->size(), 1);
+            });
+        break;
+    }
     case FakeRoute::Failure::EndlessBody: {
         auto chunk = std::make_shared<std::string>(64 * 1024, 'x');
         response.set_chunked_content_provider(route->contentType,

@@ -36,6 +36,9 @@ struct FakeRoute {
         // Keeps the request waiting until it is released (releaseHeldRequests, releaseRequestsHeldNow) or
         // the service stops.
         HoldUntilReleased,
+        // Sends the body one byte every chunkPause (50 ms when unset), round and round, without a length and
+        // without end: an answer that never stalls and never finishes, until the client gives up.
+        Drip,
     };
 
     std::string method { "GET" };

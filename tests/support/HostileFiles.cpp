@@ -26,7 +26,7 @@ namespace {
 
 } // namespace
 
-std::string flatBlackPng(int width, int height)
+std::string flatBlackPng(int width, int height, std::size_t paddingBytes)
 {
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
@@ -34,6 +34,8 @@ std::string flatBlackPng(int width, int height)
     appendBigEndian(header, uint32_t(height));
     header += std::string("\x08\x00\x00\x00\x00", 5);
     appendChunk(png, "IHDR", header);
+    if (paddingBytes > 0)
+        appendChunk(png, "vtPd", std::string(paddingBytes, '\0'));
 
     // Row by row, so that making the file never holds the whole image.
     z_stream stream {};

@@ -7,6 +7,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
+#include "platform/gfx/Image.h"
 
 namespace gfx::detail {
 
@@ -27,13 +28,17 @@ constexpr int64_t kMostPixelsPerDataByte = 1024;
 // shows more than an 8192-pixel square (four times its largest working image), however large the file.
 constexpr int64_t kMaxAnimationCanvasPixels = 8192 * 8192;
 
-// Refuses, with a TooLarge error naming the format, a declared size out of proportion to `dataBytes`.
-base::Expected<void> checkDeclaredPixels(const char* format, IntSize, size_t dataBytes);
+// Refuses, with a TooLarge error naming the format, a declared size out of proportion to `dataBytes` or of more
+// than `maximumPixels` (the most the caller needs).
+base::Expected<void> checkDeclaredPixels(
+    const char* format, IntSize, size_t dataBytes, int64_t maximumPixels = kMaxImagePixels);
 // The same for animation canvases, with kMaxAnimationCanvasPixels as the absolute limit.
-base::Expected<void> checkAnimationCanvas(const char* format, IntSize, size_t dataBytes);
+base::Expected<void> checkAnimationCanvas(
+    const char* format, IntSize, size_t dataBytes, int64_t maximumPixels = kMaxImagePixels);
 
 // The WebP budget applied to a file's first bytes, as decodeWebp applies it to the whole file.
-base::Expected<void> checkWebpHeader(std::span<const uint8_t> head, size_t fileBytes);
+base::Expected<void> checkWebpHeader(
+    std::span<const uint8_t> head, size_t fileBytes, int64_t maximumPixels = kMaxImagePixels);
 
 // Reads the orientation tag of an EXIF block (the APP1 payload after "Exif\0\0"); 1 when absent or damaged.
 int exifOrientation(std::span<const uint8_t> tiff);

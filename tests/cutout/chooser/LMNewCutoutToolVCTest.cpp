@@ -172,6 +172,42 @@ namespace {
         EXPECT_EQ(service.requestCount("/api/v1/matting"), 2u);
     }
 
+    // A service that sends its answer a byte at a time never stalls; the chooser waits for it no longer than the
+    // deadline, and the HUD's Cancel ends the wait at once. Either way the chooser says it could not be done.
+    TEST_F(LMNewCutoutToolVCTest, ADrippingServiceEndsAtTheDeadlineOrTheHudsCancel)
+    {
+        auto drip = mattingRoute(pngBytes({ 20, 20 }), "image/png");
+        drip.failure = testing_support::FakeRoute::Failure::Drip;
+        answerWith(drip);
+        auto chooser = pushChooser(false);
+        chooser->onFace();
+        for (bool cancel : { false, true }) {
+            SCOPED_TRACE(cancel ? "cancel" : "deadline");
+            auto requests = service.requestCount();
+            chooser->onNext();
+            ASSERT_TRUE(service.waitForRequests(requests + 1));
+            settle();
+            ASSERT_TRUE(kit::ProgressHud::isCancelOffered());
+            if (cancel) {
+                auto* button = host->findView("#progressHudCancel");
+                ASSERT_TRUE(button && host->isVisible(*button));
+                host->tap(host->centerOf(*button));
+            } else {
+                loop.advance(LMCutoutProAPIHelper::kDeadlineSeconds);
+            }
+            ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled(); }));
+            EXPECT_FALSE(kit::ProgressHud::isVisible());
+            EXPECT_FALSE(kit::ProgressHud::isCancelOffered());
+            auto* sorry = alert();
+            ASSERT_TRUE(sorry);
+            EXPECT_EQ(sorry->alertTitle(), "Sorry!");
+            sorry->dismiss(false);
+            settle();
+        }
+        EXPECT_TRUE(savedCutouts().empty());
+        EXPECT_TRUE(delegate->cutouts.empty());
+    }
+
     TEST_F(LMNewCutoutToolVCTest, AnAnswerAfterTheChooserLeftIsOnlySaved)
     {
         // The held request must not time out on a slow machine while the chooser closes.

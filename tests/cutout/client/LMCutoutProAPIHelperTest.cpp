@@ -18,6 +18,7 @@
 #include "platform/net/Session.h"
 #include "services/WebServiceEnvironment.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -165,8 +166,14 @@ TEST_F(LMCutoutProAPIHelperTest, AnswersThatAreNoPictureGiveNothing)
     };
     const Case cases[] = {
         { "png", FakeRouteFor(pngBytes({ 3, 3 }), "image/png"), true },
-        // The picture counts, not the status or the label.
-        { "png with an error status", FakeRouteFor(pngBytes({ 3, 3 }), "text/plain", 500), true },
+        // The picture counts, not the label; but an error page is no cut-out, whatever its bytes.
+        { "png labelled as text", FakeRouteFor(pngBytes({ 3, 3 }), "text/plain"), true },
+        { "png with an error status", FakeRouteFor(pngBytes({ 3, 3 }), "image/png", 500), false },
+        { "png with a status of no answer", FakeRouteFor(pngBytes({ 3, 3 }), "image/png", 404), false },
+        // A cut-out is never larger than its photo (600 x 600): more pixels are refused from the header.
+        { "png larger than the photo", FakeRouteFor(testing_support::flatBlackPng(700, 600), "image/png"), false },
+        { "0.8 MB png declaring 14142x14142",
+            FakeRouteFor(testing_support::flatBlackPng(14142, 14142, 600000), "image/png"), false },
         { "json", FakeRouteFor(R"({"code": 1001, "msg": "insufficient balance"})", "application/json"), false },
         { "html", FakeRouteFor("<html><body>Bad gateway</body></html>", "text/html", 502), false },
         { "empty", FakeRouteFor("", "image/png"), false },
@@ -196,6 +203,43 @@ TEST_F(LMCutoutProAPIHelperTest, AServiceThatStallsOrCannotBeReachedGivesNothing
     outcome = removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, photo({ 600, 600 }));
     EXPECT_TRUE(outcome.called);
     EXPECT_FALSE(outcome.image);
+}
+
+// The key and the photo go to the service and nowhere else: a redirect to another origin ends the request
+// before anything is sent on.
+TEST_F(LMCutoutProAPIHelperTest, ARedirectElsewhereTakesNeitherKeyNorPhoto)
+{
+    testing_support::FakeWebService elsewhere;
+    elsewhere.addRoute(FakeRouteFor(pngBytes({ 3, 3 }), "image/png"));
+    for (int status : { 301, 302, 307, 308 }) {
+        SCOPED_TRACE(status);
+        auto moved = FakeRouteFor("", "text/plain", status);
+        moved.headers = { { "Location", elsewhere.url("/api/v1/matting?mattingType=6") } };
+        m_service.addRoute(moved);
+        auto outcome = removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, photo({ 600, 600 }));
+        ASSERT_TRUE(outcome.called);
+        EXPECT_FALSE(outcome.image);
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+}
+
+// An answer that keeps a byte coming now and then never stalls, so only the deadline (on the main loop's
+// clock) ends it.
+TEST_F(LMCutoutProAPIHelperTest, AnAnswerThatDripsEndsAtTheDeadline)
+{
+    auto drip = FakeRouteFor(pngBytes({ 3, 3 }), "image/png");
+    drip.failure = testing_support::FakeRoute::Failure::Drip;
+    m_service.addRoute(drip);
+    auto outcome = std::make_shared<Outcome>();
+    LMCutoutProAPIHelper::shared().removeBackground(
+        LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, photo({ 600, 600 }), [outcome](Ref<gfx::Image> result) {
+            outcome->called = true;
+            outcome->image = result;
+        });
+    ASSERT_TRUE(m_service.waitForRequests(1));
+    m_loop.advance(LMCutoutProAPIHelper::kDeadlineSeconds);
+    ASSERT_TRUE(m_loop.runUntil([&] { return outcome->called; }, 15));
+    EXPECT_FALSE(outcome->image);
 }
 
 TEST_F(LMCutoutProAPIHelperTest, WithoutKeyAddressOrPhotoNothingIsSent)

@@ -87,9 +87,12 @@ namespace {
 
         // Choosing hands the full cut-out to the delegate, none without one (its plain holder takes none).
         row->collectionViewDidSelectItem(strip, { 0, 0 });
+        settle();
         auto delegate = std::make_shared<RecordingListDelegate>();
         row->delegate = delegate;
         row->collectionViewDidSelectItem(strip, { 0, 2 });
+        EXPECT_TRUE(delegate->picked.empty()) << "decoded off the main thread";
+        ASSERT_TRUE(runUntil([&] { return !delegate->picked.empty(); }));
         ASSERT_EQ(delegate->picked.size(), 1u);
         EXPECT_EQ(delegate->picked[0]->pixelSize(), (gfx::IntSize { 22, 4 }));
 
@@ -120,6 +123,7 @@ namespace {
         navigation->pushViewController(holder, false);
         settle();
         row->collectionViewDidSelectItem(*row->itemCollectionView, { 0, 0 });
+        ASSERT_TRUE(runUntil([&] { return !holder->picked.empty(); }));
         ASSERT_EQ(holder->picked.size(), 1u);
         EXPECT_EQ(holder->picked[0]->pixelSize(), (gfx::IntSize { 3, 4 })) << "the newest";
     }
@@ -203,7 +207,7 @@ namespace {
         catalogue->pushViewController(grid, false);
         settle();
         grid->collectionViewDidSelectItem(*grid->itemCollectionView.lock(), { 0, 0 });
-        settle();
+        ASSERT_TRUE(runUntil([&] { return !posted.empty(); }));
         base::NotificationCenter::defaultCenter().removeObserver(observer);
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(posted[0]->pixelSize(), (gfx::IntSize { 2, 4 }));
@@ -212,7 +216,7 @@ namespace {
         // From the start page: a new design with the cut-out.
         auto start = pushGrid(false, true);
         start->collectionViewDidSelectItem(*start->itemCollectionView.lock(), { 0, 1 });
-        settle();
+        ASSERT_TRUE(runUntil([&] { return recordingScreens.contains("LMEditMainVC"); }));
         auto editor = recordingScreens["LMEditMainVC"].lock();
         ASSERT_TRUE(editor && editor->editorInputs && editor->editorInputs->cutoutImage);
         EXPECT_EQ(editor->editorInputs->cutoutImage->pixelSize(), (gfx::IntSize { 1, 4 }));

@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "cutout/LMCutoutManager.h"
+#include "cutout/LMCutoutThumbnails.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
@@ -12,7 +15,9 @@
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "shell/NotificationNames.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -73,13 +78,12 @@ TEST_F(LMCutoutManagerTest, SavesInTheDocumentsFolderUnderFreshMillisecondNames)
     EXPECT_EQ(store.saveCutout(blue), (folder() / "1700000000126.png").string());
     EXPECT_EQ(m_refreshes, 3);
 
-    // Nothing but the finished files is left behind.
+    // Nothing but the finished files is left behind; the stray file keeps its name but is no cut-out.
     EXPECT_EQ(listing(),
         (std::vector<std::string> {
             "1700000000123.png", "1700000000124.png", "1700000000125.png", "1700000000126.png" }));
     EXPECT_EQ(store.sortedCutoutFileNames(),
-        (std::vector<std::string> {
-            "1700000000126.png", "1700000000125.png", "1700000000124.png", "1700000000123.png" }));
+        (std::vector<std::string> { "1700000000126.png", "1700000000125.png", "1700000000123.png" }));
 
     // Files are PNGs with their alpha.
     auto loaded = store.loadCutoutImage("1700000000125.png");
@@ -134,10 +138,15 @@ TEST_F(LMCutoutManagerTest, ListsLoadsAndDeletesByName)
     placeFile("1700000000001.png", "");
     placeFile("notes.txt");
     placeFile("999.png");
-    // Any entry counts and is listed, in descending text order (not by number).
+    // Entries that are no cut-out count for nothing.
+    EXPECT_FALSE(store.cutoutFileNames());
+    EXPECT_EQ(store.sortedCutoutFileNames(), std::vector<std::string> {});
+    // Cut-outs are listed in descending text order (not by number).
+    auto png = gfx::encodePng(*solidImage({ 2, 2 }, { 1, 2, 3, 255 })).value();
+    placeFile("1700000000002.png", std::string(png.begin(), png.end()));
+    placeFile("998.png", std::string(png.begin(), png.end()));
     EXPECT_TRUE(store.cutoutFileNames());
-    EXPECT_EQ(
-        store.sortedCutoutFileNames(), (std::vector<std::string> { "notes.txt", "999.png", "1700000000001.png" }));
+    EXPECT_EQ(store.sortedCutoutFileNames(), (std::vector<std::string> { "998.png", "1700000000002.png" }));
     EXPECT_FALSE(store.loadCutoutImage("notes.txt"));
     EXPECT_FALSE(store.loadCutoutImage(std::nullopt));
     EXPECT_FALSE(store.loadCutoutImage("missing.png"));
@@ -154,6 +163,7 @@ TEST_F(LMCutoutManagerTest, ListsLoadsAndDeletesByName)
         { "999.png", true, 1 },
         // Gone already: true, nothing posted.
         { "999.png", true, 0 },
+        { "998.png", true, 1 },
         { "never-there.png", true, 0 },
         { std::nullopt, false, 0 },
         // Names that would reach outside the folder.
@@ -168,14 +178,78 @@ TEST_F(LMCutoutManagerTest, ListsLoadsAndDeletesByName)
         EXPECT_EQ(m_refreshes, testCase.refreshes);
     }
     EXPECT_TRUE(std::filesystem::exists(outside));
-    EXPECT_EQ(listing(), (std::vector<std::string> { "1700000000001.png", "notes.txt" }));
+    EXPECT_EQ(listing(), (std::vector<std::string> { "1700000000001.png", "1700000000002.png", "notes.txt" }));
+}
+
+// The folder is the store, and anything may be put into it. Only what a save writes is a cut-out: a regular
+// file named by digits and ".png" holding a PNG header within the store's pixel limit. Nothing else is listed,
+// no link is followed (not even to a picture), and nothing beyond the limit is decoded (judged from its header,
+// off the main thread for the screens).
+TEST_F(LMCutoutManagerTest, OnlyTheCutoutsItWroteAreListedAndNoLinkIsFollowed)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    base::ScopedMainRunLoop scopedLoop(loop);
+    auto& store = LMCutoutManager::shared();
+    auto png = gfx::encodePng(*solidImage({ 3, 3 }, { 9, 9, 9, 255 })).value();
+    std::string picture(png.begin(), png.end());
+    auto outside = base::Paths::documents() / "private.png";
+    ASSERT_TRUE(base::writeFile(outside, picture).hasValue());
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        bool listed;
+        // Whether the file reads as a picture, asked for by its name.
+        bool readable;
+    };
+    const Case cases[] = {
+        { "1700000000001.png", [&](auto& path) { ASSERT_TRUE(base::writeFile(path, picture).hasValue()); }, true,
+            true },
+        { "1700000000002.png", [&](auto& path) { std::filesystem::create_symlink(outside, path); }, false, false },
+        { "1700000000003.png", [](auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, false, false },
+        { "1700000000004.png", [](auto& path) { std::filesystem::create_directory(path); }, false, false },
+        { "1700000000005.png", [](auto& path) { ASSERT_TRUE(base::writeFile(path, "text").hasValue()); }, false,
+            false },
+        { "1700000000006.png", [](auto& path) { ASSERT_TRUE(base::writeFile(path, "").hasValue()); }, false, false },
+        { "1700000000007.png",
+            [](auto& path) {
+                ASSERT_TRUE(base::writeFile(path, testing_support::flatBlackPng(14142, 14142, 600000)).hasValue());
+            },
+            false, false },
+        // A picture, but under no name a save gives.
+        { "picture.png", [&](auto& path) { ASSERT_TRUE(base::writeFile(path, picture).hasValue()); }, false, true },
+    };
+    for (const auto& c : cases)
+        c.make(folder() / c.name);
+    EXPECT_EQ(store.sortedCutoutFileNames(), (std::vector<std::string> { "1700000000001.png" }));
+    EXPECT_TRUE(store.cutoutFileNames());
+
+    LMCutoutThumbnails thumbnails;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(store.loadCutoutImage(c.name) != nullptr, c.readable);
+        EXPECT_EQ(thumbnails.thumbnail(folder(), c.name, 100) != nullptr, c.readable);
+        std::optional<Ref<gfx::Image>> loaded;
+        store.loadCutoutImageInBackground(c.name, [&](Ref<gfx::Image> image) { loaded = image; });
+        EXPECT_FALSE(loaded) << "never inside the call";
+        ASSERT_TRUE(loop.runUntil([&] { return loaded.has_value(); }));
+        EXPECT_EQ(*loaded != nullptr, c.readable);
+        std::optional<Ref<gfx::Image>> drawn;
+        LMCutoutThumbnails later;
+        EXPECT_FALSE(later.thumbnail(folder(), c.name, 100, [&](Ref<gfx::Image> image) { drawn = image; }));
+        ASSERT_TRUE(loop.runUntil([&] { return drawn.has_value(); }));
+        EXPECT_EQ(*drawn != nullptr, c.readable);
+    }
+    EXPECT_EQ(base::readFile(outside).value(), picture);
 }
 
 TEST_F(LMCutoutManagerTest, LeftoversOfAnInterruptedSaveAreClearedWhenTheStoreStarts)
 {
     std::filesystem::create_directories(folder());
     placeFile(".cutout-Ab12Cd", "half a png");
-    placeFile("1700000000001.png");
+    auto png = gfx::encodePng(*solidImage({ 2, 2 }, { 1, 2, 3, 255 })).value();
+    placeFile("1700000000001.png", std::string(png.begin(), png.end()));
     EXPECT_EQ(LMCutoutManager::shared().sortedCutoutFileNames(), (std::vector<std::string> { "1700000000001.png" }));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/base/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 #include "tests/support/TempHome.h"
@@ -33,6 +34,40 @@ TEST(FileSystemTest, FailuresCarryTheReason)
     ASSERT_TRUE(base::writeFile(home.path() / "big", std::string(100, 'x')).hasValue());
     EXPECT_EQ(base::readFile(home.path() / "big", 99).error().code, base::ErrorCode::TooLarge);
     EXPECT_EQ(base::readFile(home.path() / "big", 100).value().size(), 100u);
+}
+
+// A name that must be a file of its own is read only when it is one: what a folder anyone can write to may hold
+// in its place is neither followed, nor read, nor waited on.
+TEST(FileSystemTest, ARegularFileIsReadOnlyWhenTheNameIsOne)
+{
+    testing_support::TempHome home;
+    auto file = home.path() / "file";
+    ASSERT_TRUE(base::writeFile(file, "bytes").hasValue());
+    std::filesystem::create_symlink(file, home.path() / "link");
+    std::filesystem::create_directory(home.path() / "folder");
+    ASSERT_EQ(::mkfifo((home.path() / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::optional<base::ErrorCode> refusal;
+    };
+    const Case cases[] = {
+        { "file", std::nullopt },
+        { "link", base::ErrorCode::InvalidArgument },
+        { "folder", base::ErrorCode::InvalidArgument },
+        { "pipe", base::ErrorCode::InvalidArgument },
+        { "missing", base::ErrorCode::NotFound },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = base::readRegularFile(home.path() / c.name);
+        if (!c.refusal) {
+            EXPECT_EQ(read.value(), "bytes");
+            continue;
+        }
+        ASSERT_FALSE(read.hasValue());
+        EXPECT_EQ(read.error().code, *c.refusal) << read.error().toString();
+    }
+    EXPECT_EQ(base::readRegularFile(file, 4).error().code, base::ErrorCode::TooLarge);
 }
 
 TEST(FileSystemTest, ListingIncludesHiddenNamesOneLevelSorted)

@@ -389,4 +389,48 @@ TEST(ImageCodecsDamageTest, HeadersAreJudgedAsTheDecodersJudgeTheWholeFile)
     EXPECT_EQ(huge.error().code, base::ErrorCode::TooLarge);
 }
 
+// A caller that knows the largest picture it needs names it, and a file declaring more is refused from its
+// header before a pixel is made: the same 0.8 MB PNG of 14142x14142 that passes the general limits (it pays for
+// its pixels) would take most of a minute and 800 MB to decode.
+TEST(ImageCodecsDamageTest, CallersRefusePicturesLargerThanTheyNeed)
+{
+    Bytes jpeg = encodeGreyJpeg(64, 64, false);
+    std::string huge = testing_support::flatBlackPng(14142, 14142, 600000);
+    std::string flat = testing_support::flatBlackPng(3000, 2000);
+    Bytes animation = encodeSmallAnimatedWebp();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::int64_t maximumPixels;
+        bool decodes;
+    };
+    const Case cases[] = {
+        { "14142 square PNG for a 4096 square", Bytes(huge.begin(), huge.end()), 4096 * 4096, false },
+        { "3000x2000 PNG for a 2000 square", Bytes(flat.begin(), flat.end()), 2000 * 2000, false },
+        { "3000x2000 PNG for its own size", Bytes(flat.begin(), flat.end()), 3000 * 2000, true },
+        { "64 square JPEG for one pixel less", jpeg, 64 * 64 - 1, false },
+        { "64 square JPEG for its own size", jpeg, 64 * 64, true },
+        { "8 square WebP animation for 63 pixels", animation, 63, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto head = std::span<const uint8_t>(c.bytes).first(std::min<size_t>(1024, c.bytes.size()));
+        auto checked = checkImageHeader(head, c.bytes.size(), c.maximumPixels);
+        auto decoded = decodeImage(c.bytes, 1, c.maximumPixels);
+        EXPECT_EQ(checked.hasValue(), c.decodes) << (checked.hasValue() ? "" : checked.error().toString());
+        ASSERT_EQ(decoded.hasValue(), c.decodes) << (decoded.hasValue() ? "" : decoded.error().toString());
+        if (!c.decodes) {
+            EXPECT_EQ(decoded.error().code, base::ErrorCode::TooLarge);
+            EXPECT_NE(decoded.error().message.find("this picture may have"), std::string::npos)
+                << decoded.error().message;
+        }
+    }
+    // Drawn for a cell: the longer side brought down to the cell's, never up.
+    auto fitted
+        = decodeImageFitting(std::span(reinterpret_cast<const uint8_t*>(flat.data()), flat.size()), 300, 3000 * 2000);
+    ASSERT_TRUE(fitted.hasValue()) << fitted.error().toString();
+    EXPECT_EQ(fitted.value()->pixelSize(), IntSize(300, 200));
+    EXPECT_EQ(decodeImageFitting(jpeg, 300).value()->pixelSize(), IntSize(64, 64));
+}
+
 } // namespace

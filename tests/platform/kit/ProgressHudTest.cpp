@@ -113,6 +113,50 @@ TEST_F(ProgressHudTest, MarksDismissThemselvesAndProgressIsClamped)
     EXPECT_DOUBLE_EQ(ProgressHud::current()->progress(), 0);
 }
 
+// Work shown behind the HUD may offer a Cancel: its button sits in the box, takes the tap even where the HUD lets
+// touches through, runs the newest offer's action and goes with the offer.
+TEST_F(ProgressHudTest, ACancelOfferShowsAButtonThatEndsTheWork)
+{
+    ui::testing::TouchDriver touches(loop, *window);
+    for (auto mask : { ProgressHudMaskType::Black, ProgressHudMaskType::None }) {
+        SCOPED_TRACE(int(mask));
+        ProgressHud::setDefaultMaskType(mask);
+        taps = 0;
+        int older = 0;
+        int newer = 0;
+        ProgressHud::showWithStatus("Processing...");
+        auto first = ProgressHud::offerCancel([&] { ++older; });
+        auto second = ProgressHud::offerCancel([&] { ++newer; });
+        loop.advance(0.5);
+        ASSERT_TRUE(ProgressHud::isCancelOffered());
+        auto* hud = ProgressHud::current();
+        hud->layoutIfNeeded();
+        ui::View* cancel = nullptr;
+        for (auto& child : hud->subviews()) {
+            if (child->accessibilityIdentifier() == "progressHudCancel")
+                cancel = child.get();
+        }
+        ASSERT_TRUE(cancel);
+        gfx::Rect frame = cancel->frame();
+        EXPECT_TRUE(hud->boxFrame().contains(frame));
+        EXPECT_GT(frame.minY(), hud->frame().midY()) << "under the spinner and status";
+
+        touches.tap({ frame.midX(), frame.midY() });
+        EXPECT_EQ(newer, 1);
+        EXPECT_EQ(older, 0);
+        EXPECT_EQ(taps, 0) << "the tap went to Cancel, not through";
+
+        // Updates of the HUD keep the offer; the offer's end takes the button.
+        ProgressHud::showProgress(0.5, "50% Complete");
+        EXPECT_TRUE(ProgressHud::isCancelOffered());
+        second.reset();
+        first.reset();
+        EXPECT_FALSE(ProgressHud::isCancelOffered());
+        ProgressHud::dismiss();
+        loop.advance(1);
+    }
+}
+
 TEST_F(ProgressHudTest, NothingShowsWithoutAKeyWindow)
 {
     window = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/UrlCache.h"
+#include "platform/net/WebUrl.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
@@ -410,6 +411,102 @@ TEST_F(SessionTest, RedirectsAreFollowed)
     EXPECT_EQ(result.value().statusCode, 200);
     EXPECT_EQ(result.value().body, R"("here")");
     EXPECT_EQ(result.value().url, m_service.url("/new"));
+}
+
+// What a request carries of its own (a key, a token, a photo) reaches no other origin through a redirect:
+// such a redirect ends the request before anything is sent on.
+TEST_F(SessionTest, RedirectsTakeNothingOfTheRequestsOwnToAnotherOrigin)
+{
+    testing_support::FakeWebService other;
+    other.addRoute(FakeRoute::json("POST", "/collect", R"("took it")"));
+    other.addRoute(FakeRoute::json("GET", "/collect", R"("took it")"));
+    m_service.addRoute(FakeRoute::json("POST", "/new", R"("here")"));
+    m_service.addRoute(FakeRoute::json("GET", "/new", R"("here")"));
+    auto redirect = [&](const std::string& path, int status, const std::string& location) {
+        auto route = FakeRoute::json("POST", path, "");
+        route.status = status;
+        route.headers = { { "Location", location } };
+        m_service.addRoute(route);
+        route.method = "GET";
+        m_service.addRoute(route);
+    };
+    redirect("/same", 307, "/new");
+    redirect("/away", 307, other.url("/collect"));
+    redirect("/away-found", 302, other.url("/collect"));
+
+    auto withKey = [](Request request) {
+        request.headers.set("APIKEY", "secret-key");
+        return request;
+    };
+    auto posted = [](std::string url) { return Request::post(std::move(url), "photo bytes", "image/jpeg"); };
+    struct Case {
+        const char* name;
+        Request request;
+        bool followed;
+    };
+    const Case cases[] = {
+        { "a key within its origin", withKey(posted(m_service.url("/same"))), true },
+        { "a plain GET within its origin", Request::get(m_service.url("/same")), true },
+        { "a key and a photo to another origin", withKey(posted(m_service.url("/away"))), false },
+        { "a photo to another origin", posted(m_service.url("/away")), false },
+        { "a key on a GET to another origin", withKey(Request::get(m_service.url("/away-found"))), false },
+        // Both are plain http: nothing is sent to plain http of another origin, even without anything of its own.
+        { "a plain GET to another http origin", Request::get(m_service.url("/away-found")), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = fetch(c.request);
+        EXPECT_EQ(other.requestCount(), 0u);
+        if (c.followed) {
+            ASSERT_TRUE(result.hasValue()) << result.error().toString();
+            EXPECT_EQ(result.value().body, R"("here")");
+            continue;
+        }
+        ASSERT_FALSE(result.hasValue());
+        EXPECT_EQ(result.error().code, ErrorCode::PermissionDenied);
+        EXPECT_EQ(result.error().message.find("127.0.0.1"), std::string::npos) << result.error().message;
+    }
+    EXPECT_EQ(m_service.requestsTo("POST", "/new").at(0).header("APIKEY"), "secret-key");
+}
+
+TEST(RedirectRuleTest, OwnDataStaysInItsOriginAndNothingGoesToAnotherPlainHttpOrigin)
+{
+    struct Case {
+        bool ownData;
+        const char* from;
+        const char* to;
+        bool follows;
+    };
+    const Case cases[] = {
+        { true, "https://api.example.com/v1/a", "https://api.example.com/v1/b", true },
+        { true, "https://api.example.com/a", "https://API.Example.com:443/b", true },
+        { true, "http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b", true },
+        { true, "https://api.example.com/a", "https://elsewhere.example.com/b", false },
+        { true, "https://api.example.com/a", "https://api.example.com:8443/b", false },
+        { true, "https://api.example.com/a", "http://api.example.com/b", false },
+        { false, "https://api.example.com/a", "https://cdn.example.net/b", true },
+        { false, "http://127.0.0.1:8080/a", "https://cdn.example.net/b", true },
+        { false, "https://api.example.com/a", "http://api.example.com/b", false },
+        { false, "https://api.example.com/a", "http://cdn.example.net/b", false },
+        { false, "https://api.example.com/a", "file:///etc/passwd", false },
+        { false, "https://api.example.com/a", "not a url", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(net::mayFollowRedirect(c.ownData, c.from, c.to), c.follows);
+    }
+
+    EXPECT_EQ(net::resolveRedirect("https://api.example.com/v1/a?k=1", "/v2/b"), "https://api.example.com/v2/b");
+    EXPECT_EQ(net::resolveRedirect("https://api.example.com/v1/a", "b"), "https://api.example.com/v1/b");
+    EXPECT_EQ(net::resolveRedirect("https://api.example.com/a", "//cdn.example.net/x"), "https://cdn.example.net/x");
+    EXPECT_EQ(net::resolveRedirect("https://api.example.com/a", "http://other.example/x"), "http://other.example/x");
+
+    Request plain = Request::get("https://api.example.com/a");
+    EXPECT_FALSE(net::carriesOwnData(plain));
+    Request keyed = plain;
+    keyed.headers.set("Authorization", "Bearer t");
+    EXPECT_TRUE(net::carriesOwnData(keyed));
+    EXPECT_TRUE(net::carriesOwnData(Request::post("https://api.example.com/a", "x", "text/plain")));
 }
 
 TEST_F(SessionTest, CachePolicyDecidesWhetherStoredAnswersServe)
