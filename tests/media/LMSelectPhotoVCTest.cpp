@@ -85,7 +85,7 @@ protected:
         };
         services::WebServiceEnvironment::install(environment);
         ui::Storyboard::removeAll();
-        hooks = registerMediaScreens();
+        registerMediaScreens();
         ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
         ui::Storyboard::registerScene("SelectPhoto", "LMImageListVC", [] { return base::makeRef<RecordingSearch>(); });
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
@@ -141,7 +141,6 @@ protected:
     base::ScopedMainRunLoop scopedLoop { loop };
     net::Reachability offline { [] { return false; } };
     std::vector<std::string> alerts;
-    base::HookRegistrations hooks;
     Ref<ui::Window> window = ui::Window::create();
     Ref<ui::ViewController> opener = base::makeRef<ui::ViewController>();
     Ref<LMPhotoPickerVC> navigation;

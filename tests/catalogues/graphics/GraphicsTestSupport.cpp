@@ -37,7 +37,7 @@ GraphicsScreenTest::GraphicsScreenTest()
     services::WebServiceEnvironment::install(environment);
 
     ui::Storyboard::removeAll();
-    screens = registerGraphicListScreens();
+    registerGraphicListScreens();
     m_observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
         [this](const base::Notification& note) { posted.push_back(note.object); });
 
@@ -60,7 +60,6 @@ GraphicsScreenTest::~GraphicsScreenTest()
     m_navigation = nullptr;
     ui::Application::shared().reset();
     loop.advance(1.0);
-    screens.clear();
     ui::Storyboard::removeAll();
     services::WebServiceEnvironment::install({});
 }

@@ -44,7 +44,7 @@ CutoutScreenTest::CutoutScreenTest()
     session = std::make_unique<net::Session>(sessionConfiguration);
     configure(base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } });
     answerWith(mattingRoute(pngBytes({ 40, 30 }), "image/png"));
-    m_hooks.add(registerCutoutScreens());
+    registerCutoutScreens();
 
     navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
     navigation->setNavigationBarHidden(true);

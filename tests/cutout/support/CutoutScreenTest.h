@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/base/Clock.h"
-#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -81,7 +80,6 @@ protected:
     std::map<std::string, WeakRef<RecordingScreen>> recordingScreens;
 
 private:
-    base::HookRegistrations m_hooks;
 };
 
 } // namespace cutout_test

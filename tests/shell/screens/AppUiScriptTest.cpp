@@ -64,7 +64,7 @@ AppUiScriptTest::AppUiScriptTest()
     // The photo chooser and the online screens are left out here: the older roads pick straight from the
     // library picker (their tests add them where they go through the chooser).
     editorHooks.add(registerCatalogueScreens());
-    editorHooks.add(registerCutoutScreens());
+    registerCutoutScreens();
     shell::screens::registerShellScenes();
 
     window = ui::Window::create();

@@ -22,7 +22,7 @@ protected:
     CutoutEditorUiScriptTest()
     {
         LMCutoutManager::resetShared();
-        editorHooks.add(registerMediaScreens());
+        registerMediaScreens();
     }
     ~CutoutEditorUiScriptTest() override { LMCutoutManager::resetShared(); }
 
