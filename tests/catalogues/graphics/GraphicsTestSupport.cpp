@@ -34,7 +34,7 @@ GraphicsScreenTest::GraphicsScreenTest()
         alerts.push_back(std::move(alert));
         return true;
     };
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
 
     ui::Storyboard::removeAll();
     registerGraphicListScreens();
@@ -61,7 +61,7 @@ GraphicsScreenTest::~GraphicsScreenTest()
     ui::Application::shared().reset();
     loop.advance(1.0);
     ui::Storyboard::removeAll();
-    services::WebServiceEnvironment::install({});
+    installedEnvironment.reset();
 }
 
 bool GraphicsScreenTest::runUntil(const std::function<bool()>& done, double seconds)

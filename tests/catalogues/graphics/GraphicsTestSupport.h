@@ -46,6 +46,7 @@ protected:
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
     net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;
     std::vector<shell::AlertRequest> alerts;

@@ -131,7 +131,7 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
     cloud::RemoteConfig noService({ defaults, home.path() / "config" / "no-service-fetched.json" });
     auto withoutService = environment;
     withoutService.remoteConfig = &noService;
-    services::WebServiceEnvironment::install(withoutService);
+    auto installedWithoutService = services::WebServiceEnvironment::install(withoutService);
     appData->assetsJsonObj = base::Json { { "CDNPath", "file:///bundle/content/" },
         { "StickersSVG",
             { { "Path", "stickers" },
@@ -151,7 +151,6 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
         root->dismiss(false);
         drain(0.1);
     }
-    services::WebServiceEnvironment::install(environment);
 }
 
 TEST_F(GraphicCategoryListTest, FirstRecentStickerAddsItsRow)

@@ -115,7 +115,7 @@ namespace {
                 break;
             }
             }
-            services::WebServiceEnvironment::install(environment);
+            installedEnvironment = services::WebServiceEnvironment::install(environment);
             service.clearRequests();
             auto screen = openChooser(std::nullopt);
             ASSERT_TRUE(waitFor([&] { return service.requestsTo("GET", kTagQuery, true).size() >= 1; })) << c.name;

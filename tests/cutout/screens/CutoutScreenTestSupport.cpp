@@ -22,7 +22,7 @@ CutoutScreenTest::CutoutScreenTest()
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
     ui::Storyboard::removeAll();
-    LMCutoutManager::resetShared();
+    cutoutStore = LMCutoutManager::installFresh();
     registerCutoutEditorScreens();
     root = base::makeRef<ui::ViewController>();
     navigation = base::makeRef<ui::NavigationController>(root);
@@ -43,7 +43,7 @@ CutoutScreenTest::~CutoutScreenTest()
     ui::Application::shared().reset();
     loop.advance(1.0);
     ui::Storyboard::removeAll();
-    LMCutoutManager::resetShared();
+    cutoutStore.reset();
 }
 
 void CutoutScreenTest::settle(double seconds)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cutout/LMCutoutManager.h"
 #include "cutout/screens/LMCutoutBaseVC.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
@@ -56,6 +57,7 @@ protected:
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
     Ref<ui::Window> window;
     Ref<ui::ViewController> root;
     Ref<ui::NavigationController> navigation;

@@ -290,7 +290,7 @@ TEST(LMHotspotViewTest, RecordsReadBackAsTheyWereSaved)
 {
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
-    LMProjectManager::resetShared();
+    auto projectStore = LMProjectManager::installFresh();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("slots"));

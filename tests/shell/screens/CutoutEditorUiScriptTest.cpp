@@ -19,12 +19,9 @@ namespace {
 
 class CutoutEditorUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    CutoutEditorUiScriptTest()
-    {
-        LMCutoutManager::resetShared();
-        registerMediaScreens();
-    }
-    ~CutoutEditorUiScriptTest() override { LMCutoutManager::resetShared(); }
+    CutoutEditorUiScriptTest() { registerMediaScreens(); }
+
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFresh();
 
     std::string libraryCell(const std::filesystem::path& file)
     {
