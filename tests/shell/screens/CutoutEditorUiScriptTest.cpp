@@ -21,8 +21,6 @@ class CutoutEditorUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
     CutoutEditorUiScriptTest() { registerMediaScreens(); }
 
-    base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFresh();
-
     std::string libraryCell(const std::filesystem::path& file)
     {
         auto* picker = shownScreen<photos::PhotoPicker>();
@@ -40,6 +38,8 @@ protected:
     {
         return LMCutoutManager::shared().sortedCutoutFileNames().value_or(std::vector<std::string> {});
     }
+
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFresh();
 };
 
 TEST_P(CutoutEditorUiScriptTest, BackgroundEraserCutsAPhotoToAShapeThatOpensAsADesign)
