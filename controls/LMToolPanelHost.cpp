@@ -4,22 +4,24 @@ namespace controls {
 
 namespace {
 
-    WeakRef<LMCurrentCanvas>& slot()
+    // Never destroyed: an editing screen may outlive static destruction.
+    base::Installed<WeakRef<LMCurrentCanvas>>& canvases()
     {
-        static WeakRef<LMCurrentCanvas> current;
-        return current;
+        static auto* installed = new base::Installed<WeakRef<LMCurrentCanvas>>;
+        return *installed;
     }
 
 } // namespace
 
 Ref<LMCurrentCanvas> LMCurrentCanvas::current()
 {
-    return slot().lock();
+    const auto* canvas = canvases().current();
+    return canvas ? canvas->lock() : nullptr;
 }
 
-void LMCurrentCanvas::setCurrent(WeakRef<LMCurrentCanvas> canvas)
+LMCurrentCanvas::Registration LMCurrentCanvas::installCurrent(WeakRef<LMCurrentCanvas> canvas)
 {
-    slot() = std::move(canvas);
+    return canvases().install(std::move(canvas));
 }
 
 } // namespace controls

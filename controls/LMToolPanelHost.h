@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
 
@@ -30,8 +31,8 @@ public:
 };
 
 // The canvas of the open editing screen as the panels reach it: its editing screen and its eyedropper.
-// The editing screen fills the process-wide slot while it lives; with none, panels change no layout and
-// the eyedropper buttons do nothing.
+// The editing screen installs itself while it lives; with none, panels change no layout and the eyedropper
+// buttons do nothing.
 class LMCurrentCanvas {
 public:
     virtual ~LMCurrentCanvas() = default;
@@ -40,8 +41,11 @@ public:
     virtual void startEyeDropper(gfx::Color startingColor, WeakRef<LMEyeDropperViewDelegate>) = 0;
     virtual void stopEyeDropper() = 0;
 
+    using Registration = base::Installed<WeakRef<LMCurrentCanvas>>::Registration;
+
+    // The newest installed canvas while it lives.
     static Ref<LMCurrentCanvas> current();
-    static void setCurrent(WeakRef<LMCurrentCanvas>);
+    [[nodiscard]] static Registration installCurrent(WeakRef<LMCurrentCanvas>);
 };
 
 } // namespace controls

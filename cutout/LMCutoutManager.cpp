@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,9 +22,6 @@
 #include "shell/NotificationNames.h"
 
 namespace {
-
-std::mutex s_sharedMutex;
-std::unique_ptr<LMCutoutManager> s_shared;
 
 // Bytes are written here first, so a cut-out file only ever appears complete.
 constexpr std::string_view kTemporaryPrefix = ".cutout-";
@@ -68,18 +64,21 @@ std::optional<std::string> writeTemporaryFile(
 
 } // namespace
 
-LMCutoutManager& LMCutoutManager::shared()
+base::SharedInstance<LMCutoutManager>& LMCutoutManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared)
-        s_shared.reset(new LMCutoutManager);
-    return *s_shared;
+    static base::SharedInstance<LMCutoutManager> instance(
+        [] { return std::shared_ptr<LMCutoutManager>(new LMCutoutManager); });
+    return instance;
 }
 
-void LMCutoutManager::resetShared()
+LMCutoutManager& LMCutoutManager::shared()
 {
-    std::lock_guard lock(s_sharedMutex);
-    s_shared.reset();
+    return sharedInstance().get();
+}
+
+base::SharedInstance<LMCutoutManager>::Registration LMCutoutManager::installFresh()
+{
+    return sharedInstance().installFresh();
 }
 
 LMCutoutManager::LMCutoutManager()

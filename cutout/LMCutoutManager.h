@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/base/SharedInstance.h"
 #include "platform/gfx/Forward.h"
 
 // The store of finished cut-outs: one PNG per cut-out in "cutouts" of the documents folder, named by the
@@ -19,9 +20,10 @@
 class LMCutoutManager {
 public:
     static LMCutoutManager& shared();
-    // Drops the shared instance so the next shared() resolves the folder again. For tests, which switch homes
-    // between cases; nothing may still hold the old instance.
-    static void resetShared();
+    // Makes shared() answer with an instance of its own, resolving the folder at first use, while the
+    // registration lives, and drops the one made before. For tests, which switch homes between cases; nothing
+    // may still hold the instance when the registration goes.
+    [[nodiscard]] static base::SharedInstance<LMCutoutManager>::Registration installFresh();
 
     static constexpr std::string_view kCutoutsPath = "cutouts";
     // The most pixels a cut-out of the store may have: the cut-out of a 64-megapixel photo. A file declaring
@@ -62,6 +64,7 @@ public:
     static bool isCutoutFile(const std::filesystem::path& folder, std::string_view name);
 
 private:
+    static base::SharedInstance<LMCutoutManager>& sharedInstance();
     LMCutoutManager();
     void makeFolder();
     // The path of a listed name, or nothing for a name that would lead out of the folder.

@@ -91,32 +91,6 @@ namespace {
             });
     }
 
-    // Takes the border's records out of the registry again when it goes.
-    class RecordsRegistration {
-    public:
-        explicit RecordsRegistration(LMDocumentRegistry& registry)
-            : m_registry(&registry)
-        {
-        }
-        RecordsRegistration(RecordsRegistration&& other) noexcept
-            : m_registry(std::exchange(other.m_registry, nullptr))
-        {
-        }
-        RecordsRegistration& operator=(RecordsRegistration&&) = delete;
-        ~RecordsRegistration()
-        {
-            if (!m_registry)
-                return;
-            m_registry->removeSection("customBorder");
-            m_registry->stageHooks.borderContainerWrite = nullptr;
-            m_registry->stageHooks.borderContainerRead = nullptr;
-        }
-
-    private:
-        // The registry is the process-wide one, never destroyed.
-        LMDocumentRegistry* m_registry;
-    };
-
 } // namespace
 
 void setBorderImage(LMEditorView& canvas, Ref<gfx::Image> image)
@@ -302,16 +276,17 @@ base::HookRegistrations installDocumentRecords(LMDocumentRegistry& registry)
         if (value.is_object())
             importCustomBorder(canvas, value);
     };
-    registry.registerSection(std::move(section));
-    registry.stageHooks.borderContainerWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
-        return exportBorderContainer(canvas, projectId, isLocal);
-    };
-    registry.stageHooks.borderContainerRead
-        = [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
-              importBorderContainer(canvas, projectId, container);
-          };
     base::HookRegistrations registrations;
-    registrations.add(RecordsRegistration(registry));
+    registrations.add(registry.installSection(std::move(section)));
+    auto& stage = registry.stageRecords();
+    registrations.add(
+        stage.borderContainerWrite.install([](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
+            return exportBorderContainer(canvas, projectId, isLocal);
+        }));
+    registrations.add(stage.borderContainerRead.install(
+        [](LMEditorView& canvas, const std::string& projectId, const base::Json& container) {
+            importBorderContainer(canvas, projectId, container);
+        }));
     return registrations;
 }
 

@@ -79,7 +79,7 @@ void LMCanvasDocument::readContainer(const std::string& projectId, const base::J
     const auto* knownObject = base::member(child, "knownObject");
     if (!knownObject || !knownObject->is_string())
         return;
-    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     const auto& name = knownObject->get_ref<const std::string&>();
     if (name == "BackgroundContainer") {
         m_canvas.designBackground().loadBackgroundContainer(projectId, child);
@@ -105,7 +105,7 @@ void LMCanvasDocument::readCollageSettings(const std::string& projectId, const b
 {
     if (m_canvas.inputs().mEditMode != shell::LM_MODE::_COLLAGE)
         return;
-    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     if (hooks.collageBackgroundRead)
         hooks.collageBackgroundRead(m_canvas, projectId, document);
     if (const auto* cells = base::member(document, "hotspots"); cells && cells->is_array() && hooks.collageCellsRead)
@@ -142,7 +142,7 @@ bool LMCanvasDocument::loadProjectDocument(const std::string& projectId)
             m_canvas.videoBackground().loadVideoBackground(projectId, *video,
                 std::string_view(key) == "gif" ? shell::LM_EDIT_SOURCE_TYPE::_GIF : shell::LM_EDIT_SOURCE_TYPE::_VIDEO);
     }
-    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     if (const auto* children = stageChildren(document)) {
         for (const auto& child : *children) {
             const auto* type = base::member(child, "type");
@@ -217,7 +217,7 @@ void LMCanvasDocument::loadTemplateDocument(const std::optional<base::Json>& loa
     } else {
         m_projectEditSize = {};
     }
-    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     if (const auto* children = stageChildren(document)) {
         for (const auto& child : *children) {
             auto type = base::stringOr(child, "type", "");
@@ -261,7 +261,7 @@ void LMCanvasDocument::showInstructionPopupIfNeeded()
     auto& defaults = *shell::AppData::shared().userDefaults;
     bool shownHotspot = defaults.boolValue("Instruction_Show_Hotspot");
     bool shownCollage = defaults.boolValue("Instruction_Show_Collage");
-    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     if (hooks.firstCollageCell) {
         if (auto cell = hooks.firstCollageCell(m_canvas)) {
             if (shownCollage)

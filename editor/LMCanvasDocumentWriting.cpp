@@ -201,7 +201,7 @@ base::Json LMCanvasDocument::buildProjectDictionary(const std::string& projectId
         { "y", 0 },
     };
     auto children = base::Json::array();
-    const auto& hooks = registry.stageHooks;
+    const auto& hooks = registry.stageRecords();
     auto borderContainer = [&] {
         return hooks.borderContainerWrite ? hooks.borderContainerWrite(m_canvas, projectId, isLocal)
                                           : emptyContainer("BorderContainer");

@@ -267,7 +267,7 @@ void LMCanvasObjects::addSVGData(
 
 void LMCanvasObjects::addGIFObject(const std::string& data, const std::optional<std::string>& webUrl, bool isLarge)
 {
-    auto& makeGif = LMDocumentRegistry::shared().stageHooks.makeGifObject;
+    auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
     if (!makeGif)
         return;
     auto object = makeGif(m_canvas, data, webUrl, isLarge);

@@ -82,7 +82,7 @@ void LMDesignBackground::backupDesignFrameChange()
 
 void LMDesignBackground::tapDetectedForDesignView(ui::GestureRecognizer&)
 {
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    auto& hooks = LMDocumentRegistry::shared().stageRecords();
     for (const auto& view : m_canvas.objects().arrayObjects()) {
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)

@@ -1,5 +1,7 @@
 #include "editor/LMDocumentRegistry.h"
 
+#include <algorithm>
+
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMImageObjectView.h"
@@ -42,9 +44,9 @@ LMDocumentRegistry& LMDocumentRegistry::shared()
 LMDocumentRegistry::LMDocumentRegistry()
 {
     registerObjectKind(imageObjectKind());
-    LMEditorViewCollage::registerHooks(*this);
-    registerHotspotKind(*this);
-    registerGifObjectKind(*this);
+    m_ownRecords.add(LMEditorViewCollage::installHooks(*this));
+    m_ownRecords.add(installHotspotKind(*this));
+    m_ownRecords.add(installGifObjectKind(*this));
     registerPaintLayer(*this);
     installMemeHooks(*this);
 }
@@ -62,18 +64,28 @@ void LMDocumentRegistry::registerObjectKind(LMObjectRecordKind kind)
 
 void LMDocumentRegistry::registerSection(LMDocumentSection section)
 {
-    for (auto& existing : m_sections) {
-        if (existing.key == section.key) {
-            existing = std::move(section);
-            return;
-        }
-    }
-    m_sections.push_back(std::move(section));
+    m_ownRecords.add(installSection(std::move(section)));
 }
 
-void LMDocumentRegistry::removeSection(const std::string& key)
+LMDocumentRegistry::SectionRegistration LMDocumentRegistry::installSection(LMDocumentSection section)
 {
-    std::erase_if(m_sections, [&](const LMDocumentSection& section) { return section.key == key; });
+    auto slot = std::find_if(
+        m_sections.begin(), m_sections.end(), [&](const SectionSlot& existing) { return existing.key == section.key; });
+    if (slot == m_sections.end()) {
+        m_sections.push_back({ section.key, std::make_unique<base::Installed<LMDocumentSection>>() });
+        slot = std::prev(m_sections.end());
+    }
+    return slot->installed->install(std::move(section));
+}
+
+std::vector<LMDocumentSection> LMDocumentRegistry::sections() const
+{
+    std::vector<LMDocumentSection> inForce;
+    for (const auto& slot : m_sections) {
+        if (const auto* section = slot.installed->current())
+            inForce.push_back(*section);
+    }
+    return inForce;
 }
 
 const LMObjectRecordKind* LMDocumentRegistry::objectKind(const std::string& type) const

@@ -2,10 +2,12 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
@@ -57,36 +59,35 @@ struct LMDocumentSection {
 
 // What the canvas asks of subsystems that plug into it: the collage (its layout record, cells and background),
 // the "BorderContainer", template photo slots and GIF objects. The canvas's own parts (design background,
-// paint layer, video background) are called directly. Absent hooks: the canvas writes an empty container
-// where one is required and skips the record on reading.
+// paint layer, video background) are called directly. Each is a slot that the subsystem installs into and keeps
+// the registration of. Absent functions: the canvas writes an empty container where one is required and skips
+// the record on reading.
 struct LMStageRecordHooks {
-    std::function<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> borderContainerWrite;
-    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& container)> borderContainerRead;
+    base::Hook<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> borderContainerWrite;
+    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& container)> borderContainerRead;
     // Collage: the layout record and its reader (which runs loadStageChildren once a web layout arrives).
-    std::function<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> collageWrite;
-    std::function<void(
-        LMEditorView&, const std::string& projectId, const base::Json& record, const base::Json& document)>
+    base::Hook<base::Json(LMEditorView&, const std::string& projectId, bool isLocal)> collageWrite;
+    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& record, const base::Json& document)>
         collageRead;
     // Collage mode only: "hotspots" (absent without a collage view), "collageBackground" and its reader.
-    std::function<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)>
-        collageCellsWrite;
-    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
-    std::function<std::string(LMEditorView&, const std::string& projectId)> collageBackgroundValue;
-    std::function<void(LMEditorView&, const std::string& projectId, const base::Json& document)> collageBackgroundRead;
+    base::Hook<std::optional<base::Json>(LMEditorView&, const std::string& projectId, bool isLocal)> collageCellsWrite;
+    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& cells)> collageCellsRead;
+    base::Hook<std::string(LMEditorView&, const std::string& projectId)> collageBackgroundValue;
+    base::Hook<void(LMEditorView&, const std::string& projectId, const base::Json& document)> collageBackgroundRead;
     // Makes the collage's selected cell inactive and clears the selection; true when the cell was still
     // selected after its deactivation (the canvas then announces the change).
-    std::function<bool(LMEditorView&)> deselectCollageCell;
+    base::Hook<bool(LMEditorView&)> deselectCollageCell;
     // Template photo slots on a meme template receive the picked photo.
-    std::function<bool(LMObjectView&)> isHotspot;
-    std::function<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)> placeMemePhoto;
+    base::Hook<bool(LMObjectView&)> isHotspot;
+    base::Hook<void(LMObjectView&, const std::any& image, const std::optional<std::string>& webUrl)> placeMemePhoto;
     // The collage a new collage canvas starts from; absent, the canvas starts without one.
-    std::function<void(LMEditorView&)> setupCollage;
+    base::Hook<void(LMEditorView&)> setupCollage;
     // A template photo slot that is the active one.
-    std::function<bool(LMObjectView&)> isActiveHotspot;
+    base::Hook<bool(LMObjectView&)> isActiveHotspot;
     // The collage's first cell when the canvas has a collage with cells (the instruction popup points at it).
-    std::function<Ref<ui::View>(LMEditorView&)> firstCollageCell;
+    base::Hook<Ref<ui::View>(LMEditorView&)> firstCollageCell;
     // GIF objects: made from GIF bytes (null when they cannot be read).
-    std::function<Ref<LMObjectView>(
+    base::Hook<Ref<LMObjectView>(
         LMEditorView&, const std::string& gifData, const std::optional<std::string>& webUrl, bool isLarge)>
         makeGifObject;
 };
@@ -97,25 +98,39 @@ void installMemeHooks(LMDocumentRegistry&);
 
 class LMDocumentRegistry {
 public:
+    using SectionRegistration = base::Installed<LMDocumentSection>::Registration;
+
     static LMDocumentRegistry& shared();
 
     // Replaces a kind of the same type.
     void registerObjectKind(LMObjectRecordKind);
+    // A section of the registry's own, kept for the run.
     void registerSection(LMDocumentSection);
-    void removeSection(const std::string& key);
+    // A section in force while the registration lives, in place of one of the same key; a key keeps the place
+    // of its first section.
+    [[nodiscard]] SectionRegistration installSection(LMDocumentSection);
 
     const std::vector<LMObjectRecordKind>& objectKinds() const { return m_objectKinds; }
     const LMObjectRecordKind* objectKind(const std::string& type) const;
     const LMObjectRecordKind* kindOf(const LMObjectView&) const;
-    const std::vector<LMDocumentSection>& sections() const { return m_sections; }
+    // The sections in force, in the order of their keys.
+    std::vector<LMDocumentSection> sections() const;
 
-    LMStageRecordHooks stageHooks;
+    LMStageRecordHooks& stageRecords() { return m_stageRecords; }
 
 private:
     LMDocumentRegistry();
 
+    struct SectionSlot {
+        std::string key;
+        std::unique_ptr<base::Installed<LMDocumentSection>> installed;
+    };
+
     std::vector<LMObjectRecordKind> m_objectKinds;
-    std::vector<LMDocumentSection> m_sections;
+    std::vector<SectionSlot> m_sections;
+    LMStageRecordHooks m_stageRecords;
+    // What the registry installs of its own kinds, kept for the run.
+    base::HookRegistrations m_ownRecords;
 };
 
 // The paint layer's "paint" section (registered by the registry itself).

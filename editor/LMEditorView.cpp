@@ -278,7 +278,7 @@ void LMEditorView::setupNewCanvasContent()
                 setupPhotoLayer(limited->size().width, limited->size().height);
             }
         };
-        auto& hooks = LMDocumentRegistry::shared().stageHooks;
+        auto& hooks = LMDocumentRegistry::shared().stageRecords();
         switch (m_inputs.mEditMode) {
         case shell::LM_MODE::_PHOTO:
         case shell::LM_MODE::_TOUCHUP:

@@ -210,7 +210,8 @@ void LMEditorView::tapDetectedForPhotoView()
         auto* object = dynamic_cast<LMObjectView*>(view.get());
         if (!object)
             continue;
-        bool activeHotspot = registry.stageHooks.isActiveHotspot && registry.stageHooks.isActiveHotspot(*object);
+        bool activeHotspot
+            = registry.stageRecords().isActiveHotspot && registry.stageRecords().isActiveHotspot(*object);
         if (activeHotspot || object->isSelected) {
             deselectAll();
             return;

@@ -33,7 +33,7 @@ void LMEditorView::deselectAll(const LMObjectView* except)
     }
     resetObjectEditState();
     setMainEditingActive(false, false);
-    if (auto& deselect = LMDocumentRegistry::shared().stageHooks.deselectCollageCell) {
+    if (auto& deselect = LMDocumentRegistry::shared().stageRecords().deselectCollageCell) {
         if (deselect(*this))
             base::NotificationCenter::defaultCenter().post(kChangeSelectedMaskNotification);
     }

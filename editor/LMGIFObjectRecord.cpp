@@ -177,7 +177,7 @@ void LMGIFObjectView::applyDownloadedGIF(const std::optional<std::string>& data,
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
 }
 
-void registerGifObjectKind(LMDocumentRegistry& registry)
+base::HookRegistrations installGifObjectKind(LMDocumentRegistry& registry)
 {
     LMObjectRecordKind kind;
     kind.type = "GIF";
@@ -198,24 +198,26 @@ void registerGifObjectKind(LMDocumentRegistry& registry)
 
     // A GIF added to the canvas: a share of the container's width at the GIF's aspect, less when that would be
     // taller than the same share of its height, plus the handle margin.
-    registry.stageHooks.makeGifObject
-        = [](LMEditorView& canvas, const std::string& data, const std::optional<std::string>& webUrl,
-              bool isLarge) -> Ref<LMObjectView> {
-        auto gif = decodedGIF(data);
-        if (!gif || gif->size().width <= 0 || gif->size().height <= 0)
-            return nullptr;
-        double share = isLarge ? 0.8 : 0.4;
-        auto container = canvas.imgView()->bounds().size;
-        double width = share * container.width;
-        double height = width * gif->size().height / gif->size().width;
-        if (height > share * container.height) {
-            height = share * container.height;
-            width = height * gif->size().width / gif->size().height;
-        }
-        auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
-        object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
-        object->enableMoveRestriction = true;
-        object->setGIF(gif, webUrl, false);
-        return object;
-    };
+    base::HookRegistrations registrations;
+    registrations.add(registry.stageRecords().makeGifObject.install(
+        [](LMEditorView& canvas, const std::string& data, const std::optional<std::string>& webUrl,
+            bool isLarge) -> Ref<LMObjectView> {
+            auto gif = decodedGIF(data);
+            if (!gif || gif->size().width <= 0 || gif->size().height <= 0)
+                return nullptr;
+            double share = isLarge ? 0.8 : 0.4;
+            auto container = canvas.imgView()->bounds().size;
+            double width = share * container.width;
+            double height = width * gif->size().height / gif->size().width;
+            if (height > share * container.height) {
+                height = share * container.height;
+                width = height * gif->size().width / gif->size().height;
+            }
+            auto object = LMGIFObjectView::create({ 0, 0, width + 30, height + 30 });
+            object->delegate = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
+            object->enableMoveRestriction = true;
+            object->setGIF(gif, webUrl, false);
+            return object;
+        }));
+    return registrations;
 }

@@ -5,6 +5,7 @@
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMObjectView.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 
 namespace kit {
@@ -75,6 +76,7 @@ private:
     WeakRef<kit::AnimatedImage> m_localUrlImage;
 };
 
-// The "GIF" kind of the project document and the canvas's GIF maker, registered once.
+// The "GIF" kind of the project document, registered for the run, and the canvas's GIF maker, installed while
+// the registrations live.
 class LMDocumentRegistry;
-void registerGifObjectKind(LMDocumentRegistry&);
+[[nodiscard]] base::HookRegistrations installGifObjectKind(LMDocumentRegistry&);

@@ -14,12 +14,6 @@ namespace services {
 
 namespace {
 
-    std::unique_ptr<LMBingDB>& sharedStorage()
-    {
-        static std::unique_ptr<LMBingDB> instance;
-        return instance;
-    }
-
     double secondsSince1970()
     {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -33,17 +27,21 @@ namespace {
 
 } // namespace
 
-LMBingDB& LMBingDB::shared()
+base::SharedInstance<LMBingDB>& LMBingDB::sharedInstance()
 {
-    auto& instance = sharedStorage();
-    if (!instance)
-        instance = std::make_unique<LMBingDB>(WebServiceEnvironment::current().documents());
-    return *instance;
+    static base::SharedInstance<LMBingDB> instance(
+        [] { return std::make_shared<LMBingDB>(WebServiceEnvironment::current().documents()); });
+    return instance;
 }
 
-void LMBingDB::resetShared()
+LMBingDB& LMBingDB::shared()
 {
-    sharedStorage().reset();
+    return sharedInstance().get();
+}
+
+base::SharedInstance<LMBingDB>::Registration LMBingDB::installFresh()
+{
+    return sharedInstance().installFresh();
 }
 
 LMBingDB::LMBingDB(const std::filesystem::path& documentsFolder)

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/SharedInstance.h"
+
 namespace store {
 class Database;
 }
@@ -18,8 +20,9 @@ class LMBingDB {
 public:
     // Opens the file in the environment's documents folder at first use.
     static LMBingDB& shared();
-    // Drops the shared instance so the next shared() opens again (tests switch homes).
-    static void resetShared();
+    // Makes shared() answer with an instance of its own, opened at first use, while the registration lives, and
+    // drops the one made before (tests switch homes).
+    [[nodiscard]] static base::SharedInstance<LMBingDB>::Registration installFresh();
 
     explicit LMBingDB(const std::filesystem::path& documentsFolder);
     ~LMBingDB();
@@ -33,6 +36,7 @@ public:
     std::optional<std::string> getResponse(const std::string& searchWord);
 
 private:
+    static base::SharedInstance<LMBingDB>& sharedInstance();
     std::unique_ptr<store::Database> dbConnection;
 };
 

@@ -18,10 +18,11 @@ namespace services {
 
 namespace {
 
-    WebServiceEnvironment& storage()
+    // Never destroyed: a registration may outlive static destruction.
+    base::Installed<std::shared_ptr<const WebServiceEnvironment>, std::mutex>& installed()
     {
-        static WebServiceEnvironment environment;
-        return environment;
+        static auto* environments = new base::Installed<std::shared_ptr<const WebServiceEnvironment>, std::mutex>;
+        return *environments;
     }
 
     bool isLoopbackHost(const std::string& host)
@@ -46,14 +47,17 @@ namespace {
 
 } // namespace
 
-WebServiceEnvironment& WebServiceEnvironment::current()
+const WebServiceEnvironment& WebServiceEnvironment::current()
 {
-    return storage();
+    static const WebServiceEnvironment processEnvironment;
+    // The registration keeps the environment alive; the copy only bridges the lookup.
+    auto environment = installed().value();
+    return environment ? *environment : processEnvironment;
 }
 
-void WebServiceEnvironment::install(WebServiceEnvironment environment)
+WebServiceEnvironment::Registration WebServiceEnvironment::install(WebServiceEnvironment environment)
 {
-    storage() = std::move(environment);
+    return installed().install(std::make_shared<const WebServiceEnvironment>(std::move(environment)));
 }
 
 cloud::RemoteConfig& WebServiceEnvironment::config() const

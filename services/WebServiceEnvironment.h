@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/base/Hook.h"
 #include "platform/cloud/Forward.h"
 #include "platform/net/Forward.h"
 #include "shell/AlertRequest.h"
@@ -36,7 +39,8 @@ namespace config {
 
 // What the web service clients read and call outside themselves: configuration, tokens, the HTTP session,
 // reachability, the alert presenter and the app state that holds the fetched lists. Null members mean the
-// process's shared instances; tests install their own. Main thread.
+// process's shared instances; tests install their own. Installed on the main thread; the uploads read it on
+// theirs.
 struct WebServiceEnvironment {
     cloud::RemoteConfig* remoteConfig { nullptr };
     cloud::Credentials* credentials { nullptr };
@@ -53,9 +57,12 @@ struct WebServiceEnvironment {
     // one fails (ErrorCode::TooLarge) before any of it is parsed. Pictures have limits of their own.
     std::size_t maximumAnswerBytes { 4 * 1024 * 1024 };
 
-    static WebServiceEnvironment& current();
-    // Replaces the environment; for tests and the program's entry.
-    static void install(WebServiceEnvironment);
+    using Registration = base::Installed<std::shared_ptr<const WebServiceEnvironment>, std::mutex>::Registration;
+
+    // The newest installed environment; without one, the process's shared instances.
+    static const WebServiceEnvironment& current();
+    // The environment in force while the registration lives; for tests.
+    [[nodiscard]] static Registration install(WebServiceEnvironment);
 
     cloud::RemoteConfig& config() const;
     cloud::Credentials& tokens() const;

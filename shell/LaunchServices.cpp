@@ -52,9 +52,9 @@ void LaunchServices::setupProjectStore(const std::string& appGroupID, Ref<base::
     store.setup();
 }
 
-void LaunchServices::installAccountProvider(const AppData& appData)
+LMAccountProvider::Registration LaunchServices::installAccountProvider(const AppData& appData)
 {
-    LMAccountProvider::install(std::make_shared<AppDataAccountProvider>(appData));
+    return LMAccountProvider::install(std::make_shared<AppDataAccountProvider>(appData));
 }
 
 void LaunchServices::resetBadgeNumber()

@@ -5,6 +5,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
+#include "projects/store/LMAccountProvider.h"
 
 namespace base {
 class UserDefaults;
@@ -33,9 +34,10 @@ public:
     virtual void setPushPayloadHandler(std::function<void(const base::Json& payload)>);
     // Downloads of SVG files through the shared image cache then decode into images.
     virtual void enableSvgDecoding();
-    // The project store in the app-group container, and who is signed in as far as it needs to know.
+    // The project store in the app-group container, and who is signed in as far as it needs to know (while the
+    // registration lives).
     virtual void setupProjectStore(const std::string& appGroupID, Ref<base::UserDefaults> sharedUserDefaults);
-    virtual void installAccountProvider(const AppData&);
+    [[nodiscard]] virtual LMAccountProvider::Registration installAccountProvider(const AppData&);
     // The app icon's badge shows no number.
     virtual void resetBadgeNumber();
     virtual void restorePreviousSignIn();

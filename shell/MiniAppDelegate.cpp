@@ -97,7 +97,7 @@ void MiniAppDelegate::setupApplication(const base::Json& launchOptions)
 
     // 9. The project store in the app-group container, with the group's own settings.
     m_launchServices->setupProjectStore(mAppGroupID, base::UserDefaults::suite(mAppGroupID));
-    m_launchServices->installAccountProvider(appData());
+    m_accountProvider = m_launchServices->installAccountProvider(appData());
 
     // 10.
     m_launchServices->resetBadgeNumber();

@@ -9,6 +9,7 @@
 #include "platform/cloud/InAppMessaging.h"
 #include "platform/cloud/UserNotificationCenter.h"
 #include "platform/ui/window/ApplicationDelegate.h"
+#include "projects/store/LMAccountProvider.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppDataDelegate.h"
 
@@ -122,6 +123,7 @@ private:
 
     AppData* m_appData;
     LaunchServices* m_launchServices;
+    LMAccountProvider::Registration m_accountProvider;
     cloud::UserNotificationCenter* m_notificationCenter;
     std::optional<std::string> m_bundlePath;
     AlertPresenter m_presentAlert;

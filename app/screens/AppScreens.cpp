@@ -45,11 +45,11 @@ base::HookRegistrations registerAppScreens()
     hooks.add(connectControlsToServices());
     hooks.add(registerEditorScreens());
     registerProjectsScenes();
-    hooks.add(registerMediaScreens());
+    registerMediaScreens();
     registerTextModule();
     registerOnlineMediaScreens();
     hooks.add(registerCatalogueScreens());
-    hooks.add(registerCutoutScreens());
+    registerCutoutScreens();
     shell::screens::registerShellScenes();
     return hooks;
 }

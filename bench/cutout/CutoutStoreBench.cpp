@@ -33,12 +33,12 @@ public:
             std::abort();
         m_path = pattern;
         setenv("VANTOR_HOME", m_path.c_str(), 1);
-        LMCutoutManager::resetShared();
+        m_store = LMCutoutManager::installFresh();
         LMCutoutThumbnails::shared().removeAll();
     }
     ~CutoutHome()
     {
-        LMCutoutManager::resetShared();
+        m_store.reset();
         LMCutoutThumbnails::shared().removeAll();
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
@@ -46,6 +46,7 @@ public:
     }
 
 private:
+    base::SharedInstance<LMCutoutManager>::Registration m_store;
     std::filesystem::path m_path;
 };
 

@@ -40,9 +40,7 @@ public:
     }
     ~GridHome()
     {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
+        m_stores.clear();
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
@@ -51,9 +49,11 @@ public:
     void activate()
     {
         setenv("VANTOR_HOME", m_path.c_str(), 1);
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
+        base::HookRegistrations stores;
+        stores.add(LMProjectFolderManager::installFresh());
+        stores.add(LMRecentManager::installFresh());
+        stores.add(LMProjectManager::installFresh());
+        m_stores = std::move(stores);
         LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
         LMProjectManager::shared().setup();
     }
@@ -84,6 +84,7 @@ private:
         }
     }
 
+    base::HookRegistrations m_stores;
     std::filesystem::path m_path;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
     base::ManualClock m_clock;

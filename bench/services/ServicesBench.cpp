@@ -108,9 +108,8 @@ public:
         environment.credentials = &m_credentials;
         environment.session = &m_session;
         environment.reachability = &m_reachability;
-        services::WebServiceEnvironment::install(environment);
+        m_environment = services::WebServiceEnvironment::install(environment);
     }
-    ~UploadFixture() { services::WebServiceEnvironment::install({}); }
 
     base::RealClock m_clock;
     base::RunLoop m_loop { m_clock };
@@ -121,6 +120,7 @@ public:
     std::unique_ptr<cloud::RemoteConfig> m_config;
     net::Reachability m_reachability { [] { return true; } };
     net::Session m_session;
+    services::WebServiceEnvironment::Registration m_environment;
 };
 
 std::shared_ptr<const std::string> randomBytes(std::size_t size)
@@ -238,10 +238,10 @@ std::string noisePng(int width, int height, int seed)
 void BM_ProjectOfTwentySprites(benchmark::State& state)
 {
     UploadFixture fixture;
-    LMProjectManager::resetShared();
+    auto projectStore = LMProjectManager::installFresh();
     LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
     LMProjectManager::shared().setup();
-    LMAccountProvider::install(std::make_shared<SignedIn>());
+    auto account = LMAccountProvider::install(std::make_shared<SignedIn>());
     auto& store = LMProjectManager::shared();
     auto id = store.createProjectFolder("1700000000000").value();
     auto folder = *store.baseURL() / id;
@@ -267,8 +267,6 @@ void BM_ProjectOfTwentySprites(benchmark::State& state)
         fixture.m_service.clearRequests();
     }
     state.SetBytesProcessed(state.iterations() * spriteBytes);
-    LMAccountProvider::install(nullptr);
-    LMProjectManager::resetShared();
 }
 BENCHMARK(BM_ProjectOfTwentySprites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

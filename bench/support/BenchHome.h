@@ -1,6 +1,6 @@
 #pragma once
 
-// A fresh $VANTOR_HOME with fresh project stores for one benchmark, removed afterwards with the stores reset.
+// A fresh $VANTOR_HOME with fresh project stores for one benchmark, removed afterwards with its stores.
 // Declare it after the benchmark's main loop and log capture, so it is set up inside them and gone before them.
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/base/Hook.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
@@ -27,13 +28,15 @@ public:
         setenv("VANTOR_HOME", m_path.c_str(), 1);
         if (m_withPhotos)
             setenv("VANTOR_PHOTOS", (m_path / "photos").c_str(), 1);
-        resetStores();
+        m_stores.add(LMProjectFolderManager::installFresh());
+        m_stores.add(LMRecentManager::installFresh());
+        m_stores.add(LMProjectManager::installFresh());
         LMProjectManager::shared().appGroupID = "group.com.vantor.bench";
         LMProjectManager::shared().setup();
     }
     ~BenchHome()
     {
-        resetStores();
+        m_stores.clear();
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
         unsetenv("VANTOR_HOME");
@@ -46,13 +49,7 @@ public:
     const std::filesystem::path& path() const { return m_path; }
 
 private:
-    static void resetStores()
-    {
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
-    }
-
+    base::HookRegistrations m_stores;
     std::filesystem::path m_path;
     bool m_withPhotos;
 };

@@ -6,9 +6,9 @@ base::HookRegistrations registerCatalogueScreens()
 {
     base::HookRegistrations hooks;
     hooks.add(registerTemplateChooserScreens());
-    hooks.add(registerNavigationScreens());
+    registerNavigationScreens();
     hooks.add(registerCollageScreens());
-    hooks.add(registerMemeScreens());
-    hooks.add(registerStickerScreens());
+    registerMemeScreens();
+    registerStickerScreens();
     return hooks;
 }

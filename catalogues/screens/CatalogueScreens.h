@@ -2,5 +2,6 @@
 
 #include "platform/base/Hook.h"
 
-// Registers the template, design, collage, meme and sticker screens on their storyboards.
+// Registers the template, design, collage, meme and sticker screens on their storyboards; the home's rows and
+// search reach them while the returned registrations live.
 base::HookRegistrations registerCatalogueScreens();

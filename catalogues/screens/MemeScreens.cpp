@@ -6,7 +6,7 @@
 #include "catalogues/screens/LMMemeStyleListVC.h"
 #include "catalogues/screens/LMTemplatesOldVC.h"
 
-base::HookRegistrations registerMemeScreens()
+void registerMemeScreens()
 {
     LMMemeStyleListVC::registerScene();
     LMMemeMenuVC::registerScene();
@@ -14,5 +14,4 @@ base::HookRegistrations registerMemeScreens()
     LMTemplatesOldVC::registerScene();
     shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_meme_image,
         [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMMemeListCell::create()); });
-    return {};
 }

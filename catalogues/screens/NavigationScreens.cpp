@@ -21,7 +21,7 @@ template<typename T> void registerPanel()
 
 } // namespace
 
-base::HookRegistrations registerNavigationScreens()
+void registerNavigationScreens()
 {
     ui::Storyboard::registerScene(std::string(LMPhotoEditBaseVC::kStoryboardName), LMGraphicNavigationVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(LMGraphicNavigationVC::make()); });
@@ -45,5 +45,4 @@ base::HookRegistrations registerNavigationScreens()
     shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_canvas,
         [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMDesignListCell::create()); });
     registerPanel<LMStickerSubMenuVC>();
-    return {};
 }

@@ -2,10 +2,8 @@
 #include "catalogues/screens/GraphicListScreens.h"
 #include "catalogues/screens/StickerCatalogueScreens.h"
 
-base::HookRegistrations registerStickerScreens()
+void registerStickerScreens()
 {
-    base::HookRegistrations hooks;
-    hooks.add(registerGraphicListScreens());
+    registerGraphicListScreens();
     registerStickerCatalogueScreens();
-    return hooks;
 }

@@ -459,43 +459,49 @@ void importCollageCells(LMEditorView& canvas, const std::string& projectId, cons
     view->restoreCells(canvas.document().isLocalProject());
 }
 
-void registerHooks(LMDocumentRegistry& registry)
+base::HookRegistrations installHooks(LMDocumentRegistry& registry)
 {
-    auto& hooks = registry.stageHooks;
-    hooks.setupCollage = [](LMEditorView& canvas) { setupCollage(canvas); };
-    hooks.collageWrite = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
+    auto& hooks = registry.stageRecords();
+    base::HookRegistrations registrations;
+    registrations.add(hooks.setupCollage.install([](LMEditorView& canvas) { setupCollage(canvas); }));
+    registrations.add(hooks.collageWrite.install([](LMEditorView& canvas, const std::string& projectId, bool isLocal) {
         return exportCollage(canvas, projectId, isLocal);
-    };
-    hooks.collageRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& record,
-                            const base::Json& document) { importCollage(canvas, projectId, record, document); };
-    hooks.collageCellsWrite
-        = [](LMEditorView& canvas, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
-        auto* view = collageViewOf(canvas);
-        if (!view)
-            return std::nullopt;
-        return view->cellRecords(projectId, isLocal);
-    };
-    hooks.collageCellsRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& cells) {
-        importCollageCells(canvas, projectId, cells);
-    };
-    hooks.collageBackgroundValue
-        = [](LMEditorView& canvas, const std::string& projectId) { return exportCollageBackground(canvas, projectId); };
-    hooks.collageBackgroundRead = [](LMEditorView& canvas, const std::string& projectId, const base::Json& document) {
-        importCollageBackground(canvas, projectId, document);
-    };
-    hooks.deselectCollageCell = [](LMEditorView& canvas) {
+    }));
+    registrations.add(hooks.collageRead.install(
+        [](LMEditorView& canvas, const std::string& projectId, const base::Json& record, const base::Json& document) {
+            importCollage(canvas, projectId, record, document);
+        }));
+    registrations.add(hooks.collageCellsWrite.install(
+        [](LMEditorView& canvas, const std::string& projectId, bool isLocal) -> std::optional<base::Json> {
+            auto* view = collageViewOf(canvas);
+            if (!view)
+                return std::nullopt;
+            return view->cellRecords(projectId, isLocal);
+        }));
+    registrations.add(
+        hooks.collageCellsRead.install([](LMEditorView& canvas, const std::string& projectId, const base::Json& cells) {
+            importCollageCells(canvas, projectId, cells);
+        }));
+    registrations.add(hooks.collageBackgroundValue.install(
+        [](LMEditorView& canvas, const std::string& projectId) { return exportCollageBackground(canvas, projectId); }));
+    registrations.add(hooks.collageBackgroundRead.install(
+        [](LMEditorView& canvas, const std::string& projectId, const base::Json& document) {
+            importCollageBackground(canvas, projectId, document);
+        }));
+    registrations.add(hooks.deselectCollageCell.install([](LMEditorView& canvas) {
         auto* view = collageViewOf(canvas);
         if (!view || !view->_selectedMaskView)
             return false;
         view->deselectCell();
         return false;
-    };
-    hooks.firstCollageCell = [](LMEditorView& canvas) -> Ref<ui::View> {
+    }));
+    registrations.add(hooks.firstCollageCell.install([](LMEditorView& canvas) -> Ref<ui::View> {
         auto* view = collageViewOf(canvas);
         if (!view || view->arrayMaskViews.empty())
             return nullptr;
         return view->arrayMaskViews.front();
-    };
+    }));
+    return registrations;
 }
 
 } // namespace LMEditorViewCollage

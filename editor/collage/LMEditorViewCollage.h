@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Size.h"
@@ -19,7 +20,8 @@ class Image;
 // canvas through the document registry's stage hooks. Main thread.
 namespace LMEditorViewCollage {
 
-void registerHooks(LMDocumentRegistry&);
+// Installs the collage's stage hooks; they stay while the registrations live.
+[[nodiscard]] base::HookRegistrations installHooks(LMDocumentRegistry&);
 
 CollageView* collageViewOf(const LMEditorView&);
 

@@ -298,7 +298,7 @@ void LMHotspotView::applyDownloadedContent(bool, const std::optional<std::string
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewShouldHideLoadingIndicator(*this); });
 }
 
-void registerHotspotKind(LMDocumentRegistry& registry)
+base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
 {
     LMObjectRecordKind kind;
     kind.type = "Hotspot";
@@ -319,17 +319,21 @@ void registerHotspotKind(LMDocumentRegistry& registry)
         return static_cast<LMHotspotView&>(view).toDictionary(projectId, isLocal);
     };
     registry.registerObjectKind(std::move(kind));
-    auto& hooks = registry.stageHooks;
-    hooks.isHotspot = [](LMObjectView& view) { return dynamic_cast<LMHotspotView*>(&view) != nullptr; };
+    auto& hooks = registry.stageRecords();
+    base::HookRegistrations registrations;
+    registrations.add(
+        hooks.isHotspot.install([](LMObjectView& view) { return dynamic_cast<LMHotspotView*>(&view) != nullptr; }));
     // The photo picked for a meme template goes into the template's first slot, framed afresh.
-    hooks.placeMemePhoto = [](LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) {
-        auto* slot = dynamic_cast<LMHotspotView*>(&view);
-        const auto* picture = std::any_cast<Ref<gfx::Image>>(&image);
-        if (slot && picture && *picture)
-            slot->setImage(*picture, webUrl, true);
-    };
-    hooks.isActiveHotspot = [](LMObjectView& view) {
+    registrations.add(hooks.placeMemePhoto.install(
+        [](LMObjectView& view, const std::any& image, const std::optional<std::string>& webUrl) {
+            auto* slot = dynamic_cast<LMHotspotView*>(&view);
+            const auto* picture = std::any_cast<Ref<gfx::Image>>(&image);
+            if (slot && picture && *picture)
+                slot->setImage(*picture, webUrl, true);
+        }));
+    registrations.add(hooks.isActiveHotspot.install([](LMObjectView& view) {
         auto* slot = dynamic_cast<LMHotspotView*>(&view);
         return slot && slot->isActiveState;
-    };
+    }));
+    return registrations;
 }

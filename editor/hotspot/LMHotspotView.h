@@ -5,6 +5,7 @@
 
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMEffectView.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 
 namespace gfx {
@@ -116,6 +117,7 @@ private:
     void delegateDidChangeActiveState();
 };
 
-// The slot's document kind ("Hotspot") and the canvas's slot hooks, registered once.
+// The slot's document kind ("Hotspot"), registered for the run, and the canvas's slot hooks, installed while the
+// registrations live.
 class LMDocumentRegistry;
-void registerHotspotKind(LMDocumentRegistry&);
+[[nodiscard]] base::HookRegistrations installHotspotKind(LMDocumentRegistry&);

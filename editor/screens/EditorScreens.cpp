@@ -1,6 +1,8 @@
 #include "editor/screens/EditorScreens.h"
 
 #include "controls/LMPopover.h"
+#include "editor/LMCanvasBorder.h"
+#include "editor/LMDocumentRegistry.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
@@ -51,8 +53,9 @@ base::HookRegistrations registerEditorScreens()
     registerPanel<LMObjectUnlockVC>();
     registerPanel<LMGIFObjectEditVC>();
     registerPanel<LMEditCanvasVC>();
-    hooks.add(registerPaintBorderPanels());
-    hooks.add(registerTouchupPanels());
+    registerPaintBorderPanels();
+    hooks.add(canvas_border::installDocumentRecords(LMDocumentRegistry::shared()));
+    registerTouchupPanels();
     registerPanel<LMImageEditVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });

@@ -328,7 +328,8 @@ void LMEditMainVC::viewDidLoad()
     viewMainEdit->insertSubview(canvas, 0);
     mEditorView = canvas;
     m_currentCanvas = LMEditorView::installCurrent(canvas);
-    controls::LMCurrentCanvas::setCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
+    m_currentPanelCanvas
+        = controls::LMCurrentCanvas::installCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
     installTextTools();
 
     // The bottom tool area: a navigation controller whose root is the tool grid.

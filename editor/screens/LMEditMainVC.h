@@ -258,6 +258,8 @@ private:
     base::HookRegistrations m_textToolHooks;
     // This screen's canvas as LMEditorView::current() while the screen lives.
     base::Installed<Ref<LMEditorView>>::Registration m_currentCanvas;
+    // This screen as the panels' current canvas while it lives.
+    controls::LMCurrentCanvas::Registration m_currentPanelCanvas;
     Ref<ui::ViewController> m_graphicBrowser;
     // The photo chooser's delegate for the newest pick; the chooser holds it weakly.
     std::shared_ptr<shell::LMSelectPhotoVCDelegate> m_photoPickDelegate;

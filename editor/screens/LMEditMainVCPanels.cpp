@@ -125,7 +125,7 @@ void LMEditMainVC::finishObjectEditing()
         }
         resetObjectEditState();
         canvas->setMainEditingActive(false, false);
-        auto& hooks = LMDocumentRegistry::shared().stageHooks;
+        auto& hooks = LMDocumentRegistry::shared().stageRecords();
         if (canvas->collage().collageView() && hooks.deselectCollageCell && hooks.deselectCollageCell(*canvas))
             base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
         hideInstructionPopup();

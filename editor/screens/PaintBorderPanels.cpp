@@ -1,7 +1,5 @@
 #include "editor/screens/PaintBorderPanels.h"
 
-#include "editor/LMCanvasBorder.h"
-#include "editor/LMDocumentRegistry.h"
 #include "editor/screens/LMBorderDetailsSubmenuVC.h"
 #include "editor/screens/LMBordersSubMenuVC.h"
 #include "editor/screens/LMEditCustomBorderVC.h"
@@ -28,13 +26,12 @@ template<typename T> void pushPanel(LMEditMainVC& main)
 
 } // namespace
 
-base::HookRegistrations registerPaintBorderPanels()
+void registerPaintBorderPanels()
 {
     registerPanel<LMEditPaintVC>();
     registerPanel<LMBordersSubMenuVC>();
     registerPanel<LMBorderDetailsSubmenuVC>();
     registerPanel<LMEditCustomBorderVC>();
-    return canvas_border::installDocumentRecords(LMDocumentRegistry::shared());
 }
 
 void openPaintPanel(LMEditMainVC& main)

@@ -5,7 +5,7 @@
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/ui/screens/Storyboard.h"
 
-base::HookRegistrations registerMediaScreens()
+void registerMediaScreens()
 {
     std::string storyboard(controls::LMSelectPhotoBaseVC::kStoryboardName);
     ui::Storyboard::registerScene(storyboard, std::string(LMSelectPhotoVC::kClassName),
@@ -16,5 +16,4 @@ base::HookRegistrations registerMediaScreens()
     });
     ui::Storyboard::registerScene(storyboard, std::string(LMVideoTrimVC::kClassName),
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMVideoTrimVC>()); });
-    return {};
 }

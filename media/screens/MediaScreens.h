@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/base/Hook.h"
-
 // Registers the photo chooser, its navigation controller and the video trim screen on the "SelectPhoto"
-// storyboard. The program keeps the registrations until it ends.
-base::HookRegistrations registerMediaScreens();
+// storyboard. Once at launch.
+void registerMediaScreens();

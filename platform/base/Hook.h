@@ -1,18 +1,29 @@
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace base {
 
+// The lock of a slot used on the main thread only.
+struct NoLock {
+    void lock() { }
+    void unlock() { }
+};
+
 // A process-wide value that a higher module installs for a lower one to use (a set of actions on the open
 // canvas, a presenter). Installing returns a Registration; the value stays installed only while that token
 // lives, so a test that fails early cannot leave its value behind for later tests. Installs nest: when the
-// newest registration goes, the one installed before it is in force again. Main thread.
-template<typename T> class Installed {
+// newest registration goes, the one installed before it is in force again. Main thread; a slot that other
+// threads read takes std::mutex as its Lock and is read through value() only.
+template<typename T, typename Lock = NoLock> class Installed {
 public:
     // Owns one installed value; destroying (or resetting) it uninstalls that value wherever it stands among
     // the installs. Move-only. The slot must outlive its registrations (slots are statics).
@@ -61,24 +72,45 @@ public:
 
     Registration install(T value)
     {
+        std::lock_guard lock(m_lock);
         auto id = ++m_nextId;
         m_installed.emplace_back(id, std::move(value));
         return Registration(this, id);
     }
 
-    bool isInstalled() const { return !m_installed.empty(); }
+    bool isInstalled() const
+    {
+        std::lock_guard lock(m_lock);
+        return !m_installed.empty();
+    }
     // The newest installed value, or null.
-    const T* current() const { return m_installed.empty() ? nullptr : &m_installed.back().second; }
+    const T* current() const requires std::same_as<Lock, NoLock>
+    {
+        return m_installed.empty() ? nullptr : &m_installed.back().second;
+    }
     // A copy of the newest installed value (a default-made one when none is), safe to use while what it does
     // installs or uninstalls values.
-    T value() const { return m_installed.empty() ? T {} : m_installed.back().second; }
+    T value() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_installed.empty() ? T {} : m_installed.back().second;
+    }
 
 private:
     void remove(std::uint64_t id)
     {
-        std::erase_if(m_installed, [id](const auto& entry) { return entry.first == id; });
+        // Destroyed once the slot is unlocked: what the value owns may use the slot as it goes.
+        std::optional<T> removed;
+        std::lock_guard lock(m_lock);
+        auto found = std::find_if(
+            m_installed.begin(), m_installed.end(), [id](const auto& entry) { return entry.first == id; });
+        if (found == m_installed.end())
+            return;
+        removed.emplace(std::move(found->second));
+        m_installed.erase(found);
     }
 
+    mutable Lock m_lock;
     std::vector<std::pair<std::uint64_t, T>> m_installed;
     std::uint64_t m_nextId { 0 };
 };

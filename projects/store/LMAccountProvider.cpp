@@ -1,26 +1,23 @@
 #include "projects/store/LMAccountProvider.h"
 
-#include <mutex>
-
 namespace {
 
-std::mutex s_mutex;
-std::shared_ptr<LMAccountProvider> s_provider;
+// Never destroyed: the program's registration may outlive static destruction.
+base::Installed<std::shared_ptr<LMAccountProvider>, std::mutex>& providers()
+{
+    static auto* installed = new base::Installed<std::shared_ptr<LMAccountProvider>, std::mutex>;
+    return *installed;
+}
 
 } // namespace
 
-void LMAccountProvider::install(std::shared_ptr<LMAccountProvider> provider)
+LMAccountProvider::Registration LMAccountProvider::install(std::shared_ptr<LMAccountProvider> provider)
 {
-    std::lock_guard lock(s_mutex);
-    s_provider = std::move(provider);
+    return providers().install(std::move(provider));
 }
 
 std::optional<std::string> LMAccountProvider::currentAccountID()
 {
-    std::shared_ptr<LMAccountProvider> provider;
-    {
-        std::lock_guard lock(s_mutex);
-        provider = s_provider;
-    }
+    auto provider = providers().value();
     return provider ? provider->accountID() : std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "projects/store/LMProjectFolderManager.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "platform/base/Date.h"
 #include "platform/base/DispatchQueue.h"
@@ -20,9 +19,6 @@
 #include "projects/store/StoreValues.h"
 
 namespace {
-
-std::mutex s_sharedMutex;
-std::shared_ptr<LMProjectFolderManager> s_shared;
 
 constexpr std::string_view kCreateProjectsTable = R"(CREATE TABLE IF NOT EXISTS "projects" (
     "project_id" TEXT NOT NULL UNIQUE,
@@ -48,28 +44,29 @@ constexpr std::string_view kProjectOrder = R"( ORDER BY "updated_at" DESC, "proj
 
 } // namespace
 
-LMProjectFolderManager& LMProjectFolderManager::shared()
+base::SharedInstance<LMProjectFolderManager>& LMProjectFolderManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared) {
-        s_shared.reset(new LMProjectFolderManager);
-        s_shared->openDatabase();
+    static base::SharedInstance<LMProjectFolderManager> instance([] {
+        std::shared_ptr<LMProjectFolderManager> manager(new LMProjectFolderManager);
+        manager->openDatabase();
         // Runs once the code that made the first use has gone back to the main loop.
-        base::DispatchQueue::main().async([weakManager = WeakRef<LMProjectFolderManager>(s_shared)] {
+        base::DispatchQueue::main().async([weakManager = WeakRef<LMProjectFolderManager>(manager)] {
             if (auto manager = weakManager.lock())
                 manager->importOldProjects();
         });
-    }
-    return *s_shared;
+        return manager;
+    });
+    return instance;
 }
 
-void LMProjectFolderManager::resetShared()
+LMProjectFolderManager& LMProjectFolderManager::shared()
 {
-    std::shared_ptr<LMProjectFolderManager> old;
-    {
-        std::lock_guard lock(s_sharedMutex);
-        old = std::move(s_shared);
-    }
+    return sharedInstance().get();
+}
+
+base::SharedInstance<LMProjectFolderManager>::Registration LMProjectFolderManager::installFresh()
+{
+    return sharedInstance().installFresh();
 }
 
 LMProjectFolderManager::LMProjectFolderManager() = default;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/base/SharedInstance.h"
 #include "platform/gfx/Size.h"
 #include "platform/store/Forward.h"
 #include "platform/store/Value.h"
@@ -22,9 +23,10 @@
 class LMProjectFolderManager {
 public:
     static LMProjectFolderManager& shared();
-    // Drops the shared instance (and its connection) so the next shared() opens the database of the current
-    // home again. For tests; nothing may still hold the old instance.
-    static void resetShared();
+    // Makes shared() answer with an instance of its own, opening the database of the current home at first use,
+    // while the registration lives, and drops the one made before (and its connection). For tests; nothing may
+    // still hold the instance when the registration goes.
+    [[nodiscard]] static base::SharedInstance<LMProjectFolderManager>::Registration installFresh();
     ~LMProjectFolderManager();
 
     static constexpr std::string_view kDatabaseFile = "projects.sqlite";
@@ -78,6 +80,7 @@ public:
     std::vector<Ref<LMLocalProject>> getProjectsInFolder(const LMFolder& folder);
 
 private:
+    static base::SharedInstance<LMProjectFolderManager>& sharedInstance();
     LMProjectFolderManager();
 
     std::vector<Ref<LMLocalProject>> queryProjects(std::string_view sql, const std::vector<store::Value>& values);

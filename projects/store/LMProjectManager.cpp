@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
 
 #include "platform/base/Date.h"
@@ -18,9 +17,6 @@
 #include "projects/store/ShrunkImage.h"
 
 namespace {
-
-std::mutex s_sharedMutex;
-std::unique_ptr<LMProjectManager> s_shared;
 
 std::string bytesAsText(const std::vector<std::uint8_t>& bytes)
 {
@@ -107,18 +103,21 @@ void copyProjectTree(
 
 } // namespace
 
-LMProjectManager& LMProjectManager::shared()
+base::SharedInstance<LMProjectManager>& LMProjectManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared)
-        s_shared.reset(new LMProjectManager);
-    return *s_shared;
+    static base::SharedInstance<LMProjectManager> instance(
+        [] { return std::shared_ptr<LMProjectManager>(new LMProjectManager); });
+    return instance;
 }
 
-void LMProjectManager::resetShared()
+LMProjectManager& LMProjectManager::shared()
 {
-    std::lock_guard lock(s_sharedMutex);
-    s_shared.reset();
+    return sharedInstance().get();
+}
+
+base::SharedInstance<LMProjectManager>::Registration LMProjectManager::installFresh()
+{
+    return sharedInstance().installFresh();
 }
 
 bool LMProjectManager::isUsableProjectId(std::string_view projectId)

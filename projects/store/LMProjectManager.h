@@ -10,6 +10,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
+#include "platform/base/SharedInstance.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Size.h"
@@ -32,9 +33,10 @@ class UserDefaults;
 class LMProjectManager {
 public:
     static LMProjectManager& shared();
-    // Drops the shared instance so the next shared() makes a fresh one. For tests, which switch homes
-    // between cases; nothing may still hold the old instance.
-    static void resetShared();
+    // Makes shared() answer with an instance of its own, made at first use, while the registration lives, and
+    // drops the one made before. For tests, which switch homes between cases; nothing may still hold the
+    // instance when the registration goes.
+    [[nodiscard]] static base::SharedInstance<LMProjectManager>::Registration installFresh();
 
     static constexpr std::string_view kProjectsPath = "projects";
     static constexpr std::string_view kThumbnailFile = "thumbnail.png";
@@ -138,6 +140,7 @@ public:
     void createDesignProject(const Ref<gfx::Image>& image, const std::optional<std::string>& title);
 
 private:
+    static base::SharedInstance<LMProjectManager>& sharedInstance();
     LMProjectManager() = default;
 
     std::optional<std::filesystem::path> projectFolder(std::string_view projectId) const;

@@ -1,7 +1,5 @@
 #include "projects/store/LMRecentManager.h"
 
-#include <mutex>
-
 #include "platform/base/Date.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Log.h"
@@ -13,9 +11,6 @@
 #include "platform/store/Database.h"
 
 namespace {
-
-std::mutex s_sharedMutex;
-std::unique_ptr<LMRecentManager> s_shared;
 
 // Recent files are downloads; these bounds keep a huge or hostile file from exhausting memory when a row
 // shows it.
@@ -51,24 +46,25 @@ constexpr std::string_view kCreateImagesTable = R"(CREATE TABLE IF NOT EXISTS "i
 
 } // namespace
 
-LMRecentManager& LMRecentManager::shared()
+base::SharedInstance<LMRecentManager>& LMRecentManager::sharedInstance()
 {
-    std::lock_guard lock(s_sharedMutex);
-    if (!s_shared) {
-        s_shared.reset(new LMRecentManager);
-        s_shared->createFolder();
-        s_shared->openDatabase();
-    }
-    return *s_shared;
+    static base::SharedInstance<LMRecentManager> instance([] {
+        std::shared_ptr<LMRecentManager> manager(new LMRecentManager);
+        manager->createFolder();
+        manager->openDatabase();
+        return manager;
+    });
+    return instance;
 }
 
-void LMRecentManager::resetShared()
+LMRecentManager& LMRecentManager::shared()
 {
-    std::unique_ptr<LMRecentManager> old;
-    {
-        std::lock_guard lock(s_sharedMutex);
-        old = std::move(s_shared);
-    }
+    return sharedInstance().get();
+}
+
+base::SharedInstance<LMRecentManager>::Registration LMRecentManager::installFresh()
+{
+    return sharedInstance().installFresh();
 }
 
 LMRecentManager::LMRecentManager() = default;

@@ -13,6 +13,7 @@
 #include "platform/base/Expected.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
+#include "platform/base/SharedInstance.h"
 #include "platform/gfx/Forward.h"
 #include "platform/store/Forward.h"
 #include "projects/store/Forward.h"
@@ -26,9 +27,10 @@
 class LMRecentManager {
 public:
     static LMRecentManager& shared();
-    // Drops the shared instance so the next shared() opens the current home's store. For tests; nothing may
-    // still hold the old instance.
-    static void resetShared();
+    // Makes shared() answer with an instance of its own, opening the current home's store at first use, while
+    // the registration lives, and drops the one made before. For tests; nothing may still hold the instance
+    // when the registration goes.
+    [[nodiscard]] static base::SharedInstance<LMRecentManager>::Registration installFresh();
     ~LMRecentManager();
 
     static constexpr std::string_view kDatabaseFile = "recent_assets.sqlite";
@@ -82,6 +84,7 @@ public:
     bool deleteRecentImage(const LMRecentImage& image, bool notify);
 
 private:
+    static base::SharedInstance<LMRecentManager>& sharedInstance();
     LMRecentManager();
 
     bool hasRows(std::string_view table);

@@ -33,7 +33,7 @@ protected:
             window->setRootViewController(nullptr);
         window = nullptr;
         ui::Application::shared().reset();
-        LMCurrentCanvas::setCurrent({});
+        currentCanvas.reset();
     }
 
     // A key window showing `root`.
@@ -61,6 +61,8 @@ protected:
     base::ScopedMainRunLoop m_scope;
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;
+    // The canvas the panels reach, installed by a test.
+    LMCurrentCanvas::Registration currentCanvas;
 };
 
 // Stands in for the editing screen and its canvas: records what the panels ask of it.

@@ -213,7 +213,7 @@ namespace {
         panel->onEyeDropper();
         EXPECT_TRUE(reported.empty());
         auto canvas = std::make_shared<FakeEditor>();
-        LMCurrentCanvas::setCurrent(canvas);
+        currentCanvas = LMCurrentCanvas::installCurrent(canvas);
         panel->onEyeDropper();
         EXPECT_EQ(canvas->eyeDropperStart, gfx::Color(1, 0, 0));
         canvas->pick(gfx::Color(0, 1, 0));
@@ -243,7 +243,7 @@ namespace {
             SCOPED_TRACE(c.name);
             auto canvas = std::make_shared<FakeEditor>();
             canvas->hasEditor = c.withEditor;
-            LMCurrentCanvas::setCurrent(canvas);
+            currentCanvas = LMCurrentCanvas::installCurrent(canvas);
             auto panel = base::makeRef<OpenerPanel>();
             panel->isAutoUpdateToolViewHeight = c.autoUpdate;
             panel->isMainTool = c.mainTool;
@@ -253,7 +253,7 @@ namespace {
             navigation->popViewController(false);
             host->advance(0.1);
         }
-        LMCurrentCanvas::setCurrent({});
+        currentCanvas.reset();
         push(base::makeRef<OpenerPanel>());
     }
 

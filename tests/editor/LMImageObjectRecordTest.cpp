@@ -28,12 +28,12 @@ class ImageObjectRecordTest : public ::testing::Test {
 protected:
     ImageObjectRecordTest()
     {
-        LMProjectManager::resetShared();
+        projectStore = LMProjectManager::installFresh();
         LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
         LMProjectManager::shared().setup();
         projectId = *LMProjectManager::shared().createNewProjectFolder();
     }
-    ~ImageObjectRecordTest() override { LMProjectManager::resetShared(); }
+    ~ImageObjectRecordTest() override { projectStore.reset(); }
 
     // A fresh object read from the record, as the canvas makes one.
     Ref<LMImageObjectView> reread(const base::Json& record, bool isLocal, double scale = 1)
@@ -72,6 +72,7 @@ protected:
     }
 
     testing_support::TempHome home;
+    base::SharedInstance<LMProjectManager>::Registration projectStore;
     CanvasScene scene;
     std::string projectId;
 };

@@ -29,7 +29,7 @@ std::string recordText(LMImageObjectView& object, const std::string& projectId)
 TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt)
 {
     testing_support::TempHome home;
-    LMProjectManager::resetShared();
+    auto projectStore = LMProjectManager::installFresh();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     auto projectId = *LMProjectManager::shared().createNewProjectFolder();
@@ -124,7 +124,6 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
     while (object->backupManager->canRedo())
         object->backupManager->redo();
     EXPECT_EQ(recordText(*object, projectId), edited);
-    LMProjectManager::resetShared();
 }
 
 } // namespace

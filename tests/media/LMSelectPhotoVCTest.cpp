@@ -83,23 +83,23 @@ protected:
             alerts.push_back(alert.message.value_or(""));
             return true;
         };
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
         ui::Storyboard::removeAll();
-        hooks = registerMediaScreens();
+        registerMediaScreens();
         ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
         ui::Storyboard::registerScene("SelectPhoto", "LMImageListVC", [] { return base::makeRef<RecordingSearch>(); });
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
         shell::AppData::shared().backgroundCategoryList.clear();
-        LMRecentManager::resetShared();
+        recentStore = LMRecentManager::installFresh();
     }
     ~LMSelectPhotoVCTest() override
     {
         window->setRootViewController(nullptr);
         loop.advance(1.0);
         ui::Storyboard::removeAll();
-        services::WebServiceEnvironment::install({});
+        installedEnvironment.reset();
         shell::AppData::shared().backgroundCategoryList.clear();
-        LMRecentManager::resetShared();
+        recentStore.reset();
     }
 
     // The chooser presented in its navigation controller over a plain screen, with the inputs.
@@ -140,8 +140,9 @@ protected:
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
     net::Reachability offline { [] { return false; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
+    base::SharedInstance<LMRecentManager>::Registration recentStore;
     std::vector<std::string> alerts;
-    base::HookRegistrations hooks;
     Ref<ui::Window> window = ui::Window::create();
     Ref<ui::ViewController> opener = base::makeRef<ui::ViewController>();
     Ref<LMPhotoPickerVC> navigation;

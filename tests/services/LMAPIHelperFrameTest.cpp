@@ -93,7 +93,7 @@ TEST_F(LMAPIHelperFrameTest, FailuresPrintOnlyTheBodyAndReportADescription)
     EXPECT_FALSE(send(LMAPIHelper::apiURL("/apiv2/applications")).success);
 
     environment.timeoutSeconds = 0.3;
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
     auto late = WebFailure::of(WebFailure::Kind::Delay);
     late.delay = std::chrono::milliseconds(1500);
     service.injectFailure("GET", "/apiv2/applications", late);

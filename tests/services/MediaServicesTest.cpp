@@ -20,8 +20,6 @@ using testing_support::WebFailure;
 
 class MediaServicesTest : public services_testing::ServicesTest {
 protected:
-    ~MediaServicesTest() override { services::LMBingDB::resetShared(); }
-
     // One trending page from a GIF engine; `count` is the length of the list it hands back.
     template<class Engine> bool loadTrending(Engine& engine, bool loadMore, std::size_t& count)
     {
@@ -32,6 +30,8 @@ protected:
         });
         return runUntil([&] { return done; });
     }
+
+    base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFresh();
 };
 
 TEST_F(MediaServicesTest, GiphyParsingAndRequests)

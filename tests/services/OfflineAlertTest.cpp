@@ -9,8 +9,7 @@ namespace {
 
 class OfflineAlertTest : public ui::testing::ScreenTest {
 protected:
-    OfflineAlertTest() { services::WebServiceEnvironment::install({}); }
-    ~OfflineAlertTest() override { services::WebServiceEnvironment::install({}); }
+    services::WebServiceEnvironment::Registration environment { services::WebServiceEnvironment::install({}) };
 };
 
 // The alert goes on the screen the user sees: the last one presented over the key window's root.

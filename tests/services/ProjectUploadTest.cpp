@@ -43,19 +43,19 @@ class ProjectUploadTest : public services_testing::ServicesTest {
 protected:
     ProjectUploadTest()
     {
-        LMProjectManager::resetShared();
+        projectStore = LMProjectManager::installFresh();
         LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
         LMProjectManager::shared().setup();
-        LMAccountProvider::install(std::make_shared<FixedAccount>("acc"));
+        account = LMAccountProvider::install(std::make_shared<FixedAccount>("acc"));
         (void)credentials.setToken("userAccessToken", "legacy");
         (void)credentials.setToken("userNewAccessToken", "bearer");
     }
 
     ~ProjectUploadTest() override
     {
-        LMAccountProvider::install(nullptr);
+        account.reset();
         LMProjectUpload::setWaitSeconds(LMProjectUpload::kDefaultSleepTime);
-        LMProjectManager::resetShared();
+        projectStore.reset();
     }
 
     // A project folder with the given web document, a 1080x1350 thumbnail and data files.
@@ -93,6 +93,9 @@ protected:
         auto posts = service.requestsTo("POST", "/apiv2/projects");
         return posts.empty() ? Json() : base::parseJson(posts.back().body).value_or(Json());
     }
+
+    base::SharedInstance<LMProjectManager>::Registration projectStore;
+    LMAccountProvider::Registration account;
 };
 
 TEST_F(ProjectUploadTest, WalksTheDocumentRewritesAddressesAndPosts)
@@ -192,7 +195,8 @@ TEST_F(ProjectUploadTest, ImmediateFailuresAndGates)
     };
     const Case cases[] = {
         { "no legacy token", [&] { (void)credentials.removeToken("userAccessToken"); } },
-        { "no account id", [&] { LMAccountProvider::install(std::make_shared<FixedAccount>(std::nullopt)); } },
+        { "no account id",
+            [&] { account = LMAccountProvider::install(std::make_shared<FixedAccount>(std::nullopt)); } },
         { "policy request refused",
             [&] {
                 service.injectFailure(
@@ -206,7 +210,7 @@ TEST_F(ProjectUploadTest, ImmediateFailuresAndGates)
         SCOPED_TRACE(c.name);
         service.installWebApi();
         (void)credentials.setToken("userAccessToken", "legacy");
-        LMAccountProvider::install(std::make_shared<FixedAccount>("acc"));
+        account = LMAccountProvider::install(std::make_shared<FixedAccount>("acc"));
         c.arrange();
         LMProjectManager::shared().deleteProject("1700000000000");
         auto id = makeProject(document);

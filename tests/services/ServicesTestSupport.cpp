@@ -61,14 +61,14 @@ ServicesTest::ServicesTest()
     appData = std::make_unique<shell::AppData>(std::move(appEnvironment));
     appData->appTarget = shell::LM_APP_TARGET::_VANTOR;
     environment.appData = appData.get();
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
 }
 
 ServicesTest::~ServicesTest()
 {
     service.releaseHeldRequests();
     session.reset();
-    services::WebServiceEnvironment::install({});
+    installedEnvironment.reset();
 }
 
 void ServicesTest::configure(const base::Json& overrides)
@@ -93,7 +93,7 @@ void ServicesTest::configure(const base::Json& overrides)
     };
     if (appData)
         environment.appData = appData.get();
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
 }
 
 bool ServicesTest::runUntil(const std::function<bool()>& done)

@@ -64,6 +64,7 @@ protected:
     std::unique_ptr<shell::AppData> appData;
     std::vector<shell::AlertRequest> alerts;
     services::WebServiceEnvironment environment;
+    services::WebServiceEnvironment::Registration installedEnvironment;
 };
 
 } // namespace services_testing

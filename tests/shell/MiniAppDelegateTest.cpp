@@ -51,9 +51,10 @@ public:
         m_steps.push_back("projects in " + appGroupID + (shared ? " with group defaults" : ""));
         m_steps.push_back(m_appData.delegate.lock() ? "AppData has its delegate" : "AppData without delegate");
     }
-    void installAccountProvider(const AppData& appData) override
+    LMAccountProvider::Registration installAccountProvider(const AppData& appData) override
     {
         m_steps.push_back(&appData == &m_appData ? "account provider" : "account provider of another AppData");
+        return {};
     }
     void resetBadgeNumber() override { m_steps.push_back("badge"); }
     void restorePreviousSignIn() override { m_steps.push_back("sign-in"); }
@@ -135,6 +136,7 @@ TEST_F(MiniAppDelegateTest, LaunchStepsRunInOrder)
 
 TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)
 {
+    auto projectStore = LMProjectManager::installFresh();
     auto& services = LaunchServices::standard();
     services.setupProjectStore("group.com.orvane.vantor", base::UserDefaults::suite("group.com.orvane.vantor"));
     auto& store = LMProjectManager::shared();
@@ -143,14 +145,13 @@ TEST_F(MiniAppDelegateTest, StandardServicesSetUpTheProjectStore)
     EXPECT_EQ("projects", store.baseURL()->filename());
     ASSERT_TRUE(store.sharedUserDefaults);
     EXPECT_EQ("group-defaults.json", store.sharedUserDefaults->filePath().filename());
-    LMProjectManager::resetShared();
+    projectStore.reset();
 
     EXPECT_FALSE(LMAccountProvider::currentAccountID());
-    services.installAccountProvider(*appData);
+    auto accountProvider = services.installAccountProvider(*appData);
     EXPECT_FALSE(LMAccountProvider::currentAccountID());
     appData->me = LMUserInfo::init(base::Json { { "AppleUserId", "apple-1" } });
     EXPECT_EQ("apple-1", LMAccountProvider::currentAccountID());
-    LMAccountProvider::install(nullptr);
 }
 
 TEST_F(MiniAppDelegateTest, EditionConstants)

@@ -41,7 +41,7 @@ public:
     void setPushPayloadHandler(std::function<void(const base::Json&)>) override { }
     void enableSvgDecoding() override { }
     void setupProjectStore(const std::string&, Ref<base::UserDefaults>) override { }
-    void installAccountProvider(const AppData&) override { }
+    LMAccountProvider::Registration installAccountProvider(const AppData&) override { return {}; }
     void resetBadgeNumber() override { }
     void restorePreviousSignIn() override { }
 };

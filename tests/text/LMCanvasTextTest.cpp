@@ -31,7 +31,7 @@ class LMCanvasTextTest : public ::testing::Test {
 protected:
     LMCanvasTextTest()
     {
-        LMProjectManager::resetShared();
+        m_projectStore = LMProjectManager::installFresh();
         LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
         LMProjectManager::shared().setup();
         registerTextDocumentKind();
@@ -41,7 +41,7 @@ protected:
     {
         shell::AppData::shared().iphoneFlag = m_phone;
         m_loop.advance(1);
-        LMProjectManager::resetShared();
+        m_projectStore.reset();
     }
 
     Ref<LMEditorView> canvas(shell::LM_MODE mode, gfx::Size size = { 300, 400 }, bool photo = true)
@@ -66,6 +66,7 @@ protected:
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    base::SharedInstance<LMProjectManager>::Registration m_projectStore;
     Ref<ui::Window> m_window;
     bool m_phone { shell::AppData::shared().iphoneFlag };
 };

@@ -21,13 +21,13 @@ class TextObjectRecordTest : public ::testing::Test {
 protected:
     TextObjectRecordTest()
     {
-        LMProjectManager::resetShared();
+        projectStore = LMProjectManager::installFresh();
         LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
         LMProjectManager::shared().setup();
         projectId = *LMProjectManager::shared().createNewProjectFolder();
         text::testing::registerTestFonts();
     }
-    ~TextObjectRecordTest() override { LMProjectManager::resetShared(); }
+    ~TextObjectRecordTest() override { projectStore.reset(); }
 
     Ref<LMTextObjectView> reread(const base::Json& record, bool isLocal, double scale = 1)
     {
@@ -77,6 +77,7 @@ protected:
 
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
+    base::SharedInstance<LMProjectManager>::Registration projectStore;
     std::string projectId;
 };
 

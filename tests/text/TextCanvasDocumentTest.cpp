@@ -21,7 +21,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
-    LMProjectManager::resetShared();
+    auto projectStore = LMProjectManager::installFresh();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     registerTextModule();

@@ -19,12 +19,11 @@ template<typename T> void registerPanel()
 
 } // namespace
 
-base::HookRegistrations registerTouchupPanels()
+void registerTouchupPanels()
 {
     registerPanel<LMEditTouchupVC>();
     registerPanel<LMEditTouchupAutoVC>();
     registerPanel<LMEditTouchupBrushVC>();
-    return {};
 }
 
 void openTouchupMenu(LMEditMainVC& main)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/Hook.h"
 #include "platform/base/Ref.h"
 
 class LMEditMainVC;
@@ -10,7 +9,7 @@ class NavigationController;
 }
 
 // The touch-up menu, the automatic-fix panel and the brush panel on the tool panels' storyboard.
-base::HookRegistrations registerTouchupPanels();
+void registerTouchupPanels();
 // The touch-up menu pushed onto the editing screen's bottom navigation (touch-up editing mode).
 void openTouchupMenu(LMEditMainVC&);
 // The panel of an item pushed onto a navigation: the automatic-fix panel for "Auto Fix", the brush panel with

@@ -19,6 +19,7 @@
 #include "projects/store/LMRecentManager.h"
 #include "shell/AppData.h"
 #include "shell/screens/LMListRows.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
 namespace collage_screens_test {
@@ -27,9 +28,7 @@ CollageScreenTest::CollageScreenTest()
 {
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores = testing_support::installFreshProjectStores();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     auto& appData = shell::AppData::shared();
@@ -68,9 +67,7 @@ CollageScreenTest::~CollageScreenTest()
     shell::AppData::shared().assetsJsonObj.reset();
     // The meme collage list sets the segmented controls' look for the rest of the run.
     ui::SegmentedControl::resetDefaultTitleTextAttributes();
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores.clear();
     LMProgressHUD::resetCounts();
 }
 

@@ -40,6 +40,7 @@ protected:
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop mainLoop { loop };
+    base::HookRegistrations projectStores;
     base::HookRegistrations hooks;
     Ref<ui::Window> window;
     Ref<ui::ViewController> start;

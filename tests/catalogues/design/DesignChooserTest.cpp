@@ -114,7 +114,7 @@ protected:
     testing_support::TempHome home;
     base::HookRegistrations hooks { [] {
         auto registered = registerEditorScreens();
-        registered.add(registerNavigationScreens());
+        registerNavigationScreens();
         return registered;
     }() };
     Ref<ui::NavigationController> navigation;

@@ -35,10 +35,10 @@ GraphicsScreenTest::GraphicsScreenTest()
         alerts.push_back(std::move(alert));
         return true;
     };
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
 
     ui::Storyboard::removeAll();
-    screens = registerGraphicListScreens();
+    registerGraphicListScreens();
     m_observer = base::NotificationCenter::defaultCenter().addObserver(shell::selectedGraphicItemNotification,
         [this](const base::Notification& note) { posted.push_back(note.object); });
 
@@ -63,9 +63,8 @@ GraphicsScreenTest::~GraphicsScreenTest()
     m_navigation = nullptr;
     ui::Application::shared().reset();
     loop.advance(1.0);
-    screens.clear();
     ui::Storyboard::removeAll();
-    services::WebServiceEnvironment::install({});
+    installedEnvironment.reset();
 }
 
 bool GraphicsScreenTest::runUntil(const std::function<bool()>& done, double seconds)

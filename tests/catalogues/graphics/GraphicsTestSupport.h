@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Clock.h"
-#include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -48,7 +47,7 @@ protected:
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
     net::Reachability reachability { [] { return true; } };
-    base::HookRegistrations screens;
+    services::WebServiceEnvironment::Registration installedEnvironment;
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;
     std::vector<shell::AlertRequest> alerts;

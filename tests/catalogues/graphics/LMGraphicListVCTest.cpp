@@ -27,7 +27,7 @@ protected:
     LMGraphicListVCTest()
     {
         LMGraphicListVC::emojiGraphicCache().clear();
-        services::LMBingDB::resetShared();
+        bingStore = services::LMBingDB::installFresh();
     }
     ~LMGraphicListVCTest() override { LMGraphicListVC::emojiGraphicCache().clear(); }
 
@@ -67,6 +67,7 @@ protected:
     size_t requestsTo(const char* path) const { return service.requestsTo("GET", path, true).size(); }
 
     Ref<ui::NavigationController> browser;
+    base::SharedInstance<services::LMBingDB>::Registration bingStore;
 };
 
 TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
@@ -181,7 +182,7 @@ TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         posted.clear();
-        services::LMBingDB::resetShared();
+        bingStore = services::LMBingDB::installFresh();
         shell::LMGraphicListInputs inputs;
         inputs.graphicList = foundAssets();
         inputs.searchTag = "cat";

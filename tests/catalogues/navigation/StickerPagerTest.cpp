@@ -33,7 +33,11 @@ base::Json assetsWith(base::Json topCategories)
 
 class StickerPagerTest : public ui::testing::ScreenTest {
 protected:
-    StickerPagerTest() { registerStickerCatalogueScreens(); }
+    StickerPagerTest()
+    {
+        registerNavigationScreens();
+        registerStickerCatalogueScreens();
+    }
     ~StickerPagerTest() override
     {
         shell::AppData::shared().assetsJsonObj = m_savedAssets;
@@ -51,7 +55,6 @@ protected:
         return pager;
     }
 
-    base::HookRegistrations hooks { registerNavigationScreens() };
     Ref<ui::NavigationController> navigation;
 
 private:

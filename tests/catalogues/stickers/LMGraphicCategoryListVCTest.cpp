@@ -133,7 +133,7 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
     cloud::RemoteConfig noService({ defaults, home.path() / "config" / "no-service-fetched.json" });
     auto withoutService = environment;
     withoutService.remoteConfig = &noService;
-    services::WebServiceEnvironment::install(withoutService);
+    auto installedWithoutService = services::WebServiceEnvironment::install(withoutService);
     appData->assetsJsonObj = base::Json { { "CDNPath", "file:///bundle/content/" },
         { "StickersSVG",
             { { "Path", "stickers" },
@@ -153,7 +153,6 @@ TEST_F(GraphicCategoryListTest, WithoutAWebServiceTheBundleStickersAreTheRows)
         root->dismiss(false);
         drain();
     }
-    services::WebServiceEnvironment::install(environment);
 }
 
 TEST_F(GraphicCategoryListTest, FirstRecentStickerAddsItsRow)

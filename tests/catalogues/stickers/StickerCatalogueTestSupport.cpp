@@ -19,6 +19,7 @@
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMListRows.h"
 #include "tests/support/Idle.h"
+#include "tests/support/ProjectStores.h"
 
 namespace sticker_testing {
 
@@ -102,13 +103,11 @@ StickerScreensTest::StickerScreensTest()
         return true;
     };
     environment.appData = appData.get();
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
 
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     FeaturedGifs::reset();
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores = testing_support::installFreshProjectStores();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     cloud::Analytics::shared().addSink(analytics);
@@ -155,12 +154,10 @@ StickerScreensTest::~StickerScreensTest()
     ui::Storyboard::removeAll();
     shell::screens::LMHomeRowRegistry::reset();
     FeaturedGifs::reset();
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores.clear();
     service.releaseHeldRequests();
     session.reset();
-    services::WebServiceEnvironment::install({});
+    installedEnvironment.reset();
 }
 
 bool StickerScreensTest::waitFor(const std::function<bool()>& done, double seconds)

@@ -85,6 +85,8 @@ protected:
     std::unique_ptr<shell::AppData> appData;
     std::vector<shell::AlertRequest> alerts;
     services::WebServiceEnvironment environment;
+    services::WebServiceEnvironment::Registration installedEnvironment;
+    base::HookRegistrations projectStores;
     std::shared_ptr<cloud::RecordingAnalyticsSink> analytics = std::make_shared<cloud::RecordingAnalyticsSink>();
 
     Ref<ui::ViewController> root;

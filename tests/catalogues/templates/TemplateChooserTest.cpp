@@ -113,7 +113,7 @@ namespace {
                 service.injectFailure("GET", kTagQuery, WebFailure::of(WebFailure::Kind::Hold), true);
                 break;
             }
-            services::WebServiceEnvironment::install(environment);
+            installedEnvironment = services::WebServiceEnvironment::install(environment);
             service.clearRequests();
             auto screen = openChooser(std::nullopt);
             ASSERT_TRUE(service.waitUntil([&] { return service.requestsTo("GET", kTagQuery, true).size() >= 1; }))

@@ -51,7 +51,7 @@ protected:
     {
         m_service.releaseHeldRequests();
         m_session.reset();
-        services::WebServiceEnvironment::install({});
+        m_environment.reset();
     }
 
     static testing_support::FakeRoute FakeRouteFor(std::string body, std::string contentType, int status = 200)
@@ -76,7 +76,7 @@ protected:
         environment.remoteConfig = m_config.get();
         environment.session = m_session.get();
         environment.timeoutSeconds = timeoutSeconds;
-        services::WebServiceEnvironment::install(environment);
+        m_environment = services::WebServiceEnvironment::install(environment);
     }
 
     struct Outcome {
@@ -108,6 +108,7 @@ protected:
     testing_support::FakeWebService m_service;
     std::unique_ptr<net::Session> m_session;
     std::unique_ptr<cloud::RemoteConfig> m_config;
+    services::WebServiceEnvironment::Registration m_environment;
 };
 
 TEST_F(LMCutoutProAPIHelperTest, SendsThePhotoAsALabelledJpegPartWithTheKey)

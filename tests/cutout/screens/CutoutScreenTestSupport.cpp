@@ -1,7 +1,7 @@
 #include "tests/cutout/screens/CutoutScreenTestSupport.h"
 
 #include "cutout/LMCutoutManager.h"
-#include "cutout/screens/CutoutEditorScreens.h"
+#include "cutout/screens/CutoutScreens.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
@@ -22,8 +22,8 @@ CutoutScreenTest::CutoutScreenTest()
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
     ui::Storyboard::removeAll();
-    LMCutoutManager::resetShared();
-    hooks = registerCutoutEditorScreens();
+    cutoutStore = LMCutoutManager::installFresh();
+    registerCutoutEditorScreens();
     root = base::makeRef<ui::ViewController>();
     navigation = base::makeRef<ui::NavigationController>(root);
     navigation->setNavigationBarHidden(true);
@@ -42,9 +42,8 @@ CutoutScreenTest::~CutoutScreenTest()
     window = nullptr;
     ui::Application::shared().reset();
     loop.advance(1.0);
-    hooks.clear();
     ui::Storyboard::removeAll();
-    LMCutoutManager::resetShared();
+    cutoutStore.reset();
 }
 
 void CutoutScreenTest::settle(double seconds)

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cutout/LMCutoutManager.h"
 #include "cutout/screens/LMCutoutBaseVC.h"
 #include "platform/base/Clock.h"
-#include "platform/base/Hook.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/HeadlessHost.h"
@@ -57,7 +57,7 @@ protected:
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
-    base::HookRegistrations hooks;
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
     Ref<ui::Window> window;
     Ref<ui::ViewController> root;
     Ref<ui::NavigationController> navigation;

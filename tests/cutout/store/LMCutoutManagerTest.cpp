@@ -34,7 +34,7 @@ class LMCutoutManagerTest : public testing::Test {
 protected:
     LMCutoutManagerTest()
     {
-        LMCutoutManager::resetShared();
+        m_cutoutStore = LMCutoutManager::installFresh();
         m_observer = base::NotificationCenter::defaultCenter().addObserver(
             shell::refreshCutoutsNotification, [this](const base::Notification& notification) {
                 EXPECT_FALSE(notification.object.has_value());
@@ -44,7 +44,7 @@ protected:
     ~LMCutoutManagerTest() override
     {
         base::NotificationCenter::defaultCenter().removeObserver(m_observer);
-        LMCutoutManager::resetShared();
+        m_cutoutStore.reset();
     }
 
     std::filesystem::path folder() const { return base::Paths::documents() / "cutouts"; }
@@ -57,6 +57,7 @@ protected:
     testing_support::TempHome m_home;
     base::ObserverId m_observer { 0 };
     int m_refreshes { 0 };
+    base::SharedInstance<LMCutoutManager>::Registration m_cutoutStore;
 };
 
 TEST_F(LMCutoutManagerTest, SavesInTheDocumentsFolderUnderFreshMillisecondNames)

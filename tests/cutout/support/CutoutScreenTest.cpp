@@ -36,7 +36,7 @@ std::string pngBytes(gfx::IntSize size)
 
 CutoutScreenTest::CutoutScreenTest()
 {
-    LMCutoutManager::resetShared();
+    m_cutoutStore = LMCutoutManager::installFresh();
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
     net::Session::Configuration sessionConfiguration;
@@ -44,7 +44,7 @@ CutoutScreenTest::CutoutScreenTest()
     session = std::make_unique<net::Session>(sessionConfiguration);
     configure(base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } });
     answerWith(mattingRoute(pngBytes({ 40, 30 }), "image/png"));
-    m_hooks.add(registerCutoutScreens());
+    registerCutoutScreens();
 
     navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
     navigation->setNavigationBarHidden(true);
@@ -67,8 +67,8 @@ CutoutScreenTest::~CutoutScreenTest()
     ui::Application::shared().reset();
     ui::Storyboard::removeAll();
     session.reset();
-    services::WebServiceEnvironment::install({});
-    LMCutoutManager::resetShared();
+    m_environment.reset();
+    m_cutoutStore.reset();
 }
 
 void CutoutScreenTest::configure(const base::Json& values)
@@ -82,7 +82,7 @@ void CutoutScreenTest::configure(const base::Json& values)
     environment.remoteConfig = remoteConfig.get();
     environment.session = session.get();
     environment.timeoutSeconds = 5;
-    services::WebServiceEnvironment::install(environment);
+    m_environment = services::WebServiceEnvironment::install(environment);
 }
 
 void CutoutScreenTest::answerWith(testing_support::FakeRoute route)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cutout/LMCutoutManager.h"
 #include "platform/base/Clock.h"
-#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/RunLoop.h"
 #include "platform/cloud/RemoteConfig.h"
@@ -16,6 +16,7 @@
 #include "platform/net/Session.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
+#include "services/WebServiceEnvironment.h"
 #include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 #include "tests/support/FakeWebService.h"
@@ -81,7 +82,8 @@ protected:
     std::map<std::string, WeakRef<RecordingScreen>> recordingScreens;
 
 private:
-    base::HookRegistrations m_hooks;
+    services::WebServiceEnvironment::Registration m_environment;
+    base::SharedInstance<LMCutoutManager>::Registration m_cutoutStore;
 };
 
 } // namespace cutout_test

@@ -10,6 +10,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
 #include "shell/AppData.h"
+#include "tests/support/ProjectStores.h"
 
 namespace editor_canvas_test {
 
@@ -36,9 +37,7 @@ CanvasTest::CanvasTest()
 {
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     ui::TraitCollection::setCurrentStyle(ui::InterfaceStyle::Light);
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    m_projectStores = testing_support::installFreshProjectStores();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     LMRecentManager::shared();
@@ -58,9 +57,7 @@ CanvasTest::~CanvasTest()
     ui::Application::shared().reset();
     // Pending work of the canvases (queued saves, records) runs before the stores go.
     m_loop.advance(1.0);
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    m_projectStores.clear();
     LMProgressHUD::resetCounts();
 }
 

@@ -11,6 +11,7 @@
 #include "editor/LMEditorView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Date.h"
+#include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
@@ -94,6 +95,7 @@ protected:
     base::ManualClock m_clock { 100 };
     base::RunLoop m_loop { m_clock };
     base::ScopedMainRunLoop m_mainLoop { m_loop };
+    base::HookRegistrations m_projectStores;
     Ref<ui::Window> m_window;
     Ref<RecordingHost> m_host;
 };

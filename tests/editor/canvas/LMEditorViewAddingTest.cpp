@@ -138,18 +138,22 @@ TEST_F(LMEditorViewAddingTest, GraphicsAreFetchedOnlyOverHttps)
 TEST_F(LMEditorViewAddingTest, GifDataGoesThroughTheGifKindOnly)
 {
     auto canvas = wideCanvas();
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
-    auto saved = hooks.makeGifObject;
-    hooks.makeGifObject = nullptr;
-    canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
-    EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "no GIF kind, no object";
+    auto& makeGif = LMDocumentRegistry::shared().stageRecords().makeGifObject;
+    {
+        auto unreadable = makeGif.install(
+            [](LMEditorView&, const std::string&, const std::optional<std::string>&, bool) { return nullptr; });
+        canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
+    }
+    EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "no GIF made, no object";
     std::optional<std::string> seenUrl = "unset";
-    hooks.makeGifObject = [&](LMEditorView&, const std::string&, const std::optional<std::string>& webUrl, bool) {
-        seenUrl = webUrl;
-        return LMObjectView::create({ 0, 0, 60, 60 });
-    };
-    canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
-    hooks.makeGifObject = saved;
+    {
+        auto recording
+            = makeGif.install([&](LMEditorView&, const std::string&, const std::optional<std::string>& webUrl, bool) {
+                  seenUrl = webUrl;
+                  return LMObjectView::create({ 0, 0, 60, 60 });
+              });
+        canvas->objects().addGraphicItem(base::Json { { "gifData", "GIF89a" } }, false);
+    }
     ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
     EXPECT_EQ(seenUrl, std::nullopt) << "a GIF without a URL has no web address";
     EXPECT_EQ(canvas->objects().arrayObjects()[0]->center(), (gfx::Point { 500, 400 }));

@@ -38,32 +38,25 @@ base::Json documentWith(const char* mode, std::vector<base::Json> children)
         { "stage", { { "type", "Container" }, { "knownObject", "Stage" }, { "children", children } } } };
 }
 
-// Saves hooks and sections of the shared registry and puts them back after the test.
+// Tests install their stage hooks and sections into the shared registry for as long as they run.
 class LMEditorViewDocumentReadersTest : public CanvasTest {
 protected:
-    LMEditorViewDocumentReadersTest()
-        : m_savedHooks(LMDocumentRegistry::shared().stageHooks)
-    {
-    }
-    ~LMEditorViewDocumentReadersTest() override { LMDocumentRegistry::shared().stageHooks = m_savedHooks; }
-
     void writeProject(const std::string& id, const base::Json& document)
     {
         std::filesystem::create_directories(projectFolder(id) / "data");
         std::ofstream(projectFolder(id) / "project.lumetto") << base::dumpPretty(document);
     }
-
-    LMStageRecordHooks m_savedHooks;
 };
 
 TEST_F(LMEditorViewDocumentReadersTest, ChildrenGoToTheirReadersByTypeAndMode)
 {
     std::vector<std::string> calls;
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
-    hooks.borderContainerRead
-        = [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); };
-    hooks.collageRead
-        = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { calls.push_back("collage"); };
+    auto& hooks = LMDocumentRegistry::shared().stageRecords();
+    base::HookRegistrations installed;
+    installed.add(hooks.borderContainerRead.install(
+        [&](LMEditorView&, const std::string&, const base::Json&) { calls.push_back("border"); }));
+    installed.add(hooks.collageRead.install(
+        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { calls.push_back("collage"); }));
     // The design background's readers are seen by what they leave: the design item on the canvas, and the
     // background picture, which only a reader given this project's id finds in the project's data folder.
     struct ObserverGuard {
@@ -165,10 +158,11 @@ TEST_F(LMEditorViewDocumentReadersTest, ObjectsKeepTheirStackingOrderThroughAWri
 
 TEST_F(LMEditorViewDocumentReadersTest, CollageLayoutArrivingLaterDoesNotBringTheObjectsTwice)
 {
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::optional<base::Json> pending;
-    hooks.collageRead
-        = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json& document) { pending = document; };
+    base::HookRegistrations installed;
+    installed.add(hooks.collageRead.install(
+        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json& document) { pending = document; }));
     writeProject("1700000000321",
         documentWith(
             "collage", { base::Json { { "type", "Graphics" } }, stickers({ sprite(10, 10), sprite(20, 20) }) }));
@@ -192,7 +186,7 @@ TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadT
     section.read = [&](LMEditorView&, const std::string&, const base::Json& value, const base::Json&) {
         read.push_back(value.dump());
     };
-    LMDocumentRegistry::shared().registerSection(section);
+    auto installedSection = LMDocumentRegistry::shared().installSection(section);
     auto canvas = makeCanvas();
     auto local = canvas->document().buildProjectDictionary("1700000000500", true);
     auto web = canvas->document().buildProjectDictionary("1700000000500", false);
@@ -200,16 +194,17 @@ TEST_F(LMEditorViewDocumentReadersTest, SectionsOfOtherModulesAreWrittenAndReadT
     EXPECT_EQ(web["zz_test_section"]["local"], false);
     canvas->document().loadStageChildren(local);
     EXPECT_EQ(read, std::vector<std::string> { R"({"local":true})" });
-    LMDocumentRegistry::shared().registerSection({ "zz_test_section", nullptr, nullptr, false, false });
 }
 
 TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
 {
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    auto& hooks = LMDocumentRegistry::shared().stageRecords();
     std::vector<LMObjectView*> filled;
-    hooks.isHotspot = [](LMObjectView& view) { return view.objectId == std::optional<std::string>("slot"); };
-    hooks.placeMemePhoto
-        = [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) { filled.push_back(&view); };
+    base::HookRegistrations installed;
+    installed.add(hooks.isHotspot.install(
+        [](LMObjectView& view) { return view.objectId == std::optional<std::string>("slot"); }));
+    installed.add(hooks.placeMemePhoto.install(
+        [&](LMObjectView& view, const std::any&, const std::optional<std::string>&) { filled.push_back(&view); }));
     auto slot = sprite(50, 50);
     slot["id"] = "slot";
     auto canvas = makeCanvas();
@@ -231,10 +226,11 @@ TEST_F(LMEditorViewDocumentReadersTest, MemeTemplatePhotoGoesIntoTheFirstSlot)
 
 TEST_F(LMEditorViewDocumentReadersTest, CollageTemplateEndsAtItsLayout)
 {
-    auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    auto& hooks = LMDocumentRegistry::shared().stageRecords();
     int collageReads = 0;
-    hooks.collageRead
-        = [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; };
+    base::HookRegistrations installed;
+    installed.add(hooks.collageRead.install(
+        [&](LMEditorView&, const std::string&, const base::Json&, const base::Json&) { ++collageReads; }));
     auto canvas = makeCanvas();
     auto inputs = canvas->inputs();
     inputs.isEditTemplate = true;

@@ -155,7 +155,7 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
 {
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
-    LMProjectManager::resetShared();
+    auto projectStore = LMProjectManager::installFresh();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("cells"));
@@ -223,7 +223,7 @@ TEST(MaskViewTest, APickedPhotoIsStoredAsItsOwnBytesOnceWhileUnchanged)
 {
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
-    LMProjectManager::resetShared();
+    auto projectStore = LMProjectManager::installFresh();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("cells"));

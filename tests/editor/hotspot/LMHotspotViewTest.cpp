@@ -101,7 +101,7 @@ TEST(LMHotspotViewTest, ContentFillsTheSlotKeepingItsAspect)
 TEST(LMHotspotViewTest, AMemeTemplatesPhotoFillsTheSlotTheLoaderFinds)
 {
     SlotScene scene;
-    const auto& hooks = LMDocumentRegistry::shared().stageHooks;
+    const auto& hooks = LMDocumentRegistry::shared().stageRecords();
     ASSERT_TRUE(hooks.isHotspot && hooks.placeMemePhoto) << "the program places a meme template's photo";
     ASSERT_TRUE(hooks.isHotspot(*scene.slot));
     EXPECT_FALSE(scene.slot->hasImage());
@@ -290,7 +290,7 @@ TEST(LMHotspotViewTest, RecordsReadBackAsTheyWereSaved)
 {
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
-    LMProjectManager::resetShared();
+    auto projectStore = LMProjectManager::installFresh();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("slots"));

@@ -1,8 +1,12 @@
 #include "platform/base/Hook.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -89,6 +93,52 @@ TEST(HookTest, RegistrationSetUninstallsEverythingItHoldsWhenItGoes)
     }
     EXPECT_FALSE(numbers);
     EXPECT_FALSE(greeter);
+}
+
+TEST(HookTest, ALockedSlotIsReadFromOtherThreadsWhileInstallsComeAndGo)
+{
+    base::Installed<int, std::mutex> slot;
+    std::atomic<bool> stop { false };
+    std::atomic<int> unexpected { 0 };
+    std::thread reader([&] {
+        while (!stop) {
+            int value = slot.value();
+            if (value != 0 && value != 1 && value != 2)
+                ++unexpected;
+        }
+    });
+    auto outer = slot.install(1);
+    for (int round = 0; round < 2000; ++round) {
+        auto inner = slot.install(2);
+        EXPECT_EQ(slot.value(), 2);
+    }
+    EXPECT_EQ(slot.value(), 1);
+    outer.reset();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_FALSE(slot.isInstalled());
+}
+
+TEST(HookTest, AnUninstalledValueGoesOnceTheSlotIsUnlocked)
+{
+    // What the value owns reads the slot as it goes; under the slot's lock that read would never return.
+    base::Installed<std::shared_ptr<int>, std::mutex> slot;
+    struct ReadsOnRelease {
+        base::Installed<std::shared_ptr<int>, std::mutex>* slot;
+        std::optional<int>* seen;
+        void operator()(int* value) const
+        {
+            auto current = slot->value();
+            *seen = current ? *current : -1;
+            delete value;
+        }
+    };
+    std::optional<int> seenAtRelease;
+    auto kept = slot.install(std::make_shared<int>(1));
+    auto released = slot.install(std::shared_ptr<int>(new int(2), ReadsOnRelease { &slot, &seenAtRelease }));
+    released.reset();
+    EXPECT_EQ(seenAtRelease, 1) << "the earlier value is in force again when the removed one goes";
 }
 
 } // namespace

@@ -312,10 +312,7 @@ namespace {
         cloud::Credentials credentials(m_home.path() / "test-credentials.json");
         services::WebServiceEnvironment environment;
         environment.credentials = &credentials;
-        services::WebServiceEnvironment::install(environment);
-        struct Restore {
-            ~Restore() { services::WebServiceEnvironment::install({}); }
-        } restore;
+        auto installedEnvironment = services::WebServiceEnvironment::install(environment);
         auto withWeb = addProject(60, 90, 0.2);
         auto withoutWeb = addProject(60, 90, 0.4);
         LMProjectManager::shared().saveWebProject(withWeb, base::Json { { "id", withWeb } });

@@ -351,7 +351,7 @@ TEST_F(LMProjectFolderManagerTest, ReconciliationAddsRowsForFoldersWithout)
     manager.setFavorite(manager.getAllProjects()[0]);
     store.saveProject("1600000000001", { { "id", "1600000000001" } }, makeImage(8, 8));
     advanceSeconds(100);
-    LMProjectFolderManager::resetShared();
+    reopenFolderDatabase();
     m_notifications.clear();
     auto& next = database();
     auto rows = next.getAllProjects();
@@ -367,7 +367,7 @@ TEST_F(LMProjectFolderManagerTest, ReconciliationAddsRowsForFoldersWithout)
     std::filesystem::remove_all(projectsFolder() / "1600000000000");
     store.createProjectFolder("1700000000000");
     store.saveProject("1700000000000", { { "id", "1700000000000" } }, makeImage(8, 8));
-    LMProjectFolderManager::resetShared();
+    reopenFolderDatabase();
     EXPECT_EQ(database().getAllProjects().size(), 3u);
 }
 

@@ -29,7 +29,6 @@ private:
 class LMProjectManagerDesignProjectTest : public ProjectStoreTest {
 protected:
     LMProjectManagerDesignProjectTest() { database(); }
-    ~LMProjectManagerDesignProjectTest() override { LMAccountProvider::install(nullptr); }
 
     // The id of the one project made by the last call.
     std::string madeProjectId()
@@ -37,11 +36,13 @@ protected:
         auto ids = projects().listProjects().value_or(std::vector<std::string> {});
         return ids.empty() ? std::string() : ids.front();
     }
+
+    LMAccountProvider::Registration m_account;
 };
 
 TEST_F(LMProjectManagerDesignProjectTest, WritesTheWholeDocument)
 {
-    LMAccountProvider::install(std::make_shared<FixedAccount>("account-7"));
+    m_account = LMAccountProvider::install(std::make_shared<FixedAccount>("account-7"));
     setNow(1'700'000'000.25);
     auto image = makeImage(300, 200, 2);
     m_notifications.clear();
@@ -134,7 +135,7 @@ TEST_F(LMProjectManagerDesignProjectTest, SignedOutAndUntitledGiveEmptyTexts)
     EXPECT_EQ((*document)["createdBy"], "");
     EXPECT_EQ((*document)["title"], "");
 
-    LMAccountProvider::install(std::make_shared<FixedAccount>(std::nullopt));
+    m_account = LMAccountProvider::install(std::make_shared<FixedAccount>(std::nullopt));
     advanceSeconds(1);
     projects().createDesignProject(makeImage(10, 10), std::nullopt);
     EXPECT_EQ(projects().loadProject(madeProjectId())->at("createdBy"), "") << "a user record without an id";

@@ -69,14 +69,21 @@ ProjectStoreTest::ProjectStoreTest()
 
 ProjectStoreTest::~ProjectStoreTest()
 {
-    resetStores();
+    m_folderStore.reset();
+    m_recentStore.reset();
+    m_projectStore.reset();
 }
 
 void ProjectStoreTest::resetStores()
 {
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    m_folderStore = LMProjectFolderManager::installFresh();
+    m_recentStore = LMRecentManager::installFresh();
+    m_projectStore = LMProjectManager::installFresh();
+}
+
+void ProjectStoreTest::reopenFolderDatabase()
+{
+    m_folderStore = LMProjectFolderManager::installFresh();
 }
 
 LMProjectManager& ProjectStoreTest::projects()

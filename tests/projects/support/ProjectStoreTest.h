@@ -15,11 +15,10 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "projects/store/LMProjectFolderManager.h"
+#include "projects/store/LMProjectManager.h"
+#include "projects/store/LMRecentManager.h"
 #include "tests/support/TempHome.h"
-
-class LMProjectManager;
-class LMProjectFolderManager;
-class LMRecentManager;
 
 namespace projects_test {
 
@@ -64,7 +63,10 @@ protected:
     ProjectStoreTest();
     ~ProjectStoreTest() override;
 
-    static void resetStores();
+    // The stores start afresh in the home, as at a new launch.
+    void resetStores();
+    // Only the folder database starts afresh.
+    void reopenFolderDatabase();
 
     LMProjectManager& projects();
     // The database, with its start-up reconciliation already run.
@@ -91,6 +93,9 @@ protected:
     std::string log() const { return m_log; }
 
     testing_support::TempHome m_home;
+    base::SharedInstance<LMProjectFolderManager>::Registration m_folderStore;
+    base::SharedInstance<LMRecentManager>::Registration m_recentStore;
+    base::SharedInstance<LMProjectManager>::Registration m_projectStore;
     std::string m_log;
     base::ScopedLogCapture m_logCapture { [this](std::string_view line) { m_log += std::string(line) + "\n"; } };
     double m_nowSeconds { kStart };

@@ -16,6 +16,7 @@
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
 #include "shell/screens/LMListRows.h"
+#include "tests/support/ProjectStores.h"
 
 namespace services_testing {
 
@@ -137,9 +138,7 @@ OnlineScreensTest::OnlineScreensTest()
     resetGifServices();
     FeaturedGifs::reset();
     onlinemedia::PickGate::end();
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores = testing_support::installFreshProjectStores();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     cloud::Analytics::shared().addSink(analytics);
@@ -176,9 +175,7 @@ OnlineScreensTest::~OnlineScreensTest()
     resetGifServices();
     FeaturedGifs::reset();
     onlinemedia::PickGate::end();
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores.clear();
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
 }
 

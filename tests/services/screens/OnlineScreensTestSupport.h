@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Hook.h"
 #include "platform/cloud/RecordingAnalyticsSink.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -68,6 +69,7 @@ protected:
     ui::ViewController* topScreen();
     std::vector<std::string> eventNames() const;
 
+    base::HookRegistrations projectStores;
     std::vector<Opened> opened;
     Ref<ui::ViewController> home;
     Ref<ui::NavigationController> navigation;

@@ -27,6 +27,7 @@
 #include "shell/AppData.h"
 #include "shell/screens/SavePopups.h"
 #include "shell/screens/ShellScenes.h"
+#include "tests/support/ProjectStores.h"
 #include "text/TextModule.h"
 
 namespace shell_ui_script_test {
@@ -50,9 +51,7 @@ AppUiScriptTest::AppUiScriptTest()
     app.appTarget = shell::LM_APP_TARGET::_VANTOR;
     app.iphoneFlag = !pad;
     app.enableExportProject = true;
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores = testing_support::installFreshProjectStores();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     // As the program registers them.
@@ -64,7 +63,7 @@ AppUiScriptTest::AppUiScriptTest()
     // The photo chooser and the online screens are left out here: the older roads pick straight from the
     // library picker (their tests add them where they go through the chooser).
     editorHooks.add(registerCatalogueScreens());
-    editorHooks.add(registerCutoutScreens());
+    registerCutoutScreens();
     shell::screens::registerShellScenes();
 
     window = ui::Window::create();
@@ -92,9 +91,7 @@ AppUiScriptTest::~AppUiScriptTest()
     loop.advance(1.0);
     editorHooks.clear();
     ui::Storyboard::removeAll();
-    LMProjectFolderManager::resetShared();
-    LMRecentManager::resetShared();
-    LMProjectManager::resetShared();
+    projectStores.clear();
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
     shell::AppData::shared().iphoneFlag = true;
 }

@@ -57,6 +57,7 @@ protected:
     base::ManualClock clock;
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
+    base::HookRegistrations projectStores;
     base::HookRegistrations editorHooks;
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;

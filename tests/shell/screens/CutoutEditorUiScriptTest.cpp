@@ -19,12 +19,7 @@ namespace {
 
 class CutoutEditorUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    CutoutEditorUiScriptTest()
-    {
-        LMCutoutManager::resetShared();
-        editorHooks.add(registerMediaScreens());
-    }
-    ~CutoutEditorUiScriptTest() override { LMCutoutManager::resetShared(); }
+    CutoutEditorUiScriptTest() { registerMediaScreens(); }
 
     std::string libraryCell(const std::filesystem::path& file)
     {
@@ -43,6 +38,8 @@ protected:
     {
         return LMCutoutManager::shared().sortedCutoutFileNames().value_or(std::vector<std::string> {});
     }
+
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore = LMCutoutManager::installFresh();
 };
 
 TEST_P(CutoutEditorUiScriptTest, BackgroundEraserCutsAPhotoToAShapeThatOpensAsADesign)

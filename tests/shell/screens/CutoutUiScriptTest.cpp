@@ -41,7 +41,7 @@ class CutoutUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
     CutoutUiScriptTest()
     {
-        LMCutoutManager::resetShared();
+        cutoutStore = LMCutoutManager::installFresh();
         testing_support::FakeRoute route;
         route.method = "POST";
         route.path = "/api/v1/matting";
@@ -56,8 +56,8 @@ protected:
     ~CutoutUiScriptTest() override
     {
         shell::AppData::shared()._isDisplayedCutoutIntro = m_introShown;
-        services::WebServiceEnvironment::install({});
-        LMCutoutManager::resetShared();
+        installedEnvironment.reset();
+        cutoutStore.reset();
     }
 
     void configure(const base::Json& values)
@@ -71,7 +71,7 @@ protected:
         environment.remoteConfig = remoteConfig.get();
         environment.session = &session;
         environment.timeoutSeconds = 5;
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
     }
 
     // From the start page to the method chooser with the photo, through the Cutouts tool and the wizard.
@@ -121,6 +121,8 @@ expect #cutoutNext
     testing_support::FakeWebService service;
     net::Session session;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
+    services::WebServiceEnvironment::Registration installedEnvironment;
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
     bool m_introShown { false };
 };
 

@@ -54,7 +54,7 @@ protected:
         LMGraphicListVC::emojiGraphicCache().clear();
         LMStickerSearchVC::lastSearchText().clear();
         LMStickerSearchVC::lastStickers().reset();
-        services::LMBingDB::resetShared();
+        bingStore = services::LMBingDB::installFresh();
         service.installWebApi();
         service.addRoute(FakeRoute::bytes("/downloads/thumb.png", stickerPng(0.08), "image/png"));
         auto gif = base::readFile(base::Bundle::main().resourcePath() / "content/graphics/gifs/featured_gif_007.gif");
@@ -73,13 +73,13 @@ protected:
         environment.remoteConfig = remoteConfig.get();
         environment.reachability = &reachability;
         environment.timeoutSeconds = 5;
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
     }
 
     ~GraphicListUiScriptTest() override
     {
         service.releaseHeldRequests();
-        services::WebServiceEnvironment::install({});
+        installedEnvironment.reset();
         LMGraphicListVC::emojiGraphicCache().clear();
     }
 
@@ -120,6 +120,8 @@ protected:
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
     net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
+    base::SharedInstance<services::LMBingDB>::Registration bingStore;
 };
 
 TEST_P(GraphicListUiScriptTest, HomeSearchIntoTheTabsAndAStickerOntoANewDesignSavedAsGif)

@@ -43,7 +43,7 @@ TEST(HomePhotoChooserTest, EachWayInSetsTheStartPageAndVideoFlags)
         SCOPED_TRACE(c.name);
         ui::Storyboard::removeAll();
         registerShellScenes();
-        auto hooks = registerMediaScreens();
+        registerMediaScreens();
         Ref<LMHomeBaseVC> screen = c.way == Way::EmojiFromPhoto
             ? Ref<LMHomeBaseVC>(ui::Storyboard::named("Main")->instantiate<MNEmojiHomeVC>("MNEmojiHomeVC"))
             : Ref<LMHomeBaseVC>(base::makeRef<MNHomeVC>());

@@ -230,10 +230,7 @@ TEST_F(HomeScreenTest, ShortSearchesCountCharactersAsTheUserSeesThem)
         alerts.push_back(alert.title);
         return true;
     };
-    services::WebServiceEnvironment::install(environment);
-    struct EnvironmentReset {
-        ~EnvironmentReset() { services::WebServiceEnvironment::install({}); }
-    } reset;
+    auto installedEnvironment = services::WebServiceEnvironment::install(environment);
 
     struct Case {
         const char* name;

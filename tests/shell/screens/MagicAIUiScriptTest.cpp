@@ -59,7 +59,7 @@ protected:
         FakeRoute removal = FakeRoute::bytes("/api/v1/matting", pictureBytes(), "image/png");
         removal.method = "POST";
         service.addRoute(removal);
-        LMCutoutManager::resetShared();
+        cutoutStore = LMCutoutManager::installFresh();
         service.addRoute(FakeRoute::json(
             "POST", "/apiv2/projectAssets/ai", "{\"src\":\"" + service.url("/downloads/ai-picture.png") + "\"}"));
         configure(true);
@@ -72,7 +72,7 @@ protected:
 
     ~MagicAIUiScriptTest() override
     {
-        services::WebServiceEnvironment::install({});
+        installedEnvironment.reset();
         (void)shell::AppData::shared().setAccessToken(std::nullopt);
         shell::AppData::shared().userDefaults->removeObject(shell::AppData::kAppDailyAIImageInfo);
         services::LMOpenAIEngine::suggestions().clear();
@@ -96,7 +96,7 @@ protected:
         services::WebServiceEnvironment environment;
         environment.remoteConfig = remoteConfig.get();
         environment.reachability = &reachability;
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
     }
 
     // The screen whose view holds the view of that identifier.
@@ -122,6 +122,8 @@ protected:
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
     net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
+    base::SharedInstance<LMCutoutManager>::Registration cutoutStore;
 };
 
 TEST_P(MagicAIUiScriptTest, ImageFromTheHomeThroughResultAndVariationIntoTheEditorAndSaved)

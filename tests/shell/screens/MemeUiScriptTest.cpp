@@ -43,17 +43,18 @@ wait 0.5
         services::WebServiceEnvironment environment;
         reachability.setForcedStatus(false);
         environment.reachability = &reachability;
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
         shell::AppData::shared().memeBackgroundList.reset();
         LMMemeStyleListVC::memeTemplateCache().reset();
     }
     ~MemeUiScriptTest() override
     {
-        services::WebServiceEnvironment::install({});
+        installedEnvironment.reset();
         shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
     }
 
     net::Reachability reachability { [] { return false; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
 };
 
 // Offline, the meme home's featured request brings the web client's offline alert and the meme row its own;

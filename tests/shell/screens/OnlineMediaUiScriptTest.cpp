@@ -63,6 +63,7 @@
 #include "shell/screens/ShellScenes.h"
 #include "tests/platform/av/AvTestSupport.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 #include "text/TextModule.h"
 
@@ -138,9 +139,7 @@ protected:
         app.appTarget = shell::LM_APP_TARGET::_VANTOR;
         app.iphoneFlag = true;
         app.enableExportProject = true;
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
+        projectStores = testing_support::installFreshProjectStores();
         LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
         LMProjectManager::shared().setup();
         resetGifServices();
@@ -184,13 +183,11 @@ protected:
         editorHooks.clear();
         ui::Storyboard::removeAll();
         shell::screens::LMHomeRowRegistry::reset();
-        services::WebServiceEnvironment::install({});
+        installedEnvironment.reset();
         unsetenv("VANTOR_NETWORK");
         resetGifServices();
         FeaturedGifs::reset();
-        LMProjectFolderManager::resetShared();
-        LMRecentManager::resetShared();
-        LMProjectManager::resetShared();
+        projectStores.clear();
     }
 
     static void resetGifServices()
@@ -235,7 +232,7 @@ protected:
         environment.remoteConfig = remoteConfig.get();
         reachability.setForcedStatus(true);
         environment.reachability = &reachability;
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
     }
 
     void run(const std::string& script, const char* name)
@@ -320,9 +317,11 @@ protected:
     base::ManualClock clock;
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
+    base::HookRegistrations projectStores;
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
     net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
     base::HookRegistrations editorHooks;
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;

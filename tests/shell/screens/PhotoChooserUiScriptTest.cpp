@@ -19,7 +19,7 @@ namespace {
 
 class PhotoChooserUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    PhotoChooserUiScriptTest() { editorHooks.add(registerMediaScreens()); }
+    PhotoChooserUiScriptTest() { registerMediaScreens(); }
 
     // The grid cell of the library picker shown over the chooser.
     std::string libraryCell(const std::filesystem::path& file)

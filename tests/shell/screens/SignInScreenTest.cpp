@@ -48,7 +48,7 @@ protected:
             offlineAlerts.push_back(alert.title);
             return true;
         };
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
 
         window->setRootViewController(root);
         window->makeKeyAndVisible();
@@ -60,7 +60,7 @@ protected:
     {
         window->setRootViewController(nullptr);
         session.reset();
-        services::WebServiceEnvironment::install({});
+        installedEnvironment.reset();
         ui::Storyboard::removeAll();
     }
 
@@ -77,6 +77,7 @@ protected:
     std::unique_ptr<net::Session> session;
     net::Reachability reachability { [] { return true; } };
     services::WebServiceEnvironment environment;
+    services::WebServiceEnvironment::Registration installedEnvironment;
     std::vector<std::string> offlineAlerts;
     Ref<ui::Window> window = ui::Window::create();
     Ref<ui::ViewController> root = base::makeRef<ui::ViewController>();

@@ -196,7 +196,7 @@ TEST_P(StickerCatalogueUiScriptTest, OfflineTheCatalogueAndASearchBringTheOfflin
     environment.reachability = &offline;
     environment.remoteConfig = &config;
     // No presenter of the test's own: the web client's alerts go on the top screen of the key window.
-    services::WebServiceEnvironment::install(environment);
+    auto installedEnvironment = services::WebServiceEnvironment::install(environment);
     shell::AppData::shared().graphicCategoryList.clear();
     run(R"(
 wait 1.5
@@ -227,7 +227,6 @@ wait 0.8
 expect #tblCategories
 )",
         "offline");
-    services::WebServiceEnvironment::install({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StickerCatalogueUiScriptTest, ::testing::Values("iphone", "ipad"));

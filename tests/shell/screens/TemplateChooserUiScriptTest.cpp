@@ -47,14 +47,14 @@ protected:
             alerts.push_back(alert.title);
             return true;
         };
-        services::WebServiceEnvironment::install(environment);
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
         onlinemedia::PickGate::end();
     }
 
     ~TemplateChooserUiScriptTest() override
     {
         service.releaseHeldRequests();
-        services::WebServiceEnvironment::install({});
+        installedEnvironment.reset();
     }
 
     // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
@@ -74,6 +74,7 @@ protected:
     testing_support::FakeWebService service;
     std::unique_ptr<cloud::RemoteConfig> remoteConfig;
     net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
     std::vector<std::string> alerts;
 };
 

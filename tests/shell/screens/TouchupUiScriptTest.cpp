@@ -18,7 +18,7 @@ namespace {
 
 class TouchupUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    TouchupUiScriptTest() { editorHooks.add(registerMediaScreens()); }
+    TouchupUiScriptTest() { registerMediaScreens(); }
 };
 
 TEST_P(TouchupUiScriptTest, AirbrushPaintedOnAPickedImageIsAppliedAtItsOwnSize)
