@@ -168,11 +168,11 @@ public:
     void showBrushSizePreview(bool hideWhenDone, double size);
 
     // Touch-up: the tool view in its container and the compare button's press, made once by the set-up; a
-    // tool started on a picture (nothing without both); the result composed and posted as
-    // "LM_applyTouchupToolResultImage" (nothing posted when none can be made); holding compare hides the
-    // preview.
+    // tool started on a picture (nothing without both), previewed through the look the picture is kept with;
+    // the result composed and posted as "LM_applyTouchupToolResultImage" (nothing posted when none can be
+    // made); holding compare hides the preview.
     void setupTouchupTool();
-    void startTouchup(const Ref<LMTouchupItem>& item, const Ref<gfx::Image>& picture);
+    void startTouchup(const Ref<LMTouchupItem>& item, const Ref<gfx::Image>& picture, const LMEffectLook& look = {});
     void applyTouchupResult();
     void pressCompare(ui::GestureRecognizer&);
     void tapDetectedForPhotoView();

@@ -33,11 +33,12 @@ void LMEditorView::setupTouchupTool()
     btnCompare()->setImage(photoedit::bundleImageNamed("touchup_compare"));
 }
 
-void LMEditorView::startTouchup(const Ref<LMTouchupItem>& item, const Ref<gfx::Image>& picture)
+void LMEditorView::startTouchup(
+    const Ref<LMTouchupItem>& item, const Ref<gfx::Image>& picture, const LMEffectLook& look)
 {
     if (!item || !picture || !m_touchupToolView)
         return;
-    m_touchupToolView->startTouchup(picture, item);
+    m_touchupToolView->startTouchup(picture, item, look);
     m_touchupToolView->containerScrollView->setScrollEnabled(false);
     m_touchupToolView->mDisableDrawing = false;
     // Over the objects and their handles while the tool runs.

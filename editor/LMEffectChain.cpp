@@ -66,24 +66,8 @@ void LMEffectView::buildEffectFilters()
     mEffectFilters.clear();
 
     m_building = true;
-    Ref<LMGpuBaseFilter> previous;
-    auto append = [&](Ref<LMEffectFilter> entry) {
-        if (previous)
-            previous->addConsumer(entry->filter);
-        previous = entry->filter;
-        mEffectFilters.push_back(std::move(entry));
-    };
-    auto lookup = [this](const base::Json& value) { return textureForStep(value); };
-    for (auto& step : effectList) {
-        if (auto entry = LMEffectFilter::makeEffectStep(step, lookup))
-            append(std::move(entry));
-    }
-    for (auto& item : mAdjustList) {
-        if (!item->selected)
-            continue;
-        if (auto entry = LMEffectFilter::makeAdjustStep(item))
-            append(std::move(entry));
-    }
+    mEffectFilters = LMEffectFilter::makeChain(
+        effectList, mAdjustList, [this](const base::Json& value) { return textureForStep(value); });
     m_building = false;
 
     if (mStillImageSource)
@@ -101,6 +85,15 @@ void LMEffectView::buildEffectFilters()
     if (imageView)
         tail->addConsumer(imageView->gpuView());
     renderEffects(true);
+}
+
+LMEffectLook LMEffectView::look() const
+{
+    WeakRef<const ui::View> weak = weak_from_this();
+    return LMEffectLook(effectList, mAdjustList, mEffectStrength, [weak](const base::Json& value) {
+        auto view = std::const_pointer_cast<ui::View>(weak.lock());
+        return view ? static_cast<LMEffectView&>(*view).textureForStep(value) : nullptr;
+    });
 }
 
 void LMEffectView::renderEffects(bool synchronously)

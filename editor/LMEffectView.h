@@ -10,6 +10,7 @@
 #include "editor/LMObjectView.h"
 #include "gpu/Forward.h"
 #include "photoedit/Forward.h"
+#include "photoedit/LMEffectLook.h"
 #include "platform/base/Json.h"
 #include "platform/gfx/Forward.h"
 
@@ -89,6 +90,8 @@ public:
     virtual void applyEffect(std::optional<base::Json> effect, bool recordUndo, double strength);
     virtual void renderEffects(bool synchronously);
     virtual void buildEffectFilters();
+    // How the picture shows: the applied effect at its strength and the opened adjustments.
+    LMEffectLook look() const;
 
     // The document keys: ("imageSettings", "appliedEffect" or none), in the local or the web scale.
     virtual std::pair<base::Json, std::optional<base::Json>> exportImageSettings(bool isLocalProject) const;

@@ -5,6 +5,8 @@
 #include "gpu/LMGpuView.h"
 #include "gpu/filters/LMGpuBeautyFilter.h"
 #include "gpu/filters/LMGpuGaussianBlurFilter.h"
+#include "photoedit/LMEffectFilter.h"
+#include "photoedit/LMEffectLook.h"
 #include "photoedit/LMTouchupItem.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/BitmapContext.h"
@@ -70,6 +72,9 @@ void LMTouchupToolOverlayView::clearFilters()
     for (auto& filter : m_chain)
         filter->removeAllConsumers();
     m_chain.clear();
+    for (auto& record : m_lookChain)
+        record->tearDown();
+    m_lookChain.clear();
     mOverlayFilter = nullptr;
     if (mDrawingView)
         mDrawingView->clear();
@@ -85,7 +90,8 @@ void LMTouchupToolOverlayView::reset()
     setMask(mDrawingView);
 }
 
-void LMTouchupToolOverlayView::setup(const Ref<gfx::Image>& picture, const Ref<LMTouchupItem>& item)
+void LMTouchupToolOverlayView::setup(
+    const Ref<gfx::Image>& picture, const Ref<LMTouchupItem>& item, const LMEffectLook& look)
 {
     clearFilters();
     mDrawingView->setBackgroundColor(gfx::Color::clear());
@@ -101,10 +107,16 @@ void LMTouchupToolOverlayView::setup(const Ref<gfx::Image>& picture, const Ref<L
     m_chain = makeTouchupFilters(kind);
     if (kind == LM_TOUCHUP_TYPE::_AUTO && !m_chain.empty())
         mAutoFixFilter = std::dynamic_pointer_cast<LMGpuBeautyFilter>(m_chain.front());
-    // The filters come linked first to last.
+    // The filters come linked first to last; the preview shows what the picture will be kept as.
     if (!m_chain.empty()) {
         source->addConsumer(m_chain.front());
-        m_chain.back()->addConsumer(mRenderView->gpuView());
+        m_lookChain = look.makeChain();
+        if (m_lookChain.empty()) {
+            m_chain.back()->addConsumer(mRenderView->gpuView());
+        } else {
+            m_chain.back()->addConsumer(m_lookChain.front()->filter);
+            m_lookChain.back()->filter->addConsumer(mRenderView->gpuView());
+        }
     }
     mOverlayFilter = m_chain.empty() ? nullptr : m_chain.front();
     mOverlayGPUImageSource = source;

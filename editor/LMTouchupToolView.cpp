@@ -1,6 +1,7 @@
 #include "editor/LMTouchupToolView.h"
 
 #include "editor/LMTouchupToolOverlayView.h"
+#include "photoedit/LMEffectLook.h"
 #include "photoedit/LMTouchupItem.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/gfx/BitmapContext.h"
@@ -129,7 +130,7 @@ void LMTouchupToolView::updateBrushWidth()
     mOverlayView->mDrawingView->setLineWidth(mBrushSize / (zoom > 0 ? zoom : 1));
 }
 
-void LMTouchupToolView::resetTool(const Ref<gfx::Image>& picture)
+void LMTouchupToolView::resetTool(const Ref<gfx::Image>& picture, const LMEffectLook& look)
 {
     orgImage = picture;
     touchupItem = nullptr;
@@ -141,10 +142,11 @@ void LMTouchupToolView::resetTool(const Ref<gfx::Image>& picture)
     containerScrollView->setZoomScale(1.0);
     updateContentSize();
     mDisableDrawing = true;
-    mSourceImageView->setImage(picture);
+    mSourceImageView->setImage(look.apply(picture));
 }
 
-void LMTouchupToolView::startTouchup(const Ref<gfx::Image>& picture, const Ref<LMTouchupItem>& item)
+void LMTouchupToolView::startTouchup(
+    const Ref<gfx::Image>& picture, const Ref<LMTouchupItem>& item, const LMEffectLook& look)
 {
     orgImage = picture;
     touchupItem = item;
@@ -155,9 +157,9 @@ void LMTouchupToolView::startTouchup(const Ref<gfx::Image>& picture, const Ref<L
     updateBrushWidth();
     base::NotificationCenter::defaultCenter().post(kUpdateTouchupToolStatus, this);
     mDisableDrawing = true;
-    mSourceImageView->setImage(picture);
+    mSourceImageView->setImage(look.apply(picture));
     mOverlayView->setAlpha(mOpacity);
-    mOverlayView->setup(picture, item);
+    mOverlayView->setup(picture, item, look);
     mOverlayView->setHidden(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "photoedit/LMEffectLook.h"
 #include "platform/ui/View.h"
 #include "platform/ui/gestures/GestureRecognizerDelegate.h"
 #include "platform/ui/lists/ScrollViewDelegate.h"
@@ -18,8 +19,10 @@ class ScrollView;
 } // namespace ui
 
 // What covers the canvas photo while a touch-up runs: a zoomable copy of the picture with the touch-up's
-// preview laid over it, painted on with a brush whose width stays the same on the picture at every zoom. A
-// pinch that starts while a tool runs takes back the stroke its first finger began. Main thread.
+// preview laid over it, painted on with a brush whose width stays the same on the picture at every zoom. Both
+// show through the look the picture is kept with (its effect and adjustments), so the preview is what Done
+// keeps; the result is the touched-up picture itself, to which its keeper applies the look. A pinch that
+// starts while a tool runs takes back the stroke its first finger began. Main thread.
 class LMTouchupToolView final : public ui::View, public ui::ScrollViewDelegate, public ui::GestureRecognizerDelegate {
 public:
     static Ref<LMTouchupToolView> create(gfx::Rect frame);
@@ -27,9 +30,9 @@ public:
     ~LMTouchupToolView() override;
 
     void setupView();
-    // Shows the picture with no tool running.
-    void resetTool(const Ref<gfx::Image>& picture);
-    void startTouchup(const Ref<gfx::Image>& picture, const Ref<LMTouchupItem>& item);
+    // Shows the picture through its look with no tool running.
+    void resetTool(const Ref<gfx::Image>& picture, const LMEffectLook& look = {});
+    void startTouchup(const Ref<gfx::Image>& picture, const Ref<LMTouchupItem>& item, const LMEffectLook& look = {});
     // The brush panel's slider: the filter's strength, or the preview's opacity for teeth and eyes.
     void setStrength(double);
     std::pair<double, double> strengthRange() const;

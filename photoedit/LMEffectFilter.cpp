@@ -203,6 +203,26 @@ Ref<LMEffectFilter> LMEffectFilter::makeAdjustStep(const Ref<LMAdjustItem>& item
     return made;
 }
 
+std::vector<Ref<LMEffectFilter>> LMEffectFilter::makeChain(const std::vector<base::Json>& effectSteps,
+    const std::vector<Ref<LMAdjustItem>>& adjustments, const TextureLookup& lookup)
+{
+    std::vector<Ref<LMEffectFilter>> chain;
+    auto append = [&](Ref<LMEffectFilter> made) {
+        if (!made)
+            return;
+        if (!chain.empty())
+            chain.back()->filter->addConsumer(made->filter);
+        chain.push_back(std::move(made));
+    };
+    for (const auto& step : effectSteps)
+        append(makeEffectStep(step, lookup));
+    for (const auto& item : adjustments) {
+        if (item && item->selected)
+            append(makeAdjustStep(item));
+    }
+    return chain;
+}
+
 void LMEffectFilter::render(float s)
 {
     if (filter)

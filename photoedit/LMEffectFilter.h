@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "photoedit/Forward.h"
 #include "platform/base/Json.h"
@@ -66,6 +67,10 @@ public:
     static Ref<LMEffectFilter> makeEffectStep(const base::Json& step, const TextureLookup&);
     // The record of a selected adjustment item; null when its kind makes no filter.
     static Ref<LMEffectFilter> makeAdjustStep(const Ref<LMAdjustItem>&);
+    // The records of an effect's steps, then of the selected adjustment items, each filter feeding the next;
+    // steps and items that make no filter are left out. Not rendered yet.
+    static std::vector<Ref<LMEffectFilter>> makeChain(const std::vector<base::Json>& effectSteps,
+        const std::vector<Ref<LMAdjustItem>>& adjustments, const TextureLookup&);
 
     // Sets the filter's parameters for effect strength s (1 the effect as described, 0 the neutral look);
     // an adjustment step takes its item's value unscaled. A blend step fades its texture by s and attaches the

@@ -7,6 +7,7 @@
 #include "photoedit/LMAdjustItem.h"
 #include "photoedit/LMEffectChainCell.h"
 #include "photoedit/LMEffectFilter.h"
+#include "photoedit/LMEffectLook.h"
 #include "photoedit/LMEffectTextureLoader.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
@@ -15,6 +16,12 @@
 namespace {
 
 constexpr gfx::IntSize kBlankImageSize { 100, 100 };
+
+bool isBorderStep(const base::Json& step)
+{
+    auto* name = base::member(step, "filter");
+    return name && name->is_string() && name->get_ref<const std::string&>() == "border";
+}
 
 } // namespace
 
@@ -183,32 +190,17 @@ void LMPhotoEffectChain::buildEffectFilters()
         m_host->setEffectBorderImage(nullptr);
 
     m_building = true;
-    Ref<LMGpuBaseFilter> previous;
-    auto append = [&](Ref<LMEffectFilter> record) {
-        if (previous)
-            previous->addConsumer(record->filter);
-        previous = record->filter;
-        mEffectFilters.push_back(std::move(record));
-    };
-    auto lookup = [this](const base::Json& value) { return pictureForStep(value); };
-    for (auto& step : effectList) {
-        auto* name = base::member(step, "filter");
-        if (name && name->is_string() && name->get_ref<const std::string&>() == "border") {
-            if (m_showsEffectBorder) {
+    // "border" steps build no filter: their picture shows over the photo.
+    if (m_showsEffectBorder) {
+        for (auto& step : effectList) {
+            if (isBorderStep(step)) {
                 auto* value = base::member(step, "value");
                 showBorderPicture(value ? *value : base::Json());
             }
-            continue;
         }
-        if (auto record = LMEffectFilter::makeEffectStep(step, lookup))
-            append(std::move(record));
     }
-    for (auto& item : mAdjustList) {
-        if (!item->selected)
-            continue;
-        if (auto record = LMEffectFilter::makeAdjustStep(item))
-            append(std::move(record));
-    }
+    mEffectFilters = LMEffectFilter::makeChain(
+        effectList, mAdjustList, [this](const base::Json& value) { return pictureForStep(value); });
     m_building = false;
 
     if (mStillImageSource)
@@ -287,6 +279,18 @@ void LMPhotoEffectChain::pictureDidArrive(const std::string& key, bool arrived)
 std::vector<std::string> LMPhotoEffectChain::pendingPictures() const
 {
     return { m_loadingPictures.begin(), m_loadingPictures.end() };
+}
+
+LMEffectLook LMPhotoEffectChain::look() const
+{
+    // A collage's effects are its cells'.
+    if (m_collage)
+        return {};
+    std::weak_ptr<const LMPhotoEffectChain> weakSelf = weak_from_this();
+    return LMEffectLook(effectList, mAdjustList, mEffectStrength, [weakSelf](const base::Json& value) {
+        auto self = std::const_pointer_cast<LMPhotoEffectChain>(weakSelf.lock());
+        return self ? self->pictureForStep(value) : nullptr;
+    });
 }
 
 void LMPhotoEffectChain::renderEffects()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "photoedit/Forward.h"
+#include "photoedit/LMEffectLook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Size.h"
@@ -74,6 +75,9 @@ public:
     // Renders the full-resolution photo into the output view, then calls canvasRender (the canvas image
     // render, which calls refreshPhotoFilters when it has drawn). On a collage it renders every cell first.
     void renderPhoto(std::function<void()> canvasRender);
+
+    // How the photo shows: the applied effect at its strength and the selected adjustments (none on a collage).
+    LMEffectLook look() const;
 
     base::Json imageSettingsDictionary(bool native) const;
     std::optional<base::Json> appliedEffectRecord() const;

@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMGraphicImageCell.h"
 
+#include "controls/ArtworkImageView.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -8,7 +9,7 @@
 
 LMGraphicImageCell::LMGraphicImageCell()
     : ui::CollectionViewCell(gfx::Rect {})
-    , m_imageView(ui::ImageView::create())
+    , m_imageView(controls::ArtworkImageView::create())
     , m_indicator(ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium))
 {
     m_imageView->setTag(kImageTag);
@@ -46,7 +47,7 @@ void LMGraphicImageCell::clear()
         m_load->cancel();
     m_load = nullptr;
     m_indicator->stopAnimating();
-    m_imageView->setImage(nullptr);
+    m_imageView->setArtwork(nullptr);
 }
 
 void LMGraphicImageCell::configure(const shell::LMAsset& asset)
@@ -69,6 +70,6 @@ void LMGraphicImageCell::setImageURL(const std::optional<base::Url>& url)
             self->m_indicator->stopAnimating();
             self->m_load = nullptr;
             if (image)
-                self->m_imageView->setImage(image);
+                self->m_imageView->setArtwork(image);
         });
 }

@@ -6,6 +6,9 @@
 #include "platform/base/Url.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 
+namespace controls {
+class ArtworkImageView;
+}
 namespace kit {
 class ImageLoadToken;
 }
@@ -19,8 +22,8 @@ class ImageView;
 
 // The thumbnail of one sticker or web image: an image view (tagged 100) that fits the whole picture in,
 // loaded through the image cache under a grey activity indicator. The catalogue rows register it as
-// "lmImageCell", the graphic list's grids as "graphicCell". A reused cell calls off the load it no longer
-// shows. Main thread only.
+// "lmImageCell", the graphic list's grids as "graphicCell". Dark artwork gets a light outline in the dark
+// appearance. A reused cell calls off the load it no longer shows. Main thread only.
 class LMGraphicImageCell final : public ui::CollectionViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmImageCell";
@@ -41,7 +44,7 @@ public:
     void layoutSubviews() override;
 
 private:
-    Ref<ui::ImageView> m_imageView;
+    Ref<controls::ArtworkImageView> m_imageView;
     Ref<ui::ActivityIndicator> m_indicator;
     Ref<kit::ImageLoadToken> m_load;
 };

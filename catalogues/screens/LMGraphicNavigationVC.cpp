@@ -15,3 +15,10 @@ Ref<LMGraphicNavigationVC> LMGraphicNavigationVC::make()
     navigation->setNavigationBarHidden(true);
     return navigation;
 }
+
+void LMGraphicNavigationVC::viewDidDisappear(bool animated)
+{
+    LMCatalogueNavigationVC::viewDidDisappear(animated);
+    if (isBeingDismissed() && viewControllers().size() > 1)
+        popToRootViewController(false);
+}

@@ -14,4 +14,8 @@ public:
     // Rooted at the sticker catalogue of the same storyboard when it is registered, else at the top-level
     // sticker category pager.
     static Ref<LMGraphicNavigationVC> make();
+
+    // The editor keeps the browser and presents it again: whichever page closed it, it goes back to its
+    // catalogue once dismissed, keeping what the catalogue loaded.
+    void viewDidDisappear(bool animated) override;
 };

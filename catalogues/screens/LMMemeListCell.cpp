@@ -5,7 +5,6 @@
 
 #include "controls/LMImageItemCell.h"
 #include "controls/LMSelectPhotoBaseVC.h"
-#include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
@@ -62,15 +61,6 @@ void LMMemeListCell::layoutSubviews()
     LMOnlineListCell::layoutSubviews();
     auto strip = itemCollectionView->frame();
     indicatorView->setCenter({ strip.midX(), strip.midY() });
-    if (m_offlineAlertPending && hostScreen()) {
-        m_offlineAlertPending = false;
-        std::weak_ptr<ui::View> weakSelf = weak_from_this();
-        base::DispatchQueue::main().async([weakSelf] {
-            auto self = std::static_pointer_cast<LMMemeListCell>(weakSelf.lock());
-            if (auto* screen = self ? self->hostScreen() : nullptr)
-                onlinemedia::presentAlert(screen, services::offlineAlert());
-        });
-    }
 }
 
 void LMMemeListCell::loadItems()
@@ -84,8 +74,7 @@ void LMMemeListCell::loadItems()
     }
     auto& environment = services::WebServiceEnvironment::current();
     if (!environment.isConnectedToNetwork()) {
-        // The row loads before it is shown: the alert waits for the screen that shows it.
-        m_offlineAlertPending = true;
+        sayOfflineOnceShown();
         didLoadMemeBackgrounds(std::nullopt);
         return;
     }

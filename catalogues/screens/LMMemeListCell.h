@@ -66,7 +66,6 @@ private:
 
     // Loads full pictures without showing them (the row's never-shown image view).
     Ref<kit::ImageLoadToken> m_tempLoad;
-    bool m_offlineAlertPending { false };
     // The thumbnail load each strip cell shows, so a reused cell calls off the one it no longer shows.
     std::map<const ui::CollectionViewCell*, Ref<kit::ImageLoadToken>> m_thumbnailLoads;
 };

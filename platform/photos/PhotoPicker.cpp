@@ -64,6 +64,19 @@ PhotoPicker::~PhotoPicker()
     }
 }
 
+std::string PhotoPicker::title(PhotoPickerFilter filter)
+{
+    switch (filter) {
+    case PhotoPickerFilter::Any:
+        return "Photos & Videos";
+    case PhotoPickerFilter::Images:
+        return "Photos";
+    case PhotoPickerFilter::Videos:
+        return "Videos";
+    }
+    return "Photos";
+}
+
 bool PhotoPicker::allows(PickedMediaKind kind) const
 {
     switch (m_configuration.filter) {
@@ -173,7 +186,7 @@ void PhotoPicker::loadView()
         this, [this](ui::Control&) { cancel(); }, ui::ControlEvent::TouchUpInside);
 
     m_titleLabel = ui::Label::create();
-    m_titleLabel->setText("Photos");
+    m_titleLabel->setText(title(m_configuration.filter));
     m_titleLabel->setTextAlignment(text::TextAlignment::Center);
 
     m_addButton = ui::Button::create();
@@ -234,6 +247,12 @@ ui::Button& PhotoPicker::cancelButton()
 {
     loadViewIfNeeded();
     return *m_cancelButton;
+}
+
+ui::Label& PhotoPicker::titleLabel()
+{
+    loadViewIfNeeded();
+    return *m_titleLabel;
 }
 
 ui::TextField& PhotoPicker::pathField()

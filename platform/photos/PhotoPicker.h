@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/base/Ref.h"
@@ -55,6 +56,9 @@ public:
     PhotoPicker(PhotoPickerConfiguration, Completion, std::optional<std::filesystem::path> folder = std::nullopt);
     ~PhotoPicker() override;
 
+    // The bar's title: what the grid holds under the filter.
+    static std::string title(PhotoPickerFilter);
+
     const PhotoPickerConfiguration& configuration() const { return m_configuration; }
     // The grid's items, in grid order.
     const std::vector<PhotoPickerResult>& items() const { return m_items; }
@@ -75,6 +79,7 @@ public:
     ui::CollectionView& collectionView();
     ui::Button& addButton();
     ui::Button& cancelButton();
+    ui::Label& titleLabel();
     ui::TextField& pathField();
     ui::Button& openButton();
 

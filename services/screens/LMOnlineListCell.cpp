@@ -8,6 +8,7 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/ViewController.h"
+#include "services/WebServiceEnvironment.h"
 #include "services/screens/OnlineMediaSupport.h"
 
 namespace {
@@ -58,6 +59,16 @@ void LMOnlineListCell::layoutSubviews()
     btnSeeAll->setFrame({ bounds.width() - 96, 4, 80, 36 });
     itemCollectionView->setFrame(
         { 0, kTitleHeight, bounds.width(), std::max(0.0, bounds.height() - kTitleHeight - 8) });
+    if (m_offlineAlertPending && hostScreen()) {
+        m_offlineAlertPending = false;
+        services::WebServiceEnvironment::current().presentOfflineAlert();
+    }
+}
+
+void LMOnlineListCell::sayOfflineOnceShown()
+{
+    m_offlineAlertPending = true;
+    setNeedsLayout();
 }
 
 ui::ViewController* LMOnlineListCell::hostScreen() const

@@ -54,4 +54,11 @@ protected:
     // The MP4 of the address into the temporary video file, then `done` with the file; the failure alert
     // otherwise.
     void fetchGIFVideo(const std::optional<base::Url>&, std::function<void(const base::Url&)> done);
+    // A row that has nothing to show because the device is offline says so with the offline alert, once a
+    // screen shows the row (it loads before that); rows of one screen that all find themselves offline make
+    // one alert between them.
+    void sayOfflineOnceShown();
+
+private:
+    bool m_offlineAlertPending { false };
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/LMTenorEngine.h"
+#include "services/WebServiceEnvironment.h"
 #include "services/screens/LMGifItemCell.h"
 #include "services/screens/LMSelectTenorGifVC.h"
 #include "shell/AnalyticsEvents.h"
@@ -36,6 +37,9 @@ void LMTenorGifListCell::onTrendingLoaded(const std::vector<Ref<services::LMTeno
 {
     gifList = list;
     itemCollectionView->reloadData();
+    // GIFs the run fetched before still show offline; an empty strip says why.
+    if (gifList.empty() && !services::WebServiceEnvironment::current().isConnectedToNetwork())
+        sayOfflineOnceShown();
 }
 
 void LMTenorGifListCell::onSeeAll()

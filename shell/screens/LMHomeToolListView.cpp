@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "controls/ArtworkImageView.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Layer.h"
@@ -38,7 +39,7 @@ namespace {
     class LMHomeToolCell final : public ui::CollectionViewCell {
     public:
         LMHomeToolCell()
-            : igvIcon(ui::ImageView::create(kIconFrame))
+            : igvIcon(controls::ArtworkImageView::create(kIconFrame))
             , lblTitle(ui::Label::create(kTitleFrame))
             , igvNew(ui::Label::create(kNewBadgeFrame))
         {
@@ -62,13 +63,13 @@ namespace {
 
         void configure(const LMHomeToolItem& item)
         {
-            igvIcon->setImage(item.icon);
+            igvIcon->setArtwork(item.icon);
             lblTitle->setText(item.title);
             igvNew->setHidden(!item.isNew);
             setAccessibilityIdentifier("homeTool." + item.iconName);
         }
 
-        Ref<ui::ImageView> igvIcon;
+        Ref<controls::ArtworkImageView> igvIcon;
         Ref<ui::Label> lblTitle;
         Ref<ui::Label> igvNew;
     };

@@ -272,7 +272,9 @@ void LMImageEditVC::selectTouchupItem(size_t index)
     auto canvas = mEditorView.lock();
     if (!canvas)
         return;
-    canvas->startTouchup(touchupItems[index], picture);
+    // The preview shows the picture as its keeper shows it: the object's look, or the canvas photo's.
+    auto object = isObjectMode() ? editingEffectView.lock() : nullptr;
+    canvas->startTouchup(touchupItems[index], picture, object ? object->look() : canvas->photoEffectChain()->look());
     if (auto* navigation = navigationController())
         openTouchupPanel(*navigation, touchupItems[index]);
 }

@@ -81,7 +81,7 @@ void LMEditTouchupVC::viewDidLoad()
     subMenuCollectionView->setScrollEnabled(false);
     auto canvas = LMEditorView::current();
     if (canvas && canvas->inputs().image && canvas->touchupToolView()) {
-        canvas->touchupToolView()->resetTool(canvas->inputs().image);
+        canvas->touchupToolView()->resetTool(canvas->inputs().image, canvas->photoEffectChain()->look());
         canvas->touchupContainerView()->setHidden(false);
     }
     // The photo editing screen takes results in place of what it edits; without one the canvas photo does.
@@ -146,7 +146,7 @@ void LMEditTouchupVC::collectionViewDidSelectItem(ui::CollectionView&, ui::Index
         return;
     mSelectedItem = touchupItems[path.item];
     if (auto canvas = LMEditorView::current())
-        canvas->startTouchup(mSelectedItem, canvas->inputs().image);
+        canvas->startTouchup(mSelectedItem, canvas->inputs().image, canvas->photoEffectChain()->look());
     if (auto* navigation = navigationController())
         openTouchupPanel(*navigation, mSelectedItem);
 }

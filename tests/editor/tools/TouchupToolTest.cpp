@@ -1,14 +1,22 @@
 // The touch-up tool view: the picture's area in the view, the brush width at each zoom, the strength the
-// panels start at, the pinch that takes back only the stroke it started, and results at the picture's size.
+// panels start at, the pinch that takes back only the stroke it started, results at the picture's size, and
+// the preview through the look the picture is kept with.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "editor/LMTouchupToolOverlayView.h"
 #include "editor/LMTouchupToolView.h"
+#include "gpu/LMGpuScreenView.h"
+#include "gpu/LMGpuStaticImageSource.h"
+#include "gpu/LMGpuView.h"
+#include "photoedit/LMEffectLook.h"
 #include "photoedit/LMTouchupItem.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/DrawingView.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/PinchGestureRecognizer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -162,6 +170,51 @@ TEST_F(TouchupToolTest, ResultsKeepThePicturesPixelsAndChangeOnlyWherePainted)
     // No tool, no result.
     tool->resetTool(picture);
     EXPECT_FALSE(tool->resultImage());
+}
+
+TEST_F(TouchupToolTest, PreviewShowsThePictureThroughItsLookWhileTheResultLeavesTheLookToItsKeeper)
+{
+    // A red picture kept in grey (an effect of one grayscale step).
+    auto picture = editor_testing::solidImage(120, 80, gfx::Color { 0.9, 0.1, 0.1, 1 });
+    LMEffectLook grey({ { { "filter", "grayscale" } } }, {}, 1, {});
+    auto spreadOf = [](gfx::Pixel pixel) {
+        return std::max({ pixel.r, pixel.g, pixel.b }) - std::min({ pixel.r, pixel.g, pixel.b });
+    };
+    struct Case {
+        LM_TOUCHUP_TYPE type;
+    };
+    for (auto c : { Case { LM_TOUCHUP_TYPE::_AUTO }, Case { LM_TOUCHUP_TYPE::_AIRBRUSH } }) {
+        SCOPED_TRACE(rawValue(c.type));
+        auto tool = toolOfSize(300, 400);
+        tool->startTouchup(picture, itemOf(c.type), grey);
+        auto source = tool->mSourceImageView->image();
+        ASSERT_TRUE(source);
+        EXPECT_LT(spreadOf(source->pixelAt(60, 40)), 8) << "the picture shows grey under the preview";
+        EXPECT_EQ(source->pixelSize(), picture->pixelSize());
+        // The preview's last texture, as its view draws it.
+        auto shown = tool->mOverlayView->mRenderView->gpuView()->presentedTexture();
+        ASSERT_TRUE(shown);
+        auto preview = LMGpuStaticImageSource::imageFromTexture(*shown);
+        ASSERT_TRUE(preview);
+        EXPECT_LT(spreadOf(preview->pixelAt(preview->pixelWidth() / 2, preview->pixelHeight() / 2)), 8)
+            << "the touch-up's preview shows grey as well";
+
+        auto& board = *tool->mOverlayView->mDrawingView;
+        auto area = tool->containerView->bounds();
+        board.setLineWidth(40);
+        board.beginStroke({ 0, area.height() / 2 });
+        board.continueStroke({ area.width(), area.height() / 2 });
+        board.endStroke();
+        auto result = tool->resultImage();
+        ASSERT_TRUE(result);
+        EXPECT_GT(spreadOf(result->pixelAt(60, 40)), 100) << "the result is still red: its keeper greys it";
+    }
+    // Without a look the picture shows as it is.
+    auto tool = toolOfSize(300, 400);
+    tool->resetTool(picture);
+    EXPECT_EQ(tool->mSourceImageView->image(), picture);
+    tool->resetTool(picture, grey);
+    EXPECT_LT(spreadOf(tool->mSourceImageView->image()->pixelAt(60, 40)), 8);
 }
 
 } // namespace

@@ -147,20 +147,23 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
     EXPECT_GT(cellAt(*picker, 3)->frame().origin.y, cellAt(*picker, 0)->frame().origin.y);
 }
 
-TEST_F(PhotoPickerTest, FilterKeepsOnlyTheMatchingKinds)
+TEST_F(PhotoPickerTest, FilterKeepsOnlyTheMatchingKindsAndTheTitleNamesThem)
 {
     struct Case {
         PhotoPickerFilter filter;
         std::vector<std::string> expected;
+        const char* title;
     };
     const Case cases[] = {
-        { PhotoPickerFilter::Any, { "clip.mp4", "broken.png", "old.png", "anim.gif" } },
-        { PhotoPickerFilter::Images, { "broken.png", "old.png", "anim.gif" } },
-        { PhotoPickerFilter::Videos, { "clip.mp4" } },
+        { PhotoPickerFilter::Any, { "clip.mp4", "broken.png", "old.png", "anim.gif" }, "Photos & Videos" },
+        { PhotoPickerFilter::Images, { "broken.png", "old.png", "anim.gif" }, "Photos" },
+        { PhotoPickerFilter::Videos, { "clip.mp4" }, "Videos" },
     };
     for (const Case& test : cases) {
+        SCOPED_TRACE(test.title);
         auto picker = makePicker({ test.filter, 1 });
         EXPECT_EQ(names(picker->items()), test.expected);
+        EXPECT_EQ(picker->titleLabel().text(), test.title);
     }
 }
 
