@@ -24,6 +24,7 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
+#include "platform/ui/window/DynamicBackground.h"
 
 namespace photos {
 
@@ -178,7 +179,8 @@ void PhotoPicker::thumbnailDidLoad(size_t index, Ref<gfx::Image> image)
 void PhotoPicker::loadView()
 {
     auto root = ui::View::create();
-    root->setBackgroundColor(gfx::Color::white());
+    // The title and the path field draw in the appearance's label colours, so the ground follows it too.
+    ui::DynamicBackground::set(*root, ui::DynamicColor::systemBackground());
 
     m_cancelButton = ui::Button::create();
     m_cancelButton->setTitle("Cancel");

@@ -104,7 +104,7 @@ bool ServicesTest::runUntil(const std::function<bool()>& done)
 void ServicesTest::holdPatiently()
 {
     environment.timeoutSeconds = testing_support::kIdleTimeLimitSeconds * 2;
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
 }
 
 void ServicesTest::settle()

@@ -170,7 +170,7 @@ bool StickerScreensTest::waitFor(const std::function<bool()>& done, double secon
 void StickerScreensTest::holdPatiently()
 {
     environment.timeoutSeconds = testing_support::kIdleTimeLimitSeconds * 2;
-    services::WebServiceEnvironment::install(environment);
+    installedEnvironment = services::WebServiceEnvironment::install(environment);
 }
 
 void StickerScreensTest::settle()

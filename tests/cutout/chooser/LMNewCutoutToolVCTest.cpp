@@ -211,7 +211,9 @@ namespace {
     TEST_F(LMNewCutoutToolVCTest, AnAnswerAfterTheChooserLeftIsOnlySaved)
     {
         // The held request must not time out on a slow machine while the chooser closes.
-        services::WebServiceEnvironment::current().timeoutSeconds = LMCutoutProAPIHelper::kStallTimeoutSeconds;
+        auto patient = services::WebServiceEnvironment::current();
+        patient.timeoutSeconds = LMCutoutProAPIHelper::kStallTimeoutSeconds;
+        auto installedPatient = services::WebServiceEnvironment::install(patient);
         for (bool isFromHome : { false, true }) {
             SCOPED_TRACE(isFromHome);
             // Answered once the chooser has gone.

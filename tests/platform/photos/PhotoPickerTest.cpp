@@ -1,5 +1,7 @@
 #include "platform/photos/PhotoPicker.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Image.h"
@@ -164,6 +166,20 @@ TEST_F(PhotoPickerTest, FilterKeepsOnlyTheMatchingKindsAndTheTitleNamesThem)
         auto picker = makePicker({ test.filter, 1 });
         EXPECT_EQ(names(picker->items()), test.expected);
         EXPECT_EQ(picker->titleLabel().text(), test.title);
+    }
+}
+
+TEST_F(PhotoPickerTest, GroundFollowsTheAppearanceSoTheTitleStaysReadable)
+{
+    auto picker = showPicker({ PhotoPickerFilter::Videos, 1 });
+    auto luma = [](gfx::Color color) { return 0.299 * color.red + 0.587 * color.green + 0.114 * color.blue; };
+    for (auto style : { ui::InterfaceStyle::Dark, ui::InterfaceStyle::Light }) {
+        SCOPED_TRACE(int(style));
+        window->setOverrideUserInterfaceStyle(style);
+        auto ground = picker->view().backgroundColor();
+        ASSERT_TRUE(ground);
+        auto title = picker->titleLabel().textColor().resolved(style);
+        EXPECT_GT(std::abs(luma(*ground) - luma(title)), 0.5) << "title on its ground, " << ground->toString();
     }
 }
 

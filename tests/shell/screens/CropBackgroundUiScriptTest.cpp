@@ -11,7 +11,7 @@ namespace {
 
 class CropBackgroundUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    CropBackgroundUiScriptTest() { editorHooks.add(registerMediaScreens()); }
+    CropBackgroundUiScriptTest() { registerMediaScreens(); }
 };
 
 TEST_P(CropBackgroundUiScriptTest, SquareCropOfAWidePhotoIsSavedSquare)

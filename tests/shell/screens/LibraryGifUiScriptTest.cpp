@@ -20,7 +20,7 @@ namespace {
 
 class LibraryGifUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    LibraryGifUiScriptTest() { editorHooks.add(registerMediaScreens()); }
+    LibraryGifUiScriptTest() { registerMediaScreens(); }
 
     std::filesystem::path addGif(const std::string& name, size_t frames)
     {

@@ -16,7 +16,7 @@ namespace {
 
 class TouchupLookUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
-    TouchupLookUiScriptTest() { editorHooks.add(registerMediaScreens()); }
+    TouchupLookUiScriptTest() { registerMediaScreens(); }
 
     // The window's pixel at a point given as fractions of the view's bounds.
     gfx::Pixel pixelIn(const ui::View& view, double fx, double fy)
