@@ -57,8 +57,8 @@ wait 0.5
     services::WebServiceEnvironment::Registration installedEnvironment;
 };
 
-// Offline, the meme home's featured request brings the web client's offline alert and the meme row its own;
-// the style chooser's template request brings the web client's again.
+// Offline, the meme home says so once, whichever of its rows and requests finds it first; the style chooser's
+// template request brings the web client's alert again.
 TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToTheCaptionedEditor)
 {
     run(R"(
@@ -67,9 +67,6 @@ drag #toolCollectionView by -300 0 0.4
 wait 0.5
 tap #homeTool.home_tool_jestora
 wait 1.0
-expect "Oops you appear to be offline, this feature requires an internet connection"
-tap "OK"
-wait 0.5
 expect "Oops you appear to be offline, this feature requires an internet connection"
 tap "OK"
 wait 0.5
