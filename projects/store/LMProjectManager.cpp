@@ -227,15 +227,17 @@ bool LMProjectManager::saveProject(
 
     if (!image)
         return true;
+    // The thumbnail and the sticker are what the project lists and the sticker browser show: a save that
+    // could not write them is reported as failed, as one whose document could not be written.
     auto png = gfx::encodePng(*image);
     if (!png.hasValue())
-        return true;
-    (void)base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(png.value()));
+        return false;
+    if (!base::writeFileAtomically(*folder / kThumbnailFile, bytesAsText(png.value())).hasValue())
+        return false;
     // The thumbnail's encoding is the sticker's first round; encoding the same image twice would double the
     // cost of every save.
-    if (auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit, std::move(png).value()))
-        (void)base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png));
-    return true;
+    auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit, std::move(png).value());
+    return sticker && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png)).hasValue();
 }
 
 bool LMProjectManager::writeJSON(const std::string& projectId, const base::Json& document)
@@ -279,13 +281,13 @@ bool LMProjectManager::hasWebProject(const std::string& projectId) const
     return folder && std::filesystem::exists(*folder / kWebProjectFile, ignored);
 }
 
-void LMProjectManager::saveSticker(const std::string& projectId, const Ref<gfx::Image>& image)
+bool LMProjectManager::saveSticker(const std::string& projectId, const Ref<gfx::Image>& image)
 {
     auto folder = projectFolder(projectId);
     if (!folder || !image)
-        return;
-    if (auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit))
-        (void)base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png));
+        return false;
+    auto sticker = shrinkImageBelowPngBytes(image, kStickerByteLimit);
+    return sticker && base::writeFileAtomically(*folder / kStickerFile, bytesAsText(sticker->png)).hasValue();
 }
 
 Ref<gfx::Image> LMProjectManager::resizeStickerImage(const Ref<gfx::Image>& image) const

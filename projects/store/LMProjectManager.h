@@ -73,8 +73,8 @@ public:
     std::optional<std::filesystem::path> dataFolderURL(const std::string& projectId) const;
 
     // Writes the document (replacing the old one only once the new one is complete), then the image as
-    // "thumbnail.png" and as "sticker.png". False when the document could not be written; thumbnail and
-    // sticker failures are dropped. Without an image the former thumbnail and sticker stay.
+    // "thumbnail.png" and as "sticker.png". False when any of them could not be written (the document written
+    // before a failed picture stays). Without an image the former thumbnail and sticker stay.
     bool saveProject(const std::string& projectId, const base::Json& document, const Ref<gfx::Image>& image);
     // Writes only "project.lumetto"; false on any failure.
     bool writeJSON(const std::string& projectId, const base::Json& document);
@@ -84,7 +84,8 @@ public:
     bool saveWebProject(const std::string& projectId, const base::Json& document);
     bool hasWebProject(const std::string& projectId) const;
 
-    void saveSticker(const std::string& projectId, const Ref<gfx::Image>& image);
+    // False when the sticker could not be encoded or written.
+    bool saveSticker(const std::string& projectId, const Ref<gfx::Image>& image);
     // The image itself when its PNG is below kStickerByteLimit, else a shrunk copy that is; nothing when it
     // cannot be encoded.
     Ref<gfx::Image> resizeStickerImage(const Ref<gfx::Image>& image) const;

@@ -76,7 +76,7 @@ TEST_F(LMProjectManagerTest, RefusedIdsTouchNothing)
         EXPECT_FALSE(projects().saveProject(projectId, document, image));
         EXPECT_FALSE(projects().writeJSON(projectId, document));
         EXPECT_FALSE(projects().saveWebProject(projectId, document));
-        projects().saveSticker(projectId, image);
+        EXPECT_FALSE(projects().saveSticker(projectId, image));
         EXPECT_FALSE(projects().loadProject(projectId));
         EXPECT_FALSE(projects().deleteProject(projectId));
         EXPECT_FALSE(projects().duplicateProject(projectId));
@@ -191,19 +191,37 @@ TEST_F(LMProjectManagerTest, FailedDocumentWriteLeavesOldDocumentIntact)
         << "no temporary file is left behind";
 }
 
-TEST_F(LMProjectManagerTest, ThumbnailFailureAloneStillSavesTheProject)
+TEST_F(LMProjectManagerTest, APictureThatCannotBeWrittenFailsTheSave)
 {
-    auto projectId = *projects().createNewProjectFolder();
-    ASSERT_TRUE(projects().saveProject(projectId, { { "id", projectId } }, makeImage(4, 4)));
-    std::string thumbnail = readText(folderOf(projectId) / "thumbnail.png");
-    base::Json next = { { "id", projectId }, { "n", 2 } };
-    {
-        // Room for the small document, not for the noisy picture.
-        ScopedFileSizeLimit limit(2000);
-        EXPECT_TRUE(projects().saveProject(projectId, next, makeImage(64, 64, 1, true)));
+    enum class Block { FileSize, ThumbnailFolder, StickerFolder };
+    struct Case {
+        const char* name;
+        Block block;
+    };
+    for (auto c : { Case { "no room for the picture", Block::FileSize },
+             Case { "a folder where the thumbnail goes", Block::ThumbnailFolder },
+             Case { "a folder where the sticker goes", Block::StickerFolder } }) {
+        SCOPED_TRACE(c.name);
+        auto projectId = *projects().createNewProjectFolder();
+        base::Json next = { { "id", projectId }, { "n", 2 } };
+        if (c.block == Block::FileSize) {
+            ASSERT_TRUE(projects().saveProject(projectId, { { "id", projectId } }, makeImage(4, 4)));
+            std::string thumbnail = readText(folderOf(projectId) / "thumbnail.png");
+            {
+                // Room for the small document, not for the noisy picture.
+                ScopedFileSizeLimit limit(2000);
+                EXPECT_FALSE(projects().saveProject(projectId, next, makeImage(64, 64, 1, true)));
+            }
+            EXPECT_EQ(readText(folderOf(projectId) / "thumbnail.png"), thumbnail) << "the old thumbnail stays whole";
+        } else {
+            auto blocked = folderOf(projectId) / (c.block == Block::ThumbnailFolder ? "thumbnail.png" : "sticker.png");
+            std::filesystem::create_directories(blocked / "inside");
+            EXPECT_FALSE(projects().saveProject(projectId, next, makeImage(8, 8)));
+            EXPECT_EQ(projects().saveSticker(projectId, makeImage(8, 8)), c.block != Block::StickerFolder);
+            EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside")) << "nothing in the way is removed";
+        }
+        EXPECT_EQ(projects().loadProject(projectId), next) << "the document written before the picture stays";
     }
-    EXPECT_EQ(projects().loadProject(projectId), next);
-    EXPECT_EQ(readText(folderOf(projectId) / "thumbnail.png"), thumbnail);
 }
 
 TEST_F(LMProjectManagerTest, LoadJsonGivesOnlyObjects)
