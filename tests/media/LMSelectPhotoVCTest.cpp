@@ -178,7 +178,9 @@ TEST_F(LMSelectPhotoVCTest, RowsFollowTheFlagsAndTheCachedCategories)
         EXPECT_EQ(c.rows.size(), chooser->tblBGCategories->numberOfRows(2));
         EXPECT_EQ(!c.isEnableVideo, chooser->viewVideos->isHidden());
         EXPECT_FALSE(chooser->viewMagicAI->isHidden());
-        EXPECT_EQ(c.cached.empty() ? 1u : 0u, alerts.size()) << "the web client's offline alert";
+        // The recording presenter sees each request; a window shows the first and drops the others.
+        EXPECT_EQ((c.cached.empty() ? 1u : 0u) + (c.isEnableGIF ? 1u : 0u), alerts.size())
+            << "the web client's offline alert, and the empty GIF row's";
         opener->dismiss(false);
         loop.advance(1.0);
     }
