@@ -1,19 +1,11 @@
 #include "services/LMGiphyEngine.h"
 
 #include "platform/base/Strings.h"
+#include "services/MediaServiceAnswer.h"
 #include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
 
 namespace services {
-
-namespace {
-
-    LMServiceError notConfigured()
-    {
-        return { LMServiceError::Kind::notConfigured, "The service is not configured" };
-    }
-
-} // namespace
 
 Ref<LMGiphyObject> LMGiphyObject::initWithJSON(const base::Json& element)
 {
@@ -72,34 +64,22 @@ void LMGiphyEngine::request(const std::string& path, const base::Json& parameter
     auto key = apiKey();
     if (host.empty() || key.empty()) {
         if (completion)
-            completion(std::nullopt, std::nullopt, notConfigured());
+            completion(std::nullopt, std::nullopt, notConfiguredError());
         return;
     }
-    QueryParameters query { { "api_key", key } };
-    for (const auto& [name, value] : parameters.items())
-        query.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
-    sendServiceRequest(
-        host + path, query, {}, [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
+    sendServiceRequest(host + path, mediaServiceQuery("api_key", key, parameters), {},
+        [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
 }
 
 void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
 {
     if (!completion)
         return;
-    if (!answer.hasValue()) {
-        completion(std::nullopt, std::nullopt,
-            LMServiceError { LMServiceError::Kind::transferFailure, answer.error().message });
+    if (auto error = mediaServiceAnswerError(answer)) {
+        completion(std::nullopt, std::nullopt, std::move(error));
         return;
     }
     const auto& value = answer.value();
-    if (!value.is_object()) {
-        completion(std::nullopt, std::nullopt, LMServiceError { LMServiceError::Kind::noResponseValue, {} });
-        return;
-    }
-    if (auto* error = textMember(&value, "Error"); error && !error->empty()) {
-        completion(std::nullopt, std::nullopt, LMServiceError { LMServiceError::Kind::responseError, *error });
-        return;
-    }
     // A page without pagination, or one that holds nothing, is the end of the list.
     std::optional<std::int64_t> next;
     if (auto* pagination = objectMember(&value, "pagination")) {
@@ -109,14 +89,7 @@ void LMGiphyEngine::parseResponse(const base::Expected<base::Json>& answer, cons
             && count->get<std::int64_t>() > 0)
             next = offset->get<std::int64_t>() + count->get<std::int64_t>();
     }
-    std::vector<Ref<LMGiphyObject>> records;
-    if (auto* data = base::member(value, "data"); data && base::isArrayOfObjects(*data)) {
-        for (const auto& element : *data) {
-            if (auto record = LMGiphyObject::initWithJSON(element))
-                records.push_back(std::move(record));
-        }
-    }
-    completion(std::move(records), next, std::nullopt);
+    completion(mediaServiceRecords<LMGiphyObject>(value, "data"), next, std::nullopt);
 }
 
 void LMGiphyEngine::search(

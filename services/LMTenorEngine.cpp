@@ -1,6 +1,7 @@
 #include "services/LMTenorEngine.h"
 
 #include "platform/base/Strings.h"
+#include "services/MediaServiceAnswer.h"
 #include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
 
@@ -77,50 +78,27 @@ void LMTenorEngine::request(const std::string& url, const base::Json& parameters
     auto key = apiKey();
     if (url.empty() || key.empty()) {
         if (completion)
-            completion(std::nullopt, std::nullopt,
-                LMServiceError { LMServiceError::Kind::notConfigured, "The service is not configured" });
+            completion(std::nullopt, std::nullopt, notConfiguredError());
         return;
     }
-    QueryParameters query { { "key", key } };
-    for (const auto& [name, value] : parameters.items())
-        query.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
-    sendServiceRequest(
-        url, query, {}, [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
+    sendServiceRequest(url, mediaServiceQuery("key", key, parameters), {},
+        [completion](base::Expected<base::Json> answer) { parseResponse(answer, completion); });
 }
 
 void LMTenorEngine::parseResponse(const base::Expected<base::Json>& answer, const Completion& completion)
 {
     if (!completion)
         return;
-    if (!answer.hasValue()) {
-        completion(std::nullopt, std::nullopt,
-            LMServiceError { LMServiceError::Kind::transferFailure, answer.error().message });
+    if (auto error = mediaServiceAnswerError(answer)) {
+        completion(std::nullopt, std::nullopt, std::move(error));
         return;
     }
     const auto& value = answer.value();
-    if (!value.is_object()) {
-        completion(std::nullopt, std::nullopt, LMServiceError { LMServiceError::Kind::noResponseValue, {} });
-        return;
-    }
-    if (auto* error = base::member(value, "Error");
-        error && error->is_string() && !error->get_ref<const std::string&>().empty()) {
-        completion(std::nullopt, std::nullopt,
-            LMServiceError { LMServiceError::Kind::responseError, error->get<std::string>() });
-        return;
-    }
     // No "next", or an empty one, ends the list.
     std::optional<std::string> next;
-    if (auto* text = base::member(value, "next");
-        text && text->is_string() && !text->get_ref<const std::string&>().empty())
-        next = text->get<std::string>();
-    std::vector<Ref<LMTenorObject>> records;
-    if (auto* results = base::member(value, "results"); results && base::isArrayOfObjects(*results)) {
-        for (const auto& element : *results) {
-            if (auto record = LMTenorObject::initWithJSON(element))
-                records.push_back(std::move(record));
-        }
-    }
-    completion(std::move(records), next, std::nullopt);
+    if (auto* text = textMember(&value, "next"); text && !text->empty())
+        next = *text;
+    completion(mediaServiceRecords<LMTenorObject>(value, "results"), next, std::nullopt);
 }
 
 void LMTenorEngine::searchGIFs(

@@ -5,6 +5,7 @@
 #include "platform/net/Session.h"
 #include "services/ServiceRequest.h"
 #include "services/WebServiceEnvironment.h"
+#include "shell/AppData.h"
 
 namespace services {
 
@@ -34,9 +35,19 @@ std::optional<std::string> LMUnsplashObject::attributionURL(const std::string& s
 {
     if (!creatorLink || creatorLink->empty())
         return std::nullopt;
-    auto separator = creatorLink->find('?') == std::string::npos ? "?" : "&";
-    return *creatorLink + separator + "utm_source=" + encodeUrlPart(source)
-        + "&utm_medium=referral&utm_campaign=api-credit";
+    return stockPhotoAttributionLink(*creatorLink, source);
+}
+
+std::string stockPhotoAttributionLink(const std::string& link, const std::string& source)
+{
+    auto separator = link.find('?') == std::string::npos ? "?" : "&";
+    return link + separator + "utm_source=" + encodeUrlPart(source) + "&utm_medium=referral&utm_campaign=api-credit";
+}
+
+std::string stockPhotoHomeAttributionLink()
+{
+    return stockPhotoAttributionLink(
+        "https://unsplash.com/", std::string(shell::rawValue(shell::AppData::shared().appTarget)));
 }
 
 void LMUnsplashObject::trackDownload() const

@@ -33,6 +33,12 @@ public:
     void trackDownload() const;
 };
 
+// A link to the stock-photo service's page crediting the source (the edition's raw value, percent-encoded),
+// as its terms ask of every link to it.
+std::string stockPhotoAttributionLink(const std::string& link, const std::string& source);
+// The service's own home page, credited from the app's screens.
+std::string stockPhotoHomeAttributionLink();
+
 // The stock-photo search client. Client id and API host come from the remote configuration; without
 // either nothing is sent. Main thread.
 class LMUnsplashAPI {

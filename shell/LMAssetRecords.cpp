@@ -3,6 +3,7 @@
 #include "shell/LMAssetList.h"
 
 #include "platform/base/Strings.h"
+#include "platform/gfx/Image.h"
 #include "shell/LenientJson.h"
 
 namespace shell {
@@ -74,6 +75,22 @@ std::optional<LMAssetCategory> LMAssetCategory::initWithJSON(const base::Json& o
     category.assetList = std::move(*list);
     lenient::readCategoryFields(category, object);
     return category;
+}
+
+bool LMAssetList::recordThumbnailSize(const std::string& thumbnailAddress, const gfx::Image& thumbnail)
+{
+    if (thumbnailAddress.empty())
+        return false;
+    bool changed = false;
+    for (auto& asset : assets) {
+        if (asset->isSetSize || asset->thumbnail.absoluteString() != thumbnailAddress)
+            continue;
+        asset->isSetSize = true;
+        asset->thumbnailWidth = thumbnail.size().width;
+        asset->thumbnailHeight = thumbnail.size().height;
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace shell

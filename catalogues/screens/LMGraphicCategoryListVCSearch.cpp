@@ -15,32 +15,6 @@
 
 namespace {
 
-constexpr int kItemLabelTag = 100;
-const char* const kItemCell = "itemCell";
-
-// A suggested word of the strip: a rounded cell whose label (tag 100) shows the word.
-class SuggestionCell final : public ui::CollectionViewCell {
-public:
-    SuggestionCell()
-    {
-        m_label = ui::Label::create();
-        m_label->setTag(kItemLabelTag);
-        m_label->setFont(text::Font::systemFont(14));
-        m_label->setTextAlignment(text::TextAlignment::Center);
-        contentView().addSubview(m_label);
-        layer().setCornerRadius(15);
-        setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x40));
-    }
-    void layoutSubviews() override
-    {
-        ui::CollectionViewCell::layoutSubviews();
-        m_label->setFrame(contentView().bounds());
-    }
-
-private:
-    Ref<ui::Label> m_label;
-};
-
 // Characters, not bytes: a single accented letter is one character typed.
 size_t characterCount(const std::string& text)
 {
@@ -56,7 +30,6 @@ size_t characterCount(const std::string& text)
 
 void LMGraphicCategoryListVC::setupSuggestionStrip()
 {
-    suggestionCollectionView->registerCell(kItemCell, [] { return base::makeRef<SuggestionCell>(); });
     shell::screens::configureSuggestionStrip(*suggestionCollectionView, this, this);
     if (!suggestionCache().empty()) {
         suggestionCollectionView->reloadData();
@@ -85,12 +58,7 @@ size_t LMGraphicCategoryListVC::numberOfItems(ui::CollectionView& collection, si
 
 Ref<ui::CollectionViewCell> LMGraphicCategoryListVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
 {
-    auto cell = collection.dequeueReusableCell(kItemCell, path);
-    auto& words = suggestionCache();
-    cell->setHidden(path.item >= words.size());
-    if (auto* label = dynamic_cast<ui::Label*>(cell->viewWithTag(kItemLabelTag)); label && path.item < words.size())
-        label->setText(words[path.item]);
-    return cell;
+    return shell::screens::suggestionCell(collection, path, suggestionCache());
 }
 
 void LMGraphicCategoryListVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)

@@ -199,15 +199,7 @@ void LMMemeListCell::didLoadThumbnail(const Ref<gfx::Image>& image, const std::s
 {
     if (!image || url.empty() || !memeBackgroundList || memeBackgroundList->assets.empty())
         return;
-    bool changed = false;
-    for (auto& asset : memeBackgroundList->assets) {
-        if (asset->isSetSize || asset->thumbnail.absoluteString() != url)
-            continue;
-        asset->isSetSize = true;
-        asset->thumbnailWidth = image->size().width;
-        asset->thumbnailHeight = image->size().height;
-        changed = true;
-    }
+    bool changed = memeBackgroundList->recordThumbnailSize(url, *image);
     if (changed)
         itemCollectionView->collectionViewLayout().invalidateLayout();
 }

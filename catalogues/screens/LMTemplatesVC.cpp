@@ -14,6 +14,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "services/LMAPIHelper.h"
+#include "services/LMUnsplashAPI.h"
 #include "services/LMUnsplashPhotoCell.h"
 #include "services/screens/LMTenorGIFCell.h"
 #include "services/screens/LMWebPhotoCell.h"
@@ -259,9 +260,7 @@ void LMTemplatesVC::clickOnBack()
 
 void LMTemplatesVC::onUnsplashLogo()
 {
-    shell::AppUtils::openURL(std::string("https://unsplash.com/?utm_source=")
-        + std::string(shell::rawValue(shell::AppData::shared().appTarget))
-        + "&utm_medium=referral&utm_campaign=api-credit");
+    shell::AppUtils::openURL(services::stockPhotoHomeAttributionLink());
 }
 
 Ref<ui::CollectionView> LMTemplatesVC::gridOf(LM_DESIGN_SOURCE source) const

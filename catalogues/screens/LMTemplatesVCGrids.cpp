@@ -149,15 +149,7 @@ void LMTemplatesVC::onBackgroundThumbnailLoaded(const Ref<gfx::Image>& image, co
 {
     if (!image || address.empty())
         return;
-    bool changed = false;
-    for (auto& asset : backgroundList.assets) {
-        if (asset->thumbnail.absoluteString() != address || asset->isSetSize)
-            continue;
-        asset->isSetSize = true;
-        asset->thumbnailWidth = image->size().width;
-        asset->thumbnailHeight = image->size().height;
-        changed = true;
-    }
+    bool changed = backgroundList.recordThumbnailSize(address, *image);
     if (auto grid = backgroundImagesCollectionView.lock(); grid && changed)
         grid->collectionViewLayout().invalidateLayout();
 }

@@ -42,35 +42,9 @@ constexpr double kActionsHeight = 96;
 constexpr double kTagsHeight = 64;
 constexpr double kSuggestionHeight = 40;
 constexpr double kLoadingRowHeight = 60;
-constexpr double kSuggestionFontSize = 14;
-constexpr int kSuggestionLabelTag = 100;
 
 const char* const kLoadingCell = "homeLoadingCell";
 const char* const kPlainCell = "plainCell";
-const char* const kItemCell = "itemCell";
-
-// A word of the suggestion bar: a rounded cell whose label (tag 100) shows the word.
-class SuggestionCell final : public ui::CollectionViewCell {
-public:
-    SuggestionCell()
-    {
-        m_label = ui::Label::create();
-        m_label->setTag(kSuggestionLabelTag);
-        m_label->setFont(text::Font::systemFont(kSuggestionFontSize));
-        m_label->setTextAlignment(text::TextAlignment::Center);
-        contentView().addSubview(m_label);
-        layer().setCornerRadius(15);
-        setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x40));
-    }
-    void layoutSubviews() override
-    {
-        ui::CollectionViewCell::layoutSubviews();
-        m_label->setFrame(contentView().bounds());
-    }
-
-private:
-    Ref<ui::Label> m_label;
-};
 
 } // namespace
 
@@ -173,7 +147,6 @@ void LMSelectPhotoVC::loadView()
     suggestionCollectionView = ui::CollectionView::create({}, layout);
     suggestionCollectionView->setAccessibilityIdentifier("suggestionCollectionView");
     suggestionCollectionView->setBackgroundColor(gfx::Color::clear());
-    suggestionCollectionView->registerCell(kItemCell, [] { return base::makeRef<SuggestionCell>(); });
     viewTableHeaderContent->addSubview(suggestionCollectionView);
     tblBGCategories->setTableHeaderView(viewTableHeaderContent);
 }
@@ -420,13 +393,7 @@ size_t LMSelectPhotoVC::numberOfItems(ui::CollectionView& collection, size_t)
 
 Ref<ui::CollectionViewCell> LMSelectPhotoVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
 {
-    auto cell = collection.dequeueReusableCell(kItemCell, path);
-    auto& tags = suggestionTags();
-    cell->setHidden(path.item >= tags.size());
-    if (auto* label = dynamic_cast<ui::Label*>(cell->viewWithTag(kSuggestionLabelTag));
-        label && path.item < tags.size())
-        label->setText(tags[path.item]);
-    return cell;
+    return shell::screens::suggestionCell(collection, path, suggestionTags());
 }
 
 void LMSelectPhotoVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)

@@ -75,15 +75,7 @@ Ref<ui::CollectionViewCell> LMBackgroundCategoryCell::cellForItem(ui::Collection
         auto self = std::static_pointer_cast<LMBackgroundCategoryCell>(weakSelf.lock());
         if (!self || !self->itemList)
             return;
-        bool changed = false;
-        for (auto& asset : self->itemList->assets) {
-            if (asset->isSetSize || asset->thumbnail.absoluteString() != thumbnail)
-                continue;
-            asset->isSetSize = true;
-            asset->thumbnailWidth = image->size().width;
-            asset->thumbnailHeight = image->size().height;
-            changed = true;
-        }
+        bool changed = self->itemList->recordThumbnailSize(thumbnail, *image);
         if (changed)
             self->itemCollectionView->collectionViewLayout().invalidateLayout();
     });

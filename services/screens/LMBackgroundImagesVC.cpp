@@ -115,15 +115,7 @@ Ref<ui::CollectionViewCell> LMBackgroundImagesVC::cellForItem(ui::CollectionView
         auto self = std::static_pointer_cast<LMBackgroundImagesVC>(weakSelf.lock());
         if (!self || !self->backgroundImageList)
             return;
-        bool changed = false;
-        for (auto& asset : self->backgroundImageList->assets) {
-            if (asset->isSetSize || asset->thumbnail.absoluteString() != thumbnail)
-                continue;
-            asset->isSetSize = true;
-            asset->thumbnailWidth = image->size().width;
-            asset->thumbnailHeight = image->size().height;
-            changed = true;
-        }
+        bool changed = self->backgroundImageList->recordThumbnailSize(thumbnail, *image);
         if (auto grid = self->bgListCollectionView.lock(); grid && changed)
             grid->collectionViewLayout().invalidateLayout();
     });

@@ -163,9 +163,7 @@ void LMImageListVC::onPixabayLogo()
 
 void LMImageListVC::onUnsplashLogo()
 {
-    shell::AppUtils::openURL(std::string("https://unsplash.com/?utm_source=")
-        + std::string(shell::rawValue(shell::AppData::shared().appTarget))
-        + "&utm_medium=referral&utm_campaign=api-credit");
+    shell::AppUtils::openURL(services::stockPhotoHomeAttributionLink());
 }
 
 Ref<ui::CollectionView> LMImageListVC::gridOf(LM_PHOTO_SOURCE source) const

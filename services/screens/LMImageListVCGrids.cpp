@@ -100,15 +100,7 @@ Ref<ui::CollectionViewCell> LMImageListVC::cellForItem(ui::CollectionView& grid,
         auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
         if (!self)
             return;
-        bool changed = false;
-        for (auto& asset : self->lumettoImageList.assets) {
-            if (asset->thumbnail.absoluteString() != thumbnail || asset->isSetSize)
-                continue;
-            asset->isSetSize = true;
-            asset->thumbnailWidth = image->size().width;
-            asset->thumbnailHeight = image->size().height;
-            changed = true;
-        }
+        bool changed = self->lumettoImageList.recordThumbnailSize(thumbnail, *image);
         if (auto grid = self->lumettoImageCollectionView.lock(); grid && changed)
             grid->collectionViewLayout().invalidateLayout();
     });

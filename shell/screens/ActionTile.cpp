@@ -3,11 +3,42 @@
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
+
+namespace {
+
+    const char* const kSuggestionCell = "suggestionCell";
+    constexpr int kSuggestionLabelTag = 100;
+
+    class SuggestionCell final : public ui::CollectionViewCell {
+    public:
+        SuggestionCell()
+        {
+            m_label = ui::Label::create();
+            m_label->setTag(kSuggestionLabelTag);
+            m_label->setFont(text::Font::systemFont(14));
+            m_label->setTextAlignment(text::TextAlignment::Center);
+            contentView().addSubview(m_label);
+            layer().setCornerRadius(15);
+            setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x40));
+        }
+        void layoutSubviews() override
+        {
+            ui::CollectionViewCell::layoutSubviews();
+            m_label->setFrame(contentView().bounds());
+        }
+
+    private:
+        Ref<ui::Label> m_label;
+    };
+
+} // namespace
 
 Ref<ui::Button> makeCloseButton(std::function<void()> action)
 {
@@ -40,6 +71,7 @@ void configureSuggestionStrip(
     strip.setScrollEnabled(true);
     strip.setPagingEnabled(false);
     strip.setContentInset({});
+    strip.registerCell(kSuggestionCell, [] { return base::makeRef<SuggestionCell>(); });
     strip.setDataSource(dataSource);
     strip.setDelegate(delegate);
     if (auto* layout = dynamic_cast<ui::CollectionViewFlowLayout*>(&strip.collectionViewLayout())) {
@@ -47,6 +79,17 @@ void configureSuggestionStrip(
         layout->setMinimumLineSpacing(8);
         layout->setMinimumInteritemSpacing(8);
     }
+}
+
+Ref<ui::CollectionViewCell> suggestionCell(
+    ui::CollectionView& strip, ui::IndexPath path, const std::vector<std::string>& words)
+{
+    auto cell = strip.dequeueReusableCell(kSuggestionCell, path);
+    cell->setHidden(path.item >= words.size());
+    if (auto* label = dynamic_cast<ui::Label*>(cell->viewWithTag(kSuggestionLabelTag));
+        label && path.item < words.size())
+        label->setText(words[path.item]);
+    return cell;
 }
 
 } // namespace shell::screens

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/ui/lists/IndexPath.h"
 #include "platform/ui/window/DynamicColor.h"
 
 namespace ui {
 class Button;
 class CollectionView;
+class CollectionViewCell;
 class CollectionViewDataSource;
 class CollectionViewDelegate;
 } // namespace ui
@@ -23,7 +27,9 @@ Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const 
 Ref<ui::Button> makeCloseButton(std::function<void()> action);
 
 // The strip of suggested words under the same screens' search bars: scrolling sideways, cells sized by their
-// words, fed and told of taps by the screen.
+// words, fed and told of taps by the screen. Registers the strip's word cell.
 void configureSuggestionStrip(ui::CollectionView&, ui::CollectionViewDataSource*, ui::CollectionViewDelegate*);
+// The strip's cell at the path: a rounded cell whose label (tag 100) shows the word, hidden past the words.
+Ref<ui::CollectionViewCell> suggestionCell(ui::CollectionView&, ui::IndexPath, const std::vector<std::string>& words);
 
 } // namespace shell::screens

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/base/Json.h"
+#include "platform/gfx/Image.h"
 #include "services/LMAPIHelper.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMTemplateCategory.h"
@@ -99,6 +100,29 @@ TEST(AssetRecordTest, ListsRejectWholeAnswersAndDropBadElements)
         }
     }
     EXPECT_FALSE(LMAssetList::initWithJSON(nullptr));
+}
+
+// The grids size a cell by its thumbnail once it has loaded: every asset showing that thumbnail takes the size
+// once, and only a change asks for a new layout.
+TEST(AssetRecordTest, ALoadedThumbnailSizesItsAssetsOnce)
+{
+    auto json = parse(R"([{"url": "https://cdn.test/a.png", "thumbnail": "https://cdn.test/t.png"},
+        {"url": "https://cdn.test/b.png", "thumbnail": "https://cdn.test/t.png"},
+        {"url": "https://cdn.test/c.png", "thumbnail": "https://cdn.test/other.png"}])");
+    auto list = LMAssetList::initWithJSON(&json);
+    ASSERT_TRUE(list);
+    auto thumbnail = gfx::Image::createTransparent({ 30, 20 }).value();
+    auto wide = gfx::Image::createTransparent({ 90, 20 }).value();
+    EXPECT_FALSE(list->recordThumbnailSize("", *thumbnail));
+    EXPECT_FALSE(list->recordThumbnailSize("https://cdn.test/none.png", *thumbnail));
+    EXPECT_TRUE(list->recordThumbnailSize("https://cdn.test/t.png", *thumbnail));
+    EXPECT_FALSE(list->recordThumbnailSize("https://cdn.test/t.png", *wide)) << "the first size stays";
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(list->assets[i]->isSetSize);
+        EXPECT_EQ(30, list->assets[i]->thumbnailWidth);
+        EXPECT_EQ(20, list->assets[i]->thumbnailHeight);
+    }
+    EXPECT_FALSE(list->assets[2]->isSetSize);
 }
 
 TEST(AssetRecordTest, CategoriesReadLenientlyAndNeedAnAssetArray)
