@@ -169,6 +169,8 @@ void BM_CoverFadeFrame(benchmark::State& state)
 {
     base::ManualClock clock;
     base::RunLoop loop(clock);
+    // Animations take their times from the main run loop's clock.
+    base::ScopedMainRunLoop scope(loop);
     auto screen = makeScreen();
     auto cover = ui::View::create({ { 0, 0 }, kScreen });
     cover->setBackgroundColor(gfx::Color::white());
@@ -189,6 +191,8 @@ void BM_CoverFadeFrame(benchmark::State& state)
         clock.advance(ui::Compositor::kFrameInterval);
         compositor.renderFrame();
         benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
+        if (compositor.lastDamage().empty())
+            state.SkipWithError("a fade frame repainted nothing");
     }
 }
 BENCHMARK(BM_CoverFadeFrame)->Unit(benchmark::kMillisecond);
@@ -198,6 +202,7 @@ void BM_SmallFadeUnderPanelFrame(benchmark::State& state)
 {
     base::ManualClock clock;
     base::RunLoop loop(clock);
+    base::ScopedMainRunLoop scope(loop);
     auto screen = makeScreen();
     auto text = ui::View::create({ 100, 300, 190, 60 });
     text->setBackgroundColor(gfx::Color(0.9, 0.2, 0.3));
@@ -213,6 +218,8 @@ void BM_SmallFadeUnderPanelFrame(benchmark::State& state)
         clock.advance(ui::Compositor::kFrameInterval);
         compositor.renderFrame();
         benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
+        if (compositor.lastDamage().empty())
+            state.SkipWithError("a fade frame repainted nothing");
     }
 }
 BENCHMARK(BM_SmallFadeUnderPanelFrame)->Unit(benchmark::kMillisecond);
