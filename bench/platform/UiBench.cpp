@@ -198,7 +198,7 @@ void BM_CoverFadeFrame(benchmark::State& state)
 BENCHMARK(BM_CoverFadeFrame)->Unit(benchmark::kMillisecond);
 
 // A frame of a small animation over the unchanged screen: one text-sized layer fades in, again and again.
-void BM_SmallFadeUnderPanelFrame(benchmark::State& state)
+void BM_SmallFadeOverScreenFrame(benchmark::State& state)
 {
     base::ManualClock clock;
     base::RunLoop loop(clock);
@@ -222,6 +222,6 @@ void BM_SmallFadeUnderPanelFrame(benchmark::State& state)
             state.SkipWithError("a fade frame repainted nothing");
     }
 }
-BENCHMARK(BM_SmallFadeUnderPanelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFadeOverScreenFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
