@@ -163,4 +163,65 @@ void BM_SpinnerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SpinnerFrame)->Unit(benchmark::kMillisecond);
 
+// A frame of the launch cover's fade: an opaque full-window cover fades out over the unchanged screen, so
+// every frame repaints the whole window.
+void BM_CoverFadeFrame(benchmark::State& state)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    // Animations take their times from the main run loop's clock.
+    base::ScopedMainRunLoop scope(loop);
+    auto screen = makeScreen();
+    auto cover = ui::View::create({ { 0, 0 }, kScreen });
+    cover->setBackgroundColor(gfx::Color::white());
+    auto logo = ui::View::create({ 145, 372, 100, 100 });
+    logo->setBackgroundColor(gfx::Color(0.1, 0.6, 0.9));
+    logo->layer().setCornerRadius(20);
+    cover->addSubview(logo);
+    screen->addSubview(cover);
+    ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
+    compositor.renderFrame();
+    int frame = 0;
+    for (auto _ : state) {
+        // A fade of 1.5 s, started again when it ends.
+        if (frame++ % 90 == 0) {
+            ui::View::performWithoutAnimation([&] { cover->setAlpha(1); });
+            ui::View::animate(1.5, [&] { cover->setAlpha(0); });
+        }
+        clock.advance(ui::Compositor::kFrameInterval);
+        compositor.renderFrame();
+        benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
+        if (compositor.lastDamage().empty())
+            state.SkipWithError("a fade frame repainted nothing");
+    }
+}
+BENCHMARK(BM_CoverFadeFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of a small animation over the unchanged screen: one text-sized layer fades in, again and again.
+void BM_SmallFadeOverScreenFrame(benchmark::State& state)
+{
+    base::ManualClock clock;
+    base::RunLoop loop(clock);
+    base::ScopedMainRunLoop scope(loop);
+    auto screen = makeScreen();
+    auto text = ui::View::create({ 100, 300, 190, 60 });
+    text->setBackgroundColor(gfx::Color(0.9, 0.2, 0.3));
+    screen->addSubview(text);
+    ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
+    compositor.renderFrame();
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 60 == 0) {
+            ui::View::performWithoutAnimation([&] { text->setAlpha(0.2); });
+            ui::View::animate(1, [&] { text->setAlpha(1); });
+        }
+        clock.advance(ui::Compositor::kFrameInterval);
+        compositor.renderFrame();
+        benchmark::DoNotOptimize(compositor.frameBuffer()->readPixel(585, 1266));
+        if (compositor.lastDamage().empty())
+            state.SkipWithError("a fade frame repainted nothing");
+    }
+}
+BENCHMARK(BM_SmallFadeOverScreenFrame)->Unit(benchmark::kMillisecond);
+
 } // namespace

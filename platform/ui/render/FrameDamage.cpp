@@ -237,6 +237,9 @@ private:
     gfx::IntRect m_window;
 };
 
+FrameDamage::FrameDamage() = default;
+FrameDamage::~FrameDamage() = default;
+
 const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     Layer& root, gfx::GraphicsContext& context, gfx::IntSize pixelSize, double scale, double time, bool repaintAll)
 {
@@ -284,8 +287,16 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     int margin = std::max(kPieceMargin, int(std::ceil(widestStroke)) + 4);
     for (auto rect : m_damage) {
         gfx::IntRect drawn { rect.x - margin, rect.y - margin, rect.width + 2 * margin, rect.height + 2 * margin };
-        auto bitmap = gfx::BitmapContext::create({ drawn.width / scale, drawn.height / scale }, scale);
-        if (!bitmap.hasValue()) {
+        gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
+        if (m_piece && m_piece->scale() == scale && m_piece->size() == pieceSize) {
+            gfx::GraphicsStateSaver clearSaver(m_piece->context());
+            m_piece->context().clearRect({ { 0, 0 }, pieceSize });
+        } else {
+            m_piece.reset();
+            if (auto made = gfx::BitmapContext::create(pieceSize, scale); made.hasValue())
+                m_piece = std::move(made.value());
+        }
+        if (!m_piece) {
             // No memory for the piece: drawn through a clip, a level off at a few edges rather than stale.
             auto userFromDevice = rootToDevice.inverted();
             if (!userFromDevice)
@@ -298,15 +309,17 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
             continue;
         }
         if (node) {
-            auto& piece = bitmap.value()->context();
+            auto& piece = m_piece->context();
+            gfx::GraphicsStateSaver pieceSaver(piece);
             piece.translate(-drawn.x / scale, -drawn.y / scale);
             piece.concatCTM(rootToBase);
             renderer.paint(*node, piece, gfx::AffineTransform {});
         }
+        cairo_surface_flush(m_piece->surface());
         cairo_save(target);
         cairo_identity_matrix(target);
         cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(target, bitmap.value()->surface(), drawn.x, drawn.y);
+        cairo_set_source_surface(target, m_piece->surface(), drawn.x, drawn.y);
         cairo_rectangle(target, rect.x, rect.y, rect.width, rect.height);
         cairo_fill(target);
         cairo_restore(target);

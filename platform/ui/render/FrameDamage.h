@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/gfx/IntRect.h"
 
 namespace gfx {
+class BitmapContext;
 class GraphicsContext;
 }
 
@@ -23,6 +25,9 @@ class Layer;
 // tree is drawn clipped to them over the rest of the previous frame. Owned by the compositor; main thread.
 class FrameDamage {
 public:
+    FrameDamage();
+    ~FrameDamage();
+
     // Draws the frame at `time`. The context draws into a frame buffer `pixelSize` device pixels big at `scale`
     // pixels per point, in the root's bounds space, and holds the previous frame unless `repaintAll` (a new or
     // resized buffer).
@@ -41,6 +46,9 @@ private:
     static void forgetChanges(Layer&);
 
     std::unordered_map<const Layer*, Record> m_records;
+    // The bitmap a damaged rectangle is drawn into, kept for the next of the same size (an animation damages
+    // the same rectangle frame after frame).
+    std::unique_ptr<gfx::BitmapContext> m_piece;
     std::optional<gfx::AffineTransform> m_rootToDevice;
     std::vector<gfx::IntRect> m_damage;
 };

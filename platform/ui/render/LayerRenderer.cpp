@@ -59,6 +59,52 @@ namespace {
         return std::sqrt(std::abs(t.determinant()));
     }
 
+    bool axisAligned(const gfx::AffineTransform& t)
+    {
+        return t.b == 0 && t.c == 0;
+    }
+
+    // The device pixels a rectangle covers wholly.
+    gfx::IntRect innerPixels(gfx::Rect rect)
+    {
+        if (rect.isNull() || rect.isEmpty() || rect.isInfinite())
+            return {};
+        double left = std::ceil(rect.minX());
+        double top = std::ceil(rect.minY());
+        double right = std::floor(rect.maxX());
+        double bottom = std::floor(rect.maxY());
+        if (right <= left || bottom <= top || std::abs(left) > 1e8 || std::abs(top) > 1e8 || right - left > 1e8
+            || bottom - top > 1e8)
+            return {};
+        return { int(left), int(top), int(right - left), int(bottom - top) };
+    }
+
+    bool containsRect(gfx::IntRect outer, gfx::IntRect inner)
+    {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
+    }
+
+    double area(gfx::IntRect rect)
+    {
+        return rect.isEmpty() ? 0 : double(rect.width) * rect.height;
+    }
+
+    // Drawing that lands as drawn: no alpha, blend mode, shadow or antialiased clip applies on top, so a later
+    // opaque fill replaces what was below it, and drawing a group as one picture gives the same pixels.
+    bool clipsWholePixels(const gfx::GraphicsContext& context)
+    {
+        // Cairo lists the clip as rectangles only while it is a region of whole device pixels.
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(context.cairo());
+        bool whole = list->status == CAIRO_STATUS_SUCCESS;
+        cairo_rectangle_list_destroy(list);
+        return whole;
+    }
+
+    // Antialiased edges and rounding reach this far past an extent, in device pixels.
+    constexpr int kEdgePixels = 2;
+    // Opaque areas checked for each part, the largest kept.
+    constexpr size_t kMaxOccluders = 8;
+
 } // namespace
 
 void LayerRenderer::render(Layer& layer, gfx::GraphicsContext& context)
@@ -124,7 +170,36 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     if (castsShadow(state))
         extent = extent.unionWith(shadowExtent(state, extent));
     node.extent = extent;
+    node.opaqueArea = findOpaqueArea(node);
     return node;
+}
+
+std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
+{
+    const LayerState& state = *node.state;
+    if (state.opacity < 1 || node.mask || activeTransition(node))
+        return std::nullopt;
+    // A rounded rectangle holds its bounds inset by the radius.
+    gfx::Rect inner
+        = state.cornerRadius > 0 ? state.bounds.insetBy(state.cornerRadius, state.cornerRadius) : state.bounds;
+    if (inner.isNull() || inner.isEmpty())
+        return std::nullopt;
+    std::optional<gfx::Rect> best;
+    auto areaOf = [](gfx::Rect rect) { return rect.size.width * rect.size.height; };
+    if (state.backgroundColor && state.backgroundColor->alpha >= 1)
+        best = inner;
+    for (auto& child : node.children) {
+        if (!child.opaqueArea || !axisAligned(child.toParent))
+            continue;
+        gfx::Rect rect = child.opaqueArea->applying(child.toParent);
+        if (state.masksToBounds)
+            rect = rect.intersection(inner);
+        if (rect.isNull() || rect.isEmpty())
+            continue;
+        if (!best || areaOf(rect) > areaOf(*best))
+            best = rect;
+    }
+    return best;
 }
 
 void LayerRenderer::paint(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
@@ -224,16 +299,9 @@ void LayerRenderer::setShadow(
 void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
     const LayerState& state = *node.state;
-    if (state.backgroundColor && state.backgroundColor->alpha > 0) {
-        context.setFillColor(*state.backgroundColor);
-        context.fillPath(boundsPath(state));
-    }
-    node.layer->drawContent(context, state);
-    for (auto& child : node.children) {
-        gfx::GraphicsStateSaver childSaver(context);
-        context.concatCTM(child.toParent);
-        paint(child, context, child.toParent.concatenating(userToBase));
-    }
+    std::vector<bool> covered = coveredParts(node, context, node.children.size());
+    size_t below = drawBackdrop(node, context, userToBase, covered);
+    paintParts(node, context, userToBase, covered, below == 0, below, node.children.size());
     if (state.borderWidth > 0 && state.borderColor.alpha > 0) {
         // The border is the ring between the rounded bounds and the same shape inset by its width.
         gfx::Path ring = boundsPath(state);
@@ -245,6 +313,184 @@ void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, cons
         context.setFillColor(state.borderColor);
         context.fillPath(ring, gfx::FillRule::EvenOdd);
     }
+}
+
+bool LayerRenderer::drawsPlainly(const gfx::GraphicsContext& context) const
+{
+    return !m_masked && context.alpha() >= 1 && context.blendMode() == gfx::BlendMode::Normal
+        && context.shadow().color.alpha <= 0 && clipsWholePixels(context);
+}
+
+void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
+    const std::vector<bool>& covered, bool own, size_t from, size_t to)
+{
+    auto isCovered = [&covered](size_t part) { return part < covered.size() && covered[part]; };
+    const LayerState& state = *node.state;
+    if (own && !isCovered(0)) {
+        if (state.backgroundColor && state.backgroundColor->alpha > 0) {
+            context.setFillColor(*state.backgroundColor);
+            context.fillPath(boundsPath(state));
+        }
+        node.layer->drawContent(context, state);
+    }
+    for (size_t index = from; index < to; ++index) {
+        if (isCovered(index + 1))
+            continue;
+        auto& child = node.children[index];
+        gfx::GraphicsStateSaver childSaver(context);
+        context.concatCTM(child.toParent);
+        paint(child, context, child.toParent.concatenating(userToBase));
+    }
+}
+
+std::vector<bool> LayerRenderer::coveredParts(Node& node, gfx::GraphicsContext& context, size_t occluders)
+{
+    if (drawsEverything || node.children.empty() || !drawsPlainly(context))
+        return {};
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    if (!axisAligned(deviceFromUser))
+        return {};
+    gfx::Rect clip = context.clipBoundingBox();
+    if (clip.isNull() || clip.isEmpty())
+        return {};
+    gfx::IntRect clipPixels = gfx::IntRect::enclosing(clip.applying(deviceFromUser));
+    // The pixels a part may touch, within what the clip lets through.
+    auto touched = [&](gfx::Rect extent) {
+        gfx::IntRect pixels = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
+        if (pixels.isEmpty())
+            return pixels;
+        return gfx::IntRect { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
+            pixels.height + 2 * kEdgePixels }
+            .intersection(clipPixels);
+    };
+    std::vector<gfx::IntRect> opaque;
+    auto coveredByOpaque = [&](gfx::IntRect pixels) {
+        return !pixels.isEmpty()
+            && std::any_of(opaque.begin(), opaque.end(), [&](gfx::IntRect area) { return containsRect(area, pixels); });
+    };
+    std::vector<bool> covered(node.children.size() + 1, false);
+    bool any = false;
+    for (size_t index = node.children.size(); index-- > 0;) {
+        auto& child = node.children[index];
+        if (!opaque.empty() && coveredByOpaque(touched(child.extent.applying(child.toParent)))) {
+            covered[index + 1] = true;
+            any = true;
+            continue;
+        }
+        if (index >= occluders || !child.opaqueArea || !axisAligned(child.toParent))
+            continue;
+        gfx::IntRect pixels = innerPixels(child.opaqueArea->applying(child.toParent).applying(deviceFromUser));
+        if (pixels.isEmpty())
+            continue;
+        if (opaque.size() < kMaxOccluders) {
+            opaque.push_back(pixels);
+        } else {
+            auto smallest = std::min_element(
+                opaque.begin(), opaque.end(), [](gfx::IntRect a, gfx::IntRect b) { return area(a) < area(b); });
+            if (area(*smallest) < area(pixels))
+                *smallest = pixels;
+        }
+    }
+    const LayerState& state = *node.state;
+    if (!opaque.empty() && coveredByOpaque(touched(state.bounds.unionWith(node.layer->contentExtent(state))))) {
+        covered[0] = true;
+        any = true;
+    }
+    if (!any)
+        return {};
+    return covered;
+}
+
+size_t LayerRenderer::drawBackdrop(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, const std::vector<bool>& covered)
+{
+    // Leaves the kept picture for the drawings that use it.
+    if (drawsEverything)
+        return 0;
+    Layer& layer = *node.layer;
+    auto& slot = layer.m_shadowCache;
+    auto forget = [&slot] {
+        if (slot)
+            slot->backdrop.reset();
+        return size_t(0);
+    };
+    size_t below = 0;
+    // Only worth it below something animating; a layer animating itself changes its own picture.
+    if (!node.children.empty() && !layer.hasAnimations() && layer.hasRunningAnimationsInTree(m_time)) {
+        while (below < node.children.size() && !node.children[below].layer->hasRunningAnimationsInTree(m_time))
+            ++below;
+    }
+    if (below == 0 || below == node.children.size() || !drawsPlainly(context))
+        return forget();
+    // What animates above hides all of it.
+    if (!covered.empty() && std::all_of(covered.begin(), covered.begin() + below + 1, [](bool part) { return part; }))
+        return below;
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    auto userFromDevice = deviceFromUser.inverted();
+    gfx::Rect clip = context.clipBoundingBox();
+    if (!userFromDevice || clip.isNull() || clip.isEmpty())
+        return forget();
+    const LayerState& state = *node.state;
+    gfx::Rect extent = state.bounds.unionWith(layer.contentExtent(state));
+    for (size_t index = 0; index < below; ++index) {
+        auto& child = node.children[index];
+        extent = extent.unionWith(child.extent.applying(child.toParent));
+    }
+    gfx::IntRect pixels = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
+    pixels = gfx::IntRect { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
+        pixels.height + 2 * kEdgePixels }
+                 .intersection(gfx::IntRect::enclosing(clip.applying(deviceFromUser)));
+    if (pixels.isEmpty())
+        return forget();
+
+    BackdropCache::Key key;
+    key.treeVersion = layer.m_treeVersion;
+    for (size_t index = 0; index < below; ++index)
+        key.sublayers.push_back(node.children[index].layer);
+    key.deviceFromUser = deviceFromUser;
+    key.userToBase = userToBase;
+    key.deviceRect = pixels;
+    if (!slot)
+        slot = std::make_unique<ShadowCache>();
+    if (!slot->backdrop)
+        slot->backdrop = std::make_unique<BackdropCache>();
+    auto& cache = *slot->backdrop;
+    if (cache.key != key) {
+        cache.key.reset();
+        cache.picture = nullptr;
+        if (cache.wanted != key) {
+            // The first frame to ask for it: perhaps a single change, so drawn directly.
+            cache.wanted = std::move(key);
+            return 0;
+        }
+        if (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size()) {
+            cache.bitmap.reset();
+            auto bitmap = gfx::BitmapContext::createWithPixels(pixels.size());
+            if (!bitmap.hasValue())
+                return forget();
+            cache.bitmap = std::move(bitmap.value());
+        }
+        auto& pictureContext = cache.bitmap->context();
+        {
+            gfx::GraphicsStateSaver saver(pictureContext);
+            pictureContext.clearRect({ 0, 0, double(pixels.width), double(pixels.height) });
+            pictureContext.translate(-pixels.x, -pixels.y);
+            pictureContext.concatCTM(deviceFromUser);
+            // Only still sublayers may leave parts out: what animates above may move away while this is kept.
+            paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
+        }
+        cairo_surface_flush(cache.bitmap->surface());
+        // Shares the bitmap's pixels; the picture is let go before the bitmap is drawn into again.
+        cache.picture = gfx::Image::adoptSurface(cairo_surface_reference(cache.bitmap->surface()));
+        cache.key = std::move(key);
+        cache.wanted.reset();
+        ++BackdropCache::drawCount;
+    }
+    gfx::GraphicsStateSaver saver(context);
+    // Pixel for pixel: the picture was drawn for exactly this placement.
+    context.concatCTM(*userFromDevice);
+    context.drawImage(*cache.picture, pixels.toRect());
+    return below;
 }
 
 void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
@@ -260,14 +506,34 @@ void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, con
     double largestSide = std::max(maskRect.size.width, maskRect.size.height) * density;
     if (largestSide > kMaxMaskPixels)
         density *= kMaxMaskPixels / largestSide;
-    auto bitmap = gfx::BitmapContext::create(maskRect.size, std::max(density, 0.01));
+    density = std::max(density, 0.01);
+    auto& slot = maskNode.layer->m_maskOwner->m_shadowCache;
+    MaskCache::Key key { maskNode.layer->m_treeVersion, maskNode.toParent, context.ctm(), userToBase, maskRect,
+        density };
+    // A mask that animates is drawn afresh each frame.
+    bool keep = !drawsEverything && !maskNode.layer->hasRunningAnimationsInTree(m_time);
+    if (keep && slot && slot->mask && slot->mask->key == key) {
+        context.clipToMask(maskRect, *slot->mask->picture);
+        return;
+    }
+    auto bitmap = gfx::BitmapContext::create(maskRect.size, density);
     if (!bitmap.hasValue())
         return;
     auto& maskContext = bitmap.value()->context();
     maskContext.translate(-maskRect.origin.x, -maskRect.origin.y);
     maskContext.concatCTM(maskNode.toParent);
     paint(maskNode, maskContext, maskNode.toParent.concatenating(userToBase));
-    auto image = bitmap.value()->makeImage();
+    cairo_surface_flush(bitmap.value()->surface());
+    // The bitmap's own pixels, not a copy: nothing draws into it any more.
+    auto image = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()), density);
+    ++MaskCache::drawCount;
+    if (keep) {
+        if (!slot)
+            slot = std::make_unique<ShadowCache>();
+        slot->mask = std::make_unique<MaskCache>(MaskCache { key, image });
+    } else if (slot && !drawsEverything) {
+        slot->mask.reset();
+    }
     context.clipToMask(maskRect, *image);
 }
 
@@ -336,7 +602,9 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         if (state.masksToBounds)
             pictureContext.clip(boundsPath(state));
         paintPicture(node, pictureContext, deviceFromUser);
-        picture = bitmap.value()->makeImage();
+        // The bitmap's own pixels, not a copy: nothing draws into it any more.
+        cairo_surface_flush(bitmap.value()->surface());
+        picture = gfx::Image::adoptSurface(cairo_surface_reference(bitmap.value()->surface()));
         if (sameDrawing) {
             // The blur was made from this drawing a frame ago.
             cache->picture = picture;
@@ -398,8 +666,13 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     if (sigma > 0)
         gfx::detail::gaussianBlurA8(alpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step);
     ++ShadowCache::blurCount;
-    cache = std::make_unique<ShadowCache>(ShadowCache {
-        key, picture, deviceRect, std::move(alpha), maskSize, maskRect, std::move(casterAlpha), nullptr, {} });
+    auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
+        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr });
+    if (cache) {
+        made->backdrop = std::move(cache->backdrop);
+        made->mask = std::move(cache->mask);
+    }
+    cache = std::move(made);
     return plan;
 }
 
@@ -468,8 +741,13 @@ void LayerRenderer::drawShadowAndLayer(
                 { double(cache.deviceRect.x), double(cache.deviceRect.y), double(cache.deviceRect.width),
                     double(cache.deviceRect.height) });
     }
-    if (plan == ShadowPlan::Direct)
+    if (plan == ShadowPlan::Direct) {
+        // Unless grouped, a mask set for this layer applies to each part as it is drawn.
+        bool masked = m_masked;
+        m_masked = masked || (node.mask && !grouped);
         paintPicture(node, context, userToBase);
+        m_masked = masked;
+    }
     if (grouped)
         context.endTransparencyLayer();
 }

@@ -45,6 +45,10 @@ public:
     // The layer as it looks at `time`, drawn at `scale` over everything it covers; none when it draws nothing.
     static std::optional<Snapshot> snapshot(Layer&, double time, double scale);
 
+    // Draws every part, including those opaque layers hide, and keeps no picture of what lies below an
+    // animation or of a mask: the plain repaint the shortcuts must match, for tests. Main thread.
+    static inline bool drawsEverything = false;
+
 private:
     friend class FrameDamage;
 
@@ -61,6 +65,9 @@ private:
         gfx::Rect casterExtent;
         std::vector<Node> children;
         std::unique_ptr<Node> mask;
+        // Where the subtree as drawn in its parent is surely opaque (its bounds space): an opaque background
+        // short of rounded corners, or an opaque sublayer's such area; none under a mask, fade or transition.
+        std::optional<gfx::Rect> opaqueArea;
     };
 
     std::optional<Node> buildNode(Layer&);
@@ -71,6 +78,20 @@ private:
     std::optional<std::pair<const TransitionAnimation*, double>> activeTransition(Node&) const;
     // The layer's background, content, sublayers and border, without its opacity, shadow, clip or mask.
     void paintPicture(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
+    std::optional<gfx::Rect> findOpaqueArea(Node&) const;
+    // Which of the layer's own background and content (first) and its sublayers (after) an opaque sublayer
+    // drawn later (among the first `occluders`) covers wholly; empty when none is known to.
+    std::vector<bool> coveredParts(Node&, gfx::GraphicsContext&, size_t occluders);
+    // Draws the background and content (when `own`) and sublayers [from, to), leaving out covered parts.
+    void paintParts(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase,
+        const std::vector<bool>& covered, bool own, size_t from, size_t to);
+    // Draws what lies below the first animating sublayer from the layer's kept picture of it; returns how many
+    // sublayers that picture holds (0: none used, draw everything).
+    size_t drawBackdrop(
+        Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& covered);
+    // Drawing that lands as drawn: no alpha, blend mode, shadow, mask or antialiased clip applies on top, so a
+    // later opaque fill replaces what was below it, and a group drawn as one picture gives the same pixels.
+    bool drawsPlainly(const gfx::GraphicsContext&) const;
     // How a shadow caster is drawn: from its cached picture, straight into the frame after its cached shadow
     // (while what is below it keeps changing), or afresh with a new blur (animations below, or too big).
     enum class ShadowPlan { Picture, Direct, Uncached };
@@ -82,6 +103,9 @@ private:
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 
     double m_time;
+    // Whether a mask set on the context applies to what is drawn now (a shadow caster drawn straight into the
+    // frame under its mask).
+    bool m_masked { false };
 };
 
 } // namespace ui

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/AffineTransform.h"
+#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/IntRect.h"
 #include "platform/gfx/Rect.h"
@@ -15,6 +18,54 @@ class Image;
 }
 
 namespace ui {
+
+// What a layer draws below its first animating sublayer (its background, content and the still sublayers
+// before that one), in device pixels: while a sublayer fades or moves over a still screen, each frame draws
+// this picture instead of everything below. Made on the second frame in a row that asks for the same picture,
+// so a single change pays nothing for it; kept while the layer's tree, the still sublayers, where the picture
+// lands and what the clip lets through stay the same.
+struct BackdropCache {
+    struct Key {
+        std::uint64_t treeVersion { 0 };
+        std::vector<const void*> sublayers;
+        gfx::AffineTransform deviceFromUser;
+        gfx::AffineTransform userToBase;
+        gfx::IntRect deviceRect;
+
+        bool operator==(const Key&) const = default;
+    };
+
+    std::optional<Key> key;
+    // The picture last asked for, drawn directly that frame.
+    std::optional<Key> wanted;
+    // Kept for the next picture of the same size.
+    std::unique_ptr<gfx::BitmapContext> bitmap;
+    Ref<gfx::Image> picture;
+
+    // Pictures made by every cache so far, for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> drawCount { 0 };
+};
+
+// A mask layer's coverage as last drawn for its owner, kept while the mask's tree and where it lands stay the
+// same (masks with running animations are drawn every frame).
+struct MaskCache {
+    struct Key {
+        std::uint64_t treeVersion { 0 };
+        gfx::AffineTransform maskToOwner;
+        gfx::AffineTransform deviceFromUser;
+        gfx::AffineTransform userToBase;
+        gfx::Rect maskRect;
+        double density { 0 };
+
+        bool operator==(const Key&) const = default;
+    };
+
+    Key key;
+    Ref<gfx::Image> picture;
+
+    // Masks drawn by every cache so far, for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> drawCount { 0 };
+};
 
 // A shadow-casting layer's picture as last drawn, in device pixels: its subtree composited without the
 // shadow, and the blurred alpha the shadow is cast from. Both are kept while nothing in the subtree, the
@@ -58,6 +109,11 @@ struct ShadowCache {
 
     // Blurs made by every cache so far, for tests and benchmarks that check a blur was kept.
     static inline std::atomic<std::uint64_t> blurCount { 0 };
+
+    // The layer's other kept pictures ride in its one slot for them; a slot made only for them holds no shadow
+    // (its key matches no drawing).
+    std::unique_ptr<BackdropCache> backdrop;
+    std::unique_ptr<MaskCache> mask;
 };
 
 } // namespace ui

@@ -261,5 +261,25 @@ namespace {
         EXPECT_EQ(damagedArea(scene.compositor), 160.0 * 120);
     }
 
+    TEST(FrameDamageTest, FramesThatDamageTheSameRectangleOverAClearWindowLeaveNothingBehind)
+    {
+        // Nothing opaque below: what an earlier frame drew in a rectangle of the same size would show through.
+        ui::testing::ManualMainLoop loop;
+        auto root = Layer::create();
+        root->setFrame({ 0, 0, 90, 60 });
+        auto bar = solid({ 30, 20, 24, 6 }, gfx::Color(0.2, 0.4, 0.9, 0.7));
+        root->addSublayer(bar);
+        Compositor compositor(loop.loop(), root, { 90, 60 }, 2);
+        compositor.renderFrame();
+        for (int frame = 1; frame <= 4; ++frame) {
+            SCOPED_TRACE(frame);
+            bar->setPosition({ 42.0 + 3 * frame, 23.0 + 2 * frame });
+            compositor.renderFrame();
+            ASSERT_FALSE(compositor.lastDamage().empty());
+            EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
+                == pixels(*ui::testing::renderLayer(*root, { 90, 60 }, 2, loop.now())));
+        }
+    }
+
 } // namespace
 } // namespace ui

@@ -1,0 +1,398 @@
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Path.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/render/LayerRenderer.h"
+#include "platform/ui/render/ShadowCache.h"
+#include "tests/platform/ui/UiTestSupport.h"
+#include "tests/platform/ui/render/RenderTestSupport.h"
+
+namespace ui {
+namespace {
+
+    // Counts how often its drawing runs, so a test sees whether a hidden layer was painted.
+    class CountingLayer : public Layer {
+    public:
+        int draws { 0 };
+        void draw(gfx::GraphicsContext& context) override
+        {
+            ++draws;
+            context.setFillColor(gfx::Color(0.2, 0.6, 0.3, 0.8));
+            context.fillEllipseIn(bounds());
+        }
+    };
+
+    Ref<Layer> solid(gfx::Rect frame, gfx::Color color)
+    {
+        auto layer = Layer::create();
+        layer->setFrame(frame);
+        layer->setBackgroundColor(color);
+        return layer;
+    }
+
+    // The tree drawn with every part painted and nothing kept.
+    Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time = 0)
+    {
+        LayerRenderer::drawsEverything = true;
+        auto image = ui::testing::renderLayer(root, size, scale, time);
+        LayerRenderer::drawsEverything = false;
+        return image;
+    }
+
+    std::vector<uint8_t> pixels(const gfx::Image& image)
+    {
+        auto size = image.pixelSize();
+        std::vector<uint8_t> bytes(size_t(size.width) * size.height * 4);
+        image.copyRGBA(bytes.data(), size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+        return bytes;
+    }
+
+    // Whether two pictures differ by at most `tolerance` in any channel of any pixel.
+    ::testing::AssertionResult samePixels(const gfx::Image& actual, const gfx::Image& expected, int tolerance = 0)
+    {
+        if (actual.pixelSize() != expected.pixelSize())
+            return ::testing::AssertionFailure() << "sizes differ";
+        auto a = pixels(actual);
+        auto e = pixels(expected);
+        int width = actual.pixelSize().width;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (std::abs(int(a[i]) - int(e[i])) > tolerance) {
+                size_t pixel = i / 4;
+                return ::testing::AssertionFailure() << "pixel " << pixel % width << "," << pixel / width << " channel "
+                                                     << i % 4 << ": " << int(a[i]) << " instead of " << int(e[i]);
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A screen of layers under a panel that may hide them: a shadowed card with a child, a masked layer, a
+    // clipping container, a layer that draws itself (counting its drawings) and a turned one.
+    struct Scene {
+        Ref<Layer> root = solid({ 0, 0, 80, 60 }, gfx::Color(0.95, 0.95, 0.9));
+        Ref<Layer> card = solid({ 8, 8, 24, 16 }, gfx::Color(0.9, 0.2, 0.2));
+        Ref<Layer> masked = solid({ 40, 30, 18, 18 }, gfx::Color(0.1, 0.7, 0.3));
+        Ref<Layer> clipper = solid({ 8, 34, 20, 14 }, gfx::Color(0.5, 0.5, 0.8));
+        Ref<CountingLayer> painted = base::makeRef<CountingLayer>();
+        Ref<Layer> turned = solid({ 56, 8, 12, 8 }, gfx::Color(0.2, 0.2, 0.2));
+        Ref<Layer> panel = solid({ 0, 0, 80, 60 }, gfx::Color(0.1, 0.3, 0.6));
+
+        Scene()
+        {
+            card->setCornerRadius(3);
+            card->setShadowOpacity(0.6);
+            card->setShadowRadius(2.5);
+            card->setShadowOffset({ 1.5, 2 });
+            card->addSublayer(solid({ 4, 4, 6, 5 }, gfx::Color(0.1, 0.2, 0.9)));
+            root->addSublayer(card);
+            masked->setMask(solid({ 3, 3, 11, 11 }, gfx::Color::black()));
+            root->addSublayer(masked);
+            clipper->setMasksToBounds(true);
+            clipper->addSublayer(solid({ 12, 6, 14, 4 }, gfx::Color(1, 0.8, 0)));
+            root->addSublayer(clipper);
+            painted->setFrame({ 36, 8, 14, 10 });
+            root->addSublayer(painted);
+            turned->setAffineTransform(gfx::AffineTransform::makeRotation(0.4));
+            root->addSublayer(turned);
+            root->addSublayer(panel);
+        }
+    };
+
+    TEST(HiddenLayersTest, LeavingOutWhatOpaqueLayersHideGivesThePlainRepaintsPixels)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Scene&)> arrange;
+            // Whether the self-drawing layer under the panel is left out (none: its kept shadow picture
+            // draws it either way).
+            std::optional<bool> paintedLeftOut;
+        };
+        const Case cases[] = {
+            { "covered", [](Scene&) {}, true },
+            { "covered at a fractional place",
+                [](Scene& s) {
+                    s.panel->setFrame({ -0.3, -0.7, 80.9, 61.1 });
+                },
+                true },
+            { "partly covered",
+                [](Scene& s) {
+                    s.panel->setFrame({ 0, 0, 42, 60 });
+                },
+                false },
+            { "an edge shared within a pixel",
+                [](Scene& s) {
+                    s.panel->setFrame({ 0, 0, 50.2, 60 });
+                },
+                false },
+            { "covered by a scaled layer",
+                [](Scene& s) {
+                    s.panel->setFrame({ 0, 0, 40, 30 });
+                    s.panel->setAffineTransform(gfx::AffineTransform::makeScale(2.1, 2.1));
+                },
+                true },
+            { "under a turned layer",
+                [](Scene& s) { s.panel->setAffineTransform(gfx::AffineTransform::makeRotation(0.05)); }, false },
+            { "under a half-transparent layer", [](Scene& s) { s.panel->setOpacity(0.5); }, false },
+            { "under a half-transparent background",
+                [](Scene& s) { s.panel->setBackgroundColor(gfx::Color(0.1, 0.3, 0.6, 0.5)); }, false },
+            { "under rounded corners",
+                [](Scene& s) {
+                    s.panel->setFrame({ 34, 6, 18, 14 });
+                    s.panel->setCornerRadius(6);
+                },
+                false },
+            { "inside rounded corners",
+                [](Scene& s) {
+                    s.panel->setFrame({ 30, 2, 26, 22 });
+                    s.panel->setCornerRadius(4);
+                },
+                true },
+            { "under a masked layer",
+                [](Scene& s) {
+                    s.panel->setMask(solid({ 0, 0, 80, 60 }, gfx::Color(0, 0, 0, 0.6)));
+                },
+                false },
+            { "under a shadow reaching past the cover",
+                [](Scene& s) {
+                    s.panel->setFrame({ 30, 4, 30, 18 });
+                    s.painted->setShadowOpacity(0.8);
+                    s.painted->setShadowRadius(4);
+                    s.painted->setShadowOffset({ 0, 6 });
+                },
+                std::nullopt },
+            { "covered by an opaque layer in a clear container",
+                [](Scene& s) {
+                    s.panel->setBackgroundColor(std::nullopt);
+                    s.panel->addSublayer(solid({ 30, 2, 30, 20 }, gfx::Color(0.4, 0.4, 0.1)));
+                },
+                true },
+            { "covered inside a rounded clip",
+                [](Scene& s) {
+                    // The clip's antialiased edge blends what lies below with the cover, so all is painted.
+                    auto clip = Layer::create();
+                    clip->setFrame({ 0, 0, 80, 60 });
+                    clip->setMasksToBounds(true);
+                    clip->setCornerRadius(20);
+                    s.root->addSublayer(clip);
+                    s.painted->removeFromSuperlayer();
+                    clip->addSublayer(s.painted);
+                    s.panel->removeFromSuperlayer();
+                    clip->addSublayer(s.panel);
+                },
+                false },
+            { "covered by a layer fading in",
+                [](Scene& s) {
+                    auto fade = BasicAnimation::create("opacity");
+                    fade->setFromValue(0.0);
+                    fade->setToValue(1.0);
+                    fade->setDuration(1);
+                    fade->setBeginTime(0.001);
+                    s.panel->addAnimation(fade, "fade");
+                },
+                false },
+        };
+        for (double scale : { 1.0, 1.5, 2.0 }) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+                Scene scene;
+                c.arrange(scene);
+                auto expected = plainRepaint(*scene.root, { 80, 60 }, scale, 0.5);
+                scene.painted->draws = 0;
+                auto actual = ui::testing::renderLayer(*scene.root, { 80, 60 }, scale, 0.5);
+                EXPECT_TRUE(samePixels(*actual, *expected));
+                if (c.paintedLeftOut) {
+                    EXPECT_EQ(scene.painted->draws == 0, *c.paintedLeftOut);
+                }
+            }
+        }
+    }
+
+    // A cover fading out over a still screen, frame after frame in the window's compositor.
+    struct Fade {
+        ui::testing::ManualMainLoop loop;
+        Scene scene;
+        Ref<Layer> cover = solid({ 0, 0, 80, 60 }, gfx::Color::white());
+        Compositor compositor;
+
+        Fade()
+            : compositor(loop.loop(), scene.root, { 80, 60 }, 2)
+        {
+            scene.panel->removeFromSuperlayer();
+            cover->addSublayer(solid({ 30, 20, 20, 20 }, gfx::Color(0.1, 0.6, 0.9)));
+            scene.root->addSublayer(cover);
+            compositor.renderFrame();
+            auto fade = BasicAnimation::create("opacity");
+            fade->setFromValue(1.0);
+            fade->setToValue(0.0);
+            fade->setDuration(1);
+            cover->addAnimation(fade, "fade");
+        }
+
+        void frame()
+        {
+            loop.advance(Compositor::kFrameInterval);
+            compositor.renderFrame();
+        }
+
+        ::testing::AssertionResult matchesPlainRepaint()
+        {
+            // Drawn as one picture, what lies below blends into the frame in another order: a level off at most.
+            return samePixels(*compositor.snapshot(), *plainRepaint(*scene.root, { 80, 60 }, 2, loop.now()), 1);
+        }
+    };
+
+    TEST(HiddenLayersTest, AFadeOverAStillScreenDrawsTheScreenFromOnePicture)
+    {
+        Fade fade;
+        auto made = BackdropCache::drawCount.load();
+        for (int frame = 0; frame < 8; ++frame) {
+            fade.frame();
+            EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+        }
+        // Made once, on the second frame that asked for it; the screen is not drawn again after that.
+        EXPECT_EQ(BackdropCache::drawCount.load(), made + 1);
+        fade.scene.painted->draws = 0;
+        fade.frame();
+        EXPECT_EQ(fade.scene.painted->draws, 0);
+        EXPECT_TRUE(fade.matchesPlainRepaint());
+    }
+
+    TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeFollowsEveryChangeOfIt)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Fade&)> change;
+        };
+        const Case cases[] = {
+            { "background", [](Fade& f) { f.scene.card->setBackgroundColor(gfx::Color(0.3, 0.9, 0.1)); } },
+            { "moved",
+                [](Fade& f) {
+                    f.scene.clipper->setPosition({ 30.5, 40.25 });
+                } },
+            { "moved within a clip",
+                [](Fade& f) {
+                    f.scene.clipper->sublayers().front()->setPosition({ 4, 12 });
+                } },
+            { "sublayer added",
+                [](Fade& f) {
+                    f.scene.root->insertSublayer(solid({ 2, 2, 9, 7 }, gfx::Color(0.6, 0, 0.6)), 0);
+                } },
+            { "sublayer removed", [](Fade& f) { f.scene.card->removeFromSuperlayer(); } },
+            { "content redisplayed", [](Fade& f) { f.scene.painted->setNeedsDisplay(); } },
+            { "mask moved",
+                [](Fade& f) {
+                    f.scene.masked->mask()->setPosition({ 14, 12 });
+                } },
+            { "shadow restyled",
+                [](Fade& f) {
+                    f.scene.card->setShadowOffset({ -3, 4 });
+                } },
+            { "root background", [](Fade& f) { f.scene.root->setBackgroundColor(gfx::Color(0.2, 0.2, 0.2)); } },
+            { "animation starts below",
+                [](Fade& f) {
+                    auto move = BasicAnimation::create("position");
+                    move->setFromValue(gfx::Point { 20, 16 });
+                    move->setToValue(gfx::Point { 50, 40 });
+                    move->setDuration(1);
+                    f.scene.card->addAnimation(move, "move");
+                } },
+            { "window resized",
+                [](Fade& f) {
+                    f.compositor.setSize({ 70, 50 }, 3);
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            fade.frame();
+            fade.frame();
+            fade.frame();
+            c.change(fade);
+            for (int frame = 0; frame < 3; ++frame) {
+                fade.frame();
+                auto expected
+                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
+                EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
+            }
+        }
+    }
+
+    TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Layer& owner, ShapeLayer& mask)> change;
+        };
+        const Case cases[] = {
+            { "path",
+                [](Layer&, ShapeLayer& m) {
+                    m.setPath(gfx::Path::rect({ 2, 2, 10, 14 }));
+                } },
+            { "colour", [](Layer&, ShapeLayer& m) { m.setFillColor(gfx::Color(0, 0, 0, 0.4)); } },
+            { "mask moved within the same pixels",
+                [](Layer&, ShapeLayer& m) {
+                    m.setPosition({ 13.5, 13 });
+                } },
+            { "mask moved",
+                [](Layer&, ShapeLayer& m) {
+                    m.setPosition({ 12, 13 });
+                } },
+            { "mask resized",
+                [](Layer&, ShapeLayer& m) {
+                    m.setBounds({ 0, 0, 30, 20 });
+                } },
+            { "mask turned",
+                [](Layer&, ShapeLayer& m) { m.setAffineTransform(gfx::AffineTransform::makeRotation(0.3)); } },
+            { "mask sublayer",
+                [](Layer&, ShapeLayer& m) {
+                    m.addSublayer(solid({ 14, 0, 6, 6 }, gfx::Color::black()));
+                } },
+            { "mask background", [](Layer&, ShapeLayer& m) { m.setBackgroundColor(gfx::Color(0, 0, 0, 0.3)); } },
+            { "owner moved by a fraction",
+                [](Layer& o, ShapeLayer&) {
+                    o.setPosition({ 20.4, 20.3 });
+                } },
+            { "owner resized",
+                [](Layer& o, ShapeLayer&) {
+                    o.setBounds({ 0, 0, 16, 30 });
+                } },
+            { "owner turned",
+                [](Layer& o, ShapeLayer&) { o.setAffineTransform(gfx::AffineTransform::makeScale(1.3, 0.8)); } },
+            { "owner's content", [](Layer& o, ShapeLayer&) { o.setBackgroundColor(gfx::Color(0.9, 0.1, 0.7)); } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto root = solid({ 0, 0, 40, 40 }, gfx::Color::white());
+            auto owner = solid({ 6, 6, 26, 26 }, gfx::Color(0.1, 0.5, 0.8));
+            auto mask = ShapeLayer::create();
+            mask->setFrame({ 2.2, 3, 22, 20 });
+            mask->setPath(gfx::Path::ellipseIn({ 0, 0, 22, 20 }));
+            owner->setMask(mask);
+            root->addSublayer(owner);
+            ui::testing::renderLayer(*root, { 40, 40 }, 2);
+            // Unchanged, the kept mask is drawn.
+            auto drawn = MaskCache::drawCount.load();
+            auto again = ui::testing::renderLayer(*root, { 40, 40 }, 2);
+            EXPECT_EQ(MaskCache::drawCount.load(), drawn);
+            EXPECT_TRUE(samePixels(*again, *plainRepaint(*root, { 40, 40 }, 2)));
+            c.change(*owner, *mask);
+            auto changed = ui::testing::renderLayer(*root, { 40, 40 }, 2);
+            EXPECT_TRUE(samePixels(*changed, *plainRepaint(*root, { 40, 40 }, 2)));
+            // Drawn at another density, the mask is made again.
+            auto denser = ui::testing::renderLayer(*root, { 40, 40 }, 3);
+            EXPECT_TRUE(samePixels(*denser, *plainRepaint(*root, { 40, 40 }, 3)));
+        }
+    }
+
+} // namespace
+} // namespace ui
