@@ -331,8 +331,7 @@ void MNSideMenuVC::showPictureCredits()
             "the app's licenses folder):\n\n"
                 + pictureCredits
                 + "\n\nStickers and GIFs: OpenMoji art (openmoji npm package), CC BY-SA 4.0. Pattern backgrounds, "
-                  "illustrations, badges and their GIFs: drawn for Vantor from OpenMoji art, CC BY-SA 4.0. Templates: "
-                  "made for Vantor from the pictures, stickers and fonts above, under the same licences.",
+                  "illustrations, badges and their GIFs: drawn for Vantor from OpenMoji art, CC BY-SA 4.0.",
             { { "OK", AlertRequest::Action::Style::Default, {} } } });
 }
 
