@@ -25,6 +25,10 @@ namespace {
     constexpr std::size_t kDefaultPage = 25;
     constexpr std::size_t kMaximumPage = 100;
     constexpr std::size_t kSuggestionCount = 20;
+    // A featured row shows at most this many; the rest of a category is found by searching its words.
+    constexpr std::size_t kFeaturedPerCategory = 40;
+    // Distinct catalogue answers kept in memory (a search answer is a few kilobytes).
+    constexpr std::size_t kCachedAnswers = 256;
     // Thumbnails of templates are drawn this many pixels wide.
     constexpr int kTemplateThumbnailWidth = 480;
 
@@ -215,6 +219,24 @@ net::Response BundledContentService::fileAnswer(std::string_view relativePath) c
 
 net::Response BundledContentService::answer(const net::Request& request) const
 {
+    bool cacheable = request.method == "GET" && request.url.find("/files/") == std::string::npos;
+    if (cacheable) {
+        std::lock_guard lock(m_answersMutex);
+        if (auto found = m_answers.find(request.url); found != m_answers.end())
+            return found->second;
+    }
+    auto response = catalogueAnswer(request);
+    if (cacheable) {
+        std::lock_guard lock(m_answersMutex);
+        if (m_answers.size() >= kCachedAnswers)
+            m_answers.clear();
+        m_answers.emplace(request.url, response);
+    }
+    return response;
+}
+
+net::Response BundledContentService::catalogueAnswer(const net::Request& request) const
+{
     auto query = queryOf(request);
     if (!query)
         return notFound();
@@ -235,7 +257,7 @@ net::Response BundledContentService::answer(const net::Request& request) const
         for (const auto& category : content.categories(kind)) {
             ++sequence;
             base::Json assets = base::Json::array();
-            for (const auto* item : content.inCategory(kind, category.name))
+            for (const auto* item : pageOf(content.inCategory(kind, category.name), 0, kFeaturedPerCategory))
                 assets.push_back(assetObject(*item, type));
             list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
                 { "sequence", sequence }, { "lumettoAssets", std::move(assets) } });

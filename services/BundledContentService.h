@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/base/Json.h"
 #include "platform/net/Forward.h"
+#include "platform/net/Response.h"
 #include "services/BundledCatalogue.h"
 
 namespace services {
@@ -34,6 +36,7 @@ public:
     // Serves the shared service at its address for the life of the process; later calls do nothing.
     static void installShared();
 
+    // Answers of the same GET come from a bounded memory cache: the bundle does not change while the app runs.
     net::Response answer(const net::Request&) const;
     const BundledCatalogue& catalogue() const;
 
@@ -44,11 +47,14 @@ private:
     base::Json assetObject(const BundledItem&, std::string_view type) const;
     base::Json templateObject(const BundledItem&, int sequence) const;
     net::Response fileAnswer(std::string_view relativePath) const;
+    net::Response catalogueAnswer(const net::Request&) const;
 
     std::filesystem::path m_root;
     std::string m_baseUrl;
     mutable std::once_flag m_loaded;
     mutable std::unique_ptr<BundledCatalogue> m_catalogue;
+    mutable std::mutex m_answersMutex;
+    mutable std::map<std::string, net::Response> m_answers;
 };
 
 } // namespace services

@@ -1,8 +1,8 @@
 // The content service inside the app over the whole bundle (VANTOR_BUNDLE, else the bundle next to the
 // program): goal under 5 ms a query.
 //  - a word search in each kind's word list (stickers hold the most items);
-//  - a whole answer as the web clients get it: the GIF search page, the featured background rows and the
-//    sticker search, each made into JSON text;
+//  - a whole first answer as the web clients get it (repeats come from the service's answer cache): the GIF
+//    search page, the featured background and sticker rows and a sticker search, each made into JSON text;
 //  - reading the index once, which the first request pays.
 
 #include <benchmark/benchmark.h>
@@ -53,10 +53,13 @@ BENCHMARK(BM_SearchEveryKind)->Unit(benchmark::kMicrosecond);
 void BM_Answer(benchmark::State& state, const char* path)
 {
     const auto& content = service();
-    auto request = net::Request::get(std::string(services::kBundledServiceUrl) + path);
+    std::string url = std::string(services::kBundledServiceUrl) + path;
+    url += url.find('?') == std::string::npos ? "?" : "&";
     std::size_t bytes = 0;
+    std::size_t round = 0;
     for (auto _ : state) {
-        auto answer = content.answer(request);
+        // A parameter the service ignores makes each request new to its answer cache: this is the first answer.
+        auto answer = content.answer(net::Request::get(url + "n=" + std::to_string(++round)));
         bytes = answer.body.size();
         benchmark::DoNotOptimize(answer);
     }
