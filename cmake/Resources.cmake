@@ -14,6 +14,10 @@ set(VANTOR_NPM_CONTENT_DIR ${CMAKE_SOURCE_DIR}/.deps/npm/bundle)
 set(VANTOR_NPM_STICKERS_CATALOGUE ${CMAKE_SOURCE_DIR}/.deps/npm/catalogues/StickersSVG.json)
 file(GLOB_RECURSE VANTOR_NPM_CONTENT_FILES CONFIGURE_DEPENDS ${VANTOR_NPM_CONTENT_DIR}/*
     ${CMAKE_SOURCE_DIR}/.deps/npm/catalogues/*)
+# The bundled content service's index and the backgrounds, pictures and badges scripts/make-catalogue-content
+# drew go over the bundle last; without them the service lists what is there and answers with empty lists.
+set(VANTOR_CATALOGUE_DIR ${CMAKE_SOURCE_DIR}/.deps/catalogue)
+file(GLOB_RECURSE VANTOR_CATALOGUE_FILES CONFIGURE_DEPENDS ${VANTOR_CATALOGUE_DIR}/content/*)
 set(VANTOR_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bin/resources)
 set(VANTOR_COPY_NPM_FONTS "")
 if(VANTOR_NPM_FONT_FILES)
@@ -31,6 +35,11 @@ if(IS_DIRECTORY ${VANTOR_NPM_CONTENT_DIR} AND EXISTS ${VANTOR_NPM_STICKERS_CATAL
         COMMAND ${CMAKE_COMMAND} -DCATALOGUE=${VANTOR_BUNDLE_DIR}/mobileassets.json -DKEY=StickersSVG
             -DSECTION=${VANTOR_NPM_STICKERS_CATALOGUE} -P ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake)
 endif()
+set(VANTOR_COPY_CATALOGUE "")
+if(VANTOR_CATALOGUE_FILES)
+    set(VANTOR_COPY_CATALOGUE COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTOR_CATALOGUE_DIR}/content
+        ${VANTOR_BUNDLE_DIR}/content)
+endif()
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/resources.stamp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${VANTOR_BUNDLE_DIR}
@@ -38,8 +47,10 @@ add_custom_command(
     ${VANTOR_COPY_NPM_FONTS}
     ${VANTOR_COPY_PICTURES}
     ${VANTOR_COPY_NPM_CONTENT}
+    ${VANTOR_COPY_CATALOGUE}
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/resources.stamp
     DEPENDS ${VANTOR_RESOURCE_FILES} ${VANTOR_NPM_FONT_FILES} ${VANTOR_PICTURE_FILES} ${VANTOR_NPM_CONTENT_FILES}
+        ${VANTOR_CATALOGUE_FILES}
         ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake
     COMMENT "Copying the app bundle")
 add_custom_target(vantor_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)

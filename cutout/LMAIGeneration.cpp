@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Image.h"
 #include "services/LMAPIHelper.h"
+#include "services/WebServiceEnvironment.h"
 #include "shell/AppData.h"
 #include "shell/AppDataDelegate.h"
 
@@ -50,8 +51,33 @@ base::Json generationBody(const std::string& prompt, shell::OpenAI_SIZE_TYPE siz
         { "size", std::string(shell::rawValue(size)) }, { "quality", "standard" }, { "response_format", "b64_json" } };
 }
 
+bool hasGenerationService()
+{
+    auto& environment = services::WebServiceEnvironment::current();
+    return !environment.usesBundledService(services::config::kApiBaseUrl)
+        && environment.configuredHost(services::config::kApiBaseUrl).has_value();
+}
+
+shell::AlertRequest generationServiceMissingAlert()
+{
+    shell::AlertRequest alert;
+    alert.title = "No AI Service";
+    alert.message = "Creating pictures with AI needs an image generation service, and none is set up, so nothing "
+                    "was sent. Set its address as \"api_base_url\" in remote-config.json in the Vantor data folder.";
+    alert.actions.push_back({ "OK", shell::AlertRequest::Action::Style::Cancel, nullptr });
+    return alert;
+}
+
 LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std::string& text)
 {
+    if (!hasGenerationService()) {
+        auto& environment = services::WebServiceEnvironment::current();
+        if (environment.presentAlert)
+            environment.presentAlert(&screen, generationServiceMissingAlert());
+        else
+            shell::presentAlertController(&screen, generationServiceMissingAlert());
+        return LMAIGenerationCheck::serviceMissing;
+    }
     auto& app = shell::AppData::shared();
     if (!app.canCreateAIImage(&screen))
         return LMAIGenerationCheck::quotaReached;
@@ -79,7 +105,11 @@ std::int64_t generationPixels(shell::OpenAI_SIZE_TYPE size)
 void requestGeneration(
     const std::string& prompt, shell::OpenAI_SIZE_TYPE size, std::function<void(Ref<gfx::Image>)> completion)
 {
-    // With no web API base the address is empty, which the client answers with no picture.
+    if (!hasGenerationService()) {
+        if (completion)
+            completion(nullptr);
+        return;
+    }
     services::LMAPIHelper::requestImage(services::LMAPIHelper::apiURL("/apiv2/projectAssets/ai"), "POST",
         generationBody(prompt, size), true, { generationPixels(size), kGenerationDeadlineSeconds },
         std::move(completion));

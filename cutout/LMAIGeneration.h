@@ -7,6 +7,7 @@
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "services/LMOpenAIEngine.h"
+#include "shell/AlertRequest.h"
 #include "shell/AppEnumerations.h"
 
 namespace gfx {
@@ -31,13 +32,20 @@ base::Json generationBody(const std::string& prompt, shell::OpenAI_SIZE_TYPE);
 
 enum class LMAIGenerationCheck {
     ok,
+    serviceMissing,
     quotaReached,
     signInNeeded,
     emptyPrompt,
 };
 
-// The checks before a generation, in order. The quota check shows its own alert; a missing sign-in asks the
-// app's delegate to show the sign-in screen over `screen`. An empty prompt is left to the screen.
+// True when a generation service is configured: the content service inside the app creates no pictures.
+bool hasGenerationService();
+// What the AI tools say when there is none: what is missing and where it is set.
+shell::AlertRequest generationServiceMissingAlert();
+
+// The checks before a generation, in order. A missing generation service and the quota check show their own
+// alert; a missing sign-in asks the app's delegate to show the sign-in screen over `screen`. An empty prompt is
+// left to the screen.
 LMAIGenerationCheck checkBeforeGeneration(ui::ViewController& screen, const std::string& text);
 
 // Longest a generation may take, asking and downloading together, on the main run loop's clock; the HUD's
@@ -47,9 +55,9 @@ inline constexpr double kGenerationDeadlineSeconds = 120;
 std::int64_t generationPixels(shell::OpenAI_SIZE_TYPE);
 
 // Sends the generation request with the signed-in user's token; the completion gets the downloaded picture or
-// null (offline, error answers, no "src", an address that does not load, bytes that are no image or a picture
-// larger than the size asked for, the deadline passed or Cancel tapped). No count is taken here: callers count
-// after an image came back.
+// null (no generation service, which sends nothing; offline, error answers, no "src", an address that does not load,
+// bytes that are no image or a picture larger than the size asked for, the deadline passed or Cancel tapped). No count
+// is taken here: callers count after an image came back.
 void requestGeneration(
     const std::string& prompt, shell::OpenAI_SIZE_TYPE, std::function<void(Ref<gfx::Image>)> completion);
 

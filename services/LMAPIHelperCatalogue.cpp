@@ -19,7 +19,7 @@ namespace {
     bool onlineOrAlert()
     {
         auto& environment = WebServiceEnvironment::current();
-        if (environment.isConnectedToNetwork())
+        if (environment.reachesService(config::kApiBaseUrl))
             return true;
         environment.presentOfflineAlert();
         return false;
@@ -41,7 +41,7 @@ namespace {
     {
         auto& environment = WebServiceEnvironment::current();
         auto& appData = environment.app();
-        if (!environment.isConnectedToNetwork()) {
+        if (!environment.reachesService(config::kApiBaseUrl)) {
             environment.presentOfflineAlert();
             appData.storeCategoryList(false, std::nullopt, field, completion);
             return;
@@ -215,7 +215,7 @@ void LMAPIHelper::loadTextTemplates(const std::string& tag, TemplateListCompleti
 {
     auto& environment = WebServiceEnvironment::current();
     auto* appData = &environment.app();
-    if (!environment.isConnectedToNetwork()) {
+    if (!environment.reachesService(config::kApiBaseUrl)) {
         environment.presentOfflineAlert();
         appData->storeTextTemplateList(std::nullopt, completion);
         return;

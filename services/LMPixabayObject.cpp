@@ -32,7 +32,7 @@ void LMPixabayObject::search(const std::string& text, Completion completion)
         return;
     }
     auto& environment = WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
+    if (!environment.reachesService(config::kApiBaseUrl)) {
         environment.presentOfflineAlert();
         if (completion)
             completion(std::nullopt);

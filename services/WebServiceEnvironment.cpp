@@ -1,5 +1,8 @@
 #include "services/WebServiceEnvironment.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
+#include "services/BundledContentService.h"
 #include "shell/AccessTokenKeys.h"
 #include "shell/AppData.h"
 
@@ -44,6 +48,17 @@ namespace {
         out += kHexDigits[byte >> 4];
         out += kHexDigits[byte & 15];
     }
+
+    // The services the content service inside the app stands in for, and the key each sends.
+    constexpr std::string_view kBundledHostKeys[] = { config::kApiBaseUrl, config::kGiphyApiHost, config::kTenorApiHost,
+        config::kBingSearchEndpoint, config::kUnsplashApiHost };
+    constexpr std::pair<std::string_view, std::string_view> kBundledCredentials[] = {
+        { config::kGiphyApiHost, config::kGiphyApiKey },
+        { config::kTenorApiHost, config::kTenorApiKey },
+        { config::kBingSearchEndpoint, config::kBingSearchApiKey },
+        { config::kUnsplashApiHost, config::kUnsplashClientId },
+    };
+    constexpr std::string_view kBundledCredential = "bundled";
 
 } // namespace
 
@@ -87,17 +102,43 @@ std::filesystem::path WebServiceEnvironment::documents() const
 
 std::string WebServiceEnvironment::configString(std::string_view key) const
 {
-    return config().stringValue(key);
+    auto value = config().stringValue(key);
+    if (value.empty()) {
+        for (const auto& [hostKey, credentialKey] : kBundledCredentials) {
+            if (key == credentialKey && usesBundledService(hostKey))
+                return std::string(kBundledCredential);
+        }
+    }
+    return value;
 }
 
 std::optional<std::string> WebServiceEnvironment::configuredHost(std::string_view key) const
 {
-    auto host = configString(key);
+    if (usesBundledService(key)) {
+        BundledContentService::installShared();
+        return std::string(kBundledServiceUrl);
+    }
+    auto host = config().stringValue(key);
     while (!host.empty() && host.back() == '/')
         host.pop_back();
     if (host.empty() || !isAcceptableServiceUrl(host))
         return std::nullopt;
     return host;
+}
+
+bool WebServiceEnvironment::usesBundledService(std::string_view hostKey) const
+{
+    if (bundledContent == BundledContent::Never
+        || std::find(std::begin(kBundledHostKeys), std::end(kBundledHostKeys), hostKey) == std::end(kBundledHostKeys))
+        return false;
+    auto host = config().stringValue(hostKey);
+    return std::all_of(
+        host.begin(), host.end(), [](char c) { return c == '/' || std::isspace(static_cast<unsigned char>(c)); });
+}
+
+bool WebServiceEnvironment::reachesService(std::string_view hostKey) const
+{
+    return usesBundledService(hostKey) || isConnectedToNetwork();
 }
 
 std::optional<std::string> WebServiceEnvironment::accessToken() const

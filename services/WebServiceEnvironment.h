@@ -51,6 +51,13 @@ struct WebServiceEnvironment {
     shell::AlertPresenter presentAlert;
     // Empty: the documents folder of $VANTOR_HOME.
     std::filesystem::path documentsFolder;
+    // What answers for a service whose address is not configured: the content service inside the app (the
+    // catalogue, search, GIF and stock services; see BundledContentService), or nothing.
+    enum class BundledContent {
+        WhenUnconfigured,
+        Never,
+    };
+    BundledContent bundledContent { BundledContent::WhenUnconfigured };
     // Request and resource time-outs of every request.
     double timeoutSeconds { 30 };
     // The largest answer of a JSON or text endpoint, counted as it arrives and after decompression: a larger
@@ -70,11 +77,17 @@ struct WebServiceEnvironment {
     shell::AppData& app() const;
     std::filesystem::path documents() const;
 
-    // The configuration's text for the key, "" when missing.
+    // The configuration's text for the key, "" when missing. The key of a service that the content service
+    // inside the app stands in for reads as a placeholder, which that service ignores.
     std::string configString(std::string_view key) const;
     // A configured host or endpoint without trailing slashes: https, or http on a loopback address only;
-    // nullopt when empty or not acceptable.
+    // nullopt when not acceptable. An empty one is the content service inside the app for the services it
+    // stands in for (unless bundledContent is Never), nullopt for the others.
     std::optional<std::string> configuredHost(std::string_view key) const;
+    // True when the host key's service is the content service inside the app.
+    bool usesBundledService(std::string_view hostKey) const;
+    // True when the host key's service can answer now: it is inside the app, or the network is up.
+    bool reachesService(std::string_view hostKey) const;
     // "userNewAccessToken" and "userAccessToken"; nullopt when missing or empty.
     std::optional<std::string> accessToken() const;
     std::optional<std::string> legacyAccessToken() const;

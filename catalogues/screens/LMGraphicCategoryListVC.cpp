@@ -252,8 +252,9 @@ void LMGraphicCategoryListVC::loadCategories()
         kit::ProgressHud::dismiss();
         return;
     }
-    // Without a web service nothing is asked of the network: the bundle's stickers are the catalogue.
-    if (services::LMAPIHelper::apiURL("/").empty()) {
+    // Without a web service nothing is asked of it: the bundle's own sticker pages are the catalogue.
+    if (services::WebServiceEnvironment::current().usesBundledService(services::config::kApiBaseUrl)
+        || services::LMAPIHelper::apiURL("/").empty()) {
         setCategoryList(app.assetsJsonObj ? sticker_catalogue::bundleCategories(*app.assetsJsonObj)
                                           : std::vector<shell::LMAssetCategory> {});
         kit::ProgressHud::dismiss();

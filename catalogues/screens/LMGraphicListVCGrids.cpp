@@ -244,7 +244,7 @@ void LMGraphicListVC::onBingImagesLoaded(const std::optional<std::vector<Ref<ser
 
 bool LMGraphicListVC::onlineOrAlert()
 {
-    if (services::WebServiceEnvironment::current().isConnectedToNetwork())
+    if (services::WebServiceEnvironment::current().reachesService(services::config::kApiBaseUrl))
         return true;
     // Shown over this screen: the client's own offline alert has no screen to show on.
     onlinemedia::presentAlert(this, services::offlineAlert());

@@ -73,7 +73,7 @@ void LMMemeListCell::loadItems()
         return;
     }
     auto& environment = services::WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
+    if (!environment.reachesService(services::config::kApiBaseUrl)) {
         sayOfflineOnceShown();
         didLoadMemeBackgrounds(std::nullopt);
         return;

@@ -150,7 +150,7 @@ void LMStickerSearchVC::search(const std::string& text)
         label->setText(text);
     kit::ProgressHud::show();
     auto& environment = services::WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
+    if (!environment.reachesService(services::config::kApiBaseUrl)) {
         onlinemedia::presentAlert(this, services::offlineAlert());
         kit::ProgressHud::dismiss();
         return;

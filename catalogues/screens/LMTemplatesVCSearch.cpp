@@ -257,9 +257,9 @@ void LMTemplatesVC::loadBackgrounds(bool showProgress)
     };
     auto key = base::trimmingWhitespaceAndNewlines(base::lowercased(*text));
     auto& environment = services::WebServiceEnvironment::current();
-    if (!key.empty() && !environment.isConnectedToNetwork())
+    if (!key.empty() && !environment.reachesService(services::config::kApiBaseUrl))
         onlinemedia::presentAlert(this, services::offlineAlert());
-    if (key.empty() || !environment.isConnectedToNetwork()) {
+    if (key.empty() || !environment.reachesService(services::config::kApiBaseUrl)) {
         finish(*this);
         return;
     }
@@ -345,7 +345,7 @@ void LMTemplatesVC::showTagSuggestions(const base::Json& tags)
 void LMTemplatesVC::sendSuggestionRequest(std::uint64_t sequence, const std::string& text)
 {
     // Offline, suggestions fail silently: typing would otherwise raise the offline alert at every key.
-    if (!services::WebServiceEnvironment::current().isConnectedToNetwork())
+    if (!services::WebServiceEnvironment::current().reachesService(services::config::kApiBaseUrl))
         return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     services::LMAPIHelper::queryProjectTagOnly(text, [weakSelf, sequence](bool success, const base::Json& value) {

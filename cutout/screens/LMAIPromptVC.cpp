@@ -208,6 +208,7 @@ void LMAIPromptVC::generate(const std::string& composedPrompt, shell::OpenAI_SIZ
     auto prompt = txtPrompt.lock();
     auto text = prompt ? prompt->text() : std::string();
     switch (cutout::checkBeforeGeneration(*this, text)) {
+    case cutout::LMAIGenerationCheck::serviceMissing:
     case cutout::LMAIGenerationCheck::quotaReached:
     case cutout::LMAIGenerationCheck::signInNeeded:
         return;

@@ -1,6 +1,7 @@
 #include "platform/net/DataTask.h"
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/net/LocalService.h"
 #include "platform/net/SessionWorker.h"
 
 namespace net {
@@ -64,6 +65,16 @@ void DataTask::resume()
     auto worker = m_worker.lock();
     if (!worker) {
         finishOnce(base::makeError(base::ErrorCode::Cancelled, "the session was invalidated"));
+        return;
+    }
+    if (LocalService::servesRequest(m_request)) {
+        // Answered inside the process, off the caller's thread as a network answer would be.
+        base::DispatchQueue::global().async([self = shared_from_this()] {
+            if (auto answer = LocalService::answer(self->m_request))
+                self->finishOnce(std::move(*answer));
+            else
+                self->finishOnce(base::makeError(base::ErrorCode::Network, "the local service went away"));
+        });
         return;
     }
     worker->start(shared_from_this());

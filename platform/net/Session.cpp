@@ -5,6 +5,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/net/CurlTransfer.h"
+#include "platform/net/LocalService.h"
 #include "platform/net/SessionWorker.h"
 #include "platform/net/UrlCache.h"
 
@@ -67,6 +68,8 @@ base::Expected<Response> Session::sendSynchronously(const Request& request)
         if (auto cached = m_cache->cachedResponse(request))
             return std::move(*cached);
     }
+    if (auto answer = LocalService::answer(request))
+        return std::move(*answer);
     ASSIGN_OR_RETURN(auto transfer, CurlTransfer::create(request, defaultsOf(m_configuration)));
     CURLcode code = curl_easy_perform(transfer->handle());
     auto result = transfer->finish(code);

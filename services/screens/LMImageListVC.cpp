@@ -260,7 +260,7 @@ void LMImageListVC::searchBackgrounds(bool showProgress)
         return;
     }
     auto& environment = services::WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
+    if (!environment.reachesService(services::config::kApiBaseUrl)) {
         onlinemedia::presentAlert(this, services::offlineAlert());
         didLoadBackgrounds(showProgress);
         return;

@@ -38,7 +38,7 @@ void LMTenorGifListCell::onTrendingLoaded(const std::vector<Ref<services::LMTeno
     gifList = list;
     itemCollectionView->reloadData();
     // GIFs the run fetched before still show offline; an empty strip says why.
-    if (gifList.empty() && !services::WebServiceEnvironment::current().isConnectedToNetwork())
+    if (gifList.empty() && !services::WebServiceEnvironment::current().reachesService(services::config::kTenorApiHost))
         sayOfflineOnceShown();
 }
 

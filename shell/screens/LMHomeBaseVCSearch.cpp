@@ -201,7 +201,7 @@ void LMHomeBaseVC::sendSuggestionRequest(std::uint64_t sequence, const std::stri
     m_pendingSuggestion = 0;
     ++m_sentSuggestions;
     // Offline, suggestions fail silently: only the search button tells the user.
-    if (!services::WebServiceEnvironment::current().isConnectedToNetwork())
+    if (!services::WebServiceEnvironment::current().reachesService(services::config::kApiBaseUrl))
         return;
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     auto deliver = [weakSelf, sequence](std::optional<std::vector<std::string>> tags) {
@@ -239,7 +239,7 @@ void LMHomeBaseVC::searchBarSearchButtonClicked(ui::SearchBar& bar)
     if (base::graphemeClusterCount(bar.text()) < kShortestSearch)
         return;
     auto& environment = services::WebServiceEnvironment::current();
-    if (!environment.isConnectedToNetwork()) {
+    if (!environment.reachesService(services::config::kApiBaseUrl)) {
         environment.presentOfflineAlert();
         return;
     }

@@ -329,7 +329,9 @@ void MNSideMenuVC::showPictureCredits()
         { "Picture Credits",
             "Photographs and artwork from Debian's wallpaper packages, used under their licences (full texts in "
             "the app's licenses folder):\n\n"
-                + pictureCredits,
+                + pictureCredits
+                + "\n\nStickers and GIFs: OpenMoji art (openmoji npm package), CC BY-SA 4.0. Pattern backgrounds, "
+                  "illustrations, badges and their GIFs: drawn for Vantor from OpenMoji art, CC BY-SA 4.0.",
             { { "OK", AlertRequest::Action::Style::Default, {} } } });
 }
 

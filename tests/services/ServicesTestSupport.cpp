@@ -35,6 +35,9 @@ ServicesTest::ServicesTest()
 {
     service.installWebApi();
     reachability.setForcedStatus(true);
+    // The web clients are proven against the fake: a host left empty switches its feature off here. The tests
+    // of the content service inside the app turn it on.
+    environment.bundledContent = services::WebServiceEnvironment::BundledContent::Never;
     net::Session::Configuration sessionConfiguration;
     sessionConfiguration.cacheCapacityBytes = 0;
     session = std::make_unique<net::Session>(sessionConfiguration);

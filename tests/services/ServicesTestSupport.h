@@ -32,7 +32,8 @@ public:
     void setOverrideStyleOfAllWindows(int) override { }
 };
 
-// A temporary home, the ready fake web API on every configured host, a manual clock on the main loop, its
+// A temporary home, the ready fake web API on every configured host (and no content service inside the app for
+// a host left empty), a manual clock on the main loop, its
 // own session, credentials, reachability and app state, and the alerts that were presented.
 class ServicesTest : public testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
+#include "services/WebServiceEnvironment.h"
 #include "tests/support/TempHome.h"
 
 class CollageView;
@@ -40,6 +41,13 @@ protected:
     base::ManualClock clock { 100 };
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop mainLoop { loop };
+    // The meme rows of these screens would ask the content service inside the app, and its answers would
+    // outlive the test: no service answers here.
+    services::WebServiceEnvironment::Registration noWebService = services::WebServiceEnvironment::install([] {
+        services::WebServiceEnvironment environment;
+        environment.bundledContent = services::WebServiceEnvironment::BundledContent::Never;
+        return environment;
+    }());
     base::HookRegistrations projectStores;
     base::HookRegistrations hooks;
     Ref<ui::Window> window;

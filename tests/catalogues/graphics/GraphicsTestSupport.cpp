@@ -28,6 +28,10 @@ GraphicsScreenTest::GraphicsScreenTest()
         cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "values.json" });
     reachability.setForcedStatus(true);
     services::WebServiceEnvironment environment;
+
+    // Proven against the fake: a host left empty is off, as without the content service inside the app.
+
+    environment.bundledContent = services::WebServiceEnvironment::BundledContent::Never;
     environment.remoteConfig = remoteConfig.get();
     environment.reachability = &reachability;
     environment.timeoutSeconds = 5;

@@ -92,6 +92,8 @@ StickerScreensTest::StickerScreensTest()
     appData = std::make_unique<shell::AppData>(std::move(appEnvironment));
     appData->appTarget = shell::LM_APP_TARGET::_VANTOR;
 
+    // Proven against the fake: a host left empty is off, as without the content service inside the app.
+    environment.bundledContent = services::WebServiceEnvironment::BundledContent::Never;
     environment.remoteConfig = remoteConfig.get();
     environment.credentials = &credentials;
     environment.session = session.get();

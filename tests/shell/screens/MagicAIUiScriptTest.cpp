@@ -215,8 +215,9 @@ TEST_P(MagicAIUiScriptTest, FailedGenerationsShowTheGuidelinesAndKeepThePrompt)
         bool withBase;
         std::size_t requests;
     };
-    // The other answers that bring no picture are the web client's own cases.
-    const Case cases[] = { { "error answer", true, 1 }, { "no web API base", false, 0 } };
+    // The other answers that bring no picture are the web client's own cases; with no web API base nothing is
+    // sent (ChecksBeforeAGenerationSendNothing).
+    const Case cases[] = { { "error answer", true, 1 } };
     service.injectFailure("POST", "/apiv2/projectAssets/ai",
         testing_support::WebFailure::of(testing_support::WebFailure::Kind::ErrorText));
     for (const auto& c : cases) {
@@ -253,18 +254,21 @@ TEST_P(MagicAIUiScriptTest, ChecksBeforeAGenerationSendNothing)
         std::function<void()> arrange;
         const char* typed;
         bool promptFocused;
-        bool alert;
+        // The title of the alert that says why, if any.
+        const char* alert;
     };
     const Case cases[] = {
-        { "empty prompt", [] {}, nullptr, true, false },
+        { "empty prompt", [] {}, nullptr, true, nullptr },
         { "daily quota reached",
             [] {
                 for (int i = 0; i < 15; ++i)
                     shell::AppData::shared().addAIImages(shell::OpenAI_SIZE_TYPE::square);
             },
-            "a cat", false, true },
+            "a cat", false, "Sorry!" },
         { "signed out", [] { EXPECT_TRUE(shell::AppData::shared().setAccessToken(std::nullopt).hasValue()); }, "a cat",
-            false, false },
+            false, nullptr },
+        // The content service inside the app stands in for the web API, but it creates no pictures.
+        { "no generation service", [this] { configure(false); }, "a cat", false, "No AI Service" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +283,7 @@ TEST_P(MagicAIUiScriptTest, ChecksBeforeAGenerationSendNothing)
         auto* create = screenWith<LMAICreateVC>("#txtPrompt");
         ASSERT_TRUE(create);
         EXPECT_EQ(create->txtPrompt.lock()->isFirstResponder(), c.promptFocused);
-        run(std::string(c.alert ? "expect \"Sorry!\"\ntap \"OK\"\nwait 0.5\n" : "")
+        run(std::string(c.alert ? "expect \"" + std::string(c.alert) + "\"\ntap \"OK\"\nwait 0.5\n" : "")
                 + "tap #btnBack\nwait 0.8\nexpect-not #txtPrompt",
             "back");
     }

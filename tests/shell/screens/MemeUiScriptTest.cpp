@@ -57,8 +57,8 @@ wait 0.5
     services::WebServiceEnvironment::Registration installedEnvironment;
 };
 
-// Offline, the meme home says so once, whichever of its rows and requests finds it first; the style chooser's
-// template request brings the web client's alert again.
+// Offline with no web service configured, the meme home's rows and the style chooser come from the content
+// service inside the app: no request fails and no offline alert shows.
 TEST_P(MemeUiScriptTest, MemeRowToStyleChooserToTheCaptionedEditor)
 {
     run(R"(
@@ -67,17 +67,13 @@ drag #toolCollectionView by -300 0 0.4
 wait 0.5
 tap #homeTool.home_tool_jestora
 wait 1.0
-expect "Oops you appear to be offline, this feature requires an internet connection"
-tap "OK"
-wait 0.5
+expect-not "Oops you appear to be offline, this feature requires an internet connection"
 expect "Meme images"
 screenshot 01-meme-home
 tap #memeCell0
 wait 1.0
 settle
-expect "Oops you appear to be offline, this feature requires an internet connection"
-tap "OK"
-wait 0.5
+expect-not "Oops you appear to be offline, this feature requires an internet connection"
 expect #styleCell7
 screenshot 02-meme-styles
 tap #styleCell3

@@ -1,0 +1,429 @@
+#include "services/BundledContentService.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "platform/base/Bundle.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Log.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Url.h"
+#include "platform/net/LocalService.h"
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
+#include "services/WebServiceEnvironment.h"
+
+namespace services {
+
+namespace {
+
+    // Pictures and documents of the bundle are at most this big; anything larger is no content of ours.
+    constexpr std::size_t kMaximumFileBytes = 32 * 1024 * 1024;
+    // What a page holds when the request names no size, and the most it may ask for (the web APIs' limits).
+    constexpr std::size_t kDefaultPage = 25;
+    constexpr std::size_t kMaximumPage = 100;
+    constexpr std::size_t kSuggestionCount = 20;
+    // A featured row shows at most this many; the rest of a category is found by searching its words.
+    constexpr std::size_t kFeaturedPerCategory = 40;
+    // Distinct catalogue answers kept in memory (a search answer is a few kilobytes).
+    constexpr std::size_t kCachedAnswers = 256;
+    // Thumbnails of templates are drawn this many pixels wide.
+    constexpr int kTemplateThumbnailWidth = 480;
+
+    struct Query {
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> items;
+
+        std::string item(std::string_view name) const
+        {
+            for (const auto& [key, value] : items) {
+                if (key == name)
+                    return value;
+            }
+            return {};
+        }
+        std::size_t number(std::string_view name, std::size_t fallback) const
+        {
+            auto text = item(name);
+            std::size_t value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+        }
+    };
+
+    std::optional<Query> queryOf(const net::Request& request)
+    {
+        auto url = base::Url::parse(request.url);
+        if (!url)
+            return std::nullopt;
+        Query query { url->path(), {} };
+        for (const auto& item : url->queryItems().value_or(std::vector<base::QueryItem> {})) {
+            // The tag query is sent with "??": its first parameter's name begins with "?".
+            auto name = item.name;
+            while (!name.empty() && name.front() == '?')
+                name.erase(name.begin());
+            query.items.emplace_back(std::move(name), item.value.value_or(""));
+        }
+        return query;
+    }
+
+    net::Response jsonAnswer(const base::Json& value, int status = 200)
+    {
+        net::Response response;
+        response.statusCode = status;
+        response.headers.set("Content-Type", "application/json");
+        response.body = base::dumpCompact(value);
+        return response;
+    }
+
+    net::Response notFound()
+    {
+        return jsonAnswer(base::Json { { "Error", "Not Found" } }, 404);
+    }
+
+    std::string contentTypeOf(std::string_view path)
+    {
+        auto dot = path.rfind('.');
+        auto extension = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+        if (extension == "png")
+            return "image/png";
+        if (extension == "jpg" || extension == "jpeg")
+            return "image/jpeg";
+        if (extension == "gif")
+            return "image/gif";
+        if (extension == "svg")
+            return "image/svg+xml";
+        if (extension == "webp")
+            return "image/webp";
+        if (extension == "json")
+            return "application/json";
+        return "application/octet-stream";
+    }
+
+    // The part of a page the request asks for, from `offset`, at most `size` items.
+    template<typename T> std::vector<T> pageOf(const std::vector<T>& list, std::size_t offset, std::size_t size)
+    {
+        if (offset >= list.size())
+            return {};
+        auto end = std::min(list.size(), offset + std::min(size, kMaximumPage));
+        return std::vector<T>(
+            list.begin() + static_cast<std::ptrdiff_t>(offset), list.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+
+    std::string remainder(const std::string& path, std::string_view prefix)
+    {
+        return path.size() > prefix.size() ? path.substr(prefix.size()) : std::string();
+    }
+
+    base::Json tagsOf(const BundledItem& item)
+    {
+        base::Json tags = base::Json::array();
+        for (const auto& tag : item.tags)
+            tags.push_back(tag);
+        return tags;
+    }
+
+} // namespace
+
+BundledContentService::BundledContentService(std::filesystem::path root, std::string baseUrl)
+    : m_root(std::move(root))
+    , m_baseUrl(std::move(baseUrl))
+{
+}
+
+BundledContentService& BundledContentService::shared()
+{
+    static BundledContentService* service = new BundledContentService(base::Bundle::main().resourcePath());
+    return *service;
+}
+
+void BundledContentService::installShared()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        // Kept for the life of the process: the content service is the app's, not a screen's.
+        static auto* registration = new net::LocalService::Registration(net::LocalService::install(
+            std::string(kBundledServiceHost), [](const net::Request& request) { return shared().answer(request); }));
+        (void)registration;
+    });
+}
+
+const BundledCatalogue& BundledContentService::catalogue() const
+{
+    std::call_once(m_loaded, [this] {
+        auto loaded = BundledCatalogue::load(m_root / "content" / "catalogue" / "index.json", m_root);
+        if (!loaded.hasValue()) {
+            base::log("The bundle's content index cannot be read: ", loaded.error().message);
+            m_catalogue = std::make_unique<BundledCatalogue>();
+            return;
+        }
+        m_catalogue = std::make_unique<BundledCatalogue>(std::move(loaded.value()));
+    });
+    return *m_catalogue;
+}
+
+std::string BundledContentService::fileUrl(std::string_view relativePath) const
+{
+    std::string url = m_baseUrl + "/files";
+    std::string_view rest = relativePath;
+    while (!rest.empty()) {
+        auto slash = rest.find('/');
+        url += "/" + encodeUrlPart(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    return url;
+}
+
+base::Json BundledContentService::assetObject(const BundledItem& item, std::string_view type) const
+{
+    return base::Json { { "id", item.id }, { "type", type }, { "name", item.name }, { "url", fileUrl(item.file) },
+        { "thumbnail", fileUrl(item.thumbnailFile()) }, { "tags", tagsOf(item) }, { "features", nullptr },
+        { "width", item.width }, { "height", item.height } };
+}
+
+base::Json BundledContentService::templateObject(const BundledItem& item, int sequence) const
+{
+    int thumbnailHeight = item.width > 0 ? item.height * kTemplateThumbnailWidth / item.width : kTemplateThumbnailWidth;
+    return base::Json { { "imageName", item.id }, { "userName", "Vantor" },
+        { "thumbnail", fileUrl(item.thumbnailFile()) }, { "src", fileUrl(item.file) }, { "caption", item.name },
+        { "sequence", sequence }, { "tags", tagsOf(item) }, { "thumbnailWidth", kTemplateThumbnailWidth },
+        { "thumbnailHeight", thumbnailHeight }, { "srcWidth", item.width }, { "srcHeight", item.height } };
+}
+
+net::Response BundledContentService::fileAnswer(std::string_view relativePath) const
+{
+    std::string path(relativePath);
+    while (!path.empty() && path.front() == '/')
+        path.erase(path.begin());
+    // Only files of the bundle's content: no way up and out of it.
+    if (path.empty() || path.find("..") != std::string::npos || path.find('\\') != std::string::npos
+        || path.find('\0') != std::string::npos)
+        return notFound();
+    std::error_code error;
+    auto file = m_root / path;
+    if (!std::filesystem::is_regular_file(file, error))
+        return notFound();
+    auto bytes = base::readFile(file, kMaximumFileBytes);
+    if (!bytes.hasValue())
+        return notFound();
+    net::Response response;
+    response.statusCode = 200;
+    response.headers.set("Content-Type", contentTypeOf(path));
+    // The bundle changes only with the app.
+    response.headers.set("Cache-Control", "public, max-age=86400");
+    response.body = std::move(bytes.value());
+    return response;
+}
+
+net::Response BundledContentService::answer(const net::Request& request) const
+{
+    bool cacheable = request.method == "GET" && request.url.find("/files/") == std::string::npos;
+    if (cacheable) {
+        std::lock_guard lock(m_answersMutex);
+        if (auto found = m_answers.find(request.url); found != m_answers.end())
+            return found->second;
+    }
+    auto response = catalogueAnswer(request);
+    if (cacheable) {
+        std::lock_guard lock(m_answersMutex);
+        if (m_answers.size() >= kCachedAnswers)
+            m_answers.clear();
+        m_answers.emplace(request.url, response);
+    }
+    return response;
+}
+
+net::Response BundledContentService::catalogueAnswer(const net::Request& request) const
+{
+    auto query = queryOf(request);
+    if (!query)
+        return notFound();
+    const auto& path = query->path;
+    if (request.method != "GET" && request.method != "HEAD") {
+        return jsonAnswer(base::Json { { "Error",
+                              "This needs a web service and none is configured (\"api_base_url\" in "
+                              "remote-config.json)" } },
+            501);
+    }
+    if (path.starts_with("/files/"))
+        return fileAnswer(remainder(path, "/files/"));
+
+    const auto& content = catalogue();
+    auto categoriesOf = [&](BundledKind kind, std::string_view type) {
+        base::Json list = base::Json::array();
+        int sequence = 0;
+        for (const auto& category : content.categories(kind)) {
+            ++sequence;
+            base::Json assets = base::Json::array();
+            for (const auto* item : pageOf(content.inCategory(kind, category.name), 0, kFeaturedPerCategory))
+                assets.push_back(assetObject(*item, type));
+            list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
+                { "sequence", sequence }, { "lumettoAssets", std::move(assets) } });
+        }
+        return list;
+    };
+    auto templatesOf = [&](const std::vector<const BundledItem*>& items) {
+        base::Json list = base::Json::array();
+        int sequence = 0;
+        for (const auto* item : items)
+            list.push_back(templateObject(*item, ++sequence));
+        return list;
+    };
+
+    if (path == "/apiv2/lumettoAsset/featuredBackground")
+        return jsonAnswer(categoriesOf(BundledKind::Backgrounds, "background"));
+    if (path == "/apiv2/lumettoAsset/featured")
+        return jsonAnswer(categoriesOf(BundledKind::Stickers, "sticker"));
+    if (path == "/apiv2/lumettoTemplate/featured") {
+        base::Json list = base::Json::array();
+        int sequence = 0;
+        for (const auto& category : content.categories(BundledKind::Templates)) {
+            ++sequence;
+            list.push_back(base::Json { { "id", sequence }, { "name", category.name }, { "tag", category.tag },
+                { "sequence", sequence },
+                { "photoResponses", templatesOf(content.inCategory(BundledKind::Templates, category.name)) } });
+        }
+        return jsonAnswer(list);
+    }
+    if (path.starts_with("/apiv2/lumettoTemplate/search/")) {
+        auto word = remainder(path, "/apiv2/lumettoTemplate/search/");
+        if (word == "imagesuggestion" || word == "stickersuggestion") {
+            // The search screens show these captions as ideas to tap.
+            base::Json list = base::Json::array();
+            int sequence = 0;
+            // Each idea comes with a picture it finds, as a record needs one.
+            auto kind = word == "imagesuggestion" ? BundledKind::Backgrounds : BundledKind::Stickers;
+            for (const auto& tag : content.suggestions("", kSuggestionCount)) {
+                auto found = content.search(kind, tag);
+                if (found.empty())
+                    continue;
+                list.push_back(base::Json { { "imageName", "suggestion-" + tag }, { "caption", tag },
+                    { "sequence", ++sequence }, { "src", fileUrl(found.front()->file) },
+                    { "thumbnail", fileUrl(found.front()->thumbnailFile()) } });
+            }
+            return jsonAnswer(list);
+        }
+        // AI styles and ideas belong to a generation service, which the bundle is not.
+        if (word.starts_with("ai"))
+            return jsonAnswer(base::Json::array());
+        return jsonAnswer(templatesOf(content.search(BundledKind::Templates, word)));
+    }
+    if (path.starts_with("/apiv2/projectTag/query/")) {
+        auto tag = remainder(path, "/apiv2/projectTag/query/");
+        if (query->item("tagOnly") == "1")
+            return jsonAnswer(base::Json { { "tags", content.suggestions(tag, kSuggestionCount) } });
+        return jsonAnswer(base::Json { { "projects", templatesOf(content.search(BundledKind::Templates, tag)) } });
+    }
+    if (path.starts_with("/apiv2/lumettoAsset/searchTag/"))
+        return jsonAnswer(content.suggestions(remainder(path, "/apiv2/lumettoAsset/searchTag/"), kSuggestionCount));
+    if (path.starts_with("/apiv2/lumettoAsset/search/")) {
+        bool backgrounds = base::lowercased(query->item("type")) == "background";
+        auto kind = backgrounds ? BundledKind::Backgrounds : BundledKind::Stickers;
+        base::Json list = base::Json::array();
+        for (const auto* item : content.search(kind, remainder(path, "/apiv2/lumettoAsset/search/")))
+            list.push_back(assetObject(*item, backgrounds ? "background" : "sticker"));
+        return jsonAnswer(list);
+    }
+    if (path == "/apiv2/applications")
+        return jsonAnswer(base::Json::array());
+    if (path == "/google/search") {
+        base::Json items = base::Json::array();
+        for (const auto* item : pageOf(content.search(BundledKind::Stickers, query->item("term")), 0, kMaximumPage))
+            items.push_back(base::Json { { "link", fileUrl(item->file) }, { "title", item->name } });
+        return jsonAnswer(base::Json { { "items", std::move(items) } });
+    }
+    if (path == "/pixabay/search") {
+        auto found = content.search(BundledKind::Photos, query->item("q"));
+        base::Json hits = base::Json::array();
+        for (const auto* item : pageOf(found, 0, kMaximumPage))
+            hits.push_back(base::Json { { "id", item->id }, { "user", item->credit },
+                { "previewURL", fileUrl(item->thumbnailFile()) }, { "fullHDURL", fileUrl(item->file) },
+                { "previewWidth", item->width }, { "previewHeight", item->height }, { "tags", tagsOf(*item) } });
+        return jsonAnswer(base::Json { { "total", found.size() }, { "totalHits", hits.size() }, { "hits", hits } });
+    }
+
+    // The GIF services: search and trending, GIFs and stickers alike, paged by offset.
+    bool giphySearch = path == "/v1/gifs/search" || path == "/v1/stickers/search";
+    if (giphySearch || path == "/v1/gifs/trending" || path == "/v1/stickers/trending") {
+        auto found = content.search(BundledKind::Gifs, giphySearch ? query->item("q") : std::string());
+        auto offset = query->number("offset", 0);
+        auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
+        std::string type = path.starts_with("/v1/stickers") ? "sticker" : "gif";
+        base::Json data = base::Json::array();
+        for (const auto* item : page) {
+            auto url = fileUrl(item->file);
+            data.push_back(base::Json { { "type", type }, { "id", item->id }, { "title", item->name },
+                { "images",
+                    { { "original", { { "url", url }, { "width", item->width }, { "height", item->height } } },
+                        { "fixed_height",
+                            { { "url", url }, { "width", item->width }, { "height", item->height } } } } } });
+        }
+        return jsonAnswer(base::Json { { "data", std::move(data) },
+            { "pagination", { { "offset", offset }, { "count", page.size() }, { "total_count", found.size() } } } });
+    }
+    if (path == "/v1/search" || path == "/v1/trending") {
+        auto found = content.search(BundledKind::Gifs, path == "/v1/search" ? query->item("q") : std::string());
+        auto offset = query->number("pos", 0);
+        auto page = pageOf(found, offset, query->number("limit", kDefaultPage));
+        base::Json results = base::Json::array();
+        for (const auto* item : page) {
+            base::Json gif { { "url", fileUrl(item->file) }, { "dims", { item->width, item->height } } };
+            // The bundle has no video of its GIFs: the GIF itself stands in, as the players read GIF too.
+            results.push_back(base::Json { { "id", item->id }, { "title", item->name },
+                { "media",
+                    base::Json::array({ base::Json {
+                        { "tinygif", gif }, { "mediumgif", gif }, { "gif", gif }, { "mp4", gif } } }) } });
+        }
+        auto next = offset + page.size();
+        return jsonAnswer(base::Json { { "results", std::move(results) },
+            { "next", next < found.size() && !page.empty() ? std::to_string(next) : std::string() } });
+    }
+    if (path == "/v7.0/images/search") {
+        bool transparent = query->item("imageType") == "Transparent";
+        auto found = content.search(transparent ? BundledKind::Stickers : BundledKind::Photos, query->item("q"));
+        auto offset = query->number("offset", 0);
+        auto page = pageOf(found, offset, query->number("count", kDefaultPage));
+        base::Json value = base::Json::array();
+        for (const auto* item : page)
+            value.push_back(base::Json { { "name", item->name }, { "thumbnailUrl", fileUrl(item->thumbnailFile()) },
+                { "contentUrl", fileUrl(item->file) }, { "width", item->width }, { "height", item->height } });
+        base::Json answer { { "_type", "Images" }, { "value", std::move(value) } };
+        if (offset + page.size() < found.size() && !page.empty())
+            answer["nextOffset"] = offset + page.size();
+        return jsonAnswer(answer);
+    }
+    if (path == "/search/photos") {
+        auto found = content.search(BundledKind::Photos, query->item("query"));
+        auto perPage = std::clamp<std::size_t>(query->number("per_page", 10), 1, kMaximumPage);
+        auto page = std::max<std::size_t>(query->number("page", 1), 1);
+        base::Json results = base::Json::array();
+        for (const auto* item : pageOf(found, (page - 1) * perPage, perPage)) {
+            auto thumb = fileUrl(item->thumbnailFile());
+            auto full = fileUrl(item->file);
+            results.push_back(base::Json { { "id", item->id }, { "width", item->width }, { "height", item->height },
+                { "description", item->name },
+                { "urls",
+                    { { "raw", full }, { "full", full }, { "regular", full }, { "small", thumb },
+                        { "thumb", thumb } } },
+                { "user", { { "name", item->credit }, { "links", { { "html", m_baseUrl + "/credits" } } } } },
+                { "links",
+                    { { "download_location", m_baseUrl + "/photos/" + encodeUrlPart(item->id) + "/download" } } } });
+        }
+        auto totalPages = (found.size() + perPage - 1) / perPage;
+        return jsonAnswer(
+            base::Json { { "total", found.size() }, { "total_pages", totalPages }, { "results", results } });
+    }
+    if (path.starts_with("/photos/") && path.ends_with("/download")) {
+        auto id = path.substr(8, path.size() - 8 - 9);
+        for (const auto& item : content.items(BundledKind::Photos)) {
+            if (item.id == id)
+                return jsonAnswer(base::Json { { "url", fileUrl(item.file) } });
+        }
+        return notFound();
+    }
+    return notFound();
+}
+
+} // namespace services

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Json.h"
+#include "platform/net/Forward.h"
+#include "platform/net/Response.h"
+#include "services/BundledCatalogue.h"
+
+namespace services {
+
+// The address of the content service inside the app. It lies in the reserved ".invalid" domain, so nothing
+// sent to it can leave the machine.
+inline constexpr std::string_view kBundledServiceHost = "content.vantor.invalid";
+inline constexpr std::string_view kBundledServiceUrl = "https://content.vantor.invalid";
+
+// Answers the catalogue requests of the web clients from the bundle's content, in the shapes, paths and paging
+// of the web API: template categories and searches, tag queries and suggestions, featured and searched
+// backgrounds and stickers, the two GIF services' searches and trending lists, the three stock searches, and
+// the files themselves under "/files/<path in the bundle>". The clients reach it through the net layer
+// (net::LocalService) when no web service is configured. The catalogue is read once, at the first request.
+// Thread-safe.
+class BundledContentService {
+public:
+    // `root` is the bundle's folder, its index content/catalogue/index.json; `baseUrl` the address the
+    // answers name files under.
+    explicit BundledContentService(std::filesystem::path root, std::string baseUrl = std::string(kBundledServiceUrl));
+
+    // The service of the main bundle.
+    static BundledContentService& shared();
+    // Serves the shared service at its address for the life of the process; later calls do nothing.
+    static void installShared();
+
+    // Answers of the same GET come from a bounded memory cache: the bundle does not change while the app runs.
+    net::Response answer(const net::Request&) const;
+    const BundledCatalogue& catalogue() const;
+
+    // The address of a bundle file as the answers give it.
+    std::string fileUrl(std::string_view relativePath) const;
+
+private:
+    base::Json assetObject(const BundledItem&, std::string_view type) const;
+    base::Json templateObject(const BundledItem&, int sequence) const;
+    net::Response fileAnswer(std::string_view relativePath) const;
+    net::Response catalogueAnswer(const net::Request&) const;
+
+    std::filesystem::path m_root;
+    std::string m_baseUrl;
+    mutable std::once_flag m_loaded;
+    mutable std::unique_ptr<BundledCatalogue> m_catalogue;
+    mutable std::mutex m_answersMutex;
+    mutable std::map<std::string, net::Response> m_answers;
+};
+
+} // namespace services

@@ -1,0 +1,137 @@
+#include "platform/net/LocalService.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/Session.h"
+
+namespace {
+
+using base::ErrorCode;
+using net::LocalService;
+using net::Request;
+using net::Response;
+using Result = base::Expected<Response>;
+
+class LocalServiceTest : public testing::Test {
+protected:
+    Result fetch(Request request)
+    {
+        std::optional<Result> result;
+        m_session.send(std::move(request), [&](Result answer) { result = std::move(answer); });
+        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
+        if (!result)
+            return base::makeError(ErrorCode::Unknown, "no completion");
+        return std::move(*result);
+    }
+
+    static Response echo(const Request& request)
+    {
+        Response response;
+        response.statusCode = 200;
+        response.headers.set("Content-Type", "text/plain");
+        response.body = request.method + " " + request.url;
+        return response;
+    }
+
+    base::ManualClock m_clock;
+    base::RunLoop m_loop { m_clock };
+    base::ScopedMainRunLoop m_mainLoop { m_loop };
+    net::Session m_session;
+};
+
+TEST_F(LocalServiceTest, InstalledHostIsAnsweredInsideTheProcess)
+{
+    auto registration = LocalService::install("Content.Example.Invalid", echo);
+    auto result = fetch(Request::get("https://content.example.invalid/list?q=a%20b"));
+    ASSERT_TRUE(result.hasValue()) << result.error().message;
+    EXPECT_EQ(200, result.value().statusCode);
+    EXPECT_EQ("GET https://content.example.invalid/list?q=a%20b", result.value().body);
+    EXPECT_EQ("text/plain", result.value().headers.get("Content-Type"));
+    EXPECT_EQ("https://content.example.invalid/list?q=a%20b", result.value().url);
+
+    auto waited = m_session.sendSynchronously(Request::post("https://content.example.invalid/p", "{}", "a/b"));
+    ASSERT_TRUE(waited.hasValue());
+    EXPECT_EQ("POST https://content.example.invalid/p", waited.value().body);
+}
+
+TEST_F(LocalServiceTest, ReservedHostsNeverLeaveTheMachine)
+{
+    // Without a handler, and once the handler's registration is gone, the request fails at once instead of
+    // being looked up or sent.
+    auto registration = LocalService::install("content.example.invalid", echo);
+    registration.reset();
+    for (const char* url : { "https://content.example.invalid/a", "https://other.invalid/b", "http://invalid/c" }) {
+        SCOPED_TRACE(url);
+        EXPECT_TRUE(LocalService::servesRequest(Request::get(url)));
+        auto result = fetch(Request::get(url));
+        ASSERT_FALSE(result.hasValue());
+        EXPECT_EQ(ErrorCode::Network, result.error().code);
+        auto waited = m_session.sendSynchronously(Request::get(url));
+        ASSERT_FALSE(waited.hasValue());
+        EXPECT_EQ(ErrorCode::Network, waited.error().code);
+    }
+    EXPECT_FALSE(LocalService::servesRequest(Request::get("https://example.org/a")));
+    EXPECT_FALSE(LocalService::answer(Request::get("https://example.org/a")));
+    EXPECT_FALSE(LocalService::answer(Request::get("not a url")));
+}
+
+TEST_F(LocalServiceTest, NewestInstallWinsAndEachHostKeepsItsOwn)
+{
+    auto first = LocalService::install("a.invalid", [](const Request&) {
+        Response response;
+        response.statusCode = 200;
+        response.body = "first";
+        return response;
+    });
+    auto other = LocalService::install("b.invalid", [](const Request&) {
+        Response response;
+        response.statusCode = 404;
+        response.body = "other";
+        return response;
+    });
+    {
+        auto second = LocalService::install("a.invalid", [](const Request&) {
+            Response response;
+            response.statusCode = 200;
+            response.body = "second";
+            return response;
+        });
+        EXPECT_EQ("second", fetch(Request::get("https://a.invalid/")).value().body);
+    }
+    EXPECT_EQ("first", fetch(Request::get("https://a.invalid/")).value().body);
+    auto answer = fetch(Request::get("https://b.invalid/"));
+    ASSERT_TRUE(answer.hasValue());
+    EXPECT_EQ(404, answer.value().statusCode);
+    EXPECT_EQ("other", answer.value().body);
+}
+
+TEST_F(LocalServiceTest, AnswersKeepTheRequestLimitsAndCancellation)
+{
+    auto registration = LocalService::install("big.invalid", [](const Request&) {
+        Response response;
+        response.statusCode = 200;
+        response.body = std::string(100, 'x');
+        return response;
+    });
+    auto request = Request::get("https://big.invalid/");
+    request.maximumResponseBytes = 99;
+    auto result = fetch(request);
+    ASSERT_FALSE(result.hasValue());
+    EXPECT_EQ(ErrorCode::TooLarge, result.error().code);
+    request.maximumResponseBytes = 100;
+    EXPECT_TRUE(fetch(request).hasValue());
+
+    std::optional<Result> cancelled;
+    auto task = m_session.dataTask(Request::get("https://big.invalid/"), [&](Result answer) { cancelled = answer; });
+    task->resume();
+    task->cancel();
+    ASSERT_TRUE(m_loop.runUntil([&] { return cancelled.has_value(); }, 60));
+    ASSERT_FALSE(cancelled->hasValue());
+    EXPECT_EQ(ErrorCode::Cancelled, cancelled->error().code);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "services/BundledCatalogue.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using services::BundledCatalogue;
+using services::BundledKind;
+
+base::Json item(const std::string& id, const std::string& name, std::vector<std::string> tags,
+    const std::string& category = "Misc", const std::string& file = "")
+{
+    return { { "id", id }, { "name", name }, { "category", category }, { "tags", tags },
+        { "file", file.empty() ? "content/" + id + ".png" : file }, { "width", 10 }, { "height", 20 } };
+}
+
+base::Json fixture()
+{
+    return {
+        { "kinds",
+            { { "stickers",
+                  { item("cat", "Grinning Cat", { "cat", "happy", "animal" }, "Animals"),
+                      item("cake", "Birthday Cake", { "birthday", "party", "cake" }, "Party"),
+                      item("kitten", "Kitten", { "cat", "kitty", "cute" }, "Animals"),
+                      item("balloon", "Red balloon", { "birthday", "party" }, "Party"),
+                      item("tag", "Sale tag", { "sale", "shop" }, "Badges") } },
+                { "gifs", { item("g1", "Party Popper", { "party", "celebration" }) } } } },
+        { "categories",
+            { { "stickers",
+                { { { "name", "Party" }, { "tag", "party" } }, { { "name", "Empty" }, { "tag", "none" } },
+                    { { "name", "Animals" }, { "tag", "cat" } } } } } },
+    };
+}
+
+std::vector<std::string> ids(const std::vector<const services::BundledItem*>& items)
+{
+    std::vector<std::string> result;
+    for (const auto* item : items)
+        result.push_back(item->id);
+    return result;
+}
+
+TEST(BundledCatalogueTest, SearchMatchesWordBeginningsOfEveryWordInIndexOrder)
+{
+    auto catalogue = BundledCatalogue::fromJson(fixture());
+    struct Case {
+        const char* text;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        { "cat", { "cat", "kitten" } },
+        { "CAT ", { "cat", "kitten" } },
+        { "kit", { "kitten" } },
+        { "birthday party", { "cake", "balloon" } },
+        { "happy cat", { "cat" } },
+        { "happy birthday", {} },
+        { "cat transparent png", { "cat", "kitten" } },
+        { "animals", { "cat", "kitten" } },
+        { "", { "cat", "cake", "kitten", "balloon", "tag" } },
+        { "  ,  ", { "cat", "cake", "kitten", "balloon", "tag" } },
+        { "dog", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.found, ids(catalogue.search(BundledKind::Stickers, c.text)));
+    }
+    EXPECT_EQ(std::vector<std::string> { "g1" }, ids(catalogue.search(BundledKind::Gifs, "party")));
+    EXPECT_TRUE(catalogue.search(BundledKind::Photos, "").empty());
+}
+
+TEST(BundledCatalogueTest, CategoriesWithoutItemsAreLeftOut)
+{
+    auto catalogue = BundledCatalogue::fromJson(fixture());
+    const auto& categories = catalogue.categories(BundledKind::Stickers);
+    ASSERT_EQ(2u, categories.size());
+    EXPECT_EQ("Party", categories[0].name);
+    EXPECT_EQ("Animals", categories[1].name);
+    EXPECT_EQ(
+        (std::vector<std::string> { "cake", "balloon" }), ids(catalogue.inCategory(BundledKind::Stickers, "Party")));
+}
+
+TEST(BundledCatalogueTest, SuggestionsAreTagsMostUsedFirst)
+{
+    auto catalogue = BundledCatalogue::fromJson(fixture());
+    EXPECT_EQ((std::vector<std::string> { "cat", "cake" }), catalogue.suggestions("ca", 10));
+    EXPECT_EQ((std::vector<std::string> { "party", "birthday" }), catalogue.suggestions("", 2));
+    EXPECT_EQ(std::vector<std::string> { "sale" }, catalogue.suggestions("Sal", 10));
+    EXPECT_TRUE(catalogue.suggestions("zebra", 10).empty());
+}
+
+TEST(BundledCatalogueTest, ItemsWithoutTheirFilesOrOutsideTheBundleAreLeftOut)
+{
+    testing_support::TempHome home;
+    auto root = home.path() / "bundle";
+    std::filesystem::create_directories(root / "content");
+    std::ofstream(root / "content" / "here.png") << "x";
+    base::Json index { { "kinds",
+        { { "photos",
+            { item("here", "Here", { "cat" }), item("missing", "Missing", { "cat" }),
+                item("up", "Up", { "cat" }, "Misc", "../here.png"),
+                item("absolute", "Absolute", { "cat" }, "Misc", "/etc/passwd"),
+                item("", "No id", { "cat" }, "Misc", "content/here.png") } } } } };
+    auto indexFile = root / "index.json";
+    std::ofstream(indexFile) << index.dump();
+    auto loaded = BundledCatalogue::load(indexFile, root);
+    ASSERT_TRUE(loaded.hasValue());
+    EXPECT_EQ(std::vector<std::string> { "here" }, ids(loaded.value().search(BundledKind::Photos, "cat")));
+
+    EXPECT_FALSE(BundledCatalogue::load(root / "none.json", root).hasValue());
+    std::ofstream(indexFile) << "[1, 2]";
+    EXPECT_FALSE(BundledCatalogue::load(indexFile, root).hasValue());
+}
+
+} // namespace

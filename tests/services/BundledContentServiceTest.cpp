@@ -1,0 +1,359 @@
+#include "ServicesTestSupport.h"
+
+#include <set>
+
+#include "platform/net/Request.h"
+#include "platform/net/Response.h"
+#include "services/BundledContentService.h"
+#include "services/LMAPIHelper.h"
+#include "services/LMBingAPI.h"
+#include "services/LMBingDB.h"
+#include "services/LMGiphyEngine.h"
+#include "services/LMPixabayObject.h"
+#include "services/LMTenorEngine.h"
+#include "services/LMUnsplashAPI.h"
+
+namespace {
+
+using base::Json;
+using services::BundledContentService;
+using services::BundledKind;
+using services::LMAPIHelper;
+using services::LMGiphyEngine;
+using services::LMTenorEngine;
+
+// The web clients with no service configured: every catalogue, search and GIF request goes to the content
+// service inside the app, answered from the bundle the tests run with.
+class BundledContentServiceTest : public services_testing::ServicesTest {
+protected:
+    BundledContentServiceTest()
+    {
+        environment.bundledContent = services::WebServiceEnvironment::BundledContent::WhenUnconfigured;
+        configure(unconfigured());
+    }
+
+    static Json unconfigured()
+    {
+        Json values = Json::object();
+        for (const char* key : { "api_base_url", "giphy_api_host", "giphy_api_key", "tenor_api_host", "tenor_api_key",
+                 "bing_search_endpoint", "bing_search_api_key", "unsplash_api_host", "unsplash_client_id" })
+            values[key] = "";
+        return values;
+    }
+
+    const services::BundledCatalogue& catalogue() { return BundledContentService::shared().catalogue(); }
+
+    template<typename Start> auto wait(Start start)
+    {
+        bool done = false;
+        auto result = start(done);
+        EXPECT_TRUE(runUntil([&] { return done; }));
+        return result;
+    }
+
+    std::size_t stickersFound(const std::string& word)
+    {
+        std::size_t count = 0;
+        bool done = false;
+        LMAPIHelper::searchAssets(word, [&](const std::optional<shell::LMAssetList>& list, bool) {
+            count = list ? list->assets.size() : 0;
+            done = true;
+        });
+        EXPECT_TRUE(runUntil([&] { return done; }));
+        return count;
+    }
+
+    std::size_t backgroundsFound(const std::string& word)
+    {
+        std::size_t count = 0;
+        bool done = false;
+        LMAPIHelper::searchAssetList(
+            LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/") + services::encodeUrlPart(word) + "?type=Background",
+            "GET", std::nullopt, true, services::LMParameterEncoding::URL,
+            [&](bool, const std::optional<shell::LMAssetList>& list) {
+                count = list ? list->assets.size() : 0;
+                done = true;
+            });
+        EXPECT_TRUE(runUntil([&] { return done; }));
+        return count;
+    }
+
+    base::SharedInstance<services::LMBingDB>::Registration bingStore = services::LMBingDB::installFresh();
+};
+
+TEST_F(BundledContentServiceTest, EveryChooserFindsTheCommonWordsWithoutAnyNetwork)
+{
+    setOnline(false);
+    for (const std::string word : { "birthday", "cat", "love", "party", "happy", "sale" }) {
+        SCOPED_TRACE(word);
+        EXPECT_GT(stickersFound(word), 0u);
+        EXPECT_GT(backgroundsFound(word), 0u);
+
+        LMGiphyEngine giphy;
+        std::size_t gifs = 0;
+        bool done = false;
+        giphy.search(LMGiphyEngine::Kind::gifs, word, std::nullopt, [&](auto records, auto, auto error) {
+            EXPECT_FALSE(error);
+            gifs = records ? records->size() : 0;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_GT(gifs, 0u);
+
+        LMTenorEngine tenor;
+        done = false;
+        tenor.searchGIFs(word, std::nullopt, [&](auto records, auto, auto error) {
+            EXPECT_FALSE(error);
+            gifs = records ? records->size() : 0;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_GT(gifs, 0u);
+
+        std::size_t photos = 0;
+        done = false;
+        services::LMUnsplashAPI::searchPhotos(word, 1, 30, [&](auto records, bool, auto message) {
+            EXPECT_FALSE(message);
+            photos = records ? records->size() : 0;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_GT(photos, 0u);
+
+        done = false;
+        services::LMBingAPI::searchImages(word, false, 0, 30, [&](auto records, auto, bool, auto message) {
+            EXPECT_FALSE(message);
+            photos = records ? records->size() : 0;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_GT(photos, 0u);
+
+        done = false;
+        services::LMPixabayObject::search(word, [&](auto records) {
+            photos = records ? records->size() : 0;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_GT(photos, 0u);
+    }
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(0u, service.requestCount());
+}
+
+TEST_F(BundledContentServiceTest, FeaturedListsAndTrendingFillEveryRow)
+{
+    for (bool backgrounds : { true, false }) {
+        SCOPED_TRACE(backgrounds);
+        std::vector<shell::LMAssetCategory> categories;
+        bool done = false;
+        auto completion = [&](const std::vector<shell::LMAssetCategory>& list) {
+            categories = list;
+            done = true;
+        };
+        if (backgrounds)
+            LMAPIHelper::getFeaturedBackgrounds("vantor", completion);
+        else
+            LMAPIHelper::getFeaturedAssets("vantor", completion);
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        ASSERT_GE(categories.size(), 8u);
+        for (const auto& category : categories) {
+            SCOPED_TRACE(category.name);
+            EXPECT_FALSE(category.assetList.assets.empty());
+            for (const auto& asset : category.assetList.assets) {
+                EXPECT_FALSE(asset->url.absoluteString().empty());
+                EXPECT_FALSE(asset->thumbnail.absoluteString().empty());
+            }
+        }
+    }
+
+    LMGiphyEngine giphy;
+    std::size_t trending = 0;
+    bool done = false;
+    giphy.getTrendingGIFs(false, [&](const auto& list) {
+        trending = list.size();
+        done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_GT(trending, 0u);
+    LMTenorEngine tenor;
+    done = false;
+    tenor.getTrendingGIFs(false, [&](const auto& list) {
+        trending = list.size();
+        done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_GT(trending, 0u);
+    EXPECT_EQ(0u, service.requestCount());
+}
+
+TEST_F(BundledContentServiceTest, PagesFollowEachServicesPagingToTheEnd)
+{
+    auto expected = catalogue().search(BundledKind::Gifs, "happy").size();
+    ASSERT_GT(expected, 3u);
+
+    LMGiphyEngine giphy;
+    std::set<std::string> seen;
+    std::optional<std::int64_t> offset;
+    for (int page = 0; page < 50; ++page) {
+        bool done = false;
+        std::optional<std::int64_t> next;
+        giphy.search(LMGiphyEngine::Kind::gifs, "happy", offset, [&](auto records, auto n, auto) {
+            for (const auto& record : records.value_or(LMGiphyEngine::Records::value_type {}))
+                seen.insert(record->url ? record->url->absoluteString() : "");
+            next = n;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        if (!next || (offset && *next == *offset))
+            break;
+        offset = next;
+    }
+    EXPECT_EQ(expected, seen.size());
+
+    LMTenorEngine tenor;
+    seen.clear();
+    std::optional<std::string> position;
+    for (int page = 0; page < 50; ++page) {
+        bool done = false;
+        std::optional<std::string> next;
+        tenor.searchGIFs("happy", position, [&](auto records, auto n, auto) {
+            for (const auto& record : records.value_or(LMTenorEngine::Records::value_type {}))
+                seen.insert(record->thumbGIFUrl ? record->thumbGIFUrl->absoluteString() : "");
+            next = n;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        if (!next)
+            break;
+        position = next;
+    }
+    EXPECT_EQ(expected, seen.size());
+
+    auto photos = catalogue().search(BundledKind::Photos, "nature").size();
+    ASSERT_GT(photos, 2u);
+    std::size_t collected = 0;
+    bool last = false;
+    for (std::int64_t page = 1; page < 50 && !last; ++page) {
+        bool done = false;
+        services::LMUnsplashAPI::searchPhotos("nature", page, 2, [&](auto records, bool isLastPage, auto) {
+            collected += records ? records->size() : 0;
+            last = isLastPage;
+            done = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+    }
+    EXPECT_TRUE(last);
+    EXPECT_EQ(photos, collected);
+
+    collected = 0;
+    std::int64_t bingOffset = 0;
+    for (int page = 0; page < 50; ++page) {
+        bool done = false;
+        bool end = false;
+        services::LMBingAPI::searchImages(
+            "nature", false, bingOffset, 2, [&](auto records, auto next, bool isEnd, auto) {
+                collected += records ? records->size() : 0;
+                bingOffset = next;
+                end = isEnd;
+                done = true;
+            });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        if (end)
+            break;
+    }
+    EXPECT_EQ(photos, collected);
+}
+
+TEST_F(BundledContentServiceTest, SuggestionsComeFromTheTags)
+{
+    std::optional<Json> tags;
+    LMAPIHelper::queryProjectTagOnly("bir", [&](bool success, const Json& value) {
+        EXPECT_TRUE(success);
+        tags = value;
+    });
+    ASSERT_TRUE(runUntil([&] { return tags.has_value(); }));
+    ASSERT_TRUE(tags->is_array());
+    EXPECT_NE(tags->end(), std::find(tags->begin(), tags->end(), Json("birthday")));
+
+    std::optional<Json> assetTags;
+    LMAPIHelper::searchAssetTags("Ca", [&](bool success, const Json& value) {
+        EXPECT_TRUE(success);
+        assetTags = value;
+    });
+    ASSERT_TRUE(runUntil([&] { return assetTags.has_value(); }));
+    EXPECT_NE(assetTags->end(), std::find(assetTags->begin(), assetTags->end(), Json("cat")));
+
+    std::optional<std::optional<std::vector<std::string>>> ideas;
+    LMAPIHelper::getImageSuggestions([&](std::optional<std::vector<std::string>> list) { ideas = list; });
+    ASSERT_TRUE(runUntil([&] { return ideas.has_value(); }));
+    ASSERT_TRUE(*ideas);
+    EXPECT_FALSE((*ideas)->empty());
+    EXPECT_EQ(0u, service.requestCount());
+}
+
+TEST_F(BundledContentServiceTest, AConfiguredServiceReplacesItAndKeepsTheOfflineAlert)
+{
+    configure({ { "giphy_api_host", service.baseUrl() }, { "giphy_api_key", "giphy-key" },
+        { "api_base_url", service.baseUrl() } });
+    LMGiphyEngine giphy;
+    std::optional<std::size_t> count;
+    giphy.search(LMGiphyEngine::Kind::gifs, "cat", std::nullopt,
+        [&](auto records, auto, auto) { count = records ? records->size() : 0; });
+    ASSERT_TRUE(runUntil([&] { return count.has_value(); }));
+    // The fake's page of two.
+    EXPECT_EQ(2u, *count);
+    EXPECT_EQ(1u, service.requestsTo("GET", "/v1/gifs/search").size());
+    EXPECT_EQ("giphy-key", service.requestsTo("GET", "/v1/gifs/search").back().queryItem("api_key"));
+
+    setOnline(false);
+    bool offline = false;
+    LMAPIHelper::searchAssets("cat", [&](const auto&, bool offlineError) { offline = offlineError; });
+    EXPECT_TRUE(offline);
+    EXPECT_EQ(1u, alerts.size());
+}
+
+TEST_F(BundledContentServiceTest, AnswersKeepTheWebShapesAndServeOnlyBundleFiles)
+{
+    const auto& content = BundledContentService::shared();
+    auto get = [&](const std::string& path) {
+        return content.answer(net::Request::get(std::string(services::kBundledServiceUrl) + path));
+    };
+    auto index = get("/files/content/catalogue/index.json");
+    EXPECT_EQ(200, index.statusCode);
+    EXPECT_EQ("application/json", index.headers.get("Content-Type"));
+    EXPECT_TRUE(base::parseJson(index.body));
+
+    const auto& first = catalogue().items(BundledKind::Gifs).front();
+    auto gif = content.answer(net::Request::get(content.fileUrl(first.file)));
+    EXPECT_EQ(200, gif.statusCode);
+    EXPECT_EQ("image/gif", gif.headers.get("Content-Type"));
+    EXPECT_EQ("GIF8", gif.body.substr(0, 4));
+
+    for (const char* path : { "/files/../Info.json", "/files/content/%2E%2E/%2E%2E/etc/passwd", "/files/",
+             "/files/content/nothing.png", "/apiv2/unknown", "/" }) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(404, get(path).statusCode);
+    }
+
+    auto post = content.answer(net::Request::post(
+        std::string(services::kBundledServiceUrl) + "/apiv2/projectAssets/ai", "{}", "application/json"));
+    EXPECT_EQ(501, post.statusCode);
+    EXPECT_NE(std::string::npos, post.body.find("api_base_url"));
+
+    // Tags-only queries come with "??" before their parameter.
+    auto tagOnly = base::parseJson(get("/apiv2/projectTag/query/cat??tagOnly=1").body);
+    ASSERT_TRUE(tagOnly && tagOnly->is_object());
+    EXPECT_TRUE(base::member(*tagOnly, "tags"));
+    auto projects = base::parseJson(get("/apiv2/projectTag/query/cat").body);
+    ASSERT_TRUE(projects && projects->is_object());
+    EXPECT_TRUE(base::member(*projects, "projects"));
+
+    auto stickers = base::parseJson(get("/google/search?term=" + services::encodeUrlPart("cat transparent png")).body);
+    ASSERT_TRUE(stickers);
+    auto* items = base::member(*stickers, "items");
+    ASSERT_TRUE(items && items->is_array());
+    EXPECT_FALSE(items->empty());
+}
+
+} // namespace
