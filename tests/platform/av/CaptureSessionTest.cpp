@@ -165,7 +165,7 @@ TEST_F(CaptureSessionTest, ClosingWhileRecordingLeavesNothingBehind)
     loop.runUntilIdle();
     EXPECT_FALSE(std::filesystem::exists(path));
     for (auto& entry : std::filesystem::directory_iterator(home.path()))
-        EXPECT_EQ(entry.path().extension() == ".mp4", false) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find("abandoned"), std::string::npos) << entry.path();
 }
 
 } // namespace
