@@ -28,6 +28,7 @@ namespace {
         decltype(&::SDL_GetQueuedAudioSize) getQueuedAudioSize { nullptr };
         decltype(&::SDL_ClearQueuedAudio) clearQueuedAudio { nullptr };
         decltype(&::SDL_GetError) getError { nullptr };
+        decltype(&::SDL_CloseAudioDevice) closeAudioDevice { nullptr };
 
         bool load()
         {
@@ -41,7 +42,8 @@ namespace {
             return find(wasInit, "SDL_WasInit") && find(initSubSystem, "SDL_InitSubSystem")
                 && find(openAudioDevice, "SDL_OpenAudioDevice") && find(pauseAudioDevice, "SDL_PauseAudioDevice")
                 && find(queueAudio, "SDL_QueueAudio") && find(getQueuedAudioSize, "SDL_GetQueuedAudioSize")
-                && find(clearQueuedAudio, "SDL_ClearQueuedAudio") && find(getError, "SDL_GetError");
+                && find(clearQueuedAudio, "SDL_ClearQueuedAudio") && find(getError, "SDL_GetError")
+                && find(closeAudioDevice, "SDL_CloseAudioDevice");
         }
     };
 
@@ -54,6 +56,7 @@ namespace {
         {
             m_sdl.pauseAudioDevice(m_device, 0);
         }
+        ~SdlAudioOutput() override { m_sdl.closeAudioDevice(m_device); }
 
         int sampleRate() const override { return m_spec.freq; }
         int channelCount() const override { return m_spec.channels; }
@@ -100,13 +103,16 @@ namespace {
 
 } // namespace
 
-Ref<AudioOutput> AudioOutput::shared()
+Ref<AudioOutput> AudioOutput::create()
 {
-    static Ref<AudioOutput> output = [] {
-        Ref<AudioOutput> speakers = openSpeakers();
-        return speakers ? speakers : Ref<AudioOutput>(std::make_shared<NullAudioOutput>());
-    }();
-    return output;
+    // A machine that had no sound once has none later: it is not asked again for every video.
+    static bool speakersFailed = false;
+    if (!speakersFailed) {
+        if (Ref<AudioOutput> speakers = openSpeakers())
+            return speakers;
+        speakersFailed = true;
+    }
+    return std::make_shared<NullAudioOutput>();
 }
 
 NullAudioOutput::NullAudioOutput(int sampleRate, int channelCount)

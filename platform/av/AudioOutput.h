@@ -21,9 +21,10 @@ public:
     // Silences what is queued at once.
     virtual void clear() = 0;
 
-    // The speakers when the app shows a window and a sound device opens; otherwise (headless runs, tests, a
-    // machine without sound) a NullAudioOutput. Made on first use.
-    static Ref<AudioOutput> shared();
+    // A stream of its own to the speakers (the sound server mixes it with the others) when the app shows a
+    // window and a sound device opens; otherwise (headless runs, tests, a machine without sound) a
+    // NullAudioOutput.
+    static Ref<AudioOutput> create();
 };
 
 // Plays into nothing, as fast as the main run loop's clock moves (a manual clock in tests).

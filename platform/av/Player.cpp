@@ -307,7 +307,7 @@ void Player::syncAudio(double position)
         return;
     }
     if (!m_audioOutput)
-        m_audioOutput = AudioOutput::shared();
+        m_audioOutput = AudioOutput::create();
     double duration = itemDuration();
     double time = std::clamp(position - m_loop * duration, 0.0, duration);
     if (m_audioPlaying) {

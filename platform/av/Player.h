@@ -72,7 +72,7 @@ public:
 
     bool isMuted() const { return m_muted; }
     void setMuted(bool);
-    // Where the sound goes; the shared output unless set.
+    // Where the sound goes; a stream of the player's own to the speakers unless set.
     void setAudioOutput(Ref<AudioOutput>);
     // The item time being heard now; none while no sound plays (paused, muted, no audio track, another rate).
     std::optional<Time> audioTime() const;
