@@ -16,7 +16,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(vantor_sdl_headers INTERFACE)
 target_include_directories(vantor_sdl_headers INTERFACE ${SDL2_INCLUDE_DIRS})
 target_compile_options(vantor_sdl_headers INTERFACE ${SDL2_CFLAGS_OTHER})
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil libavdevice)
 # FFmpeg's headers only: platform/av opens the libraries itself on first use (their major versions from these
 # headers), so the program starts without mapping libavcodec and the codec libraries it pulls in.
 add_library(vantor_ffmpeg_headers INTERFACE)

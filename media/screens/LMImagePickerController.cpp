@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "media/screens/LMCameraVC.h"
+#include "platform/av/CaptureDevice.h"
 #include "platform/base/DispatchGroup.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
@@ -110,13 +112,50 @@ void LMImagePickerController::presentVideoPicker(ui::ViewController& presenter)
 }
 
 void LMImagePickerController::presentCamera(
-    ui::ViewController& presenter, bool /*videoAllowed*/, WeakRef<LMImagePickerControllerDelegate> delegate)
+    ui::ViewController& presenter, bool videoAllowed, WeakRef<LMImagePickerControllerDelegate> delegate)
 {
     mDelegate = std::move(delegate);
     mSelectionLimit = 1;
-    auto alert = ui::AlertController::create("Camera roll is not available right now.", std::string());
-    alert->addAction(ui::AlertAction::create("OK"));
-    presenter.present(alert, true);
+    auto device = av::CaptureDevice::defaultDevice();
+    if (!device) {
+        auto alert = ui::AlertController::create("Camera roll is not available right now.", std::string());
+        alert->addAction(ui::AlertAction::create("OK"));
+        presenter.present(alert, true);
+        return;
+    }
+    auto camera = base::makeRef<LMCameraVC>(*device, videoAllowed);
+    camera->didTakePhoto
+        = [this](LMCameraVC& camera, const Ref<gfx::Image>& image) { handleCameraPhoto(camera, image); };
+    camera->didRecordMovie
+        = [this](LMCameraVC& camera, const std::filesystem::path& movie) { handleCameraMovie(camera, movie); };
+    presenter.present(camera, true);
+}
+
+void LMImagePickerController::handleCameraPhoto(LMCameraVC& camera, const Ref<gfx::Image>& image)
+{
+    auto limited = limitedImage(image, shell::AppUtils::mainScreen());
+    auto delivered = limited ? limited : image;
+    camera.dismiss(true, [this, delivered] {
+        if (auto delegate = mDelegate.lock())
+            delegate->imagePickerDidPickImage(*this, delivered);
+    });
+}
+
+void LMImagePickerController::handleCameraMovie(LMCameraVC& camera, const std::filesystem::path& movie)
+{
+    auto target = shell::AppData::tempVideoPath();
+    std::error_code ignored;
+    std::filesystem::create_directories(target.parent_path(), ignored);
+    if (!copyToTempVideo(movie, target)) {
+        // The recording stays where it was written: nothing the camera took is thrown away.
+        camera.showFailure("Cannot save the video.", "The recording is kept at " + movie.string() + ".");
+        return;
+    }
+    std::filesystem::remove(movie, ignored);
+    camera.dismiss(true, [this, target] {
+        if (auto delegate = mDelegate.lock())
+            delegate->imagePickerDidPickVideo(*this, base::Url::fileUrl(target), true);
+    });
 }
 
 void LMImagePickerController::handlePickerResults(std::vector<photos::PhotoPickerResult> results)

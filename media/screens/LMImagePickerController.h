@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace ui {
 class ViewController;
 }
 
+class LMCameraVC;
 class LMImagePickerController;
 
 // Who receives what the shared picker loaded. Called on the main thread.
@@ -52,8 +54,12 @@ public:
         WeakRef<LMImagePickerControllerDelegate>);
     // Leaves mDelegate, mSelectionLimit and isStaticOnlyForImage as they are: the caller sets mDelegate.
     void presentVideoPicker(ui::ViewController& presenter);
-    // There is no capture on this platform: always the no-camera alert.
+    // The camera screen (stills, and movies when allowed); without a camera the no-camera alert. A still is
+    // delivered after the size limit; a recording as the temporary video file with skipTrim true.
     void presentCamera(ui::ViewController& presenter, bool videoAllowed, WeakRef<LMImagePickerControllerDelegate>);
+    // What the camera screen took; each dismisses it and then delivers.
+    void handleCameraPhoto(LMCameraVC&, const Ref<gfx::Image>&);
+    void handleCameraMovie(LMCameraVC&, const std::filesystem::path&);
 
     // What the photo picker answered (none for cancel). Loads on the global queue and delivers on the main
     // queue once every item is in; the picker object must outlive that (the shared one lives for the run).

@@ -1,5 +1,8 @@
 #include "platform/av/ImageGenerator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/av/Asset.h"
 #include "platform/av/detail/FrameTransform.h"
 #include "platform/av/detail/VideoTrackReader.h"
@@ -83,11 +86,23 @@ base::Expected<Ref<gfx::Image>> ImageGenerator::copyImage(Time requestedTime, Ti
         return base::makeError(
             base::ErrorCode::NotFound, "no frame within the tolerance of " + requestedTime.toString());
 
-    ASSIGN_OR_RETURN(Ref<gfx::Image> image, m_reader->converter().toImage(*chosen->frame));
-    if (actualTime)
-        *actualTime = chosen->presentationTime;
     gfx::AffineTransform transform
         = m_appliesPreferredTrackTransform ? track->preferredTransform : gfx::AffineTransform();
+    // A small picture of a large frame is scaled while it is converted: a full-size copy of a 4K frame and
+    // the drawing that shrinks it cost far more than the scaling.
+    gfx::IntSize natural { chosen->frame->width, chosen->frame->height };
+    gfx::IntSize convertedSize;
+    gfx::IntSize shown = detail::displaySize(natural, transform);
+    if (!m_maximumSize.isEmpty() && !shown.isEmpty()) {
+        double scale
+            = std::min({ 1.0, double(m_maximumSize.width) / shown.width, double(m_maximumSize.height) / shown.height });
+        if (scale < 1)
+            convertedSize = { std::max(1, int(std::lround(natural.width * scale))),
+                std::max(1, int(std::lround(natural.height * scale))) };
+    }
+    ASSIGN_OR_RETURN(Ref<gfx::Image> image, m_reader->converter().toImage(*chosen->frame, convertedSize));
+    if (actualTime)
+        *actualTime = chosen->presentationTime;
     return detail::renderTransformed(image, transform, m_maximumSize);
 }
 

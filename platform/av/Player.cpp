@@ -1,8 +1,14 @@
 #include "platform/av/Player.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/av/Asset.h"
+#include "platform/av/AssetReader.h"
+#include "platform/av/AudioOutput.h"
+#include "platform/av/TimeRange.h"
 #include "platform/av/detail/PlaybackDecoder.h"
+#include "platform/base/Log.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 
@@ -12,6 +18,12 @@ namespace {
 
     // Positions compare with a little slack: clock steps and frame times are summed in different ways.
     constexpr double kSlack = 1e-6;
+    // How far ahead of the picture sound is queued, and how far the two may drift before the sound starts
+    // again where the picture is (a little more than a frame's time).
+    constexpr double kAudioLead = 0.5;
+    constexpr double kAudioDrift = 0.05;
+    // While sound plays the player wakes at least this often to keep the queue filled.
+    constexpr double kAudioRefill = 0.1;
 
 } // namespace
 
@@ -29,6 +41,7 @@ Player::Player(base::PassKey<Player>)
 
 Player::~Player()
 {
+    stopAudio();
     if (m_item)
         m_item->releaseDecoder({});
 }
@@ -56,6 +69,8 @@ void Player::setAnchor(double position)
 void Player::replaceCurrentItem(Ref<PlayerItem> item)
 {
     finishSeek(false);
+    stopAudio();
+    m_audioFailed = false;
     if (m_item)
         m_item->releaseDecoder({});
     m_item = std::move(item);
@@ -146,6 +161,7 @@ void Player::update()
     if (!m_item || m_item->status() == PlayerItem::Status::Failed) {
         m_timer.stop();
         finishSeek(false);
+        stopAudio();
         return;
     }
     detail::PlaybackDecoder* decoder = this->decoder();
@@ -178,8 +194,10 @@ void Player::update()
             setAnchor(position);
         }
     }
-    if (m_atEnd)
+    if (m_atEnd) {
+        stopAudio();
         return;
+    }
 
     double passEnd = (m_loop + 1) * duration;
     bool nothingMoreThisPass = framesEnded || (nextFramePosition && *nextFramePosition >= passEnd - kSlack);
@@ -202,6 +220,7 @@ void Player::update()
         setAnchor(passEnd);
         position = passEnd;
     }
+    syncAudio(position);
     if (m_rate == 0) {
         m_timer.stop();
         return;
@@ -217,6 +236,8 @@ void Player::scheduleNextUpdate(double position, std::optional<double> nextFrame
         event = *nextFramePosition;
     if (framesEnded || nextFramePosition || position < m_shownEnd)
         event = event ? std::min(*event, passEnd) : passEnd;
+    if (m_audioPlaying && !m_audioEnded)
+        event = std::min(event.value_or(position + kAudioRefill * m_rate), position + kAudioRefill * m_rate);
     if (!event) {
         // Waiting for the decoder, which wakes the player when a frame arrives.
         m_timer.stop();
@@ -229,6 +250,7 @@ void Player::scheduleNextUpdate(double position, std::optional<double> nextFrame
 void Player::reachEnd()
 {
     m_timer.stop();
+    stopAudio();
     setAnchor((m_loop + 1) * itemDuration());
     m_atEnd = true;
     Ref<PlayerItem> item = m_item;
@@ -243,6 +265,87 @@ void Player::reachEnd()
         break;
     }
     base::NotificationCenter::defaultCenter().post(kPlayerItemDidPlayToEndTimeNotification, item);
+}
+
+void Player::setMuted(bool muted)
+{
+    if (muted == m_muted)
+        return;
+    m_muted = muted;
+    update();
+}
+
+void Player::setAudioOutput(Ref<AudioOutput> output)
+{
+    stopAudio();
+    m_audioOutput = std::move(output);
+    update();
+}
+
+std::optional<Time> Player::audioTime() const
+{
+    if (!m_audioPlaying || !m_audioOutput)
+        return std::nullopt;
+    return Time::fromSeconds(std::max(0.0, m_audioQueuedUntil - m_audioOutput->queuedSeconds()), 48000);
+}
+
+void Player::stopAudio()
+{
+    if (m_audioPlaying && m_audioOutput)
+        m_audioOutput->clear();
+    m_audioPlaying = false;
+    m_audioEnded = false;
+    m_audioReader = nullptr;
+}
+
+void Player::syncAudio(double position)
+{
+    bool wanted = !m_muted && !m_audioFailed && m_rate == 1 && !m_atEnd && m_item && m_item->asset()
+        && m_item->asset()->firstTrack(MediaType::Audio);
+    if (!wanted) {
+        stopAudio();
+        return;
+    }
+    if (!m_audioOutput)
+        m_audioOutput = AudioOutput::create();
+    double duration = itemDuration();
+    double time = std::clamp(position - m_loop * duration, 0.0, duration);
+    if (m_audioPlaying) {
+        double queued = m_audioOutput->queuedSeconds();
+        double heard = m_audioQueuedUntil - queued;
+        // A sound track shorter than the picture stays silent to the end rather than starting again.
+        bool silentPastEnd = m_audioEnded && queued <= 0 && time >= m_audioQueuedUntil - kAudioDrift;
+        if (!silentPastEnd && std::abs(heard - time) > kAudioDrift)
+            stopAudio();
+    }
+    if (!m_audioPlaying) {
+        m_audioOutput->clear();
+        auto reader = AssetReader::create(m_item->asset());
+        if (!reader.hasValue())
+            return;
+        reader.value()->setTimeRange(TimeRange::fromStartToEnd(Time::fromSeconds(time, 48000), m_item->duration()));
+        auto added = reader.value()->addAudioOutput(m_audioOutput->sampleRate(), m_audioOutput->channelCount());
+        auto started = added.hasValue() ? reader.value()->startReading() : added;
+        if (!started.hasValue()) {
+            // The picture plays on without its sound.
+            base::log("Player: the sound cannot be played: ", started.error().toString());
+            m_audioFailed = true;
+            return;
+        }
+        m_audioReader = reader.value();
+        m_audioQueuedUntil = time;
+        m_audioPlaying = true;
+        m_audioEnded = false;
+    }
+    while (!m_audioEnded && m_audioQueuedUntil < time + kAudioLead) {
+        std::optional<AudioBuffer> buffer = m_audioReader->copyNextAudioBuffer();
+        if (!buffer || buffer->samples.empty()) {
+            m_audioEnded = true;
+            break;
+        }
+        m_audioOutput->enqueue(buffer->samples);
+        m_audioQueuedUntil = (buffer->presentationTime + buffer->duration()).seconds();
+    }
 }
 
 } // namespace av

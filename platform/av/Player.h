@@ -12,6 +12,8 @@
 
 namespace av {
 
+class AssetReader;
+class AudioOutput;
 class PlayerLooper;
 
 namespace detail {
@@ -21,7 +23,9 @@ namespace detail {
 // Plays one item: frames are decoded ahead on a worker and shown by the main run loop's clock, so a manual
 // clock drives playback in tests. When a frame is late, playback waits for it rather than skipping ahead.
 // What is shown is currentImage(), upright, announced to the frame observer (a player layer draws it). Sound
-// is not played. Lives on the main thread, which needs a RunLoop installed as main.
+// is played at rate 1 through the audio output, kept to the same clock: what is heard follows the picture,
+// and a seek, a pause, a late frame or a loop starts it again where the picture is. Lives on the main thread,
+// which needs a RunLoop installed as main.
 class Player : public std::enable_shared_from_this<Player> {
 public:
     enum class ActionAtItemEnd {
@@ -66,6 +70,13 @@ public:
         m_frameObserver = std::move(observer);
     }
 
+    bool isMuted() const { return m_muted; }
+    void setMuted(bool);
+    // Where the sound goes; a stream of the player's own to the speakers unless set.
+    void setAudioOutput(Ref<AudioOutput>);
+    // The item time being heard now; none while no sound plays (paused, muted, no audio track, another rate).
+    std::optional<Time> audioTime() const;
+
     // For PlayerLooper: at the end the item starts over, calling didLoop each time.
     void setLooping(base::PassKey<PlayerLooper>, bool looping, std::function<void()> didLoop);
 
@@ -78,6 +89,10 @@ private:
     void finishSeek(bool finished);
     void scheduleNextUpdate(double position, std::optional<double> nextFramePosition, bool framesEnded);
     double itemDuration() const;
+    // Keeps the sound queued a little ahead of `position`, starting it again where the picture is when the
+    // two drift apart.
+    void syncAudio(double position);
+    void stopAudio();
 
     Ref<PlayerItem> m_item;
     float m_rate { 0 };
@@ -97,6 +112,15 @@ private:
     std::function<void(bool)> m_seekCompletion;
     bool m_seekPending { false };
     base::Timer m_timer;
+    bool m_muted { false };
+    Ref<AudioOutput> m_audioOutput;
+    Ref<AssetReader> m_audioReader;
+    // The item time up to which sound is queued.
+    double m_audioQueuedUntil { 0 };
+    bool m_audioPlaying { false };
+    bool m_audioEnded { false };
+    // The item's sound could not be read: its picture plays on in silence.
+    bool m_audioFailed { false };
 };
 
 } // namespace av

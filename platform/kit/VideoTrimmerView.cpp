@@ -107,31 +107,48 @@ void VideoTrimmerView::setAsset(Ref<av::Asset> newAsset)
         m_strip->addSubview(view);
         m_thumbnails.push_back(view);
     }
+    m_thumbnailIsOwn.assign(m_thumbnails.size(), false);
     WeakRef<ui::View> weak = std::static_pointer_cast<ui::View>(shared_from_this());
     auto shown = m_asset;
     double length = shown->duration().seconds();
-    base::DispatchQueue::global().async([weak, shown, length, generation] {
+    auto maker = m_thumbnailMaker;
+    if (!maker) {
+        maker = [](av::ImageGenerator& generator, av::Time time) -> Ref<gfx::Image> {
+            auto image = generator.copyImage(time);
+            return image.hasValue() ? image.value() : nullptr;
+        };
+    }
+    base::DispatchQueue::global().async([weak, shown, length, generation, maker] {
         auto generator = av::ImageGenerator::create(shown);
         generator->setAppliesPreferredTrackTransform(true);
         generator->setMaximumSize({ 160, 160 });
-        std::vector<Ref<gfx::Image>> images;
+        // The frame at each tile's time, not the key frame before it: clips with key frames seconds apart
+        // would otherwise show the same picture in every tile.
+        generator->setRequestedTimeToleranceBefore(av::Time::zero());
         for (int index = 0; index < kThumbnailCount; ++index) {
-            auto image = generator->copyImage(av::Time::fromSeconds(length * index / kThumbnailCount));
-            images.push_back(image.hasValue() ? image.value() : nullptr);
+            // A screen closed meanwhile needs no more pictures.
+            if (weak.expired())
+                return;
+            auto image = maker(*generator, av::Time::fromSeconds(length * index / kThumbnailCount));
+            if (!image)
+                continue;
+            base::DispatchQueue::main().async([weak, generation, index, image] {
+                if (auto view = std::static_pointer_cast<VideoTrimmerView>(weak.lock()))
+                    view->thumbnailDidLoad(generation, size_t(index), image);
+            });
         }
-        base::DispatchQueue::main().async([weak, generation, images = std::move(images)]() mutable {
-            if (auto view = std::static_pointer_cast<VideoTrimmerView>(weak.lock()))
-                view->thumbnailsDidLoad(generation, std::move(images));
-        });
     });
 }
 
-void VideoTrimmerView::thumbnailsDidLoad(size_t generation, std::vector<Ref<gfx::Image>> images)
+void VideoTrimmerView::thumbnailDidLoad(size_t generation, size_t index, Ref<gfx::Image> image)
 {
-    if (generation != m_generation)
+    if (generation != m_generation || index >= m_thumbnails.size())
         return;
-    for (size_t index = 0; index < images.size() && index < m_thumbnails.size(); ++index)
-        m_thumbnails[index]->setImage(images[index]);
+    m_thumbnails[index]->setImage(image);
+    m_thumbnailIsOwn[index] = true;
+    // The tiles still waiting to the right show this one until their own arrives.
+    for (size_t next = index + 1; next < m_thumbnails.size() && !m_thumbnailIsOwn[next]; ++next)
+        m_thumbnails[next]->setImage(image);
 }
 
 std::optional<av::Time> VideoTrimmerView::startTime() const

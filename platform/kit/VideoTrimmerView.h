@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -9,7 +10,8 @@
 
 namespace av {
 class Asset;
-}
+class ImageGenerator;
+} // namespace av
 namespace ui {
 class ImageView;
 }
@@ -28,7 +30,9 @@ public:
 
 // A strip of a video's thumbnails with two handles that select a time range and a position bar that shows
 // the playing time. The handles keep at least the minimum duration between them; the selectable span is the
-// asset's duration capped at the maximum. Thumbnails are made off the main thread. Main thread only.
+// asset's duration capped at the maximum. Thumbnails are made off the main thread, left to right, and each
+// tile shows as soon as its picture is made (until then it shows the nearest one made before it, so a long
+// or large clip does not leave the strip empty while the rest are decoded). Main thread only.
 class VideoTrimmerView final : public ui::View {
 public:
     static constexpr double kHandleWidth = 15;
@@ -45,6 +49,11 @@ public:
     double minDuration() const { return m_minDuration; }
     void setMaxDuration(double seconds) { m_maxDuration = seconds; }
     double maxDuration() const { return m_maxDuration; }
+
+    // Makes one tile's picture off the main thread; null leaves the tile as it is. Frames of the asset scaled
+    // to the strip by default; tests hand in their own.
+    using ThumbnailMaker = std::function<Ref<gfx::Image>(av::ImageGenerator&, av::Time)>;
+    void setThumbnailMaker(ThumbnailMaker maker) { m_thumbnailMaker = std::move(maker); }
 
     // Selects the whole span and makes the thumbnails.
     void setAsset(Ref<av::Asset>);
@@ -72,7 +81,7 @@ private:
     double span() const;
     double xForSeconds(double) const;
     double secondsForX(double) const;
-    void thumbnailsDidLoad(size_t generation, std::vector<Ref<gfx::Image>>);
+    void thumbnailDidLoad(size_t generation, size_t index, Ref<gfx::Image>);
 
     Ref<av::Asset> m_asset;
     VideoTrimmerViewDelegate* m_delegate { nullptr };
@@ -90,6 +99,9 @@ private:
     Ref<ui::View> m_frameBottom;
     Ref<ui::View> m_positionBar;
     std::vector<Ref<ui::ImageView>> m_thumbnails;
+    // Which tiles show their own picture rather than a neighbour's.
+    std::vector<bool> m_thumbnailIsOwn;
+    ThumbnailMaker m_thumbnailMaker;
 };
 
 } // namespace kit

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "media/screens/LMCameraVC.h"
 #include "media/screens/LMImagePickerController.h"
+#include "platform/av/CaptureDevice.h"
+#include "platform/av/CaptureSession.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
@@ -207,11 +210,71 @@ TEST_F(LMImagePickerControllerTest, DeliversThroughThePresentedPickerWithALimitO
     loop.advance(1.0);
     EXPECT_EQ(nullptr, screen->presentedViewController());
 
+    // A machine without a camera.
+    setenv(av::CaptureDevice::kSettingName, "none", 1);
     picker.presentCamera(*screen, true, recorder);
+    unsetenv(av::CaptureDevice::kSettingName);
     loop.advance(1.0);
     auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ("Camera roll is not available right now.", alert->alertTitle());
+}
+
+TEST_F(LMImagePickerControllerTest, TheCameraDeliversAStillOrARecordingThatSkipsTrimming)
+{
+    LMImagePickerController picker;
+    picker.kImageMaxSize = 50;
+    setenv(av::CaptureDevice::kSettingName, "lavfi:testsrc=size=320x240:rate=30", 1);
+    picker.presentCamera(*screen, false, recorder);
+    unsetenv(av::CaptureDevice::kSettingName);
+    loop.advance(1.0);
+    auto* camera = dynamic_cast<LMCameraVC*>(screen->presentedViewController());
+    ASSERT_TRUE(camera);
+    EXPECT_FALSE(camera->videoAllowed());
+    ASSERT_TRUE(loop.runUntil([&] { return camera->session() && camera->session()->currentImage(); }, 60));
+    camera->onShutter();
+    loop.advance(1.0);
+    EXPECT_EQ("image", recorder->delivery);
+    ASSERT_EQ(1u, recorder->images.size());
+    // The size limit holds for the camera's stills too.
+    EXPECT_LE(recorder->images[0]->size().width, 320);
+    EXPECT_EQ(nullptr, screen->presentedViewController());
+
+    // A finished recording goes to the temporary video file, the recording itself is let go.
+    auto recording = home.path() / "recording.mp4";
+    std::filesystem::copy_file(home.photos() / "first.mp4", recording);
+    auto shown = base::makeRef<LMCameraVC>(av::CaptureDevice { "lavfi", "testsrc" }, true);
+    screen->present(shown, false);
+    loop.advance(1.0);
+    picker.handleCameraMovie(*shown, recording);
+    loop.advance(1.0);
+    EXPECT_EQ("video", recorder->delivery);
+    EXPECT_TRUE(recorder->skipTrim);
+    EXPECT_EQ(recorder->video->path(), shell::AppData::tempVideoPath());
+    EXPECT_TRUE(std::filesystem::exists(shell::AppData::tempVideoPath()));
+    EXPECT_FALSE(std::filesystem::exists(recording));
+}
+
+TEST_F(LMImagePickerControllerTest, ARecordingThatCannotBeCopiedIsKeptAndSaidSo)
+{
+    LMImagePickerController picker;
+    picker.mDelegate = recorder;
+    auto recording = home.path() / "recording.mp4";
+    std::filesystem::copy_file(home.photos() / "first.mp4", recording);
+    // A folder where the temporary video file goes cannot be replaced by a file.
+    std::filesystem::remove(shell::AppData::tempVideoPath());
+    std::filesystem::create_directories(shell::AppData::tempVideoPath() / "blocked");
+    auto shown = base::makeRef<LMCameraVC>(av::CaptureDevice { "lavfi", "testsrc" }, true);
+    screen->present(shown, false);
+    loop.advance(1.0);
+    picker.handleCameraMovie(*shown, recording);
+    loop.advance(1.0);
+    EXPECT_EQ("", recorder->delivery);
+    EXPECT_TRUE(std::filesystem::exists(recording));
+    auto* alert = dynamic_cast<ui::AlertController*>(shown->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ("Cannot save the video.", alert->alertTitle());
+    EXPECT_NE(alert->message().value_or("").find(recording.string()), std::string::npos);
 }
 
 TEST_F(LMImagePickerControllerTest, AScreenGoneBeforeTheLoadEndsReceivesNothingAndIsNotKept)

@@ -2,8 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/av/detail/Ffmpeg.h"
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
 #include "platform/base/SharedLibraries.h"
 
 // Every FFmpeg function the module calls: each is defined below as a forwarder into the loaded libraries,
@@ -21,6 +26,7 @@
     X(av_d2q)                                                                                                          \
     X(av_dict_free)                                                                                                    \
     X(av_dict_set)                                                                                                     \
+    X(av_find_input_format)                                                                                            \
     X(av_frame_alloc)                                                                                                  \
     X(av_frame_free)                                                                                                   \
     X(av_frame_get_buffer)                                                                                             \
@@ -122,11 +128,32 @@ namespace {
         return loaded().function(static_cast<size_t>(which));
     }
 
+    // The device inputs are a library of their own: a machine without it still plays and writes movies.
+    constexpr const char* kDeviceLibraries[] = { "libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR) };
+    constexpr const char* kDeviceFunctionNames[] = { "avdevice_register_all" };
+
+    const base::LoadedFunctions& loadedDevices()
+    {
+        static const auto* functions
+            = new base::LoadedFunctions(kDeviceLibraries, kDeviceFunctionNames, "the capture devices (FFmpeg)");
+        return *functions;
+    }
+
 } // namespace
 
 base::Expected<void> loadFfmpeg()
 {
     return loaded().load();
+}
+
+base::Expected<void> loadFfmpegDevices()
+{
+    RETURN_IF_ERROR(loadFfmpeg());
+    RETURN_IF_ERROR(loadedDevices().load());
+    // Registering twice is harmless, but once is enough.
+    static std::once_flag once;
+    std::call_once(once, [] { avdevice_register_all(); });
+    return {};
 }
 
 } // namespace av::detail
@@ -195,6 +222,11 @@ void av_dict_free(AVDictionary** m)
 int av_dict_set(AVDictionary** pm, const char* key, const char* value, int flags)
 {
     VANTOR_FFMPEG_FORWARD(av_dict_set, pm, key, value, flags);
+}
+
+const AVInputFormat* av_find_input_format(const char* short_name)
+{
+    VANTOR_FFMPEG_FORWARD(av_find_input_format, short_name);
 }
 
 AVFrame* av_frame_alloc()
@@ -507,6 +539,11 @@ int sws_setColorspaceDetails(struct SwsContext* c, const int inv_table[4], int s
 {
     VANTOR_FFMPEG_FORWARD(
         sws_setColorspaceDetails, c, inv_table, srcRange, table, dstRange, brightness, contrast, saturation);
+}
+
+void avdevice_register_all()
+{
+    reinterpret_cast<decltype(&::avdevice_register_all)>(av::detail::loadedDevices().function(0))();
 }
 
 } // extern "C"

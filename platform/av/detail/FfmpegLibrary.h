@@ -9,5 +9,8 @@ namespace av::detail {
 // call returns the first outcome. Whatever opens a file or codec calls it (through initializeFfmpeg) and
 // reports its Error; the FFmpeg functions the module calls are forwarders into the loaded libraries.
 base::Expected<void> loadFfmpeg();
+// FFmpeg and its device inputs (cameras, and the test source), with the devices registered; only capture needs
+// them.
+base::Expected<void> loadFfmpegDevices();
 
 } // namespace av::detail

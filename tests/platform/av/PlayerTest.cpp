@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/Asset.h"
+#include "platform/av/AudioOutput.h"
 #include "platform/av/PlayerLooper.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
@@ -259,6 +260,132 @@ TEST_F(PlayerTest, AnItemThatCannotOpenFailsWithAReason)
     EXPECT_TRUE(player->error());
     EXPECT_FALSE(player->currentImage());
     EXPECT_EQ(endNotifications, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Plays into nothing at the manual clock's pace, counting what it was given.
+class CountingAudioOutput final : public av::NullAudioOutput {
+public:
+    void enqueue(std::span<const float> samples) override
+    {
+        enqueuedFrames += samples.size() / size_t(channelCount());
+        NullAudioOutput::enqueue(samples);
+    }
+    size_t enqueuedFrames { 0 };
+};
+
+class PlayerSoundTest : public PlayerTest {
+protected:
+    Ref<Player> playerWithSound(int frameCount, double audioSeconds, const std::string& name = "clip.mp4")
+    {
+        ClipSpec spec;
+        spec.frameCount = frameCount;
+        spec.audioSeconds = audioSeconds;
+        Ref<Player> player = Player::create(itemFor(spec, name));
+        player->setAudioOutput(output);
+        settle(*player);
+        return player;
+    }
+
+    // What is heard now is what is on screen, to within a frame.
+    void expectInSync(const Player& player)
+    {
+        auto heard = player.audioTime();
+        ASSERT_TRUE(heard) << "sound plays at " << player.currentTime().toString();
+        EXPECT_NEAR(heard->seconds(), player.currentTime().seconds(), 1.0 / 30);
+        // Queued ahead, but not the whole track.
+        EXPECT_GT(output->queuedSeconds(), 0);
+        EXPECT_LT(output->queuedSeconds(), 1.0);
+    }
+
+    Ref<CountingAudioOutput> output = base::makeRef<CountingAudioOutput>();
+};
+
+TEST_F(PlayerSoundTest, SoundFollowsThePictureThroughPauseSeekAndMute)
+{
+    Ref<Player> player = playerWithSound(90, 3);
+    EXPECT_FALSE(player->audioTime()) << "no sound before play";
+    EXPECT_EQ(output->enqueuedFrames, 0u);
+
+    player->play();
+    play(*player, 1.0);
+    expectInSync(*player);
+
+    player->pause();
+    EXPECT_FALSE(player->audioTime());
+    EXPECT_EQ(output->queuedSeconds(), 0) << "a pause silences what was queued";
+    size_t enqueued = output->enqueuedFrames;
+    play(*player, 0.5);
+    EXPECT_EQ(output->enqueuedFrames, enqueued);
+
+    player->seek(Time(1, 2));
+    player->play();
+    play(*player, 0.5);
+    EXPECT_NEAR(player->currentTime().seconds(), 1.0, 1.0 / 30);
+    expectInSync(*player);
+
+    player->setMuted(true);
+    EXPECT_FALSE(player->audioTime());
+    EXPECT_EQ(output->queuedSeconds(), 0);
+    play(*player, 0.3);
+    player->setMuted(false);
+    play(*player, 0.2);
+    expectInSync(*player);
+
+    play(*player, 2.0);
+    EXPECT_EQ(player->rate(), 0) << "paused at the end";
+    EXPECT_FALSE(player->audioTime());
+    EXPECT_EQ(output->queuedSeconds(), 0);
+}
+
+TEST_F(PlayerSoundTest, ALateFrameHoldsTheSoundWithThePicture)
+{
+    Ref<Player> player = playerWithSound(90, 3);
+    player->play();
+    play(*player, 0.5);
+    expectInSync(*player);
+    // The clock jumps past what the decoder has ready: the picture waits, and the sound starts again there.
+    loop.advance(1.0);
+    settle(*player);
+    loop.advance(1.0 / 60);
+    settle(*player);
+    expectInSync(*player);
+}
+
+TEST_F(PlayerSoundTest, NoSoundWhereThereIsNoneToPlay)
+{
+    struct Case {
+        const char* name;
+        double audioSeconds;
+        float rate;
+    };
+    const Case cases[] = {
+        { "a clip without a sound track", 0, 1 },
+        { "played faster than recorded", 3, 2 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        output = base::makeRef<CountingAudioOutput>();
+        Ref<Player> player = playerWithSound(60, c.audioSeconds, std::string(c.name) + ".mp4");
+        player->setRate(c.rate);
+        play(*player, 0.5);
+        EXPECT_GT(player->currentTime().seconds(), 0.4);
+        EXPECT_FALSE(player->audioTime());
+        EXPECT_EQ(output->enqueuedFrames, 0u);
+    }
+}
+
+TEST_F(PlayerSoundTest, ALoopStartsTheSoundOverWithThePicture)
+{
+    Ref<Player> player = playerWithSound(30, 1);
+    auto looper = PlayerLooper::create(player, player->currentItem());
+    player->play();
+    play(*player, 1.5);
+    EXPECT_NEAR(player->currentTime().seconds(), 0.5, 1.0 / 30);
+    expectInSync(*player);
 }
 
 } // namespace

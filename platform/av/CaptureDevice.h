@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace av {
+
+// A camera as FFmpeg's device input opens it: the input format ("v4l2" for a Linux camera, "lavfi" for the
+// generated test picture) and the device's name in that format. Any thread.
+struct CaptureDevice {
+    // The environment variable that names the camera instead of the first one found: "v4l2:/dev/video2",
+    // a device path alone, "lavfi:testsrc=size=1280x720:rate=30", or "none" for a machine without one.
+    static constexpr const char* kSettingName = "VANTOR_CAMERA";
+
+    std::string format;
+    std::string name;
+
+    // The named camera when the setting is given (none for "none" or an unreadable setting), else the first
+    // V4L2 node under /dev that captures pictures; none without a camera.
+    static std::optional<CaptureDevice> defaultDevice();
+    static std::optional<CaptureDevice> fromSetting(std::string_view);
+    // The first node named video* in the folder that captures pictures (not metadata or output nodes).
+    static std::optional<CaptureDevice> firstVideoNode(const std::filesystem::path& devicesFolder);
+
+    bool operator==(const CaptureDevice&) const = default;
+};
+
+} // namespace av

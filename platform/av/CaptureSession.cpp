@@ -1,0 +1,403 @@
+#include "platform/av/CaptureSession.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "platform/av/AssetWriter.h"
+#include "platform/av/AssetWriterInput.h"
+#include "platform/av/detail/Ffmpeg.h"
+#include "platform/av/detail/FfmpegLibrary.h"
+#include "platform/av/detail/FrameConverter.h"
+#include "platform/base/DispatchQueue.h"
+#include "platform/gfx/Image.h"
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
+
+namespace av {
+
+namespace {
+
+    // A recording taken from the device thread, for its taker to finish or cancel.
+    struct DetachedRecording {
+        Ref<AssetWriter> writer;
+        // Where the last picture stops being shown; invalid when no picture was recorded.
+        Time end;
+        std::optional<base::Error> failure;
+    };
+
+} // namespace
+
+// What the device thread and the main thread share.
+struct CaptureSession::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopRequested { false };
+    gfx::IntSize frameSize;
+    double frameRate { 30 };
+
+    // The newest picture not yet shown; the main thread is told once per batch.
+    Ref<gfx::Image> newest;
+    bool showPending { false };
+
+    // The recording in progress.
+    Ref<AssetWriter> writer;
+    Ref<AssetWriterInput> input;
+    std::optional<Time> recordStart;
+    Time lastRecorded { Time::invalid() };
+    std::optional<base::Error> recordFailure;
+    std::atomic<double> recordedSeconds { 0 };
+    // A recording the device thread had to finish itself, for stopRecording to hand over.
+    std::optional<base::Expected<std::filesystem::path>> finishedRecording;
+
+    // Detaches the recording in progress; the caller finishes or cancels it.
+    std::optional<DetachedRecording> takeRecording()
+    {
+        if (!writer)
+            return std::nullopt;
+        DetachedRecording taken { std::move(writer), lastRecorded, std::move(recordFailure) };
+        if (taken.end.isValid())
+            taken.end += Time::fromSeconds(1.0 / frameRate);
+        writer = nullptr;
+        input = nullptr;
+        recordStart.reset();
+        lastRecorded = Time::invalid();
+        recordFailure.reset();
+        return taken;
+    }
+};
+
+namespace {
+
+    struct OpenedDevice {
+        detail::InputFormatPtr format;
+        detail::CodecContextPtr codec;
+        int streamIndex { -1 };
+    };
+
+    base::Expected<OpenedDevice> openDevice(const CaptureDevice& device)
+    {
+        RETURN_IF_ERROR(detail::loadFfmpegDevices());
+        RETURN_IF_ERROR(detail::initializeFfmpeg());
+        const AVInputFormat* input = av_find_input_format(device.format.c_str());
+        if (!input)
+            return base::makeError(
+                base::ErrorCode::Unsupported, "the device input \"" + device.format + "\" is not available");
+        AVFormatContext* context = nullptr;
+        int result = avformat_open_input(&context, device.name.c_str(), input, nullptr);
+        if (result < 0)
+            return detail::ffmpegError(base::ErrorCode::Io, result, "the camera " + device.name + " cannot be opened");
+        OpenedDevice opened;
+        opened.format.reset(context);
+        result = avformat_find_stream_info(context, nullptr);
+        if (result < 0)
+            return detail::ffmpegError(base::ErrorCode::Io, result, "the camera " + device.name + " sends no picture");
+        for (unsigned index = 0; index < context->nb_streams; ++index) {
+            if (context->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                opened.streamIndex = static_cast<int>(index);
+                break;
+            }
+        }
+        if (opened.streamIndex < 0)
+            return base::makeError(base::ErrorCode::NotFound, "the camera " + device.name + " sends no picture");
+        auto* parameters = context->streams[opened.streamIndex]->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+        if (!decoder)
+            return base::makeError(base::ErrorCode::Unsupported, "the camera's picture format cannot be decoded");
+        opened.codec.reset(avcodec_alloc_context3(decoder));
+        if (!opened.codec)
+            return base::makeError(base::ErrorCode::Unknown, "out of memory");
+        result = avcodec_parameters_to_context(opened.codec.get(), parameters);
+        if (result >= 0)
+            result = avcodec_open2(opened.codec.get(), decoder, nullptr);
+        if (result < 0)
+            return detail::ffmpegError(base::ErrorCode::Decode, result, "the camera's picture cannot be decoded");
+        return opened;
+    }
+
+    base::Error stoppedError(int code)
+    {
+        if (code == AVERROR_EOF)
+            return base::makeError(base::ErrorCode::Io, "the camera stopped sending pictures");
+        return detail::ffmpegError(base::ErrorCode::Io, code, "the camera stopped working");
+    }
+
+    // Finishes a detached recording: the movie, or why there is none (its file is removed then).
+    base::Expected<std::filesystem::path> finishRecording(DetachedRecording recording)
+    {
+        if (recording.failure) {
+            recording.writer->cancelWriting();
+            return *recording.failure;
+        }
+        if (!recording.end.isValid()) {
+            recording.writer->cancelWriting();
+            return base::makeError(base::ErrorCode::NotFound, "no picture was recorded");
+        }
+        recording.writer->endSession(recording.end);
+        RETURN_IF_ERROR(recording.writer->finishWriting());
+        return recording.writer->outputUrl();
+    }
+
+} // namespace
+
+Ref<CaptureSession> CaptureSession::create(CaptureDevice device)
+{
+    return makeRef<CaptureSession>(base::PassKey<CaptureSession>(), std::move(device));
+}
+
+CaptureSession::CaptureSession(base::PassKey<CaptureSession>, CaptureDevice device)
+    : m_device(std::move(device))
+{
+}
+
+CaptureSession::~CaptureSession()
+{
+    stop();
+}
+
+gfx::IntSize CaptureSession::frameSize() const
+{
+    if (!m_shared)
+        return {};
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->frameSize;
+}
+
+void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
+{
+    stop();
+    m_opened = std::move(opened);
+    auto shared = std::make_shared<Shared>();
+    m_shared = shared;
+    WeakRef<CaptureSession> weak = weak_from_this();
+    m_thread = std::thread([shared, weak, device = m_device] {
+        auto toMain = [weak](auto call) {
+            base::DispatchQueue::main().async([weak, call = std::move(call)]() mutable {
+                if (auto self = weak.lock())
+                    call(*self);
+            });
+        };
+        auto opened = openDevice(device);
+        if (!opened.hasValue()) {
+            toMain([error = opened.error()](CaptureSession& self) { self.didOpen(error); });
+            return;
+        }
+        auto& codec = *opened.value().codec;
+        AVStream* stream = opened.value().format->streams[opened.value().streamIndex];
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->frameSize = { codec.width, codec.height };
+            if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+                shared->frameRate = av_q2d(stream->avg_frame_rate);
+        }
+        toMain([](CaptureSession& self) { self.didOpen({}); });
+
+        // A live camera hands pictures over as they are taken; a generated source would hand them all at
+        // once, so it is held to its own clock.
+        bool live = device.format != "lavfi";
+        auto clockStart = std::chrono::steady_clock::now();
+        std::optional<Time> firstTime;
+        detail::FrameConverter converter;
+        auto packet = detail::makePacket();
+        auto frame = detail::makeFrame();
+        std::optional<base::Error> failure;
+        while (!failure) {
+            {
+                std::lock_guard lock(shared->mutex);
+                if (shared->stopRequested)
+                    return;
+            }
+            int result = av_read_frame(opened.value().format.get(), packet.get());
+            if (result == AVERROR(EAGAIN))
+                continue;
+            if (result < 0) {
+                failure = stoppedError(result);
+                break;
+            }
+            if (packet->stream_index != opened.value().streamIndex) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            result = avcodec_send_packet(&codec, packet.get());
+            av_packet_unref(packet.get());
+            if (result < 0 && result != AVERROR(EAGAIN)) {
+                failure = stoppedError(result);
+                break;
+            }
+            while ((result = avcodec_receive_frame(&codec, frame.get())) >= 0) {
+                Time time = detail::timeFromTimestamp(frame->best_effort_timestamp, stream->time_base);
+                auto image = converter.toImage(*frame);
+                if (!image.hasValue() || !time.isValid())
+                    continue;
+                if (!firstTime)
+                    firstTime = time;
+                if (!live) {
+                    auto due = clockStart + std::chrono::duration<double>((time - *firstTime).seconds());
+                    std::unique_lock lock(shared->mutex);
+                    if (shared->wake.wait_until(lock, due, [&] { return shared->stopRequested; }))
+                        return;
+                }
+                std::lock_guard lock(shared->mutex);
+                if (shared->input && !shared->recordFailure
+                    && (!shared->lastRecorded.isValid() || time > shared->lastRecorded)) {
+                    if (!shared->recordStart) {
+                        shared->writer->startSession(time);
+                        shared->recordStart = time;
+                    }
+                    auto appended = shared->input->appendImage(*image.value(), time);
+                    if (appended.hasValue()) {
+                        shared->lastRecorded = time;
+                        shared->recordedSeconds = (time - *shared->recordStart).seconds();
+                    } else {
+                        shared->recordFailure = appended.error();
+                    }
+                }
+                shared->newest = image.value();
+                if (!shared->showPending) {
+                    shared->showPending = true;
+                    toMain([](CaptureSession& self) { self.showNewestFrame(); });
+                }
+            }
+            if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
+                failure = stoppedError(result);
+        }
+        // The device is gone: keep what was recorded before telling anyone.
+        std::optional<DetachedRecording> recording;
+        {
+            std::lock_guard lock(shared->mutex);
+            recording = shared->takeRecording();
+        }
+        if (recording) {
+            auto finished = finishRecording(std::move(*recording));
+            std::lock_guard lock(shared->mutex);
+            shared->finishedRecording = std::move(finished);
+        }
+        toMain([error = *failure](CaptureSession& self) { self.didInterrupt(error); });
+    });
+}
+
+void CaptureSession::stop()
+{
+    if (!m_shared)
+        return;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stopRequested = true;
+    }
+    m_shared->wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::optional<DetachedRecording> abandoned;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        abandoned = m_shared->takeRecording();
+    }
+    if (abandoned)
+        abandoned->writer->cancelWriting();
+    m_shared.reset();
+}
+
+void CaptureSession::didOpen(base::Expected<void> result)
+{
+    if (auto opened = std::move(m_opened))
+        opened(std::move(result));
+}
+
+void CaptureSession::showNewestFrame()
+{
+    if (!m_shared)
+        return;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->showPending = false;
+        if (!m_shared->newest)
+            return;
+        m_currentImage = std::move(m_shared->newest);
+    }
+    if (m_frameObserver)
+        m_frameObserver(m_currentImage);
+}
+
+void CaptureSession::didInterrupt(const base::Error& error)
+{
+    if (m_interruptionHandler)
+        m_interruptionHandler(error);
+}
+
+base::Expected<void> CaptureSession::startRecording(const std::filesystem::path& path)
+{
+    if (!m_shared)
+        return base::makeError(base::ErrorCode::InvalidArgument, "the camera is not running");
+    gfx::IntSize size;
+    double frameRate;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->writer)
+            return base::makeError(base::ErrorCode::InvalidArgument, "the camera is already recording");
+        size = m_shared->frameSize;
+        frameRate = m_shared->frameRate;
+    }
+    if (size.isEmpty())
+        return base::makeError(base::ErrorCode::InvalidArgument, "the camera has not sent a picture yet");
+    ASSIGN_OR_RETURN(Ref<AssetWriter> writer, AssetWriter::create(path));
+    VideoSettings settings;
+    settings.width = size.width;
+    settings.height = size.height;
+    settings.expectedFrameRate = frameRate;
+    ASSIGN_OR_RETURN(Ref<AssetWriterInput> input, writer->addVideoInput(settings));
+    RETURN_IF_ERROR(writer->startWriting());
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->finishedRecording.reset();
+    m_shared->recordedSeconds = 0;
+    m_shared->writer = std::move(writer);
+    m_shared->input = std::move(input);
+    return {};
+}
+
+bool CaptureSession::isRecording() const
+{
+    if (!m_shared)
+        return false;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->writer != nullptr;
+}
+
+double CaptureSession::recordedSeconds() const
+{
+    return m_shared ? m_shared->recordedSeconds.load() : 0;
+}
+
+void CaptureSession::stopRecording(std::function<void(base::Expected<std::filesystem::path>)> completion)
+{
+    std::optional<DetachedRecording> recording;
+    std::optional<base::Expected<std::filesystem::path>> finished;
+    if (m_shared) {
+        std::lock_guard lock(m_shared->mutex);
+        recording = m_shared->takeRecording();
+        finished = std::move(m_shared->finishedRecording);
+        m_shared->finishedRecording.reset();
+    }
+    if (!recording) {
+        auto result = finished ? std::move(*finished)
+                               : base::Expected<std::filesystem::path>(
+                                   base::makeError(base::ErrorCode::InvalidArgument, "the camera is not recording"));
+        base::DispatchQueue::main().async([completion = std::move(completion), result = std::move(result)]() mutable {
+            completion(std::move(result));
+        });
+        return;
+    }
+    // Writing the index can take a moment on a long movie: off the main thread.
+    base::DispatchQueue::global().async([recording = std::move(*recording),
+                                            completion = std::move(completion)]() mutable {
+        auto result = finishRecording(std::move(recording));
+        base::DispatchQueue::main().async([completion = std::move(completion), result = std::move(result)]() mutable {
+            completion(std::move(result));
+        });
+    });
+}
+
+} // namespace av

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/av/CaptureDevice.h"
+#include "platform/base/Expected.h"
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/IntSize.h"
+
+namespace av {
+
+// A running camera: the device is opened and read on a thread of its own, its newest picture is shown on the
+// main thread (older ones are dropped when the main thread is busy), and while recording every picture goes
+// into an MPEG-4 movie. When the device stops delivering (unplugged, failing, a source that ends) a recording
+// in progress is finished with what it holds, so nothing recorded is lost. A source that is not live (the
+// test picture) is read at its own frame rate. Lives on the main thread, which needs a RunLoop installed.
+class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
+public:
+    static Ref<CaptureSession> create(CaptureDevice);
+
+    CaptureSession(base::PassKey<CaptureSession>, CaptureDevice);
+    // Closes the device; a recording in progress is abandoned and its file removed.
+    ~CaptureSession();
+    CaptureSession(const CaptureSession&) = delete;
+    CaptureSession& operator=(const CaptureSession&) = delete;
+
+    const CaptureDevice& device() const { return m_device; }
+
+    // Opens the device; `opened` runs on the main thread once, with why the camera cannot be used when it
+    // cannot. Frames follow.
+    void start(std::function<void(base::Expected<void>)> opened);
+    // Closes the device, waiting for its thread; a recording in progress is abandoned.
+    void stop();
+
+    // The newest picture, upright and opaque; null before the first.
+    const Ref<gfx::Image>& currentImage() const { return m_currentImage; }
+    // The device's picture size, once opened.
+    gfx::IntSize frameSize() const;
+    // Called on the main thread for every picture shown.
+    void setFrameObserver(std::function<void(const Ref<gfx::Image>&)> observer)
+    {
+        m_frameObserver = std::move(observer);
+    }
+    // Called on the main thread when an opened device stops delivering; a recording in progress has been
+    // finished by then and stopRecording hands it over.
+    void setInterruptionHandler(std::function<void(const base::Error&)> handler)
+    {
+        m_interruptionHandler = std::move(handler);
+    }
+
+    // Records the pictures from the next one on into a new movie at `path` (it must not exist yet).
+    base::Expected<void> startRecording(const std::filesystem::path&);
+    bool isRecording() const;
+    // Seconds of movie recorded so far.
+    double recordedSeconds() const;
+    // Finishes the recording; `completion` runs on the main thread with the movie, or why there is none (no
+    // picture was recorded, or writing failed; nothing is left at the path then).
+    void stopRecording(std::function<void(base::Expected<std::filesystem::path>)> completion);
+
+private:
+    struct Shared;
+    void didOpen(base::Expected<void>);
+    void showNewestFrame();
+    void didInterrupt(const base::Error&);
+
+    CaptureDevice m_device;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+    std::function<void(base::Expected<void>)> m_opened;
+    Ref<gfx::Image> m_currentImage;
+    std::function<void(const Ref<gfx::Image>&)> m_frameObserver;
+    std::function<void(const base::Error&)> m_interruptionHandler;
+};
+
+} // namespace av

@@ -1,0 +1,171 @@
+#include "platform/av/CaptureSession.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/av/Asset.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using av::CaptureDevice;
+using av::CaptureSession;
+
+TEST(CaptureDeviceTest, TheSettingNamesOnlyACameraInput)
+{
+    struct Case {
+        const char* setting;
+        std::optional<CaptureDevice> device;
+    };
+    const Case cases[] = {
+        { "lavfi:testsrc=size=1280x720:rate=30", CaptureDevice { "lavfi", "testsrc=size=1280x720:rate=30" } },
+        { "v4l2:/dev/video2", CaptureDevice { "v4l2", "/dev/video2" } },
+        { "/dev/video1", CaptureDevice { "v4l2", "/dev/video1" } },
+        // A machine told it has no camera.
+        { "none", std::nullopt },
+        { "", std::nullopt },
+        // Inputs that would read files or the network are not cameras.
+        { "file:/etc/passwd", std::nullopt },
+        { "http://example.com/feed", std::nullopt },
+        { "concat:a.mp4|b.mp4", std::nullopt },
+        { "v4l2:", std::nullopt },
+        { ":testsrc", std::nullopt },
+        { "testsrc", std::nullopt },
+    };
+    for (auto& test : cases)
+        EXPECT_EQ(CaptureDevice::fromSetting(test.setting), test.device) << test.setting;
+}
+
+TEST(CaptureDeviceTest, OnlyANodeThatCapturesIsACamera)
+{
+    testing_support::TempHome home;
+    auto devices = home.path() / "dev";
+    std::filesystem::create_directories(devices / "video1");
+    std::ofstream(devices / "video0") << "not a device";
+    EXPECT_FALSE(CaptureDevice::firstVideoNode(devices));
+    EXPECT_FALSE(CaptureDevice::firstVideoNode(home.path() / "missing"));
+}
+
+class CaptureSessionTest : public ::testing::Test {
+protected:
+    // Generous: the test source keeps its own frame rate in real time.
+    static constexpr double kTimeout = 60;
+
+    Ref<CaptureSession> startSession(const std::string& source)
+    {
+        auto session = CaptureSession::create({ "lavfi", source });
+        session->setInterruptionHandler([this](const base::Error& error) { interruption = error; });
+        session->start([this](base::Expected<void> result) { opened = std::move(result); });
+        EXPECT_TRUE(loop.runUntil([&] { return opened.has_value(); }, kTimeout));
+        return session;
+    }
+
+    base::Expected<std::filesystem::path> stopRecording(CaptureSession& session)
+    {
+        std::optional<base::Expected<std::filesystem::path>> result;
+        session.stopRecording([&](base::Expected<std::filesystem::path> movie) { result = std::move(movie); });
+        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, kTimeout));
+        return result ? *result : base::makeError(base::ErrorCode::Timeout, "no answer");
+    }
+
+    testing_support::TempHome home;
+    base::ManualClock clock;
+    base::RunLoop loop { clock };
+    base::ScopedMainRunLoop scopedLoop { loop };
+    std::optional<base::Expected<void>> opened;
+    std::optional<base::Error> interruption;
+};
+
+TEST_F(CaptureSessionTest, ShowsTheCameraAndRecordsAMovieOfWhatItShows)
+{
+    auto session = startSession("testsrc=size=320x240:rate=30");
+    ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
+    EXPECT_EQ(session->frameSize(), (gfx::IntSize { 320, 240 }));
+    int shown = 0;
+    session->setFrameObserver([&](const Ref<gfx::Image>&) { ++shown; });
+    ASSERT_TRUE(loop.runUntil([&] { return shown >= 2; }, kTimeout));
+    ASSERT_TRUE(session->currentImage());
+    EXPECT_EQ(session->currentImage()->pixelWidth(), 320);
+
+    auto path = home.path() / "movie.mp4";
+    ASSERT_TRUE(session->startRecording(path).hasValue());
+    EXPECT_TRUE(session->isRecording());
+    EXPECT_FALSE(session->startRecording(home.path() / "second.mp4").hasValue()) << "one recording at a time";
+    ASSERT_TRUE(loop.runUntil([&] { return session->recordedSeconds() >= 0.5; }, kTimeout));
+    auto movie = stopRecording(*session);
+    ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
+    EXPECT_EQ(movie.value(), path);
+    EXPECT_FALSE(session->isRecording());
+    auto asset = av::Asset::open(path);
+    ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
+    EXPECT_GE(asset.value()->duration().seconds(), 0.5);
+    auto track = asset.value()->firstTrack(av::MediaType::Video);
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->naturalSize, (gfx::Size { 320, 240 }));
+    EXPECT_FALSE(interruption);
+}
+
+TEST_F(CaptureSessionTest, ACameraThatCannotBeOpenedSaysWhy)
+{
+    for (auto device : { CaptureDevice { "v4l2", (home.path() / "video9").string() },
+             CaptureDevice { "lavfi", "nosuchsource=size=320x240" } }) {
+        opened.reset();
+        auto session = CaptureSession::create(device);
+        session->start([this](base::Expected<void> result) { opened = std::move(result); });
+        ASSERT_TRUE(loop.runUntil([&] { return opened.has_value(); }, kTimeout)) << device.name;
+        ASSERT_FALSE(opened->hasValue()) << device.name;
+        EXPECT_NE(opened->error().message.find("the camera"), std::string::npos) << opened->error().message;
+        EXPECT_FALSE(session->startRecording(home.path() / "never.mp4").hasValue());
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "never.mp4"));
+    }
+}
+
+TEST_F(CaptureSessionTest, ACameraThatStopsMidRecordingKeepsWhatWasRecorded)
+{
+    // The source ends after a second, as an unplugged camera stops.
+    auto session = startSession("testsrc=size=160x120:rate=30:duration=1");
+    ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
+    ASSERT_TRUE(loop.runUntil([&] { return session->currentImage() != nullptr; }, kTimeout));
+    auto path = home.path() / "cut-short.mp4";
+    ASSERT_TRUE(session->startRecording(path).hasValue());
+    ASSERT_TRUE(loop.runUntil([&] { return interruption.has_value(); }, kTimeout));
+    EXPECT_NE(interruption->message.find("stopped"), std::string::npos) << interruption->message;
+    auto movie = stopRecording(*session);
+    ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
+    auto asset = av::Asset::open(movie.value());
+    ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
+    EXPECT_GT(asset.value()->duration().seconds(), 0.1);
+    EXPECT_LE(asset.value()->duration().seconds(), 1.05);
+    // Handed over once.
+    EXPECT_FALSE(stopRecording(*session).hasValue());
+}
+
+TEST_F(CaptureSessionTest, ACameraThatStopsWhileNotRecordingLeavesNoMovie)
+{
+    auto session = startSession("testsrc=size=160x120:rate=30:duration=0.2");
+    ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
+    ASSERT_TRUE(loop.runUntil([&] { return interruption.has_value(); }, kTimeout));
+    EXPECT_FALSE(stopRecording(*session).hasValue());
+}
+
+TEST_F(CaptureSessionTest, ClosingWhileRecordingLeavesNothingBehind)
+{
+    auto path = home.path() / "abandoned.mp4";
+    {
+        auto session = startSession("testsrc=size=160x120:rate=30");
+        ASSERT_TRUE(opened->hasValue()) << opened->error().toString();
+        ASSERT_TRUE(loop.runUntil([&] { return session->currentImage() != nullptr; }, kTimeout));
+        ASSERT_TRUE(session->startRecording(path).hasValue());
+        ASSERT_TRUE(loop.runUntil([&] { return session->recordedSeconds() > 0; }, kTimeout));
+    }
+    loop.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    for (auto& entry : std::filesystem::directory_iterator(home.path()))
+        EXPECT_EQ(entry.path().filename().string().find("abandoned"), std::string::npos) << entry.path();
+}
+
+} // namespace
