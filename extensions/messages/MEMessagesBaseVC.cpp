@@ -82,7 +82,8 @@ void MEMessagesBaseVC::loadView()
     copiedLabel->setFont(text::Font::systemFont(15, text::FontWeight::Semibold));
     copiedLabel->setTextColor(gfx::Color::white());
     copiedLabel->setTextAlignment(text::TextAlignment::Center);
-    copiedLabel->setBackgroundColor(gfx::Color::black().withAlpha(0.75));
+    // Blue reads on the light and the dark ground alike.
+    copiedLabel->setBackgroundColor(gfx::Color { 0.0, 0.48, 1.0, 0.95 });
     copiedLabel->layer().setCornerRadius(10);
     copiedLabel->setClipsToBounds(true);
     copiedLabel->setHidden(true);
