@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/Expected.h"
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Ref.h"
 #include "platform/base/Url.h"
@@ -133,6 +134,24 @@ public:
     // What the user is told when a handed-over file does not open: it is no picture, GIF or playable video (a
     // playlist, say), or it cannot be read.
     static AlertRequest handOffFailureAlert();
+    // A file dropped on the window. A picture or GIF goes onto the open canvas when an editing screen installed
+    // dropOnEditor and takes it; otherwise a picture, GIF or video opens as a hand-off does (the home's image
+    // wizard for a picture, the editor for a GIF or video). A folder, a file that is gone or unreadable, or
+    // one that is no picture, GIF or video gets an alert naming it, and nothing else changes.
+    void openDroppedFile(const std::filesystem::path&);
+    struct DroppedMedia {
+        HandOffKind kind { HandOffKind::Unknown };
+        std::filesystem::path file;
+        // The picture (a GIF's first frame) for Image and GIF; the GIF's bytes for GIF.
+        Ref<gfx::Image> image;
+        std::string gifData;
+    };
+    // Installed by the editor: nothing when no canvas is open; else what to tell the user, "" when the canvas
+    // took it.
+    static base::Hook<std::optional<std::string>(const DroppedMedia&)>& dropOnEditor();
+    // The alert for a dropped file that cannot be opened, and why.
+    static AlertRequest dropFailureAlert(const std::filesystem::path&, std::string_view reason);
+
     // Set by the editor: when an editing screen is open, asks it to go back to the start (saving a changed
     // project) and answers true.
     std::function<bool()> closeOpenEditor;

@@ -101,6 +101,8 @@ public:
     // Always false (the platform is told the URL was not taken).
     bool handleCustomSchemeURL(const std::string& url);
     bool openUrl(ui::Application&, const std::string& url) override { return handleOpenURL(url); }
+    // Opens as a hand-off does, or goes onto the open canvas (AppData::openDroppedFile).
+    void didDropFile(ui::Application&, const std::filesystem::path& file) override;
     void applyDeepLinkSearchWord(const std::optional<std::string>& word);
 
     // Notification permission, asked at most once per new build and never on the first launch.

@@ -2,7 +2,11 @@
 
 #include "controls/LMPopover.h"
 #include "editor/LMCanvasBorder.h"
+#include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasObjects.h"
+#include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
+#include "editor/LMEditorView.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMProgressHUD.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
@@ -16,6 +20,8 @@
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "editor/screens/touchup/TouchupPanels.h"
 #include "platform/kit/ProgressHud.h"
+#include "platform/ui/window/Window.h"
+#include "shell/AppData.h"
 
 namespace {
 
@@ -59,6 +65,33 @@ base::HookRegistrations registerEditorScreens()
     registerPanel<LMImageEditVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
+    // A picture or GIF dropped on the window while a canvas is open joins it, as a pick from the Images tool does.
+    hooks.add(shell::AppData::dropOnEditor().install(
+        [](const shell::AppData::DroppedMedia& media) -> std::optional<std::string> {
+            auto canvas = LMEditorView::current();
+            // Only a canvas whose editing screen is in the window takes it.
+            if (!canvas || !dynamic_cast<ui::Window*>(&canvas->rootView()))
+                return std::nullopt;
+            switch (media.kind) {
+            case shell::AppData::HandOffKind::GIF:
+                if (!canvas->designBackground().addBackgroundMode()) {
+                    canvas->objects().addGIFObject(media.gifData, std::nullopt, false);
+                    canvas->document().setHasEdits(true);
+                    return std::string();
+                }
+                // A background is a still: the GIF's first frame.
+                [[fallthrough]];
+            case shell::AppData::HandOffKind::Image:
+                canvas->applyPickedPhoto(media.image, std::nullopt);
+                return std::string();
+            case shell::AppData::HandOffKind::Video:
+                return std::string("is a video, which cannot be added to a canvas. Go back to the home and drop it "
+                                   "there to edit it.");
+            case shell::AppData::HandOffKind::Unknown:
+                break;
+            }
+            return std::string("is not a photo, GIF or video that can be edited.");
+        }));
     hooks.add(LMProgressHUD::installPresenter({
         [](const std::optional<std::string>& status) {
             if (status)

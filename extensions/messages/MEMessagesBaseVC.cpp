@@ -3,17 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <unistd.h>
 
 #include "extensions/messages/MEAppData.h"
 #include "extensions/messages/MEStickerViewCell.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/RunLoop.h"
 #include "platform/base/Url.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/cloud/WebPage.h"
+#include "platform/desktop/Clipboard.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
+#include "platform/ui/screens/AlertAction.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
@@ -26,7 +33,7 @@ constexpr double kSideInset = 20;
 constexpr double kInteritemSpacing = 30;
 constexpr double kLineSpacing = 20;
 
-// The first cell: a plus that leads to the app's store page.
+// The first cell: a plus that starts the app.
 class AddNewCell : public ui::CollectionViewCell {
 public:
     explicit AddNewCell(gfx::Rect frame = {})
@@ -64,10 +71,24 @@ double MEMessagesBaseVC::cellSide(double width, bool isPhone)
 void MEMessagesBaseVC::loadView()
 {
     auto layout = base::makeRef<ui::CollectionViewFlowLayout>();
+    auto root = ui::View::create(ui::Screen::main().bounds());
     stickerCollectionView = ui::CollectionView::create(ui::Screen::main().bounds(), layout);
     stickerCollectionView->setAccessibilityIdentifier("stickerCollectionView");
     ui::DynamicBackground::set(*stickerCollectionView, ui::DynamicColor::systemBackground());
-    setView(stickerCollectionView);
+    root->addSubview(stickerCollectionView);
+    copiedLabel = ui::Label::create();
+    copiedLabel->setAccessibilityIdentifier("stickerCopied");
+    copiedLabel->setText("Sticker copied \xE2\x80\x94 paste it into your chat");
+    copiedLabel->setFont(text::Font::systemFont(15, text::FontWeight::Semibold));
+    copiedLabel->setTextColor(gfx::Color::white());
+    copiedLabel->setTextAlignment(text::TextAlignment::Center);
+    // Blue reads on the light and the dark ground alike.
+    copiedLabel->setBackgroundColor(gfx::Color { 0.0, 0.48, 1.0, 0.95 });
+    copiedLabel->layer().setCornerRadius(10);
+    copiedLabel->setClipsToBounds(true);
+    copiedLabel->setHidden(true);
+    root->addSubview(copiedLabel);
+    setView(root);
 }
 
 void MEMessagesBaseVC::viewDidLoad()
@@ -95,7 +116,12 @@ void MEMessagesBaseVC::viewDidLoad()
 
 void MEMessagesBaseVC::viewDidLayoutSubviews()
 {
-    stickerCollectionView->setFrame(view().bounds());
+    gfx::Rect bounds = view().bounds();
+    stickerCollectionView->setFrame(bounds);
+    gfx::Size size = copiedLabel->intrinsicContentSize();
+    double width = std::min(bounds.size.width - 32, size.width + 32);
+    double height = size.height + 16;
+    copiedLabel->setFrame({ bounds.midX() - width / 2, bounds.maxY() - 48 - height, width, height });
 }
 
 size_t MEMessagesBaseVC::numberOfItems(ui::CollectionView&, size_t)
@@ -128,13 +154,87 @@ std::optional<gfx::Size> MEMessagesBaseVC::collectionViewSizeForItem(
 void MEMessagesBaseVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPath indexPath)
 {
     if (indexPath.item == 0) {
-        openAppStore();
+        startApp();
         return;
     }
     if (indexPath.item - 1 >= stickerList.size())
         return;
-    // Chat programs take a file by its address from the clipboard.
-    ui::Pasteboard::general().setString(base::Url::fileUrl(stickerList[indexPath.item - 1]).absoluteString());
+    copySticker(stickerList[indexPath.item - 1]);
+}
+
+std::string MEMessagesBaseVC::appProgram()
+{
+    // Installed together, the programs sit side by side; a build folder holds them side by side too.
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        auto beside = self.parent_path() / "vantor";
+        if (::access(beside.c_str(), X_OK) == 0)
+            return beside.string();
+    }
+    return "vantor";
+}
+
+void MEMessagesBaseVC::startApp()
+{
+    auto launch = launcher ? launcher
+                           : [](const std::vector<std::string>& argv) { return cloud::WebPage::spawnDetached(argv); };
+    auto started = launch({ appProgram() });
+    if (started.hasValue())
+        return;
+    std::cerr << "vantor-messages: " << started.error().toString() << std::endl;
+    auto alert
+        = ui::AlertController::create("Cannot start Vantor", started.error().message, ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::create("OK"));
+    present(alert, true);
+}
+
+void MEMessagesBaseVC::copySticker(const std::filesystem::path& file)
+{
+    // Only what the list accepts as a sticker is copied: a PNG within the sticker limit.
+    auto bytes = base::readFile(file, MEAppData::kMaximumStickerBytes);
+    std::vector<uint8_t> data;
+    if (bytes.hasValue())
+        data.assign(bytes.value().begin(), bytes.value().end());
+    if (data.empty() || gfx::sniffImageFormat(data) != gfx::ImageFormat::Png) {
+        auto alert = ui::AlertController::create(
+            "Cannot copy the sticker", "Its picture cannot be read.", ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::create("OK"));
+        present(alert, true);
+        return;
+    }
+    auto copy = copyData
+        ? copyData
+        : [](std::vector<uint8_t> data, std::string type, std::function<void(base::Expected<void>)> done) {
+              desktop::Clipboard::copy(std::move(data), std::move(type), std::move(done));
+          };
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    copy(std::move(data), "image/png", [weakSelf, file](base::Expected<void> copied) {
+        auto self = std::static_pointer_cast<MEMessagesBaseVC>(weakSelf.lock());
+        if (!self)
+            return;
+        if (!copied.hasValue()) {
+            // A chat program can still take the file by its address.
+            ui::Pasteboard::general().setString(base::Url::fileUrl(file).absoluteString());
+            auto alert = ui::AlertController::create("The sticker picture was not copied",
+                "The picture cannot be put on the clipboard: " + copied.error().message
+                    + ". Its file address was copied instead.",
+                ui::AlertControllerStyle::Alert);
+            alert->addAction(ui::AlertAction::create("OK"));
+            self->present(alert, true);
+            return;
+        }
+        self->copiedLabel->setHidden(false);
+        self->view().bringSubviewToFront(*self->copiedLabel);
+        auto shown = ++self->m_copiedSigns;
+        if (auto* loop = base::RunLoop::main()) {
+            loop->postAfter(kCopiedSignSeconds, [weakSelf, shown] {
+                auto self = std::static_pointer_cast<MEMessagesBaseVC>(weakSelf.lock());
+                if (self && self->m_copiedSigns == shown)
+                    self->copiedLabel->setHidden(true);
+            });
+        }
+    });
 }
 
 void MEMessagesBaseVC::openAppStore()

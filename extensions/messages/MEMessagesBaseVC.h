@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/base/Expected.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
 
@@ -13,11 +16,13 @@ class WebPage;
 }
 namespace ui {
 class CollectionView;
+class Label;
 }
 
-// The sticker grid: its first cell leads to the app's store page, every further cell shows the sticker of
-// one project the app saved. Choosing a sticker puts its file's address on the clipboard, from where a chat
-// program takes it.
+// The sticker grid: its first cell starts the app, every further cell shows the sticker of one project the
+// app saved. Choosing a sticker puts the sticker picture itself (PNG) on the desktop clipboard, so a paste in a
+// chat program gives the sticker, and says so on screen; where no clipboard program can take a picture, its
+// file's address goes on the clipboard as text instead and an alert says why.
 class MEMessagesBaseVC : public ui::ViewController,
                          public ui::CollectionViewDataSource,
                          public ui::CollectionViewDelegateFlowLayout {
@@ -27,6 +32,11 @@ public:
     void viewDidLayoutSubviews() override;
 
     void openAppStore();
+    // Starts the app: the "vantor" beside this program when installed together, else the one in $PATH.
+    void startApp();
+    void copySticker(const std::filesystem::path& file);
+    // The program started for the add cell.
+    static std::string appProgram();
     // The side of every cell for a screen `width` points wide: 3 columns on a phone, 6 on a pad.
     static double cellSide(double width, bool isPhone);
 
@@ -46,4 +56,14 @@ public:
     // Set ones must outlive the screen.
     cloud::RemoteConfig* remoteConfig { nullptr };
     cloud::WebPage* webPage { nullptr };
+    // How a program is started and data put on the clipboard: the desktop's unless set (tests).
+    std::function<base::Expected<void>(const std::vector<std::string>& argv)> launcher;
+    std::function<void(std::vector<uint8_t>, std::string mimeType, std::function<void(base::Expected<void>)>)> copyData;
+    // The sign that a sticker was copied, shown for a moment at the bottom.
+    Ref<ui::Label> copiedLabel;
+    static constexpr double kCopiedSignSeconds = 2;
+
+private:
+    // Counts the signs shown, so only the latest one's timer hides it.
+    uint64_t m_copiedSigns { 0 };
 };

@@ -80,8 +80,8 @@ namespace {
     int runWindowed(const LaunchArguments& arguments, Ref<ui::ApplicationDelegate> delegate)
     {
         const std::string& program = arguments.program;
-        // A second start with a URL hands it to the running app and ends.
-        auto socketPath = SingleInstance::defaultSocketPath();
+        // A second start of the same program with a URL hands it to the running one and ends.
+        auto socketPath = SingleInstance::defaultSocketPath(program);
         if (arguments.url && SingleInstance::forward(socketPath, *arguments.url))
             return 0;
         base::RunLoop loop;

@@ -20,6 +20,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/window/Application.h"
+#include "platform/ui/window/ApplicationDelegate.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 
@@ -277,6 +279,14 @@ bool HeadlessHost::type(std::string_view utf8)
     bool typed = m_window.sendText(utf8);
     settle();
     return typed;
+}
+
+void HeadlessHost::drop(const std::filesystem::path& file)
+{
+    auto& application = ui::Application::shared();
+    if (auto* delegate = application.delegate())
+        delegate->didDropFile(application, file);
+    settle();
 }
 
 bool HeadlessHost::key(ui::Key key, ui::KeyModifiers modifiers, char32_t character)

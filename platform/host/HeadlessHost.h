@@ -85,6 +85,9 @@ public:
     // Typed text, to the first responder.
     bool type(std::string_view utf8);
     bool key(ui::Key, ui::KeyModifiers = {}, char32_t character = 0);
+    // A file dropped on the window from the desktop, as the windowed host passes it on: to the application's
+    // delegate, path unchecked.
+    void drop(const std::filesystem::path&);
 
     // Lays out and renders a frame now.
     Ref<gfx::Image> snapshot();

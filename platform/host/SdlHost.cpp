@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/window/Application.h"
+#include "platform/ui/window/ApplicationDelegate.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -338,6 +340,21 @@ void SdlHost::State::handle(const SDL_Event& event)
     }
     case SDL_TEXTINPUT:
         window->sendText(event.text.text);
+        break;
+    case SDL_DROPFILE:
+        // The desktop gives a local path (a folder too); the app decides what it can open.
+        if (event.drop.file) {
+            std::filesystem::path file = event.drop.file;
+            SDL_free(event.drop.file);
+            auto& application = ui::Application::shared();
+            if (auto* delegate = application.delegate())
+                delegate->didDropFile(application, file);
+        }
+        break;
+    case SDL_DROPTEXT:
+        // Dragged text is not taken; its copy is SDL's to hand back.
+        if (event.drop.file)
+            SDL_free(event.drop.file);
         break;
     default:
         break;

@@ -52,9 +52,9 @@ namespace {
 
 } // namespace
 
-std::filesystem::path SingleInstance::defaultSocketPath()
+std::filesystem::path SingleInstance::defaultSocketPath(std::string_view program)
 {
-    return base::Paths::home() / "vantor.sock";
+    return base::Paths::home() / (std::string(program) + ".sock");
 }
 
 bool SingleInstance::forward(const std::filesystem::path& socketPath, const std::string& url, double timeoutSeconds)

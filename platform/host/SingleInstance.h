@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -12,8 +13,9 @@
 
 namespace host {
 
-// One running app per user home: the first instance listens on a UNIX socket (mode 0600) in $VANTOR_HOME;
-// a later one started with a URL hands the URL over and exits. Only peers running as the same user are
+// One running instance of each program per user home: the first instance listens on a UNIX socket (mode 0600)
+// in $VANTOR_HOME named after the program, so the programs sharing the home never take each other's URLs; a
+// later one started with a URL hands the URL over and exits. Only peers running as the same user are
 // heard; each connection carries one URL of at most kMaximumUrlBytes followed by a NUL byte, and must send
 // all of it within the message deadline. Anything else (a fragment, a missing or early terminator, a
 // sender that stalls) is dropped, and no sender holds up another.
@@ -24,7 +26,8 @@ public:
     // A live listener answers within its message deadline; the margin covers a busy machine.
     static constexpr double kForwardTimeoutSeconds = kMessageDeadlineSeconds + 1;
 
-    static std::filesystem::path defaultSocketPath();
+    // The socket of the program named `program` ("vantor", "vantor-messages").
+    static std::filesystem::path defaultSocketPath(std::string_view program = "vantor");
 
     // Sends the URL to the instance listening at `socketPath`; true when one took it. Connecting, sending and
     // waiting for the answer each give up after `timeoutSeconds`, so a first instance that is wedged counts

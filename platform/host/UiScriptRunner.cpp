@@ -258,6 +258,12 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
         m_host.key(event->key, event->modifiers, event->character);
         return {};
     }
+    if (verb == "drop") {
+        if (words.size() != 2 || words[1].size() < 2 || words[1].front() != '"')
+            return failure("drop needs one quoted file path");
+        m_host.drop(words[1].substr(1));
+        return {};
+    }
     if (verb == "settle") {
         ASSIGN_OR_RETURN(double limit, optionalSeconds(HeadlessHost::kBackgroundWorkTimeLimit));
         RETURN_IF_ERROR(finish());

@@ -23,6 +23,7 @@ class HeadlessHost;
 //   settle [SECONDS]                 wait SECONDS
 //   expect TARGET                    expect-not TARGET
 //   screenshot NAME                  appearance light|dark|auto
+//   drop "PATH"                      (a file dropped on the window from the desktop)
 //   open STORYBOARD SCENE            (a test tool: opens a storyboard scene no screen of the app opens)
 // A TARGET is "X Y" in window points, "#identifier", or "quoted text" (a label, button title or
 // accessibility label). A view target must be reachable at its centre: a touch or `expect` fails, naming the

@@ -7,9 +7,12 @@
 #include "platform/av/Asset.h"
 #include "platform/av/ImageGenerator.h"
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
+#include "platform/desktop/UserFolders.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/IntSize.h"
 #include "platform/photos/PhotoPickerCell.h"
 #include "platform/text/ParagraphStyle.h"
@@ -30,11 +33,11 @@ namespace photos {
 
 namespace {
 
-    Ref<gfx::Image> makeThumbnail(const PhotoPickerResult& item)
+    Ref<gfx::Image> drawThumbnail(const PhotoPickerResult& item)
     {
         if (item.kind() != PickedMediaKind::Movie) {
             auto image = item.loadImage();
-            return image.valueOr(nullptr);
+            return image.hasValue() ? gfx::scaledToFit(image.value(), PhotoPicker::kThumbnailSize) : nullptr;
         }
         auto asset = av::Asset::open(item.file());
         if (!asset.hasValue())
@@ -44,6 +47,44 @@ namespace {
         generator->setMaximumSize({ PhotoPicker::kThumbnailSize, PhotoPicker::kThumbnailSize });
         auto image = generator->copyImage(av::Time::zero());
         return image.valueOr(nullptr);
+    }
+
+    // A kept thumbnail is used when there is one for the file as it is now; a new one is kept for next time.
+    // Keeping is best effort: a cache that cannot be written only costs the next run the drawing.
+    Ref<gfx::Image> makeThumbnail(const PhotoPickerResult& item)
+    {
+        auto kept = PhotoPicker::keptThumbnailPath(item.file());
+        if (kept) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(*kept, error)) {
+                if (auto image = gfx::decodeImageFile(*kept); image.hasValue())
+                    return image.value();
+            }
+        }
+        Ref<gfx::Image> image = drawThumbnail(item);
+        if (image && kept) {
+            if (auto png = gfx::encodePng(*image); png.hasValue()) {
+                std::error_code error;
+                std::filesystem::create_directories(kept->parent_path(), error);
+                auto temporary = kept->string() + ".part";
+                if (base::writeFile(
+                        temporary, { reinterpret_cast<const char*>(png.value().data()), png.value().size() })
+                        .hasValue())
+                    std::filesystem::rename(temporary, *kept, error);
+                else
+                    std::filesystem::remove(temporary, error);
+            }
+        }
+        return image;
+    }
+
+    bool hasMediaExtension(const std::filesystem::path& file)
+    {
+        std::string extension = file.extension().string();
+        for (char& c : extension)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        static const char* const known[] = { ".png", ".jpg", ".jpeg", ".gif", ".webp", ".mp4", ".m4v", ".mov" };
+        return std::find(std::begin(known), std::end(known), extension) != std::end(known);
     }
 
 } // namespace
@@ -98,15 +139,47 @@ void PhotoPicker::scanFolder()
         PhotoPickerResult item;
     };
     std::vector<Entry> entries;
-    std::filesystem::path folder = m_folder ? *m_folder : base::Paths::photos();
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        auto kind = PhotoPickerResult::kindOfFile(it->path());
+    std::vector<std::filesystem::path> seen;
+    auto add = [&](const std::filesystem::path& file) {
+        auto kind = PhotoPickerResult::kindOfFile(file);
         if (!kind || !allows(*kind))
-            continue;
-        std::error_code timeError;
-        auto modified = std::filesystem::last_write_time(it->path(), timeError);
-        entries.push_back({ modified, PhotoPickerResult(*kind, it->path()) });
+            return;
+        std::error_code error;
+        // The app's folder usually lies inside the pictures folder: each file is listed once.
+        auto canonical = std::filesystem::weakly_canonical(file, error);
+        if (error)
+            canonical = file;
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
+            return;
+        seen.push_back(canonical);
+        auto modified = std::filesystem::last_write_time(file, error);
+        entries.push_back({ modified, PhotoPickerResult(*kind, file) });
+    };
+
+    std::error_code error;
+    std::filesystem::path own = m_folder ? *m_folder : base::Paths::photos();
+    for (std::filesystem::directory_iterator it(own, error), end; !error && it != end; it.increment(error))
+        add(it->path());
+    if (!m_folder) {
+        if (auto pictures = desktop::picturesFolder()) {
+            // Hidden folders and links to folders are skipped, so caches and loops are not walked.
+            std::error_code walkError;
+            std::filesystem::recursive_directory_iterator it(
+                *pictures, std::filesystem::directory_options::skip_permission_denied, walkError);
+            for (std::filesystem::recursive_directory_iterator end;
+                 !walkError && it != end && entries.size() < kMaximumListedFiles; it.increment(walkError)) {
+                const auto& entry = *it;
+                std::string name = entry.path().filename().string();
+                std::error_code typeError;
+                if (entry.is_directory(typeError)) {
+                    if (name.starts_with(".") || entry.is_symlink(typeError) || it.depth() + 1 >= kMaximumFolderDepth)
+                        it.disable_recursion_pending();
+                    continue;
+                }
+                if (!name.starts_with(".") && hasMediaExtension(entry.path()) && entry.is_regular_file(typeError))
+                    add(entry.path());
+            }
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.modified != b.modified)
@@ -120,6 +193,29 @@ void PhotoPicker::scanFolder()
     m_thumbnailsPending.assign(m_items.size(), false);
     ++m_scanGeneration;
     m_selection.clear();
+}
+
+std::optional<std::filesystem::path> PhotoPicker::keptThumbnailPath(const std::filesystem::path& file)
+{
+    std::error_code error;
+    auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    auto modified = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    auto canonical = std::filesystem::weakly_canonical(file, error);
+    std::string key = (error ? file : canonical).string() + "|" + std::to_string(size) + "|"
+        + std::to_string(modified.time_since_epoch().count()) + "|" + std::to_string(kThumbnailSize);
+    // FNV-1a: a file that changes gets a new name, and the old thumbnail is never shown for it.
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : key) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.png", static_cast<unsigned long long>(hash));
+    return base::Paths::caches() / "thumbnails" / name;
 }
 
 void PhotoPicker::reload()
@@ -205,6 +301,12 @@ void PhotoPicker::loadView()
     m_openButton->addTarget(
         this, [this](ui::Control&) { openFile(m_pathField->text()); }, ui::ControlEvent::TouchUpInside);
 
+    m_browseButton = ui::Button::create();
+    m_browseButton->setTitle("Browse");
+    m_browseButton->setAccessibilityIdentifier("browseButton");
+    m_browseButton->addTarget(
+        this, [this](ui::Control&) { browse(); }, ui::ControlEvent::TouchUpInside);
+
     auto layout = ui::CollectionViewFlowLayout::create();
     layout->setLineAlignment(ui::FlowLineAlignment::Leading);
     m_collectionView = ui::CollectionView::create({}, layout);
@@ -214,7 +316,7 @@ void PhotoPicker::loadView()
     m_collectionView->setDelegate(this);
 
     for (const Ref<ui::View>& view : std::initializer_list<Ref<ui::View>> {
-             m_cancelButton, m_titleLabel, m_addButton, m_pathField, m_openButton, m_collectionView })
+             m_cancelButton, m_titleLabel, m_addButton, m_pathField, m_openButton, m_browseButton, m_collectionView })
         root->addSubview(view);
     setView(root);
 }
@@ -227,10 +329,18 @@ void PhotoPicker::viewDidLayoutSubviews()
     m_cancelButton->setFrame({ 0, 0, buttonWidth, kBarHeight });
     m_titleLabel->setFrame({ buttonWidth, 0, std::max(0.0, width - 2 * buttonWidth), kBarHeight });
     m_addButton->setFrame({ width - buttonWidth, 0, buttonWidth, kBarHeight });
-    m_pathField->setFrame({ 8, kBarHeight, std::max(0.0, width - buttonWidth - 8), kBarHeight });
-    m_openButton->setFrame({ width - buttonWidth, kBarHeight, buttonWidth, kBarHeight });
+    double smallButtonWidth = 64;
+    m_pathField->setFrame({ 8, kBarHeight, std::max(0.0, width - 2 * smallButtonWidth - 8), kBarHeight });
+    m_openButton->setFrame({ width - 2 * smallButtonWidth, kBarHeight, smallButtonWidth, kBarHeight });
+    m_browseButton->setFrame({ width - smallButtonWidth, kBarHeight, smallButtonWidth, kBarHeight });
     double top = 2 * kBarHeight;
     m_collectionView->setFrame({ 0, top, width, std::max(0.0, bounds.size.height - top) });
+}
+
+ui::Button& PhotoPicker::browseButton()
+{
+    loadViewIfNeeded();
+    return *m_browseButton;
 }
 
 ui::CollectionView& PhotoPicker::collectionView()
@@ -371,6 +481,98 @@ void PhotoPicker::openFile(const std::filesystem::path& file)
         return;
     }
     finish({ PhotoPickerResult(*kind, file) });
+}
+
+desktop::FileChooserRequest PhotoPicker::fileChooserRequest(const PhotoPickerConfiguration& configuration)
+{
+    desktop::FileChooserRequest request;
+    request.title = title(configuration.filter);
+    request.multiple = configuration.selectionLimit != 1;
+    std::vector<std::string> imageTypes { "image/png", "image/jpeg", "image/gif", "image/webp" };
+    std::vector<std::string> imagePatterns { "*.png", "*.jpg", "*.jpeg", "*.gif", "*.webp", "*.PNG", "*.JPG", "*.JPEG",
+        "*.GIF", "*.WEBP" };
+    std::vector<std::string> movieTypes { "video/mp4", "video/quicktime", "video/x-m4v" };
+    std::vector<std::string> moviePatterns { "*.mp4", "*.mov", "*.m4v", "*.MP4", "*.MOV", "*.M4V" };
+    switch (configuration.filter) {
+    case PhotoPickerFilter::Images:
+        request.filterName = "Pictures";
+        request.mimeTypes = imageTypes;
+        request.patterns = imagePatterns;
+        break;
+    case PhotoPickerFilter::Videos:
+        request.filterName = "Videos";
+        request.mimeTypes = movieTypes;
+        request.patterns = moviePatterns;
+        break;
+    case PhotoPickerFilter::Any:
+        request.filterName = "Pictures and videos";
+        request.mimeTypes = imageTypes;
+        request.mimeTypes.insert(request.mimeTypes.end(), movieTypes.begin(), movieTypes.end());
+        request.patterns = imagePatterns;
+        request.patterns.insert(request.patterns.end(), moviePatterns.begin(), moviePatterns.end());
+        break;
+    }
+    std::error_code error;
+    if (auto pictures = desktop::picturesFolder(); pictures && std::filesystem::is_directory(*pictures, error))
+        request.folder = *pictures;
+    return request;
+}
+
+void PhotoPicker::browse()
+{
+    // One chooser at a time; the grid stays usable while it is open.
+    if (m_browsing)
+        return;
+    m_browsing = true;
+    if (m_browseButton)
+        m_browseButton->setEnabled(false);
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto answered = [weakSelf](desktop::FileChooserAnswer answer) {
+        if (auto self = std::static_pointer_cast<PhotoPicker>(weakSelf.lock()))
+            self->fileChooserDidAnswer(std::move(answer));
+    };
+    auto request = fileChooserRequest(m_configuration);
+    if (m_fileChooser)
+        m_fileChooser(std::move(request), std::move(answered));
+    else
+        desktop::FileChooser::open(std::move(request), std::move(answered));
+}
+
+void PhotoPicker::fileChooserDidAnswer(desktop::FileChooserAnswer answer)
+{
+    m_browsing = false;
+    if (m_browseButton)
+        m_browseButton->setEnabled(true);
+    using Outcome = desktop::FileChooserAnswer::Outcome;
+    if (answer.outcome == Outcome::Cancelled)
+        return;
+    if (answer.outcome == Outcome::Unavailable) {
+        auto alert = ui::AlertController::create("No file chooser",
+            "The desktop's file chooser could not be opened (" + answer.message
+                + "). Pick from the pictures here, or type a file's path.",
+            ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::create("OK"));
+        present(alert, true);
+        return;
+    }
+    if (answer.files.size() == 1) {
+        openFile(answer.files.front());
+        return;
+    }
+    std::vector<PhotoPickerResult> results;
+    for (const auto& file : answer.files) {
+        auto kind = PhotoPickerResult::kindOfFile(file);
+        if (!kind || !allows(*kind))
+            continue;
+        if (m_configuration.selectionLimit != 0 && results.size() == m_configuration.selectionLimit)
+            break;
+        results.emplace_back(*kind, file);
+    }
+    if (results.empty()) {
+        showCannotOpen(answer.files.front());
+        return;
+    }
+    finish(std::move(results));
 }
 
 void PhotoPicker::showCannotOpen(const std::filesystem::path& file)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Ref.h"
+#include "platform/desktop/FileChooser.h"
 #include "platform/gfx/Forward.h"
 #include "platform/photos/PhotoPickerResult.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
@@ -34,13 +35,16 @@ struct PhotoPickerConfiguration {
     size_t selectionLimit { 1 };
 };
 
-// The photo picker screen: a grid of the library folder's pictures, GIFs and movies (newest file first, ties
-// by name), each with a thumbnail, and a path field to open any file instead. Tapping items selects them up
+// The photo picker screen: a grid of the pictures, GIFs and movies of the app's own folder and of the user's
+// pictures folder with its sub-folders (newest file first, ties by name), each with a thumbnail; a path field
+// to open any file instead, and "Browse", which opens the desktop's own file chooser (while the grid stays
+// usable; without a desktop chooser an alert says so and the grid remains). Tapping items selects them up
 // to the limit (with a limit of one a tap replaces the selection); "Add" returns the picked items in the
 // order they were tapped, "Cancel" returns none, and opening a path returns that one file, or shows an
 // alert when it is no picture or movie the filter allows. The completion runs once per answer; the caller
 // dismisses the screen. Thumbnails (a movie's first frame) are made on a worker when first displayed, shown
-// when they come and kept; a file that cannot be decoded shows an empty cell. Main thread only.
+// when they come and kept, in memory and in the caches folder for the next time; a file that cannot be decoded
+// shows an empty cell. Main thread only.
 class PhotoPicker final : public ui::ViewController,
                           private ui::CollectionViewDataSource,
                           private ui::CollectionViewDelegateFlowLayout {
@@ -52,7 +56,16 @@ public:
     static constexpr int kColumns = 3;
     static constexpr int kThumbnailSize = 256;
 
-    // Without a folder the library folder, base::Paths::photos(), is listed.
+    // The user's pictures folder is searched this deep, for at most this many files.
+    static constexpr int kMaximumFolderDepth = 6;
+    static constexpr size_t kMaximumListedFiles = 5000;
+
+    // Shows the chooser; the completion runs on the main queue. Replaceable for tests.
+    using FileChooserFunction
+        = std::function<void(desktop::FileChooserRequest, std::function<void(desktop::FileChooserAnswer)>)>;
+
+    // With a folder only that folder is listed; without one, the app's folder base::Paths::photos() and the
+    // user's pictures folder (desktop::picturesFolder()) with its sub-folders.
     PhotoPicker(PhotoPickerConfiguration, Completion, std::optional<std::filesystem::path> folder = std::nullopt);
     ~PhotoPicker() override;
 
@@ -75,6 +88,12 @@ public:
     void add();
     void cancel();
     void openFile(const std::filesystem::path&);
+    void browse();
+    void setFileChooser(FileChooserFunction chooser) { m_fileChooser = std::move(chooser); }
+    // What the desktop chooser is asked for under the filter.
+    static desktop::FileChooserRequest fileChooserRequest(const PhotoPickerConfiguration&);
+    // Where the thumbnail of `file` is kept between runs; none when the file cannot be read.
+    static std::optional<std::filesystem::path> keptThumbnailPath(const std::filesystem::path& file);
 
     ui::CollectionView& collectionView();
     ui::Button& addButton();
@@ -82,6 +101,7 @@ public:
     ui::Label& titleLabel();
     ui::TextField& pathField();
     ui::Button& openButton();
+    ui::Button& browseButton();
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
@@ -105,6 +125,7 @@ private:
     void thumbnailDidLoad(size_t index, Ref<gfx::Image>);
     void finish(std::vector<PhotoPickerResult>);
     void showCannotOpen(const std::filesystem::path&);
+    void fileChooserDidAnswer(desktop::FileChooserAnswer);
 
     PhotoPickerConfiguration m_configuration;
     Completion m_completion;
@@ -121,6 +142,9 @@ private:
     Ref<ui::Button> m_addButton;
     Ref<ui::TextField> m_pathField;
     Ref<ui::Button> m_openButton;
+    Ref<ui::Button> m_browseButton;
+    FileChooserFunction m_fileChooser;
+    bool m_browsing { false };
     Ref<ui::CollectionView> m_collectionView;
 };
 

@@ -17,8 +17,10 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -125,24 +127,76 @@ protected:
     std::unique_ptr<host::HeadlessHost> host;
 };
 
-TEST_F(StickerBrowserGridTest, TheAddCellOpensTheStorePageAndAStickerIsCopied)
+TEST_F(StickerBrowserGridTest, TheAddCellStartsTheAppAndAStickerPictureIsCopied)
 {
     auto projects = base::Paths::home() / "group" / "projects";
-    write(projects / "1700000000000" / "sticker.png", pngBytes());
+    auto older = pngBytes();
+    write(projects / "1700000000000" / "sticker.png", older);
     write(projects / "1700000000500" / "sticker.png", pngBytes());
     open(false);
     ASSERT_EQ(screen->stickerCollectionView->numberOfItems(0), 3u);
     EXPECT_EQ(screen->stickerCellSize, (gfx::Size { 96, 96 })) << "a phone 390 points wide";
 
+    std::vector<std::pair<std::vector<uint8_t>, std::string>> copied;
+    screen->copyData
+        = [&](std::vector<uint8_t> data, std::string type, std::function<void(base::Expected<void>)> done) {
+              copied.emplace_back(std::move(data), std::move(type));
+              done({});
+          };
+    ui::Pasteboard::general().setString("before");
+    EXPECT_TRUE(screen->copiedLabel->isHidden());
     tapItem(2);
-    EXPECT_TRUE(opened.empty()) << "a sticker never opens the store";
+    EXPECT_TRUE(opened.empty()) << "a sticker never opens anything";
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].first, std::vector<uint8_t>(older.begin(), older.end())) << "the picture itself";
+    EXPECT_EQ(copied[0].second, "image/png");
+    EXPECT_EQ(ui::Pasteboard::general().string(), "before") << "no text replaces the picture";
+    ASSERT_FALSE(screen->copiedLabel->isHidden()) << "the copy shows";
+    EXPECT_TRUE(host->isVisible(*screen->copiedLabel));
+    host->advance(MEMessagesBaseVC::kCopiedSignSeconds + 0.1);
+    EXPECT_TRUE(screen->copiedLabel->isHidden()) << "and goes after a moment";
+
+    std::vector<std::vector<std::string>> started;
+    screen->launcher = [&](const std::vector<std::string>& argv) -> base::Expected<void> {
+        started.push_back(argv);
+        return {};
+    };
+    tapItem(0);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], std::vector<std::string> { MEMessagesBaseVC::appProgram() });
+    EXPECT_TRUE(started[0][0] == "vantor" || started[0][0].ends_with("/vantor")) << started[0][0];
+    EXPECT_TRUE(opened.empty()) << "the store page is not opened";
+}
+
+TEST_F(StickerBrowserGridTest, WithoutAClipboardProgramTheAddressIsCopiedAndAnAlertSaysWhy)
+{
+    auto projects = base::Paths::home() / "group" / "projects";
+    write(projects / "1700000000000" / "sticker.png", pngBytes());
+    open(false);
+    screen->copyData = [&](std::vector<uint8_t>, std::string, std::function<void(base::Expected<void>)> done) {
+        done(base::makeError(base::ErrorCode::Unsupported, "copying a picture needs wl-copy (Wayland) or xclip (X11)"));
+    };
+    tapItem(1);
+    host->advance(1);
     EXPECT_EQ(ui::Pasteboard::general().string(),
         base::Url::fileUrl(projects / "1700000000000" / "sticker.png").absoluteString());
+    EXPECT_TRUE(screen->copiedLabel->isHidden());
+    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "The sticker picture was not copied");
+    EXPECT_NE(alert->message().value_or("").find("wl-copy"), std::string::npos);
+    screen->dismiss(false);
+    host->advance(1);
 
+    // A program that cannot start says so too.
+    screen->launcher = [](const std::vector<std::string>&) -> base::Expected<void> {
+        return base::makeError(base::ErrorCode::NotFound, "cannot start vantor: No such file or directory");
+    };
     tapItem(0);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(
-        opened[0], (std::vector<std::string> { "xdg-open", "https://apps.example.com/us/app/id6449031562?mt=8" }));
+    host->advance(1);
+    alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Cannot start Vantor");
 }
 
 TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)

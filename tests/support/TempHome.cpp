@@ -21,7 +21,12 @@ TempHome::TempHome()
         m_hadPhotos = true;
         m_previousPhotos = p;
     }
+    if (const char* p = std::getenv("XDG_PICTURES_DIR")) {
+        m_hadPictures = true;
+        m_previousPictures = p;
+    }
     setenv("VANTOR_HOME", m_path.c_str(), 1);
+    setenv("XDG_PICTURES_DIR", pictures().c_str(), 1);
     setenv("VANTOR_PHOTOS", photos().c_str(), 1);
 }
 
@@ -35,6 +40,10 @@ TempHome::~TempHome()
         setenv("VANTOR_PHOTOS", m_previousPhotos.c_str(), 1);
     else
         unsetenv("VANTOR_PHOTOS");
+    if (m_hadPictures)
+        setenv("XDG_PICTURES_DIR", m_previousPictures.c_str(), 1);
+    else
+        unsetenv("XDG_PICTURES_DIR");
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

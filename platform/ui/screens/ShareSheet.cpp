@@ -1,12 +1,17 @@
 #include "platform/ui/screens/ShareSheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
+#include "platform/desktop/Clipboard.h"
+#include "platform/desktop/FileOpener.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
@@ -113,6 +118,21 @@ std::filesystem::path ShareSheet::defaultFolder()
     return home;
 }
 
+ShareSheet::DesktopActions ShareSheet::defaultDesktopActions()
+{
+    DesktopActions actions;
+    actions.copyData = [](std::vector<uint8_t> data, std::string mimeType, DesktopActions::Completion completion) {
+        desktop::Clipboard::copy(std::move(data), std::move(mimeType), std::move(completion));
+    };
+    actions.openWith = [](std::filesystem::path file, DesktopActions::Completion completion) {
+        desktop::FileOpener::openWith(file, std::move(completion));
+    };
+    actions.showInFolder = [](std::filesystem::path file, DesktopActions::Completion completion) {
+        desktop::FileOpener::showInFolder(file, std::move(completion));
+    };
+    return actions;
+}
+
 Ref<ShareSheet> ShareSheet::create(std::vector<ShareItem> items)
 {
     return base::makeRef<ShareSheet>(std::move(items));
@@ -121,6 +141,7 @@ Ref<ShareSheet> ShareSheet::create(std::vector<ShareItem> items)
 ShareSheet::ShareSheet(std::vector<ShareItem> items)
     : m_items(std::move(items))
     , m_folder(defaultFolder())
+    , m_desktop(defaultDesktopActions())
 {
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
     setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
@@ -141,6 +162,150 @@ bool ShareSheet::canSave() const
     return std::any_of(m_items.begin(), m_items.end(), [](const ShareItem& item) {
         return item.kind == ShareItem::Kind::File || item.kind == ShareItem::Kind::Image;
     });
+}
+
+bool ShareSheet::canCopyPicture() const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [](const ShareItem& item) {
+        if (item.kind == ShareItem::Kind::Image)
+            return item.image != nullptr;
+        if (item.kind != ShareItem::Kind::File)
+            return false;
+        std::ifstream file(item.file, std::ios::binary);
+        std::array<uint8_t, 16> head {};
+        file.read(reinterpret_cast<char*>(head.data()), head.size());
+        auto format = gfx::sniffImageFormat(std::span(head.data(), size_t(file.gcount())));
+        return format == gfx::ImageFormat::Png || format == gfx::ImageFormat::Jpeg || format == gfx::ImageFormat::Gif;
+    });
+}
+
+bool ShareSheet::canOpen() const
+{
+    return canSave();
+}
+
+base::Expected<std::filesystem::path> ShareSheet::fileToOpen()
+{
+    for (auto& item : m_items) {
+        if (item.kind == ShareItem::Kind::File)
+            return item.file;
+        if (item.kind != ShareItem::Kind::Image || !item.image)
+            continue;
+        // Another program reads it after this sheet is gone: each share gets a file of its own.
+        std::error_code error;
+        auto folder = base::Paths::tmp() / "Shared";
+        std::filesystem::create_directories(folder, error);
+        auto bytes = gfx::encodePng(*item.image);
+        if (!bytes.hasValue())
+            return bytes.error();
+        auto target = freePath(folder, (item.name.empty() ? std::string("Image") : item.name) + ".png");
+        RETURN_IF_ERROR(base::writeFile(
+            target, std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size())));
+        // Kept as the file for the other way too, so both hand over the same file.
+        item = ShareItem::fileAt(target);
+        return target;
+    }
+    return base::makeError(base::ErrorCode::NotFound, "There is no file to open");
+}
+
+void ShareSheet::showError(const std::string& message)
+{
+    if (!m_errorLabel)
+        return;
+    m_errorLabel->setText(message);
+    view().setNeedsLayout();
+}
+
+void ShareSheet::runDesktopAction(std::function<void(DesktopActions::Completion)> action, std::string toast)
+{
+    if (m_finished || m_actionRunning || !action)
+        return;
+    m_actionRunning = true;
+    WeakRef<ViewController> weakSelf = weak_from_this();
+    action([weakSelf, toast](base::Expected<void> result) {
+        auto sheet = std::static_pointer_cast<ShareSheet>(weakSelf.lock());
+        if (!sheet)
+            return;
+        sheet->m_actionRunning = false;
+        if (!result.hasValue()) {
+            sheet->showError(result.error().message);
+            return;
+        }
+        if (auto* window = sheet->window())
+            showToast(*window, toast);
+        sheet->finish(true);
+    });
+}
+
+void ShareSheet::copyPicture()
+{
+    std::vector<uint8_t> data;
+    std::string type;
+    for (auto& item : m_items) {
+        if (item.kind == ShareItem::Kind::Image && item.image) {
+            auto png = gfx::encodePng(*item.image);
+            if (!png.hasValue()) {
+                showError(png.error().message);
+                return;
+            }
+            data = std::move(png.value());
+            type = "image/png";
+            break;
+        }
+        if (item.kind != ShareItem::Kind::File)
+            continue;
+        auto bytes = base::readFile(item.file);
+        if (!bytes.hasValue())
+            continue;
+        std::vector<uint8_t> fileData(bytes.value().begin(), bytes.value().end());
+        switch (gfx::sniffImageFormat(fileData)) {
+        case gfx::ImageFormat::Png:
+            type = "image/png";
+            break;
+        case gfx::ImageFormat::Gif:
+            type = "image/gif";
+            break;
+        case gfx::ImageFormat::Jpeg:
+            type = "image/jpeg";
+            break;
+        default:
+            continue;
+        }
+        data = std::move(fileData);
+        break;
+    }
+    if (data.empty()) {
+        showError("There is no picture to copy");
+        return;
+    }
+    runDesktopAction(
+        [this, data = std::move(data), type](
+            DesktopActions::Completion done) mutable { m_desktop.copyData(std::move(data), type, std::move(done)); },
+        "Picture copied");
+}
+
+void ShareSheet::openWithOtherApp()
+{
+    auto file = fileToOpen();
+    if (!file.hasValue()) {
+        showError(file.error().message);
+        return;
+    }
+    runDesktopAction(
+        [this, path = file.value()](DesktopActions::Completion done) { m_desktop.openWith(path, std::move(done)); },
+        "Opened");
+}
+
+void ShareSheet::showInFolder()
+{
+    auto file = fileToOpen();
+    if (!file.hasValue()) {
+        showError(file.error().message);
+        return;
+    }
+    runDesktopAction(
+        [this, path = file.value()](DesktopActions::Completion done) { m_desktop.showInFolder(path, std::move(done)); },
+        "Shown in folder");
 }
 
 void ShareSheet::finish(bool completed)
@@ -287,6 +452,23 @@ void ShareSheet::loadView()
         ControlEvent::TouchUpInside);
     m_box->addSubview(m_copyButton);
 
+    auto addRow
+        = [&](Ref<Button>& button, const char* title, const char* identifier, bool shown, void (ShareSheet::*run)()) {
+              button = makeRowButton(title, DynamicColor::systemBlue());
+              button->setAccessibilityIdentifier(identifier);
+              button->setHidden(!shown);
+              button->addAction(
+                  [self, run](Control&) {
+                      if (auto sheet = self())
+                          (sheet.get()->*run)();
+                  },
+                  ControlEvent::TouchUpInside);
+              m_box->addSubview(button);
+          };
+    addRow(m_copyPictureButton, "Copy Picture", "shareCopyPicture", canCopyPicture(), &ShareSheet::copyPicture);
+    addRow(m_openWithButton, "Open With\xE2\x80\xA6", "shareOpenWith", canOpen(), &ShareSheet::openWithOtherApp);
+    addRow(m_showInFolderButton, "Show in Folder", "shareShowInFolder", canOpen(), &ShareSheet::showInFolder);
+
     m_saveButton = makeRowButton("Save a Copy\xE2\x80\xA6", DynamicColor::systemBlue());
     m_saveButton->setHidden(!canSave());
     m_saveButton->addAction(
@@ -355,7 +537,8 @@ void ShareSheet::layoutSheet()
     double y = 12;
     m_titleLabel->setFrame({ kPadding, y, inner, 20 });
     y += 28;
-    for (auto* row : { m_copyButton.get(), m_saveButton.get() }) {
+    for (auto* row : { m_copyButton.get(), m_copyPictureButton.get(), m_openWithButton.get(),
+             m_showInFolderButton.get(), m_saveButton.get() }) {
         if (row->isHidden())
             continue;
         row->setFrame({ 0, y, width, kRowHeight });

@@ -42,10 +42,13 @@ struct ShareItem {
 };
 
 // Stands in for the platform's activity sheet: a sheet that copies the links and texts to the clipboard
-// ("Copy Link") or saves a copy of the files and images into a folder the user names ("Save a Copy..."),
-// never replacing a file that is there. The completion runs once, after the sheet is gone, with true when
-// something was copied or saved and false when the user cancelled. On a pad it opens as a popover from its
-// popover controller's source view. Main thread only.
+// ("Copy Link"), puts a picture itself on the clipboard ("Copy Picture", PNG, or the GIF as it is), hands the
+// file to another program the user picks ("Open With...") or shows it in its folder ("Show in Folder"), or
+// saves a copy of the files and images into a folder the user names ("Save a Copy..."), never replacing a file
+// that is there. A picture given as an image is written as a PNG into the app's scratch folder for the two
+// desktop actions. When a desktop action fails the sheet stays and says why. The completion runs once, after the sheet
+// is gone, with true when something was copied or saved and false when the user cancelled. On a pad it opens as a
+// popover from its popover controller's source view. Main thread only.
 class ShareSheet final : public ViewController {
 public:
     using Completion = std::function<void(bool completed)>;
@@ -61,8 +64,27 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
     void setFolder(std::filesystem::path folder) { m_folder = std::move(folder); }
 
+    // The desktop's ways, replaceable for tests; by default the desktop module's clipboard and file opener.
+    struct DesktopActions {
+        using Completion = std::function<void(base::Expected<void>)>;
+        std::function<void(std::vector<uint8_t> data, std::string mimeType, Completion)> copyData;
+        std::function<void(std::filesystem::path, Completion)> openWith;
+        std::function<void(std::filesystem::path, Completion)> showInFolder;
+    };
+    static DesktopActions defaultDesktopActions();
+    void setDesktopActions(DesktopActions actions) { m_desktop = std::move(actions); }
+
     bool canCopy() const;
     bool canSave() const;
+    // A still image or a PNG, JPEG or GIF file is among the items.
+    bool canCopyPicture() const;
+    // A file or image is among the items.
+    bool canOpen() const;
+    // The first file or image of the items as a file (an image written as a PNG into the scratch folder).
+    base::Expected<std::filesystem::path> fileToOpen();
+    void copyPicture();
+    void openWithOtherApp();
+    void showInFolder();
     // The sheet's actions, also run by its buttons: each dismisses the sheet and then completes.
     void copyToPasteboard();
     // Saves every file and image into the folder; on failure the sheet stays and shows why.
@@ -75,6 +97,9 @@ public:
 private:
     void finish(bool completed);
     void showSaveRow();
+    void showError(const std::string&);
+    // Runs a desktop action; success finishes the sheet with a toast, failure leaves it showing why.
+    void runDesktopAction(std::function<void(DesktopActions::Completion)>, std::string toast);
 
     std::vector<ShareItem> m_items;
     Completion m_completion;
@@ -84,6 +109,11 @@ private:
     Ref<Label> m_errorLabel;
     Ref<Button> m_copyButton;
     Ref<Button> m_saveButton;
+    Ref<Button> m_copyPictureButton;
+    Ref<Button> m_openWithButton;
+    Ref<Button> m_showInFolderButton;
+    DesktopActions m_desktop;
+    bool m_actionRunning { false };
     Ref<TextField> m_folderField;
     Ref<Button> m_confirmSaveButton;
     Ref<Button> m_cancelButton;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -23,6 +24,8 @@ public:
     virtual void willResignActive(Application&) { }
     // A URL handed to the app (its URL scheme, a link, a file hand-off); true when it was handled.
     virtual bool openUrl(Application&, const std::string& /*url*/) { return false; }
+    // A file dropped on the window from the desktop (the path as the desktop gave it, not checked).
+    virtual void didDropFile(Application&, const std::filesystem::path&) { }
     virtual void didReceiveMemoryWarning(Application&) { }
     virtual void willTerminate(Application&) { }
 };

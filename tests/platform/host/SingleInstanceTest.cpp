@@ -100,6 +100,29 @@ TEST(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirst)
     EXPECT_TRUE(host::SingleInstance::listen(path, {}).hasValue());
 }
 
+TEST(SingleInstanceTest, EachProgramHasItsOwnInstance)
+{
+    testing_support::TempHome home;
+    auto app = host::SingleInstance::defaultSocketPath("vantor");
+    auto stickers = host::SingleInstance::defaultSocketPath("vantor-messages");
+    EXPECT_NE(app, stickers);
+    EXPECT_EQ(app, host::SingleInstance::defaultSocketPath());
+
+    // The sticker browser running alone takes no URL meant for the app: the app starts and gets it itself.
+    Received stickerUrls;
+    auto stickerListener
+        = host::SingleInstance::listen(stickers, [&](std::string url) { stickerUrls.add(std::move(url)); });
+    ASSERT_TRUE(stickerListener.hasValue()) << stickerListener.error().toString();
+    EXPECT_FALSE(host::SingleInstance::forward(app, "vantorphotoeditor://search?q=cat"));
+
+    Received appUrls;
+    auto appListener = host::SingleInstance::listen(app, [&](std::string url) { appUrls.add(std::move(url)); });
+    ASSERT_TRUE(appListener.hasValue()) << appListener.error().toString();
+    EXPECT_TRUE(host::SingleInstance::forward(app, "vantorphotoeditor://search?q=cat"));
+    EXPECT_EQ(std::vector<std::string> { "vantorphotoeditor://search?q=cat" }, appUrls.urls());
+    EXPECT_TRUE(stickerUrls.urls().empty());
+}
+
 TEST(SingleInstanceTest, AStalledSenderHoldsUpNoOtherStart)
 {
     testing_support::TempHome home;

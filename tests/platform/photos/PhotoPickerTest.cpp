@@ -280,6 +280,146 @@ TEST_F(PhotoPickerTest, OpeningABadPathShowsAnAlert)
     }
 }
 
+TEST_F(PhotoPickerTest, ThePicturesFolderAndItsSubFoldersJoinTheGridNewestFirst)
+{
+    auto now = std::filesystem::file_time_type::clock::now();
+    std::vector<uint8_t> png = gfx::encodePng(*av::testing::makeFrame({ 8, 6 }, 2)).valueOr({});
+    auto put = [&](const std::filesystem::path& file, int secondsAgo) {
+        std::filesystem::create_directories(file.parent_path());
+        av::testing::writeBytes(file, std::string(png.begin(), png.end()));
+        std::filesystem::last_write_time(file, now - std::chrono::seconds(secondsAgo));
+    };
+    put(home.pictures() / "beach.png", 150);
+    put(home.pictures() / "2024" / "summer" / "dog.JPG.png", 10);
+    // Left out: hidden folders and files, names that are no picture or movie, and what lies too deep.
+    put(home.pictures() / ".thumbnails" / "hidden.png", 5);
+    put(home.pictures() / ".hidden.png", 5);
+    put(home.pictures() / "notes.png.txt", 5);
+    std::filesystem::path deep = home.pictures();
+    for (int level = 0; level < PhotoPicker::kMaximumFolderDepth; ++level)
+        deep /= "d" + std::to_string(level);
+    put(deep / "too-deep.png", 5);
+    // A link back up would walk for ever.
+    std::filesystem::create_directory_symlink(home.pictures(), home.pictures() / "2024" / "loop");
+
+    auto picker = makePicker({});
+    EXPECT_EQ(names(picker->items()),
+        (std::vector<std::string> { "dog.JPG.png", "clip.mp4", "beach.png", "broken.png", "old.png", "anim.gif" }));
+}
+
+TEST_F(PhotoPickerTest, TheAppsFolderInsideThePicturesFolderIsListedOnce)
+{
+    testing_support::TempHome inner;
+    // $VANTOR_PHOTOS inside $XDG_PICTURES_DIR, as by default ($XDG_PICTURES_DIR/Vantor).
+    std::filesystem::create_directories(inner.pictures());
+    std::filesystem::rename(home.photos(), inner.pictures() / "Vantor");
+    setenv("VANTOR_PHOTOS", (inner.pictures() / "Vantor").c_str(), 1);
+    auto picker = makePicker({});
+    EXPECT_EQ(names(picker->items()), (std::vector<std::string> { "clip.mp4", "broken.png", "old.png", "anim.gif" }));
+}
+
+TEST_F(PhotoPickerTest, ThumbnailsAreKeptForTheNextTime)
+{
+    auto first = showPicker({ PhotoPickerFilter::Images, 1 });
+    auto shown = [&] { return cellAt(*first, 1) && cellAt(*first, 1)->imageView().image(); };
+    ASSERT_TRUE(loop.loop().runUntil(shown, 60));
+    auto kept = PhotoPicker::keptThumbnailPath(home.photos() / "old.png");
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(std::filesystem::exists(*kept)) << "written off the main thread with the thumbnail";
+    EXPECT_FALSE(PhotoPicker::keptThumbnailPath(home.photos() / "missing.png"));
+
+    // The next picker shows what was kept (here replaced by a frame of another colour), not a new drawing.
+    auto marker = gfx::encodePng(*av::testing::makeFrame({ 8, 6 }, 7)).valueOr({});
+    av::testing::writeBytes(*kept, std::string(marker.begin(), marker.end()));
+    auto second = makePicker({ PhotoPickerFilter::Images, 1 });
+    ASSERT_EQ(names(second->items())[1], "old.png");
+    ASSERT_TRUE(second->thumbnail(1));
+    EXPECT_EQ(av::testing::frameIndexOf(*second->thumbnail(1)), 7);
+
+    // A changed file gets a new thumbnail.
+    std::filesystem::last_write_time(home.photos() / "old.png", std::filesystem::file_time_type::clock::now());
+    EXPECT_NE(PhotoPicker::keptThumbnailPath(home.photos() / "old.png"), kept);
+}
+
+TEST_F(PhotoPickerTest, BrowseOpensTheDesktopChooserAndTakesItsAnswer)
+{
+    using desktop::FileChooserAnswer;
+    struct Case {
+        const char* name;
+        PhotoPickerConfiguration configuration;
+        FileChooserAnswer answer;
+        std::vector<std::string> results;
+        const char* alert;
+    };
+    auto chosen = [&](std::vector<std::string> files) {
+        FileChooserAnswer answer;
+        answer.outcome = FileChooserAnswer::Outcome::Chosen;
+        for (auto& file : files)
+            answer.files.push_back(home.photos() / file);
+        return answer;
+    };
+    FileChooserAnswer cancelled;
+    cancelled.outcome = FileChooserAnswer::Outcome::Cancelled;
+    FileChooserAnswer none;
+    none.outcome = FileChooserAnswer::Outcome::Unavailable;
+    none.message = "no desktop portal; zenity is not installed";
+    const Case cases[] = {
+        { "one picture", { PhotoPickerFilter::Images, 1 }, chosen({ "old.png" }), { "old.png" }, nullptr },
+        { "several, up to the limit, the wrong kinds left out", { PhotoPickerFilter::Images, 2 },
+            chosen({ "clip.mp4", "anim.gif", "notes.txt", "old.png", "broken.png" }), { "anim.gif", "old.png" },
+            nullptr },
+        { "a movie where pictures are asked for", { PhotoPickerFilter::Images, 1 }, chosen({ "clip.mp4" }), {},
+            "Cannot open the file" },
+        { "cancelled", { PhotoPickerFilter::Any, 1 }, cancelled, {}, nullptr },
+        { "no chooser on this desktop", { PhotoPickerFilter::Any, 1 }, none, {}, "No file chooser" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = {};
+        auto picker = showPicker(c.configuration);
+        std::vector<desktop::FileChooserRequest> asked;
+        std::function<void(FileChooserAnswer)> reply;
+        picker->setFileChooser([&](desktop::FileChooserRequest request, std::function<void(FileChooserAnswer)> done) {
+            asked.push_back(std::move(request));
+            reply = std::move(done);
+        });
+        picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_FALSE(picker->browseButton().isEnabled()) << "one chooser at a time";
+        picker->browseButton().sendActions(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].multiple, c.configuration.selectionLimit != 1);
+        EXPECT_EQ(asked[0].folder, std::nullopt) << "the test home has no pictures folder";
+
+        reply(c.answer);
+        finishAnimations();
+        EXPECT_TRUE(picker->browseButton().isEnabled());
+        EXPECT_EQ(names(answer.results), c.results);
+        EXPECT_EQ(answer.calls, c.results.empty() ? 0 : 1);
+        auto* alert = dynamic_cast<ui::AlertController*>(picker->presentedViewController());
+        EXPECT_EQ(alert ? alert->alertTitle().value_or("") : "", c.alert ? c.alert : "");
+        if (alert) {
+            picker->dismiss(false);
+            finishAnimations();
+        }
+    }
+}
+
+TEST_F(PhotoPickerTest, TheChooserIsAskedForWhatTheFilterAllows)
+{
+    std::filesystem::create_directories(home.pictures());
+    auto images = PhotoPicker::fileChooserRequest({ PhotoPickerFilter::Images, 1 });
+    EXPECT_EQ(images.title, "Photos");
+    EXPECT_EQ(images.mimeTypes, (std::vector<std::string> { "image/png", "image/jpeg", "image/gif", "image/webp" }));
+    EXPECT_EQ(images.folder, home.pictures());
+    auto videos = PhotoPicker::fileChooserRequest({ PhotoPickerFilter::Videos, 0 });
+    EXPECT_EQ(videos.mimeTypes, (std::vector<std::string> { "video/mp4", "video/quicktime", "video/x-m4v" }));
+    EXPECT_TRUE(videos.multiple);
+    auto any = PhotoPicker::fileChooserRequest({ PhotoPickerFilter::Any, 1 });
+    EXPECT_EQ(any.mimeTypes.size(), 7u);
+    EXPECT_EQ(any.patterns.size(), images.patterns.size() + videos.patterns.size());
+}
+
 TEST(PhotoPickerResultTest, KindComesFromTheContentNotTheName)
 {
     testing_support::TempHome home;

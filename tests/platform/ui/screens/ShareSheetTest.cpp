@@ -4,8 +4,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "platform/base/Paths.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/window/Pasteboard.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -98,6 +101,125 @@ namespace {
         finishAnimations();
         EXPECT_TRUE(outcomes.empty());
         EXPECT_EQ(screen->presentedViewController(), sheet.get());
+    }
+
+    // The desktop's ways, recorded; each answers with what the test sets.
+    struct RecordedDesktop {
+        std::vector<std::pair<std::vector<uint8_t>, std::string>> copied;
+        std::vector<std::filesystem::path> opened;
+        std::vector<std::filesystem::path> shown;
+        base::Expected<void> answer {};
+
+        ShareSheet::DesktopActions actions()
+        {
+            ShareSheet::DesktopActions actions;
+            actions.copyData = [this](std::vector<uint8_t> data, std::string type, auto done) {
+                copied.emplace_back(std::move(data), std::move(type));
+                done(answer);
+            };
+            actions.openWith = [this](std::filesystem::path file, auto done) {
+                opened.push_back(std::move(file));
+                done(answer);
+            };
+            actions.showInFolder = [this](std::filesystem::path file, auto done) {
+                shown.push_back(std::move(file));
+                done(answer);
+            };
+            return actions;
+        }
+    };
+
+    TEST_F(ShareSheetTest, DesktopRowsAreOfferedForWhatTheItemsAre)
+    {
+        struct Case {
+            const char* name;
+            std::vector<ShareItem> items;
+            bool copyPicture;
+            bool open;
+        };
+        auto gif = home.path() / "Vantor.gif";
+        std::ofstream(gif) << "GIF89a....";
+        auto movie = home.path() / "clip.mp4";
+        std::ofstream(movie) << "....ftypisom";
+        auto image = gfx::Image::createTransparent({ 4, 4 }).value();
+        const Case cases[] = {
+            { "image", { ShareItem::imageNamed(image, "Vantor") }, true, true },
+            { "gif file", { ShareItem::fileAt(gif) }, true, true },
+            { "video", { ShareItem::fileAt(movie) }, false, true },
+            { "link", { ShareItem::link("https://example.com") }, false, false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto sheet = present(c.items);
+            EXPECT_EQ(sheet->canCopyPicture(), c.copyPicture);
+            EXPECT_EQ(buttonTitled(sheet->view(), "Copy Picture") != nullptr, c.copyPicture);
+            EXPECT_EQ(buttonTitled(sheet->view(), "Open With\xE2\x80\xA6") != nullptr, c.open);
+            EXPECT_EQ(buttonTitled(sheet->view(), "Show in Folder") != nullptr, c.open);
+            sheet->cancel();
+            finishAnimations();
+        }
+    }
+
+    TEST_F(ShareSheetTest, TheDesktopGetsThePictureItselfOrItsFile)
+    {
+        RecordedDesktop desktop;
+        auto image = gfx::Image::createTransparent({ 4, 3 }).value();
+        auto sheet = present({ ShareItem::imageNamed(image, "Vantor") });
+        sheet->setDesktopActions(desktop.actions());
+        sheet->copyPicture();
+        ASSERT_EQ(desktop.copied.size(), 1u);
+        EXPECT_EQ(desktop.copied[0].second, "image/png");
+        auto decoded = gfx::decodeImage(desktop.copied[0].first);
+        ASSERT_TRUE(decoded.hasValue());
+        EXPECT_EQ(decoded.value()->pixelSize(), (gfx::IntSize { 4, 3 }));
+        finishAnimations();
+        EXPECT_EQ(outcomes, (std::vector<bool> { true }));
+
+        // Open with and show in folder hand over one PNG file in the scratch folder, never one another share made.
+        std::vector<std::filesystem::path> files;
+        for (bool open : { true, false, true }) {
+            desktop.opened.clear();
+            desktop.shown.clear();
+            auto next = present({ ShareItem::imageNamed(image, "Vantor") });
+            next->setDesktopActions(desktop.actions());
+            if (open)
+                next->openWithOtherApp();
+            else
+                next->showInFolder();
+            auto& handed = open ? desktop.opened : desktop.shown;
+            ASSERT_EQ(handed.size(), 1u);
+            EXPECT_EQ(handed[0].parent_path(), base::Paths::tmp() / "Shared");
+            EXPECT_EQ(handed[0].extension(), ".png");
+            EXPECT_TRUE(std::filesystem::exists(handed[0]));
+            files.push_back(handed[0]);
+            finishAnimations();
+        }
+        EXPECT_NE(files[0], files[2]);
+    }
+
+    TEST_F(ShareSheetTest, AFailingDesktopActionKeepsTheSheetAndSaysWhy)
+    {
+        RecordedDesktop desktop;
+        desktop.answer = base::makeError(base::ErrorCode::Unsupported, "xdg-open is not installed");
+        auto source = home.path() / "photo.png";
+        std::ofstream(source) << "bytes";
+        auto sheet = present({ ShareItem::fileAt(source) });
+        sheet->setDesktopActions(desktop.actions());
+        sheet->openWithOtherApp();
+        EXPECT_EQ(desktop.opened, std::vector<std::filesystem::path> { source });
+        finishAnimations();
+        EXPECT_TRUE(outcomes.empty());
+        EXPECT_EQ(screen->presentedViewController(), sheet.get());
+        std::function<bool(View&)> showsText = [&](View& view) {
+            if (auto* label = dynamic_cast<Label*>(&view); label && label->text() == "xdg-open is not installed")
+                return true;
+            for (auto& subview : view.subviews()) {
+                if (showsText(*subview))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(showsText(sheet->view()));
     }
 
     TEST_F(ShareSheetTest, CancelCompletesWithFalse)

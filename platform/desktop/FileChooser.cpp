@@ -1,0 +1,241 @@
+#include "platform/desktop/FileChooser.h"
+
+#include <gio/gio.h>
+#include <random>
+#include <thread>
+
+#include "platform/base/DispatchQueue.h"
+#include "platform/desktop/Portal.h"
+#include "platform/desktop/Process.h"
+
+namespace desktop {
+
+namespace {
+
+    FileChooserAnswer unavailable(FileChooserBackend backend, std::string message)
+    {
+        FileChooserAnswer answer;
+        answer.outcome = FileChooserAnswer::Outcome::Unavailable;
+        answer.backend = backend;
+        answer.message = std::move(message);
+        return answer;
+    }
+
+    int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    GVariant* filtersVariant(const FileChooserRequest& request)
+    {
+        GVariantBuilder filters;
+        g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));
+        if (!request.mimeTypes.empty() || !request.patterns.empty()) {
+            GVariantBuilder rules;
+            g_variant_builder_init(&rules, G_VARIANT_TYPE("a(us)"));
+            // 1 names a MIME type, 0 a glob pattern.
+            for (const auto& type : request.mimeTypes)
+                g_variant_builder_add(&rules, "(us)", 1u, type.c_str());
+            if (request.mimeTypes.empty()) {
+                for (const auto& pattern : request.patterns)
+                    g_variant_builder_add(&rules, "(us)", 0u, pattern.c_str());
+            }
+            g_variant_builder_add(&filters, "(s@a(us))", request.filterName.c_str(), g_variant_builder_end(&rules));
+        }
+        GVariantBuilder all;
+        g_variant_builder_init(&all, G_VARIANT_TYPE("a(us)"));
+        g_variant_builder_add(&all, "(us)", 0u, "*");
+        g_variant_builder_add(&filters, "(s@a(us))", "All files", g_variant_builder_end(&all));
+        return g_variant_builder_end(&filters);
+    }
+
+} // namespace
+
+std::optional<std::filesystem::path> FileChooser::pathFromFileUri(std::string_view uri)
+{
+    constexpr std::string_view scheme = "file://";
+    if (uri.substr(0, scheme.size()) != scheme)
+        return std::nullopt;
+    std::string_view rest = uri.substr(scheme.size());
+    // Only this machine's files: an empty host or "localhost".
+    if (rest.substr(0, 9) == "localhost")
+        rest.remove_prefix(9);
+    if (rest.empty() || rest.front() != '/')
+        return std::nullopt;
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%') {
+            int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+            int low = i + 2 < rest.size() ? hexValue(rest[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            char decoded = char(high * 16 + low);
+            if (decoded == '\0')
+                return std::nullopt;
+            path += decoded;
+            i += 2;
+        } else if (rest[i] == '?' || rest[i] == '#') {
+            break;
+        } else {
+            path += rest[i];
+        }
+    }
+    return std::filesystem::path(path);
+}
+
+std::vector<std::filesystem::path> FileChooser::parseProgramOutput(std::string_view output)
+{
+    std::vector<std::filesystem::path> files;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string_view::npos)
+            end = output.size();
+        std::string_view line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty() && line.front() == '/')
+            files.emplace_back(std::string(line));
+        start = end + 1;
+    }
+    return files;
+}
+
+std::vector<std::string> FileChooser::programArguments(const std::string& program, const FileChooserRequest& request)
+{
+    std::string patterns;
+    for (const auto& pattern : request.patterns)
+        patterns += (patterns.empty() ? "" : " ") + pattern;
+    std::vector<std::string> argv { program };
+    if (program == "kdialog") {
+        argv.insert(argv.end(), { "--title", request.title });
+        if (request.multiple)
+            argv.insert(argv.end(), { "--multiple", "--separate-output" });
+        std::string start = request.folder ? request.folder->string() : std::string(".");
+        argv.insert(argv.end(), { "--getopenfilename", start });
+        if (!patterns.empty())
+            argv.push_back(request.filterName + " (" + patterns + ")");
+        return argv;
+    }
+    argv.insert(argv.end(), { "--file-selection", "--title=" + request.title });
+    if (request.multiple)
+        argv.insert(argv.end(), { "--multiple", "--separator=\n" });
+    if (request.folder)
+        argv.push_back("--filename=" + (*request.folder / "").string());
+    if (!patterns.empty())
+        argv.push_back("--file-filter=" + request.filterName + " | " + patterns);
+    argv.push_back("--file-filter=All files | *");
+    return argv;
+}
+
+FileChooserAnswer FileChooser::chooseWithProgram(const FileChooserRequest& request, const std::string& program)
+{
+    FileChooserBackend backend = program == "kdialog" ? FileChooserBackend::Kdialog : FileChooserBackend::Zenity;
+    if (!findProgram(program))
+        return unavailable(backend, program + " is not installed");
+    auto run = runProcess(programArguments(program, request));
+    if (!run.hasValue())
+        return unavailable(backend, run.error().message);
+    FileChooserAnswer answer;
+    answer.backend = backend;
+    // Both programs end with 0 for a choice and 1 for a cancel; anything else means no dialog came up.
+    if (run.value().exitStatus == 0) {
+        answer.outcome = FileChooserAnswer::Outcome::Chosen;
+        answer.files = parseProgramOutput(run.value().output);
+        if (!request.multiple && answer.files.size() > 1)
+            answer.files.resize(1);
+        if (answer.files.empty())
+            answer.outcome = FileChooserAnswer::Outcome::Cancelled;
+        return answer;
+    }
+    if (run.value().exitStatus == 1) {
+        answer.outcome = FileChooserAnswer::Outcome::Cancelled;
+        return answer;
+    }
+    return unavailable(backend, program + " ended with status " + std::to_string(run.value().exitStatus));
+}
+
+FileChooserAnswer FileChooser::chooseWithPortal(
+    const FileChooserRequest& request, const std::optional<std::string>& busAddress)
+{
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(request.multiple));
+    g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(true));
+    g_variant_builder_add(&options, "{sv}", "filters", filtersVariant(request));
+    if (request.folder) {
+        // A byte string with its terminating NUL.
+        g_variant_builder_add(&options, "{sv}", "current_folder", g_variant_new_bytestring(request.folder->c_str()));
+    }
+    PortalCall call { "org.freedesktop.portal.FileChooser", "OpenFile" };
+    auto response = callPortal(
+        call,
+        [&](const std::string& token) {
+            g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+            return g_variant_new("(ssa{sv})", "", request.title.c_str(), &options);
+        },
+        busAddress);
+    // Left unused when no portal was reached; clearing an ended builder does nothing.
+    g_variant_builder_clear(&options);
+    if (!response.answered)
+        return unavailable(FileChooserBackend::Portal, response.message);
+    FileChooserAnswer answer;
+    answer.backend = FileChooserBackend::Portal;
+    if (response.code == 1) {
+        answer.outcome = FileChooserAnswer::Outcome::Cancelled;
+        return answer;
+    }
+    if (response.code != 0)
+        return unavailable(FileChooserBackend::Portal, "the portal's file chooser failed");
+    answer.outcome = FileChooserAnswer::Outcome::Chosen;
+    for (const auto& uri : response.uris) {
+        if (auto path = pathFromFileUri(uri))
+            answer.files.push_back(*path);
+    }
+    if (answer.files.empty())
+        answer.outcome = FileChooserAnswer::Outcome::Cancelled;
+    return answer;
+}
+
+FileChooserAnswer FileChooser::choose(const FileChooserRequest& request, const Options& options)
+{
+    std::string reasons;
+    auto note = [&](const FileChooserAnswer& answer) {
+        if (!answer.message.empty())
+            reasons += (reasons.empty() ? "" : "; ") + answer.message;
+    };
+    if (options.usePortal) {
+        auto answer = chooseWithPortal(request, options.busAddress);
+        if (answer.outcome != FileChooserAnswer::Outcome::Unavailable)
+            return answer;
+        note(answer);
+    }
+    for (const auto& program : options.programs) {
+        auto answer = chooseWithProgram(request, program);
+        if (answer.outcome != FileChooserAnswer::Outcome::Unavailable)
+            return answer;
+        note(answer);
+    }
+    return unavailable(FileChooserBackend::None, reasons);
+}
+
+void FileChooser::open(FileChooserRequest request, std::function<void(FileChooserAnswer)> completion, Options options)
+{
+    // The user may keep the dialog open for as long as they like: it gets a thread of its own rather than one
+    // of the shared workers.
+    std::thread([request = std::move(request), completion = std::move(completion), options = std::move(options)] {
+        auto answer = choose(request, options);
+        base::DispatchQueue::main().async([completion, answer = std::move(answer)]() mutable {
+            if (completion)
+                completion(std::move(answer));
+        });
+    }).detach();
+}
+
+} // namespace desktop

@@ -1,0 +1,122 @@
+// The save screen's share on a desktop, driven by a UI script from the start page: besides saving a copy it
+// offers the picture itself on the clipboard, another program to open it with, and its folder. Without a
+// clipboard program the sheet stays and says what to install; with one the PNG goes to it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/base/FileSystem.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/ui/screens/ShareSheet.h"
+#include "tests/shell/screens/AppUiScriptTest.h"
+
+namespace {
+
+// Sets an environment variable for the test and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+class SaveShareUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    ui::ShareSheet* sheet() const
+    {
+        for (auto* shown = window->rootViewController()->presentedViewController(); shown;
+             shown = shown->presentedViewController()) {
+            if (auto* found = dynamic_cast<ui::ShareSheet*>(shown))
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(SaveShareUiScriptTest, ThePictureGoesToTheClipboardOrToAnotherProgram)
+{
+    ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedVariable x11("DISPLAY", nullptr);
+    run(R"(
+wait 0.8
+tap #homeTool.home_tool_blank_canvas
+wait 0.6
+tap #designCell_Square
+wait 0.6
+tap #btnOK
+wait 0.8
+tap #btnShare
+wait 2
+settle
+expect #btnSaveImage
+tap #btnShare
+wait 0.5
+expect #shareCopyPicture
+expect #shareOpenWith
+expect #shareShowInFolder
+screenshot 85-save-share
+tap #shareCopyPicture
+settle
+wait 0.2
+expect #shareCopyPicture
+screenshot 86-no-clipboard-program
+)",
+        "share");
+    ASSERT_TRUE(saveScreen());
+    ASSERT_TRUE(sheet()) << "a copy that could not be made keeps the sheet";
+
+    // A Wayland session with wl-copy: the PNG itself goes to it.
+    auto bin = home.path() / "bin";
+    std::filesystem::create_directories(bin);
+    auto received = home.path() / "clipboard.png";
+    std::ofstream(bin / "wl-copy") << "#!/bin/sh\n/bin/cat > " << received.string() << "\n";
+    std::filesystem::permissions(bin / "wl-copy", std::filesystem::perms::owner_all);
+    ScopedVariable path("PATH", bin.c_str());
+    ScopedVariable session("WAYLAND_DISPLAY", "wayland-test");
+    run("tap #shareCopyPicture\nsettle\nwait 1\nexpect-not #shareCopyPicture\nscreenshot 87-picture-copied", "copy");
+    auto bytes = base::readFile(received);
+    ASSERT_TRUE(bytes.hasValue());
+    auto image = gfx::decodeImage(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()));
+    ASSERT_TRUE(image.hasValue()) << "a PNG of the result";
+    EXPECT_EQ(image.value()->pixelSize(), saveScreen()->editorResult->image->pixelSize());
+
+    // Open with: the desktop is asked with a PNG of the result in the scratch folder.
+    run("tap #btnShare\nwait 0.5\nexpect #shareOpenWith", "again");
+    ASSERT_TRUE(sheet());
+    std::vector<std::filesystem::path> opened;
+    auto actions = ui::ShareSheet::defaultDesktopActions();
+    actions.openWith = [&](std::filesystem::path file, ui::ShareSheet::DesktopActions::Completion done) {
+        opened.push_back(file);
+        done({});
+    };
+    sheet()->setDesktopActions(actions);
+    run("tap #shareOpenWith\nwait 1\nexpect-not #shareOpenWith", "open");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].extension(), ".png");
+    EXPECT_TRUE(gfx::decodeImageFile(opened[0]).hasValue());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, SaveShareUiScriptTest, ::testing::Values("iphone"));
+
+} // namespace
