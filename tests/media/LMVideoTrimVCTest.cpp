@@ -49,6 +49,14 @@ protected:
         return trim;
     }
 
+    // Moves the clock with the decoder kept ahead, so the player never stands waiting for a late frame.
+    void playFor(LMVideoTrimVC& trim, double seconds)
+    {
+        ASSERT_TRUE(
+            loop.runUntil([&] { return !trim.player || trim.player->currentItem()->isPlaybackBufferFull(); }, 60));
+        loop.advance(seconds);
+    }
+
     void trimAndWait(LMVideoTrimVC& trim, size_t count)
     {
         trim.onDone();
@@ -150,10 +158,15 @@ TEST_F(LMVideoTrimVCTest, PlaybackLoopsTheRangeAndHandleMovesSeekAndResume)
     EXPECT_TRUE(trim->isPlayingMode);
     EXPECT_TRUE(trim->btnPlay->isSelected());
     EXPECT_TRUE(trim->isTimerRunning());
-    // Past the end of the range playback jumps back to its start.
-    for (int step = 0; step < 14; ++step)
-        loop.advance(0.1);
+    // Past the end of the range playback jumps back to its start: 1.4 s of play over a 1 s range ends early in
+    // the second pass.
+    for (int step = 0; step < 9; ++step)
+        playFor(*trim, 0.1);
+    EXPECT_NEAR(0.9, trim->player->currentTime().seconds(), 0.05) << "playback follows the clock";
+    for (int step = 0; step < 5; ++step)
+        playFor(*trim, 0.1);
     EXPECT_LT(trim->player->currentTime().seconds(), 1.0 + 0.15);
+    EXPECT_LT(trim->player->currentTime().seconds(), 0.5) << "back from the end of the range";
     EXPECT_NE(0, trim->player->rate()) << "the loop keeps playing";
 
     // A handle being moved pauses and seeks; its release resumes, since the user had it playing.

@@ -123,7 +123,9 @@ namespace {
                 EXPECT_EQ(part.view.backgroundColor()->toString(), expected->resolved(style).toString());
             }
         }
-        screen->navBottomTool->popViewController(false);
+        // Kept alive: the loop below still tells the colour panel's view apart from the others.
+        auto popped = screen->navBottomTool->popViewController(false);
+        ASSERT_EQ(popped.get(), colorPanel);
         settle();
         for (const auto& part : parts) {
             if (&part.view == &colorPanel->view())
