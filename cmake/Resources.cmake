@@ -15,6 +15,16 @@ set(VANTOR_NPM_STICKERS_CATALOGUE ${CMAKE_SOURCE_DIR}/.deps/npm/catalogues/Stick
 file(GLOB_RECURSE VANTOR_NPM_CONTENT_FILES CONFIGURE_DEPENDS ${VANTOR_NPM_CONTENT_DIR}/*
     ${CMAKE_SOURCE_DIR}/.deps/npm/catalogues/*)
 set(VANTOR_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bin/resources)
+# The subject model that scripts/install-subject-model converted (176 MB) is linked into the bundle, not copied.
+set(VANTOR_SUBJECT_MODEL_NAME subject-isnet.onnx)
+file(GLOB VANTOR_SUBJECT_MODEL_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/.deps/models/${VANTOR_SUBJECT_MODEL_NAME})
+set(VANTOR_LINK_SUBJECT_MODEL "")
+if(VANTOR_SUBJECT_MODEL_FILES)
+    set(VANTOR_LINK_SUBJECT_MODEL
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${VANTOR_BUNDLE_DIR}/models
+        COMMAND ${CMAKE_COMMAND} -E create_symlink ${VANTOR_SUBJECT_MODEL_FILES}
+            ${VANTOR_BUNDLE_DIR}/models/${VANTOR_SUBJECT_MODEL_NAME})
+endif()
 set(VANTOR_COPY_NPM_FONTS "")
 if(VANTOR_NPM_FONT_FILES)
     set(VANTOR_COPY_NPM_FONTS COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTOR_NPM_FONTS_DIR}
@@ -38,8 +48,9 @@ add_custom_command(
     ${VANTOR_COPY_NPM_FONTS}
     ${VANTOR_COPY_PICTURES}
     ${VANTOR_COPY_NPM_CONTENT}
+    ${VANTOR_LINK_SUBJECT_MODEL}
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/resources.stamp
     DEPENDS ${VANTOR_RESOURCE_FILES} ${VANTOR_NPM_FONT_FILES} ${VANTOR_PICTURE_FILES} ${VANTOR_NPM_CONTENT_FILES}
-        ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake
+        ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake ${VANTOR_SUBJECT_MODEL_FILES}
     COMMENT "Copying the app bundle")
 add_custom_target(vantor_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)

@@ -23,6 +23,8 @@ TempHome::TempHome()
     }
     setenv("VANTOR_HOME", m_path.c_str(), 1);
     setenv("VANTOR_PHOTOS", photos().c_str(), 1);
+    // A subject model installed on the machine changes no test: one that wants a model names its own.
+    setenv("VANTOR_SUBJECT_MODEL", (m_path / "no-subject-model.onnx").c_str(), 1);
 }
 
 TempHome::~TempHome()
@@ -35,6 +37,7 @@ TempHome::~TempHome()
         setenv("VANTOR_PHOTOS", m_previousPhotos.c_str(), 1);
     else
         unsetenv("VANTOR_PHOTOS");
+    unsetenv("VANTOR_SUBJECT_MODEL");
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
