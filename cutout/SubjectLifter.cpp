@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "cutout/CutoutTrim.h"
 #include "cutout/model/SubjectModelModule.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
@@ -192,33 +191,47 @@ LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind)
         gfx::IntRect face { rects[0], rects[1], rects[2], rects[3] };
         keepHeadOnly(mask, size, headRegion(face));
     }
-    rgba = {};
-    auto cutout = applySubjectMask(*upright, mask);
+    auto cutout = applySubjectMask(rgba, size, upright->scale(), mask);
     if (!cutout)
         return { nullptr, kind == LiftKind::Face ? kNoFaceMessage : "No subject was found in this photo." };
     return { cutout, {} };
 }
 
-Ref<gfx::Image> applySubjectMask(const gfx::Image& uprightPhoto, const std::vector<uint8_t>& mask)
+Ref<gfx::Image> applySubjectMask(
+    std::vector<uint8_t>& rgba, gfx::IntSize size, double scale, const std::vector<uint8_t>& mask)
 {
-    gfx::IntSize size = uprightPhoto.pixelSize();
-    if (mask.size() != size_t(size.width) * size.height)
+    size_t pixels = size_t(size.width) * size.height;
+    if (mask.size() != pixels || rgba.size() != pixels * 4)
         return nullptr;
-    auto pixels = uprightPhoto.toRGBA(gfx::AlphaFormat::Straight);
-    bool any = false;
-    for (size_t i = 0; i < mask.size(); ++i) {
-        uint8_t level = mask[i] <= kBackgroundLevel ? 0 : mask[i];
-        uint8_t& alpha = pixels[i * 4 + 3];
-        alpha = uint8_t((alpha * level + 127) / 255);
-        any = any || alpha != 0;
+    // The alpha and the subject's box in one pass, so only the box is copied into the cut-out.
+    int left = size.width, right = -1, top = size.height, bottom = -1;
+    for (int y = 0; y < size.height; ++y) {
+        const uint8_t* levels = mask.data() + size_t(y) * size.width;
+        uint8_t* row = rgba.data() + size_t(y) * size.width * 4;
+        int first = -1, last = -1;
+        for (int x = 0; x < size.width; ++x) {
+            uint8_t level = levels[x] <= kBackgroundLevel ? 0 : levels[x];
+            uint8_t& alpha = row[x * 4 + 3];
+            alpha = uint8_t((alpha * level + 127) / 255);
+            if (alpha) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = y;
+        }
     }
-    if (!any)
+    if (right < 0)
         return nullptr;
+    const uint8_t* origin = rgba.data() + (size_t(top) * size.width + left) * 4;
     auto image = gfx::Image::fromRGBA(
-        pixels.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight, uprightPhoto.scale());
-    if (!image.hasValue())
-        return nullptr;
-    return trimmedToContent(image.value()).image;
+        origin, { right - left + 1, bottom - top + 1 }, size_t(size.width) * 4, gfx::AlphaFormat::Straight, scale);
+    return image.hasValue() ? image.value() : nullptr;
 }
 
 gfx::IntRect headRegion(const gfx::IntRect& face)

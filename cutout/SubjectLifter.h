@@ -72,9 +72,10 @@ private:
     Ref<base::DispatchQueue> m_queue;
 };
 
-// Keeps the mask (one byte per stored pixel of the upright photo) as the photo's alpha, zeroing the faint
-// remains of the background so the cut-out can be cropped to its subject, and crops it.
-Ref<gfx::Image> applySubjectMask(const gfx::Image& uprightPhoto, const std::vector<uint8_t>& mask);
+// Keeps the mask (one byte per pixel) as the alpha of the photo's straight RGBA pixels (changed in place), zeroing
+// the faint remains of the background, and gives the box of what is left; nothing when nothing is.
+Ref<gfx::Image> applySubjectMask(
+    std::vector<uint8_t>& rgba, gfx::IntSize, double scale, const std::vector<uint8_t>& mask);
 // The head around a face: the face box widened by 35% each side, 60% above for the hair and 25% below for the
 // chin; it may reach past the photo's edges.
 gfx::IntRect headRegion(const gfx::IntRect& face);

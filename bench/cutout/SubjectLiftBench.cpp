@@ -1,6 +1,7 @@
 // The on-device cut-out with the installed subject model, on 2 threads: a 12 MP photo (4000 x 3000) to a finished
-// cut-out once the model is loaded (goal: at most 4 s, peak memory at most 1 GB), the model load itself, and the
-// floor: the model's inference alone on a photo already at its 1024 x 1024 input. Skipped without the model
+// cut-out once the model is loaded (goal: at most 4 s, peak memory at most 1 GB), the first lift (the model's load
+// and one inference: the user's wait the first time), and the floor: the model's inference alone on a photo
+// already at its 1024 x 1024 input. Skipped without the model
 // (scripts/install-subject-model).
 #include <array>
 #include <chrono>
@@ -59,12 +60,12 @@ bool prepare(benchmark::State& state)
     return true;
 }
 
-void BM_SubjectModelLoad(benchmark::State& state)
+void BM_SubjectFirstLift(benchmark::State& state)
 {
     if (!prepare(state))
         return;
     for (auto _ : state) {
-        // Loading happens on the first lift: a tiny photo costs little beside it.
+        // Setting the path drops nothing, but a fresh process has no model yet: this is the first lift.
         cutout::SubjectLifter::shared().setModelPath(cutout::SubjectLifter::shared().modelPath());
         auto photo = makePhoto(16, 16);
         auto started = std::chrono::steady_clock::now();
@@ -73,7 +74,7 @@ void BM_SubjectModelLoad(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
 }
-BENCHMARK(BM_SubjectModelLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubjectFirstLift)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SubjectLift12MP(benchmark::State& state)
 {
