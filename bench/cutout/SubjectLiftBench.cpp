@@ -65,8 +65,7 @@ void BM_SubjectFirstLift(benchmark::State& state)
     if (!prepare(state))
         return;
     for (auto _ : state) {
-        // Setting the path drops nothing, but a fresh process has no model yet: this is the first lift.
-        cutout::SubjectLifter::shared().setModelPath(cutout::SubjectLifter::shared().modelPath());
+        // The process has read no model yet: this is the first lift.
         auto photo = makePhoto(16, 16);
         auto started = std::chrono::steady_clock::now();
         auto result = cutout::SubjectLifter::shared().liftNow(photo, cutout::LiftKind::Subject);
