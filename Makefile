@@ -10,10 +10,14 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test test-asan run bench clean format format-check install
+.PHONY: deps model configure build test test-asan run bench clean format format-check install
 
 deps:
 	@scripts/install-deps
+
+# The on-device cut-out's model (113 MB fetched, 176 MB written): not needed to build or test.
+model: deps
+	@scripts/install-subject-model
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -40,13 +44,13 @@ test-asan: deps
 # The programs and their bundle go to PREFIX/lib/vantor, with links in PREFIX/bin and desktop entries (the URL
 # schemes, "Open with" for the hand-off tool) in PREFIX/share/applications.
 PREFIX ?= $(HOME)/.local
-install: build
+install: model build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-run: build
+run: model build
 	@scripts/run-vantor $(BUILD)
 
-bench: deps
+bench: model
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DVANTOR_BENCH=ON -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target $$(cmake --build $(BENCH_BUILD) --target help | sed -n 's/^\(bench_[a-z_]*\):.*/\1/p' | tr '\n' ' ')
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b; done

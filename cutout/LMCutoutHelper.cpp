@@ -1,16 +1,20 @@
 #include "cutout/LMCutoutHelper.h"
 
-#include "platform/base/DispatchQueue.h"
-
 bool LMCutoutHelper::isSubjectLiftingSupported()
 {
-    return false;
+    return cutout::SubjectLifter::shared().isAvailable();
 }
 
-void LMCutoutHelper::liftSubject(const Ref<gfx::Image>&, std::function<void(Ref<gfx::Image>)> completion)
+void LMCutoutHelper::liftSubject(const Ref<gfx::Image>& image, std::function<void(Ref<gfx::Image>)> completion)
 {
-    base::DispatchQueue::main().async([completion = std::move(completion)] {
+    lift(image, cutout::LiftKind::Subject, [completion = std::move(completion)](cutout::LiftResult result) {
         if (completion)
-            completion(nullptr);
+            completion(result.image);
     });
+}
+
+void LMCutoutHelper::lift(
+    const Ref<gfx::Image>& image, cutout::LiftKind kind, std::function<void(cutout::LiftResult)> completion)
+{
+    cutout::SubjectLifter::shared().lift(image, kind, std::move(completion));
 }

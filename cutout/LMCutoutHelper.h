@@ -2,19 +2,22 @@
 
 #include <functional>
 
+#include "cutout/SubjectLifter.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 
-// Lifting the subjects of a photo on the device. This system has no on-device image analyser, so the probe
-// answers false and every caller sends the photo to the background-removal service instead
+// Lifting the subjects of a photo on this computer, with the salient-object model when it is installed
+// (cutout::SubjectLifter). Without it callers send the photo to the background-removal service instead
 // (LMCutoutProAPIHelper, matting type "6").
 class LMCutoutHelper {
 public:
     LMCutoutHelper() = delete;
 
-    // Whether liftSubject can do anything here: callers ask before they choose it.
+    // Whether liftSubject can do anything here: callers ask before they choose it. Reads nothing.
     static bool isSubjectLiftingSupported();
-    // Hands the lifted subjects, or nothing, to the completion on the main queue, never inside the call.
-    // Without an analyser the answer is always nothing.
+    // Hands the lifted subjects, or nothing, to the completion on the main queue, never inside the call. The work
+    // runs off the main thread.
     static void liftSubject(const Ref<gfx::Image>&, std::function<void(Ref<gfx::Image>)>);
+    // The same for either kind, with the reason when nothing came of it.
+    static void lift(const Ref<gfx::Image>&, cutout::LiftKind, std::function<void(cutout::LiftResult)>);
 };

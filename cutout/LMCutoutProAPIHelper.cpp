@@ -50,6 +50,12 @@ std::optional<std::string> LMCutoutProAPIHelper::API_BASE_URL_2() const
     return serviceAddress("/api/v1/mattingByUrl");
 }
 
+bool LMCutoutProAPIHelper::isConfigured() const
+{
+    auto& environment = services::WebServiceEnvironment::current();
+    return !environment.configString(shell::LMAppConfig::kCutoutProApiKey).empty() && API_BASE_URL().has_value();
+}
+
 bool LMCutoutProAPIHelper::isPreviewSized(const gfx::Image& image)
 {
     auto size = image.size();

@@ -40,6 +40,9 @@ public:
     std::optional<std::string> API_BASE_URL() const;
     std::optional<std::string> API_BASE_URL_2() const;
 
+    // Both the service's address and its key are configured, so a request would be sent.
+    bool isConfigured() const;
+
     using Completion = std::function<void(Ref<gfx::Image>)>;
     // Calls the completion exactly once on the main thread: with the service's image, or with nothing on any
     // failure (no JPEG, no key or address, no answer within the stall time-out or the deadline, a cancel from

@@ -1,6 +1,7 @@
 #include "cutout/screens/LMAIPromptVC.h"
 
 #include "cutout/LMAIGeneration.h"
+#include "cutout/LMCutoutHelper.h"
 #include "cutout/LMCutoutProAPIHelper.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
 #include "cutout/screens/LMAIScreenViews.h"
@@ -244,13 +245,18 @@ void LMAIPromptVC::removeBackground(const Ref<gfx::Image>& image,
 {
     kit::ProgressHud::showWithStatus("Processing...");
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    LMCutoutProAPIHelper::shared().removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image,
-        [weakSelf, image, onDone = std::move(onDone)](Ref<gfx::Image> cutout) {
-            if (auto self = std::dynamic_pointer_cast<LMAIPromptVC>(weakSelf.lock()))
-                onDone(*self, image, cutout);
-            else
-                kit::ProgressHud::dismiss();
-        });
+    auto deliver = [weakSelf, image, onDone = std::move(onDone)](Ref<gfx::Image> cutout) {
+        if (auto self = std::dynamic_pointer_cast<LMAIPromptVC>(weakSelf.lock()))
+            onDone(*self, image, cutout);
+        else
+            kit::ProgressHud::dismiss();
+    };
+    if (LMCutoutHelper::isSubjectLiftingSupported()) {
+        LMCutoutHelper::liftSubject(image, std::move(deliver));
+        return;
+    }
+    LMCutoutProAPIHelper::shared().removeBackground(
+        LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND, image, std::move(deliver));
 }
 
 Ref<ui::Button> LMAIPromptVC::addPromptAndStrips(

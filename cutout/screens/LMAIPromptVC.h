@@ -70,8 +70,9 @@ protected:
     // HUD; a picture reaches `onImage` while the screen lives, a failure shows the custom alert.
     void generate(const std::string& composedPrompt, shell::OpenAI_SIZE_TYPE,
         std::function<void(LMAIPromptVC&, const Ref<gfx::Image>&)> onImage);
-    // The picture's background removed by the service under a "Processing..." HUD; `onDone` gets the picture
-    // and the cut-out (null when the service failed) while the screen lives.
+    // The picture's background removed under a "Processing..." HUD, on this computer when the subject model is
+    // installed, else by the service; `onDone` gets the picture and the cut-out (null when that failed) while the
+    // screen lives.
     void removeBackground(const Ref<gfx::Image>&,
         std::function<void(LMAIPromptVC&, const Ref<gfx::Image>& image, const Ref<gfx::Image>& cutout)> onDone);
 

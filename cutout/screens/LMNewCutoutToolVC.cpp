@@ -166,22 +166,31 @@ void LMNewCutoutToolVC::onNext()
         return;
     }
     case Auto:
-        if (LMCutoutHelper::isSubjectLiftingSupported()) {
-            m_btnNext->setEnabled(false);
-            kit::ProgressHud::showWithStatus("Processing...");
-            WeakRef<ui::ViewController> weakSelf = weak_from_this();
-            LMCutoutHelper::liftSubject(
-                image, [weakSelf](Ref<gfx::Image> cutout) { didRemoveBackground(weakSelf, cutout); });
-            return;
-        }
-        removeBackground(LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND);
+        run(cutout::LiftKind::Subject, LMCutoutProAPIHelper::API_TYPE_REMOVE_BACKGROUND);
         return;
     case Face:
-        removeBackground(LMCutoutProAPIHelper::API_TYPE_FACE_CUTOUT);
+        run(cutout::LiftKind::Face, LMCutoutProAPIHelper::API_TYPE_FACE_CUTOUT);
         return;
     default:
         return;
     }
+}
+
+void LMNewCutoutToolVC::run(cutout::LiftKind kind, std::string_view mattingType)
+{
+    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    if (LMCutoutHelper::isSubjectLiftingSupported()) {
+        m_btnNext->setEnabled(false);
+        kit::ProgressHud::showWithStatus("Processing...");
+        LMCutoutHelper::lift(image, kind,
+            [weakSelf](cutout::LiftResult result) { didRemoveBackground(weakSelf, result.image, result.failure); });
+        return;
+    }
+    if (LMCutoutProAPIHelper::shared().isConfigured()) {
+        removeBackground(mattingType);
+        return;
+    }
+    showFailure(kNotAvailableMessage);
 }
 
 void LMNewCutoutToolVC::removeBackground(std::string_view mattingType)
@@ -193,14 +202,15 @@ void LMNewCutoutToolVC::removeBackground(std::string_view mattingType)
     // Held weakly: the user may leave while the service works.
     WeakRef<ui::ViewController> weakSelf = weak_from_this();
     LMCutoutProAPIHelper::shared().removeBackground(
-        mattingType, image, [weakSelf](Ref<gfx::Image> cutout) { didRemoveBackground(weakSelf, cutout); });
+        mattingType, image, [weakSelf](Ref<gfx::Image> cutout) { didRemoveBackground(weakSelf, cutout, {}); });
 }
 
-void LMNewCutoutToolVC::didRemoveBackground(const WeakRef<ui::ViewController>& weakSelf, const Ref<gfx::Image>& cutout)
+void LMNewCutoutToolVC::didRemoveBackground(
+    const WeakRef<ui::ViewController>& weakSelf, const Ref<gfx::Image>& cutout, const std::string& failure)
 {
     auto self = std::dynamic_pointer_cast<LMNewCutoutToolVC>(weakSelf.lock());
     if (self && self->isInNavigationStack()) {
-        self->handleResult(cutout);
+        self->handleResult(cutout, failure);
         return;
     }
     // The chooser is gone, or on its way out: the work is kept in the store, but nothing is delivered or
@@ -219,7 +229,7 @@ bool LMNewCutoutToolVC::isInNavigationStack() const
     return std::any_of(stack.begin(), stack.end(), [this](const auto& screen) { return screen.get() == this; });
 }
 
-void LMNewCutoutToolVC::handleResult(const Ref<gfx::Image>& cutout)
+void LMNewCutoutToolVC::handleResult(const Ref<gfx::Image>& cutout, const std::string& failure)
 {
     kit::ProgressHud::dismiss();
     if (cutout) {
@@ -232,12 +242,16 @@ void LMNewCutoutToolVC::handleResult(const Ref<gfx::Image>& cutout)
             shell::AppData::shared().openCutoutEditor(cutout, navigationController());
         }
     } else {
-        auto alert = ui::AlertController::create(
-            std::string("Sorry!"), std::string("Cannot process the request now. Please try again later!"));
-        alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
-        present(alert, true);
+        showFailure(failure.empty() ? kFailureMessage : failure);
     }
     m_btnNext->setEnabled(true);
+}
+
+void LMNewCutoutToolVC::showFailure(const std::string& message)
+{
+    auto alert = ui::AlertController::create(std::string("Sorry!"), message);
+    alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default));
+    present(alert, true);
 }
 
 void LMNewCutoutToolVC::onBackAction()

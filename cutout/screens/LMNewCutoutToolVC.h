@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "cutout/SubjectLifter.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/CutoutInputs.h"
@@ -11,14 +15,18 @@ class Label;
 }
 
 // The cut-out method chooser ("Cutout" LMNewCutoutToolVC): the photo large and three ways to remove its
-// background: painted by hand (custom, on the painted cut-out screen), automatic and face (by the
-// background-removal service here). Every finished cut-out is saved in the cut-out store first, then handed
-// to the delegate and the chooser leaves, or, when the flow began on the home screen, opened as a new design
-// over the chooser. A result that arrives after the chooser is gone is still saved, but goes nowhere else.
-// Main thread only.
+// background: painted by hand (custom, on the painted cut-out screen), automatic and face (on this computer
+// when the subject model is installed, else by the background-removal service when one is set up). Every finished
+// cut-out is saved in the cut-out store first, then handed to the delegate and the chooser leaves, or, when the flow
+// began on the home screen, opened as a new design over the chooser. A result that arrives after the chooser is gone is
+// still saved, but goes nowhere else. Main thread only.
 class LMNewCutoutToolVC : public ui::ViewController, public shell::LMCutoutToolInputReceiver {
 public:
     static constexpr const char* kClassName = "LMNewCutoutToolVC";
+    static constexpr const char* kFailureMessage = "Cannot process the request now. Please try again later!";
+    static constexpr const char* kNotAvailableMessage
+        = "Automatic cut-out needs the cut-out model or a background-removal service, and neither is set up on "
+          "this computer. Use Custom to cut out by hand.";
     static void registerScene();
 
     enum Mode : int {
@@ -57,11 +65,16 @@ private:
     };
 
     void selectMode(int);
+    // On this computer when it can, else by the service with this matting type, else an alert.
+    void run(cutout::LiftKind, std::string_view mattingType);
     // Sends the photo to the service with this matting type; the answer comes back through didRemoveBackground.
     void removeBackground(std::string_view mattingType);
-    // The answer of a run, whether the chooser still exists or not.
-    static void didRemoveBackground(const WeakRef<ui::ViewController>&, const Ref<gfx::Image>&);
-    void handleResult(const Ref<gfx::Image>&);
+    // The answer of a run, whether the chooser still exists or not; `failure` says why there is no cut-out when
+    // the reason is known.
+    static void didRemoveBackground(
+        const WeakRef<ui::ViewController>&, const Ref<gfx::Image>&, const std::string& failure);
+    void handleResult(const Ref<gfx::Image>&, const std::string& failure);
+    void showFailure(const std::string& message);
     // Still one of its navigation's screens: not popped, not being popped.
     bool isInNavigationStack() const;
     void goBack();

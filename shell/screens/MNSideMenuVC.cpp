@@ -1,5 +1,8 @@
 #include "shell/screens/MNSideMenuVC.h"
 
+#include <filesystem>
+#include <string>
+
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
@@ -35,7 +38,7 @@ namespace shell::screens {
 namespace {
 
     constexpr double kRowHeight = 48;
-    constexpr double kCreditsHeight = 44;
+    constexpr double kCreditsHeight = 60;
     const gfx::Color kIconGray = gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93);
     const gfx::Color kRadioBlue = gfx::Color::fromRGBA8(0x00, 0x7A, 0xFF);
 
@@ -198,10 +201,17 @@ void MNSideMenuVC::loadView()
     });
     root->addSubview(tblOtherApps);
 
-    if (base::Bundle::main().pathForResource("openmoji", "txt", "licenses")) {
+    std::string credits;
+    if (base::Bundle::main().pathForResource("openmoji", "txt", "licenses"))
+        credits = "Emoji art by OpenMoji, CC BY-SA 4.0. Icons by Tabler Icons, MIT.";
+    // The on-device cut-out's model, when set-up installed it (a link to where it was converted).
+    std::error_code noModel;
+    if (std::filesystem::exists(base::Bundle::main().resourcePath() / "models" / "subject-isnet.onnx", noModel))
+        credits += std::string(credits.empty() ? "" : " ") + "Cut-out model: ISNet from the DIS project, MIT.";
+    if (!credits.empty()) {
         lblCredits = ui::Label::create();
         lblCredits->setAccessibilityIdentifier("lblCredits");
-        lblCredits->setText("Emoji art by OpenMoji, CC BY-SA 4.0. Icons by Tabler Icons, MIT.");
+        lblCredits->setText(credits);
         lblCredits->setNumberOfLines(0);
         lblCredits->setFont(text::Font::systemFont(11));
         lblCredits->setTextColor(textColor());

@@ -10,7 +10,7 @@
 namespace {
 
 // A process of its own (the probe) launches the program headless to the home: the media libraries are mapped only
-// once it opens a video, and the window library not at all.
+// once it opens a video, and the window library and the cut-out model's runner not at all.
 TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
 {
     testing_support::TempHome home;
@@ -32,7 +32,7 @@ TEST(LaunchMediaLibrariesTest, LibrariesLoadedOnFirstUseAreMappedOnlyOnceUsed)
     int status = pclose(probe);
     ASSERT_EQ(status, 0) << output;
     for (const char* line : { "launched: libavcodec unmapped", "launched: libSDL2 unmapped",
-             "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
+             "launched: libopencv_core unmapped", "video opened: libavcodec mapped", "video opened: libSDL2 unmapped" })
         EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
 }
 

@@ -28,6 +28,8 @@ TempHome::TempHome()
     setenv("VANTOR_HOME", m_path.c_str(), 1);
     setenv("XDG_PICTURES_DIR", pictures().c_str(), 1);
     setenv("VANTOR_PHOTOS", photos().c_str(), 1);
+    // A subject model installed on the machine changes no test: one that wants a model names its own.
+    setenv("VANTOR_SUBJECT_MODEL", (m_path / "no-subject-model.onnx").c_str(), 1);
 }
 
 TempHome::~TempHome()
@@ -44,6 +46,7 @@ TempHome::~TempHome()
         setenv("XDG_PICTURES_DIR", m_previousPictures.c_str(), 1);
     else
         unsetenv("XDG_PICTURES_DIR");
+    unsetenv("VANTOR_SUBJECT_MODEL");
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

@@ -1,14 +1,19 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "cutout/LMCutoutProAPIHelper.h"
+#include "cutout/SubjectLifter.h"
 #include "cutout/screens/LMNewCutoutToolVC.h"
+#include "platform/base/Paths.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "services/WebServiceEnvironment.h"
 #include "tests/cutout/support/CutoutScreenTest.h"
+#include "tests/support/TempHome.h"
 
 namespace cutout_test {
 namespace {
@@ -54,6 +59,21 @@ namespace {
             while (top && !dynamic_cast<ui::AlertController*>(top))
                 top = top->presentedViewController();
             return dynamic_cast<ui::AlertController*>(top);
+        }
+
+        ~LMNewCutoutToolVCTest() override { cutout::SubjectLifter::shared().setModelPath(std::nullopt); }
+
+        // A red L on dark blue: the test model's subject, whose box keeps a transparent corner.
+        static Ref<gfx::Image> redL(gfx::IntSize size)
+        {
+            std::vector<uint8_t> rgba;
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    bool subject = x < size.width / 2 || y < size.height / 2;
+                    rgba.insert(rgba.end(), { uint8_t(subject ? 240 : 10), 80, uint8_t(subject ? 30 : 200), 255 });
+                }
+            }
+            return gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight).value();
         }
 
         Ref<gfx::Image> photo = makePhoto({ 800, 600 });
@@ -254,6 +274,83 @@ namespace {
         settle();
         EXPECT_EQ(navigation->presentedViewController(), nullptr);
         EXPECT_TRUE(delegate->cutouts.empty());
+    }
+
+    // With the model on this computer both modes run here and never ask the service, even with one configured.
+    TEST_F(LMNewCutoutToolVCTest, WithTheModelAutoAndFaceRunOnThisComputer)
+    {
+        cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+        photo = redL({ 120, 80 });
+        auto chooser = pushChooser(false);
+        chooser->onAuto();
+        chooser->onNext();
+        EXPECT_FALSE(chooser->btnNext()->isEnabled());
+        EXPECT_TRUE(kit::ProgressHud::isVisible());
+        ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled(); }));
+        EXPECT_FALSE(kit::ProgressHud::isVisible());
+        ASSERT_EQ(delegate->cutouts.size(), 1u);
+        auto cutout = delegate->cutouts[0];
+        EXPECT_EQ(cutout->pixelSize(), (gfx::IntSize { 120, 80 }));
+        EXPECT_EQ(cutout->pixelAt(5, 75), photo->pixelAt(5, 75));
+        EXPECT_EQ(cutout->pixelAt(110, 75).a, 0) << "the dark corner is gone";
+
+        // The store keeps the transparency.
+        ASSERT_TRUE(runUntil([&] { return savedCutouts().size() == 1; }));
+        auto saved = gfx::decodeImageFile(base::Paths::documents() / "cutouts" / savedCutouts()[0]);
+        ASSERT_TRUE(saved.hasValue());
+        EXPECT_EQ(saved.value()->pixelAt(110, 75).a, 0);
+        EXPECT_EQ(saved.value()->pixelAt(5, 75).a, 255);
+
+        // No face in the picture: said plainly, and the service is not tried instead.
+        auto again = pushChooser(false);
+        again->onFace();
+        again->onNext();
+        ASSERT_TRUE(runUntil([&] { return again->btnNext()->isEnabled() && alert(); }));
+        EXPECT_EQ(alert()->message(), cutout::SubjectLifter::kNoFaceMessage);
+        EXPECT_EQ(service.requestCount(), 0u);
+        EXPECT_EQ(delegate->cutouts.size(), 1u);
+    }
+
+    // A damaged model, or neither model nor service: a clear message, nothing saved, and the chooser stays ready.
+    TEST_F(LMNewCutoutToolVCTest, WithoutAUsableModelOrServiceTheChooserSaysWhy)
+    {
+        struct Case {
+            const char* name;
+            bool damagedModel;
+            bool service;
+            const char* message;
+        };
+        const Case cases[] = {
+            { "damaged model", true, true, cutout::SubjectLifter::kDamagedModelMessage },
+            { "no model, no service", false, false, LMNewCutoutToolVC::kNotAvailableMessage },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            auto model = home.path() / "damaged.onnx";
+            std::ofstream(model) << "ONNX?";
+            cutout::SubjectLifter::shared().setModelPath(
+                testCase.damagedModel ? model : std::filesystem::path(home.path() / "none.onnx"));
+            configure(testCase.service
+                    ? base::Json { { "cutoutpro_api_key", kServiceKey }, { "cutoutpro_api_host", service.baseUrl() } }
+                    : base::Json::object());
+            auto chooser = pushChooser(false);
+            for (int mode : { LMNewCutoutToolVC::Auto, LMNewCutoutToolVC::Face }) {
+                mode == LMNewCutoutToolVC::Auto ? chooser->onAuto() : chooser->onFace();
+                chooser->onNext();
+                ASSERT_TRUE(runUntil([&] { return chooser->btnNext()->isEnabled() && alert(); }));
+                EXPECT_FALSE(kit::ProgressHud::isVisible());
+                EXPECT_EQ(alert()->alertTitle(), "Sorry!");
+                EXPECT_EQ(alert()->message(), testCase.message);
+                alert()->dismiss(false);
+                settle();
+            }
+            EXPECT_EQ(service.requestCount(), 0u);
+            EXPECT_TRUE(delegate->cutouts.empty());
+            EXPECT_TRUE(savedCutouts().empty());
+            EXPECT_EQ(navigation->topViewController(), chooser.get());
+            navigation->popToRootViewController(false);
+            settle();
+        }
     }
 
 } // namespace

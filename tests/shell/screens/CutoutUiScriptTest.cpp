@@ -1,14 +1,16 @@
 // The cut-out road over every screen the app registers, against the fake background-removal service: the
 // editing screen's Cutouts tool, a photo, the image wizard's cut-out tile, the method chooser in automatic
 // mode, the cut-out placed on the canvas and shared as PNG; the same road without a service key and with the
-// service out of reach; and the saved cut-out grid with a deletion. Screenshots go to
-// $VANTOR_SCREENSHOTS/<device> when set.
+// service out of reach; on this computer with a stand-in model; and the saved cut-out grid with a deletion. Screenshots
+// go to $VANTOR_SCREENSHOTS/<device> when set.
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "cutout/LMCutoutManager.h"
+#include "cutout/SubjectLifter.h"
 #include "cutout/screens/LMCutoutListVC.h"
+#include "cutout/screens/LMNewCutoutToolVC.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -24,6 +26,7 @@
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -166,22 +169,54 @@ TEST_P(CutoutUiScriptTest, WithoutKeyOrServiceTheChooserSaysSorry)
     struct Case {
         const char* name;
         base::Json config;
+        std::string message;
     };
     testing_support::ClosedLoopbackPort closed;
     const Case cases[] = {
-        { "no-key", base::Json { { "cutoutpro_api_host", service.baseUrl() } } },
-        { "unreachable", base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", closed.url("") } } },
+        // Neither the model nor a usable service: the chooser says what is missing.
+        { "no-key", base::Json { { "cutoutpro_api_host", service.baseUrl() } },
+            LMNewCutoutToolVC::kNotAvailableMessage },
+        { "unreachable", base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", closed.url("") } },
+            LMNewCutoutToolVC::kFailureMessage },
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         configure(testCase.config);
         runAuto(testCase.name);
-        run(std::string("expect \"Cannot process the request now. Please try again later!\"\nscreenshot 83-sorry-")
-                + testCase.name + "\ntap \"OK\"\nwait 0.5\nexpect #cutoutNext",
+        run("expect \"" + testCase.message + "\"\nscreenshot 83-sorry-" + testCase.name
+                + "\ntap \"OK\"\nwait 0.5\nexpect #cutoutNext",
             testCase.name);
     }
     EXPECT_EQ(service.requestCount("/api/v1/matting"), 0u);
     EXPECT_TRUE(savedCutouts().empty());
+}
+
+// With the model on this computer, Auto needs no service: the cut-out keeps its transparency on the canvas and in
+// the saved PNG.
+TEST_P(CutoutUiScriptTest, OnDeviceAutomaticCutoutToASavedPng)
+{
+    cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+    configure(base::Json::object());
+    // Red, the test model's subject, with a blue band across the middle.
+    auto photo = addPhoto("banded.png", 300, 400);
+    openChooser(photo, "on-device");
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    auto objects = canvas->objects().arrayObjects().size();
+    runAuto("on-device");
+    ASSERT_TRUE(loop.runUntil([&] { return savedCutouts().size() == 1; }, 60));
+    ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + 1);
+    auto placed = std::dynamic_pointer_cast<LMImageObjectView>(canvas->objects().arrayObjects().back());
+    ASSERT_TRUE(placed && placed->image);
+    EXPECT_EQ(placed->image->pixelSize(), (gfx::IntSize { 300, 400 }));
+    EXPECT_EQ(placed->image->pixelAt(150, 200).a, 0) << "the band is gone";
+    EXPECT_EQ(placed->image->pixelAt(150, 40).a, 255);
+    auto stored = gfx::decodeImageFile(base::Paths::documents() / "cutouts" / savedCutouts()[0]);
+    ASSERT_TRUE(stored.hasValue());
+    EXPECT_EQ(stored.value()->pixelAt(150, 200).a, 0) << "the store keeps the transparency";
+    run("screenshot 85-on-device-cutout", "on-device");
+    EXPECT_EQ(service.requestCount(), 0u);
+    cutout::SubjectLifter::shared().setModelPath(std::nullopt);
 }
 
 TEST_P(CutoutUiScriptTest, SavedCutoutGridDeletesOne)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cutout/LMCutoutManager.h"
+#include "cutout/SubjectLifter.h"
 #include "cutout/screens/LMAICreateStickerVC.h"
 #include "cutout/screens/LMAICreateVC.h"
 #include "cutout/screens/LMAICustomAlertVC.h"
@@ -32,6 +33,7 @@
 #include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -294,12 +296,21 @@ TEST_P(MagicAIUiScriptTest, StickerIsStoredAsACutoutOnlyWhenItsBackgroundCameOff
     struct Case {
         const char* name;
         bool removalKey;
+        bool modelOnThisComputer;
         std::size_t stored;
     };
-    const Case cases[] = { { "background removed", true, 1 }, { "removal failed", false, 0 } };
+    const Case cases[] = {
+        { "background removed", true, false, 1 },
+        { "removal failed", false, false, 0 },
+        // No service needed: the stand-in model lifts the picture's reddish part.
+        { "removed on this computer", false, true, 1 },
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         configure(true, c.removalKey);
+        if (c.modelOnThisComputer)
+            cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+        auto removals = service.requestCount("/api/v1/matting");
         auto before = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
         run(std::string(R"vui(
 open MagicAI LMAICreateStickerVC
@@ -315,9 +326,13 @@ wait 2.0
             c.name);
         auto after = base::listDirectory(base::Paths::documents() / "cutouts").valueOr({}).size();
         EXPECT_EQ(after, before + c.stored);
+        if (c.modelOnThisComputer) {
+            EXPECT_EQ(service.requestCount("/api/v1/matting"), removals);
+            cutout::SubjectLifter::shared().setModelPath(std::nullopt);
+        }
     }
     auto posts = service.requestsTo("POST", "/apiv2/projectAssets/ai");
-    ASSERT_EQ(posts.size(), 2u);
+    ASSERT_EQ(posts.size(), 3u);
     auto body = base::parseJson(posts[0].body).value();
     EXPECT_EQ(body["prompt"], "a happy cat in the style of sticker style, white background, no background decor");
     EXPECT_EQ(body["size"], "1024x1024");

@@ -1,0 +1,126 @@
+// The on-device cut-out with the installed subject model, on 2 threads: a 12 MP photo (4000 x 3000) to a finished
+// cut-out once the model is loaded (goal: at most 4 s, peak memory at most 1 GB), the first lift (the model's load
+// and one inference: the user's wait the first time), and the floor: the model's inference alone on a photo
+// already at its 1024 x 1024 input. Skipped without the model
+// (scripts/install-subject-model).
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "cutout/SubjectLifter.h"
+#include "cutout/model/SubjectModelModule.h"
+#include "platform/base/SharedLibraries.h"
+#include "platform/gfx/Image.h"
+
+namespace {
+
+constexpr int kThreads = 2;
+
+// A shaded disc on a graded ground.
+Ref<gfx::Image> makePhoto(int width, int height)
+{
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* pixel = &rgba[(size_t(y) * width + x) * 4];
+            double dx = x - width / 2.0, dy = y - height / 2.0;
+            bool disc = dx * dx + dy * dy < (height / 3.0) * (height / 3.0);
+            pixel[0] = uint8_t(disc ? 220 : x * 120 / width);
+            pixel[1] = uint8_t(disc ? 120 + y * 60 / height : 140);
+            pixel[2] = uint8_t(disc ? 40 : 200);
+            pixel[3] = 255;
+        }
+    }
+    return gfx::Image::fromRGBA(rgba.data(), { width, height }, size_t(width) * 4, gfx::AlphaFormat::Straight).value();
+}
+
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+bool prepare(benchmark::State& state)
+{
+    auto& lifter = cutout::SubjectLifter::shared();
+    lifter.setThreads(kThreads);
+    if (!lifter.isAvailable()) {
+        state.SkipWithError("the subject model is not installed (scripts/install-subject-model)");
+        return false;
+    }
+    return true;
+}
+
+void BM_SubjectFirstLift(benchmark::State& state)
+{
+    if (!prepare(state))
+        return;
+    for (auto _ : state) {
+        // The process has read no model yet: this is the first lift.
+        auto photo = makePhoto(16, 16);
+        auto started = std::chrono::steady_clock::now();
+        auto result = cutout::SubjectLifter::shared().liftNow(photo, cutout::LiftKind::Subject);
+        benchmark::DoNotOptimize(result);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+}
+BENCHMARK(BM_SubjectFirstLift)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SubjectLift12MP(benchmark::State& state)
+{
+    if (!prepare(state))
+        return;
+    auto photo = makePhoto(4000, 3000);
+    auto& lifter = cutout::SubjectLifter::shared();
+    lifter.liftNow(makePhoto(16, 16), cutout::LiftKind::Subject);
+    for (auto _ : state) {
+        auto result = lifter.liftNow(photo, cutout::LiftKind::Subject);
+        if (!result.image) {
+            state.SkipWithError(result.failure.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.image);
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_SubjectLift12MP)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the module's mask of a photo already at the model's side, which is its inference and little else.
+void BM_SubjectModelInferenceFloor(benchmark::State& state)
+{
+    if (!prepare(state))
+        return;
+    static const std::string module
+        = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libvantor_subject.so").string();
+    const char* const libraries[] = { module.c_str() };
+    const char* const names[] = { "vantor_subject_model_open", "vantor_subject_model_mask" };
+    auto functions = base::openFunctions(libraries, names);
+    if (!functions.hasValue()) {
+        state.SkipWithError(functions.error().toString().c_str());
+        return;
+    }
+    auto open = reinterpret_cast<decltype(vantor_subject_model_open)*>(functions.value()[0]);
+    auto mask = reinterpret_cast<decltype(vantor_subject_model_mask)*>(functions.value()[1]);
+    std::array<char, 256> error {};
+    auto* model = open(cutout::SubjectLifter::shared().modelPath().c_str(), kThreads, error.data(), error.size());
+    if (!model) {
+        state.SkipWithError(error.data());
+        return;
+    }
+    auto photo = makePhoto(1024, 1024)->toRGBA(gfx::AlphaFormat::Straight);
+    std::vector<uint8_t> levels(1024 * 1024);
+    for (auto _ : state)
+        mask(model, photo.data(), 1024, 1024, 1024 * 4, levels.data(), error.data(), error.size());
+}
+BENCHMARK(BM_SubjectModelInferenceFloor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "cutout/model/SubjectModelModule.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+struct VantorSubjectModel {
+    cv::dnn::Net net;
+};
+
+namespace {
+
+// The model's square input and output side, and its input scaling: (value - 128) / 256.
+constexpr int kSide = 1024;
+constexpr double kMean = 128;
+constexpr double kScale = 1.0 / 256;
+// Faces are looked for on a copy this long at most: enough for faces that fill a tenth of the photo.
+constexpr int kFaceSearchSide = 1024;
+
+void setError(char* error, size_t errorSize, const std::string& text)
+{
+    if (error && errorSize)
+        std::snprintf(error, errorSize, "%s", text.c_str());
+}
+
+cv::Mat wrap(const uint8_t* rgba, int width, int height, size_t stride)
+{
+    return cv::Mat(height, width, CV_8UC4, const_cast<uint8_t*>(rgba), stride);
+}
+
+} // namespace
+
+VantorSubjectModel* vantor_subject_model_open(const char* path, int threads, char* error, size_t errorSize)
+{
+    try {
+        cv::setNumThreads(std::max(1, threads));
+        auto model = std::make_unique<VantorSubjectModel>();
+        model->net = cv::dnn::readNetFromONNX(path);
+        if (model->net.empty()) {
+            setError(error, errorSize, "the model file holds no network");
+            return nullptr;
+        }
+        model->net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+        model->net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+        return model.release();
+    } catch (const std::exception& exception) {
+        setError(error, errorSize, exception.what());
+        return nullptr;
+    }
+}
+
+int vantor_subject_model_mask(VantorSubjectModel* model, const uint8_t* rgba, int width, int height, size_t stride,
+    uint8_t* mask, char* error, size_t errorSize)
+{
+    try {
+        cv::Mat photo = wrap(rgba, width, height, stride);
+        cv::Mat small, rgb;
+        bool shrinking = width >= kSide && height >= kSide;
+        cv::resize(photo, small, { kSide, kSide }, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::cvtColor(small, rgb, cv::COLOR_RGBA2RGB);
+        cv::Mat blob = cv::dnn::blobFromImage(rgb, kScale, {}, cv::Scalar(kMean, kMean, kMean), false, false, CV_32F);
+        model->net.setInput(blob);
+        cv::Mat output = model->net.forward();
+        if (output.total() != size_t(kSide) * kSide) {
+            setError(error, errorSize, "the model answered " + std::to_string(output.total()) + " values, not a mask");
+            return -1;
+        }
+        cv::Mat probabilities(kSide, kSide, CV_32F, output.ptr<float>());
+        cv::Mat levels;
+        probabilities.convertTo(levels, CV_8U, 255.0);
+        cv::Mat full(height, width, CV_8U, mask);
+        cv::resize(levels, full, { width, height }, 0, 0, cv::INTER_LINEAR);
+        return 0;
+    } catch (const std::exception& exception) {
+        setError(error, errorSize, exception.what());
+        return -1;
+    }
+}
+
+void vantor_subject_model_close(VantorSubjectModel* model)
+{
+    delete model;
+}
+
+int vantor_subject_find_faces(const char* cascadePath, const uint8_t* rgba, int width, int height, size_t stride,
+    int* rects, int maxFaces, char* error, size_t errorSize)
+{
+    try {
+        cv::CascadeClassifier cascade;
+        if (!cascade.load(cascadePath)) {
+            setError(error, errorSize, std::string("cannot read the face cascade ") + cascadePath);
+            return -1;
+        }
+        cv::Mat photo = wrap(rgba, width, height, stride);
+        double factor = std::min(1.0, double(kFaceSearchSide) / std::max(width, height));
+        cv::Mat small, grey;
+        if (factor < 1)
+            cv::resize(photo, small, {}, factor, factor, cv::INTER_AREA);
+        else
+            small = photo;
+        cv::cvtColor(small, grey, cv::COLOR_RGBA2GRAY);
+        cv::equalizeHist(grey, grey);
+        std::vector<cv::Rect> faces;
+        int minSide = std::max(24, std::min(grey.cols, grey.rows) / 20);
+        cascade.detectMultiScale(grey, faces, 1.1, 5, 0, { minSide, minSide });
+        std::sort(faces.begin(), faces.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+        int count = std::min<int>(maxFaces, int(faces.size()));
+        for (int i = 0; i < count; ++i) {
+            rects[i * 4 + 0] = int(faces[i].x / factor);
+            rects[i * 4 + 1] = int(faces[i].y / factor);
+            rects[i * 4 + 2] = int(faces[i].width / factor);
+            rects[i * 4 + 3] = int(faces[i].height / factor);
+        }
+        return count;
+    } catch (const std::exception& exception) {
+        setError(error, errorSize, exception.what());
+        return -1;
+    }
+}

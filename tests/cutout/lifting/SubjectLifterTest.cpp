@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "cutout/LMCutoutHelper.h"
+#include "cutout/SubjectLifter.h"
+#include "platform/base/Clock.h"
+#include "platform/base/RunLoop.h"
+#include "platform/gfx/Image.h"
+#include "tests/support/TempHome.h"
+
+namespace cutout_test {
+namespace {
+
+    using cutout::LiftKind;
+    using cutout::SubjectLifter;
+
+    // Red where the stand-in model sees the subject (x below `subjectWidth`), near black elsewhere.
+    Ref<gfx::Image> redAndDark(gfx::IntSize size, int subjectWidth, double scale = 1)
+    {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                if (x < subjectWidth)
+                    rgba.insert(rgba.end(), { 250, uint8_t(y % 200), 40, 255 });
+                else
+                    rgba.insert(rgba.end(), { 10, 60, 200, 255 });
+            }
+        }
+        return gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight, scale)
+            .value();
+    }
+
+    class SubjectLifterTest : public ::testing::Test {
+    protected:
+        SubjectLifterTest() { lifter.setModelPath(testing_support::fixturePath("cutout/subject-model.onnx")); }
+        ~SubjectLifterTest() override { lifter.setModelPath(std::nullopt); }
+
+        std::filesystem::path writeModel(const std::string& bytes)
+        {
+            auto path = home.path() / "model.onnx";
+            std::ofstream(path, std::ios::binary) << bytes;
+            return path;
+        }
+
+        testing_support::TempHome home;
+        SubjectLifter& lifter = SubjectLifter::shared();
+    };
+
+    // The mask is laid on the photo's own pixels: the subject keeps its colours at full size, the rest goes,
+    // and the edge between them is soft rather than cut.
+    TEST_F(SubjectLifterTest, LiftsTheSubjectAtThePhotosOwnPixelsWithASoftEdge)
+    {
+        ASSERT_TRUE(lifter.isAvailable());
+        auto photo = redAndDark({ 2048, 48 }, 1024, 2);
+        auto result = lifter.liftNow(photo, LiftKind::Subject);
+        ASSERT_TRUE(result.image) << result.failure;
+        EXPECT_TRUE(result.failure.empty());
+        EXPECT_TRUE(lifter.isModelLoaded());
+        EXPECT_EQ(result.image->scale(), 2);
+        auto size = result.image->pixelSize();
+        EXPECT_EQ(size.height, 48);
+        EXPECT_GE(size.width, 1024);
+        EXPECT_LE(size.width, 1027) << "cropped to the subject";
+        EXPECT_EQ(result.image->pixelAt(0, 0), photo->pixelAt(0, 0));
+        EXPECT_EQ(result.image->pixelAt(1000, 47), photo->pixelAt(1000, 47));
+        int partial = 0;
+        for (int x = 1016; x < size.width; ++x) {
+            auto alpha = result.image->pixelAt(x, 10).a;
+            partial += alpha > 0 && alpha < 255;
+        }
+        EXPECT_GT(partial, 0) << "a soft edge";
+        EXPECT_EQ(result.image->pixelAt(size.width - 1, 10).a < 255, true);
+    }
+
+    TEST_F(SubjectLifterTest, APhotoWithoutSubjectOrFaceSaysSo)
+    {
+        auto dark = redAndDark({ 64, 64 }, 0);
+        auto none = lifter.liftNow(dark, LiftKind::Subject);
+        EXPECT_FALSE(none.image);
+        EXPECT_EQ(none.failure, "No subject was found in this photo.");
+        // A red square is a subject but has no face.
+        auto face = lifter.liftNow(redAndDark({ 64, 64 }, 64), LiftKind::Face);
+        EXPECT_FALSE(face.image);
+        EXPECT_EQ(face.failure, SubjectLifter::kNoFaceMessage);
+        EXPECT_EQ(lifter.liftNow(nullptr, LiftKind::Subject).failure, "There is no photo to cut out.");
+    }
+
+    // A missing or unreadable model file ends in a message a person can act on, and a good file put in its place
+    // is read on the next lift.
+    TEST_F(SubjectLifterTest, AMissingOrDamagedModelSaysSoAndAGoodOneIsReadNextTime)
+    {
+        std::ifstream fixture(testing_support::fixturePath("cutout/subject-model.onnx"), std::ios::binary);
+        std::string good((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
+        struct Case {
+            const char* name;
+            std::string bytes;
+            bool exists;
+            std::string failure;
+        };
+        const Case cases[] = {
+            { "missing", "", false, "The cut-out model is not installed on this computer." },
+            { "not a model", "not a model at all", true, SubjectLifter::kDamagedModelMessage },
+            { "cut short", good.substr(0, good.size() / 2), true, SubjectLifter::kDamagedModelMessage },
+            { "empty", "", true, SubjectLifter::kDamagedModelMessage },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            auto path = home.path() / "model.onnx";
+            std::filesystem::remove(path);
+            if (testCase.exists)
+                writeModel(testCase.bytes);
+            lifter.setModelPath(path);
+            EXPECT_EQ(lifter.isAvailable(), testCase.exists);
+            auto result = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+            EXPECT_FALSE(result.image);
+            EXPECT_EQ(result.failure, testCase.failure);
+            EXPECT_FALSE(lifter.isModelLoaded());
+
+            writeModel(good);
+            auto repaired = lifter.liftNow(redAndDark({ 32, 32 }, 16), LiftKind::Subject);
+            EXPECT_TRUE(repaired.image) << repaired.failure;
+            // The next case starts from a model that is not loaded.
+            lifter.setModelPath(home.path() / "elsewhere.onnx");
+            lifter.liftNow(redAndDark({ 8, 8 }, 8), LiftKind::Subject);
+        }
+    }
+
+    // The work runs off the main thread: the completion comes later, on the main loop.
+    TEST_F(SubjectLifterTest, LiftingAnswersOnTheMainLoopNeverInsideTheCall)
+    {
+        base::ManualClock clock { 0 };
+        base::RunLoop loop { clock };
+        base::ScopedMainRunLoop scopedLoop { loop };
+        std::optional<cutout::LiftResult> answer;
+        auto mainThread = std::this_thread::get_id();
+        LMCutoutHelper::lift(redAndDark({ 40, 20 }, 20), LiftKind::Subject, [&](cutout::LiftResult result) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            answer = std::move(result);
+        });
+        EXPECT_FALSE(answer);
+        ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }, 60));
+        ASSERT_TRUE(answer->image) << answer->failure;
+        EXPECT_LE(answer->image->pixelWidth(), 22);
+    }
+
+    TEST(SubjectHeadTest, TheHeadIsAnEllipseAroundTheFaceWithRoomForHairAndChin)
+    {
+        EXPECT_EQ(cutout::headRegion({ 100, 100, 100, 100 }), (gfx::IntRect { 65, 40, 170, 185 }));
+        EXPECT_EQ(cutout::headRegion({ 0, 0, 20, 40 }), (gfx::IntRect { -7, -24, 34, 74 }));
+
+        gfx::IntSize size { 100, 100 };
+        std::vector<uint8_t> mask(100 * 100, 200);
+        cutout::keepHeadOnly(mask, size, { 20, 20, 60, 60 });
+        auto at = [&](int x, int y) { return mask[size_t(y) * 100 + x]; };
+        EXPECT_EQ(at(50, 50), 200) << "the middle is kept";
+        EXPECT_EQ(at(5, 5), 0) << "outside the head";
+        EXPECT_EQ(at(21, 21), 0) << "the box's corner is outside the ellipse";
+        EXPECT_GT(at(22, 50), 0) << "the rim fades";
+        EXPECT_LT(at(22, 50), 200);
+        EXPECT_EQ(at(90, 50), 0);
+    }
+
+} // namespace
+} // namespace cutout_test
