@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/base/FileSystem.h"
+
 namespace shell {
 
 namespace {
@@ -30,20 +32,6 @@ namespace {
             filled += size_t(n);
         }
         return ssize_t(filled);
-    }
-
-    bool writeFully(int fd, const std::uint8_t* bytes, size_t length)
-    {
-        while (length > 0) {
-            ssize_t n = ::write(fd, bytes, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            bytes += n;
-            length -= size_t(n);
-        }
-        return true;
     }
 
     base::Error writeError(const std::filesystem::path& target, int error)
@@ -135,7 +123,7 @@ base::Expected<void> HandOffFile::copyTo(const std::filesystem::path& target)
     int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0)
         return writeError(target, errno);
-    bool written = writeFully(out, m_head.data(), m_head.size());
+    bool written = base::writeAll(out, std::string_view(reinterpret_cast<const char*>(m_head.data()), m_head.size()));
     // The rest as far as it goes, and no further than the size it was opened at, a piece at a time.
     std::vector<std::uint8_t> buffer(kCopyBufferBytes);
     std::uintmax_t remaining = m_size - std::min<std::uintmax_t>(m_size, m_head.size());
@@ -148,7 +136,7 @@ base::Expected<void> HandOffFile::copyTo(const std::filesystem::path& target)
         }
         if (n == 0)
             break;
-        written = writeFully(out, buffer.data(), size_t(n));
+        written = base::writeAll(out, std::string_view(reinterpret_cast<const char*>(buffer.data()), size_t(n)));
         remaining -= std::uintmax_t(n);
     }
     int error = written ? 0 : errno;

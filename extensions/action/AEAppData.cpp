@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/PercentEncoding.h"
 #include "platform/base/Url.h"
@@ -101,20 +102,6 @@ void removeLeftPartials(int folder)
     }
 }
 
-bool writeFully(int fd, const char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        length -= std::size_t(n);
-    }
-    return true;
-}
-
 // Every byte of `data`, as long as there are no more than `maximumBytes`.
 bool copyWithin(std::istream& data, int out, std::uintmax_t maximumBytes)
 {
@@ -126,7 +113,7 @@ bool copyWithin(std::istream& data, int out, std::uintmax_t maximumBytes)
         copied += count;
         if (copied > maximumBytes)
             return false;
-        if (count > 0 && !writeFully(out, buffer.data(), count))
+        if (count > 0 && !base::writeAll(out, std::string_view(buffer.data(), count)))
             return false;
     }
     return !data.bad();

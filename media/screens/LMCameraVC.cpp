@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "media/screens/MediaScreenViews.h"
 #include "platform/av/CaptureSession.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
@@ -24,16 +25,6 @@ constexpr double kBarHeight = 56;
 constexpr double kShutterSize = 68;
 constexpr double kControlsHeight = 140;
 constexpr double kRecordTimeInterval = 0.25;
-
-Ref<ui::Button> makeTextButton(const char* identifier, const char* title)
-{
-    auto button = ui::Button::create(ui::ButtonType::System);
-    button->setAccessibilityIdentifier(identifier);
-    button->setTitle(std::string(title));
-    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    button->setTitleLabelFont(text::Font::systemFont(17));
-    return button;
-}
 
 std::string minutesAndSeconds(double seconds)
 {
@@ -97,7 +88,7 @@ void LMCameraVC::loadView()
                 call(*self);
         };
     };
-    m_cancel = makeTextButton("btnCameraCancel", "Cancel");
+    m_cancel = media_screens::makeWhiteTextButton("btnCameraCancel", "Cancel");
     m_cancel->addAction(action([](LMCameraVC& self) { self.onCancel(); }), ui::ControlEvent::TouchUpInside);
     m_shutter = ui::Button::create(ui::ButtonType::Custom);
     m_shutter->setAccessibilityIdentifier("btnShutter");
@@ -106,10 +97,10 @@ void LMCameraVC::loadView()
     m_shutter->layer().setBorderWidth(5);
     m_shutter->layer().setBorderColor(gfx::Color::white());
     m_shutter->addAction(action([](LMCameraVC& self) { self.onShutter(); }), ui::ControlEvent::TouchUpInside);
-    m_photoMode = makeTextButton("btnCameraPhoto", "Photo");
+    m_photoMode = media_screens::makeWhiteTextButton("btnCameraPhoto", "Photo");
     m_photoMode->addAction(
         action([](LMCameraVC& self) { self.setMode(Mode::Photo); }), ui::ControlEvent::TouchUpInside);
-    m_videoMode = makeTextButton("btnCameraVideo", "Video");
+    m_videoMode = media_screens::makeWhiteTextButton("btnCameraVideo", "Video");
     m_videoMode->addAction(
         action([](LMCameraVC& self) { self.setMode(Mode::Video); }), ui::ControlEvent::TouchUpInside);
     for (Ref<ui::View> view :

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "media/screens/MediaScreenViews.h"
 #include "platform/av/Asset.h"
 #include "platform/av/ExportSession.h"
 #include "platform/av/Player.h"
@@ -35,16 +36,6 @@ std::optional<std::filesystem::path>& previousTrim()
 {
     static std::optional<std::filesystem::path> path;
     return path;
-}
-
-Ref<ui::Button> makeButton(const char* identifier, const char* title)
-{
-    auto button = ui::Button::create(ui::ButtonType::System);
-    button->setAccessibilityIdentifier(identifier);
-    button->setTitle(std::string(title));
-    button->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    button->setTitleLabelFont(text::Font::systemFont(17));
-    return button;
 }
 
 } // namespace
@@ -81,11 +72,11 @@ void LMVideoTrimVC::loadView()
                 ((*self).*call)();
         };
     };
-    btnCancel = makeButton("btnCancel", "Cancel");
+    btnCancel = media_screens::makeWhiteTextButton("btnCancel", "Cancel");
     btnCancel->addAction(action(&LMVideoTrimVC::onCancel), ui::ControlEvent::TouchUpInside);
-    btnDone = makeButton("btnDone", "Done");
+    btnDone = media_screens::makeWhiteTextButton("btnDone", "Done");
     btnDone->addAction(action(&LMVideoTrimVC::onDone), ui::ControlEvent::TouchUpInside);
-    btnPlay = makeButton("btnPlay", "Play");
+    btnPlay = media_screens::makeWhiteTextButton("btnPlay", "Play");
     btnPlay->setTitle(std::string("Pause"), ui::ControlState::Selected);
     btnPlay->addAction(action(&LMVideoTrimVC::onPlay), ui::ControlEvent::TouchUpInside);
     playerView = ui::View::create();

@@ -16,20 +16,6 @@ namespace {
         return makeError(ErrorCode::Io, what + " " + path.string() + ": " + std::strerror(error));
     }
 
-    bool writeAll(int fd, std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(written));
-        }
-        return true;
-    }
-
     // Reads to the end and closes the descriptor.
     Expected<std::string> readAllAndClose(int fd, const std::filesystem::path& path, size_t maximumBytes)
     {
@@ -170,6 +156,19 @@ Expected<std::vector<std::string>> listDirectory(const std::filesystem::path& pa
         return makeError(ErrorCode::Io, "cannot list " + path.string() + ": " + error.message());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
 }
 
 } // namespace base

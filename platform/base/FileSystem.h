@@ -24,6 +24,9 @@ Expected<void> writeFile(const std::filesystem::path&, std::string_view bytes);
 // replaces (0644 for a new one) unless permissions are given; it is private until renamed either way.
 Expected<void> writeFileAtomically(
     const std::filesystem::path&, std::string_view bytes, std::optional<unsigned> permissions = std::nullopt);
+// Writes every byte to the open descriptor, going on after a short write or an interrupted call; false when the
+// descriptor takes no more (errno tells why).
+bool writeAll(int fd, std::string_view bytes);
 // Names in the folder, one level, hidden names included, sorted; an error when it cannot be read.
 Expected<std::vector<std::string>> listDirectory(const std::filesystem::path&);
 

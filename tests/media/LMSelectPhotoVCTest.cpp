@@ -79,6 +79,8 @@ protected:
         offline.setForcedStatus(false);
         services::WebServiceEnvironment environment;
         environment.reachability = &offline;
+        // The rows are proven against the web clients offline: no content service answers in their place.
+        environment.bundledContent = services::WebServiceEnvironment::BundledContent::Never;
         environment.presentAlert = [this](ui::ViewController*, shell::AlertRequest alert) {
             alerts.push_back(alert.message.value_or(""));
             return true;
