@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/base/DispatchQueue.h"
+#include "platform/base/Hex.h"
 #include "platform/desktop/Portal.h"
 #include "platform/desktop/Process.h"
 
@@ -19,17 +20,6 @@ namespace {
         answer.backend = backend;
         answer.message = std::move(message);
         return answer;
-    }
-
-    int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     GVariant* filtersVariant(const FileChooserRequest& request)
@@ -71,11 +61,11 @@ std::optional<std::filesystem::path> FileChooser::pathFromFileUri(std::string_vi
     std::string path;
     for (size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == '%') {
-            int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
-            int low = i + 2 < rest.size() ? hexValue(rest[i + 2]) : -1;
-            if (high < 0 || low < 0)
+            // Any byte but NUL: a file name need not be UTF-8, so this is no text decoding.
+            auto byte = i + 2 < rest.size() ? base::hexByteValue(rest[i + 1], rest[i + 2]) : std::nullopt;
+            if (!byte)
                 return std::nullopt;
-            char decoded = char(high * 16 + low);
+            char decoded = char(*byte);
             if (decoded == '\0')
                 return std::nullopt;
             path += decoded;

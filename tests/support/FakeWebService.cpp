@@ -286,10 +286,10 @@ void FakeWebService::holdUntilReleased()
     }
 }
 
-void FakeWebService::waitUnlessStopping(std::chrono::milliseconds duration)
+bool FakeWebService::waitUnlessStopping(std::chrono::milliseconds duration)
 {
     std::unique_lock lock(m_mutex);
-    m_released.wait_for(lock, duration, [this] { return m_stopping; });
+    return m_released.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
 std::optional<FakeRoute> FakeWebService::matchingRoute(const RecordedRequest& request) const
@@ -389,8 +389,10 @@ void FakeWebService::handle(const httplib::Request& request, httplib::Response& 
         auto body = std::make_shared<std::string>(route->body.empty() ? std::string("x") : route->body);
         auto pause = route->chunkPause.count() > 0 ? route->chunkPause : std::chrono::milliseconds(50);
         response.set_chunked_content_provider(
-            route->contentType, [body, pause](std::size_t offset, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(pause);
+            route->contentType, [this, body, pause](std::size_t offset, httplib::DataSink& sink) {
+                // Paced by the service's own wait, which its stop ends at once.
+                if (waitUnlessStopping(pause))
+                    return false;
                 return sink.write(body->data() + offset % body->size(), 1);
             });
         break;

@@ -196,8 +196,8 @@ private:
     void handle(const httplib::Request&, httplib::Response&);
     std::optional<FakeRoute> matchingRoute(const RecordedRequest&) const;
     void holdUntilReleased();
-    // Sleeps for the time unless the service stops first.
-    void waitUnlessStopping(std::chrono::milliseconds);
+    // Waits for the time unless the service stops first; true when it is stopping.
+    bool waitUnlessStopping(std::chrono::milliseconds);
     void noteChange();
 
     std::unique_ptr<httplib::Server> m_server;
