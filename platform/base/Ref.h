@@ -15,6 +15,14 @@ template<typename T, typename... Args> Ref<T> makeRef(Args&&... args)
     return std::make_shared<T>(std::forward<Args>(args)...);
 }
 
+// A weak reference typed as the class itself rather than the base that owns the shared state, for
+// callbacks that must not keep `this` alive: `auto weak = base::weakSelf(this);` then
+// `if (auto self = weak.lock())`. Empty when called before the object is shared (in its constructor).
+template<typename T> WeakRef<T> weakSelf(T* self)
+{
+    return std::static_pointer_cast<T>(self->weak_from_this().lock());
+}
+
 // Lets only T call a method that takes a PassKey<T>.
 template<typename T> class PassKey {
     friend T;
