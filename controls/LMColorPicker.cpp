@@ -138,9 +138,9 @@ void LMColorPicker::onColorHex()
     if (!entry)
         return;
     entry->orgColor = currentColor;
-    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     entry->onSubmit = [weakSelf](gfx::Color color) {
-        if (auto self = std::static_pointer_cast<LMColorPicker>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->updateColor(color, true);
     };
     entry->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);

@@ -22,8 +22,8 @@ LMDraggableView::LMDraggableView(gfx::Rect frame)
 
 void LMDraggableView::installRecognizers()
 {
-    std::weak_ptr<ui::View> weakSelf = shared_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMDraggableView>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     m_moveGesture = ui::PanGestureRecognizer::create([self](ui::GestureRecognizer& r) {
         if (auto view = self())
             view->moveGestureChanged(static_cast<ui::PanGestureRecognizer&>(r));

@@ -458,11 +458,11 @@ void LMMainCustomColorPicker::collectionViewDidSelectItem(ui::CollectionView& co
         return;
     auto url = assetAddress(asset->url);
     kit::ProgressHud::show();
-    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     kit::ImageDownloader::shared().loadImage(
         url, [weakSelf, url](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
             kit::ProgressHud::dismiss();
-            auto self = std::static_pointer_cast<LMMainCustomColorPicker>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (self && image)
                 self->applyImage(image, url);
         });
@@ -528,9 +528,9 @@ void LMMainCustomColorPicker::onSelectImage()
     auto& factory = LMPhotoPickerSeam::factory();
     if (!factory)
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto picker = factory([weakSelf](Ref<gfx::Image> image, std::optional<std::string> url) {
-        if (auto self = std::static_pointer_cast<LMMainCustomColorPicker>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->selectPhotoControllerDidChooseImage(std::move(image), std::move(url));
     });
     if (picker)

@@ -254,11 +254,11 @@ void LMPopover::presentAnimated()
     setTransform(gfx::AffineTransform::makeScale(0, 0));
     if (willShowHandler)
         willShowHandler();
-    auto weakSelf = std::weak_ptr<ui::View>(shared_from_this());
+    auto weakSelf = base::weakSelf(this);
     ui::View::animateWithSpring(
         animationIn, 0, springDamping, initialSpringVelocity, [this] { setTransform(gfx::AffineTransform()); },
         [weakSelf](bool) {
-            auto self = std::static_pointer_cast<LMPopover>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (self && self->didShowHandler)
                 self->didShowHandler();
         });

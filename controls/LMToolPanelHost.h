@@ -28,6 +28,8 @@ public:
     virtual void restoreEditorPosition(bool animated) = 0;
     // The editing screen itself, which presents dialogs for the panels.
     virtual ui::ViewController* presentingScreen() = 0;
+    // Brings the header's object buttons up to date after a panel changed the selection's state.
+    virtual void updateObjectEditButtons() { }
 };
 
 // The canvas of the open editing screen as the panels reach it: its editing screen and its eyedropper.

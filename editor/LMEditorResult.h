@@ -46,3 +46,11 @@ public:
     virtual ~LMEditorViewDelegate() = default;
     virtual void didFinishExport(const LMEditorResult&) = 0;
 };
+
+// A screen that shows one export result (the save and share screen); others reach it through the
+// storyboard and hand it the result here.
+class LMEditorResultReceiver {
+public:
+    virtual ~LMEditorResultReceiver() = default;
+    virtual void showEditorResult(const LMEditorResult&) = 0;
+};

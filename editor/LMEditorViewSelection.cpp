@@ -131,7 +131,7 @@ void LMEditorView::showPhotoPicker(bool isEnableCropCutout)
 
 void LMEditorView::openCutoutTool()
 {
-    if (shell::AppData::shared()._isDisplayedCutoutIntro) {
+    if (shell::AppData::shared().isDisplayedCutoutIntro()) {
         showPhotoPicker(true);
         return;
     }

@@ -267,11 +267,11 @@ void LMGpuBaseFilter::newTextureAvailable(const LMGpuTexture& texture, LMGpuImag
     }
 
     auto pending = std::make_shared<PendingCompletions>();
-    WeakRef<LMGpuImageSource> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     for (auto& item : completions) {
         commandBuffer->addCompletedHandler([weakSelf, sampleTime, cameraPosition, isCameraPhoto, pending,
                                                handler = item.completion](metal::CommandBuffer& finished) {
-            auto self = std::static_pointer_cast<LMGpuBaseFilter>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             base::Expected<Ref<metal::Texture>> result = [&]() -> base::Expected<Ref<metal::Texture>> {

@@ -14,10 +14,10 @@
 Ref<LMGpuMultipleImageSource> LMGpuMultipleImageSource::finishCreation(Ref<LMGpuMultipleImageSource> source)
 {
     source->m_preloadQueue = &base::DispatchQueue::global();
-    WeakRef<LMGpuImageSource> weakSource = source;
+    WeakRef<LMGpuMultipleImageSource> weakSource = source;
     source->m_memoryWarningObserver = base::NotificationCenter::defaultCenter().addObserver(
         kMemoryWarningNotification, [weakSource](const base::Notification&) {
-            if (auto alive = std::static_pointer_cast<LMGpuMultipleImageSource>(weakSource.lock()))
+            if (auto alive = weakSource.lock())
                 alive->clearCache();
         });
     return source;
@@ -123,10 +123,10 @@ void LMGpuMultipleImageSource::transmitTexture(std::size_t index, std::optional<
     guard.unlock();
 
     if (!hasAllTextures) {
-        WeakRef<LMGpuImageSource> weakSource = weak_from_this();
+        auto weakSource = base::weakSelf(this);
         std::size_t next = (index + 1) % m_sourceCount;
         preloadQueue->async([weakSource, next] {
-            auto alive = std::static_pointer_cast<LMGpuMultipleImageSource>(weakSource.lock());
+            auto alive = weakSource.lock();
             if (!alive)
                 return;
             std::lock_guard guard(alive->lock);

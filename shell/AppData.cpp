@@ -72,23 +72,23 @@ AppData::AppData(Environment environment)
 void AppData::readStoredSettings()
 {
     if (auto alignment = userDefaults->optionalBool(kAlignmentHintsKey))
-        _isEnableAlignmentHints = *alignment;
+        m_isEnableAlignmentHints = *alignment;
     if (auto rotation = userDefaults->optionalBool(kRotationHintsKey))
-        _isEnableRotationHints = *rotation;
+        m_isEnableRotationHints = *rotation;
     me = LMUserInfo::init(userDefaults->object(kUserInfoKey));
     updateCollageImageSelectionLimit();
-    _isDisplayedCutoutIntro = userDefaults->boolValue(kCutoutIntroKey);
+    m_isDisplayedCutoutIntro = userDefaults->boolValue(kCutoutIntroKey);
     migrateLegacyToken();
     if (auto style = interfaceStyleFromRawValue(userDefaults->integer(kInterfaceStyleKey)))
-        interfaceStyle = *style;
+        m_interfaceStyle = *style;
     applyInterfaceStyle(true);
 }
 
 bool AppData::setInterfaceStyle(LM_INTERFACE_STYLE style)
 {
-    if (style == interfaceStyle)
+    if (style == m_interfaceStyle)
         return false;
-    interfaceStyle = style;
+    m_interfaceStyle = style;
     userDefaults->set(kInterfaceStyleKey, static_cast<std::int64_t>(style));
     (void)userDefaults->synchronize();
     applyInterfaceStyle(false);
@@ -102,7 +102,7 @@ void AppData::applyInterfaceStyle(bool force)
         return;
     int current = m_interfaceStyleHost->firstWindowStyle();
     int target = 0;
-    switch (interfaceStyle) {
+    switch (m_interfaceStyle) {
     case LM_INTERFACE_STYLE::_AUTO:
         target = m_interfaceStyleHost->systemStyle();
         break;
@@ -120,7 +120,7 @@ void AppData::applyInterfaceStyle(bool force)
 
 void AppData::updateCollageImageSelectionLimit()
 {
-    collageImageSelectionLimit = 20;
+    m_collageImageSelectionLimit = 20;
 }
 
 bool AppData::showOnboardingIfNeeded(ui::ViewController* screen)

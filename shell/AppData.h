@@ -31,13 +31,17 @@ namespace base {
 class UserDefaults;
 }
 
+namespace media {
+class GifMP4Writer;
+}
+
 namespace ui {
 class NavigationController;
 }
 
 namespace shell {
 
-class GifMP4Writer;
+struct LMEditorInputs;
 class InterfaceStyleHost;
 
 // The one app-wide state object: the edition, the user's stored settings, the bundle's catalogues and font
@@ -79,40 +83,59 @@ public:
     AppData(const AppData&) = delete;
     AppData& operator=(const AppData&) = delete;
 
-    // Settings and state.
+    // Settings and state that screens read and set directly.
     Ref<base::UserDefaults> userDefaults;
-    LM_INTERFACE_STYLE interfaceStyle { LM_INTERFACE_STYLE::_AUTO };
     std::optional<LMUserInfo> me;
     base::Json featuredAssetsJSON = base::Json::object();
     std::optional<base::Json> assetsJsonObj;
-    std::vector<base::Json> fontCategories;
     LM_APP_TARGET appTarget { LM_APP_TARGET::_NONE };
     bool enableExportProject { false };
-    bool isEditableLayoutCollage { false };
-    bool isHasCollageOverlay { false };
-    bool isMemeCollage { false };
     MEME_STYLE tempMemeStyle { MEME_STYLE::_NONE };
     std::optional<std::string> deepLinkSearchWord;
     bool iphoneFlag { false };
     WeakRef<AppDataDelegate> delegate;
-    bool _isDisplayedCutoutIntro { false };
-    bool _isEnableAlignmentHints { true };
-    bool _isEnableRotationHints { true };
-    std::int64_t collageImageSelectionLimit { 0 };
-    bool isSavedEditImage { false };
-    std::vector<LMAssetCategory> graphicCategoryList;
-    std::vector<LMAssetCategory> backgroundCategoryList;
-    std::optional<LMTemplateList> textTemplateList;
-    std::optional<LMAssetList> memeBackgroundList;
-    std::vector<base::Json> otherAppList;
     static constexpr std::string_view kAppDailyAIImageInfo = "AppDailyAIImageInfo";
     static constexpr std::string_view kLastTimeStamp = "last_timestamp";
     static constexpr std::string_view kAIImageCount = "ai_image_count";
     static constexpr std::int64_t kDailyAIImageQuota = 15;
-    std::optional<std::string> pendingEditFileUrl;
-    std::optional<std::string> pendingEditFileType;
+
+    LM_INTERFACE_STYLE interfaceStyle() const { return m_interfaceStyle; }
+    // The hints and intro flags as read at start; the setters change this run's value only (callers store).
+    bool isEnableAlignmentHints() const { return m_isEnableAlignmentHints; }
+    bool isEnableRotationHints() const { return m_isEnableRotationHints; }
+    void setEnableAlignmentHints(bool on) { m_isEnableAlignmentHints = on; }
+    void setEnableRotationHints(bool on) { m_isEnableRotationHints = on; }
+    bool isDisplayedCutoutIntro() const { return m_isDisplayedCutoutIntro; }
+    void setDisplayedCutoutIntro(bool shown) { m_isDisplayedCutoutIntro = shown; }
+    std::int64_t collageImageSelectionLimit() const { return m_collageImageSelectionLimit; }
+    void setCollageImageSelectionLimit(std::int64_t limit) { m_collageImageSelectionLimit = limit; }
+
+    // The collage being edited: its layout's options (set when a layout is applied) and whether the meme
+    // collage list or the category table chose it.
+    bool isEditableLayoutCollage() const { return m_isEditableLayoutCollage; }
+    bool isHasCollageOverlay() const { return m_isHasCollageOverlay; }
+    void setCollageLayoutOptions(bool isEditableLayout, bool hasOverlay)
+    {
+        m_isEditableLayoutCollage = isEditableLayout;
+        m_isHasCollageOverlay = hasOverlay;
+    }
+    bool isMemeCollage() const { return m_isMemeCollage; }
+    void setMemeCollage(bool isMeme) { m_isMemeCollage = isMeme; }
+
+    // The bundle's font groups (favourites first, installed fonts last).
+    const std::vector<base::Json>& fontCategories() const { return m_fontCategories; }
+
     // A handed-over GIF's conversion to video, kept until it has finished.
-    Ref<GifMP4Writer> gifConverter;
+    const Ref<media::GifMP4Writer>& gifConverter() const { return m_gifConverter; }
+    // The hand-off waiting to be opened (see handlePendingEditFile).
+    const std::optional<std::string>& pendingEditFileUrl() const { return m_pendingEditFileUrl; }
+    const std::optional<std::string>& pendingEditFileType() const { return m_pendingEditFileType; }
+    // Stores a hand-off without opening it; openPendingEditFile opens it.
+    void setPendingEditFile(std::optional<std::string> url, std::optional<std::string> type)
+    {
+        m_pendingEditFileUrl = std::move(url);
+        m_pendingEditFileType = std::move(type);
+    }
 
     // The action extension's hand-off: a file URL and its type id. Stored, then opened through the start
     // screen's navigation controller once nothing covers it; cleared only after an opener ran (or the URL
@@ -152,9 +175,9 @@ public:
     // The alert for a dropped file that cannot be opened, and why.
     static AlertRequest dropFailureAlert(const std::filesystem::path&, std::string_view reason);
 
-    // Set by the editor: when an editing screen is open, asks it to go back to the start (saving a changed
-    // project) and answers true.
-    std::function<bool()> closeOpenEditor;
+    // Installed by the editor: when an editing screen is open, asks it to go back to the start (saving a
+    // changed project) and answers true.
+    static base::Hook<bool()>& closeOpenEditor();
 
     // Interface style. True when the style changed (then stored, applied and announced).
     bool setInterfaceStyle(LM_INTERFACE_STYLE);
@@ -186,6 +209,15 @@ public:
         const std::optional<LMAssetList>&, const std::function<void(const std::optional<LMAssetList>&)>& completion);
     void storeOtherAppList(
         bool success, const base::Json& value, const std::function<void(const std::vector<base::Json>&)>& completion);
+    // The caches those completions fill; the setters replace a cache outright.
+    const std::vector<LMAssetCategory>& graphicCategoryList() const { return m_graphicCategoryList; }
+    const std::vector<LMAssetCategory>& backgroundCategoryList() const { return m_backgroundCategoryList; }
+    void setCategoryList(CategoryListField, std::vector<LMAssetCategory>);
+    const std::optional<LMTemplateList>& textTemplateList() const { return m_textTemplateList; }
+    void setTextTemplateList(std::optional<LMTemplateList> list) { m_textTemplateList = std::move(list); }
+    const std::optional<LMAssetList>& memeBackgroundList() const { return m_memeBackgroundList; }
+    void setMemeBackgroundList(std::optional<LMAssetList> list) { m_memeBackgroundList = std::move(list); }
+    const std::vector<base::Json>& otherAppList() const { return m_otherAppList; }
     // The list without this edition's own entry ("id" equal to the edition's raw value, ignoring case).
     std::vector<base::Json> excludeOwnApp(const std::vector<base::Json>& list) const;
 
@@ -211,6 +243,8 @@ public:
     // Editor openers: each makes its target screen through the storyboard factory and hands it its inputs
     // (shell/EditorInputs.h); a scene not registered yet opens nothing and says so on the console.
     void openRecentProject(const LMRecentProject&, ui::NavigationController*);
+    // The editing screen with the given inputs, pushed onto `navigation` when there is one.
+    void openEditorWithInputs(const LMEditorInputs&, ui::NavigationController*);
     void openBlankAppIconProject(
         const Ref<gfx::Image>& image, const std::optional<std::string>& imageUrl, ui::NavigationController*);
     void openCutoutEditor(const Ref<gfx::Image>& cutoutImage, ui::NavigationController*);
@@ -254,6 +288,24 @@ private:
     InterfaceStyleHost* m_interfaceStyleHost { nullptr };
     AlertPresenter m_presentAlert;
     std::vector<LMGifAsset> m_featuredGifList;
+
+    LM_INTERFACE_STYLE m_interfaceStyle { LM_INTERFACE_STYLE::_AUTO };
+    std::vector<base::Json> m_fontCategories;
+    bool m_isEditableLayoutCollage { false };
+    bool m_isHasCollageOverlay { false };
+    bool m_isMemeCollage { false };
+    bool m_isDisplayedCutoutIntro { false };
+    bool m_isEnableAlignmentHints { true };
+    bool m_isEnableRotationHints { true };
+    std::int64_t m_collageImageSelectionLimit { 0 };
+    std::vector<LMAssetCategory> m_graphicCategoryList;
+    std::vector<LMAssetCategory> m_backgroundCategoryList;
+    std::optional<LMTemplateList> m_textTemplateList;
+    std::optional<LMAssetList> m_memeBackgroundList;
+    std::vector<base::Json> m_otherAppList;
+    std::optional<std::string> m_pendingEditFileUrl;
+    std::optional<std::string> m_pendingEditFileType;
+    Ref<media::GifMP4Writer> m_gifConverter;
 };
 
 } // namespace shell

@@ -69,20 +69,20 @@ void AppData::loadBundleCatalogues()
         featuredAssetsJSON = std::move(*featured);
     }
     if (auto groups = loadBundleJSON("font-categories"); groups && base::isArrayOfObjects(*groups))
-        fontCategories.assign(groups->begin(), groups->end());
+        m_fontCategories.assign(groups->begin(), groups->end());
 
-    fontCategories.insert(fontCategories.begin(), systemFontGroup("Favorites", base::Json::array(), true));
+    m_fontCategories.insert(m_fontCategories.begin(), systemFontGroup("Favorites", base::Json::array(), true));
     base::Json installed = base::Json::array();
     for (auto& item : installedFontList())
         installed.push_back(item);
-    fontCategories.push_back(systemFontGroup("Installed Fonts", std::move(installed), false));
+    m_fontCategories.push_back(systemFontGroup("Installed Fonts", std::move(installed), false));
 
     registerAppFonts();
 }
 
 std::optional<std::string> AppData::fontName(std::string_view displayName) const
 {
-    for (auto& group : fontCategories) {
+    for (auto& group : m_fontCategories) {
         auto* items = base::member(group, "items");
         if (!items || !base::isArrayOfObjects(*items))
             continue;
@@ -163,10 +163,15 @@ void AppData::registerAppFonts()
     }
 }
 
+void AppData::setCategoryList(CategoryListField field, std::vector<LMAssetCategory> list)
+{
+    (field == CategoryListField::Graphic ? m_graphicCategoryList : m_backgroundCategoryList) = std::move(list);
+}
+
 void AppData::storeCategoryList(bool success, const std::optional<std::vector<LMAssetCategory>>& value,
     CategoryListField field, const std::function<void(const std::vector<LMAssetCategory>&)>& completion)
 {
-    auto& list = field == CategoryListField::Graphic ? graphicCategoryList : backgroundCategoryList;
+    auto& list = field == CategoryListField::Graphic ? m_graphicCategoryList : m_backgroundCategoryList;
     if (success && value)
         list = *value;
     if (completion)
@@ -177,18 +182,18 @@ void AppData::storeTextTemplateList(const std::optional<LMTemplateList>& list,
     const std::function<void(const std::optional<LMTemplateList>&)>& completion)
 {
     if (list)
-        textTemplateList = list;
+        m_textTemplateList = list;
     if (completion)
-        completion(textTemplateList);
+        completion(m_textTemplateList);
 }
 
 void AppData::storeMemeBackgroundList(
     const std::optional<LMAssetList>& value, const std::function<void(const std::optional<LMAssetList>&)>& completion)
 {
     if (value)
-        memeBackgroundList = value;
+        m_memeBackgroundList = value;
     if (completion)
-        completion(memeBackgroundList);
+        completion(m_memeBackgroundList);
 }
 
 void AppData::storeOtherAppList(
@@ -204,10 +209,10 @@ void AppData::storeOtherAppList(
         };
         std::stable_sort(list.begin(), list.end(),
             [&](const base::Json& a, const base::Json& b) { return sequence(a) < sequence(b); });
-        otherAppList = std::move(list);
+        m_otherAppList = std::move(list);
     }
     if (completion)
-        completion(otherAppList);
+        completion(m_otherAppList);
 }
 
 std::vector<base::Json> AppData::excludeOwnApp(const std::vector<base::Json>& list) const

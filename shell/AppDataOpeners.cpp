@@ -80,6 +80,11 @@ namespace {
 
 } // namespace
 
+void AppData::openEditorWithInputs(const LMEditorInputs& inputs, ui::NavigationController* navigation)
+{
+    openEditor("openEditorWithInputs", inputs, navigation);
+}
+
 void AppData::openRecentProject(const LMRecentProject& project, ui::NavigationController* navigation)
 {
     if (!navigation)

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "extensions/action/AEAppData.h"
+#include "media/GifMP4Writer.h"
 #include "platform/av/Asset.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
-#include "shell/GifMP4Writer.h"
 #include "shell/HandOffFile.h"
 #include "shell/MiniAppDelegate.h"
 #include "shell/UIKitExtensions.h"
@@ -80,7 +80,7 @@ namespace {
     struct HandOffResult {
         AppData::HandOffKind kind { AppData::HandOffKind::Unknown };
         Ref<gfx::Image> image;
-        Ref<GifMP4Writer> gif;
+        Ref<media::GifMP4Writer> gif;
         std::optional<std::string> error;
     };
 
@@ -121,7 +121,7 @@ namespace {
         }
         case AppData::HandOffKind::GIF: {
             auto bytes = readIfWithinBudget(*file);
-            auto writer = bytes ? GifMP4Writer::create(spanOf(*bytes)) : nullptr;
+            auto writer = bytes ? media::GifMP4Writer::create(spanOf(*bytes)) : nullptr;
             if (writer)
                 result.gif = writer;
             else
@@ -196,20 +196,26 @@ AppData::HandOffKind AppData::classifyHandOff(std::string_view type, std::span<c
     return HandOffKind::Unknown;
 }
 
+base::Hook<bool()>& AppData::closeOpenEditor()
+{
+    static base::Hook<bool()> hook;
+    return hook;
+}
+
 void AppData::handlePendingEditFile(const std::optional<std::string>& url, const std::optional<std::string>& type)
 {
-    pendingEditFileUrl = url;
-    pendingEditFileType = type;
+    m_pendingEditFileUrl = url;
+    m_pendingEditFileType = type;
     if (!url || url->empty() || !type || type->empty())
         return;
     if (!acceptedHandOffFile(*url)) {
         // Only the extension's own file in the shared container is opened; anything else is dropped.
         base::log("AppData.handlePendingEditFile: refused ", *url);
-        pendingEditFileUrl.reset();
-        pendingEditFileType.reset();
+        m_pendingEditFileUrl.reset();
+        m_pendingEditFileType.reset();
         return;
     }
-    if (closeOpenEditor && closeOpenEditor())
+    if (closeOpenEditor() && closeOpenEditor()())
         return;
     auto* delegate = dynamic_cast<MiniAppDelegate*>(ui::Application::shared().delegate());
     if (!delegate || !delegate->window())
@@ -254,9 +260,9 @@ void AppData::handlePendingEditFile(const std::optional<std::string>& url, const
 
 void AppData::openPendingEditFile(ui::ViewController* screen)
 {
-    if (!pendingEditFileUrl || pendingEditFileUrl->empty() || !base::Url::parse(*pendingEditFileUrl))
+    if (!m_pendingEditFileUrl || m_pendingEditFileUrl->empty() || !base::Url::parse(*m_pendingEditFileUrl))
         return;
-    if (!pendingEditFileType || pendingEditFileType->empty() || m_handOffInFlight)
+    if (!m_pendingEditFileType || m_pendingEditFileType->empty() || m_handOffInFlight)
         return;
     ui::NavigationController* navigation = screen ? dynamic_cast<ui::NavigationController*>(screen) : nullptr;
     if (!navigation && screen)
@@ -265,7 +271,7 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
     if (!navigation)
         return;
     WeakRef<ui::ViewController> weakNavigation = navigation->weak_from_this();
-    std::string type = *pendingEditFileType;
+    std::string type = *m_pendingEditFileType;
     m_handOffInFlight = true;
     // The URL was accepted by name when it came (handlePendingEditFile); the read checks the file itself.
     base::DispatchQueue::global().async([this, type, weakNavigation] {
@@ -275,16 +281,16 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
             auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(weakNavigation.lock());
             if (result->error) {
                 base::log("AppData.openPendingEditFile: ", *result->error);
-                pendingEditFileUrl.reset();
-                pendingEditFileType.reset();
+                m_pendingEditFileUrl.reset();
+                m_pendingEditFileType.reset();
                 if (m_presentAlert)
                     m_presentAlert(navigation.get(), handOffFailureAlert());
                 return;
             }
             if (!navigation)
                 return;
-            pendingEditFileUrl.reset();
-            pendingEditFileType.reset();
+            m_pendingEditFileUrl.reset();
+            m_pendingEditFileType.reset();
             switch (result->kind) {
             case HandOffKind::Video:
                 openEditorWithVideo(tempVideoURL(), LM_MODE::_DESIGN, navigation.get(), LM_EDIT_SOURCE_TYPE::_VIDEO);
@@ -293,10 +299,10 @@ void AppData::openPendingEditFile(ui::ViewController* screen)
                 kit::ProgressHud::show();
                 WeakRef<ui::ViewController> weak = navigation;
                 // Kept until it has finished: the conversion runs on after this returns.
-                gifConverter = result->gif;
-                gifConverter->convert(tempVideoPath(), [this, weak](bool done) {
+                m_gifConverter = result->gif;
+                m_gifConverter->convert(tempVideoPath(), [this, weak](bool done) {
                     kit::ProgressHud::dismiss();
-                    gifConverter = nullptr;
+                    m_gifConverter = nullptr;
                     auto target = std::dynamic_pointer_cast<ui::NavigationController>(weak.lock());
                     if (done && target)
                         openEditorWithVideo(tempVideoURL(), LM_MODE::_DESIGN, target.get(), LM_EDIT_SOURCE_TYPE::_GIF);

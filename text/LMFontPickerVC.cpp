@@ -190,7 +190,7 @@ void LMFontPickerVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
     mFavoriteFontList = loadFavoriteFonts(*base::UserDefaults::standard());
-    arrayFontCategories = shell::AppData::shared().fontCategories;
+    arrayFontCategories = shell::AppData::shared().fontCategories();
     mSelectedFontName = orgTextFont ? std::optional<std::string>(orgTextFont->fontName()) : std::nullopt;
 
     categoryCollectionView->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);

@@ -120,8 +120,8 @@ void LMNewAddTextVC::viewDidLoad()
     mCollectionView->setDataSource(this);
 
     auto& appData = shell::AppData::shared();
-    if (appData.textTemplateList) {
-        templateList = appData.textTemplateList;
+    if (appData.textTemplateList()) {
+        templateList = appData.textTemplateList();
         mCollectionView->reloadData();
         return;
     }

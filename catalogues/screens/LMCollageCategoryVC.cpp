@@ -32,7 +32,7 @@ void LMCollageCategoryVC::viewDidLoad()
 {
     LMCollageListBaseVC::viewDidLoad();
     // A later layout change from the editor opens this chooser, not the meme collage list.
-    shell::AppData::shared().isMemeCollage = false;
+    shell::AppData::shared().setMemeCollage(false);
     tblCollageCategories->setDataSource(this);
     tblCollageCategories->setDelegate(this);
     tblCollageCategories->setTableFooterView(ui::View::create({}));

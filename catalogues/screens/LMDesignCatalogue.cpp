@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "editor/screens/LMEditCanvasVC.h"
-#include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "shell/AppData.h"
 #include "shell/EditorInputs.h"
 
 namespace design_catalogue {
@@ -110,13 +110,11 @@ void showRefusedSize(ui::ViewController& screen)
 
 void pushDesignEditor(ui::NavigationController& navigation, const base::Json& designItem, gfx::Size acceptedSize)
 {
-    auto editor = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
     shell::LMEditorInputs inputs;
     inputs.editMode = shell::LM_MODE::_DESIGN;
     inputs.canvasSize = acceptedSize;
     inputs.designItem = designItem;
-    editor->applyEditorInputs(inputs);
-    navigation.pushViewController(editor, true);
+    shell::AppData::shared().openEditorWithInputs(inputs, &navigation);
 }
 
 void presentCustomSizeDialog(ui::ViewController& screen, WeakRef<LMCustomeCanvasSizeVCDelegate> delegate)

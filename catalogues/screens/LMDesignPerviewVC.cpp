@@ -1,9 +1,9 @@
 #include "catalogues/screens/LMDesignPerviewVC.h"
 
+#include "controls/LMToolPanelHost.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
-#include "editor/screens/LMEditMainVC.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -91,7 +91,7 @@ void LMDesignPerviewVC::leavePreview()
     if (!navigation)
         return;
     for (const auto& screen : navigation->viewControllers()) {
-        if (dynamic_cast<LMEditMainVC*>(screen.get())) {
+        if (dynamic_cast<controls::LMToolPanelHost*>(screen.get())) {
             navigation->popToViewController(*screen, true);
             return;
         }

@@ -2,13 +2,13 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "controls/LMToolPanelHost.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/collage/LMEditorViewCollage.h"
 #include "editor/screens/BundleImages.h"
-#include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
@@ -95,8 +95,8 @@ void LMEditCollageVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     mainVC.reset();
     if (auto* navigation = navigationController()) {
-        if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
+        if (auto* main = navigation->parent(); dynamic_cast<controls::LMToolPanelHost*>(main))
+            mainVC = base::weakSelf(main);
     }
     mEditorView = LMEditorView::current();
     for (auto* slider : { spacingSlider.get(), cornerSlider.get() }) {
@@ -115,8 +115,8 @@ void LMEditCollageVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
     shell::logScreenView(kClassName);
-    if (auto main = mainVC.lock())
-        main->updateObjectEditButtons();
+    if (auto* host = dynamic_cast<controls::LMToolPanelHost*>(mainVC.lock().get()))
+        host->updateObjectEditButtons();
 }
 
 void LMEditCollageVC::viewDidLayoutSubviews()
@@ -154,7 +154,7 @@ void LMEditCollageVC::refreshControls()
     hasBackgroundImage = collage && collage->_hasBackgroundImage;
     updateBackgroundButton();
     const auto& appData = shell::AppData::shared();
-    if (appData.isEditableLayoutCollage) {
+    if (appData.isEditableLayoutCollage()) {
         viewSpacing->setHidden(false);
         viewCorner->setHidden(false);
         layoutHCenterColorActive = false;
@@ -169,8 +169,8 @@ void LMEditCollageVC::refreshControls()
     }
     btnColor->setColor(collage ? collage->backgroundColor() : std::nullopt);
     btnColor->updateColorLayer();
-    viewFrameColor->setHidden(appData.isHasCollageOverlay);
-    btnAddBGImage->setHidden(appData.isHasCollageOverlay);
+    viewFrameColor->setHidden(appData.isHasCollageOverlay());
+    btnAddBGImage->setHidden(appData.isHasCollageOverlay());
     view().setNeedsLayout();
 }
 
@@ -210,7 +210,7 @@ void LMEditCollageVC::openChangeLayout()
     auto* navigation = main ? main->navigationController() : nullptr;
     if (!navigation)
         return;
-    const char* list = shell::AppData::shared().isMemeCollage ? "LMMemeCollageListVC" : "LMCollageCategoryVC";
+    const char* list = shell::AppData::shared().isMemeCollage() ? "LMMemeCollageListVC" : "LMCollageCategoryVC";
     auto screen = LMCollageListBaseVC::instantiate<LMCollageListBaseVC>(list);
     if (!screen)
         return;

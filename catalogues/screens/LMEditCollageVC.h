@@ -9,7 +9,6 @@
 #include "shell/EditorInputs.h"
 
 class CollageView;
-class LMEditMainVC;
 class LMEditorView;
 
 namespace controls {
@@ -34,7 +33,8 @@ public:
 
     ~LMEditCollageVC() override;
 
-    WeakRef<LMEditMainVC> mainVC;
+    // The editing screen whose tool area shows this panel.
+    WeakRef<ui::ViewController> mainVC;
     WeakRef<LMEditorView> mEditorView;
     bool hasBackgroundImage { false };
     // Stands in for the constraint that centres the frame-colour control while the sliders are hidden.

@@ -247,8 +247,8 @@ void LMGraphicCategoryListVC::loadCategories()
 {
     kit::ProgressHud::show();
     auto& app = services::WebServiceEnvironment::current().app();
-    if (!app.graphicCategoryList.empty()) {
-        setCategoryList(app.graphicCategoryList);
+    if (!app.graphicCategoryList().empty()) {
+        setCategoryList(app.graphicCategoryList());
         kit::ProgressHud::dismiss();
         return;
     }

@@ -61,10 +61,10 @@ void LMGraphicImageCell::setImageURL(const std::optional<base::Url>& url)
     if (!url)
         return;
     m_indicator->startAnimating();
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_load = kit::ImageDownloader::shared().loadImage(
         url->absoluteString(), [weakSelf](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = std::static_pointer_cast<LMGraphicImageCell>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             self->m_indicator->stopAnimating();

@@ -416,10 +416,10 @@ void LMGraphicListVC::loadEmojiGraphics()
     if (!onlineOrAlert())
         return;
     kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     // The search dismisses the HUD through its answer also when it cannot run (empty tag).
     services::LMAPIHelper::searchAssets(tag, [weakSelf](const std::optional<shell::LMAssetList>& list, bool offline) {
-        auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self) {
             kit::ProgressHud::dismiss();
             return;

@@ -257,10 +257,10 @@ void LMGraphicListVC::requestOwnGraphics(bool showHud)
         return;
     if (showHud)
         kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::searchAssets(
         searchTag, [weakSelf, showHud](const std::optional<shell::LMAssetList>& list, bool offline) {
-            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self) {
                 if (showHud)
                     kit::ProgressHud::dismiss();
@@ -274,11 +274,11 @@ void LMGraphicListVC::requestStickers(bool loadingMore, bool showHud)
 {
     if (showHud)
         kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMGiphyEngine::shared().search(services::LMGiphyEngine::Kind::stickers, searchTag, stickerOffset,
         [weakSelf, loadingMore](services::LMGiphyEngine::Records records, std::optional<std::int64_t> next,
             std::optional<services::LMServiceError>) {
-            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self) {
                 if (!loadingMore)
                     kit::ProgressHud::dismiss();
@@ -290,11 +290,11 @@ void LMGraphicListVC::requestStickers(bool loadingMore, bool showHud)
 
 void LMGraphicListVC::requestWebImages()
 {
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMBingAPI::searchImages(searchTag, true, mWebOffset, mWebPerPage,
         [weakSelf](std::optional<std::vector<Ref<services::LMBingObject>>> records, std::int64_t next, bool isEnd,
             std::optional<std::string>) {
-            auto self = std::static_pointer_cast<LMGraphicListVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self) {
                 kit::ProgressHud::dismiss();
                 return;

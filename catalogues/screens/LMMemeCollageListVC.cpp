@@ -64,7 +64,7 @@ void LMMemeCollageListVC::viewDidLoad()
 {
     LMCollageListBaseVC::viewDidLoad();
     // A later layout change from the editor opens this list again.
-    shell::AppData::shared().isMemeCollage = true;
+    shell::AppData::shared().setMemeCollage(true);
     loadCategories();
     setupCollectionView();
     segControl->setSelectedSegmentIndex(selectedCat);

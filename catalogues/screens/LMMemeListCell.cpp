@@ -68,8 +68,8 @@ void LMMemeListCell::loadItems()
     indicatorView->setHidden(false);
     indicatorView->startAnimating();
     auto& app = shell::AppData::shared();
-    if (app.memeBackgroundList) {
-        didLoadMemeBackgrounds(app.memeBackgroundList);
+    if (app.memeBackgroundList()) {
+        didLoadMemeBackgrounds(app.memeBackgroundList());
         return;
     }
     auto& environment = services::WebServiceEnvironment::current();
@@ -78,15 +78,14 @@ void LMMemeListCell::loadItems()
         didLoadMemeBackgrounds(std::nullopt);
         return;
     }
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::searchAssetList(services::LMAPIHelper::apiURL(kBackgroundSearchPath), "GET", std::nullopt,
         true, services::LMParameterEncoding::URL, [weakSelf](bool, const std::optional<shell::LMAssetList>& list) {
-            auto& shared = shell::AppData::shared();
             // The list is kept for the run even when the row that asked is gone.
-            if (list)
-                shared.memeBackgroundList = list;
-            if (auto self = std::static_pointer_cast<LMMemeListCell>(weakSelf.lock()))
-                self->didLoadMemeBackgrounds(shared.memeBackgroundList);
+            shell::AppData::shared().storeMemeBackgroundList(list, [&](const std::optional<shell::LMAssetList>& kept) {
+                if (auto self = weakSelf.lock())
+                    self->didLoadMemeBackgrounds(kept);
+            });
         });
 }
 
@@ -179,7 +178,7 @@ Ref<ui::CollectionViewCell> LMMemeListCell::cellForItem(ui::CollectionView& coll
     indicator->setCenter({ view->bounds().midX(), view->bounds().midY() });
     view->addSubview(indicator);
     indicator->startAnimating();
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     std::weak_ptr<ui::ImageView> weakView = view;
     std::weak_ptr<ui::ActivityIndicator> weakIndicator = indicator;
     m_thumbnailLoads[cell.get()] = kit::ImageDownloader::shared().loadImage(
@@ -189,7 +188,7 @@ Ref<ui::CollectionViewCell> LMMemeListCell::cellForItem(ui::CollectionView& coll
                 shown->removeFromSuperview();
             if (auto target = weakView.lock(); target && image)
                 target->setImage(image);
-            if (auto self = std::static_pointer_cast<LMMemeListCell>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->didLoadThumbnail(image, url);
         });
     return cell;

@@ -86,12 +86,12 @@ void LMMemeStyleListVC::viewDidLoad()
         mIsHideMemeTemplates = true;
     mStyles = LMMemeStyleItem::chooserItems();
     if (!mIsHideMemeTemplates && !memeTemplateCache()) {
-        WeakRef<ui::ViewController> weak = weak_from_this();
+        auto weak = base::weakSelf(this);
         services::LMAPIHelper::queryProjectTag(kTemplateTag, [weak](const std::optional<shell::LMTemplateList>& list) {
             if (!list)
                 return;
             memeTemplateCache() = list;
-            if (auto screen = std::static_pointer_cast<LMMemeStyleListVC>(weak.lock()); screen && screen->m_grid)
+            if (auto screen = weak.lock(); screen && screen->m_grid)
                 screen->m_grid->reloadData();
         });
     }

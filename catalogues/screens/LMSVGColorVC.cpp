@@ -174,9 +174,9 @@ void LMSVGColorVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPat
         = controls::LMToolBaseVC::instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     if (!picker)
         return;
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     picker->configure(current, shared_from_this(), [weakSelf](gfx::Color color) {
-        if (auto self = std::static_pointer_cast<LMSVGColorVC>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->applyPickedColor(color);
     });
     if (auto* navigation = navigationController())

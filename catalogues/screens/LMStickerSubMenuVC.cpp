@@ -2,9 +2,9 @@
 
 #include "catalogues/screens/LMStickerCatalogue.h"
 #include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
+#include "controls/LMToolPanelHost.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "editor/screens/BundleImages.h"
-#include "editor/screens/LMEditMainVC.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/base/Log.h"
 #include "platform/ui/controls/Button.h"
@@ -121,9 +121,11 @@ void LMStickerSubMenuVC::openStickerSearch()
         return;
     // Only inside the editing screen: in its tool area the search goes onto the screen's own stack; in a
     // browser it presented, onto the browser.
-    auto* editorParent = dynamic_cast<LMEditMainVC*>(navigation->parent());
-    auto* editorPresenter = dynamic_cast<LMEditMainVC*>(navigation->presentingViewController());
-    auto* target = editorParent ? editorParent->navigationController() : editorPresenter ? navigation : nullptr;
+    auto* editorParent = navigation->parent();
+    if (!dynamic_cast<controls::LMToolPanelHost*>(editorParent))
+        editorParent = nullptr;
+    bool editorPresented = dynamic_cast<controls::LMToolPanelHost*>(navigation->presentingViewController());
+    auto* target = editorParent ? editorParent->navigationController() : editorPresented ? navigation : nullptr;
     if (!target)
         return;
     auto storyboard = ui::Storyboard::named(LMPhotoEditBaseVC::kStoryboardName);

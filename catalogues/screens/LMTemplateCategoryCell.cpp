@@ -17,7 +17,6 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMListRows.h"
 
 namespace {
@@ -91,13 +90,13 @@ public:
         auto home = m_home.lock();
         if (!home)
             return;
-        auto* screen = dynamic_cast<shell::screens::LMHomeBaseVC*>(home.get());
+        auto* screen = dynamic_cast<shell::screens::LMHomeListModes*>(home.get());
         auto& opener = LMTemplateCategoryCell::templateListOpener();
         if (!opener) {
             base::log("LMHome: the template list is not available; nothing was opened for \"", category.name, "\"");
             return;
         }
-        opener(*home, category, screen && screen->isMemeMode);
+        opener(*home, category, screen && screen->listsMemes());
     }
 
     void didSelectTemplate(const shell::LMTemplate& item) override

@@ -57,10 +57,10 @@ void LMTemplateThumbnailCell::configure(const shell::LMTemplate& item)
     if (!url)
         return;
     m_indicator->startAnimating();
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_load = kit::ImageDownloader::shared().loadImage(
         url->absoluteString(), [weakSelf](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = std::static_pointer_cast<LMTemplateThumbnailCell>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             self->m_indicator->stopAnimating();

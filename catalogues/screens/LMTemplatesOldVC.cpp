@@ -63,13 +63,13 @@ public:
         auto* image = static_cast<ui::ImageView*>(contentView().viewWithTag(kImageTag));
         image->setImage(nullptr);
         spinner->startAnimating();
-        WeakRef<ui::View> weakImage = image->weak_from_this();
-        WeakRef<ui::View> weakSpinner = spinner;
+        auto weakImage = base::weakSelf(image);
+        WeakRef<ui::ActivityIndicator> weakSpinner = spinner;
         token = kit::ImageDownloader::shared().loadImage(
             url, [weakImage, weakSpinner](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
-                if (auto shown = std::static_pointer_cast<ui::ActivityIndicator>(weakSpinner.lock()))
+                if (auto shown = weakSpinner.lock())
                     shown->stopAnimating();
-                if (auto view = std::static_pointer_cast<ui::ImageView>(weakImage.lock()))
+                if (auto view = weakImage.lock())
                     view->setImage(picture);
             });
     }
@@ -259,11 +259,11 @@ void LMTemplatesOldVC::query(const std::string& tag, bool withBlank, bool clearD
 {
     // Only the latest query's answer is shown: an older one that arrives late would replace newer results.
     std::uint64_t sequence = ++m_querySequence;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     services::LMAPIHelper::queryProjectTag(
         tag, [weak, sequence, withBlank, clearDesignBlank](const std::optional<shell::LMTemplateList>& list) {
             kit::ProgressHud::dismiss();
-            auto screen = std::static_pointer_cast<LMTemplatesOldVC>(weak.lock());
+            auto screen = weak.lock();
             if (!screen || sequence != screen->m_querySequence || !list)
                 return;
             if (clearDesignBlank)
@@ -421,9 +421,9 @@ void LMTemplatesOldVC::searchBarTextDidChange(ui::SearchBar&, const std::string&
         tblSearchResult->reloadData();
         return;
     }
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     base::DispatchQueue::main().asyncAfter(kSuggestionDelay, [weak, sequence, text] {
-        auto screen = std::static_pointer_cast<LMTemplatesOldVC>(weak.lock());
+        auto screen = weak.lock();
         if (screen && screen->m_suggestionSequence == sequence)
             screen->sendSuggestionRequest(sequence, base::lowercased(text));
     });
@@ -431,9 +431,9 @@ void LMTemplatesOldVC::searchBarTextDidChange(ui::SearchBar&, const std::string&
 
 void LMTemplatesOldVC::sendSuggestionRequest(std::uint64_t sequence, const std::string& text)
 {
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     services::LMAPIHelper::queryProjectTagOnly(text, [weak, sequence, text](bool success, const base::Json& tags) {
-        auto screen = std::static_pointer_cast<LMTemplatesOldVC>(weak.lock());
+        auto screen = weak.lock();
         if (!screen || !success || sequence != screen->m_suggestionSequence
             || base::lowercased(screen->mSearchBar->text()) != text || !tags.is_array())
             return;
@@ -480,9 +480,9 @@ void LMTemplatesOldVC::onNewTemplate()
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("template ID or URL"); });
     if (!alert->textFields().empty())
         txfProjectURL = alert->textFields().front();
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     alert->addAction(ui::AlertAction::create("Ok", ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
-        auto screen = std::static_pointer_cast<LMTemplatesOldVC>(weak.lock());
+        auto screen = weak.lock();
         auto field = screen ? screen->txfProjectURL.lock() : nullptr;
         if (!field)
             return;

@@ -242,10 +242,10 @@ void LMTemplatesVC::loadInitialContent()
     mSearchBar->setText("featured");
     kit::ProgressHud::show();
     auto generation = m_searchGeneration;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::queryProjectTag("featured", [weakSelf, generation](const auto& list) {
         kit::ProgressHud::dismiss();
-        auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self || generation != self->m_searchGeneration || !list)
             return;
         self->showTemplateList(list);

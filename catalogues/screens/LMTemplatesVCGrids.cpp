@@ -133,9 +133,9 @@ Ref<ui::CollectionViewCell> LMTemplatesVC::cellForItem(ui::CollectionView& grid,
             photo->setImage(thumbnail);
             return cell;
         }
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        auto weakSelf = base::weakSelf(this);
         photo->setImage(thumbnail, [weakSelf, thumbnail](const Ref<gfx::Image>& image) {
-            if (auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->onBackgroundThumbnailLoaded(image, thumbnail);
         });
         return cell;

@@ -25,9 +25,9 @@ namespace {
 // Holds the screen weakly; an answer that comes after the screen went, or after a newer search, is dropped.
 template<typename Body> auto bound(LMTemplatesVC& screen, std::uint64_t generation, bool showProgress, Body body)
 {
-    std::weak_ptr<ui::ViewController> weakSelf = screen.weak_from_this();
+    auto weakSelf = base::weakSelf(&screen);
     return [weakSelf, generation, showProgress, body = std::move(body)](auto&&... answer) {
-        auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self || !self->isCurrentSearch(generation)) {
             if (showProgress)
                 kit::ProgressHud::dismiss();
@@ -347,9 +347,9 @@ void LMTemplatesVC::sendSuggestionRequest(std::uint64_t sequence, const std::str
     // Offline, suggestions fail silently: typing would otherwise raise the offline alert at every key.
     if (!services::WebServiceEnvironment::current().reachesService(services::config::kApiBaseUrl))
         return;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::queryProjectTagOnly(text, [weakSelf, sequence](bool success, const base::Json& value) {
-        auto self = std::static_pointer_cast<LMTemplatesVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self || sequence != self->m_suggestionSequence || !success)
             return;
         self->showTagSuggestions(value);

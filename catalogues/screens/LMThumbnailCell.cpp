@@ -50,10 +50,10 @@ void LMThumbnailCell::show(const std::optional<std::string>& url, const std::str
     imageView->setImage(nullptr);
     if (!url)
         return;
-    WeakRef<ui::View> weakImage = imageView;
+    WeakRef<ui::ImageView> weakImage = imageView;
     m_token = kit::ImageDownloader::shared().loadImage(
         url, [weakImage](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
-            if (auto view = std::static_pointer_cast<ui::ImageView>(weakImage.lock()))
+            if (auto view = weakImage.lock())
                 view->setImage(picture);
         });
 }

@@ -8,7 +8,6 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
 #include "shell/LMGraphicListInputs.h"
-#include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMListRows.h"
 #include "shell/screens/ShellScenes.h"
 
@@ -64,11 +63,11 @@ Ref<ui::TableViewCell> makeGraphicCategoryRow(
     if (!assets)
         return nullptr;
     auto row = LMGraphicCategoryCell::create();
-    if (auto* list = dynamic_cast<shell::screens::LMHomeBaseVC*>(&home)) {
+    if (auto* list = dynamic_cast<shell::screens::LMHomeListModes*>(&home)) {
         row->isFromStartPage = true;
-        row->isGraphicMode = list->isGraphicListMode;
+        row->isGraphicMode = list->listsGraphics();
         row->updateTitleColor();
-        row->isMemeMode = list->isMemeMode;
+        row->isMemeMode = list->listsMemes();
     }
     // A screen that lists such rows itself (the sticker catalogue) takes their picks; the home's rows get the
     // home's handler.

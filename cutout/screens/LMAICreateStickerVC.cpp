@@ -96,11 +96,11 @@ void LMAICreateStickerVC::finishWithImage(const Ref<gfx::Image>& image, const Re
         return;
     }
     // A picture with its background is no cut-out: it is not stored as one, and the user hears why.
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     shell::AlertRequest alert { "Sorry!",
         std::string("The background of this sticker could not be removed, so it was not saved to your cut-outs."),
         { { "OK", shell::AlertRequest::Action::Style::Default, [weakSelf, image] {
-               if (auto self = std::static_pointer_cast<LMAICreateStickerVC>(weakSelf.lock()))
+               if (auto self = weakSelf.lock())
                    self->handOn(image);
            } } } };
     if (!shell::presentAlertController(this, std::move(alert)))

@@ -3,7 +3,7 @@
 #include "cutout/LMAIGeneration.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
-#include "editor/screens/LMSaveVC.h"
+#include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "projects/store/LMProjectManager.h"
 #include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
@@ -97,8 +98,14 @@ void LMAIResultVC::onSaveShare()
 {
     if (!image)
         return;
-    auto save = LMPhotoEditBaseVC::instantiate<LMSaveVC>();
-    save->editorResult = LMEditorResult(LMEditorResultType::image, image, std::nullopt, std::nullopt);
+    auto storyboard = ui::Storyboard::named(LMPhotoEditBaseVC::kStoryboardName);
+    auto save = storyboard ? storyboard->instantiateViewController("LMSaveVC") : nullptr;
+    auto* receiver = dynamic_cast<LMEditorResultReceiver*>(save.get());
+    if (!receiver) {
+        base::log("LMAIResultVC: the save screen is not available; nothing was shown");
+        return;
+    }
+    receiver->showEditorResult(LMEditorResult(LMEditorResultType::image, image, std::nullopt, std::nullopt));
     save->setModalPresentationStyle(ui::ModalPresentationStyle::Automatic);
     present(save, true);
 }
@@ -117,7 +124,7 @@ void LMAIResultVC::onMakeVariation()
     if (!prompt || prompt->empty())
         return;
     kit::ProgressHud::show();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto size = sizeType;
     cutout::requestGeneration(*prompt, size, [weakSelf, size](Ref<gfx::Image> picture) {
         kit::ProgressHud::dismiss();
@@ -125,7 +132,7 @@ void LMAIResultVC::onMakeVariation()
             return;
         // The request was made at this size, so it is counted at it even once the screen is gone.
         shell::AppData::shared().addAIImages(size);
-        if (auto self = std::static_pointer_cast<LMAIResultVC>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->showImage(picture);
     });
 }

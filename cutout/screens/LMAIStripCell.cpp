@@ -73,10 +73,10 @@ void LMAIStripCell::showStyle(const std::string& thumbnail, const std::string& c
     m_frame->layer().setBorderWidth(selected ? 3 : 0);
     cancelLoad();
     m_imageView->setImage(nullptr);
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_load = kit::ImageDownloader::shared().loadImage(std::optional<std::string>(thumbnail),
         [weakSelf](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = std::static_pointer_cast<LMAIStripCell>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             self->m_load = nullptr;

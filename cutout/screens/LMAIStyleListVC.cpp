@@ -145,9 +145,9 @@ void LMAIStyleListVC::loadStyles(cutout::LM_AI_STYLE_TAG tag)
         applyStyles(cached->second);
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::getAIStyles(raw, [weakSelf](const std::optional<shell::LMTemplateList>& list) {
-        if (auto self = std::static_pointer_cast<LMAIStyleListVC>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->applyStyles(list);
         else
             kit::ProgressHud::dismiss();

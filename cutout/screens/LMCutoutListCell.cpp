@@ -70,11 +70,11 @@ Ref<ui::CollectionViewCell> LMCutoutListCell::cellForItem(ui::CollectionView& co
         int pixels = int(kItemSide * ui::Screen::main().scale());
         // Drawn off the main thread; the cell shows it when it comes, if it still shows that cut-out.
         std::string name = cutoutList[path.item];
-        std::weak_ptr<ui::View> weakRow = weak_from_this();
+        auto weakRow = base::weakSelf(this);
         std::weak_ptr<controls::LMImageItemCell> weakItem = item;
         imageView->setImage(LMCutoutThumbnails::shared().thumbnail(
             *store.baseURL(), name, pixels, [weakRow, weakItem, name](Ref<gfx::Image> thumbnail) {
-                auto row = std::static_pointer_cast<LMCutoutListCell>(weakRow.lock());
+                auto row = weakRow.lock();
                 auto item = weakItem.lock();
                 auto view = item ? item->imageView.lock() : nullptr;
                 if (!row || !view || !row->itemCollectionView)
@@ -93,10 +93,10 @@ void LMCutoutListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::Inde
         return;
     // Decoded off the main thread: a cut-out can be a large picture. It goes to whoever was the delegate when
     // it was chosen.
-    std::weak_ptr<ui::View> weakRow = weak_from_this();
+    auto weakRow = base::weakSelf(this);
     LMCutoutManager::shared().loadCutoutImageInBackground(
         cutoutList[path.item], [weakRow, chooser = delegate](Ref<gfx::Image> image) {
-            auto row = std::static_pointer_cast<LMCutoutListCell>(weakRow.lock());
+            auto row = weakRow.lock();
             if (row && image)
                 row->didLoadCutout(image, chooser);
         });

@@ -178,10 +178,10 @@ Ref<ui::CollectionViewCell> LMCutoutShapVC::cellForItem(ui::CollectionView& coll
     } else {
         picture->setImage(nullptr);
         WeakRef<ui::ImageView> weakPicture = std::static_pointer_cast<ui::ImageView>(picture->shared_from_this());
-        WeakRef<ui::ViewController> weakSelf = weak_from_this();
+        auto weakSelf = base::weakSelf(this);
         cutoutshapes::loadShape(cutoutshapes::shapeAddress(mBasePath, item, false), { kThumbnailSide, kThumbnailSide },
             [weakSelf, weakPicture, item](Ref<gfx::Image> shape) {
-                auto self = std::static_pointer_cast<LMCutoutShapVC>(weakSelf.lock());
+                auto self = weakSelf.lock();
                 if (!self || !shape)
                     return;
                 self->m_thumbnails[item] = shape;
@@ -207,10 +207,10 @@ void LMCutoutShapVC::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexP
 
 void LMCutoutShapVC::selectShape(size_t item)
 {
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     cutoutshapes::loadShape(
         cutoutshapes::shapeAddress(mBasePath, item, true), imageMaxSize, [weakSelf](Ref<gfx::Image> shape) {
-            auto self = std::static_pointer_cast<LMCutoutShapVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (self && shape)
                 self->shapeCutoutView->setShape(shape);
         });

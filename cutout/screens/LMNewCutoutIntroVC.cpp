@@ -31,7 +31,7 @@ void LMNewCutoutIntroVC::applyCutoutFlowInputs(const shell::LMCutoutFlowInputs& 
 void LMNewCutoutIntroVC::viewDidLoad()
 {
     auto& data = shell::AppData::shared();
-    data._isDisplayedCutoutIntro = true;
+    data.setDisplayedCutoutIntro(true);
     data.userDefaults->set(kIntroShownKey, true);
     if (!data.userDefaults->synchronize().hasValue())
         base::log("LMNewCutoutIntroVC: the intro flag could not be written; it holds for this run");

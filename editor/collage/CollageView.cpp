@@ -561,7 +561,7 @@ int CollageView::multiSelectionCount() const
 {
     auto empty = std::count_if(
         arrayMaskViews.begin(), arrayMaskViews.end(), [](const Ref<MaskView>& cell) { return !cell->image; });
-    auto limit = shell::AppData::shared().collageImageSelectionLimit;
+    auto limit = shell::AppData::shared().collageImageSelectionLimit();
     return static_cast<int>(std::min<std::int64_t>(limit, empty));
 }
 

@@ -69,10 +69,10 @@ namespace {
     void applyLayoutFlags(LMEditorView& canvas, const base::Json& information)
     {
         auto& appData = shell::AppData::shared();
-        appData.isEditableLayoutCollage = boolMember(information, "SVG_EDIT_LAYOUT");
-        appData.isHasCollageOverlay = boolMember(information, "HasBackground");
+        appData.setCollageLayoutOptions(
+            boolMember(information, "SVG_EDIT_LAYOUT"), boolMember(information, "HasBackground"));
         if (auto* view = collageViewOf(canvas))
-            view->isEditableLayout = appData.isEditableLayoutCollage;
+            view->isEditableLayout = appData.isEditableLayoutCollage();
     }
 
     void changeSelectedMaskInCollageView(LMEditorView& canvas, const base::Notification& notification)
@@ -128,7 +128,7 @@ void setupCollage(LMEditorView& canvas)
         return;
     canvas.document().setCollageBackgroundImageWebUrl(*path);
     auto* view = collageViewOf(canvas);
-    if (!shell::AppData::shared().isHasCollageOverlay) {
+    if (!shell::AppData::shared().isHasCollageOverlay()) {
         if (view) {
             loadPicture(view->imageBG, *path);
             view->_hasBackgroundImage = true;
@@ -159,7 +159,7 @@ void buildCollageLayout(LMEditorView& canvas, const std::optional<std::string>& 
         canvas.imgView()->insertSubview(view, 0);
         canvas.imgView()->setMultipleTouchEnabled(true);
     }
-    if (shell::AppData::shared().isHasCollageOverlay && canvas.imgView()) {
+    if (shell::AppData::shared().isHasCollageOverlay() && canvas.imgView()) {
         auto overlay = ui::ImageView::create({ { 0, 0 }, shown });
         overlay->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
         overlay->setUserInteractionEnabled(false);
@@ -221,7 +221,7 @@ void changeCollageLayout(LMEditorView& canvas, const base::Json& information)
     if (view)
         view->setFrame({ { 0, 0 }, shown });
 
-    bool overlay = shell::AppData::shared().isHasCollageOverlay;
+    bool overlay = shell::AppData::shared().isHasCollageOverlay();
     if (!overlay) {
         if (canvas.collage().collageOverlayImageView())
             canvas.collage().collageOverlayImageView()->removeFromSuperview();
@@ -309,7 +309,7 @@ base::Json exportCollage(LMEditorView& canvas, const std::string& projectId, boo
             if (auto* value = base::member(information, key))
                 item[key] = *value;
         }
-        item["isRectangle"] = shell::AppData::shared().isEditableLayoutCollage;
+        item["isRectangle"] = shell::AppData::shared().isEditableLayoutCollage();
         auto source = stringMember(information, "src");
         if (isLocal) {
             if (view->svgImageData) {
@@ -336,7 +336,7 @@ std::string exportCollageBackground(LMEditorView& canvas, const std::string& pro
     if (!view)
         return {};
     Ref<gfx::Image> picture;
-    if (shell::AppData::shared().isHasCollageOverlay)
+    if (shell::AppData::shared().isHasCollageOverlay())
         picture = canvas.collage().collageOverlayImageView() ? canvas.collage().collageOverlayImageView()->image()
                                                              : nullptr;
     else
@@ -425,7 +425,7 @@ void importCollageBackground(LMEditorView& canvas, const std::string& projectId,
     else if (kind == LMImagePathKind::dataFile)
         canvas.document().setCollageBackgroundImageWebUrl(
             stringMember(document, "collageBackgroundWebUrl").value_or(""));
-    if (shell::AppData::shared().isHasCollageOverlay) {
+    if (shell::AppData::shared().isHasCollageOverlay()) {
         if (kind == LMImagePathKind::web && base::Url::parse(*path)) {
             canvas.showLoadingIndicator();
             if (canvas.collage().collageOverlayImageView()) {

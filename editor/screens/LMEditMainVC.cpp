@@ -393,8 +393,8 @@ void LMEditMainVC::setupSettingsMenu()
         switchAlignmentHints->setOn(false);
         switchRotationHints->setOn(false);
     } else {
-        switchAlignmentHints->setOn(appData._isEnableAlignmentHints);
-        switchRotationHints->setOn(appData._isEnableRotationHints);
+        switchAlignmentHints->setOn(appData.isEnableAlignmentHints());
+        switchRotationHints->setOn(appData.isEnableRotationHints());
     }
     if (isEmojiEdition()) {
         viewAppearance->setHidden(true);
@@ -418,7 +418,10 @@ void LMEditMainVC::storeHintSwitch(bool alignment)
 {
     auto& appData = shell::AppData::shared();
     bool on = alignment ? switchAlignmentHints->isOn() : switchRotationHints->isOn();
-    (alignment ? appData._isEnableAlignmentHints : appData._isEnableRotationHints) = on;
+    if (alignment)
+        appData.setEnableAlignmentHints(on);
+    else
+        appData.setEnableRotationHints(on);
     if (auto defaults = appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard()) {
         defaults->set(alignment ? "AppIsAlignmentHints" : "AppIsRotationHints", on);
         (void)defaults->synchronize();
@@ -438,7 +441,7 @@ void LMEditMainVC::refreshAppearanceRadios()
     igvRadioboxAuto->setImage(off);
     igvRadioboxLight->setImage(off);
     igvRadioboxDark->setImage(off);
-    switch (shell::AppData::shared().interfaceStyle) {
+    switch (shell::AppData::shared().interfaceStyle()) {
     case shell::LM_INTERFACE_STYLE::_AUTO:
         igvRadioboxAuto->setImage(on);
         break;

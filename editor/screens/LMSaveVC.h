@@ -25,7 +25,7 @@ class PresentationQueue;
 // The save and share screen: shows one export result and saves it into the photo library as a PNG, a GIF
 // (the GIF itself, or one made from a video of at most 20 seconds) or a video, or shares it. Presented by
 // the editing screen. Main thread.
-class LMSaveVC : public LMPhotoEditBaseVC {
+class LMSaveVC : public LMPhotoEditBaseVC, public LMEditorResultReceiver {
 public:
     static constexpr std::string_view kClassName = "LMSaveVC";
     static constexpr double kMaxDurationForConvertingGIF = 20;
@@ -35,6 +35,7 @@ public:
 
     WeakRef<LMEditMainVC> mainEditor;
     std::optional<LMEditorResult> editorResult;
+    void showEditorResult(const LMEditorResult& result) override { editorResult = result; }
 
     Ref<kit::AnimatedImageView> igvEditResult;
     Ref<ui::Button> btnHome;

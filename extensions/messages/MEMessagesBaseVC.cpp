@@ -208,9 +208,9 @@ void MEMessagesBaseVC::copySticker(const std::filesystem::path& file)
         : [](std::vector<uint8_t> data, std::string type, std::function<void(base::Expected<void>)> done) {
               desktop::Clipboard::copy(std::move(data), std::move(type), std::move(done));
           };
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     copy(std::move(data), "image/png", [weakSelf, file](base::Expected<void> copied) {
-        auto self = std::static_pointer_cast<MEMessagesBaseVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         if (!copied.hasValue()) {
@@ -229,7 +229,7 @@ void MEMessagesBaseVC::copySticker(const std::filesystem::path& file)
         auto shown = ++self->m_copiedSigns;
         if (auto* loop = base::RunLoop::main()) {
             loop->postAfter(kCopiedSignSeconds, [weakSelf, shown] {
-                auto self = std::static_pointer_cast<MEMessagesBaseVC>(weakSelf.lock());
+                auto self = weakSelf.lock();
                 if (self && self->m_copiedSigns == shown)
                     self->copiedLabel->setHidden(true);
             });

@@ -18,11 +18,11 @@ void MEStickerViewCell::loadSticker(const std::filesystem::path& file, int pixel
     m_file = file;
     stickerView->setImage(nullptr);
     auto load = ++m_load;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     base::DispatchQueue::global().async([weakSelf, file, pixelSide, load] {
         auto image = MEAppData::loadSticker(file, pixelSide);
         base::DispatchQueue::main().async([weakSelf, image, load] {
-            auto self = std::static_pointer_cast<MEStickerViewCell>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self || self->m_load != load)
                 return;
             self->m_shown = load;

@@ -81,10 +81,10 @@ void LMCameraVC::loadView()
     m_recordTime->setTextAlignment(text::TextAlignment::Center);
     m_recordTime->setFont(text::Font::boldSystemFont(17));
 
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     auto action = [weak](auto call) {
         return [weak, call](ui::Control&) {
-            if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+            if (auto self = weak.lock())
                 call(*self);
         };
     };
@@ -113,9 +113,9 @@ void LMCameraVC::viewDidLoad()
 {
     updateControls();
     m_session = av::CaptureSession::create(m_device);
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_session->setFrameObserver([weak](const Ref<gfx::Image>& image) {
-        if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock())) {
+        if (auto self = weak.lock()) {
             if (!self->m_status->isHidden()) {
                 self->m_status->setHidden(true);
                 self->updateControls();
@@ -124,11 +124,11 @@ void LMCameraVC::viewDidLoad()
         }
     });
     m_session->setInterruptionHandler([weak](const base::Error& error) {
-        if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+        if (auto self = weak.lock())
             self->cameraDidStop(error);
     });
     m_session->start([weak](base::Expected<void> opened) {
-        if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+        if (auto self = weak.lock())
             self->cameraDidOpen(opened);
     });
 }
@@ -208,7 +208,7 @@ void LMCameraVC::onShutter()
             didTakePhoto(*this, image);
         return;
     }
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     if (!m_session->isRecording()) {
         auto started = m_session->startRecording(makeRecordingPath());
         if (!started.hasValue()) {
@@ -218,7 +218,7 @@ void LMCameraVC::onShutter()
         }
         updateRecordingTime();
         m_recordTimer.start(kRecordTimeInterval, base::Timer::Repeats::Yes, [weak] {
-            if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+            if (auto self = weak.lock())
                 self->updateRecordingTime();
         });
         updateControls();
@@ -228,7 +228,7 @@ void LMCameraVC::onShutter()
     m_recordTimer.stop();
     updateControls();
     m_session->stopRecording([weak](base::Expected<std::filesystem::path> movie) {
-        if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+        if (auto self = weak.lock())
             self->recordingDidFinish(movie, false);
     });
 }
@@ -237,9 +237,9 @@ void LMCameraVC::recordingDidFinish(const base::Expected<std::filesystem::path>&
 {
     m_finishing = false;
     updateControls();
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     auto deliver = [weak, movie] {
-        auto self = std::static_pointer_cast<LMCameraVC>(weak.lock());
+        auto self = weak.lock();
         if (self && movie.hasValue() && self->didRecordMovie)
             self->didRecordMovie(*self, movie.value());
     };
@@ -248,7 +248,7 @@ void LMCameraVC::recordingDidFinish(const base::Expected<std::filesystem::path>&
             showAlert("The camera stopped working.", "The video recorded until then is kept.", deliver);
         else
             showAlert("The camera stopped working.", movie.error().message, [weak] {
-                if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+                if (auto self = weak.lock())
                     self->close();
             });
         return;
@@ -267,9 +267,9 @@ void LMCameraVC::cameraDidOpen(const base::Expected<void>& opened)
         return;
     base::log("LMCameraVC: ", opened.error().toString());
     m_status->setText("The camera cannot be opened.");
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     showAlert("The camera cannot be opened.", opened.error().message, [weak] {
-        if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+        if (auto self = weak.lock())
             self->close();
     });
 }
@@ -280,11 +280,11 @@ void LMCameraVC::cameraDidStop(const base::Error& error)
     m_recordTimer.stop();
     m_shutter->setEnabled(false);
     m_shutter->setAlpha(0.4);
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     // A recording in progress was finished by the session; it is handed on after the alert.
     m_finishing = true;
     m_session->stopRecording([weak, error](base::Expected<std::filesystem::path> movie) {
-        auto self = std::static_pointer_cast<LMCameraVC>(weak.lock());
+        auto self = weak.lock();
         if (!self)
             return;
         if (movie.hasValue()) {
@@ -294,7 +294,7 @@ void LMCameraVC::cameraDidStop(const base::Error& error)
         self->m_finishing = false;
         // Nothing was being recorded: only the camera is gone.
         self->showAlert("The camera stopped working.", error.message, [weak] {
-            if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+            if (auto self = weak.lock())
                 self->close();
         });
     });
@@ -312,9 +312,9 @@ void LMCameraVC::showAlert(const std::string& title, const std::string& message,
 
 void LMCameraVC::showFailure(const std::string& title, const std::string& message)
 {
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     showAlert(title, message, [weak] {
-        if (auto self = std::static_pointer_cast<LMCameraVC>(weak.lock()))
+        if (auto self = weak.lock())
             self->close();
     });
 }

@@ -240,8 +240,8 @@ void LMSelectPhotoVC::rebuildRows(bool isLoading, const std::vector<shell::LMAss
 void LMSelectPhotoVC::loadBackgroundCategories()
 {
     auto& app = shell::AppData::shared();
-    if (!app.backgroundCategoryList.empty()) {
-        rebuildRows(false, app.backgroundCategoryList);
+    if (!app.backgroundCategoryList().empty()) {
+        rebuildRows(false, app.backgroundCategoryList());
         return;
     }
     std::string value = "Lumetto";

@@ -241,7 +241,7 @@ void LMSelectPhotoVC::backgroundCategoryDidPick(const base::Url& url)
     if (!onlinemedia::PickGate::begin())
         return;
     kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     auto screen = shell::AppUtils::mainScreen();
     onlinemedia::fetch(url, onlinemedia::Payload::Image, [weak, url, screen](std::optional<std::string> data) {
         // A background may be many megapixels: it is decoded and limited away from the main thread.
@@ -255,7 +255,7 @@ void LMSelectPhotoVC::backgroundCategoryDidPick(const base::Url& url)
             base::DispatchQueue::main().async([weak, url, image] {
                 onlinemedia::PickGate::end();
                 kit::ProgressHud::dismiss();
-                auto self = std::static_pointer_cast<LMSelectPhotoVC>(weak.lock());
+                auto self = weak.lock();
                 if (!self)
                     return;
                 if (!image) {

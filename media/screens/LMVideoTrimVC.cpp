@@ -65,10 +65,10 @@ void LMVideoTrimVC::loadView()
     root->setBackgroundColor(gfx::Color::black());
     setView(root);
 
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     auto action = [weak](void (LMVideoTrimVC::*call)()) {
         return [weak, call](ui::Control&) {
-            if (auto self = std::static_pointer_cast<LMVideoTrimVC>(weak.lock()))
+            if (auto self = weak.lock())
                 ((*self).*call)();
         };
     };
@@ -130,10 +130,10 @@ void LMVideoTrimVC::setupPlayer(const Ref<av::Asset>& asset)
     player = av::Player::create(mPlayerItem);
     if (m_endObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_endObserver);
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_endObserver = base::NotificationCenter::defaultCenter().addObserver(
         av::kPlayerItemDidPlayToEndTimeNotification, [weak](const base::Notification& note) {
-            auto self = std::static_pointer_cast<LMVideoTrimVC>(weak.lock());
+            auto self = weak.lock();
             auto* item = std::any_cast<Ref<av::PlayerItem>>(&note.object);
             if (self && item && *item == self->mPlayerItem)
                 self->playerItemDidReachEnd();
@@ -149,9 +149,9 @@ void LMVideoTrimVC::setupPlayer(const Ref<av::Asset>& asset)
 
 void LMVideoTrimVC::restartTimer()
 {
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_timer.start(kPlaybackCheckInterval, base::Timer::Repeats::Yes, [weak] {
-        if (auto self = std::static_pointer_cast<LMVideoTrimVC>(weak.lock()))
+        if (auto self = weak.lock())
             self->onPlaybackTimeChecker();
     });
     m_timerRunning = true;
@@ -274,7 +274,7 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
     session->setOutputUrl(output);
     session->setTimeRange(av::TimeRange::fromStartToEnd(start, end));
     kit::ProgressHud::showProgress(0);
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_exportProgressTimer.start(kExportProgressInterval, base::Timer::Repeats::Yes, [session] {
         if (session->status() == av::ExportSession::Status::Exporting)
             kit::ProgressHud::showProgress(session->progress());
@@ -282,7 +282,7 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
     session->exportAsynchronously([weak, session, output] {
         base::DispatchQueue::main().async([weak, session, output] {
             kit::ProgressHud::dismiss();
-            auto self = std::static_pointer_cast<LMVideoTrimVC>(weak.lock());
+            auto self = weak.lock();
             if (self)
                 self->m_exportProgressTimer.stop();
             switch (session->status()) {

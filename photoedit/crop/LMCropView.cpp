@@ -69,13 +69,13 @@ void LMCropView::setup()
     m_scrollView->setDelegate(this);
     m_scrollView->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
     addSubview(m_scrollView);
-    WeakRef<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_scrollView->touchesBeganBlock = [weakSelf] {
-        if (auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->startEditing();
     };
     m_scrollView->touchesEndedBlock = [weakSelf] {
-        if (auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->startResetTimer();
     };
 
@@ -324,7 +324,7 @@ void LMCropView::moveCroppedContentToCenterAnimated(bool animated)
         return;
     }
     matchForegroundToBackground();
-    WeakRef<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     base::DispatchQueue::main().asyncAfter(0.01, [weakSelf, change] {
         if (weakSelf.lock())
             ui::View::animateWithSpring(0.5, 0, 1.0, 1.0, change);
@@ -400,15 +400,15 @@ void LMCropView::resetLayoutToDefaultAnimated(bool animated)
         setSimpleRenderMode(true, false);
         m_backgroundImageView->setTransform({});
         m_foregroundImageView->setTransform({});
-        WeakRef<ui::View> weakSelf = weak_from_this();
+        auto weakSelf = base::weakSelf(this);
         base::DispatchQueue::main().asyncAfter(0.01, [weakSelf] {
-            auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             ui::View::animateWithSpring(
                 0.5, 0, 1.0, 1.0, [self] { self->layoutInitialImage(); },
                 [weakSelf](bool) {
-                    if (auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock()))
+                    if (auto self = weakSelf.lock())
                         self->setSimpleRenderMode(false, true);
                 });
         });

@@ -143,10 +143,10 @@ void LMCropViewController::viewDidLoad()
     toolbar();
     bool circular = m_croppingStyle == LMCropStyle::LMCropStyleCircle;
     toolbar().setClampButtonHidden(m_aspectRatioPickerButtonHidden || circular);
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto wire = [weakSelf](void (LMCropViewController::*action)()) {
         return [weakSelf, action] {
-            if (auto self = std::static_pointer_cast<LMCropViewController>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 (self.get()->*action)();
         };
     };
@@ -329,10 +329,10 @@ void LMCropViewController::showAspectRatioDialog()
     auto titles = aspectRatioMenuTitles(cropView().cropBoxAspectRatioIsPortrait());
     auto sheet = ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
     sheet->addAction(ui::AlertAction::create(LMCropLocalizedString("Cancel"), ui::AlertActionStyle::Cancel));
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     for (size_t k = 0; k < titles.size(); ++k) {
         sheet->addAction(ui::AlertAction::create(titles[k], ui::AlertActionStyle::Default, [weakSelf, k](auto&) {
-            auto self = std::static_pointer_cast<LMCropViewController>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             self->setAspectRatioPreset(LMCropAspectPreset(int(k)), true);
@@ -373,13 +373,12 @@ void LMCropViewController::doneButtonTapped()
         onDidCropImageToRect(cropFrame, angle);
         toldRect = true;
     }
-    Ref<ui::ViewController> protect = shared_from_this();
-    WeakRef<ui::ViewController> weakSelf = protect;
+    auto weakSelf = base::weakSelf(this);
     bool circular = m_croppingStyle == LMCropStyle::LMCropStyleCircle;
     if (circular && (delegateAnswers(LMCropViewControllerDelegate::DidCropToCircularImage) || onDidCropToCircleImage)) {
         auto image = photoedit::croppedImageWithFrame(*m_image, cropFrame, angle, true);
         base::DispatchQueue::main().asyncAfter(kResultDelay, [weakSelf, image, cropFrame, angle] {
-            auto self = std::static_pointer_cast<LMCropViewController>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             if (self->delegateAnswers(LMCropViewControllerDelegate::DidCropToCircularImage))
@@ -399,7 +398,7 @@ void LMCropViewController::doneButtonTapped()
         ? m_image
         : photoedit::croppedImageWithFrame(*m_image, cropFrame, angle, false);
     base::DispatchQueue::main().asyncAfter(kResultDelay, [weakSelf, image, cropFrame, angle] {
-        auto self = std::static_pointer_cast<LMCropViewController>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         if (self->delegateAnswers(LMCropViewControllerDelegate::DidCropToImage))

@@ -137,7 +137,7 @@ void LMCropViewController::relayoutAcrossOrientation(bool vertical)
     cropView().internalLayoutDisabled = true;
     adjustCropViewInsets();
 
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     ui::View::animate(
         kTransitionDuration,
         [this, target, vertical] {
@@ -150,7 +150,7 @@ void LMCropViewController::relayoutAcrossOrientation(bool vertical)
             toolbar().setAlpha(1);
         },
         [weakSelf](bool) {
-            auto self = std::static_pointer_cast<LMCropViewController>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             if (self->m_toolbarSnapshotView)
@@ -169,15 +169,15 @@ void LMCropViewController::presentAnimatedFromParentViewController(
     m_inTransition = true;
     cropView().setSimpleRenderMode(true, false);
     view().setAlpha(0);
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     parent.present(shared_from_this(), false, [weakSelf, completion = std::move(completion)] {
-        auto self = std::static_pointer_cast<LMCropViewController>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         ui::View::animate(
             kTransitionDuration, [self] { self->view().setAlpha(1); },
             [weakSelf, completion](bool) {
-                if (auto self = std::static_pointer_cast<LMCropViewController>(weakSelf.lock())) {
+                if (auto self = weakSelf.lock()) {
                     self->m_inTransition = false;
                     self->cropView().setSimpleRenderMode(false, true);
                 }
@@ -191,7 +191,7 @@ void LMCropViewController::dismissAnimated(std::function<void()> completion)
 {
     m_inTransition = true;
     cropView().setSimpleRenderMode(true, false);
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     ui::View::animate(
         kTransitionDuration, [this] { view().setAlpha(0); },
         [weakSelf, completion = std::move(completion)](bool) {

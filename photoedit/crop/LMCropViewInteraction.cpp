@@ -80,9 +80,9 @@ void LMCropView::startResetTimer()
 {
     if (m_resetTimer.isActive())
         return;
-    WeakRef<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_resetTimer.start(kEditingEndDelay, base::Timer::Repeats::No, [weakSelf] {
-        if (auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->timerTriggered();
     });
 }
@@ -270,13 +270,13 @@ void LMCropView::rotateImageNinetyDegreesAnimated(bool animated, bool clockwise)
             if (view)
                 view->setHidden(true);
         }
-        WeakRef<ui::View> weakSelf = weak_from_this();
+        auto weakSelf = base::weakSelf(this);
         double turn = clockwise ? M_PI_2 : -M_PI_2;
         ui::View::animateWithSpring(
             0.45, 0, 1.0, 0.8,
             [snapshot, turn, s] { snapshot->setTransform(gfx::AffineTransform::makeRotation(turn).scaled(s, s)); },
             [weakSelf, snapshot](bool) {
-                auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock());
+                auto self = weakSelf.lock();
                 if (!self) {
                     snapshot->removeFromSuperview();
                     return;
@@ -299,7 +299,7 @@ void LMCropView::rotateImageNinetyDegreesAnimated(bool animated, bool clockwise)
                             self->m_gridOverlayView->setAlpha(1);
                     },
                     [weakSelf, snapshot](bool) {
-                        if (auto self = std::static_pointer_cast<LMCropView>(weakSelf.lock()))
+                        if (auto self = weakSelf.lock())
                             self->m_rotateAnimationInProgress = false;
                         snapshot->removeFromSuperview();
                     });

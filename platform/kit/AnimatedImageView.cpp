@@ -110,11 +110,11 @@ void AnimatedImageView::loadImage(
     const std::string& url, ImageDownloader& downloader, std::function<void(bool)> completion)
 {
     cancelLoad();
-    std::weak_ptr<View> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_loadToken = downloader.loadImageData(url,
         [weakSelf, &downloader, completion = std::move(completion)](
             base::Expected<std::string> data, const std::string&) {
-            auto self = std::static_pointer_cast<AnimatedImageView>(weakSelf.lock());
+            auto self = weakSelf.lock();
             bool shown = false;
             if (self && data.hasValue()) {
                 self->m_loadToken = nullptr;

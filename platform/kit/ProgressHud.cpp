@@ -310,11 +310,11 @@ void ProgressHud::startDismissing()
     m_markTimer.stop();
     updateCancelButton();
     unsigned generation = m_generation;
-    std::weak_ptr<View> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     ui::View::animate(
         kFadeDuration, [this] { setAlpha(0); },
         [weakSelf, generation](bool) {
-            auto self = std::static_pointer_cast<ProgressHud>(weakSelf.lock());
+            auto self = weakSelf.lock();
             // A showing that came during the fade keeps the HUD.
             if (!self || self->m_generation != generation || !self->m_dismissing)
                 return;

@@ -43,7 +43,7 @@ void SidePanelController::loadView()
     m_centerTapShield->setAccessibilityIdentifier("sidePanelCenterShield");
     m_centerTapShield->setHidden(true);
     m_centerTapShield->setAutoresizingMask(flexibleSize());
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_centerTapShield->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf](ui::GestureRecognizer& tap) {
         if (tap.state() != ui::GestureRecognizerState::Ended)
             return;
@@ -175,9 +175,9 @@ void SidePanelController::showCenterPanelAnimated(bool animated)
     if (m_leftPanel)
         m_leftPanel->beginAppearanceTransition(false, animated);
     auto slide = [this] { layoutPanels(); };
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto finish = [weakSelf](bool) {
-        auto self = std::static_pointer_cast<SidePanelController>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         if (self->m_state == State::CenterVisible) {

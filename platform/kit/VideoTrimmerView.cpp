@@ -108,7 +108,7 @@ void VideoTrimmerView::setAsset(Ref<av::Asset> newAsset)
         m_thumbnails.push_back(view);
     }
     m_thumbnailIsOwn.assign(m_thumbnails.size(), false);
-    WeakRef<ui::View> weak = std::static_pointer_cast<ui::View>(shared_from_this());
+    auto weak = base::weakSelf(this);
     auto shown = m_asset;
     double length = shown->duration().seconds();
     auto maker = m_thumbnailMaker;
@@ -133,7 +133,7 @@ void VideoTrimmerView::setAsset(Ref<av::Asset> newAsset)
             if (!image)
                 continue;
             base::DispatchQueue::main().async([weak, generation, index, image] {
-                if (auto view = std::static_pointer_cast<VideoTrimmerView>(weak.lock()))
+                if (auto view = weak.lock())
                     view->thumbnailDidLoad(generation, size_t(index), image);
             });
         }

@@ -247,11 +247,11 @@ Ref<gfx::Image> PhotoPicker::shownThumbnail(size_t index)
     // Decoding a picture or a movie's first frame takes long enough to stall scrolling: it is done on a
     // worker, and the cell shows it when it comes.
     m_thumbnailsPending[index] = true;
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     base::DispatchQueue::global().async([weakSelf, index, item = m_items[index], scan = m_scanGeneration] {
         Ref<gfx::Image> image = makeThumbnail(item);
         base::DispatchQueue::main().async([weakSelf, index, scan, image] {
-            auto self = std::static_pointer_cast<PhotoPicker>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (self && self->m_scanGeneration == scan)
                 self->thumbnailDidLoad(index, image);
         });
@@ -526,9 +526,9 @@ void PhotoPicker::browse()
     m_browsing = true;
     if (m_browseButton)
         m_browseButton->setEnabled(false);
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto answered = [weakSelf](desktop::FileChooserAnswer answer) {
-        if (auto self = std::static_pointer_cast<PhotoPicker>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->fileChooserDidAnswer(std::move(answer));
     };
     auto request = fileChooserRequest(m_configuration);

@@ -62,9 +62,9 @@ void GifThumbnailCell::prepareForReuse()
 void GifThumbnailCell::load(const std::optional<std::string>& url, std::function<void(bool)> ended)
 {
     m_indicator->startAnimating();
-    std::weak_ptr<ui::View> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_imageView->loadImage(url.value_or(""), kit::ImageDownloader::shared(), [weakSelf, ended](bool shown) {
-        auto self = std::static_pointer_cast<GifThumbnailCell>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         self->m_indicator->stopAnimating();

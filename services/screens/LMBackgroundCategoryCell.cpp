@@ -70,9 +70,9 @@ Ref<ui::CollectionViewCell> LMBackgroundCategoryCell::cellForItem(ui::Collection
         return cell;
     photo->imageView().setContentMode(ui::ContentMode::ScaleAspectFit);
     auto thumbnail = itemList->assets[path.item]->thumbnail.absoluteString();
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     photo->setImage(thumbnail, [weakSelf, thumbnail](const Ref<gfx::Image>& image) {
-        auto self = std::static_pointer_cast<LMBackgroundCategoryCell>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self || !self->itemList)
             return;
         bool changed = self->itemList->recordThumbnailSize(thumbnail, *image);

@@ -110,9 +110,9 @@ Ref<ui::CollectionViewCell> LMBackgroundImagesVC::cellForItem(ui::CollectionView
         return cell;
     }
     auto thumbnail = backgroundImageList->assets[path.item]->thumbnail.absoluteString();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     photo->setImage(thumbnail, [weakSelf, thumbnail](const Ref<gfx::Image>& image) {
-        auto self = std::static_pointer_cast<LMBackgroundImagesVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self || !self->backgroundImageList)
             return;
         bool changed = self->backgroundImageList->recordThumbnailSize(thumbnail, *image);

@@ -56,9 +56,9 @@ gfx::Size LMFeaturedGifListCell::gifSize(size_t index) const
 void LMFeaturedGifListCell::configureItem(LMGifItemCell& item, size_t index)
 {
     auto asset = gifList[index];
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     item.showGif(asset->url, [weakSelf, asset](gfx::Size size) {
-        auto self = std::static_pointer_cast<LMFeaturedGifListCell>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (FeaturedGifs::learnSize(*asset, size.width, size.height) && self)
             self->itemCollectionView->collectionViewLayout().invalidateLayout();
     });

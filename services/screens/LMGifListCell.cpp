@@ -55,9 +55,9 @@ void LMGifListCell::collectionViewDidSelectItem(ui::CollectionView&, ui::IndexPa
 
 void LMGifListCell::fetchGIFData(const std::optional<base::Url>& address)
 {
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     fetchGIF(address, [weakSelf](const std::string& data, const std::optional<base::Url>& url) {
-        if (auto self = std::static_pointer_cast<LMGifListCell>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->handleGIFData(data, url);
     });
 }

@@ -22,10 +22,10 @@ Ref<LMGiphyGifListCell> LMGiphyGifListCell::create()
 
 void LMGiphyGifListCell::loadItems()
 {
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMGiphyEngine::shared().getTrendingStickers(
         false, [weakSelf](const std::vector<Ref<services::LMGiphyObject>>& list) {
-            if (auto self = std::static_pointer_cast<LMGiphyGifListCell>(weakSelf.lock())) {
+            if (auto self = weakSelf.lock()) {
                 self->gifList = list;
                 self->itemCollectionView->reloadData();
             }

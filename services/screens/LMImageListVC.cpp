@@ -265,12 +265,12 @@ void LMImageListVC::searchBackgrounds(bool showProgress)
         didLoadBackgrounds(showProgress);
         return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::searchAssetList(
         services::LMAPIHelper::apiURL("/apiv2/lumettoAsset/search/" + text + "?type=Background"), "GET", std::nullopt,
         true, services::LMParameterEncoding::URL,
         [weakSelf, showProgress](bool success, const std::optional<shell::LMAssetList>& list) {
-            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self) {
                 if (showProgress)
                     kit::ProgressHud::dismiss();
@@ -313,12 +313,12 @@ void LMImageListVC::searchPixabay(bool showProgress)
     if (showProgress)
         kit::ProgressHud::show();
     mIsSearchPixabay = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMPixabayObject::search(
         *searchText, [weakSelf, showProgress](std::optional<std::vector<Ref<services::LMPixabayObject>>> list) {
             if (showProgress)
                 kit::ProgressHud::dismiss();
-            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self || !list)
                 return;
             self->mPixabayImages = std::move(*list);
@@ -336,13 +336,13 @@ void LMImageListVC::searchUnsplash(bool showProgress)
     if (showProgress)
         kit::ProgressHud::show();
     mIsSearchUnsplash = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMUnsplashAPI::searchPhotos(*searchText, mUnsplashPageNum, mUnsplashPerPage,
         [weakSelf, showProgress](std::optional<std::vector<Ref<services::LMUnsplashObject>>> list, bool isLastPage,
             std::optional<std::string>) {
             if (showProgress)
                 kit::ProgressHud::dismiss();
-            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             auto grid = self ? self->unsplashImagesCollectionView.lock() : nullptr;
             if (!grid)
                 return;
@@ -368,13 +368,13 @@ void LMImageListVC::searchTenor(bool showProgress)
     if (showProgress)
         kit::ProgressHud::show();
     mIsSearchTenor = true;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMTenorEngine::shared().searchGIFs(*searchText, tenorPos,
         [weakSelf, showProgress](services::LMTenorEngine::Records records, std::optional<std::string> next,
             std::optional<services::LMServiceError>) {
             if (showProgress)
                 kit::ProgressHud::dismiss();
-            auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             auto grid = self ? self->tenorGIFCollectionView.lock() : nullptr;
             if (!grid)
                 return;

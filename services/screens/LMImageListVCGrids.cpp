@@ -95,9 +95,9 @@ Ref<ui::CollectionViewCell> LMImageListVC::cellForItem(ui::CollectionView& grid,
         return cell;
     }
     auto thumbnail = lumettoImageList.assets[path.item]->thumbnail.absoluteString();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     photo->setImage(thumbnail, [weakSelf, thumbnail](const Ref<gfx::Image>& image) {
-        auto self = std::static_pointer_cast<LMImageListVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         bool changed = self->lumettoImageList.recordThumbnailSize(thumbnail, *image);

@@ -118,11 +118,11 @@ void LMOnlineListCell::fetchGIF(
     if (!url || !onlinemedia::PickGate::begin())
         return;
     kit::ProgressHud::show();
-    std::weak_ptr<ui::View> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     onlinemedia::fetch(url, onlinemedia::Payload::Gif, [weakSelf, url, done](std::optional<std::string> data) {
         onlinemedia::PickGate::end();
         kit::ProgressHud::dismiss();
-        auto self = std::static_pointer_cast<LMOnlineListCell>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         if (!data) {
@@ -138,11 +138,11 @@ void LMOnlineListCell::fetchGIFVideo(const std::optional<base::Url>& url, std::f
     if (!url || !onlinemedia::PickGate::begin())
         return;
     kit::ProgressHud::show();
-    std::weak_ptr<ui::View> weakSelf = shared_from_this();
+    auto weakSelf = base::weakSelf(this);
     onlinemedia::downloadGifVideo(url, [weakSelf, done](std::optional<base::Url> file) {
         onlinemedia::PickGate::end();
         kit::ProgressHud::dismiss();
-        auto self = std::static_pointer_cast<LMOnlineListCell>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         if (!file) {

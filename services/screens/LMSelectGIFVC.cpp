@@ -210,11 +210,11 @@ void LMSelectGIFVC::loadTrending(LM_GIF_TYPE_TAB tab, bool loadMore)
     if (!loadMore)
         kit::ProgressHud::show();
     auto generation = currentGeneration();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     if (tab == LM_GIF_TYPE_TAB::tenor) {
         services::LMTenorEngine::shared().getTrendingGIFs(
             loadMore, [weakSelf, loadMore, generation](const std::vector<Ref<services::LMTenorObject>>& list) {
-                auto self = std::static_pointer_cast<LMSelectGIFVC>(weakSelf.lock());
+                auto self = weakSelf.lock();
                 if (!self) {
                     kit::ProgressHud::dismiss();
                     return;
@@ -226,7 +226,7 @@ void LMSelectGIFVC::loadTrending(LM_GIF_TYPE_TAB tab, bool loadMore)
         return;
     }
     auto completion = [weakSelf, tab, loadMore, generation](const std::vector<Ref<services::LMGiphyObject>>& list) {
-        auto self = std::static_pointer_cast<LMSelectGIFVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self) {
             kit::ProgressHud::dismiss();
             return;
@@ -266,12 +266,12 @@ void LMSelectGIFVC::searchTab(LM_GIF_TYPE_TAB tab, bool loadMore)
     if (!beginSearchPage(*grid, loadMore, endedFlag(tab) || !hasNext))
         return;
     auto generation = currentGeneration();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     if (tab == LM_GIF_TYPE_TAB::tenor) {
         services::LMTenorEngine::shared().searchGIFs(text, tenorPos,
             [weakSelf, loadMore, generation](services::LMTenorEngine::Records records, std::optional<std::string> next,
                 std::optional<services::LMServiceError>) {
-                if (auto self = std::static_pointer_cast<LMSelectGIFVC>(weakSelf.lock()))
+                if (auto self = weakSelf.lock())
                     self->onTenorPage(std::move(records), std::move(next), loadMore, generation);
                 else
                     kit::ProgressHud::dismiss();
@@ -282,7 +282,7 @@ void LMSelectGIFVC::searchTab(LM_GIF_TYPE_TAB tab, bool loadMore)
         tab == LM_GIF_TYPE_TAB::giphy ? gifOffset : stickerOffset,
         [weakSelf, tab, loadMore, generation](services::LMGiphyEngine::Records records,
             std::optional<std::int64_t> next, std::optional<services::LMServiceError>) {
-            if (auto self = std::static_pointer_cast<LMSelectGIFVC>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->onGiphyPage(tab, std::move(records), next, loadMore, generation);
             else
                 kit::ProgressHud::dismiss();

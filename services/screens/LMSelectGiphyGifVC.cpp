@@ -135,9 +135,9 @@ void LMSelectGiphyGifVC::loadTrending(Kind kind, bool loadMore)
     if (!loadMore)
         kit::ProgressHud::show();
     auto generation = currentGeneration();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto completion = [weakSelf, kind, loadMore, generation](const std::vector<Ref<services::LMGiphyObject>>& list) {
-        if (auto self = std::static_pointer_cast<LMSelectGiphyGifVC>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->onTrendingLoaded(kind, list, loadMore, generation);
         else
             kit::ProgressHud::dismiss();
@@ -162,11 +162,11 @@ void LMSelectGiphyGifVC::search(Kind kind, bool loadMore)
     if (!loadMore)
         kit::ProgressHud::show();
     auto generation = currentGeneration();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMGiphyEngine::shared().search(kind, text, current.offset,
         [weakSelf, kind, loadMore, generation](services::LMGiphyEngine::Records records,
             std::optional<std::int64_t> next, std::optional<services::LMServiceError>) {
-            if (auto self = std::static_pointer_cast<LMSelectGiphyGifVC>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->onSearchPageLoaded(kind, std::move(records), next, loadMore, generation);
             else
                 kit::ProgressHud::dismiss();
@@ -230,9 +230,9 @@ Ref<ui::CollectionViewCell> LMSelectGiphyGifVC::cellForItem(ui::CollectionView& 
         return cell;
     }
     auto asset = featuredList[path.item];
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     gif->showGif(asset->url, [weakSelf, asset](gfx::Size size) {
-        auto self = std::static_pointer_cast<LMSelectGiphyGifVC>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!FeaturedGifs::learnSize(*asset, size.width, size.height) || !self)
             return;
         if (auto grid = self->stickerCollectionView.lock())

@@ -36,10 +36,10 @@ void LMSelectTenorGifVC::loadGIFs(bool loadMore)
             return;
         }
         auto generation = currentGeneration();
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        auto weakSelf = base::weakSelf(this);
         services::LMTenorEngine::shared().getTrendingGIFs(
             true, [weakSelf, generation](const std::vector<Ref<services::LMTenorObject>>& list) {
-                if (auto self = std::static_pointer_cast<LMSelectTenorGifVC>(weakSelf.lock()))
+                if (auto self = weakSelf.lock())
                     self->onTrendingLoaded(list, true, generation);
             });
         return;
@@ -62,10 +62,10 @@ void LMSelectTenorGifVC::loadGIFs(bool loadMore)
         return;
     }
     kit::ProgressHud::show();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMTenorEngine::shared().getTrendingGIFs(
         false, [weakSelf, generation](const std::vector<Ref<services::LMTenorObject>>& list) {
-            if (auto self = std::static_pointer_cast<LMSelectTenorGifVC>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->onTrendingLoaded(list, false, generation);
             else
                 kit::ProgressHud::dismiss();
@@ -82,11 +82,11 @@ void LMSelectTenorGifVC::searchGIFs(bool loadMore)
     if (!beginSearchPage(*grid, loadMore, isListEnded || !pos))
         return;
     auto generation = currentGeneration();
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMTenorEngine::shared().searchGIFs(text, pos,
         [weakSelf, loadMore, generation](services::LMTenorEngine::Records records, std::optional<std::string> next,
             std::optional<services::LMServiceError>) {
-            if (auto self = std::static_pointer_cast<LMSelectTenorGifVC>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->onSearchPageLoaded(std::move(records), std::move(next), loadMore, generation);
             else
                 kit::ProgressHud::dismiss();

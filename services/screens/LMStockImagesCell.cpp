@@ -180,13 +180,13 @@ void LMStockImagesCell::downloadAndOpen(std::int64_t number)
         return;
     kit::ProgressHud::show();
     auto url = stockImageURL(number);
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     if (m_tempLoad)
         m_tempLoad->cancel();
     m_tempLoad = kit::ImageDownloader::shared().loadImage(url ? std::optional(url->absoluteString()) : std::nullopt,
         [weakSelf, url](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
             onlinemedia::PickGate::end();
-            if (auto self = std::static_pointer_cast<LMStockImagesCell>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->onStockImageLoaded(image, url);
             else
                 kit::ProgressHud::dismiss();
@@ -216,12 +216,12 @@ void LMStockImagesCell::openLibrary(bool videos)
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = videos ? photos::PhotoPickerFilter::Videos : photos::PhotoPickerFilter::Images;
     configuration.selectionLimit = 1;
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto shown = std::make_shared<WeakRef<ui::ViewController>>();
     auto picker = base::makeRef<photos::PhotoPicker>(
         configuration, [weakSelf, shown](std::vector<photos::PhotoPickerResult> picked) {
             auto open = [weakSelf, picked] {
-                auto self = std::static_pointer_cast<LMStockImagesCell>(weakSelf.lock());
+                auto self = weakSelf.lock();
                 if (self && picked.size() == 1)
                     self->onPicked(picked.front());
             };

@@ -25,10 +25,10 @@ Ref<LMTenorGifListCell> LMTenorGifListCell::create()
 
 void LMTenorGifListCell::loadItems()
 {
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMTenorEngine::shared().getTrendingGIFs(
         false, [weakSelf](const std::vector<Ref<services::LMTenorObject>>& list) {
-            if (auto self = std::static_pointer_cast<LMTenorGifListCell>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->onTrendingLoaded(list);
         });
 }
@@ -76,9 +76,9 @@ void LMTenorGifListCell::selectGIF(size_t index)
         fetchGIFData(item.gifUrl);
         return;
     }
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     fetchGIFVideo(item.mp4Url, [weakSelf](const base::Url& file) {
-        if (auto self = std::static_pointer_cast<LMTenorGifListCell>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->onGifVideoDownloaded(file);
     });
 }

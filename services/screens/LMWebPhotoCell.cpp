@@ -76,10 +76,10 @@ void LMWebPhotoCell::setImage(const std::optional<std::string>& url, std::functi
 {
     clear();
     m_indicator->startAnimating();
-    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_load = kit::ImageDownloader::shared().loadImage(url,
         [weakSelf, loaded = std::move(loaded)](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
-            auto self = std::static_pointer_cast<LMWebPhotoCell>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             self->m_indicator->stopAnimating();

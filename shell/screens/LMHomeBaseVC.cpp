@@ -74,10 +74,10 @@ void LMHomeBaseVC::loadView()
     btnMenu->setAccessibilityIdentifier("btnMenu");
     btnMenu->setImage(
         symbolImage(isMainHome ? "line.3.horizontal" : "xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     btnMenu->addAction(
         [weakSelf](ui::Control&) {
-            auto self = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (!self)
                 return;
             if (self->isMainHome)
@@ -145,8 +145,8 @@ void LMHomeBaseVC::viewDidLoad()
     reloadHomeList(true);
     setupHomeTable();
 
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     if (isGraphicListMode) {
         loadFeaturedGraphics();
     } else {
@@ -302,16 +302,16 @@ void LMHomeBaseVC::rebuildShownList()
 void LMHomeBaseVC::loadFeaturedGraphics()
 {
     auto& appData = AppData::shared();
-    if (!appData.graphicCategoryList.empty()) {
-        didLoadFeaturedGraphics(appData.graphicCategoryList);
+    if (!appData.graphicCategoryList().empty()) {
+        didLoadFeaturedGraphics(appData.graphicCategoryList());
         return;
     }
     auto raw = rawValue(appData.appTarget);
     bool own = raw == "meme" || raw == "icon" || raw == "funny" || raw == "sticker" || raw == "emoji";
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::getFeaturedAssets(
         own ? std::string(raw) : "Lumetto", [weakSelf](const std::vector<shell::LMAssetCategory>& list) {
-            if (auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock()))
+            if (auto home = weakSelf.lock())
                 home->didLoadFeaturedGraphics(list);
         });
 }

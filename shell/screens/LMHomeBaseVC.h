@@ -34,7 +34,8 @@ using HomeEntry = std::variant<LM_LIST_CELL_TYPE, shell::LMTemplateCategory, she
 class LMHomeBaseVC : public ui::ViewController,
                      public ui::TableViewDataSource,
                      public ui::TableViewDelegate,
-                     public ui::SearchBarDelegate {
+                     public ui::SearchBarDelegate,
+                     public LMHomeListModes {
 public:
     // Delay between the last keystroke and the suggestion request.
     static constexpr double kSuggestionDelay = 0.25;
@@ -56,6 +57,8 @@ public:
     std::vector<std::string> tagList;
     bool isGraphicListMode { false };
     bool isMemeMode { false };
+    bool listsGraphics() const override { return isGraphicListMode; }
+    bool listsMemes() const override { return isMemeMode; }
     bool isMainHome { true };
     bool isFirstLoad { true };
     bool hasRecentProjects { false };

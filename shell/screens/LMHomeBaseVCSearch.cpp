@@ -84,10 +84,10 @@ void LMHomeBaseVC::openGraphicList(const std::string& text)
 {
     // The own catalogue is searched first; whatever it answers, the graphic list opens with what it found.
     kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::searchAssets(text, [weakSelf, text](const std::optional<LMAssetList>& list, bool offline) {
         kit::ProgressHud::dismiss();
-        auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock());
+        auto home = weakSelf.lock();
         if (!home || offline)
             return;
         auto screen = homesupport::registeredScene("PhotoEdit", "LMGraphicListVC");
@@ -149,9 +149,9 @@ void LMHomeBaseVC::applyDeepLinkSearch()
 
 void LMHomeBaseVC::scheduleDeepLinkSearch()
 {
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     base::DispatchQueue::main().async([weakSelf] {
-        if (auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock()))
+        if (auto home = weakSelf.lock())
             home->applyDeepLinkSearch();
     });
 }
@@ -188,9 +188,9 @@ void LMHomeBaseVC::searchBarTextDidChange(ui::SearchBar&, const std::string& tex
         return;
     }
     m_pendingSuggestion = sequence;
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     base::DispatchQueue::main().asyncAfter(kSuggestionDelay, [weakSelf, sequence, text] {
-        auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock());
+        auto home = weakSelf.lock();
         if (home && home->m_pendingSuggestion == sequence)
             home->sendSuggestionRequest(sequence, base::lowercased(text));
     });
@@ -203,9 +203,9 @@ void LMHomeBaseVC::sendSuggestionRequest(std::uint64_t sequence, const std::stri
     // Offline, suggestions fail silently: only the search button tells the user.
     if (!services::WebServiceEnvironment::current().reachesService(services::config::kApiBaseUrl))
         return;
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto deliver = [weakSelf, sequence](std::optional<std::vector<std::string>> tags) {
-        auto home = std::static_pointer_cast<LMHomeBaseVC>(weakSelf.lock());
+        auto home = weakSelf.lock();
         if (!home || sequence != home->m_suggestionSequence || !tags)
             return;
         home->didLoadTagSuggestions(tags);

@@ -105,4 +105,12 @@ public:
     static Ref<ui::TableViewCell> makeCategoryRow(ui::TableView&, const RemoteCategory&, ui::ViewController& home);
 };
 
+// What a row made for a home list reads of that list; the home screens implement it.
+class LMHomeListModes {
+public:
+    virtual ~LMHomeListModes() = default;
+    virtual bool listsGraphics() const = 0;
+    virtual bool listsMemes() const = 0;
+};
+
 } // namespace shell::screens

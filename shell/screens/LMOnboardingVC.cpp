@@ -83,9 +83,9 @@ void LMOnboardingVC::loadView()
     auto root = ui::View::create(ui::Screen::main().bounds());
     root->setAccessibilityIdentifier("onboardingView");
     setView(root);
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto start = [weakSelf] {
-        if (auto self = std::static_pointer_cast<LMOnboardingVC>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->onStart();
     };
     viewPhoneMode = makeLayout("viewPhoneMode", lblWelcome, start);

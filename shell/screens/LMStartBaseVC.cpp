@@ -87,8 +87,8 @@ void LMStartBaseVC::loadView()
     root->addSubview(tabBar);
     m_tabBar = tabBar;
 
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMStartBaseVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     viewTabHome->addGestureRecognizer(ui::TapGestureRecognizer::create([self](ui::GestureRecognizer& tap) {
         if (tap.state() == ui::GestureRecognizerState::Ended)
             if (auto start = self())
@@ -132,8 +132,8 @@ void LMStartBaseVC::viewDidLoad()
     doubleTap->setNumberOfTapsRequired(2);
     viewTabHome->addGestureRecognizer(doubleTap);
 
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMStartBaseVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     auto& center = base::NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(showProjectsPageNotification, [self](const base::Notification&) {
         if (auto start = self())

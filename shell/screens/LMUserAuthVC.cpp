@@ -36,8 +36,8 @@ void LMUserAuthVC::loadView()
     root->setAccessibilityIdentifier("userAuthView");
     ui::DynamicBackground::set(*root, NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
     setView(root);
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMUserAuthVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
 
     btnBack = ui::Button::create(ui::ButtonType::Custom);
     btnBack->setAccessibilityIdentifier("btnBack");
@@ -96,7 +96,7 @@ void LMUserAuthVC::onGoogle()
     if (!google.hasConfiguration())
         return;
     kit::ProgressHud::show();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     google.signIn([weakSelf](base::Expected<cloud::GoogleSignInResult> result) {
         if (!result.hasValue()) {
             base::log(result.error().code == base::ErrorCode::NotFound
@@ -105,7 +105,7 @@ void LMUserAuthVC::onGoogle()
             kit::ProgressHud::dismiss();
             return;
         }
-        auto screen = std::static_pointer_cast<LMUserAuthVC>(weakSelf.lock());
+        auto screen = weakSelf.lock();
         if (!screen || result.value().idToken.empty()) {
             kit::ProgressHud::dismiss();
             return;
@@ -129,7 +129,7 @@ void LMUserAuthVC::signInWithGoogleToken(const std::string& token)
         handleAuthResponse("LMAPIHelper: Invalid URL", this, kGoogleLoginError, "");
         return;
     }
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::requestJSON(url, "POST", base::Json { { "googleToken", token } }, false,
         services::LMParameterEncoding::JSON, [weakSelf](bool, const base::Json& value) {
             auto screen = weakSelf.lock();

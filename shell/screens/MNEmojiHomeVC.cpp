@@ -26,8 +26,8 @@ void MNEmojiHomeVC::loadView()
     LMHomeBaseVC::loadView();
     viewEmojiButtons = ui::View::create(gfx::Rect { 0, 0, view().bounds().width(), kButtonRowHeight });
     viewEmojiButtons->setAccessibilityIdentifier("viewEmojiButtons");
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<MNEmojiHomeVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     struct Choice {
         const char* identifier;
         const char* title;

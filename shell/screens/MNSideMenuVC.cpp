@@ -96,8 +96,8 @@ void MNSideMenuVC::loadView()
     ui::DynamicBackground::set(*root, NamedColors::app_black().value_or(ui::DynamicColor::secondarySystemBackground()));
     setView(root);
 
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<MNSideMenuVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
 
     auto title = ui::Label::create();
     title->setText("Vantor");
@@ -242,10 +242,10 @@ void MNSideMenuVC::viewDidLayoutSubviews()
 void MNSideMenuVC::viewDidLoad()
 {
     setupMenu();
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_styleObserver = base::NotificationCenter::defaultCenter().addObserver(
         didUpdateInterfaceStyleNotification, [weakSelf](const base::Notification&) {
-            if (auto menu = std::static_pointer_cast<MNSideMenuVC>(weakSelf.lock()))
+            if (auto menu = weakSelf.lock())
                 menu->updateAppearanceRadios();
         });
 }
@@ -278,23 +278,23 @@ void MNSideMenuVC::setupMenu()
 void MNSideMenuVC::loadOtherApps()
 {
     auto& appData = AppData::shared();
-    if (!appData.otherAppList.empty()) {
-        showOtherApps(appData.otherAppList);
+    if (!appData.otherAppList().empty()) {
+        showOtherApps(appData.otherAppList());
         return;
     }
     if (!AppUtils::isConnectedToNetwork()) {
         presentAlertController(this,
             { "Error", std::string("Oops you appear to be offline, this feature requires an internet connection"),
                 { { "OK", AlertRequest::Action::Style::Default, {} } } });
-        showOtherApps(appData.otherAppList);
+        showOtherApps(appData.otherAppList());
         return;
     }
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     services::LMAPIHelper::request(services::LMAPIHelper::apiURL("/apiv2/applications"), "GET", std::nullopt, true,
         services::LMParameterEncoding::URL, services::LMResultType::JSONArray,
         [weakSelf](bool success, const base::Json& value) {
             AppData::shared().storeOtherAppList(success, value, [weakSelf](const std::vector<base::Json>& list) {
-                if (auto menu = std::static_pointer_cast<MNSideMenuVC>(weakSelf.lock()))
+                if (auto menu = weakSelf.lock())
                     menu->showOtherApps(list);
             });
         });
@@ -311,7 +311,7 @@ void MNSideMenuVC::showOtherApps(const std::vector<base::Json>& list)
 
 void MNSideMenuVC::updateAppearanceRadios()
 {
-    auto style = AppData::shared().interfaceStyle;
+    auto style = AppData::shared().interfaceStyle();
     for (auto* radio : { igvRadioboxAuto.get(), igvRadioboxLight.get(), igvRadioboxDark.get() })
         if (radio)
             radio->setImage(radioImage(false));

@@ -101,8 +101,8 @@ void LMFeedbackVC::loadView()
     label->setTextColor(NamedColors::textWhite().value_or(ui::DynamicColor(gfx::Color::white())));
     m_card->addSubview(label);
     btnOpenForm = makeButton("btnOpenForm", "Open the Form");
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMFeedbackVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     btnOpenForm->addAction(
         [self](ui::Control&) {
             if (auto popup = self())
@@ -177,8 +177,8 @@ void LMSaveRequestPopupVC::loadView()
     lblContent->setTextAlignment(text::TextAlignment::Center);
     m_card->addSubview(lblContent);
     btnAction = makeButton("btnAction", actionTitle());
-    WeakRef<ui::ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<LMSaveRequestPopupVC>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     btnAction->addAction(
         [self](ui::Control&) {
             if (auto popup = self())

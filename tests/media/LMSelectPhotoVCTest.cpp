@@ -91,7 +91,7 @@ protected:
         ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC", [] { return base::makeRef<RecordingEditor>(); });
         ui::Storyboard::registerScene("SelectPhoto", "LMImageListVC", [] { return base::makeRef<RecordingSearch>(); });
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
-        shell::AppData::shared().backgroundCategoryList.clear();
+        shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, {});
         recentStore = LMRecentManager::installFresh();
     }
     ~LMSelectPhotoVCTest() override
@@ -100,7 +100,7 @@ protected:
         loop.advance(1.0);
         ui::Storyboard::removeAll();
         installedEnvironment.reset();
-        shell::AppData::shared().backgroundCategoryList.clear();
+        shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, {});
         recentStore.reset();
     }
 
@@ -168,9 +168,10 @@ TEST_F(LMSelectPhotoVCTest, RowsFollowTheFlagsAndTheCachedCategories)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         alerts.clear();
-        shell::AppData::shared().backgroundCategoryList.clear();
+        std::vector<shell::LMAssetCategory> cached;
         for (auto& name : c.cached)
-            shell::AppData::shared().backgroundCategoryList.push_back(category(name));
+            cached.push_back(category(name));
+        shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, cached);
         shell::LMSelectPhotoInputs inputs;
         inputs.isEnableGIF = c.isEnableGIF;
         inputs.isEnableVideo = c.isEnableVideo;
@@ -207,7 +208,7 @@ TEST_F(LMSelectPhotoVCTest, TrendingGifRowIsTheServicesRowWithTheChooserAsItsDel
 // category's grid onto the chooser's navigation, from where its picks come back to the chooser.
 TEST_F(LMSelectPhotoVCTest, BackgroundCategoryRowsAreHostedByTheChooser)
 {
-    shell::AppData::shared().backgroundCategoryList = { category("Nature") };
+    shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, { category("Nature") });
     auto chooser = presentChooser({});
     loop.advance(1.0);
     ASSERT_EQ(1u, chooser->tblBGCategories->numberOfRows(2));
@@ -221,7 +222,7 @@ TEST_F(LMSelectPhotoVCTest, BackgroundCategoryRowsAreHostedByTheChooser)
     row->onSeeAll();
     loop.advance(1.0);
     EXPECT_TRUE(dynamic_cast<LMBackgroundImagesVC*>(navigation->topViewController()));
-    shell::AppData::shared().backgroundCategoryList.clear();
+    shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Background, {});
 }
 
 TEST_F(LMSelectPhotoVCTest, RecentImagesRowFollowsItsNotification)

@@ -144,7 +144,7 @@ TEST_F(LMAPIHelperCatalogueTest, EmptyKeysSendNothing)
 TEST_F(LMAPIHelperCatalogueTest, OfflineGuards)
 {
     setOnline(false);
-    appData->backgroundCategoryList.push_back(shell::LMAssetCategory {});
+    appData->setCategoryList(shell::AppData::CategoryListField::Background, { shell::LMAssetCategory {} });
     std::size_t cached = 0;
     LMAPIHelper::getFeaturedBackgrounds("zovoz", [&](const auto& list) { cached = list.size(); });
     EXPECT_EQ(1u, cached);
@@ -198,7 +198,7 @@ TEST_F(LMAPIHelperCatalogueTest, FeaturedCachesKeepTheLastGoodList)
     service.addRoute(FakeRoute::json("GET", "/apiv2/lumettoAsset/featured", "[]"));
     load();
     EXPECT_TRUE(received.empty());
-    EXPECT_TRUE(appData->graphicCategoryList.empty());
+    EXPECT_TRUE(appData->graphicCategoryList().empty());
 }
 
 TEST_F(LMAPIHelperCatalogueTest, TemplateAnswersAndCaches)
@@ -244,8 +244,9 @@ TEST_F(LMAPIHelperCatalogueTest, TemplateAnswersAndCaches)
     }
 
     // Text templates: a failure hands back the cached list.
-    appData->textTemplateList = shell::LMTemplateList {};
-    appData->textTemplateList->templates.push_back(shell::LMTemplate {});
+    shell::LMTemplateList cachedTemplates;
+    cachedTemplates.templates.push_back(shell::LMTemplate {});
+    appData->setTextTemplateList(cachedTemplates);
     done = false;
     LMAPIHelper::loadTextTemplates("text style", [&](const auto& result) {
         list = result;

@@ -88,12 +88,12 @@ protected:
 TEST_F(AppDataTest, FreshInstall)
 {
     auto appData = make();
-    EXPECT_TRUE(appData->_isEnableAlignmentHints);
-    EXPECT_TRUE(appData->_isEnableRotationHints);
-    EXPECT_FALSE(appData->_isDisplayedCutoutIntro);
-    EXPECT_EQ(LM_INTERFACE_STYLE::_AUTO, appData->interfaceStyle);
+    EXPECT_TRUE(appData->isEnableAlignmentHints());
+    EXPECT_TRUE(appData->isEnableRotationHints());
+    EXPECT_FALSE(appData->isDisplayedCutoutIntro());
+    EXPECT_EQ(LM_INTERFACE_STYLE::_AUTO, appData->interfaceStyle());
     EXPECT_FALSE(appData->me);
-    EXPECT_EQ(20, appData->collageImageSelectionLimit);
+    EXPECT_EQ(20, appData->collageImageSelectionLimit());
     EXPECT_TRUE(appData->iphoneFlag);
     EXPECT_EQ(LM_APP_TARGET::_NONE, appData->appTarget);
     EXPECT_FALSE(appData->assetsJsonObj);
@@ -104,7 +104,7 @@ TEST_F(AppDataTest, FreshInstall)
     environmentForPad.isPad = true;
     AppData pad(std::move(environmentForPad));
     EXPECT_FALSE(pad.iphoneFlag);
-    EXPECT_EQ(20, pad.collageImageSelectionLimit);
+    EXPECT_EQ(20, pad.collageImageSelectionLimit());
 }
 
 TEST_F(AppDataTest, ReadsStoredSettings)
@@ -134,10 +134,10 @@ TEST_F(AppDataTest, ReadsStoredSettings)
         for (auto& [key, value] : c.stored.items())
             defaults()->set(key, value);
         auto appData = make();
-        EXPECT_EQ(c.style, appData->interfaceStyle);
-        EXPECT_EQ(c.alignment, appData->_isEnableAlignmentHints);
-        EXPECT_EQ(c.rotation, appData->_isEnableRotationHints);
-        EXPECT_EQ(c.cutoutIntro, appData->_isDisplayedCutoutIntro);
+        EXPECT_EQ(c.style, appData->interfaceStyle());
+        EXPECT_EQ(c.alignment, appData->isEnableAlignmentHints());
+        EXPECT_EQ(c.rotation, appData->isEnableRotationHints());
+        EXPECT_EQ(c.cutoutIntro, appData->isDisplayedCutoutIntro());
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(AppDataTest, SetInterfaceStyle)
     EXPECT_EQ(1, posts);
     EXPECT_EQ(2, defaults()->integer("AppInterfaceStyle"));
     EXPECT_EQ(std::vector<int> { 2 }, styleHost.overrides);
-    EXPECT_EQ(LM_INTERFACE_STYLE::_DARK, make()->interfaceStyle);
+    EXPECT_EQ(LM_INTERFACE_STYLE::_DARK, make()->interfaceStyle());
     base::NotificationCenter::defaultCenter().removeObserver(observer);
 }
 
@@ -220,12 +220,12 @@ TEST_F(AppDataTest, MissingCataloguesFallBack)
     EXPECT_FALSE(appData->assetsJsonObj);
     EXPECT_TRUE(appData->featuredAssetsJSON.is_object());
     EXPECT_TRUE(appData->featuredAssetsJSON.empty());
-    ASSERT_EQ(2u, appData->fontCategories.size());
-    EXPECT_EQ("Favorites", appData->fontCategories[0]["Name"]);
-    EXPECT_EQ(true, appData->fontCategories[0]["IsFavorite"]);
-    EXPECT_EQ("Installed Fonts", appData->fontCategories[1]["Name"]);
-    EXPECT_EQ("Helvetica", appData->fontCategories[1]["FontName"]);
-    EXPECT_EQ(true, appData->fontCategories[1]["IsSystem"]);
+    ASSERT_EQ(2u, appData->fontCategories().size());
+    EXPECT_EQ("Favorites", appData->fontCategories()[0]["Name"]);
+    EXPECT_EQ(true, appData->fontCategories()[0]["IsFavorite"]);
+    EXPECT_EQ("Installed Fonts", appData->fontCategories()[1]["Name"]);
+    EXPECT_EQ("Helvetica", appData->fontCategories()[1]["FontName"]);
+    EXPECT_EQ(true, appData->fontCategories()[1]["IsSystem"]);
 }
 
 TEST_F(AppDataTest, LoadsCataloguesAndResolvesBundleContent)
@@ -240,9 +240,9 @@ TEST_F(AppDataTest, LoadsCataloguesAndResolvesBundleContent)
     EXPECT_EQ(base::Url::fileUrl(bundle / "content", true).absoluteString(), (*appData->assetsJsonObj)["CDNPath"]);
     EXPECT_EQ(3, (*appData->assetsJsonObj)["Memes"]["ItemCount"]);
     EXPECT_EQ("https://cdn.example.com/assets/", appData->featuredAssetsJSON["CDNPath"]);
-    ASSERT_EQ(3u, appData->fontCategories.size());
-    EXPECT_EQ("Meme", appData->fontCategories[1]["Name"]);
-    EXPECT_EQ("Installed Fonts", appData->fontCategories[2]["Name"]);
+    ASSERT_EQ(3u, appData->fontCategories().size());
+    EXPECT_EQ("Meme", appData->fontCategories()[1]["Name"]);
+    EXPECT_EQ("Installed Fonts", appData->fontCategories()[2]["Name"]);
 }
 
 TEST_F(AppDataTest, LoadBundleJsonAcceptsFragments)
@@ -368,7 +368,7 @@ TEST_F(AppDataTest, CachesHandBackTheLastGoodValue)
     EXPECT_EQ("Stickers", graphics[0].name);
     store(true, std::nullopt);
     EXPECT_EQ(1u, graphics.size());
-    EXPECT_TRUE(appData->backgroundCategoryList.empty());
+    EXPECT_TRUE(appData->backgroundCategoryList().empty());
 
     std::optional<LMTemplateList> templates;
     LMTemplate textTemplate;

@@ -244,11 +244,11 @@ TEST_F(BundleCataloguesTest, EveryCatalogueFontResolves)
     // AppData registered the bundle's fonts; a build without the web fonts resolves only the system ones.
     bool hasBundleFonts = text::FontRegistry::the().faceNamed("Bangers-Regular") != nullptr;
 
-    ASSERT_GT(appData->fontCategories.size(), 2u);
-    EXPECT_EQ("Favorites", appData->fontCategories.front()["Name"]);
-    EXPECT_EQ("Installed Fonts", appData->fontCategories.back()["Name"]);
-    for (size_t index = 1; index + 1 < appData->fontCategories.size(); ++index) {
-        auto& group = appData->fontCategories[index];
+    ASSERT_GT(appData->fontCategories().size(), 2u);
+    EXPECT_EQ("Favorites", appData->fontCategories().front()["Name"]);
+    EXPECT_EQ("Installed Fonts", appData->fontCategories().back()["Name"]);
+    for (size_t index = 1; index + 1 < appData->fontCategories().size(); ++index) {
+        auto& group = appData->fontCategories()[index];
         for (auto& item : group["items"]) {
             auto fontName = item["FontName"].get<std::string>();
             SCOPED_TRACE(fontName);

@@ -6,6 +6,7 @@
 
 #include "ShellTestSupport.h"
 #include "extensions/action/ActionViewController.h"
+#include "media/GifMP4Writer.h"
 #include "platform/av/Asset.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
@@ -24,7 +25,6 @@
 #include "shell/AppData.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorInputs.h"
-#include "shell/GifMP4Writer.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
 #include "tests/support/TempHome.h"
@@ -216,9 +216,9 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.accepted, AppData::acceptedHandOffFile(c.url).has_value());
-        appData->pendingEditFileUrl.reset();
+        appData->setPendingEditFile(std::nullopt, appData->pendingEditFileType());
         EXPECT_FALSE(delegate->handleOpenURL("vantorphotoeditor://edit?url=" + c.url + "&type=public.png"));
-        EXPECT_EQ(c.accepted, appData->pendingEditFileUrl.has_value());
+        EXPECT_EQ(c.accepted, appData->pendingEditFileUrl().has_value());
     }
 
     // A link in the file's place, to a file elsewhere, is refused; so is a folder.
@@ -241,21 +241,21 @@ TEST_F(WaysInTest, EditUrlsAcceptOnlyTheHandOffFile)
     std::filesystem::create_directory_symlink(outside, handOffFile().parent_path());
     EXPECT_FALSE(AppData::acceptedHandOffFile(handOffUrl()));
     EXPECT_FALSE(AppData::acceptedHandOffFile(base::Url::fileUrl(outside / "action-temp-file").absoluteString()));
-    appData->pendingEditFileUrl.reset();
+    appData->setPendingEditFile(std::nullopt, appData->pendingEditFileType());
     delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.movie");
-    EXPECT_FALSE(appData->pendingEditFileUrl);
+    EXPECT_FALSE(appData->pendingEditFileUrl());
 }
 
 TEST_F(WaysInTest, EditUrlNeedsBothItems)
 {
     writeHandOff("GIF89a");
     delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl());
-    EXPECT_FALSE(appData->pendingEditFileUrl);
+    EXPECT_FALSE(appData->pendingEditFileUrl());
     delegate->handleOpenURL("vantorphotoeditor://edit?type=public.movie");
-    EXPECT_FALSE(appData->pendingEditFileType);
+    EXPECT_FALSE(appData->pendingEditFileType());
     delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.movie");
-    EXPECT_EQ(handOffUrl(), appData->pendingEditFileUrl.value_or(""));
-    EXPECT_EQ("public.movie", appData->pendingEditFileType.value_or(""));
+    EXPECT_EQ(handOffUrl(), appData->pendingEditFileUrl().value_or(""));
+    EXPECT_EQ("public.movie", appData->pendingEditFileType().value_or(""));
 }
 
 TEST_F(WaysInTest, HandOffKindsComeFromTheContentWhenTheTypeIsNotAConstant)
@@ -290,12 +290,11 @@ TEST_F(WaysInTest, HandOffKindsComeFromTheContentWhenTheTypeIsNotAConstant)
 TEST_F(WaysInTest, PendingFileWaitsForANavigationController)
 {
     writeHandOff("\x89PNG\r\n\x1a\n");
-    appData->pendingEditFileUrl = handOffUrl();
-    appData->pendingEditFileType = "public.png";
+    appData->setPendingEditFile(handOffUrl(), "public.png");
     appData->openPendingEditFile(nullptr);
     loop.runUntilIdle();
-    EXPECT_TRUE(appData->pendingEditFileUrl);
-    EXPECT_TRUE(appData->pendingEditFileType);
+    EXPECT_TRUE(appData->pendingEditFileUrl());
+    EXPECT_TRUE(appData->pendingEditFileType());
 }
 
 TEST_F(WaysInTest, AHandOffFileSwappedForALinkBeforeItIsReadIsRefused)
@@ -310,7 +309,7 @@ TEST_F(WaysInTest, AHandOffFileSwappedForALinkBeforeItIsReadIsRefused)
     auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
 
     delegate->handleOpenURL("vantorphotoeditor://edit?url=" + handOffUrl() + "&type=public.png");
-    ASSERT_EQ(handOffUrl(), appData->pendingEditFileUrl.value_or(""));
+    ASSERT_EQ(handOffUrl(), appData->pendingEditFileUrl().value_or(""));
     {
         // The read is sent off but waits until the file has been swapped.
         HeldPool pool;
@@ -319,7 +318,7 @@ TEST_F(WaysInTest, AHandOffFileSwappedForALinkBeforeItIsReadIsRefused)
         std::filesystem::remove(handOffFile());
         std::filesystem::create_symlink(canary, handOffFile());
     }
-    ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }));
+    ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl(); }));
     EXPECT_EQ(1u, navigation->viewControllers().size()) << "the linked file was opened";
 }
 
@@ -361,11 +360,10 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
         writeHandOff(c.head);
         std::filesystem::resize_file(handOffFile(), c.size);
         auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-        appData->pendingEditFileUrl = handOffUrl();
-        appData->pendingEditFileType = c.type;
+        appData->setPendingEditFile(handOffUrl(), c.type);
         std::uint64_t readBefore = bytesReadByThisProcess();
         appData->openPendingEditFile(navigation.get());
-        ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }));
+        ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl(); }));
         loop.runUntilIdle();
         EXPECT_EQ(c.opens ? 2u : 1u, navigation->viewControllers().size());
         EXPECT_LT(bytesReadByThisProcess() - readBefore, std::uint64_t(64) << 20) << "read no further than its head";
@@ -375,10 +373,9 @@ TEST_F(WaysInTest, HandOffsAreJudgedByTheirFirstBytesBeforeTheRestIsRead)
     writeHandOff(std::string("\0\0\0\x18", 4) + "ftypmp42");
     std::filesystem::resize_file(handOffFile(), 48 << 20);
     auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-    appData->pendingEditFileUrl = handOffUrl();
-    appData->pendingEditFileType = "public.mpeg-4";
+    appData->setPendingEditFile(handOffUrl(), "public.mpeg-4");
     appData->openPendingEditFile(navigation.get());
-    ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }));
+    ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl(); }));
     EXPECT_EQ(std::filesystem::file_size(AppData::tempVideoPath()), std::uintmax_t(48) << 20);
     auto copied = base::readFile(AppData::tempVideoPath(), 64 << 20);
     ASSERT_TRUE(copied.hasValue());
@@ -403,16 +400,15 @@ TEST_F(WaysInTest, AHandedOverGifOpensAsAVideoOfTheGifWritersSize)
     }
     auto gif = writer.encode().value();
     writeHandOff(std::string(gif.begin(), gif.end()));
-    auto expected = GifMP4Writer::create(gif)->videoSize();
+    auto expected = media::GifMP4Writer::create(gif)->videoSize();
     auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-    appData->pendingEditFileUrl = handOffUrl();
-    appData->pendingEditFileType = "com.compuserve.gif";
+    appData->setPendingEditFile(handOffUrl(), "com.compuserve.gif");
     appData->openPendingEditFile(navigation.get());
     ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 60));
     auto* editor = dynamic_cast<RecordingVideoEditor*>(navigation->topViewController());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->inputs.editSourceType, LM_EDIT_SOURCE_TYPE::_GIF);
-    EXPECT_FALSE(appData->gifConverter) << "let go once finished";
+    EXPECT_FALSE(appData->gifConverter()) << "let go once finished";
     auto asset = av::Asset::open(AppData::tempVideoPath());
     ASSERT_TRUE(asset.hasValue());
     auto track = asset.value()->firstTrack(av::MediaType::Video);
@@ -440,8 +436,8 @@ TEST_F(WaysInTest, TheHandOffToolsUrlOpensItsFile)
     ASSERT_EQ(action.handleInputItems(input, message), 0) << message;
 
     EXPECT_FALSE(delegate->handleOpenURL(handed));
-    ASSERT_EQ(appData->pendingEditFileUrl.value_or(""), handOffUrl());
-    EXPECT_EQ(appData->pendingEditFileType.value_or(""), "public.png");
+    ASSERT_EQ(appData->pendingEditFileUrl().value_or(""), handOffUrl());
+    EXPECT_EQ(appData->pendingEditFileType().value_or(""), "public.png");
     auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
     appData->openPendingEditFile(navigation.get());
     ASSERT_TRUE(loop.runUntil([&] { return navigation->viewControllers().size() == 2; }, 60));
@@ -461,7 +457,7 @@ TEST_F(WaysInTest, AHandedOverPlaylistIsRefusedWithTheHandOffsAlert)
     auto gif = writer.encode().value();
     auto movieFile = home.path() / "movie.mp4";
     std::optional<bool> converted;
-    auto converter = GifMP4Writer::create(gif);
+    auto converter = media::GifMP4Writer::create(gif);
     converter->convert(movieFile, [&](bool done) { converted = done; });
     ASSERT_TRUE(loop.runUntil([&] { return converted.has_value(); }, 30));
     ASSERT_TRUE(*converted);
@@ -487,10 +483,9 @@ TEST_F(WaysInTest, AHandedOverPlaylistIsRefusedWithTheHandOffsAlert)
         alerts.clear();
         writeHandOff(c.bytes);
         auto navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-        appData->pendingEditFileUrl = handOffUrl();
-        appData->pendingEditFileType = c.type;
+        appData->setPendingEditFile(handOffUrl(), c.type);
         appData->openPendingEditFile(navigation.get());
-        ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl; }, 30));
+        ASSERT_TRUE(loop.runUntil([&] { return !appData->pendingEditFileUrl(); }, 30));
         loop.runUntilIdle();
         EXPECT_EQ(navigation->viewControllers().size(), c.opens ? 2u : 1u);
         if (c.opens) {

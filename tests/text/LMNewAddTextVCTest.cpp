@@ -22,9 +22,9 @@ protected:
     AddTextMenuTest()
     {
         LMNewAddTextVC::registerScene();
-        shell::AppData::shared().textTemplateList = templates();
+        shell::AppData::shared().setTextTemplateList(templates());
     }
-    ~AddTextMenuTest() override { shell::AppData::shared().textTemplateList.reset(); }
+    ~AddTextMenuTest() override { shell::AppData::shared().setTextTemplateList(std::nullopt); }
 
     static shell::LMTemplateList templates()
     {

@@ -45,9 +45,9 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&)
     auto* loop = base::RunLoop::main();
     if (!loop)
         return;
-    WeakRef<GestureRecognizer> weakThis = weak_from_this();
+    auto weakThis = base::weakSelf(this);
     m_timer = loop->postAfter(m_minimumPressDuration, [weakThis] {
-        auto self = std::static_pointer_cast<LongPressGestureRecognizer>(weakThis.lock());
+        auto self = weakThis.lock();
         if (!self)
             return;
         self->m_timer = 0;

@@ -91,9 +91,9 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&)
     }
     // The next tap has to come soon.
     if (auto* loop = base::RunLoop::main()) {
-        WeakRef<GestureRecognizer> weakThis = weak_from_this();
+        auto weakThis = base::weakSelf(this);
         m_timer = loop->postAfter(kMaximumTapInterval, [weakThis] {
-            auto self = std::static_pointer_cast<TapGestureRecognizer>(weakThis.lock());
+            auto self = weakThis.lock();
             if (!self)
                 return;
             self->m_timer = 0;

@@ -97,10 +97,10 @@ void AlertController::addTextField(const std::function<void(TextField&)>& config
     auto field = TextField::create({ 0, 0, kAlertWidth - 2 * kSidePadding, kTextFieldHeight });
     field->setBorderStyle(TextBorderStyle::RoundedRect);
     field->setFont(text::Font::systemFont(13));
-    WeakRef<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     field->addAction(
         [weakSelf](Control&) {
-            auto self = std::static_pointer_cast<AlertController>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (self && self->m_preferredAction && self->m_preferredAction->isEnabled())
                 self->performAction(*self->m_preferredAction);
         },
@@ -163,9 +163,9 @@ void AlertController::loadView()
     bool popover = isPopover();
     if (!popover)
         root->setBackgroundColor(gfx::Color::black().withAlpha(kDimAlpha));
-    WeakRef<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     auto tap = TapGestureRecognizer::create([weakSelf](GestureRecognizer& recognizer) {
-        auto self = std::static_pointer_cast<AlertController>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self || recognizer.state() != GestureRecognizerState::Ended)
             return;
         gfx::Point point = recognizer.location(&self->view());
@@ -235,7 +235,7 @@ void AlertController::loadView()
         AlertAction* raw = action.get();
         button->addAction(
             [weakSelf, raw](Control&) {
-                if (auto self = std::static_pointer_cast<AlertController>(weakSelf.lock()))
+                if (auto self = weakSelf.lock())
                     self->performAction(*raw);
             },
             ControlEvent::TouchUpInside);

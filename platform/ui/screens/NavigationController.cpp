@@ -60,7 +60,7 @@ void NavigationController::loadView()
     view->addSubview(m_contentView);
     m_navigationBar = base::makeRef<NavigationBar>(gfx::Rect(0, 0, view->bounds().width(), NavigationBar::kHeight));
     m_navigationBar->setHidden(m_navigationBarHidden);
-    WeakRef<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     m_navigationBar->setBackAction([weakSelf] {
         if (auto self = weakSelf.lock())
             static_cast<NavigationController&>(*self).popViewController(true);
@@ -283,7 +283,7 @@ void NavigationController::showTop(Ref<ViewController> oldTop, std::vector<Ref<V
                 newView->setFrame(inside.offsetBy(forward ? width : -width * kParallaxFraction, 0));
         });
     }
-    WeakRef<ViewController> weakSelf = protect;
+    auto weakSelf = base::weakSelf(this);
     auto transition = ScreenTransition::run(
         animated, ScreenTransition::kDuration,
         [&] {
@@ -293,7 +293,7 @@ void NavigationController::showTop(Ref<ViewController> oldTop, std::vector<Ref<V
                 oldView->setFrame(inside.offsetBy(forward ? -width * kParallaxFraction : width, 0));
         },
         [weakSelf, oldTop, newTop, oldView, visible, animated, finishMoves] {
-            auto self = std::static_pointer_cast<NavigationController>(weakSelf.lock());
+            auto self = weakSelf.lock();
             if (oldView) {
                 if (!self || oldTop.get() != self->topViewController())
                     oldView->removeFromSuperview();

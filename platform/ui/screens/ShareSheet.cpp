@@ -221,9 +221,9 @@ void ShareSheet::runDesktopAction(std::function<void(DesktopActions::Completion)
     if (m_finished || m_actionRunning || !action)
         return;
     m_actionRunning = true;
-    WeakRef<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = base::weakSelf(this);
     action([weakSelf, toast](base::Expected<void> result) {
-        auto sheet = std::static_pointer_cast<ShareSheet>(weakSelf.lock());
+        auto sheet = weakSelf.lock();
         if (!sheet)
             return;
         sheet->m_actionRunning = false;
@@ -417,8 +417,8 @@ void ShareSheet::loadView()
         && Screen::main().idiom() == UserInterfaceIdiom::Pad;
     if (!popover)
         root->setBackgroundColor(gfx::Color::black().withAlpha(0.2));
-    WeakRef<ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<ShareSheet>(weakSelf.lock()); };
+    auto weakSelf = base::weakSelf(this);
+    auto self = [weakSelf] { return weakSelf.lock(); };
     auto tap = TapGestureRecognizer::create([self](GestureRecognizer& recognizer) {
         auto sheet = self();
         if (!sheet || recognizer.state() != GestureRecognizerState::Ended)

@@ -128,9 +128,9 @@ TEST_F(CollageListsTest, TheTableListsTheEditionsCatalogue)
 
 TEST_F(CollageListsTest, ARowShowsNineLayoutsAndItsGridShowsAll)
 {
-    shell::AppData::shared().isMemeCollage = true;
+    shell::AppData::shared().setMemeCollage(true);
     auto list = pushCategories();
-    EXPECT_FALSE(shell::AppData::shared().isMemeCollage) << "the category table clears the meme collage flag";
+    EXPECT_FALSE(shell::AppData::shared().isMemeCollage()) << "the category table clears the meme collage flag";
     auto* grid = row(*list, 0);
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->itemIndexs, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));

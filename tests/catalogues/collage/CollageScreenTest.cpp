@@ -34,7 +34,7 @@ CollageScreenTest::CollageScreenTest()
     auto& appData = shell::AppData::shared();
     appData.appTarget = shell::LM_APP_TARGET::_VANTOR;
     appData.iphoneFlag = true;
-    appData.isMemeCollage = false;
+    appData.setMemeCollage(false);
     appData.assetsJsonObj = bundleAssets();
     LMProgressHUD::resetCounts();
     ui::Storyboard::removeAll();

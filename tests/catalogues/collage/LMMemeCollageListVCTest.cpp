@@ -32,7 +32,7 @@ protected:
 TEST_F(LMMemeCollageListVCTest, SegmentsSelectTheCategoryGrids)
 {
     auto list = pushList();
-    EXPECT_TRUE(shell::AppData::shared().isMemeCollage);
+    EXPECT_TRUE(shell::AppData::shared().isMemeCollage());
     EXPECT_EQ(list->segControl->numberOfSegments(), list->collageCategoryList.size());
     ASSERT_TRUE(list->collageBaseURL);
     EXPECT_TRUE(list->collageBaseURL->absoluteString().ends_with("/content/")) << "meme collages lie below CDNPath";

@@ -24,8 +24,8 @@ namespace {
 
     class MemeListCellTest : public OnlineScreensTest {
     protected:
-        MemeListCellTest() { shell::AppData::shared().memeBackgroundList.reset(); }
-        ~MemeListCellTest() override { shell::AppData::shared().memeBackgroundList.reset(); }
+        MemeListCellTest() { shell::AppData::shared().setMemeBackgroundList(std::nullopt); }
+        ~MemeListCellTest() override { shell::AppData::shared().setMemeBackgroundList(std::nullopt); }
 
         // `count` backgrounds; the first two share one thumbnail.
         void answerBackgrounds(size_t count)
@@ -153,7 +153,7 @@ namespace {
         auto failed = LMMemeListCell::create();
         ASSERT_TRUE(waitFor([&] { return failed->isLocalMemeBackground; }));
         EXPECT_EQ(alerts.size(), 1u) << "a failed request says nothing";
-        EXPECT_FALSE(shell::AppData::shared().memeBackgroundList);
+        EXPECT_FALSE(shell::AppData::shared().memeBackgroundList());
         auto count = shell::AppData::shared().featuredAssetsJSON["MemeImages"]["ItemCount"].get<size_t>();
         EXPECT_EQ(failed->memeIndexList.size(), count);
     }

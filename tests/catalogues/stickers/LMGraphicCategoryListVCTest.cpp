@@ -88,7 +88,7 @@ TEST_F(GraphicCategoryListTest, RowsComeFromTheAssetCatalogueAndAreAskedForOnce)
         { "the categories the app keeps, without a request", [] {}, { "gif", "Cats", "Dogs" }, 1, false },
         { "offline with none kept: the GIF row alone",
             [&] {
-                appData->graphicCategoryList.clear();
+                appData->setCategoryList(shell::AppData::CategoryListField::Graphic, {});
                 setOnline(false);
             },
             { "gif" }, 1, true },

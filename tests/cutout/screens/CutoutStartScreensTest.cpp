@@ -35,7 +35,7 @@ namespace {
         ui::Storyboard::registerScene("SelectPhoto", "LMSelectPhotoVC",
             [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<ChooserDouble>()); });
         auto& data = shell::AppData::shared();
-        data._isDisplayedCutoutIntro = false;
+        data.setDisplayedCutoutIntro(false);
         data.userDefaults->set("AppIsDisplayedCutoutIntro", false);
 
         auto flow = std::dynamic_pointer_cast<LMCutoutNavigationVC>(
@@ -47,7 +47,7 @@ namespace {
         intro->applyCutoutFlowInputs({ true, chooserDelegate });
         root->present(flow, false);
         settle();
-        EXPECT_TRUE(data._isDisplayedCutoutIntro);
+        EXPECT_TRUE(data.isDisplayedCutoutIntro());
         EXPECT_TRUE(data.userDefaults->boolValue("AppIsDisplayedCutoutIntro"));
         EXPECT_FALSE(flow->interactivePopGestureRecognizer()->isEnabled()) << "nothing to swipe back to";
 
@@ -64,7 +64,7 @@ namespace {
         intro->onBack();
         settle();
         EXPECT_EQ(presented(), nullptr);
-        EXPECT_TRUE(data._isDisplayedCutoutIntro) << "leaving with back keeps the flag";
+        EXPECT_TRUE(data.isDisplayedCutoutIntro()) << "leaving with back keeps the flag";
     }
 
     TEST_F(CutoutStartScreensTest, ToolScreenOpensTheMethodChosenLastWithThePickedPhoto)

@@ -59,7 +59,7 @@ namespace {
         EXPECT_EQ(collage->arrayMaskViews.size(), 3u);
         // The canvas takes the layout's aspect (300 x 200).
         EXPECT_NEAR(collage->bounds().width() / collage->bounds().height(), 1.5, 1e-6);
-        EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage);
+        EXPECT_TRUE(shell::AppData::shared().isEditableLayoutCollage());
         ASSERT_TRUE(canvas->collage().btnDelete());
         EXPECT_TRUE(canvas->collage().btnDelete()->isHidden());
         auto deletePicture = canvas->collage().btnDelete()->currentImage();

@@ -15,10 +15,10 @@ using namespace editor_canvas_test;
 class LMEditorViewCutoutTest : public CanvasTest {
 protected:
     LMEditorViewCutoutTest()
-        : m_introShown(shell::AppData::shared()._isDisplayedCutoutIntro)
+        : m_introShown(shell::AppData::shared().isDisplayedCutoutIntro())
     {
     }
-    ~LMEditorViewCutoutTest() override { shell::AppData::shared()._isDisplayedCutoutIntro = m_introShown; }
+    ~LMEditorViewCutoutTest() override { shell::AppData::shared().setDisplayedCutoutIntro(m_introShown); }
 
     // A photo canvas whose object layer is exactly 400 x 400 points.
     Ref<LMEditorView> squareCanvas()
@@ -41,7 +41,7 @@ TEST_F(LMEditorViewCutoutTest, TheCutoutsToolShowsTheIntroOnlyUntilItWasSeen)
     auto canvas = squareCanvas();
     for (bool introShown : { false, true }) {
         SCOPED_TRACE(introShown);
-        shell::AppData::shared()._isDisplayedCutoutIntro = introShown;
+        shell::AppData::shared().setDisplayedCutoutIntro(introShown);
         m_host->pickerRequests.clear();
         m_host->cutoutFlowCount = 0;
         canvas->designBackground().setAddBackgroundMode(true);

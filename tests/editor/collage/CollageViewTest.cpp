@@ -297,13 +297,13 @@ TEST(CollageViewTest, ChosenPhotosFillTheTappedCellThenTheEmptyOnes)
 {
     CollageScene scene("three-cells.svg");
     auto& collage = *scene.collage;
-    auto& limit = shell::AppData::shared().collageImageSelectionLimit;
-    auto savedLimit = limit;
-    limit = 8;
+    auto& appData = shell::AppData::shared();
+    auto savedLimit = appData.collageImageSelectionLimit();
+    appData.setCollageImageSelectionLimit(8);
     EXPECT_EQ(collage.multiSelectionCount(), 3);
-    limit = 2;
+    appData.setCollageImageSelectionLimit(2);
     EXPECT_EQ(collage.multiSelectionCount(), 2);
-    limit = savedLimit;
+    appData.setCollageImageSelectionLimit(savedLimit);
     auto existing = picture(10, 10, gfx::Color::black());
     collage.arrayMaskViews[0]->setImage(existing, std::nullopt, true);
     collage.maskViewDidSelectAddPhoto(*collage.arrayMaskViews[2]);

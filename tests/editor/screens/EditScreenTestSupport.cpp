@@ -22,9 +22,9 @@ EditScreenTest::EditScreenTest()
     controls::registerControlsScenes();
     m_editorHooks = registerEditorScreens();
     auto& appData = shell::AppData::shared();
-    appData._isEnableAlignmentHints = true;
-    appData._isEnableRotationHints = true;
-    appData.interfaceStyle = shell::LM_INTERFACE_STYLE::_AUTO;
+    appData.setEnableAlignmentHints(true);
+    appData.setEnableRotationHints(true);
+    appData.setInterfaceStyle(shell::LM_INTERFACE_STYLE::_AUTO);
     useScreen(ui::Screen::Configuration::phone());
 }
 

@@ -210,7 +210,7 @@ namespace {
     TEST_F(LMEditMainVCTest, SettingsDropDownReadsAndStoresTheHints)
     {
         auto& appData = shell::AppData::shared();
-        appData._isEnableRotationHints = false;
+        appData.setEnableRotationHints(false);
         auto screen = openBlankCanvas();
         closeStartPanel(*screen);
         EXPECT_TRUE(screen->switchAlignmentHints->isOn());
@@ -227,13 +227,13 @@ namespace {
         host->tap(host->centerOf(*screen->switchAlignmentHints));
         settle(0.3);
         EXPECT_FALSE(screen->switchAlignmentHints->isOn());
-        EXPECT_FALSE(appData._isEnableAlignmentHints);
+        EXPECT_FALSE(appData.isEnableAlignmentHints());
         auto defaults = appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard();
         EXPECT_EQ(defaults->optionalBool("AppIsAlignmentHints"), false);
         screen->switchRotationHints->setOn(true);
         screen->storeHintSwitch(false);
         EXPECT_EQ(defaults->optionalBool("AppIsRotationHints"), true);
-        EXPECT_TRUE(appData._isEnableRotationHints);
+        EXPECT_TRUE(appData.isEnableRotationHints());
         EXPECT_FALSE(screen->viewAppearance->isHidden());
         EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox_selected", 22));
         EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox", 22));

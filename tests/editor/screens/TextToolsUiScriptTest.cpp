@@ -39,7 +39,7 @@ namespace {
             registerTextModule();
             text::FontRegistry::the().registerBundleFonts(base::Bundle::main().resourcePath());
             // No catalogue request: the menu shows its styles only.
-            shell::AppData::shared().textTemplateList = shell::LMTemplateList {};
+            shell::AppData::shared().setTextTemplateList(shell::LMTemplateList {});
             bool pad = std::string(GetParam()) == "ipad";
             useScreen(pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
             shell::AppData::shared().iphoneFlag = !pad;
@@ -51,7 +51,7 @@ namespace {
         ~TextToolsUiScriptTest() override
         {
             runner = nullptr;
-            shell::AppData::shared().textTemplateList.reset();
+            shell::AppData::shared().setTextTemplateList(std::nullopt);
             shell::AppData::shared().iphoneFlag = m_phone;
             shell::AppData::shared().tempMemeStyle = shell::MEME_STYLE::_NONE;
             LMFontPickerVC::releaseShared();

@@ -32,6 +32,13 @@ protected:
     ~AppUiScriptTest() override;
 
     void run(const std::string& script, const char* name);
+    // The script lines that open the start page's blank canvas in the square design and confirm its settings,
+    // which leaves the editing screen open; a script goes on from there.
+    static std::string blankSquareCanvas()
+    {
+        return "\nwait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0\ntap "
+               "#btnOK\nwait 0.5";
+    }
     static std::string at(gfx::Point);
     std::vector<std::filesystem::path> savedFiles(const std::set<std::string>& extensions) const;
     // Waits (real time) for the photo library's queue.

@@ -15,14 +15,7 @@ class CropWizardUiScriptTest : public shell_ui_script_test::AppUiScriptTest { };
 TEST_P(CropWizardUiScriptTest, PhotoCroppedTurnedAndStraightenedOnItsWayToTheCanvas)
 {
     auto photo = addPhoto("landscape.png", 400, 200);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 tap #tool_Images
 wait 1.0
 )",

@@ -53,12 +53,12 @@ protected:
         service.addRoute(route);
         configure(base::Json { { "cutoutpro_api_key", "ui-key" }, { "cutoutpro_api_host", service.baseUrl() } });
         // The intro was seen: the Cutouts tool goes straight to the photo picker.
-        m_introShown = shell::AppData::shared()._isDisplayedCutoutIntro;
-        shell::AppData::shared()._isDisplayedCutoutIntro = true;
+        m_introShown = shell::AppData::shared().isDisplayedCutoutIntro();
+        shell::AppData::shared().setDisplayedCutoutIntro(true);
     }
     ~CutoutUiScriptTest() override
     {
-        shell::AppData::shared()._isDisplayedCutoutIntro = m_introShown;
+        shell::AppData::shared().setDisplayedCutoutIntro(m_introShown);
         installedEnvironment.reset();
         cutoutStore.reset();
     }
@@ -80,14 +80,7 @@ protected:
     // From the start page to the method chooser with the photo, through the Cutouts tool and the wizard.
     void openChooser(const std::filesystem::path& photo, const char* name)
     {
-        run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+        run(blankSquareCanvas() + R"(
 tap #tool_Cutouts
 wait 1.0
 )",

@@ -54,14 +54,7 @@ protected:
 
 TEST_P(DarkArtworkUiScriptTest, MusicNotesOfTheStickerCatalogueShowOnTheDarkGround)
 {
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 tap #tool_Stickers
 wait 1.5
 settle

@@ -107,14 +107,7 @@ wait 0.5
 
 TEST_P(DesignUiScriptTest, ResizeGoesThroughThePreviewWhichLeavesNoProjectBehind)
 {
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 drag #toolCollectionView by -300 0 0.5
 wait 0.8
 tap #tool_Resize
@@ -160,14 +153,7 @@ screenshot 65-resized
 
 TEST_P(DesignUiScriptTest, StickersToolPutsABundleStickerFromTheCatalogueOnTheCanvas)
 {
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 tap #tool_Stickers
 wait 1.5
 settle

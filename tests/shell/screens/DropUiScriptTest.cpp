@@ -17,8 +17,8 @@
 #include "shell/AppData.h"
 #include "shell/MiniAppDelegate.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/shell/media/GifMediaTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/GifMediaTestSupport.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_P(DropUiScriptTest, WhatCannotBeOpenedGetsAnAlertAndNothingElseChanges)
 TEST_P(DropUiScriptTest, APictureAndAGifDroppedOnACanvasJoinItAndAVideoIsRefused)
 {
     auto photo = addPhoto("sticker.png", 200, 120);
-    auto gifBytes = shell_media_test::gifWithDelays({ 80, 60 }, std::vector<double>(4, 0.1));
+    auto gifBytes = gif_media_test::gifWithDelays({ 80, 60 }, std::vector<double>(4, 0.1));
     auto gif = desk / "dance.gif";
     std::ofstream(gif, std::ios::binary)
         .write(reinterpret_cast<const char*>(gifBytes.data()), std::streamsize(gifBytes.size()));

@@ -13,8 +13,8 @@
 #include "platform/base/Paths.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/kit/AnimatedImage.h"
-#include "tests/shell/media/GifMediaTestSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "tests/support/GifMediaTestSupport.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
 
     std::filesystem::path addGif(const std::string& name, size_t frames)
     {
-        auto bytes = shell_media_test::gifWithDelays({ 80, 60 }, std::vector<double>(frames, 0.1));
+        auto bytes = gif_media_test::gifWithDelays({ 80, 60 }, std::vector<double>(frames, 0.1));
         auto file = base::Paths::photos() / name;
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -44,7 +44,7 @@ wait 0.5
         reachability.setForcedStatus(false);
         environment.reachability = &reachability;
         installedEnvironment = services::WebServiceEnvironment::install(environment);
-        shell::AppData::shared().memeBackgroundList.reset();
+        shell::AppData::shared().setMemeBackgroundList(std::nullopt);
         LMMemeStyleListVC::memeTemplateCache().reset();
     }
     ~MemeUiScriptTest() override

@@ -19,14 +19,7 @@ class PhotoEditUiScriptTest : public shell_ui_script_test::AppUiScriptTest { };
 TEST_P(PhotoEditUiScriptTest, ImageAdjustedUndoneRedoneAndSharedAsPng)
 {
     auto photo = addPhoto("adjusted.png", 300, 200);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 tap #tool_Images
 wait 1.0
 )",

@@ -87,14 +87,7 @@ TEST_P(StickerCatalogueUiScriptTest, RecentStickerPickedInTheCatalogueIsSharedAs
     LMRecentManager::shared().addRecentSticker(
         std::span<const std::uint8_t>(png.data(), png.size()), std::string("https://cdn.invalid/red.png"), false);
 
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 tap #tool_Stickers
 wait 1.0
 settle
@@ -197,15 +190,8 @@ TEST_P(StickerCatalogueUiScriptTest, OfflineTheCatalogueAndASearchBringTheOfflin
     environment.remoteConfig = &config;
     // No presenter of the test's own: the web client's alerts go on the top screen of the key window.
     auto installedEnvironment = services::WebServiceEnvironment::install(environment);
-    shell::AppData::shared().graphicCategoryList.clear();
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    shell::AppData::shared().setCategoryList(shell::AppData::CategoryListField::Graphic, {});
+    run(blankSquareCanvas() + R"(
 tap #tool_Stickers
 wait 1.0
 expect "Oops you appear to be offline, this feature requires an internet connection"

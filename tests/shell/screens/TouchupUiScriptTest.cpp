@@ -24,14 +24,7 @@ protected:
 TEST_P(TouchupUiScriptTest, AirbrushPaintedOnAPickedImageIsAppliedAtItsOwnSize)
 {
     auto photo = addPhoto("portrait.png", 900, 600);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_blank_canvas
-wait 1.0
-tap #designCell_Square
-wait 1.0
-tap #btnOK
-wait 0.5
+    run(blankSquareCanvas() + R"(
 tap #tool_Images
 wait 1.0
 tap #viewPhotos

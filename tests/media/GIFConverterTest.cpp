@@ -1,17 +1,17 @@
-#include "shell/GIFConverter.h"
+#include "media/GIFConverter.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
-#include "tests/shell/media/GifMediaTestSupport.h"
+#include "tests/support/GifMediaTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-using shell::GIFConverter;
-using shell_media_test::gifWithDelays;
-using shell_media_test::readVideoFrames;
+using gif_media_test::gifWithDelays;
+using gif_media_test::readVideoFrames;
+using media::GIFConverter;
 
 class GIFConverterTest : public ::testing::Test {
 protected:

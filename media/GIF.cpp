@@ -1,4 +1,4 @@
-#include "shell/GIF.h"
+#include "media/GIF.h"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 
-namespace shell {
+namespace media {
 
 Ref<GIF> GIF::create(std::span<const std::uint8_t> data)
 {
@@ -126,4 +126,4 @@ Ref<gfx::Image> getStaticGifFrom(std::span<const std::uint8_t> data)
     return nullptr;
 }
 
-} // namespace shell
+} // namespace media

@@ -1,5 +1,5 @@
-#include "shell/GifMP4Writer.h"
-#include "shell/GIF.h"
+#include "media/GifMP4Writer.h"
+#include "media/GIF.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/RunLoop.h"
 #include "tests/editor/export/GifBytes.h"
-#include "tests/shell/media/GifMediaTestSupport.h"
+#include "tests/support/GifMediaTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-using shell::GifMP4Writer;
-using shell_media_test::gifWithDelays;
-using shell_media_test::readVideoFrames;
+using gif_media_test::gifWithDelays;
+using gif_media_test::readVideoFrames;
+using media::GifMP4Writer;
 
 class GifMP4WriterTest : public ::testing::Test {
 protected:
@@ -98,7 +98,7 @@ TEST_F(GifMP4WriterTest, AConvertedGifHoldsNoFrames)
     ASSERT_TRUE(writer);
     ASSERT_EQ(convertAndWait(*writer, home.path() / "long.mp4"), true);
     EXPECT_EQ(readVideoFrames(home.path() / "long.mp4").size(), 40u);
-    shell::GIF::getFrameQueue().sync([] {});
+    media::GIF::getFrameQueue().sync([] {});
     EXPECT_EQ(writer->gif()->heldFrameCount(), 0u) << "each frame went once it was written";
 }
 

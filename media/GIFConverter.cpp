@@ -1,4 +1,4 @@
-#include "shell/GIFConverter.h"
+#include "media/GIFConverter.h"
 
 #include <cmath>
 #include <filesystem>
@@ -12,7 +12,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/GifToVideo.h"
 
-namespace shell {
+namespace media {
 
 namespace {
 
@@ -159,4 +159,4 @@ void GIFConverter::convertGIFToMP4(std::vector<std::uint8_t> data, float speed, 
     });
 }
 
-} // namespace shell
+} // namespace media

@@ -9,7 +9,7 @@
 #include "platform/gfx/Image.h"
 #include "tests/platform/av/AvTestSupport.h"
 
-namespace shell_media_test {
+namespace gif_media_test {
 
 // A GIF of frames made by av::testing::makeFrame (frame i encodes i), one per delay in seconds.
 inline std::vector<uint8_t> gifWithDelays(gfx::IntSize size, const std::vector<double>& delays)
@@ -39,4 +39,4 @@ inline std::vector<ReadFrame> readVideoFrames(const std::filesystem::path& file)
     return frames;
 }
 
-} // namespace shell_media_test
+} // namespace gif_media_test

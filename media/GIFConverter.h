@@ -17,7 +17,7 @@ namespace base {
 class DispatchQueue;
 }
 
-namespace shell {
+namespace media {
 
 // The older GIF-to-video converter: the frames can be resized, the animation repeated and sped up or slowed
 // down, and every frame is shown for one constant time taken from the whole animation's length. It shares
@@ -52,4 +52,4 @@ public:
     static base::DispatchQueue& workQueue();
 };
 
-} // namespace shell
+} // namespace media

@@ -1,4 +1,4 @@
-#include "shell/GIF.h"
+#include "media/GIF.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(GIFTest, FrameTimesFollowTheStatedDelays)
     std::vector<GifFrameSpec> frames;
     for (const auto& c : cases)
         frames.push_back({ static_cast<int>(frames.size() % 4), c.centiseconds });
-    auto gif = shell::GIF::create(makeGifBytes(frames));
+    auto gif = media::GIF::create(makeGifBytes(frames));
     ASSERT_TRUE(gif);
     ASSERT_EQ(gif->frameCount(), std::size(cases));
     ASSERT_EQ(gif->frameDurations().size(), std::size(cases));
@@ -41,7 +41,7 @@ TEST(GIFTest, FrameTimesFollowTheStatedDelays)
         EXPECT_DOUBLE_EQ(gif->frameDurations()[i], cases[i].seconds);
     }
     // The frame queue decodes every frame in order, each as shown at its index.
-    shell::GIF::getFrameQueue().sync([] {});
+    media::GIF::getFrameQueue().sync([] {});
     for (size_t i = 0; i < gif->frameCount(); ++i) {
         auto frame = gif->frame(i);
         ASSERT_TRUE(frame) << i;
@@ -59,25 +59,25 @@ TEST(GIFTest, OnlyAFewFramesAheadOfTheTakenOneAreHeld)
     std::vector<GifFrameSpec> frames;
     for (int i = 0; i < 40; ++i)
         frames.push_back({ i % 4, 10 });
-    auto gif = shell::GIF::create(makeGifBytes(frames));
+    auto gif = media::GIF::create(makeGifBytes(frames));
     ASSERT_TRUE(gif);
-    shell::GIF::getFrameQueue().sync([] {});
-    EXPECT_EQ(gif->heldFrameCount(), shell::GIF::kDecodeAhead);
+    media::GIF::getFrameQueue().sync([] {});
+    EXPECT_EQ(gif->heldFrameCount(), media::GIF::kDecodeAhead);
     for (size_t i = 0; i < 10; ++i) {
         auto taken = gif->takeFrame(i);
         ASSERT_TRUE(taken.hasValue()) << i;
         const int expected[4] = { 255, 0, 0, 255 };
         EXPECT_EQ(taken.value()->pixelAt(0, 0).r, expected[i % 4]) << i;
     }
-    shell::GIF::getFrameQueue().sync([] {});
-    EXPECT_LE(gif->heldFrameCount(), shell::GIF::kDecodeAhead);
+    media::GIF::getFrameQueue().sync([] {});
+    EXPECT_LE(gif->heldFrameCount(), media::GIF::kDecodeAhead);
     for (size_t i = 0; i < 10; ++i)
         EXPECT_FALSE(gif->frame(i)) << "frame " << i << " was let go";
     EXPECT_TRUE(gif->frame(10)) << "the next ones are ready";
     // Every frame taken: nothing is held.
     for (size_t i = 10; i < gif->frameCount(); ++i)
         ASSERT_TRUE(gif->takeFrame(i).hasValue()) << i;
-    shell::GIF::getFrameQueue().sync([] {});
+    media::GIF::getFrameQueue().sync([] {});
     EXPECT_EQ(gif->heldFrameCount(), 0u);
     EXPECT_FALSE(gif->takeFrame(gif->frameCount()).hasValue());
 }
@@ -93,9 +93,9 @@ TEST(GIFTest, OnlyGifDataOpens)
     const Case cases[] = { { "png", png }, { "empty", {} }, { "header only", header } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(shell::GIF::create(c.data));
+        EXPECT_FALSE(media::GIF::create(c.data));
     }
-    EXPECT_EQ(shell::GIF::create(makeGifBytes({ { 2, 10 } }))->frameCount(), 1u);
+    EXPECT_EQ(media::GIF::create(makeGifBytes({ { 2, 10 } }))->frameCount(), 1u);
 }
 
 TEST(GIFTest, TheStillIsTheFirstFrameThatDecodes)
@@ -114,14 +114,14 @@ TEST(GIFTest, TheStillIsTheFirstFrameThatDecodes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto still = shell::getStaticGifFrom(c.data);
+        auto still = media::getStaticGifFrom(c.data);
         ASSERT_EQ(still != nullptr, c.colour.has_value());
         if (!still)
             continue;
         auto pixel = still->pixelAt(1, 1);
         EXPECT_EQ((std::array<uint8_t, 3> { pixel.r, pixel.g, pixel.b }), *c.colour);
     }
-    auto picture = shell::getStaticGifFrom(png);
+    auto picture = media::getStaticGifFrom(png);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixelSize(), gfx::IntSize(8, 6));
 }

@@ -1,15 +1,15 @@
-#include "shell/GifMP4Writer.h"
+#include "media/GifMP4Writer.h"
 
 #include <unistd.h>
 
+#include "media/GIF.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/GifToVideo.h"
-#include "shell/GIF.h"
 
-namespace shell {
+namespace media {
 
 namespace {
 
@@ -89,4 +89,4 @@ void GifMP4Writer::convert(std::filesystem::path outputURL, std::function<void(b
     });
 }
 
-} // namespace shell
+} // namespace media

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "media/GIF.h"
+#include "media/GifMP4Writer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
@@ -16,8 +18,6 @@
 #include "platform/gfx/GifWriter.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
-#include "shell/GIF.h"
-#include "shell/GifMP4Writer.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ const std::vector<uint8_t>& videoGif()
 void BM_GetStaticGifFrom300Frames(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(shell::getStaticGifFrom(longGif()));
+        benchmark::DoNotOptimize(media::getStaticGifFrom(longGif()));
 }
 BENCHMARK(BM_GetStaticGifFrom300Frames)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +80,7 @@ void BM_GifMP4Writer60Frames480(benchmark::State& state)
     base::ScopedMainRunLoop installed { loop };
     auto output = std::filesystem::temp_directory_path() / "vantor-gif-video-bench.mp4";
     for (auto _ : state) {
-        auto writer = shell::GifMP4Writer::create(videoGif());
+        auto writer = media::GifMP4Writer::create(videoGif());
         bool done = false;
         writer->convert(output, [&](bool) { done = true; });
         loop.runUntil([&] { return done; }, 120);

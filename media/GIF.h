@@ -13,7 +13,7 @@ namespace base {
 class DispatchQueue;
 }
 
-namespace shell {
+namespace media {
 
 // Opened GIF data for the GIF-to-video converter: the frame display times, read at once, and the frames as
 // shown (composited), decoded one after another in frame order on "gif.frame.queue" so that the next ones
@@ -67,4 +67,4 @@ private:
 // cannot be opened at all) otherwise. Other images than GIFs give their picture.
 Ref<gfx::Image> getStaticGifFrom(std::span<const std::uint8_t> data);
 
-} // namespace shell
+} // namespace media

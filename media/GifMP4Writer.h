@@ -13,7 +13,7 @@ namespace base {
 class DispatchQueue;
 }
 
-namespace shell {
+namespace media {
 
 class GIF;
 
@@ -46,4 +46,4 @@ private:
     std::optional<std::filesystem::path> m_outputURL;
 };
 
-} // namespace shell
+} // namespace media
