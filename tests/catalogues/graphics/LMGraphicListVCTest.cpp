@@ -81,11 +81,11 @@ TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
     EXPECT_TRUE(screen->btnTabLumetto.lock()->isSelected());
     EXPECT_EQ(screen->viewTabStackView.lock()->arrangedSubviews().front(), screen->btnTabLumetto.lock());
     EXPECT_EQ(screen->graphicCollectionView.lock()->numberOfItems(0), 2u);
-    pause();
+    drain();
     EXPECT_EQ(apiRequests(), 0u);
 
     screen->onWeb();
-    ASSERT_TRUE(runUntil([&] { return !screen->webGraphicList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !screen->webGraphicList.empty(); }));
     auto web = service.requestsTo("GET", "/v7.0/images/search");
     ASSERT_EQ(web.size(), 1u);
     EXPECT_EQ(web[0].queryItem("q"), "cat");
@@ -95,7 +95,7 @@ TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
     EXPECT_EQ(screen->mWebOffset, 52);
 
     screen->onGiphy();
-    ASSERT_TRUE(runUntil([&] { return !screen->stickerList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
     auto stickers = service.requestsTo("GET", "/v1/stickers/search");
     ASSERT_EQ(stickers.size(), 1u);
     EXPECT_EQ(stickers[0].queryItem("q"), "cat");
@@ -107,13 +107,13 @@ TEST_F(LMGraphicListVCTest, FirstTabAndTheSearchEachTabSendsOncePerTerm)
     screen->onWeb();
     screen->onLumetto();
     screen->onLumetto();
-    pause();
+    drain();
     EXPECT_EQ(requestsTo("/v7.0/images/search"), 1u);
     EXPECT_EQ(requestsTo("/v1/stickers/search"), 1u);
     EXPECT_EQ(requestsTo("/apiv2/lumettoAsset/search/"), 0u);
     // The footer asks for the next page at the offset of the last answer.
     screen->loadMoreStickers();
-    ASSERT_TRUE(runUntil([&] { return requestsTo("/v1/stickers/search") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/v1/stickers/search") == 2; }));
     EXPECT_EQ(service.requestsTo("GET", "/v1/stickers/search")[1].queryItem("offset"), "2");
 }
 
@@ -124,7 +124,7 @@ TEST_F(LMGraphicListVCTest, NoItemsAndNoTermOpensTheAnimatedTabWithoutAsking)
     EXPECT_FALSE(screen->viewGiphySection.lock()->isHidden());
     EXPECT_TRUE(screen->graphicCollectionView.lock()->isHidden());
     screen->onLumetto();
-    pause();
+    drain();
     EXPECT_EQ(service.requestCount(), 0u);
     EXPECT_EQ(screen->graphicCategoryName, "Search");
 }
@@ -137,7 +137,7 @@ TEST_F(LMGraphicListVCTest, ASearchRearmsEveryTabButAsksOnlyTheCurrentOne)
     inputs.graphicCategoryName = "Cats";
     auto screen = presentInBrowser(inputs);
     screen->search(std::string("dog & bone"));
-    ASSERT_TRUE(runUntil([&] { return requestsTo("/apiv2/lumettoAsset/search/") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/apiv2/lumettoAsset/search/") == 1; }));
     auto own = service.requestsTo("GET", "/apiv2/lumettoAsset/search/", true);
     EXPECT_EQ(own[0].path, "/apiv2/lumettoAsset/search/dog & bone");
     EXPECT_EQ(screen->graphicCategoryName, "Search");
@@ -146,10 +146,10 @@ TEST_F(LMGraphicListVCTest, ASearchRearmsEveryTabButAsksOnlyTheCurrentOne)
 
     // An empty text clears all three lists and sends nothing.
     screen->onGiphy();
-    ASSERT_TRUE(runUntil([&] { return !screen->stickerList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
     auto sent = apiRequests();
     screen->search(std::nullopt);
-    pause();
+    drain();
     EXPECT_EQ(apiRequests(), sent);
     EXPECT_TRUE(screen->graphicList.assets.empty());
     EXPECT_TRUE(screen->stickerList.empty());
@@ -188,7 +188,7 @@ TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
         inputs.searchTag = "cat";
         auto screen = presentInBrowser(inputs);
         screen->selectTab(c.tab);
-        ASSERT_TRUE(runUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             auto* grid = c.tab == LM_PHOTO_SOURCE::BING ? screen->webGraphicCollectionView.lock().get()
                 : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF   ? screen->giphyStickerCollectionView.lock().get()
                                                         : screen->graphicCollectionView.lock().get();
@@ -198,8 +198,8 @@ TEST_F(LMGraphicListVCTest, APickPostsItsFormOnceAndClosesTheBrowser)
             : c.tab == LM_PHOTO_SOURCE::GIPHY_GIF  ? screen->giphyStickerCollectionView.lock()
                                                    : screen->graphicCollectionView.lock();
         screen->collectionViewDidSelectItem(*grid, { 0, c.item });
-        ASSERT_TRUE(runUntil([&] { return !posted.empty(); }));
-        pause();
+        ASSERT_TRUE(waitFor([&] { return !posted.empty(); }));
+        drain();
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_EQ(std::any_cast<base::Json>(posted[0]), c.posted);
         EXPECT_EQ(navigation().presentedViewController(), nullptr) << "the sticker browser closed";
@@ -215,14 +215,14 @@ TEST_F(LMGraphicListVCTest, TapsBeyondTheListsAndWebImagesWithoutAddressDoNothin
     inputs.searchTag = "cat";
     auto screen = presentInBrowser(inputs);
     screen->onWeb();
-    ASSERT_TRUE(runUntil([&] { return !screen->webGraphicList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !screen->webGraphicList.empty(); }));
     auto web = screen->webGraphicCollectionView.lock();
     auto& layout = web->collectionViewLayout();
     EXPECT_EQ(screen->collectionViewSizeForItem(*web, layout, { 0, 0 }), (gfx::Size { 1, 1 }));
     screen->collectionViewDidSelectItem(*web, { 0, 0 });
     screen->collectionViewDidSelectItem(*screen->graphicCollectionView.lock(), { 0, 5 });
     screen->collectionViewDidSelectItem(*screen->giphyStickerCollectionView.lock(), { 0, 5 });
-    pause();
+    drain();
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(navigation().presentedViewController(), browser.get());
 }
@@ -274,7 +274,7 @@ TEST_F(LMGraphicListVCTest, EmojiPartsSearchTheirTagOnceForTheRun)
             auto screen = make(inputs);
             navigation().present(screen, false);
             host->settle();
-            ASSERT_TRUE(runUntil([&] { return !screen->graphicList.assets.empty(); }));
+            ASSERT_TRUE(waitFor([&] { return !screen->graphicList.assets.empty(); }));
             EXPECT_EQ(screen->graphicCategoryName, c.tag);
             EXPECT_TRUE(screen->viewTabContainer.lock()->isHidden());
             EXPECT_EQ(screen->view().backgroundColor(), shell::colorFromHexString(LMGraphicListVC::kBackgroundHex));
@@ -292,7 +292,7 @@ TEST_F(LMGraphicListVCTest, EmojiPartsSearchTheirTagOnceForTheRun)
     inputs.emojiGraphicMode = int(LM_EMOJI_GRAPHIC_MODE::_BODY);
     auto again = make(inputs);
     navigation().present(again, false);
-    ASSERT_TRUE(runUntil([&] { return !again->graphicList.assets.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !again->graphicList.assets.empty(); }));
     again->dismiss(false);
     inputs.emojiGraphicMode = 9;
     EXPECT_EQ(make(inputs)->emojiGraphicMode, LM_EMOJI_GRAPHIC_MODE::_NONE);
@@ -303,11 +303,11 @@ TEST_F(LMGraphicListVCTest, OfflineSearchesAndAFailedGifLeaveTheListsAndSayWhy)
     shell::LMGraphicListInputs inputs;
     inputs.searchTag = "cat";
     auto screen = presentInBrowser(inputs);
-    ASSERT_TRUE(runUntil([&] { return !screen->stickerList.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !screen->stickerList.empty(); }));
     // The GIF behind the first sticker is no GIF.
     service.addRoute(FakeRoute::bytes("/downloads/anim.gif", "<html>gone</html>", "text/html"));
     screen->collectionViewDidSelectItem(*screen->giphyStickerCollectionView.lock(), { 0, 0 });
-    ASSERT_TRUE(runUntil([&] { return !alerts.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
     EXPECT_EQ(alertTitles(), std::vector<std::string> { "Loading GIF Data Failed!" });
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(navigation().presentedViewController(), browser.get());
@@ -315,7 +315,7 @@ TEST_F(LMGraphicListVCTest, OfflineSearchesAndAFailedGifLeaveTheListsAndSayWhy)
     setOnline(false);
     alerts.clear();
     screen->onLumetto();
-    pause();
+    drain();
     EXPECT_EQ(alertTitles(), std::vector<std::string> { "Error" });
     EXPECT_EQ(alerts[0].message, "Oops you appear to be offline, this feature requires an internet connection");
     EXPECT_EQ(screen->stickerList.size(), 2u);

@@ -49,7 +49,7 @@ TEST_F(LMStickerSearchVCTest, TheWordTravelsAsOneQueryValue)
         SCOPED_TRACE(word);
         auto before = searches().size();
         screen->search(word);
-        ASSERT_TRUE(runUntil([&] { return searches().size() == before + 1; }));
+        ASSERT_TRUE(waitFor([&] { return searches().size() == before + 1; }));
         auto sent = searches();
         const auto& request = sent.back();
         EXPECT_EQ(request.path, "/google/search");
@@ -64,11 +64,11 @@ TEST_F(LMStickerSearchVCTest, AnAnsweredSearchIsRememberedForTheNextScreen)
 {
     auto screen = open();
     screen->search("");
-    pause();
+    drain();
     EXPECT_TRUE(searches().empty()) << "an empty word sends nothing";
 
     screen->search("cat");
-    ASSERT_TRUE(runUntil([&] { return screen->mStickers.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return screen->mStickers.has_value(); }));
     EXPECT_EQ(LMStickerSearchVC::lastSearchText(), "cat");
     ASSERT_TRUE(LMStickerSearchVC::lastStickers());
     EXPECT_EQ(LMStickerSearchVC::lastStickers()->size(), 3u);
@@ -81,8 +81,8 @@ TEST_F(LMStickerSearchVCTest, AnAnsweredSearchIsRememberedForTheNextScreen)
     // A failed search keeps the results while the label already shows the new word.
     service.addRoute(FakeRoute::json("GET", "/google/search", "{\"Error\":\"quota\"}"));
     screen->search("dog");
-    ASSERT_TRUE(runUntil([&] { return searches().size() == 2; }));
-    pause();
+    ASSERT_TRUE(waitFor([&] { return searches().size() == 2; }));
+    drain();
     EXPECT_EQ(screen->lblSearchText.lock()->text(), "dog");
     EXPECT_EQ(LMStickerSearchVC::lastSearchText(), "cat");
     EXPECT_EQ(screen->mStickers->size(), 3u);
@@ -95,7 +95,7 @@ TEST_F(LMStickerSearchVCTest, AnAnsweredSearchIsRememberedForTheNextScreen)
     // An answer without an items list empties the grid and what is remembered.
     service.addRoute(FakeRoute::json("GET", "/google/search", "{\"kind\":\"none\"}"));
     again->search("bird");
-    ASSERT_TRUE(runUntil([&] { return LMStickerSearchVC::lastSearchText() == "bird"; }));
+    ASSERT_TRUE(waitFor([&] { return LMStickerSearchVC::lastSearchText() == "bird"; }));
     EXPECT_FALSE(again->mStickers);
     EXPECT_FALSE(LMStickerSearchVC::lastStickers());
 }
@@ -105,14 +105,14 @@ TEST_F(LMStickerSearchVCTest, OfflineSendsNothingAndAPickWithoutCanvasOnlyReturn
     auto screen = open();
     setOnline(false);
     screen->search("cat");
-    pause();
+    drain();
     EXPECT_TRUE(searches().empty());
     ASSERT_EQ(alertTitles(), std::vector<std::string> { "Error" });
     EXPECT_EQ(alerts[0].message, "Oops you appear to be offline, this feature requires an internet connection");
 
     setOnline(true);
     screen->search("cat");
-    ASSERT_TRUE(runUntil([&] { return screen->mStickers.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return screen->mStickers.has_value(); }));
     screen->collectionViewDidSelectItem(*screen->stickerCollectionView.lock(), { 0, 0 });
     host->advance(1);
     host->settle();

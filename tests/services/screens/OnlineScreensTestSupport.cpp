@@ -2,6 +2,7 @@
 
 #include "platform/cloud/Analytics.h"
 #include "platform/gfx/Image.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
@@ -131,19 +132,80 @@ void RecordingChooser::didPickVideo(const base::Url& file, bool)
     m_log.push_back(Opened("chooser.video", file.absoluteString()));
 }
 
-OnlineScreensTest::OnlineScreensTest()
+WindowedServicesTest::WindowedServicesTest()
 {
     ui::Screen::main().configure(ui::Screen::Configuration::phone());
-    shell::AppData::shared().iphoneFlag = true;
-    resetGifServices();
     FeaturedGifs::reset();
-    onlinemedia::PickGate::end();
     projectStores = testing_support::installFreshProjectStores();
     LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
     LMProjectManager::shared().setup();
     cloud::Analytics::shared().addSink(analytics);
     ui::Storyboard::removeAll();
     shell::screens::LMHomeRowRegistry::reset();
+}
+
+WindowedServicesTest::~WindowedServicesTest()
+{
+    closeWindow();
+    cloud::Analytics::shared().removeSink(analytics);
+    ui::Storyboard::removeAll();
+    shell::screens::LMHomeRowRegistry::reset();
+    FeaturedGifs::reset();
+    projectStores.clear();
+}
+
+void WindowedServicesTest::showWindow(const Ref<ui::ViewController>& root)
+{
+    window = ui::Window::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+}
+
+void WindowedServicesTest::closeWindow()
+{
+    if (!window)
+        return;
+    service.releaseHeldRequests();
+    // Answers still on their way land in this test, not in the next one's loop.
+    drain();
+    kit::ProgressHud::dismiss();
+    host.reset();
+    window->setRootViewController(nullptr);
+    window = nullptr;
+    ui::Application::shared().reset();
+    loop.advance(1.0);
+}
+
+bool WindowedServicesTest::waitFor(const std::function<bool()>& done, double seconds)
+{
+    bool finished = loop.runUntil(done, seconds);
+    host->advance(0.5);
+    host->settle();
+    return finished;
+}
+
+void WindowedServicesTest::drain()
+{
+    settle();
+    host->advance(0.5);
+    settle();
+}
+
+std::vector<std::string> WindowedServicesTest::eventNames() const
+{
+    std::vector<std::string> names;
+    for (auto& event : analytics->events())
+        names.push_back(event.name);
+    return names;
+}
+
+OnlineScreensTest::OnlineScreensTest()
+{
+    shell::AppData::shared().iphoneFlag = true;
+    resetGifServices();
+    onlinemedia::PickGate::end();
     registerOnlineMediaScreens();
     ui::Storyboard::registerScene("PhotoEdit", "LMEditMainVC",
         [this] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingEditor>(opened)); });
@@ -153,44 +215,16 @@ OnlineScreensTest::OnlineScreensTest()
         [this] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingWizard>(opened)); });
     home = base::makeRef<ui::ViewController>();
     navigation = base::makeRef<ui::NavigationController>(home);
-    window = ui::Window::create();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
-    host->settle();
-}
-
-OnlineScreensTest::~OnlineScreensTest()
-{
-    service.releaseHeldRequests();
-    drain();
-    host.reset();
-    window->setRootViewController(nullptr);
-    window = nullptr;
-    ui::Application::shared().reset();
-    loop.advance(1.0);
-    cloud::Analytics::shared().removeSink(analytics);
-    ui::Storyboard::removeAll();
-    shell::screens::LMHomeRowRegistry::reset();
-    resetGifServices();
-    FeaturedGifs::reset();
-    onlinemedia::PickGate::end();
+    showWindow(navigation);
     projectStores.clear();
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
 }
 
-bool OnlineScreensTest::waitFor(const std::function<bool()>& done, double seconds)
+OnlineScreensTest::~OnlineScreensTest()
 {
-    bool finished = loop.runUntil(done, seconds);
-    host->advance(0.5);
-    return finished;
-}
-
-void OnlineScreensTest::drain()
-{
-    settle();
-    host->advance(0.5);
-    settle();
+    closeWindow();
+    resetGifServices();
+    onlinemedia::PickGate::end();
 }
 
 void OnlineScreensTest::push(const Ref<ui::ViewController>& screen)
@@ -210,14 +244,6 @@ ui::ViewController* OnlineScreensTest::topScreen()
 {
     host->advance(0.6);
     return navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().back().get();
-}
-
-std::vector<std::string> OnlineScreensTest::eventNames() const
-{
-    std::vector<std::string> names;
-    for (auto& event : analytics->events())
-        names.push_back(event.name);
-    return names;
 }
 
 } // namespace services_testing

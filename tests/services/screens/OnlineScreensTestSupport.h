@@ -49,33 +49,48 @@ private:
     std::vector<Opened>& m_log;
 };
 
-// The services fixture with a phone window (a navigation stack under a plain home screen), the online
-// screens registered, recording stand-ins for the editor, the meme style list and the image wizard, a
-// recording analytics sink and the GIF services' trending caches emptied.
-class OnlineScreensTest : public ServicesTest {
+// The services fixture for screens: a phone screen, fresh project stores, a recording analytics sink and an
+// empty storyboard and home-row registry; showWindow puts the test's root screen in a key window under the
+// headless host.
+class WindowedServicesTest : public ServicesTest {
 protected:
-    OnlineScreensTest();
-    ~OnlineScreensTest() override;
+    WindowedServicesTest();
+    ~WindowedServicesTest() override;
 
-    // Runs the loop (real time for the fake service's answers) until done(); false after ten seconds.
+    void showWindow(const Ref<ui::ViewController>& root);
+    // Lets the last answers land and takes the window down; the destructor does it when a subclass has not.
+    void closeWindow();
+    // Runs the loop (real time for the fake service's answers) until done(), then lets animations end; false
+    // when done() did not come true within `seconds`.
     bool waitFor(const std::function<bool()>& done, double seconds = 10);
     // Lets every answer on its way arrive and be handled (settle), then lets animations end and settles what
     // they started.
     void drain();
+    std::vector<std::string> eventNames() const;
+
+    base::HookRegistrations projectStores;
+    Ref<ui::Window> window;
+    std::unique_ptr<host::HeadlessHost> host;
+    std::shared_ptr<cloud::RecordingAnalyticsSink> analytics = std::make_shared<cloud::RecordingAnalyticsSink>();
+};
+
+// The screens fixture with a navigation stack under a plain home screen, the online screens registered,
+// recording stand-ins for the editor, the meme style list and the image wizard, and the GIF services'
+// trending caches emptied.
+class OnlineScreensTest : public WindowedServicesTest {
+protected:
+    OnlineScreensTest();
+    ~OnlineScreensTest() override;
+
     void push(const Ref<ui::ViewController>&);
     // Shows a view (a row) on the home screen at the frame.
     void showOnHome(const Ref<ui::View>&, gfx::Rect frame);
     // The top screen once pushes have finished.
     ui::ViewController* topScreen();
-    std::vector<std::string> eventNames() const;
 
-    base::HookRegistrations projectStores;
     std::vector<Opened> opened;
     Ref<ui::ViewController> home;
     Ref<ui::NavigationController> navigation;
-    Ref<ui::Window> window;
-    std::unique_ptr<host::HeadlessHost> host;
-    std::shared_ptr<cloud::RecordingAnalyticsSink> analytics = std::make_shared<cloud::RecordingAnalyticsSink>();
 };
 
 } // namespace services_testing
