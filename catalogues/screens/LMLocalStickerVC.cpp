@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "catalogues/screens/LMMemeMenuVC.h"
+#include "catalogues/screens/PanelBackOkBar.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
@@ -83,13 +84,8 @@ void LMLocalStickerVC::loadView()
     auto root = tool_panels::makePanelRoot();
     setView(root);
     double width = root->bounds().width();
-    auto back = tool_panels::makeTextButton("btnBack", "Back", { 8, 4, 70, 36 });
-    back->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(back);
-    auto ok = tool_panels::makeTextButton("btnOK", "OK", { width - 78, 4, 70, 36 });
-    ok->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    ok->addAction([this](ui::Control&) { clickOnOKButton(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(ok);
+    catalogue_panels::addBackAndOKButtons(
+        *root, [this] { clickOnBackButton(); }, [this] { clickOnOKButton(); });
     auto layout = ui::CollectionViewFlowLayout::create();
     layout->setScrollDirection(ui::ScrollDirection::Horizontal);
     layout->setMinimumInteritemSpacing(0);

@@ -1,6 +1,7 @@
 #include "catalogues/screens/LMMemeMenuVC.h"
 
 #include "catalogues/screens/LMLocalStickerVC.h"
+#include "catalogues/screens/PanelBackOkBar.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/screens/ToolPanelParts.h"
@@ -76,13 +77,8 @@ void LMMemeMenuVC::loadView()
     auto root = tool_panels::makePanelRoot();
     setView(root);
     double width = root->bounds().width();
-    auto back = tool_panels::makeTextButton("btnBack", "Back", { 8, 4, 70, 36 });
-    back->addAction([this](ui::Control&) { clickOnBackButton(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(back);
-    auto ok = tool_panels::makeTextButton("btnOK", "OK", { width - 78, 4, 70, 36 });
-    ok->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    ok->addAction([this](ui::Control&) { clickOnOKButton(); }, ui::ControlEvent::TouchUpInside);
-    root->addSubview(ok);
+    catalogue_panels::addBackAndOKButtons(
+        *root, [this] { clickOnBackButton(); }, [this] { clickOnOKButton(); });
     auto layout = ui::CollectionViewFlowLayout::create();
     layout->setScrollDirection(ui::ScrollDirection::Horizontal);
     layout->setItemSize(kItemSize);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -52,6 +53,23 @@ bool copyToTempVideo(const std::filesystem::path& source, const std::filesystem:
     return true;
 }
 
+// Shows the library picker and hands on what was picked once the picker is gone, so the receiver may
+// present or dismiss at once. The picker dismisses itself; it is known to its completion only weakly.
+void presentLibraryPicker(ui::ViewController& presenter, const photos::PhotoPickerConfiguration& configuration,
+    std::function<void(std::vector<photos::PhotoPickerResult>)> done)
+{
+    auto shown = std::make_shared<WeakRef<ui::ViewController>>();
+    auto picker = base::makeRef<photos::PhotoPicker>(
+        configuration, [shown, done](std::vector<photos::PhotoPickerResult> picked) {
+            if (auto screen = shown->lock())
+                screen->dismiss(true, [done, picked] { done(picked); });
+            else
+                done(std::move(picked));
+        });
+    *shown = picker;
+    presenter.present(picker, true);
+}
+
 } // namespace
 
 LMImagePickerController& LMImagePickerController::shared()
@@ -80,35 +98,16 @@ void LMImagePickerController::presentPhotoPicker(ui::ViewController& presenter, 
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = photos::PhotoPickerFilter::Images;
     configuration.selectionLimit = size_t(mSelectionLimit);
-    // The picker dismisses itself; it is known to its completion only weakly.
-    auto shown = std::make_shared<WeakRef<ui::ViewController>>();
-    auto picker = base::makeRef<photos::PhotoPicker>(
-        configuration, [this, shown](std::vector<photos::PhotoPickerResult> picked) {
-            // The load starts once the picker is gone, so its receiver may present or dismiss at once.
-            if (auto screen = shown->lock())
-                screen->dismiss(true, [this, picked] { handlePickerResults(picked); });
-            else
-                handlePickerResults(std::move(picked));
-        });
-    *shown = picker;
-    presenter.present(picker, true);
+    presentLibraryPicker(presenter, configuration,
+        [this](std::vector<photos::PhotoPickerResult> picked) { handlePickerResults(std::move(picked)); });
 }
 
 void LMImagePickerController::presentVideoPicker(ui::ViewController& presenter)
 {
     photos::PhotoPickerConfiguration configuration;
     configuration.filter = photos::PhotoPickerFilter::Videos;
-    auto shown = std::make_shared<WeakRef<ui::ViewController>>();
-    auto picker = base::makeRef<photos::PhotoPicker>(
-        configuration, [this, shown](std::vector<photos::PhotoPickerResult> picked) {
-            // The load starts once the picker is gone, so its receiver may present or dismiss at once.
-            if (auto screen = shown->lock())
-                screen->dismiss(true, [this, picked] { handlePickerResults(picked); });
-            else
-                handlePickerResults(std::move(picked));
-        });
-    *shown = picker;
-    presenter.present(picker, true);
+    presentLibraryPicker(presenter, configuration,
+        [this](std::vector<photos::PhotoPickerResult> picked) { handlePickerResults(std::move(picked)); });
 }
 
 void LMImagePickerController::presentCamera(

@@ -21,19 +21,6 @@ class CutoutEditorUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
     CutoutEditorUiScriptTest() { registerMediaScreens(); }
 
-    std::string libraryCell(const std::filesystem::path& file)
-    {
-        auto* picker = shownScreen<photos::PhotoPicker>();
-        EXPECT_TRUE(picker) << "the library picker is presented over the chooser";
-        if (!picker)
-            return "0 0";
-        auto& items = picker->items();
-        auto found = std::find_if(items.begin(), items.end(), [&](auto& item) { return item.file() == file; });
-        EXPECT_NE(found, items.end());
-        auto* cell = picker->collectionView().cellForItem({ 0, size_t(found - items.begin()) });
-        return cell ? at(host->centerOf(*cell)) : "0 0";
-    }
-
     static std::vector<std::string> cutouts()
     {
         return LMCutoutManager::shared().sortedCutoutFileNames().value_or(std::vector<std::string> {});
@@ -57,7 +44,7 @@ tap #viewPhotos
 wait 1.0
 )",
         "intro");
-    run("tap " + libraryCell(photo) + R"(
+    run("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 1.0
 tap #wizardShape
@@ -111,7 +98,7 @@ tap #viewPhotos
 wait 1.0
 )",
         "tool");
-    run("tap " + libraryCell(photo) + R"(
+    run("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 1.0
 expect #cutoutDrawingBoard
@@ -152,7 +139,7 @@ tap #viewPhotos
 wait 1.0
 )",
         "intro");
-    run("tap " + libraryCell(photo) + R"(
+    run("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 1.0
 tap #wizardCutout

@@ -20,20 +20,6 @@ namespace {
 class PhotoChooserUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
 protected:
     PhotoChooserUiScriptTest() { registerMediaScreens(); }
-
-    // The grid cell of the library picker shown over the chooser.
-    std::string libraryCell(const std::filesystem::path& file)
-    {
-        auto* picker = shownScreen<photos::PhotoPicker>();
-        EXPECT_TRUE(picker) << "the library picker is presented over the chooser";
-        if (!picker)
-            return "0 0";
-        auto& items = picker->items();
-        auto found = std::find_if(items.begin(), items.end(), [&](auto& item) { return item.file() == file; });
-        EXPECT_NE(found, items.end());
-        auto* cell = picker->collectionView().cellForItem({ 0, size_t(found - items.begin()) });
-        return cell ? at(host->centerOf(*cell)) : "0 0";
-    }
 };
 
 TEST_P(PhotoChooserUiScriptTest, StillFromTheChooserOpensADesignSharedToPng)
@@ -52,7 +38,7 @@ wait 1.0
         "chooser");
     ASSERT_TRUE(shownScreen<LMPhotoPickerVC>());
     // The picked photo passes the image wizard, keeping the original.
-    run("tap " + libraryCell(photo) + R"(
+    run("tap " + pickerCell(photo) + R"(
 tap "Add"
 wait 1.0
 screenshot 32-wizard
@@ -98,7 +84,7 @@ tap #viewVideos
 wait 1.0
 )",
         "chooser");
-    run("tap " + libraryCell(clip) + R"(
+    run("tap " + pickerCell(clip) + R"(
 tap "Add"
 wait 1.5
 expect #btnDone
