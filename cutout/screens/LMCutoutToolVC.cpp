@@ -6,7 +6,6 @@
 #include "cutout/screens/LMCutoutBaseVC.h"
 #include "cutout/screens/LMCutoutMainVC.h"
 #include "cutout/screens/LMCutoutShapVC.h"
-#include "media/screens/LMPhotoPickerVC.h"
 #include "photoedit/BundleImages.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
@@ -14,8 +13,10 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "shell/AnalyticsEvents.h"
+#include "shell/EditorInputs.h"
 
 namespace {
 
@@ -133,14 +134,16 @@ void LMCutoutToolVC::selectMode(bool custom)
 
 void LMCutoutToolVC::onSelectPhoto()
 {
-    auto picker = LMPhotoPickerVC::instantiate();
-    if (!picker)
+    auto storyboard = ui::Storyboard::named("SelectPhoto");
+    auto picker = storyboard ? storyboard->instantiateViewController("LMPhotoPickerVC") : nullptr;
+    auto* receiver = dynamic_cast<shell::LMSelectPhotoInputReceiver*>(picker.get());
+    if (!receiver)
         return;
     shell::LMSelectPhotoInputs inputs;
     inputs.delegate = std::dynamic_pointer_cast<LMCutoutToolVC>(shared_from_this());
     inputs.returnsStaticImageOnly = true;
     inputs.isEnableCropCutout = false;
-    picker->applySelectPhotoInputs(inputs);
+    receiver->applySelectPhotoInputs(inputs);
     present(picker, true);
 }
 
