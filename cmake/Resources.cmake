@@ -64,11 +64,10 @@ add_custom_command(
         ${VANTOR_CATALOGUE_FILES}
         ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake ${VANTOR_SUBJECT_MODEL_FILES}
     COMMENT "Copying the app bundle")
-add_custom_target(vantor_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)
-
 # The bundled design templates' thumbnails, drawn by the app's own canvas (services/BundledTemplateThumbnails)
 # from the bundle just copied, kept in template-thumbnails/ (a template drawn once is not drawn again until its
-# document or the program changes) and laid over the bundle.
+# document changes; remove the folder to draw all again) and laid over the bundle. Part of the bundle target, so
+# every program and test that needs the bundle finds them.
 file(GLOB VANTOR_TEMPLATE_DOCUMENTS CONFIGURE_DEPENDS ${VANTOR_CATALOGUE_DIR}/content/catalogue/templates/*.json)
 if(TARGET app_screens AND VANTOR_TEMPLATE_DOCUMENTS)
     add_subdirectory(${CMAKE_SOURCE_DIR}/services/BundledTemplateThumbnails
@@ -81,5 +80,7 @@ if(TARGET app_screens AND VANTOR_TEMPLATE_DOCUMENTS)
         COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/template-thumbnails.stamp
         DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp vantor-template-thumbnails ${VANTOR_TEMPLATE_DOCUMENTS}
         COMMENT "Drawing the bundled templates' thumbnails")
-    add_custom_target(vantor_template_thumbnails ALL DEPENDS ${CMAKE_BINARY_DIR}/template-thumbnails.stamp)
+    set(VANTOR_TEMPLATE_THUMBNAILS_STAMP ${CMAKE_BINARY_DIR}/template-thumbnails.stamp)
 endif()
+add_custom_target(vantor_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp ${VANTOR_TEMPLATE_THUMBNAILS_STAMP})
+

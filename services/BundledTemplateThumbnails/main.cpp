@@ -2,7 +2,7 @@
 // canvas and renderer: each document is opened headless as a tapped template is, its pictures come from the
 // content service inside the app, and the canvas is drawn into a PNG.
 //   vantor-template-thumbnails BUNDLE OUT [WIDTH]
-// writes OUT/<thumbnail path of the index>. A thumbnail newer than its document and this program is kept.
+// writes OUT/<thumbnail path of the index>. A thumbnail newer than its document is kept.
 // Fails (exit 1), naming the template, when a document does not open or names a picture or font the bundle
 // does not have.
 
@@ -67,14 +67,13 @@ private:
     fs::path m_path;
 };
 
-bool isUpToDate(const fs::path& target, const fs::path& document, const fs::path& program)
+bool isUpToDate(const fs::path& target, const fs::path& document)
 {
     std::error_code error;
     auto made = fs::last_write_time(target, error);
     if (error)
         return false;
-    return made >= fs::last_write_time(document, error) && !error && made >= fs::last_write_time(program, error)
-        && !error;
+    return made >= fs::last_write_time(document, error) && !error;
 }
 
 // What of the document the open canvas lacks: pictures that did not arrive, fonts the bundle has not.
@@ -118,7 +117,6 @@ int main(int argc, char** argv)
     fs::path bundle = fs::absolute(argv[1]);
     fs::path out = fs::absolute(argv[2]);
     int width = argc > 3 ? std::atoi(argv[3]) : 480;
-    fs::path program = fs::canonical("/proc/self/exe");
     ScratchHome home;
     setenv("VANTOR_BUNDLE", bundle.c_str(), 1);
 
@@ -151,7 +149,7 @@ int main(int argc, char** argv)
     for (const auto& item : templates) {
         fs::path document = bundle / item.file;
         fs::path target = out / item.thumbnail;
-        if (item.thumbnail.empty() || isUpToDate(target, document, program))
+        if (item.thumbnail.empty() || isUpToDate(target, document))
             continue;
         auto text = base::readFile(document, 16 << 20);
         auto json = text.hasValue() ? base::parseJson(text.value()) : std::nullopt;
