@@ -1,7 +1,8 @@
 // The app with no web service configured, driven by UI scripts from its home: the photo chooser's rows, a search
 // that finds bundled backgrounds and stock pictures, a background put on a blank canvas and the design saved as
-// PNG; a bundled template found from the home's search, its text edited and the design saved as PNG; nothing is
-// sent to the network (the content service inside the app answers every request).
+// PNG; a bundled template found from the home's search, its text edited and the design saved as PNG; a bundled
+// GIF found by the same search opened on a canvas and saved as a GIF; nothing is sent to the network (the
+// content service inside the app answers every request).
 #include <gtest/gtest.h>
 
 #include "app/screens/AppScreens.h"
@@ -9,6 +10,7 @@
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gfx/GifReader.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -45,10 +47,11 @@ protected:
 
     bool waitFor(const std::function<bool()>& done) { return loop.runUntil(done, 60); }
 
-    LMTemplatesVC* templateChooser() const
+    // The chooser that shows the grid (the templates' by default).
+    LMTemplatesVC* templateChooser(const std::string& grid = "#mCollectionView") const
     {
-        auto* grid = host->findView("#mCollectionView");
-        return grid ? dynamic_cast<LMTemplatesVC*>(onlinemedia::hostScreen(*grid)) : nullptr;
+        auto* shown = host->findView(grid);
+        return shown ? dynamic_cast<LMTemplatesVC*>(onlinemedia::hostScreen(*shown)) : nullptr;
     }
 
     // The one saved file of that kind, read back.
@@ -201,6 +204,59 @@ wait 1.0
     auto picture = savedPicture({ ".png" });
     ASSERT_TRUE(picture);
     EXPECT_GT(coloursIn(*picture), 20u);
+}
+
+TEST_P(BundledContentUiScriptTest, BundledGifFoundFromTheHomeIsSavedAsAMovingGif)
+{
+    run(R"vui(
+wait 1.5
+tap #mSearchBar
+type "cat"
+key return
+wait 1.0
+tap "Backgrounds"
+wait 0.3
+tap "Pixabay"
+wait 0.3
+tap "Unsplash"
+wait 0.3
+tap "Tenor GIFs"
+wait 0.5
+)vui",
+        "search");
+    auto* chooser = templateChooser("#tenorGIFCollectionView");
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitFor([&] { return !chooser->tenorGIFList.empty(); }));
+    auto grid = chooser->tenorGIFCollectionView.lock();
+    ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
+    run("wait 1.0\nscreenshot bundled-20-gifs-cat\nappearance dark\nwait 0.3\nscreenshot bundled-20-gifs-cat-dark\n"
+        "appearance light\nwait 0.3\ntap "
+            + at(host->centerOf(*grid->cellForItem({ 0, 0 }))),
+        "pick");
+    ASSERT_TRUE(waitFor([&] { return editor() != nullptr; }));
+    run(R"vui(
+wait 2.0
+screenshot bundled-21-gif-canvas
+tap #btnShare
+wait 0.6
+settle
+wait 1
+expect #btnSaveGIF
+tap #btnSaveGIF
+wait 0.6
+settle
+wait 1
+)vui",
+        "save");
+    waitForSaved(1);
+    auto files = savedFiles({ ".gif" });
+    ASSERT_EQ(files.size(), 1u);
+    auto bytes = base::readFile(files[0]);
+    ASSERT_TRUE(bytes.hasValue());
+    auto reader = gfx::GifReader::create(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()));
+    ASSERT_TRUE(reader.hasValue()) << reader.error().toString();
+    EXPECT_GT(reader.value()->frameCount(), 1u) << "the saved GIF moves";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BundledContentUiScriptTest, ::testing::Values("iphone", "ipad"));
