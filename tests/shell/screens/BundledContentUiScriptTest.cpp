@@ -1,8 +1,8 @@
 // The app with no web service configured, driven by UI scripts from its home: the photo chooser's rows, a search
 // that finds bundled backgrounds and stock pictures, a background put on a blank canvas and the design saved as
 // PNG; a bundled template found from the home's search, its text edited and the design saved as PNG; a bundled
-// GIF found by the same search opened on a canvas and saved as a GIF; nothing is sent to the network (the
-// content service inside the app answers every request).
+// GIF and a stock picture found by the same search, each put on a canvas and saved (GIF, PNG); nothing is sent
+// to the network (the content service inside the app answers every request).
 #include <gtest/gtest.h>
 
 #include "app/screens/AppScreens.h"
@@ -257,6 +257,48 @@ wait 1
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()));
     ASSERT_TRUE(reader.hasValue()) << reader.error().toString();
     EXPECT_GT(reader.value()->frameCount(), 1u) << "the saved GIF moves";
+}
+
+TEST_P(BundledContentUiScriptTest, BundledStockPictureFoundFromTheHomeIsSavedAsPng)
+{
+    run(R"vui(
+wait 1.5
+tap #mSearchBar
+type "cat"
+key return
+wait 1.0
+tap "Backgrounds"
+wait 0.3
+tap "Pixabay"
+wait 0.5
+)vui",
+        "search");
+    auto* chooser = templateChooser("#pixabayImagesCollectionView");
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitFor([&] { return !chooser->mPixabayImages.empty(); }));
+    auto grid = chooser->pixabayImagesCollectionView.lock();
+    ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
+    run("wait 1.0\nscreenshot bundled-30-stock-cat\ntap " + at(host->centerOf(*grid->cellForItem({ 0, 0 })))
+            + "\nwait 2.0\nexpect \"Next\"\ntap \"Next\"\nwait 2.0",
+        "pick");
+    ASSERT_TRUE(editor());
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas && canvas->inputs().image) << "the stock picture is the canvas's photo";
+    run(R"vui(
+screenshot bundled-31-stock-canvas
+tap "Done"
+wait 1.0
+tap #btnShare
+wait 2
+expect #btnSaveImage
+tap #btnSaveImage
+wait 1.0
+)vui",
+        "save");
+    waitForSaved(1);
+    auto picture = savedPicture({ ".png" });
+    ASSERT_TRUE(picture);
+    EXPECT_GT(coloursIn(*picture), 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BundledContentUiScriptTest, ::testing::Values("iphone", "ipad"));
