@@ -1,16 +1,23 @@
 // Draws the thumbnail of each design template the bundle's content index lists, with the editor's own
 // canvas and renderer: each document is opened headless as a tapped template is, its pictures come from the
 // content service inside the app, and the canvas is drawn into a PNG.
-//   vantor-template-thumbnails BUNDLE OUT [WIDTH]
-// writes OUT/<thumbnail path of the index>. A thumbnail newer than its document is kept.
+//   vantor-template-thumbnails BUNDLE OUT [WIDTH [PART/PARTS]]
+// writes OUT/<thumbnail path of the index>. A thumbnail newer than its document is kept. Many to draw are split
+// among a few copies of the program (each draws every PARTS-th template from PART), as drawing a canvas keeps
+// one core busy.
 // Fails (exit 1), naming the template, when a document does not open or names a picture or font the bundle
 // does not have.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/screens/AppScreens.h"
@@ -42,6 +49,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kWorkLimitSeconds = 60;
+// Fewer than this many to draw are drawn by the program alone.
+constexpr std::size_t kDrawnAlone = 8;
+constexpr unsigned kMostParts = 4;
 
 class QuietHost final : public LMEditorHost { };
 
@@ -106,6 +116,29 @@ std::vector<std::string> missingParts(LMEditorView& canvas, const base::Json& do
     return missing;
 }
 
+// Runs the program once per part and waits for all; 0 when every part succeeded.
+int drawInParts(char** argv, unsigned parts)
+{
+    std::vector<pid_t> children;
+    for (unsigned part = 0; part < parts; ++part) {
+        std::string share = std::to_string(part) + "/" + std::to_string(parts);
+        std::vector<char*> arguments { argv[0], argv[1], argv[2], argv[3], share.data(), nullptr };
+        pid_t child = 0;
+        if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments.data(), environ) != 0) {
+            std::cerr << "vantor-template-thumbnails: cannot start part " << share << "\n";
+            continue;
+        }
+        children.push_back(child);
+    }
+    int result = children.size() == parts ? 0 : 1;
+    for (pid_t child : children) {
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            result = 1;
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +150,14 @@ int main(int argc, char** argv)
     fs::path bundle = fs::absolute(argv[1]);
     fs::path out = fs::absolute(argv[2]);
     int width = argc > 3 ? std::atoi(argv[3]) : 480;
+    unsigned part = 0;
+    unsigned parts = 1;
+    if (argc > 4 && std::sscanf(argv[4], "%u/%u", &part, &parts) != 2)
+        parts = 0;
+    if (width <= 0 || parts == 0 || part >= parts) {
+        std::cerr << "usage: vantor-template-thumbnails BUNDLE OUT [WIDTH [PART/PARTS]]\n";
+        return 2;
+    }
     ScratchHome home;
     setenv("VANTOR_BUNDLE", bundle.c_str(), 1);
 
@@ -129,6 +170,17 @@ int main(int argc, char** argv)
     // Listed without looking for the files: the thumbnails are what this program makes.
     auto catalogue = services::BundledCatalogue::fromJson(index ? *index : base::Json::object());
     const auto& templates = catalogue.items(services::BundledKind::Templates);
+    if (argc <= 4) {
+        std::size_t stale = std::count_if(templates.begin(), templates.end(), [&](const auto& item) {
+            return !item.thumbnail.empty() && !isUpToDate(out / item.thumbnail, bundle / item.file);
+        });
+        unsigned cores = std::max(1u, std::thread::hardware_concurrency() / 2);
+        if (stale > kDrawnAlone && cores > 1) {
+            std::string widthText = std::to_string(width);
+            char* arguments[] = { argv[0], argv[1], argv[2], widthText.data() };
+            return drawInParts(arguments, std::min(cores, kMostParts));
+        }
+    }
 
     // Drawn at one pixel a point, the canvas as wide as the thumbnail: no picture is decoded or drawn larger
     // than the thumbnail shows it.
@@ -146,11 +198,15 @@ int main(int argc, char** argv)
 
     int drawn = 0;
     int failed = 0;
-    for (const auto& item : templates) {
+    int kept = 0;
+    for (std::size_t number = part; number < templates.size(); number += parts) {
+        const auto& item = templates[number];
         fs::path document = bundle / item.file;
         fs::path target = out / item.thumbnail;
-        if (item.thumbnail.empty() || isUpToDate(target, document))
+        if (item.thumbnail.empty() || isUpToDate(target, document)) {
+            ++kept;
             continue;
+        }
         auto text = base::readFile(document, 16 << 20);
         auto json = text.hasValue() ? base::parseJson(text.value()) : std::nullopt;
         if (!json || !json->is_object()) {
@@ -210,7 +266,7 @@ int main(int argc, char** argv)
         ui::Application::shared().reset();
         loop.runUntilIdle();
     }
-    std::cout << "vantor-template-thumbnails: " << drawn << " drawn, " << templates.size() - drawn - failed
-              << " up to date, " << failed << " failed\n";
+    std::cout << "vantor-template-thumbnails: " << drawn << " drawn, " << kept << " up to date, " << failed
+              << " failed\n";
     return failed ? 1 : 0;
 }
