@@ -64,4 +64,23 @@ add_custom_command(
         ${VANTOR_CATALOGUE_FILES}
         ${CMAKE_SOURCE_DIR}/cmake/ReplaceCatalogueSection.cmake ${VANTOR_SUBJECT_MODEL_FILES}
     COMMENT "Copying the app bundle")
-add_custom_target(vantor_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)
+# The bundled design templates' thumbnails, drawn by the app's own canvas (services/BundledTemplateThumbnails)
+# from the bundle just copied, kept in template-thumbnails/ (a template drawn once is not drawn again until its
+# document changes; remove the folder to draw all again) and laid over the bundle. Part of the bundle target, so
+# every program and test that needs the bundle finds them.
+file(GLOB VANTOR_TEMPLATE_DOCUMENTS CONFIGURE_DEPENDS ${VANTOR_CATALOGUE_DIR}/content/catalogue/templates/*.json)
+if(TARGET app_screens AND VANTOR_TEMPLATE_DOCUMENTS)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/services/BundledTemplateThumbnails
+        ${CMAKE_BINARY_DIR}/services/BundledTemplateThumbnails)
+    set(VANTOR_THUMBNAILS_DIR ${CMAKE_BINARY_DIR}/template-thumbnails)
+    add_custom_command(
+        OUTPUT ${CMAKE_BINARY_DIR}/template-thumbnails.stamp
+        COMMAND $<TARGET_FILE:vantor-template-thumbnails> ${VANTOR_BUNDLE_DIR} ${VANTOR_THUMBNAILS_DIR}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTOR_THUMBNAILS_DIR} ${VANTOR_BUNDLE_DIR}
+        COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/template-thumbnails.stamp
+        DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp vantor-template-thumbnails ${VANTOR_TEMPLATE_DOCUMENTS}
+        COMMENT "Drawing the bundled templates' thumbnails")
+    set(VANTOR_TEMPLATE_THUMBNAILS_STAMP ${CMAKE_BINARY_DIR}/template-thumbnails.stamp)
+endif()
+add_custom_target(vantor_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp ${VANTOR_TEMPLATE_THUMBNAILS_STAMP})
+

@@ -2,7 +2,8 @@
 // program): goal under 5 ms a query.
 //  - a word search in each kind's word list (stickers hold the most items);
 //  - a whole first answer as the web clients get it (repeats come from the service's answer cache): the GIF
-//    search page, the featured background and sticker rows and a sticker search, each made into JSON text;
+//    search page, the featured background, sticker and template rows, a sticker and a template search, each
+//    made into JSON text;
 //  - reading the index once, which the first request pays.
 
 #include <benchmark/benchmark.h>
@@ -71,6 +72,8 @@ BENCHMARK_CAPTURE(BM_Answer, featured_backgrounds, "/apiv2/lumettoAsset/featured
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Answer, featured_stickers, "/apiv2/lumettoAsset/featured")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Answer, suggestions, "/apiv2/projectTag/query/bi??tagOnly=1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Answer, featured_templates, "/apiv2/lumettoTemplate/featured")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Answer, template_search, "/apiv2/projectTag/query/happy")->Unit(benchmark::kMicrosecond);
 
 void BM_LoadIndex(benchmark::State& state)
 {

@@ -341,7 +341,8 @@ void MNSideMenuVC::showPictureCredits()
             "the app's licenses folder):\n\n"
                 + pictureCredits
                 + "\n\nStickers and GIFs: OpenMoji art (openmoji npm package), CC BY-SA 4.0. Pattern backgrounds, "
-                  "illustrations, badges and their GIFs: drawn for Vantor from OpenMoji art, CC BY-SA 4.0.",
+                  "illustrations, badges and their GIFs: drawn for Vantor from OpenMoji art, CC BY-SA 4.0. Design "
+                  "templates: made for Vantor from these pictures, OpenMoji art and the bundled fonts, CC BY-SA 4.0.",
             { { "OK", AlertRequest::Action::Style::Default, {} } } });
 }
 

@@ -1,7 +1,10 @@
 #include "ServicesTestSupport.h"
 
 #include <set>
+#include <span>
 
+#include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/net/Request.h"
 #include "platform/net/Response.h"
 #include "services/BundledContentService.h"
@@ -12,6 +15,7 @@
 #include "services/LMPixabayObject.h"
 #include "services/LMTenorEngine.h"
 #include "services/LMUnsplashAPI.h"
+#include "shell/LMTemplateCategory.h"
 
 namespace {
 
@@ -311,6 +315,88 @@ TEST_F(BundledContentServiceTest, AConfiguredServiceReplacesItAndKeepsTheOffline
     LMAPIHelper::searchAssets("cat", [&](const auto&, bool offlineError) { offline = offlineError; });
     EXPECT_TRUE(offline);
     EXPECT_EQ(1u, alerts.size());
+}
+
+// The template answers pass the checks the web client makes of the web API's (LMAPIHelperCatalogueTest), and
+// each template they name is a project document and a thumbnail the service hands out.
+TEST_F(BundledContentServiceTest, TemplatesFillEveryCategoryAndEachNamesADocumentAndAThumbnail)
+{
+    std::vector<shell::LMTemplateCategory> categories;
+    bool succeeded = false;
+    wait([&](bool& done) {
+        LMAPIHelper::getFeaturedTemplates("vantor", [&](bool success, const auto& list, const Json&) {
+            succeeded = success;
+            categories = list;
+            done = true;
+        });
+        return 0;
+    });
+    ASSERT_TRUE(succeeded);
+    ASSERT_GE(categories.size(), 8u);
+    const auto& content = BundledContentService::shared();
+    std::set<std::string> ids;
+    std::size_t templates = 0;
+    for (const auto& category : categories) {
+        SCOPED_TRACE(category.name);
+        EXPECT_FALSE(category.tag.empty());
+        ASSERT_FALSE(category.templateList.templates.empty());
+        for (const auto& item : category.templateList.templates) {
+            SCOPED_TRACE(item.templateID);
+            ++templates;
+            EXPECT_TRUE(ids.insert(item.templateID).second) << "listed twice";
+            EXPECT_FALSE(item.tags.empty());
+            // Neither the emoji nor the app-icon editor takes a design template.
+            EXPECT_FALSE(item.isEmoji || item.isAppIcon);
+            ASSERT_GT(item.srcWidth, 0);
+            ASSERT_GT(item.thumbnailWidth, 0);
+            EXPECT_NEAR(item.srcHeight / item.srcWidth, item.thumbnailHeight / item.thumbnailWidth, 0.01);
+
+            auto document = content.answer(net::Request::get(item.src));
+            ASSERT_EQ(200, document.statusCode);
+            auto json = base::parseJson(document.body);
+            ASSERT_TRUE(json && json->is_object());
+            EXPECT_EQ("design", base::stringOr(*json, "mode", ""));
+            EXPECT_EQ(item.srcWidth, (*json)["renderer"].value("width", 0.0));
+            auto thumbnail = content.answer(net::Request::get(item.thumbnail));
+            ASSERT_EQ(200, thumbnail.statusCode);
+            auto picture = gfx::decodeImage(
+                std::span(reinterpret_cast<const std::uint8_t*>(thumbnail.body.data()), thumbnail.body.size()));
+            ASSERT_TRUE(picture.hasValue());
+            EXPECT_NEAR(item.thumbnailHeight / item.thumbnailWidth,
+                picture.value()->size().height / picture.value()->size().width, 0.01);
+        }
+    }
+    EXPECT_GE(templates, 60u);
+
+    // The home's and the chooser's searches: the common words find templates, a word of none finds an empty
+    // list (as the web API answers), and the suggestions come from the templates' tags.
+    for (const std::string word : { "birthday", "cat", "love", "party", "happy", "sale", "nothingatall" }) {
+        SCOPED_TRACE(word);
+        std::optional<shell::LMTemplateList> found;
+        wait([&](bool& done) {
+            LMAPIHelper::queryProjectTag(word, [&](const auto& list) {
+                found = list;
+                done = true;
+            });
+            return 0;
+        });
+        ASSERT_TRUE(found);
+        if (word == "nothingatall")
+            EXPECT_TRUE(found->templates.empty());
+        else
+            EXPECT_FALSE(found->templates.empty());
+    }
+    Json tags;
+    wait([&](bool& done) {
+        LMAPIHelper::queryProjectTagOnly("birth", [&](bool, const Json& value) {
+            tags = value;
+            done = true;
+        });
+        return 0;
+    });
+    ASSERT_TRUE(tags.is_array());
+    EXPECT_NE(std::find(tags.begin(), tags.end(), Json("birthday")), tags.end()) << tags.dump();
+    EXPECT_EQ(0u, service.requestCount());
 }
 
 TEST_F(BundledContentServiceTest, AnswersKeepTheWebShapesAndServeOnlyBundleFiles)

@@ -1,17 +1,25 @@
 // The app with no web service configured, driven by UI scripts from its home: the photo chooser's rows, a search
 // that finds bundled backgrounds and stock pictures, a background put on a blank canvas and the design saved as
-// PNG; nothing is sent to the network (the content service inside the app answers every request).
+// PNG; a bundled template found from the home's search, its text edited and the design saved as PNG; a bundled
+// GIF and a stock picture found by the same search, each put on a canvas and saved (GIF, PNG); nothing is sent
+// to the network (the content service inside the app answers every request).
 #include <gtest/gtest.h>
 
 #include "app/screens/AppScreens.h"
+#include "catalogues/screens/LMTemplatesVC.h"
+#include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/FileSystem.h"
+#include "platform/gfx/GifReader.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "services/screens/LMImageListVC.h"
+#include "services/screens/OnlineMediaSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
+#include "text/LMTextObjectView.h"
 
 namespace {
 
@@ -38,7 +46,39 @@ protected:
     }
 
     bool waitFor(const std::function<bool()>& done) { return loop.runUntil(done, 60); }
+
+    // The chooser that shows the grid (the templates' by default).
+    LMTemplatesVC* templateChooser(const std::string& grid = "#mCollectionView") const
+    {
+        auto* shown = host->findView(grid);
+        return shown ? dynamic_cast<LMTemplatesVC*>(onlinemedia::hostScreen(*shown)) : nullptr;
+    }
+
+    // The one saved file of that kind, read back.
+    Ref<gfx::Image> savedPicture(const std::set<std::string>& extensions)
+    {
+        auto saved = savedFiles(extensions);
+        EXPECT_EQ(saved.size(), 1u);
+        if (saved.size() != 1)
+            return nullptr;
+        auto picture = gfx::decodeImageFile(saved[0]);
+        EXPECT_TRUE(picture.hasValue());
+        return picture.hasValue() ? picture.value() : nullptr;
+    }
 };
+
+// Not blank: a picture of one colour (or of nothing) is not the design.
+std::size_t coloursIn(const gfx::Image& picture)
+{
+    auto size = picture.pixelSize();
+    std::vector<std::uint8_t> rgba(std::size_t(size.width) * std::size_t(size.height) * 4);
+    picture.copyRGBA(rgba.data(), std::size_t(size.width) * 4, gfx::AlphaFormat::Premultiplied);
+    std::set<std::uint32_t> colours;
+    for (std::size_t at = 0; at + 4 <= rgba.size(); at += 4 * 97)
+        colours.insert(std::uint32_t(rgba[at]) << 24 | std::uint32_t(rgba[at + 1]) << 16
+            | std::uint32_t(rgba[at + 2]) << 8 | rgba[at + 3]);
+    return colours.size();
+}
 
 TEST_P(BundledContentUiScriptTest, BackgroundAndStockFoundBySearchAndADesignSavedAsPng)
 {
@@ -100,6 +140,165 @@ tap #btnSaveImage
     auto bytes = base::readFile(saved[0]);
     ASSERT_TRUE(bytes.hasValue());
     EXPECT_EQ(bytes.value().substr(1, 3), "PNG");
+}
+
+TEST_P(BundledContentUiScriptTest, BundledTemplateFoundFromTheHomeHasItsTextEditedAndIsSavedAsPng)
+{
+    run(R"vui(
+wait 1.5
+expect "Birthday"
+screenshot bundled-10-home
+tap #mSearchBar
+type "birthday"
+key return
+wait 0.5
+)vui",
+        "search");
+    auto* chooser = templateChooser();
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitFor([&] { return chooser->templateList.has_value(); }));
+    ASSERT_FALSE(chooser->templateList->templates.empty());
+    auto grid = chooser->mCollectionView.lock();
+    ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
+    run("wait 1.0\nscreenshot bundled-11-templates-birthday\nappearance dark\nwait 0.3\nscreenshot "
+        "bundled-11-templates-birthday-dark\nappearance light\nwait 0.3",
+        "chooser");
+    run("tap " + at(host->centerOf(*grid->cellForItem({ 0, 0 }))), "pick");
+    ASSERT_TRUE(waitFor([&] { return editor() != nullptr; }));
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->inputs().isEditTemplate);
+    run("wait 2.0\nscreenshot bundled-12-template-open", "open");
+
+    // The template's first text is edited in place: tapped to select, tapped again to type over it.
+    std::shared_ptr<LMTextObjectView> title;
+    for (const auto& object : canvas->objects().arrayObjects()) {
+        if (auto text = std::dynamic_pointer_cast<LMTextObjectView>(object); text && !title)
+            title = text;
+    }
+    ASSERT_TRUE(title);
+    auto face = title->font()->familyName();
+    run("tap " + at(host->centerOf(*title)) + "\nwait 0.4\ntap " + at(host->centerOf(*title)) + R"vui(
+wait 0.4
+expect #textView
+key ctrl+a
+type "Happy Birthday Ava"
+tap #btnOk
+wait 0.5
+screenshot bundled-13-template-edited
+)vui",
+        "edit");
+    EXPECT_EQ(title->text(), "Happy Birthday Ava");
+    EXPECT_EQ(title->font()->familyName(), face) << "the template's face is kept";
+    run(R"vui(
+tap #btnEditBack
+wait 0.4
+tap #btnShare
+wait 2
+expect #btnSaveImage
+tap #btnSaveImage
+wait 1.0
+)vui",
+        "save");
+    waitForSaved(1);
+    auto picture = savedPicture({ ".png" });
+    ASSERT_TRUE(picture);
+    EXPECT_GT(coloursIn(*picture), 20u);
+}
+
+TEST_P(BundledContentUiScriptTest, BundledGifFoundFromTheHomeIsSavedAsAMovingGif)
+{
+    run(R"vui(
+wait 1.5
+tap #mSearchBar
+type "cat"
+key return
+wait 1.0
+tap "Backgrounds"
+wait 0.3
+tap "Pixabay"
+wait 0.3
+tap "Unsplash"
+wait 0.3
+tap "Tenor GIFs"
+wait 0.5
+)vui",
+        "search");
+    auto* chooser = templateChooser("#tenorGIFCollectionView");
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitFor([&] { return !chooser->tenorGIFList.empty(); }));
+    auto grid = chooser->tenorGIFCollectionView.lock();
+    ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
+    run("wait 1.0\nscreenshot bundled-20-gifs-cat\nappearance dark\nwait 0.3\nscreenshot bundled-20-gifs-cat-dark\n"
+        "appearance light\nwait 0.3\ntap "
+            + at(host->centerOf(*grid->cellForItem({ 0, 0 }))),
+        "pick");
+    ASSERT_TRUE(waitFor([&] { return editor() != nullptr; }));
+    run(R"vui(
+wait 2.0
+screenshot bundled-21-gif-canvas
+tap #btnShare
+wait 0.6
+settle
+wait 1
+expect #btnSaveGIF
+tap #btnSaveGIF
+wait 0.6
+settle
+wait 1
+)vui",
+        "save");
+    waitForSaved(1);
+    auto files = savedFiles({ ".gif" });
+    ASSERT_EQ(files.size(), 1u);
+    auto bytes = base::readFile(files[0]);
+    ASSERT_TRUE(bytes.hasValue());
+    auto reader = gfx::GifReader::create(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.value().data()), bytes.value().size()));
+    ASSERT_TRUE(reader.hasValue()) << reader.error().toString();
+    EXPECT_GT(reader.value()->frameCount(), 1u) << "the saved GIF moves";
+}
+
+TEST_P(BundledContentUiScriptTest, BundledStockPictureFoundFromTheHomeIsSavedAsPng)
+{
+    run(R"vui(
+wait 1.5
+tap #mSearchBar
+type "cat"
+key return
+wait 1.0
+tap "Backgrounds"
+wait 0.3
+tap "Pixabay"
+wait 0.5
+)vui",
+        "search");
+    auto* chooser = templateChooser("#pixabayImagesCollectionView");
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitFor([&] { return !chooser->mPixabayImages.empty(); }));
+    auto grid = chooser->pixabayImagesCollectionView.lock();
+    ASSERT_TRUE(waitFor([&] { return grid->cellForItem({ 0, 0 }) != nullptr; }));
+    run("wait 1.0\nscreenshot bundled-30-stock-cat\ntap " + at(host->centerOf(*grid->cellForItem({ 0, 0 })))
+            + "\nwait 2.0\nexpect \"Next\"\ntap \"Next\"\nwait 2.0",
+        "pick");
+    ASSERT_TRUE(editor());
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas && canvas->inputs().image) << "the stock picture is the canvas's photo";
+    run(R"vui(
+screenshot bundled-31-stock-canvas
+tap "Done"
+wait 1.0
+tap #btnShare
+wait 2
+expect #btnSaveImage
+tap #btnSaveImage
+wait 1.0
+)vui",
+        "save");
+    waitForSaved(1);
+    auto picture = savedPicture({ ".png" });
+    ASSERT_TRUE(picture);
+    EXPECT_GT(coloursIn(*picture), 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BundledContentUiScriptTest, ::testing::Values("iphone", "ipad"));
