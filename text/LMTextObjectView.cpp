@@ -82,8 +82,8 @@ void LMTextObjectView::setupContentView()
 void LMTextObjectView::initWithFrame()
 {
     LMObjectView::initWithFrame();
-    objectViewType = LMObjectViewType::text;
-    hasContentInset = true;
+    m_objectViewType = LMObjectViewType::text;
+    m_hasContentInset = true;
     _text = "";
     textAlignment = text::TextAlignment::Center;
     insetsForBubble = std::vector<float> { 0, 0, 0, 0 };

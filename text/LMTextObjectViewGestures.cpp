@@ -57,14 +57,14 @@ void LMTextObjectView::contentDoubleTapped(ui::GestureRecognizer& recognizer)
 
 void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
-    if (!recognizer || isLocked || isCornerResizeMode || isCurveMode)
+    if (!recognizer || isLocked || m_isCornerResizeMode || isCurveMode)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer);
     switch (recognizer->state()) {
     case GestureRecognizerState::Began:
         initialBounds = bounds();
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
         hideAllHandleViews();
         break;
     case GestureRecognizerState::Changed: {
@@ -102,12 +102,12 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         bool stretch;
     };
     const Rule rules[] = {
-        { igvResizeLeftTop.get(), { 1, 1 }, -1, -1, false },
-        { igvResizeRightTop.get(), { 0, 1 }, 1, -1, false },
-        { igvResizeLeftBottom.get(), { 1, 0 }, -1, 1, false },
-        { igvResizeRightBottom.get(), { 0, 0 }, 1, 1, false },
-        { igvStretchLeft.get(), { 1, 0.5 }, -1, 0, true },
-        { igvStretchRight.get(), { 0, 0.5 }, 1, 0, true },
+        { m_igvResizeLeftTop.get(), { 1, 1 }, -1, -1, false },
+        { m_igvResizeRightTop.get(), { 0, 1 }, 1, -1, false },
+        { m_igvResizeLeftBottom.get(), { 1, 0 }, -1, 1, false },
+        { m_igvResizeRightBottom.get(), { 0, 0 }, 1, 1, false },
+        { m_igvStretchLeft.get(), { 1, 0.5 }, -1, 0, true },
+        { m_igvStretchRight.get(), { 0, 0.5 }, 1, 0, true },
     };
     const Rule* rule = nullptr;
     for (auto& candidate : rules) {
@@ -115,9 +115,9 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
             rule = &candidate;
     }
     if (recognizer.state() == GestureRecognizerState::Began) {
-        isCornerResizeMode = true;
+        m_isCornerResizeMode = true;
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
         hideAllHandleViews();
         if (rule)
             setAnchorPointKeepingPosition(*this, rule->anchor);
@@ -160,7 +160,7 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
         backupFrameChange();
         layoutEditingHandles();
-        isCornerResizeMode = false;
+        m_isCornerResizeMode = false;
     }
 }
 
@@ -169,8 +169,8 @@ void LMTextObjectView::layoutEditingHandles()
     LMObjectView::layoutEditingHandles();
     if (!isLocked && isCurveMode) {
         hideAllHandleViews();
-        if (border)
-            border->setHidden(false);
+        if (m_border)
+            m_border->setHidden(false);
         attachOuterHandles();
     }
 }

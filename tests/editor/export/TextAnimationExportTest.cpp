@@ -161,7 +161,7 @@ TEST_F(TextAnimationTest, StopRestsTheTextWhereItIsAndResumeAndPlayFollowTheLoop
         // Play restarts every text from its start, loop or not, with nothing selected.
         text->showEditingHandles(true);
         canvas->objects().playAnimations();
-        EXPECT_FALSE(text->isShowingEditingHandles);
+        EXPECT_FALSE(text->isShowingEditingHandles());
         EXPECT_TRUE(hasGroup(*text));
     }
 }
