@@ -173,7 +173,7 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
         return;
     if (auto* bubble = dynamic_cast<LMEditBubbleTextVC*>(top); bubble && bubble->textObj == edited)
         return;
-    if (text->isTextOrBubble) {
+    if (text->isTextOrBubble()) {
         LMEditTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditTextVC>(LMEditTextVC::kClassName);
         if (!panel)
