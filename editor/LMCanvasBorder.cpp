@@ -80,12 +80,12 @@ namespace {
     {
         if (withHud)
             LMProgressHUD::show();
-        WeakRef<ui::View> weak = canvas.weak_from_this();
+        auto weak = base::weakSelf(&canvas);
         kit::ImageDownloader::shared().loadImage(
             url, [weak, withHud](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
                 if (withHud)
                     LMProgressHUD::dismiss();
-                auto canvas = std::static_pointer_cast<LMEditorView>(weak.lock());
+                auto canvas = weak.lock();
                 if (canvas && image)
                     setBorderImage(*canvas, image);
             });

@@ -296,12 +296,12 @@ void LMObjectView::playSelectAnimation()
     double width = frame().width();
     double s = width > 0 ? 1 + 5 / width : 1;
     unsigned generation = ++m_selectAnimationGeneration;
-    WeakRef<ui::View> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     auto begin = mBeginTransform;
     ui::View::animateWithSpring(
         0.1, 0, 0.1, 0, [&] { setTransform(begin.concatenating(gfx::AffineTransform::makeScale(s, s))); },
         [weak, generation](bool) {
-            auto view = std::static_pointer_cast<LMObjectView>(weak.lock());
+            auto view = weak.lock();
             // A pop that hiding cut short, or a newer pop, owns the transform now.
             if (!view || view->m_selectAnimationGeneration != generation || !view->mIsSelectAnimation)
                 return;
@@ -309,7 +309,7 @@ void LMObjectView::playSelectAnimation()
             ui::View::animate(
                 0.1, [&] { view->setTransform(target); },
                 [weak, generation](bool) {
-                    auto later = std::static_pointer_cast<LMObjectView>(weak.lock());
+                    auto later = weak.lock();
                     if (later && later->m_selectAnimationGeneration == generation)
                         later->mIsSelectAnimation = false;
                 });
