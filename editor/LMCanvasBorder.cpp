@@ -80,12 +80,12 @@ namespace {
     {
         if (withHud)
             LMProgressHUD::show();
-        WeakRef<ui::View> weak = canvas.weak_from_this();
+        auto weak = base::weakSelf(&canvas);
         kit::ImageDownloader::shared().loadImage(
             url, [weak, withHud](Ref<gfx::Image> image, std::optional<base::Error>, const std::string&) {
                 if (withHud)
                     LMProgressHUD::dismiss();
-                auto canvas = std::static_pointer_cast<LMEditorView>(weak.lock());
+                auto canvas = weak.lock();
                 if (canvas && image)
                     setBorderImage(*canvas, image);
             });
@@ -104,7 +104,7 @@ void removeBorder(LMEditorView& canvas)
     auto& frame = canvas.frameLayers();
     if (frame.imgBorderLayer())
         frame.imgBorderLayer()->setImage(nullptr);
-    frame.borderImageWebUrl.clear();
+    frame.setBorderImageWebUrl({});
     frame.setOuterBorderColor(gfx::Color::black());
     frame.setOuterBorderWidth(0);
     frame.setInnerBorderColor(gfx::Color::white());
@@ -122,7 +122,7 @@ bool hasBorder(const LMEditorView& canvas)
 void setBorderImageUrl(LMEditorView& canvas, const std::optional<std::string>& url)
 {
     auto& frame = canvas.frameLayers();
-    frame.borderImageWebUrl = url.value_or("");
+    frame.setBorderImageWebUrl(url.value_or(""));
     if (frame.imgBorderLayer())
         frame.imgBorderLayer()->setImage(nullptr);
     if (!url || !isLoadableAddress(*url))
@@ -168,25 +168,26 @@ base::Json exportBorderContainer(LMEditorView& canvas, const std::string& projec
     std::string dataUrl;
     if (isLocal) {
         // The file stored for this picture in this project serves as long as the frame is unchanged.
-        bool stored = !frame.borderImageLocalUrl.empty() && frame.borderImageLocalImage == image
-            && frame.borderImageLocalProjectId == projectId;
+        bool stored = !frame.borderImageLocalUrl().empty() && frame.borderImageLocalImage() == image
+            && frame.borderImageLocalProjectId() == projectId;
         if (!stored) {
             auto png = gfx::encodePng(*image);
-            frame.borderImageLocalUrl = png.hasValue()
+            auto localUrl = png.hasValue()
                 ? LMProjectManager::shared().saveAssetData(projectId, std::span<const std::uint8_t>(png.value()), "png")
                 : std::string();
-            frame.borderImageLocalImage = frame.borderImageLocalUrl.empty() ? nullptr : image;
-            frame.borderImageLocalProjectId = projectId;
+            auto storedImage = localUrl.empty() ? nullptr : image;
+            frame.setBorderImageLocal(std::move(localUrl), std::move(storedImage), projectId);
         }
-        dataUrl = frame.borderImageLocalUrl;
+        dataUrl = frame.borderImageLocalUrl();
     } else {
-        dataUrl = isMakersWebAddress(frame.borderImageWebUrl) ? frame.borderImageWebUrl : frame.borderImageLocalUrl;
+        dataUrl
+            = isMakersWebAddress(frame.borderImageWebUrl()) ? frame.borderImageWebUrl() : frame.borderImageLocalUrl();
     }
     auto imageSize = image->size();
     auto bounds = layer.bounds();
     auto origin = layer.frame().origin;
     base::Json sprite {
-        { "id", frame.borderImageObjectId.value_or(base::Uuid::generate().toString()) },
+        { "id", frame.borderImageObjectId().value_or(base::Uuid::generate().toString()) },
         { "type", "Sprite" },
         { "width", bounds.width() },
         { "height", bounds.height() },
@@ -205,7 +206,7 @@ base::Json exportBorderContainer(LMEditorView& canvas, const std::string& projec
         { "dataUrl", dataUrl },
     };
     if (isLocal)
-        sprite["webUrl"] = frame.borderImageWebUrl;
+        sprite["webUrl"] = frame.borderImageWebUrl();
     auto containerSize = canvas.viewMainImageContainer() ? canvas.viewMainImageContainer()->bounds().size : gfx::Size();
     auto children = base::Json::array();
     children.push_back(std::move(sprite));
@@ -237,9 +238,9 @@ void importBorderContainer(LMEditorView& canvas, const std::string& projectId, c
     const auto& sprite = (*children)[0];
     auto& frame = canvas.frameLayers();
     auto* id = base::member(sprite, "id");
-    frame.borderImageObjectId = id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt;
+    frame.setBorderImageObjectId(id && id->is_string() ? std::optional(id->get<std::string>()) : std::nullopt);
     auto* webUrl = base::member(sprite, "webUrl");
-    frame.borderImageWebUrl = webUrl && webUrl->is_string() ? webUrl->get<std::string>() : std::string();
+    frame.setBorderImageWebUrl(webUrl && webUrl->is_string() ? webUrl->get<std::string>() : std::string());
     auto* dataUrlValue = base::member(sprite, "dataUrl");
     if (!dataUrlValue || !dataUrlValue->is_string())
         return;
@@ -251,13 +252,11 @@ void importBorderContainer(LMEditorView& canvas, const std::string& projectId, c
         auto image = LMProjectManager::shared().loadAssetImage(projectId, dataUrl);
         setBorderImage(canvas, image);
         // The file read is the one a later save may keep while the frame stays as it is.
-        frame.borderImageLocalUrl = image ? dataUrl : std::string();
-        frame.borderImageLocalImage = image ? frameImage(canvas) : nullptr;
-        frame.borderImageLocalProjectId = projectId;
+        frame.setBorderImageLocal(image ? dataUrl : std::string(), image ? frameImage(canvas) : nullptr, projectId);
         return;
     }
     case FrameSource::web:
-        frame.borderImageWebUrl = dataUrl;
+        frame.setBorderImageWebUrl(dataUrl);
         if (isLoadableAddress(dataUrl))
             loadFrame(canvas, dataUrl, false);
         return;

@@ -103,7 +103,7 @@ namespace {
 // The handle margin of a kind: the content grows by the factor while the margin stays.
 double exportHandleMargin(const LMObjectView& object)
 {
-    switch (object.objectViewType) {
+    switch (object.objectViewType()) {
     case LMObjectViewType::image:
     case LMObjectViewType::text:
     case LMObjectViewType::gif:

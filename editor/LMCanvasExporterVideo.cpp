@@ -103,7 +103,7 @@ Ref<ui::Layer> exportLayerFor(ui::View& view, double s)
     auto bounds = view.bounds();
     auto inset = bounds;
     auto* object = dynamic_cast<LMObjectView*>(&view);
-    if (object && object->hasContentInset)
+    if (object && object->hasContentInset())
         inset = bounds.insetBy(object->globalInset, object->globalInset);
     auto center = view.center();
     double w = inset.size.width;
@@ -131,7 +131,7 @@ void drawStillView(gfx::GraphicsContext& context, ui::View& view, double s)
     view.layoutIfNeeded();
     auto inset = view.bounds();
     auto* object = dynamic_cast<LMObjectView*>(&view);
-    if (object && object->hasContentInset)
+    if (object && object->hasContentInset())
         inset = inset.insetBy(object->globalInset, object->globalInset);
     auto center = view.center();
     double w = inset.size.width;
@@ -205,7 +205,7 @@ Ref<gfx::Image> flattenedImage(const Ref<gfx::Image>& image, gfx::Size size)
 Ref<gfx::Image> exportStillPicture(LMObjectView& object)
 {
     auto inset = object.bounds();
-    if (object.hasContentInset)
+    if (object.hasContentInset())
         inset = inset.insetBy(object.globalInset, object.globalInset);
     return stillPicture(object, inset);
 }

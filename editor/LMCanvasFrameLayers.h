@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/base/Ref.h"
 #include "platform/gfx/Color.h"
@@ -46,11 +47,20 @@ public:
 
     // The frame image's sources: the address it was loaded from, the project file it was last stored in
     // (with the picture and project that file holds) and the id of its record in a document read.
-    std::string borderImageWebUrl;
-    std::string borderImageLocalUrl;
-    Ref<gfx::Image> borderImageLocalImage;
-    std::string borderImageLocalProjectId;
-    std::optional<std::string> borderImageObjectId;
+    const std::string& borderImageWebUrl() const { return m_borderImageWebUrl; }
+    void setBorderImageWebUrl(std::string url) { m_borderImageWebUrl = std::move(url); }
+    const std::string& borderImageLocalUrl() const { return m_borderImageLocalUrl; }
+    const Ref<gfx::Image>& borderImageLocalImage() const { return m_borderImageLocalImage; }
+    const std::string& borderImageLocalProjectId() const { return m_borderImageLocalProjectId; }
+    // The three change together: the file, the picture it holds and its project.
+    void setBorderImageLocal(std::string localUrl, Ref<gfx::Image> image, std::string projectId)
+    {
+        m_borderImageLocalUrl = std::move(localUrl);
+        m_borderImageLocalImage = std::move(image);
+        m_borderImageLocalProjectId = std::move(projectId);
+    }
+    const std::optional<std::string>& borderImageObjectId() const { return m_borderImageObjectId; }
+    void setBorderImageObjectId(std::optional<std::string> id) { m_borderImageObjectId = std::move(id); }
 
 private:
     // The canvas owns its frame layers and outlives them.
@@ -63,4 +73,9 @@ private:
     std::optional<gfx::Color> m_innerBorderColor;
     double m_borderCornerRadius { 0 };
     bool m_availableForCustomBorder { false };
+    std::string m_borderImageWebUrl;
+    std::string m_borderImageLocalUrl;
+    Ref<gfx::Image> m_borderImageLocalImage;
+    std::string m_borderImageLocalProjectId;
+    std::optional<std::string> m_borderImageObjectId;
 };

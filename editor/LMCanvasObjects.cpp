@@ -112,7 +112,7 @@ void LMCanvasObjects::duplicateObject()
     m_canvas.imgView()->addSubview(copy);
     addToArrayObjects(copy);
     copy->setCenter({ size.width * 0.5, size.height * 0.5 });
-    if (copy->objectViewType == LMObjectViewType::text)
+    if (copy->objectViewType() == LMObjectViewType::text)
         m_lastAddedTextObject = copy;
     copy->showEditingHandles(true);
 }

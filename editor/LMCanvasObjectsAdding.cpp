@@ -90,10 +90,10 @@ void LMCanvasObjects::observeGraphicPicks()
 {
     if (m_graphicObserver)
         return;
-    std::weak_ptr<ui::View> weakCanvas = m_canvas.shared_from_this();
+    auto weakCanvas = base::weakSelf(&m_canvas);
     m_graphicObserver = base::NotificationCenter::defaultCenter().addObserver(
         kSelectedGraphicItemNotification, [weakCanvas](const base::Notification& notification) {
-            auto canvas = std::static_pointer_cast<LMEditorView>(weakCanvas.lock());
+            auto canvas = weakCanvas.lock();
             if (!canvas)
                 return;
             auto& objects = canvas->objects();
@@ -218,7 +218,7 @@ void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlTex
         LMProgressHUD::dismiss();
         return;
     }
-    std::weak_ptr<ui::View> weakSelf = m_canvas.shared_from_this();
+    auto weakSelf = base::weakSelf(&m_canvas);
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
     net::Session::shared().send(
@@ -227,7 +227,7 @@ void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlTex
                 answer, [weakSelf, key, recentUrl, isBasicShape, isLarge](bool, std::optional<std::string> data) {
                     if (data) {
                         (void)kit::ImageCache::shared().storeDataToDisk(*data, key);
-                        if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
+                        if (auto self = weakSelf.lock())
                             self->objects().addSVGData(*data, isBasicShape, isLarge, recentUrl);
                         LMRecentManager::shared().addRecentSticker(bytesOf(*data), recentUrl, isBasicShape);
                     }
@@ -239,11 +239,11 @@ void LMCanvasObjects::addStickerFromURL(const std::optional<std::string>& urlTex
 void LMCanvasObjects::addBundleSticker(
     const std::string& url, bool isBasicShape, bool isLarge, const std::optional<std::string>& recentUrl)
 {
-    std::weak_ptr<ui::View> weakSelf = m_canvas.shared_from_this();
+    auto weakSelf = base::weakSelf(&m_canvas);
     kit::ImageDownloader::shared().loadImageData(
         url, [weakSelf, recentUrl, isBasicShape, isLarge](base::Expected<std::string> data, const std::string&) {
             if (data.hasValue() && data.value().size() <= kMaximumGraphicBytes) {
-                if (auto self = std::static_pointer_cast<LMEditorView>(weakSelf.lock()))
+                if (auto self = weakSelf.lock())
                     self->objects().addSVGData(data.value(), isBasicShape, isLarge, recentUrl);
                 LMRecentManager::shared().addRecentSticker(bytesOf(data.value()), recentUrl, isBasicShape);
             }

@@ -231,7 +231,7 @@ namespace {
 
 bool takesTwoFingerGestures(const LMObjectView& object)
 {
-    auto type = object.objectViewType;
+    auto type = object.objectViewType();
     return object.isSelected
         && (type == LMObjectViewType::image || type == LMObjectViewType::gif || type == LMObjectViewType::text);
 }

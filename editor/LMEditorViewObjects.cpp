@@ -42,7 +42,7 @@ void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
             screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, &object });
         return;
     }
-    switch (object.objectViewType) {
+    switch (object.objectViewType()) {
     case LMObjectViewType::text:
         if (screen)
             screen->pushToolPanel({ LMToolPanelRequest::Kind::TextEdit, LM_ImageEdit_Mode::_NONE, &object });

@@ -31,8 +31,8 @@ LMGIFObjectView::~LMGIFObjectView() = default;
 void LMGIFObjectView::initWithFrame()
 {
     LMObjectView::initWithFrame();
-    objectViewType = LMObjectViewType::gif;
-    hasContentInset = true;
+    m_objectViewType = LMObjectViewType::gif;
+    m_hasContentInset = true;
     isSticker = true;
     auto view = kit::AnimatedImageView::create(contentView->bounds());
     view->setBackgroundColor(gfx::Color::clear());

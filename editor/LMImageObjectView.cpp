@@ -29,8 +29,8 @@ LMImageObjectView::~LMImageObjectView() = default;
 void LMImageObjectView::initWithFrame()
 {
     LMEffectView::initWithFrame();
-    objectViewType = LMObjectViewType::image;
-    hasContentInset = true;
+    m_objectViewType = LMObjectViewType::image;
+    m_hasContentInset = true;
     isSticker = true;
     setupImageView(contentView.get());
     setupHandlesAndGestures();

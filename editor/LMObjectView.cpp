@@ -41,12 +41,6 @@ Ref<LMObjectView> LMObjectView::create(gfx::Rect frame)
 
 LMObjectView::LMObjectView(gfx::Rect frame)
     : ui::View(raisedToLeastSide(frame))
-    , minSelfWidth(kMinSide)
-    , minSelfHeight(kMinSide)
-    , minContentSize(30)
-    , midContentSize(60)
-    , globalInset(15)
-    , handleSize(30)
     , backupManager(LMBackupManager::create())
 {
     setBackgroundColor(gfx::Color::clear());
@@ -67,7 +61,7 @@ LMObjectView::~LMObjectView()
     if (contentView)
         clearDelegate(contentView->gestureRecognizers());
     // The outer handles live in the host view; they go with the object.
-    for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
+    for (auto* handle : { &m_igvRotate, &m_igvMove, &m_igvDelete }) {
         if (*handle)
             (*handle)->removeFromSuperview();
     }
@@ -103,8 +97,8 @@ void LMObjectView::setupHandlesAndGestures(bool stretchTopAndBottom)
 void LMObjectView::setBorderColor(std::optional<gfx::Color> color)
 {
     _borderColor = color;
-    if (border)
-        border->setStrokeColor(color);
+    if (m_border)
+        m_border->setStrokeColor(color);
 }
 
 std::function<void(ui::GestureRecognizer&)> LMObjectView::actionFor(
@@ -133,8 +127,8 @@ bool LMObjectView::delegateAsk(const std::function<bool(LMObjectViewDelegate&)>&
 void LMObjectView::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    if (border)
-        border->setPath(gfx::Path::rect(bounds().insetBy(globalInset, globalInset)));
+    if (m_border)
+        m_border->setPath(gfx::Path::rect(bounds().insetBy(globalInset, globalInset)));
 }
 
 void LMObjectView::setFrame(gfx::Rect frame)
@@ -149,7 +143,7 @@ void LMObjectView::willMoveToSuperview(ui::View* newSuperview)
     // The outer handles live in a view of the canvas; an object taken off the canvas takes them along
     // rather than leaving them floating there.
     if (!newSuperview) {
-        for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
+        for (auto* handle : { &m_igvRotate, &m_igvMove, &m_igvDelete }) {
             if (*handle)
                 (*handle)->removeFromSuperview();
         }
@@ -173,49 +167,50 @@ void LMObjectView::refreshEditingHandles()
     double sy = std::sqrt(t.b * t.b + t.d * t.d);
     if (sx > 0 && sy > 0) {
         auto inverse = gfx::AffineTransform::makeScale(1 / sx, 1 / sy);
-        for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom,
-                 &igvStretchLeft, &igvStretchRight, &igvStretchTop, &igvStretchBottom }) {
+        for (auto* handle :
+            { &m_igvResizeLeftTop, &m_igvResizeLeftBottom, &m_igvResizeRightTop, &m_igvResizeRightBottom,
+                &m_igvStretchLeft, &m_igvStretchRight, &m_igvStretchTop, &m_igvStretchBottom }) {
             if (*handle)
                 (*handle)->setTransform(inverse);
         }
     }
-    if (!isShowingEditingHandles) {
-        if (border)
-            border->removeFromSuperlayer();
+    if (!m_isShowingEditingHandles) {
+        if (m_border)
+            m_border->removeFromSuperlayer();
         hideAllHandleViews();
-        for (auto* handle : { &igvRotate, &igvMove, &igvDelete }) {
+        for (auto* handle : { &m_igvRotate, &m_igvMove, &m_igvDelete }) {
             if (*handle)
                 (*handle)->removeFromSuperview();
         }
         return;
     }
-    if (border) {
-        border->removeFromSuperlayer();
-        layer().insertSublayer(border, 1);
+    if (m_border) {
+        m_border->removeFromSuperlayer();
+        layer().insertSublayer(m_border, 1);
     }
     layoutEditingHandles();
 }
 
 void LMObjectView::hideAllHandleViews()
 {
-    for (auto* handle :
-        { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom, &igvStretchLeft,
-            &igvStretchRight, &igvStretchTop, &igvStretchBottom, &igvLock, &igvRotate, &igvMove, &igvDelete }) {
+    for (auto* handle : { &m_igvResizeLeftTop, &m_igvResizeLeftBottom, &m_igvResizeRightTop, &m_igvResizeRightBottom,
+             &m_igvStretchLeft, &m_igvStretchRight, &m_igvStretchTop, &m_igvStretchBottom, &m_igvLock, &m_igvRotate,
+             &m_igvMove, &m_igvDelete }) {
         if (*handle)
             (*handle)->setHidden(true);
     }
-    if (border)
-        border->setHidden(true);
+    if (m_border)
+        m_border->setHidden(true);
 }
 
 void LMObjectView::layoutEditingHandles()
 {
-    if (border)
-        border->setHidden(false);
+    if (m_border)
+        m_border->setHidden(false);
     if (isLocked) {
         hideAllHandleViews();
-        if (igvLock)
-            igvLock->setHidden(false);
+        if (m_igvLock)
+            m_igvLock->setHidden(false);
         return;
     }
     gfx::Size content = contentView ? contentView->bounds().size : gfx::Size {};
@@ -225,23 +220,24 @@ void LMObjectView::layoutEditingHandles()
             handle->setHidden(!shown);
     };
     if (small) {
-        show(igvResizeRightBottom, true);
-        for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvStretchLeft,
-                 &igvStretchRight, &igvStretchTop, &igvStretchBottom })
+        show(m_igvResizeRightBottom, true);
+        for (auto* handle : { &m_igvResizeLeftTop, &m_igvResizeLeftBottom, &m_igvResizeRightTop, &m_igvStretchLeft,
+                 &m_igvStretchRight, &m_igvStretchTop, &m_igvStretchBottom })
             show(*handle, false);
     } else {
-        for (auto* handle : { &igvResizeLeftTop, &igvResizeLeftBottom, &igvResizeRightTop, &igvResizeRightBottom })
+        for (auto* handle :
+            { &m_igvResizeLeftTop, &m_igvResizeLeftBottom, &m_igvResizeRightTop, &m_igvResizeRightBottom })
             show(*handle, true);
         if (content.width > midContentSize) {
-            show(igvStretchLeft, true);
-            show(igvStretchRight, true);
+            show(m_igvStretchLeft, true);
+            show(m_igvStretchRight, true);
         }
         if (content.height > midContentSize) {
-            show(igvStretchTop, true);
-            show(igvStretchBottom, true);
+            show(m_igvStretchTop, true);
+            show(m_igvStretchBottom, true);
         }
     }
-    show(igvLock, false);
+    show(m_igvLock, false);
     attachOuterHandles();
 }
 
@@ -259,7 +255,7 @@ void LMObjectView::attachOuterHandles()
     if (!parent)
         return;
     auto* host = handleHostView();
-    auto [deletePoint, movePoint] = verticalHandleCenters(*this, igvDelete != nullptr);
+    auto [deletePoint, movePoint] = verticalHandleCenters(*this, m_igvDelete != nullptr);
     auto rotatePoint = horizontalHandleCenters(*this, false).second;
     auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
         if (!handle)
@@ -269,9 +265,9 @@ void LMObjectView::attachOuterHandles()
         handle->setHidden(false);
         handle->setCenter(host ? parent->convertPointToView(pointInParent, host) : pointInParent);
     };
-    place(igvDelete, deletePoint);
-    place(igvMove, movePoint);
-    place(igvRotate, rotatePoint);
+    place(m_igvDelete, deletePoint);
+    place(m_igvMove, movePoint);
+    place(m_igvRotate, rotatePoint);
 }
 
 void LMObjectView::updateOuterHandlePositions()
@@ -280,15 +276,15 @@ void LMObjectView::updateOuterHandlePositions()
     if (!parent)
         return;
     auto* host = handleHostView();
-    auto [deletePoint, movePoint] = verticalHandleCenters(*this, igvDelete != nullptr);
+    auto [deletePoint, movePoint] = verticalHandleCenters(*this, m_igvDelete != nullptr);
     auto rotatePoint = horizontalHandleCenters(*this, false).second;
     auto place = [&](Ref<ui::ImageView>& handle, gfx::Point pointInParent) {
         if (handle)
             handle->setCenter(host ? parent->convertPointToView(pointInParent, host) : pointInParent);
     };
-    place(igvDelete, deletePoint);
-    place(igvMove, movePoint);
-    place(igvRotate, rotatePoint);
+    place(m_igvDelete, deletePoint);
+    place(m_igvMove, movePoint);
+    place(m_igvRotate, rotatePoint);
 }
 
 void LMObjectView::playSelectAnimation()
@@ -300,12 +296,12 @@ void LMObjectView::playSelectAnimation()
     double width = frame().width();
     double s = width > 0 ? 1 + 5 / width : 1;
     unsigned generation = ++m_selectAnimationGeneration;
-    WeakRef<ui::View> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     auto begin = mBeginTransform;
     ui::View::animateWithSpring(
         0.1, 0, 0.1, 0, [&] { setTransform(begin.concatenating(gfx::AffineTransform::makeScale(s, s))); },
         [weak, generation](bool) {
-            auto view = std::static_pointer_cast<LMObjectView>(weak.lock());
+            auto view = weak.lock();
             // A pop that hiding cut short, or a newer pop, owns the transform now.
             if (!view || view->m_selectAnimationGeneration != generation || !view->mIsSelectAnimation)
                 return;
@@ -313,7 +309,7 @@ void LMObjectView::playSelectAnimation()
             ui::View::animate(
                 0.1, [&] { view->setTransform(target); },
                 [weak, generation](bool) {
-                    auto later = std::static_pointer_cast<LMObjectView>(weak.lock());
+                    auto later = weak.lock();
                     if (later && later->m_selectAnimationGeneration == generation)
                         later->mIsSelectAnimation = false;
                 });
@@ -324,9 +320,9 @@ void LMObjectView::showEditingHandles(bool select)
 {
     if (select)
         isSelected = true;
-    if (isShowingEditingHandles)
+    if (m_isShowingEditingHandles)
         return;
-    isShowingEditingHandles = true;
+    m_isShowingEditingHandles = true;
     refreshEditingHandles();
     playSelectAnimation();
     if (select)
@@ -337,9 +333,9 @@ void LMObjectView::hideEditingHandles(bool deselect)
 {
     if (deselect)
         isSelected = false;
-    if (!isShowingEditingHandles)
+    if (!m_isShowingEditingHandles)
         return;
-    isShowingEditingHandles = false;
+    m_isShowingEditingHandles = false;
     if (mIsSelectAnimation) {
         setTransform(mBeginTransform);
         mIsSelectAnimation = false;
@@ -380,7 +376,7 @@ void LMObjectView::rotateRight()
 
 void LMObjectView::scaleBounds(double factor)
 {
-    double inset = hasContentInset ? 2 * globalInset : 0;
+    double inset = m_hasContentInset ? 2 * globalInset : 0;
     double w = bounds().width() - inset;
     double h = bounds().height() - inset;
     setBounds({ 0, 0, w * factor + inset, h * factor + inset });
@@ -427,7 +423,7 @@ void LMObjectView::setFrameInfo(const std::any& value)
 void LMObjectView::didChangeLockStatus()
 {
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-    if (isShowingEditingHandles) {
+    if (m_isShowingEditingHandles) {
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidShowEditingHandles(*this); });
         layoutEditingHandles();
     }

@@ -40,51 +40,62 @@ public:
 
     // Shared by every object made from a frame.
     static constexpr double kMinSide = 35;
+    // Sizes every kind shares: the least and greatest sides of the object, the content sides under which the
+    // handles thin out, the margin between the object's edge and its content (the handles sit in it) and the
+    // side of a handle.
+    static constexpr double minSelfWidth = kMinSide;
+    static constexpr double minSelfHeight = kMinSide;
+    static constexpr double maxSelfSize = 100000;
+    static constexpr double minContentSize = 30;
+    static constexpr double midContentSize = 60;
+    static constexpr double globalInset = 15;
+    static constexpr double handleSize = 30;
 
     WeakRef<LMObjectViewDelegate> delegate;
     Ref<ui::View> contentView;
-    Ref<ui::ImageView> igvResizeLeftTop;
-    Ref<ui::ImageView> igvResizeLeftBottom;
-    Ref<ui::ImageView> igvResizeRightTop;
-    Ref<ui::ImageView> igvResizeRightBottom;
-    Ref<ui::ImageView> igvStretchLeft;
-    Ref<ui::ImageView> igvStretchRight;
-    Ref<ui::ImageView> igvStretchTop;
-    Ref<ui::ImageView> igvStretchBottom;
-    Ref<ui::ImageView> igvLock;
-    Ref<ui::ImageView> igvRotate;
-    Ref<ui::ImageView> igvMove;
-    Ref<ui::ImageView> igvDelete;
-    Ref<ui::ShapeLayer> border;
-    Ref<ui::PanGestureRecognizer> moveGesture;
-    Ref<ui::PinchGestureRecognizer> pinchGesture;
-    Ref<ui::TapGestureRecognizer> contentTapGesture;
-    bool isShowingEditingHandles { false };
-    double minSelfWidth { 0 };
-    double minSelfHeight { 0 };
-    double maxSelfSize { 100000 };
-    double minContentSize { 10 };
-    double midContentSize { 20 };
-    double globalInset { 0 };
-    double handleSize { 0 };
-    bool mIsSelectAnimation { false };
-    gfx::AffineTransform mBeginTransform;
-    LMObjectViewType objectViewType { LMObjectViewType::object };
-    bool hasContentInset { false };
+    Ref<LMBackupManager> backupManager;
+    std::optional<std::string> objectId;
     bool isSelected { false };
-    gfx::Rect initialBounds;
-    bool isCornerResizeMode { false };
-    gfx::Point beginningCenter;
-    double deltaAngle { 0 };
-    bool isSnappedRotation { false };
     bool isFlipHorizontal { false };
     bool isFlipVertical { false };
     bool enableMoveRestriction { false };
     bool isLocked { false };
     bool isPermLocked { false };
-    std::optional<std::string> objectId;
-    Ref<LMBackupManager> backupManager;
-    std::optional<LMAnyDictionary> beginFrame;
+
+    // The kind, and whether its content sits inside the handle margin (see globalInset).
+    LMObjectViewType objectViewType() const { return m_objectViewType; }
+    bool hasContentInset() const { return m_hasContentInset; }
+
+    // Handle views (null for a handle the kind does not have), the selection border and the move recogniser.
+    const Ref<ui::ImageView>& igvResizeLeftTop() const { return m_igvResizeLeftTop; }
+    const Ref<ui::ImageView>& igvResizeLeftBottom() const { return m_igvResizeLeftBottom; }
+    const Ref<ui::ImageView>& igvResizeRightTop() const { return m_igvResizeRightTop; }
+    const Ref<ui::ImageView>& igvResizeRightBottom() const { return m_igvResizeRightBottom; }
+    const Ref<ui::ImageView>& igvStretchLeft() const { return m_igvStretchLeft; }
+    const Ref<ui::ImageView>& igvStretchRight() const { return m_igvStretchRight; }
+    const Ref<ui::ImageView>& igvStretchTop() const { return m_igvStretchTop; }
+    const Ref<ui::ImageView>& igvStretchBottom() const { return m_igvStretchBottom; }
+    const Ref<ui::ImageView>& igvLock() const { return m_igvLock; }
+    const Ref<ui::ImageView>& igvRotate() const { return m_igvRotate; }
+    const Ref<ui::ImageView>& igvMove() const { return m_igvMove; }
+    const Ref<ui::ImageView>& igvDelete() const { return m_igvDelete; }
+    const Ref<ui::ShapeLayer>& border() const { return m_border; }
+    const Ref<ui::PanGestureRecognizer>& moveGesture() const { return m_moveGesture; }
+    // Takes the delete handle away for good (objects that must stay on the canvas).
+    void removeDeleteHandle();
+
+    bool isShowingEditingHandles() const { return m_isShowingEditingHandles; }
+    // While the selection pop runs; hiding the handles ends it.
+    bool isSelectAnimation() const { return mIsSelectAnimation; }
+    // While a corner handle drag of a text box runs.
+    bool isCornerResizeMode() const { return m_isCornerResizeMode; }
+    // While a rotation is held at a multiple of 45 degrees.
+    bool isSnappedRotation() const { return m_isSnappedRotation; }
+    // The frame a change started from (set when a gesture or beginFrameChange starts one, cleared when
+    // backupFrameChange records it).
+    const std::optional<LMAnyDictionary>& beginFrame() const { return m_beginFrame; }
+    // Starts a frame change made from code; backupFrameChange records it as one undo step.
+    void beginFrameChange();
 
     std::optional<gfx::Color> borderColor() const { return _borderColor; }
     virtual void setBorderColor(std::optional<gfx::Color>);
@@ -193,12 +204,41 @@ protected:
     double snappedAngle(double angle, bool& held);
 
     std::optional<gfx::Color> _borderColor;
+    LMObjectViewType m_objectViewType { LMObjectViewType::object };
+    bool m_hasContentInset { false };
+    Ref<ui::ImageView> m_igvResizeLeftTop;
+    Ref<ui::ImageView> m_igvResizeLeftBottom;
+    Ref<ui::ImageView> m_igvResizeRightTop;
+    Ref<ui::ImageView> m_igvResizeRightBottom;
+    Ref<ui::ImageView> m_igvStretchLeft;
+    Ref<ui::ImageView> m_igvStretchRight;
+    Ref<ui::ImageView> m_igvStretchTop;
+    Ref<ui::ImageView> m_igvStretchBottom;
+    Ref<ui::ImageView> m_igvLock;
+    Ref<ui::ImageView> m_igvRotate;
+    Ref<ui::ImageView> m_igvMove;
+    Ref<ui::ImageView> m_igvDelete;
+    Ref<ui::ShapeLayer> m_border;
+    Ref<ui::PanGestureRecognizer> m_moveGesture;
+    Ref<ui::PinchGestureRecognizer> pinchGesture;
+    Ref<ui::TapGestureRecognizer> contentTapGesture;
+    bool m_isShowingEditingHandles { false };
+
+    // State of the gesture in flight that the kinds' own gestures share.
+    gfx::Rect initialBounds;
+    gfx::Point beginningCenter;
+    bool m_isCornerResizeMode { false };
+    bool m_isSnappedRotation { false };
+    std::optional<LMAnyDictionary> m_beginFrame;
 
 private:
     void commonGestureBegin();
     void commonGestureEnd();
     void endHandleDrag();
 
+    bool mIsSelectAnimation { false };
+    gfx::AffineTransform mBeginTransform;
+    double deltaAngle { 0 };
     // Tells a running selection pop whether it still owns the transform.
     unsigned m_selectAnimationGeneration { 0 };
     // A handle drag that began and has not ended yet.

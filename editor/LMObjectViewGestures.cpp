@@ -34,12 +34,12 @@ double nearestSnapAngle(double angle)
 void LMObjectView::addGestures()
 {
     WeakRef<ui::View> weak = weak_from_this();
-    moveGesture = ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleMoveGesture));
-    moveGesture->setMinimumNumberOfTouches(1);
-    moveGesture->setMaximumNumberOfTouches(1);
-    moveGesture->setDelegate(this);
+    m_moveGesture = ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleMoveGesture));
+    m_moveGesture->setMinimumNumberOfTouches(1);
+    m_moveGesture->setMaximumNumberOfTouches(1);
+    m_moveGesture->setDelegate(this);
     if (contentView)
-        contentView->addGestureRecognizer(moveGesture);
+        contentView->addGestureRecognizer(m_moveGesture);
 
     contentTapGesture = ui::TapGestureRecognizer::create(actionFor(&LMObjectView::contentTapped));
     addGestureRecognizer(contentTapGesture);
@@ -69,7 +69,7 @@ bool LMObjectView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
 {
     if (&recognizer == contentTapGesture.get())
         return true;
-    if (objectViewType == LMObjectViewType::hotspot)
+    if (m_objectViewType == LMObjectViewType::hotspot)
         return true;
     return isSelected;
 }
@@ -77,7 +77,7 @@ bool LMObjectView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognize
 bool LMObjectView::gestureRecognizerShouldRecognizeSimultaneously(
     ui::GestureRecognizer& first, ui::GestureRecognizer& second)
 {
-    if (&first == moveGesture.get() || &second == moveGesture.get())
+    if (&first == m_moveGesture.get() || &second == m_moveGesture.get())
         return false;
     bool firstIsPan = dynamic_cast<ui::PanGestureRecognizer*>(&first) != nullptr;
     bool firstIsPinch = dynamic_cast<ui::PinchGestureRecognizer*>(&first) != nullptr;
@@ -93,7 +93,7 @@ bool LMObjectView::gestureRecognizerShouldRecognizeSimultaneously(
 void LMObjectView::commonGestureBegin()
 {
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-    beginFrame = frameInfo();
+    m_beginFrame = frameInfo();
     hideAllHandleViews();
 }
 
@@ -125,7 +125,7 @@ void LMObjectView::moveCenterTo(gfx::Point target)
 
 void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked || isCornerResizeMode)
+    if (isLocked || m_isCornerResizeMode)
         return;
     auto* parent = superview();
     if (!parent)
@@ -155,7 +155,7 @@ void LMObjectView::handleMoveGesture(ui::GestureRecognizer& recognizer)
 
 void LMObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
-    if (isLocked || isCornerResizeMode || !recognizer)
+    if (isLocked || m_isCornerResizeMode || !recognizer)
         return;
     switch (recognizer->state()) {
     case GestureRecognizerState::Began:
@@ -187,11 +187,11 @@ double LMObjectView::snappedAngle(double angle, bool& held)
     double step = nearestSnapAngle(angle);
     held = std::fabs(angle - step) < kSnapTolerance;
     if (!held) {
-        isSnappedRotation = false;
+        m_isSnappedRotation = false;
         return angle;
     }
-    if (!isSnappedRotation) {
-        isSnappedRotation = true;
+    if (!m_isSnappedRotation) {
+        m_isSnappedRotation = true;
         vibrateDevice();
     }
     return step;
@@ -199,7 +199,7 @@ double LMObjectView::snappedAngle(double angle, bool& held)
 
 void LMObjectView::handleRotationGesture(ui::GestureRecognizer* recognizer)
 {
-    if (isLocked || isCornerResizeMode || !recognizer)
+    if (isLocked || m_isCornerResizeMode || !recognizer)
         return;
     switch (recognizer->state()) {
     case GestureRecognizerState::Began:
@@ -220,7 +220,7 @@ void LMObjectView::handleRotationGesture(ui::GestureRecognizer* recognizer)
             }
         }
         if (!held) {
-            isSnappedRotation = false;
+            m_isSnappedRotation = false;
             setTransform(t);
             rotation->setRotation(0);
         }
@@ -254,26 +254,26 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
 
     enum class Side { LeftTop, RightTop, LeftBottom, RightBottom, Left, Right, Top, Bottom, Other };
     Side side = Side::Other;
-    if (handle == igvResizeLeftTop.get())
+    if (handle == m_igvResizeLeftTop.get())
         side = Side::LeftTop;
-    else if (handle == igvResizeRightTop.get())
+    else if (handle == m_igvResizeRightTop.get())
         side = Side::RightTop;
-    else if (handle == igvResizeLeftBottom.get())
+    else if (handle == m_igvResizeLeftBottom.get())
         side = Side::LeftBottom;
-    else if (handle == igvResizeRightBottom.get())
+    else if (handle == m_igvResizeRightBottom.get())
         side = Side::RightBottom;
-    else if (handle == igvStretchLeft.get())
+    else if (handle == m_igvStretchLeft.get())
         side = Side::Left;
-    else if (handle == igvStretchRight.get())
+    else if (handle == m_igvStretchRight.get())
         side = Side::Right;
-    else if (handle == igvStretchTop.get())
+    else if (handle == m_igvStretchTop.get())
         side = Side::Top;
-    else if (handle == igvStretchBottom.get())
+    else if (handle == m_igvStretchBottom.get())
         side = Side::Bottom;
 
     if (state == GestureRecognizerState::Began) {
         commonGestureBegin();
-        isCornerResizeMode = true;
+        m_isCornerResizeMode = true;
         m_handleDragActive = true;
         gfx::Point anchor { 0.5, 0.5 };
         switch (side) {
@@ -372,12 +372,12 @@ void LMObjectView::endHandleDrag()
     m_handleDragActive = false;
     setAnchorPointKeepingPosition(*this, { 0.5, 0.5 });
     commonGestureEnd();
-    isCornerResizeMode = false;
+    m_isCornerResizeMode = false;
 }
 
 void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked || isCornerResizeMode)
+    if (isLocked || m_isCornerResizeMode)
         return;
     auto state = recognizer.state();
     auto* parent = superview();
@@ -398,7 +398,7 @@ void LMObjectView::handleRotateViewPanGesture(ui::GestureRecognizer& recognizer)
             bool held = false;
             alpha = snappedAngle(alpha, held);
         } else {
-            isSnappedRotation = false;
+            m_isSnappedRotation = false;
         }
         setTransform(gfx::AffineTransform::makeRotation(-alpha));
         setNeedsDisplay();
@@ -453,8 +453,8 @@ void LMObjectView::selectAndShowMenu()
 {
     if (!isSelected) {
         isSelected = true;
-        if (!isShowingEditingHandles) {
-            isShowingEditingHandles = true;
+        if (!m_isShowingEditingHandles) {
+            m_isShowingEditingHandles = true;
             refreshEditingHandles();
             playSelectAnimation();
             delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidShowEditingHandles(*this); });

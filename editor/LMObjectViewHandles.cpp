@@ -24,11 +24,11 @@ Ref<ui::ImageView> LMObjectView::makeHandle(const char* imageName, gfx::Rect fra
 void LMObjectView::addResizeHandles()
 {
     double w = bounds().width(), h = bounds().height(), hs = handleSize;
-    igvResizeRightBottom = makeHandle("object_resize", { w - hs, h - hs, hs, hs },
+    m_igvResizeRightBottom = makeHandle("object_resize", { w - hs, h - hs, hs, hs },
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleTopMargin);
-    igvResizeRightBottom->addGestureRecognizer(
+    m_igvResizeRightBottom->addGestureRecognizer(
         ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
-    addSubview(igvResizeRightBottom);
+    addSubview(m_igvResizeRightBottom);
 }
 
 void LMObjectView::addCornerResizeHandles()
@@ -40,11 +40,11 @@ void LMObjectView::addCornerResizeHandles()
         AutoresizingMask mask;
     };
     Corner corners[] = {
-        { &igvResizeLeftTop, { 0, 0, hs, hs },
+        { &m_igvResizeLeftTop, { 0, 0, hs, hs },
             AutoresizingMask::FlexibleRightMargin | AutoresizingMask::FlexibleBottomMargin },
-        { &igvResizeLeftBottom, { 0, h - hs, hs, hs },
+        { &m_igvResizeLeftBottom, { 0, h - hs, hs, hs },
             AutoresizingMask::FlexibleRightMargin | AutoresizingMask::FlexibleTopMargin },
-        { &igvResizeRightTop, { w - hs, 0, hs, hs },
+        { &m_igvResizeRightTop, { w - hs, 0, hs, hs },
             AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleBottomMargin },
     };
     for (auto& corner : corners) {
@@ -58,79 +58,87 @@ void LMObjectView::addCornerResizeHandles()
 void LMObjectView::addStretchLeftHandle()
 {
     double h = bounds().height(), hs = handleSize;
-    igvStretchLeft = makeHandle("object_stretch_h", { 0, (h - hs) / 2, hs, hs },
+    m_igvStretchLeft = makeHandle("object_stretch_h", { 0, (h - hs) / 2, hs, hs },
         AutoresizingMask::FlexibleRightMargin | AutoresizingMask::FlexibleTopMargin
             | AutoresizingMask::FlexibleBottomMargin);
-    igvStretchLeft->addGestureRecognizer(
+    m_igvStretchLeft->addGestureRecognizer(
         ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
-    addSubview(igvStretchLeft);
+    addSubview(m_igvStretchLeft);
 }
 
 void LMObjectView::addStretchRightHandle()
 {
     double w = bounds().width(), h = bounds().height(), hs = handleSize;
-    igvStretchRight = makeHandle("object_stretch_h", { w - hs, (h - hs) / 2, hs, hs },
+    m_igvStretchRight = makeHandle("object_stretch_h", { w - hs, (h - hs) / 2, hs, hs },
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleTopMargin
             | AutoresizingMask::FlexibleBottomMargin);
-    igvStretchRight->addGestureRecognizer(
+    m_igvStretchRight->addGestureRecognizer(
         ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
-    addSubview(igvStretchRight);
+    addSubview(m_igvStretchRight);
 }
 
 void LMObjectView::addStretchTopHandle()
 {
     double w = bounds().width(), hs = handleSize;
-    igvStretchTop = makeHandle("object_stretch_v", { (w - hs) / 2, 0, hs, hs },
+    m_igvStretchTop = makeHandle("object_stretch_v", { (w - hs) / 2, 0, hs, hs },
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin
             | AutoresizingMask::FlexibleBottomMargin);
-    igvStretchTop->addGestureRecognizer(
+    m_igvStretchTop->addGestureRecognizer(
         ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
-    addSubview(igvStretchTop);
+    addSubview(m_igvStretchTop);
 }
 
 void LMObjectView::addStretchBottomHandle()
 {
     double w = bounds().width(), h = bounds().height(), hs = handleSize;
-    igvStretchBottom = makeHandle("object_stretch_v", { (w - hs) / 2, h - hs, hs, hs },
+    m_igvStretchBottom = makeHandle("object_stretch_v", { (w - hs) / 2, h - hs, hs, hs },
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin
             | AutoresizingMask::FlexibleTopMargin);
-    igvStretchBottom->addGestureRecognizer(
+    m_igvStretchBottom->addGestureRecognizer(
         ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleResizeGesture)));
-    addSubview(igvStretchBottom);
+    addSubview(m_igvStretchBottom);
 }
 
 void LMObjectView::addRotateHandle()
 {
-    igvRotate = makeHandle("object_rotate", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
-    igvRotate->addGestureRecognizer(
+    m_igvRotate = makeHandle("object_rotate", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
+    m_igvRotate->addGestureRecognizer(
         ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleRotateViewPanGesture)));
+}
+
+void LMObjectView::removeDeleteHandle()
+{
+    if (!m_igvDelete)
+        return;
+    m_igvDelete->removeFromSuperview();
+    m_igvDelete = nullptr;
 }
 
 void LMObjectView::addDeleteHandle()
 {
-    igvDelete = makeHandle("object_delete_circle", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
-    igvDelete->addGestureRecognizer(ui::TapGestureRecognizer::create(actionFor(&LMObjectView::didTapOnDelete)));
+    m_igvDelete = makeHandle("object_delete_circle", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
+    m_igvDelete->addGestureRecognizer(ui::TapGestureRecognizer::create(actionFor(&LMObjectView::didTapOnDelete)));
 }
 
 void LMObjectView::addMoveHandle()
 {
-    igvMove = makeHandle("object_move", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
-    igvMove->addGestureRecognizer(ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleMoveGesture)));
+    m_igvMove = makeHandle("object_move", { 0, 0, handleSize, handleSize }, AutoresizingMask::None);
+    m_igvMove->addGestureRecognizer(ui::PanGestureRecognizer::create(actionFor(&LMObjectView::handleMoveGesture)));
 }
 
 void LMObjectView::addLockHandle()
 {
     double w = bounds().width(), h = bounds().height(), hs = handleSize;
-    igvLock = makeHandle("object_lock_circle", { w - hs, h - hs, hs, hs },
+    m_igvLock = makeHandle("object_lock_circle", { w - hs, h - hs, hs, hs },
         AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleTopMargin);
-    igvLock->addGestureRecognizer(ui::TapGestureRecognizer::create(actionFor(&LMObjectView::didTapOnLock)));
-    addSubview(igvLock);
+    m_igvLock->addGestureRecognizer(ui::TapGestureRecognizer::create(actionFor(&LMObjectView::didTapOnLock)));
+    addSubview(m_igvLock);
 }
 
 void LMObjectView::addBorder()
 {
-    border = ui::ShapeLayer::create();
-    border->setFillColor(std::nullopt);
+    m_border = ui::ShapeLayer::create();
+    m_border->setFillColor(std::nullopt);
     setBorderColor(shell::colorFromHexString("#04D9DE"));
     setNeedsLayout();
 }

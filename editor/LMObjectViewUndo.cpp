@@ -3,13 +3,18 @@
 #include "editor/LMBackupItem.h"
 #include "platform/ui/View.h"
 
+void LMObjectView::beginFrameChange()
+{
+    m_beginFrame = frameInfo();
+}
+
 void LMObjectView::backupFrameChange()
 {
     auto now = frameInfo();
-    if (!now || !beginFrame)
+    if (!now || !m_beginFrame)
         return;
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::frame, *beginFrame, *now));
-    beginFrame.reset();
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::frame, *m_beginFrame, *now));
+    m_beginFrame.reset();
 }
 
 void LMObjectView::backupOpacity(double opacity)

@@ -45,18 +45,18 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
     auto object = LMTextObjectView::create(frame);
     auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
     object->delegate = std::static_pointer_cast<LMObjectViewDelegate>(self);
-    object->textDelegate = textDelegateFor(canvas);
+    object->setTextDelegate(textDelegateFor(canvas));
     object->enableMoveRestriction = false;
-    object->superViewSize = { W - 2 * object->globalInset, H - 2 * object->globalInset };
-    object->bubbleType = bubble;
+    object->setSuperViewSize({ W - 2 * object->globalInset, H - 2 * object->globalInset });
+    object->setBubbleType(bubble);
     object->updateBubbleType();
     object->setFontName(fontName);
     if (auto font = object->font())
         object->setFont(font->withSize(fontSize));
     object->updateText(true);
-    object->textAlignment = alignment;
+    object->setTextAlignment(alignment);
     object->updateText(false);
-    object->underlineEnabled = underline;
+    object->setUnderlineEnabled(underline);
     object->updateText(false);
     object->setText(text);
     canvas.imgView()->addSubview(object);
@@ -76,14 +76,14 @@ Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& tex
             object->updateOutline();
             object->_outlineWidth = last->_outlineWidth;
             object->updateOutline();
-            object->setEnableBackground(last->_enableBackground);
-            object->setTextBackgroundColor(last->_textBackgroundColor);
+            object->setEnableBackground(last->enableBackground());
+            object->setTextBackgroundColor(last->textBackgroundColor());
             object->setShadowColor(last->_shadowColor);
             object->_shadowDistance = last->_shadowDistance;
             object->updateShadow();
-            object->textAlignment = last->textAlignment;
+            object->setTextAlignment(last->textAlignment());
             object->updateText(false);
-            object->underlineEnabled = last->underlineEnabled;
+            object->setUnderlineEnabled(last->underlineEnabled());
             object->updateText(false);
         }
         ensureTextContrast(canvas, *object);
@@ -162,8 +162,8 @@ Ref<LMEnterTextVC> presentTextEntryForObject(ui::ViewController* presenter, LMTe
     auto entry = makeEntry();
     if (object) {
         entry->strOrgText = object->text();
-        entry->textAlignment = object->textAlignment;
-        entry->isUnderlineEnabled = object->underlineEnabled;
+        entry->textAlignment = object->textAlignment();
+        entry->isUnderlineEnabled = object->underlineEnabled();
         entry->textFont = object->font();
     }
     if (presenter)
@@ -181,9 +181,9 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
                               text::TextAlignment alignment, bool underline) {
         edited->setText(text);
         edited->setFontName(fontName);
-        edited->textAlignment = alignment;
+        edited->setTextAlignment(alignment);
         edited->updateText(false);
-        edited->underlineEnabled = underline;
+        edited->setUnderlineEnabled(underline);
         edited->updateText(false);
         board->document().setHasEdits(true);
     };

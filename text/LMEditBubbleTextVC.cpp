@@ -146,7 +146,7 @@ void LMEditBubbleTextVC::setupControls()
     lblFont->setText(font ? font->fontName() : std::string());
     text_panels::showFill(
         *btnTextColor, textObj ? textObj->fillColor : std::nullopt, textObj ? textObj->fillImage : nullptr);
-    showColor(*btnBubbleColor, textObj && textObj->_bubbleColor ? textObj->_bubbleColor : gfx::Color::white());
+    showColor(*btnBubbleColor, textObj && textObj->bubbleColor() ? textObj->bubbleColor() : gfx::Color::white());
     showColor(*btnOutlineColor, textObj ? textObj->_outlineColor : std::nullopt);
     text_panels::configureValueSlider(*outlineSlider, 0, 10, textObj ? textObj->_outlineWidth : 0, true, 0.1);
     outlineSlider->setDelegate(this);
@@ -223,7 +223,7 @@ void LMEditBubbleTextVC::applyColor(gfx::Color color)
         showColor(*btnBubbleColor, color);
         if (textObj) {
             textObj->backupBubbleColor(color);
-            textObj->_bubbleColor = color;
+            textObj->setBubbleColor(color);
             textObj->updateBubbleImage();
         }
         break;
@@ -243,8 +243,8 @@ void LMEditBubbleTextVC::onFlipHorizontal()
 {
     if (textObj) {
         textObj->backupFlipHorizontal();
-        if (textObj->bubbleImageView) {
-            textObj->bubbleImageView->setTransform(textObj->bubbleImageView->transform().scaled(-1, 1));
+        if (textObj->bubbleImageView()) {
+            textObj->bubbleImageView()->setTransform(textObj->bubbleImageView()->transform().scaled(-1, 1));
             textObj->isFlipHorizontal = !textObj->isFlipHorizontal;
         }
     }
@@ -255,8 +255,8 @@ void LMEditBubbleTextVC::onFlipVertical()
 {
     if (textObj) {
         textObj->backupFlipVertical();
-        if (textObj->bubbleImageView) {
-            textObj->bubbleImageView->setTransform(textObj->bubbleImageView->transform().scaled(1, -1));
+        if (textObj->bubbleImageView()) {
+            textObj->bubbleImageView()->setTransform(textObj->bubbleImageView()->transform().scaled(1, -1));
             textObj->isFlipVertical = !textObj->isFlipVertical;
         }
     }
@@ -272,7 +272,7 @@ void LMEditBubbleTextVC::onEditText()
 void LMEditBubbleTextVC::onDelete()
 {
     if (textObj) {
-        textObj->textDelegate.reset();
+        textObj->setTextDelegate({});
         text_panels::removeTextFromCanvas(*textObj);
     }
     text_panels::markCanvasEdited();
@@ -282,7 +282,7 @@ void LMEditBubbleTextVC::onDone()
 {
     if (!textObj)
         return;
-    textObj->textDelegate.reset();
+    textObj->setTextDelegate({});
     textObj->hideEditingHandles(true);
 }
 
@@ -342,7 +342,7 @@ void LMEditBubbleTextVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item
         updateSliderGroup(false, true);
         break;
     case LMBackupType::bubble_color:
-        showColor(*btnBubbleColor, textObj->_bubbleColor);
+        showColor(*btnBubbleColor, textObj->bubbleColor());
         break;
     default:
         break;

@@ -74,7 +74,7 @@ void LMEditTextVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     if (textObj) {
         auto self = std::static_pointer_cast<LMEditTextVC>(shared_from_this());
-        textObj->textFontDelegate = std::static_pointer_cast<LMTextObjectViewFontDelegate>(self);
+        textObj->setTextFontDelegate(std::static_pointer_cast<LMTextObjectViewFontDelegate>(self));
         textObj->backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(self);
     }
     viewAlignment->setHidden(true);
@@ -189,14 +189,14 @@ void LMEditTextVC::onDone()
 {
     if (!textObj)
         return;
-    textObj->textFontDelegate.reset();
+    textObj->setTextFontDelegate({});
     textObj->hideEditingHandles(true);
 }
 
 void LMEditTextVC::onDelete()
 {
     if (textObj) {
-        textObj->textFontDelegate.reset();
+        textObj->setTextFontDelegate({});
         text_panels::removeTextFromCanvas(*textObj);
     }
     text_panels::markCanvasEdited();
@@ -244,12 +244,12 @@ void LMEditTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double
             textObj->setBackgroundCornerRadius(v);
     } else if (&slider == spacingSlider.get()) {
         if (textObj) {
-            textObj->_letterSpacing = v;
+            textObj->setLetterSpacing(v);
             textObj->updateText(true);
         }
     } else if (&slider == lineHeightSlider.get()) {
         if (textObj) {
-            textObj->_lineHeightScale = v;
+            textObj->setLineHeightScale(v);
             textObj->updateText(true);
         }
     }
@@ -271,18 +271,18 @@ void LMEditTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
         textObj->backupShadowDistance(beginValue);
     } else if (&slider == bgCornerRadiusSlider.get()) {
         textObj->layoutEditingHandles();
-        if (!textObj->isLocked && textObj->isCurveMode) {
+        if (!textObj->isLocked && textObj->isCurveMode()) {
             textObj->hideAllHandleViews();
             textObj->attachOuterHandles();
         }
         textObj->backupManager->addBackup(LMBackupItem::create(
-            LMBackupType::text_background_radius, beginValue, textObj->_textBackgroundCornerRadius));
+            LMBackupType::text_background_radius, beginValue, textObj->textBackgroundCornerRadius()));
     } else if (&slider == spacingSlider.get()) {
         textObj->backupLetterSpacing(beginValue);
     } else if (&slider == lineHeightSlider.get()) {
         textObj->backupLineHeight(beginValue);
     } else if (&slider == animationDurationSlider.get()) {
-        auto type = textObj->textAnimation ? textObj->textAnimation->type : LM_Text_EFFECT_Type::_none;
+        auto type = textObj->textAnimation() ? textObj->textAnimation()->type : LM_Text_EFFECT_Type::_none;
         textObj->setTextAnimation(type, chosenAnimationDuration());
     }
 }
@@ -356,16 +356,16 @@ void LMEditTextVC::refreshControls(const LMBackupItem& item)
         updateBackgroundControls(true);
         break;
     case LMBackupType::text_background_color:
-        showColor(*btnBGColor, textObj->_textBackgroundColor);
+        showColor(*btnBGColor, textObj->textBackgroundColor());
         break;
     case LMBackupType::text_background_radius:
-        bgCornerRadiusSlider->setSelectedMaximum(textObj->_textBackgroundCornerRadius);
+        bgCornerRadiusSlider->setSelectedMaximum(textObj->textBackgroundCornerRadius());
         break;
     case LMBackupType::text_letter_spacing:
-        spacingSlider->setSelectedMaximum(textObj->_letterSpacing);
+        spacingSlider->setSelectedMaximum(textObj->letterSpacing());
         break;
     case LMBackupType::text_line_height:
-        lineHeightSlider->setSelectedMaximum(textObj->_lineHeightScale);
+        lineHeightSlider->setSelectedMaximum(textObj->lineHeightScale());
         break;
     default:
         break;

@@ -33,9 +33,9 @@ void LMEditTextVC::setupAnimateTool()
 
 void LMEditTextVC::updateAnimationDurationControls()
 {
-    if (textObj && textObj->textAnimation && textObj->textAnimation->type != LM_Text_EFFECT_Type::_none) {
+    if (textObj && textObj->textAnimation() && textObj->textAnimation()->type != LM_Text_EFFECT_Type::_none) {
         viewAnimateDuration->setHidden(false);
-        animationDurationSlider->setSelectedMaximum(mTextEffectMaxDuration - textObj->textAnimation->duration);
+        animationDurationSlider->setSelectedMaximum(mTextEffectMaxDuration - textObj->textAnimation()->duration);
     } else {
         viewAnimateDuration->setHidden(true);
         animationDurationSlider->setSelectedMaximum(mTextEffectMaxDuration - kDefaultDuration);
@@ -62,8 +62,8 @@ void LMEditTextVC::selectAnimationEffect(size_t index)
 
 void LMEditTextVC::playAnimation()
 {
-    if (textObj && textObj->textAnimation)
-        textObj->textAnimation->replay();
+    if (textObj && textObj->textAnimation())
+        textObj->textAnimation()->replay();
 }
 
 size_t LMEditTextVC::numberOfItems(ui::CollectionView& view, size_t)
@@ -85,7 +85,7 @@ Ref<ui::CollectionViewCell> LMEditTextVC::cellForItem(ui::CollectionView& view, 
     title->setText(item.title);
     std::optional<LM_Text_EFFECT_Type> current;
     if (textObj)
-        current = textObj->textAnimation ? textObj->textAnimation->type : LM_Text_EFFECT_Type::_none;
+        current = textObj->textAnimation() ? textObj->textAnimation()->type : LM_Text_EFFECT_Type::_none;
     bool selected = current && *current == item.type;
     icon->layer().setBorderWidth(selected ? kSelectedEffectBorderWidth : kEffectBorderWidth);
     icon->layer().setBorderColor(text_panels::panelColor(

@@ -72,7 +72,7 @@ void LMEditTextVC::updateAlignmentButtons()
     if (!textObj)
         return;
     ui::Button* selected = nullptr;
-    switch (textObj->textAlignment) {
+    switch (textObj->textAlignment()) {
     case text::TextAlignment::Left:
         selected = btnAlignLeft.get();
         break;
@@ -94,7 +94,7 @@ void LMEditTextVC::setAlignment(text::TextAlignment alignment)
 {
     if (textObj) {
         textObj->backupAlignment(alignment);
-        textObj->textAlignment = alignment;
+        textObj->setTextAlignment(alignment);
         textObj->updateText(false);
     }
     updateAlignmentButtons();

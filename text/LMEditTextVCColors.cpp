@@ -39,8 +39,7 @@ void LMEditTextVC::applyPickedColor(gfx::Color color)
         if (!bgColorSwitch->isOn()) {
             bgColorSwitch->setOn(true, true);
             if (textObj) {
-                textObj->_enableBackground = true;
-                textObj->backgroundView->setBackgroundColor(textObj->_textBackgroundColor);
+                textObj->setEnableBackground(true);
             }
         }
         if (textObj) {

@@ -17,16 +17,16 @@ using namespace text_panels::ranges;
 
 void LMEditTextVC::setupBackgroundTool()
 {
-    text_panels::showColor(*btnBGColor, textObj ? textObj->_textBackgroundColor : std::nullopt);
+    text_panels::showColor(*btnBGColor, textObj ? textObj->textBackgroundColor() : std::nullopt);
     updateBackgroundControls(true);
     bgCornerRadiusSlider->setDelegate(this);
     text_panels::configureValueSlider(*bgCornerRadiusSlider, 0, kCornerRadiusMaximum,
-        textObj ? textObj->_textBackgroundCornerRadius : 0, true, kCornerRadiusStep);
+        textObj ? textObj->textBackgroundCornerRadius() : 0, true, kCornerRadiusStep);
 }
 
 void LMEditTextVC::updateBackgroundControls(bool updateSwitch)
 {
-    bool on = textObj && textObj->_enableBackground;
+    bool on = textObj && textObj->enableBackground();
     if (updateSwitch)
         bgColorSwitch->setOn(on, false);
     text_panels::setUsable(*btnBGColor, on);
@@ -45,17 +45,17 @@ void LMEditTextVC::changeBackground(bool on)
 void LMEditTextVC::setupSpacingTool()
 {
     text_panels::configureValueSlider(
-        *spacingSlider, 0, kLetterSpacingMaximum, textObj ? textObj->_letterSpacing : 0, false, 0);
+        *spacingSlider, 0, kLetterSpacingMaximum, textObj ? textObj->letterSpacing() : 0, false, 0);
     spacingSlider->setDelegate(this);
     text_panels::configureValueSlider(
-        *lineHeightSlider, 0, kLineHeightMaximum, textObj ? textObj->_lineHeightScale : 1.0, false, 0);
+        *lineHeightSlider, 0, kLineHeightMaximum, textObj ? textObj->lineHeightScale() : 1.0, false, 0);
     lineHeightSlider->setDelegate(this);
     updateSpacingEnabled();
 }
 
 void LMEditTextVC::updateSpacingEnabled()
 {
-    text_panels::setUsable(*viewSpacing, !(textObj && textObj->isCurveMode));
+    text_panels::setUsable(*viewSpacing, !(textObj && textObj->isCurveMode()));
 }
 
 void LMEditTextVC::setupCurveTool()
@@ -64,7 +64,7 @@ void LMEditTextVC::setupCurveTool()
     curveSlider->setupLayers();
     curveSlider->setMaximumValue(maxCurveScale);
     curveSlider->setupLayers();
-    curveSlider->setCurrentValue(textObj ? textObj->curveAngle / kCurveDegreesAtEnd * kCurveSliderAtEnd : 0);
+    curveSlider->setCurrentValue(textObj ? textObj->curveAngle() / kCurveDegreesAtEnd * kCurveSliderAtEnd : 0);
     curveSlider->setupLayers();
     lblCurveValue->setText(std::to_string(static_cast<long long>(std::trunc(curveSlider->currentValue()))));
     text_panels::configureValueSlider(*sizeSlider2, kFontSizeMinimum,

@@ -100,8 +100,8 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
     if (!contentView)
         return base::Json::object();
     gfx::Size size = contentView->bounds().size;
-    if (!isTextOrBubble && bubbleImageView)
-        size = bubbleImageView->bounds().size;
+    if (!m_isTextOrBubble && m_bubbleImageView)
+        size = m_bubbleImageView->bounds().size;
     auto position = center();
     auto t = transform();
     auto labelFont = font();
@@ -119,25 +119,25 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
     record["text"] = text();
     record["fontSize"] = labelFont ? labelFont->pointSize() : 0.0;
     if (isLocal) {
-        record["isBubble"] = !isTextOrBubble;
-        record["bubbleType"] = std::string(rawValue(bubbleType));
-        record["curveAngle"] = curveAngle;
-        if (textAnimation) {
-            record["animation"] = { { "type", std::string(rawValue(textAnimation->type)) },
-                { "duration", textAnimation->duration }, { "repeat", textAnimation->isLoop } };
+        record["isBubble"] = !m_isTextOrBubble;
+        record["bubbleType"] = std::string(rawValue(m_bubbleType));
+        record["curveAngle"] = m_curveAngle;
+        if (m_textAnimation) {
+            record["animation"] = { { "type", std::string(rawValue(m_textAnimation->type)) },
+                { "duration", m_textAnimation->duration }, { "repeat", m_textAnimation->isLoop } };
         }
     } else {
-        record["curveTextAngle"] = curveAngle;
+        record["curveTextAngle"] = m_curveAngle;
     }
 
     base::Json style = base::Json::object();
-    style["_align"] = alignmentName(textAlignment);
+    style["_align"] = alignmentName(m_textAlignment);
     style["_letterSpacing"] = _letterSpacing;
     style["_lineHeight"] = labelFont ? labelFont->lineHeight() * _lineHeightScale : 0.0;
     style["_fontFamily"] = labelFont ? labelFont->familyName() : std::string();
     style["_fontSize"] = labelFont ? labelFont->pointSize() : 0.0;
     style["_stroke"] = colorValue(_outlineColor, isLocal);
-    if (isTextOrBubble)
+    if (m_isTextOrBubble)
         style["_strokeThickness"] = _outlineWidth;
     else
         style["_strokeThickness"] = 0;
@@ -159,8 +159,8 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
             }
         }
         style["_fillImage"] = reference;
-        style["_fillImageAngle"] = fillImageAngle;
-        style["_fillImageScale"] = fillImageScale;
+        style["_fillImageAngle"] = m_fillImageAngle;
+        style["_fillImageScale"] = m_fillImageScale;
     } else {
         auto styleAndWeight = FontHelper::styleAndWeight(labelFont);
         style["_fontStyle"] = styleAndWeight.style;
@@ -172,12 +172,12 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
     record["style"] = std::move(style);
     record["locked"] = isLocked;
     record["permLocked"] = isPermLocked;
-    record["dropShadowEnabled"] = enableShadow;
+    record["dropShadowEnabled"] = m_enableShadow;
     record["dropShadowColor"] = colorValue(_shadowColor, isLocal);
     record["dropShadowDistance"] = _shadowDistance;
     record["outlineColor"] = colorValue(_outlineColor, isLocal);
     record["outlineWidth"] = _outlineWidth;
-    if (isTextOrBubble) {
+    if (m_isTextOrBubble) {
         record["dropShadowAlpha"] = _shadowOpacity;
         record["dropShadowBlur"] = _shadowRadius;
         double degrees = _shadowAngle * 180 / M_PI;
@@ -185,10 +185,10 @@ base::Json LMTextObjectView::toDictionary(const std::string& projectId, bool isL
         record["backgroundEnabled"] = _enableBackground;
         record["backgroundColor"] = colorValue(_textBackgroundColor, isLocal);
         record["backgroundCornerRadius"] = _textBackgroundCornerRadius;
-        record["underlineEnabled"] = underlineEnabled;
+        record["underlineEnabled"] = m_underlineEnabled;
     } else {
-        if (insetsForBubble && insetsForBubble->size() == 4) {
-            auto& insets = *insetsForBubble;
+        if (m_insetsForBubble && m_insetsForBubble->size() == 4) {
+            auto& insets = *m_insetsForBubble;
             record["insetsForBubble"]
                 = { { "top", insets[0] }, { "left", insets[1] }, { "bottom", insets[2] }, { "right", insets[3] } };
         }
@@ -214,23 +214,23 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
     auto textValue = optionalString(record, "text");
 
     if (auto kind = optionalString(record, "bubbleType"); kind && bubbleTypeFromRawValue(*kind)) {
-        bubbleType = *bubbleTypeFromRawValue(*kind);
+        m_bubbleType = *bubbleTypeFromRawValue(*kind);
         updateBubbleType();
     } else if (auto image = optionalString(record, "bubbleImage"); image && !image->empty()) {
-        bubbleType = LM_BUBBLE_TYPE::talk;
+        m_bubbleType = LM_BUBBLE_TYPE::talk;
         updateBubbleType();
     }
-    isTextOrBubble = !isBubble;
+    m_isTextOrBubble = !isBubble;
     setText(textValue);
     double curve = number(record, isLocal ? "curveAngle" : "curveTextAngle");
     setCurveAngle(curve);
 
     auto* shadowSwitch = base::member(record, "dropShadowEnabled");
     if (shadowSwitch && shadowSwitch->is_boolean()) {
-        enableShadow = shadowSwitch->get<bool>();
-        _shadowDistance = enableShadow ? number(record, "dropShadowDistance") * scale : 0;
+        m_enableShadow = shadowSwitch->get<bool>();
+        _shadowDistance = m_enableShadow ? number(record, "dropShadowDistance") * scale : 0;
     } else {
-        enableShadow = false;
+        m_enableShadow = false;
         _shadowDistance = 0;
     }
     updateShadow();
@@ -262,7 +262,7 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
         }
         fillImageUrl.reset();
         updateFill();
-        fill.applyPlacement(fillImageAngle, fillImageScale, fillImageView.get());
+        fill.applyPlacement(m_fillImageAngle, m_fillImageScale, m_fillImageView.get());
     };
     // The face name is the local form's own; the family with style and weight is the web form's.
     auto readFont = [&](const base::Json& fontStyle, double size) {
@@ -280,7 +280,7 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
 
     if (isBubble) {
         if (auto* insets = base::member(record, "insetsForBubble"); insets && insets->is_object()) {
-            insetsForBubble = std::vector<float> { shell::AppUtils::floatValue(base::member(*insets, "top")),
+            m_insetsForBubble = std::vector<float> { shell::AppUtils::floatValue(base::member(*insets, "top")),
                 shell::AppUtils::floatValue(base::member(*insets, "left")),
                 shell::AppUtils::floatValue(base::member(*insets, "bottom")),
                 shell::AppUtils::floatValue(base::member(*insets, "right")) };
@@ -296,16 +296,16 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
         setCenter({ x, y });
         setTransform(gfx::AffineTransform::makeRotation(rotation));
         setOpacity(alpha);
-        if (bubbleImageView && flag(record, "flipHorizontal")) {
-            bubbleImageView->setTransform(bubbleImageView->transform().scaled(-1, 1));
+        if (m_bubbleImageView && flag(record, "flipHorizontal")) {
+            m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(-1, 1));
             isFlipHorizontal = !isFlipHorizontal;
         }
-        if (bubbleImageView && flag(record, "flipVertical")) {
-            bubbleImageView->setTransform(bubbleImageView->transform().scaled(1, -1));
+        if (m_bubbleImageView && flag(record, "flipVertical")) {
+            m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(1, -1));
             isFlipVertical = !isFlipVertical;
         }
     } else {
-        bubbleType = LM_BUBBLE_TYPE::none;
+        m_bubbleType = LM_BUBBLE_TYPE::none;
         updateBubbleType();
         if (auto value = numberIfNumber(record, "dropShadowAlpha"))
             setShadowOpacity(*value);
@@ -318,7 +318,7 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
         setTextBackgroundColor(documentColor(record, "backgroundColor"));
         setBackgroundCornerRadius(number(record, "backgroundCornerRadius"));
         setEnableBackground(flag(record, "backgroundEnabled"));
-        underlineEnabled = flag(record, "underlineEnabled");
+        m_underlineEnabled = flag(record, "underlineEnabled");
         updateText(false);
         if (hasStyle) {
             if (!isLocal) {
@@ -330,7 +330,7 @@ void LMTextObjectView::load(const std::string& projectId, const base::Json& reco
                 updateOutline();
             }
             if (auto name = optionalString(*style, "_align")) {
-                textAlignment = *name == "justify" ? text::TextAlignment::Justified : textAlignmentFromName(*name);
+                m_textAlignment = *name == "justify" ? text::TextAlignment::Justified : textAlignmentFromName(*name);
                 updateText(false);
             }
             readFont(*style, number(*style, "_fontSize") * scale);
@@ -376,15 +376,15 @@ void registerTextDocumentKind()
         auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
         auto self = std::static_pointer_cast<LMEditorView>(canvas.shared_from_this());
         object->delegate = std::static_pointer_cast<LMObjectViewDelegate>(self);
-        object->textDelegate = LMCanvasText::textDelegateFor(canvas);
+        object->setTextDelegate(LMCanvasText::textDelegateFor(canvas));
         return object;
     };
     kind.read = [](LMObjectView& view, LMEditorView& canvas, const std::string& projectId, const base::Json& record,
                     bool isLocal, double scale) {
         auto& object = static_cast<LMTextObjectView&>(view);
         if (auto& container = canvas.imgView()) {
-            object.superViewSize = { container->bounds().width() - 2 * object.globalInset,
-                container->bounds().height() - 2 * object.globalInset };
+            object.setSuperViewSize({ container->bounds().width() - 2 * object.globalInset,
+                container->bounds().height() - 2 * object.globalInset });
         }
         object.load(projectId, record, isLocal, scale);
     };

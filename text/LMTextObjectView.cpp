@@ -82,50 +82,50 @@ void LMTextObjectView::setupContentView()
 void LMTextObjectView::initWithFrame()
 {
     LMObjectView::initWithFrame();
-    objectViewType = LMObjectViewType::text;
-    hasContentInset = true;
+    m_objectViewType = LMObjectViewType::text;
+    m_hasContentInset = true;
     _text = "";
-    textAlignment = text::TextAlignment::Center;
-    insetsForBubble = std::vector<float> { 0, 0, 0, 0 };
+    m_textAlignment = text::TextAlignment::Center;
+    m_insetsForBubble = std::vector<float> { 0, 0, 0, 0 };
 
-    backgroundView = ui::View::create(bounds().insetBy(globalInset + 0.5, globalInset + 0.5));
-    backgroundView->setBackgroundColor(gfx::Color::clear());
-    backgroundView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    insertSubview(backgroundView, 0);
+    m_backgroundView = ui::View::create(bounds().insetBy(globalInset + 0.5, globalInset + 0.5));
+    m_backgroundView->setBackgroundColor(gfx::Color::clear());
+    m_backgroundView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    insertSubview(m_backgroundView, 0);
 
     auto font = defaultTextFont();
     gfx::Size contentSize = contentView ? contentView->bounds().size : gfx::Size { 2 * globalInset, 2 * globalInset };
     gfx::Rect contentRect { 0, 0, contentSize.width, contentSize.height };
 
-    lblOutlineText = makeTextLabel(contentRect, font, textAlignment);
-    lblOutlineText->setTextColor(ui::DynamicColor(gfx::Color::clear()));
-    lblOutlineText->setUserInteractionEnabled(true);
-    lblOutlineText->setAccessibilityIdentifier("lblOutlineText");
-    contentView->addSubview(lblOutlineText);
+    m_lblOutlineText = makeTextLabel(contentRect, font, m_textAlignment);
+    m_lblOutlineText->setTextColor(ui::DynamicColor(gfx::Color::clear()));
+    m_lblOutlineText->setUserInteractionEnabled(true);
+    m_lblOutlineText->setAccessibilityIdentifier("lblOutlineText");
+    contentView->addSubview(m_lblOutlineText);
 
-    curveOutlineTextView = ArcTextView::create(contentRect);
-    curveOutlineTextView->setBackgroundColor(gfx::Color::clear());
-    curveOutlineTextView->textFont = font;
-    curveOutlineTextView->setHidden(true);
-    contentView->addSubview(curveOutlineTextView);
+    m_curveOutlineTextView = ArcTextView::create(contentRect);
+    m_curveOutlineTextView->setBackgroundColor(gfx::Color::clear());
+    m_curveOutlineTextView->textFont = font;
+    m_curveOutlineTextView->setHidden(true);
+    contentView->addSubview(m_curveOutlineTextView);
 
-    fillContainerView = ui::View::create(contentRect);
-    fillContainerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    fillImageView = ui::ImageView::create(fillContainerView->bounds());
-    fillImageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    fillImageView->setBackgroundColor(gfx::Color::clear());
-    fillImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
-    fillImageView->setClipsToBounds(true);
-    fillContainerView->addSubview(fillImageView);
-    lblMaskText = makeTextLabel(fillContainerView->bounds(), font, textAlignment);
-    lblMaskText->setTextColor(ui::DynamicColor(gfx::Color::black()));
-    lblMaskText->setUserInteractionEnabled(false);
-    contentView->addSubview(fillContainerView);
+    m_fillContainerView = ui::View::create(contentRect);
+    m_fillContainerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    m_fillImageView = ui::ImageView::create(m_fillContainerView->bounds());
+    m_fillImageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    m_fillImageView->setBackgroundColor(gfx::Color::clear());
+    m_fillImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    m_fillImageView->setClipsToBounds(true);
+    m_fillContainerView->addSubview(m_fillImageView);
+    m_lblMaskText = makeTextLabel(m_fillContainerView->bounds(), font, m_textAlignment);
+    m_lblMaskText->setTextColor(ui::DynamicColor(gfx::Color::black()));
+    m_lblMaskText->setUserInteractionEnabled(false);
+    contentView->addSubview(m_fillContainerView);
 
     curveMaskTextView = ArcTextView::create(contentRect);
     curveMaskTextView->setBackgroundColor(gfx::Color::clear());
     curveMaskTextView->textFont = font;
-    isCurveMode = false;
+    m_isCurveMode = false;
 
     setupHandlesAndGestures(false);
     // A single tap on a selected text asks for editing instead of deselecting; two taps always do.
@@ -166,91 +166,91 @@ void LMTextObjectView::setText(std::optional<std::string> value)
 {
     _text = std::move(value);
     updateText(true);
-    if (isTextOrBubble && isInitial && _text && !_text->empty()) {
-        isInitial = false;
+    if (m_isTextOrBubble && m_isInitial && _text && !_text->empty()) {
+        m_isInitial = false;
         fitFrameToText();
     }
 }
 
 std::optional<text::Font> LMTextObjectView::font() const
 {
-    if (!lblOutlineText)
+    if (!m_lblOutlineText)
         return std::nullopt;
-    return lblOutlineText->font();
+    return m_lblOutlineText->font();
 }
 
 void LMTextObjectView::setFont(std::optional<text::Font> font)
 {
-    if (lblOutlineText)
-        lblOutlineText->setFont(std::move(font));
+    if (m_lblOutlineText)
+        m_lblOutlineText->setFont(std::move(font));
 }
 
 void LMTextObjectView::setFontName(const std::optional<std::string>& name)
 {
-    if (!name || !lblOutlineText)
+    if (!name || !m_lblOutlineText)
         return;
-    auto font = text::Font::named(*name, lblOutlineText->font().pointSize());
-    lblOutlineText->setFont(font);
+    auto font = text::Font::named(*name, m_lblOutlineText->font().pointSize());
+    m_lblOutlineText->setFont(font);
     updateText(true);
 }
 
 void LMTextObjectView::updateText(bool refit)
 {
-    if (!lblOutlineText)
+    if (!m_lblOutlineText)
         return;
     text::TextAttributes attributes;
-    attributes.font = lblOutlineText->font();
-    if (underlineEnabled)
+    attributes.font = m_lblOutlineText->font();
+    if (m_underlineEnabled)
         attributes.underlineStyle = text::UnderlineStyle::Single;
-    if (isTextOrBubble) {
+    if (m_isTextOrBubble) {
         text::ParagraphStyle style;
         style.lineHeightMultiple = _lineHeightScale;
-        style.alignment = textAlignment;
+        style.alignment = m_textAlignment;
         attributes.paragraphStyle = style;
         if (_letterSpacing != 0)
             attributes.kern = _letterSpacing;
     }
     attributes.foregroundColor = fillColor.value_or(gfx::Color::clear());
     const std::string& value = text();
-    lblOutlineText->setAttributedText(text::AttributedString(value, attributes));
+    m_lblOutlineText->setAttributedText(text::AttributedString(value, attributes));
     attributes.foregroundColor = gfx::Color::black();
-    lblMaskText->setAttributedText(text::AttributedString(value, attributes));
+    m_lblMaskText->setAttributedText(text::AttributedString(value, attributes));
 
     if (refit) {
-        if (!isTextOrBubble) {
+        if (!m_isTextOrBubble) {
             refitFonts();
-        } else if (!isCurveMode) {
-            auto measured = text::TextLayout::boundingRect(
-                lblOutlineText->attributedText(), { lblOutlineText->bounds().width(), superViewSize.height }, true);
+        } else if (!m_isCurveMode) {
+            auto measured = text::TextLayout::boundingRect(m_lblOutlineText->attributedText(),
+                { m_lblOutlineText->bounds().width(), m_superViewSize.height }, true);
             auto rect = bounds();
             setBounds({ rect.minX(), rect.minY(), rect.width(),
                 std::max(measured.height() + 2 * globalInset, minSelfHeight) });
             layoutTextContent();
         }
     }
-    if (isCurveMode) {
+    if (m_isCurveMode) {
         std::string line;
         for (char c : value) {
             if (c != '\n')
                 line += c;
         }
-        auto font = lblOutlineText->font();
-        curveOutlineTextView->textFont = font;
-        curveOutlineTextView->text = line;
-        curveOutlineTextView->textColor = fillColor.value_or(gfx::Color::clear());
+        auto font = m_lblOutlineText->font();
+        m_curveOutlineTextView->textFont = font;
+        m_curveOutlineTextView->text = line;
+        m_curveOutlineTextView->textColor = fillColor.value_or(gfx::Color::clear());
         curveMaskTextView->textFont = font;
         curveMaskTextView->text = line;
         curveMaskTextView->textColor = gfx::Color::black();
-        setCurveAngle(curveAngle);
+        setCurveAngle(m_curveAngle);
     }
-    lblOutlineText->setNeedsDisplay();
-    lblMaskText->setNeedsDisplay();
+    m_lblOutlineText->setNeedsDisplay();
+    m_lblMaskText->setNeedsDisplay();
 }
 
 void LMTextObjectView::didResizeForExport()
 {
-    if (lblMaskText && lblOutlineText)
-        fontsBeforeExport = { lblMaskText->font(), lblOutlineText->font() };
+    if (m_lblMaskText && m_lblOutlineText)
+        fontsBeforeExport = { m_lblMaskText->font(), m_lblOutlineText->font() };
     setNeedsLayout();
     layoutIfNeeded();
     refitFonts();
@@ -260,9 +260,9 @@ void LMTextObjectView::didRestoreAfterExport()
 {
     setNeedsLayout();
     layoutIfNeeded();
-    if (fontsBeforeExport && lblMaskText && lblOutlineText) {
-        lblMaskText->setFont(fontsBeforeExport->first);
-        lblOutlineText->setFont(fontsBeforeExport->second);
+    if (fontsBeforeExport && m_lblMaskText && m_lblOutlineText) {
+        m_lblMaskText->setFont(fontsBeforeExport->first);
+        m_lblOutlineText->setFont(fontsBeforeExport->second);
     } else {
         refitFonts();
     }
@@ -271,39 +271,39 @@ void LMTextObjectView::didRestoreAfterExport()
 
 void LMTextObjectView::refitFonts()
 {
-    if (lblMaskText)
-        lblMaskText->setFont(lblMaskText->fittingFont());
-    if (lblOutlineText)
-        lblOutlineText->setFont(lblOutlineText->fittingFont());
+    if (m_lblMaskText)
+        m_lblMaskText->setFont(m_lblMaskText->fittingFont());
+    if (m_lblOutlineText)
+        m_lblOutlineText->setFont(m_lblOutlineText->fittingFont());
 }
 
 void LMTextObjectView::updateOutline()
 {
-    if (!isTextOrBubble) {
+    if (!m_isTextOrBubble) {
         updateBubbleImage();
         return;
     }
-    if (isCurveMode) {
-        curveOutlineTextView->outlineColor = _outlineColor;
-        curveOutlineTextView->outlineWidth = _outlineWidth;
-        layoutCurvedText(curveAngle);
+    if (m_isCurveMode) {
+        m_curveOutlineTextView->outlineColor = _outlineColor;
+        m_curveOutlineTextView->outlineWidth = _outlineWidth;
+        layoutCurvedText(m_curveAngle);
         return;
     }
-    if (lblOutlineText) {
-        lblOutlineText->outlineColor = _outlineColor;
-        lblOutlineText->outlineWidth = _outlineWidth;
-        lblOutlineText->setNeedsDisplay();
+    if (m_lblOutlineText) {
+        m_lblOutlineText->outlineColor = _outlineColor;
+        m_lblOutlineText->outlineWidth = _outlineWidth;
+        m_lblOutlineText->setNeedsDisplay();
     }
 }
 
 void LMTextObjectView::updateFill()
 {
-    fillImageView->setImage(fillImage);
+    m_fillImageView->setImage(fillImage);
     if (fillImage) {
         fillColor.reset();
-        fillContainerView->setMask(isCurveMode ? Ref<ui::View>(curveMaskTextView) : Ref<ui::View>(lblMaskText));
+        m_fillContainerView->setMask(m_isCurveMode ? Ref<ui::View>(curveMaskTextView) : Ref<ui::View>(m_lblMaskText));
     } else {
-        fillContainerView->setMask(nullptr);
+        m_fillContainerView->setMask(nullptr);
     }
     updateText(false);
 }
@@ -311,27 +311,27 @@ void LMTextObjectView::updateFill()
 void LMTextObjectView::setEnableBackground(bool enabled)
 {
     _enableBackground = enabled;
-    backgroundView->setBackgroundColor(enabled ? _textBackgroundColor : gfx::Color::clear());
+    m_backgroundView->setBackgroundColor(enabled ? _textBackgroundColor : gfx::Color::clear());
 }
 
 void LMTextObjectView::setTextBackgroundColor(std::optional<gfx::Color> color)
 {
     _textBackgroundColor = color;
-    backgroundView->setBackgroundColor(_enableBackground ? color : gfx::Color::clear());
+    m_backgroundView->setBackgroundColor(_enableBackground ? color : gfx::Color::clear());
 }
 
 void LMTextObjectView::setBackgroundCornerRadius(double radius)
 {
     _textBackgroundCornerRadius = radius;
-    controls::UIViewExtensions::setLayerCornerRadius(*backgroundView, radius);
+    controls::UIViewExtensions::setLayerCornerRadius(*m_backgroundView, radius);
 }
 
 void LMTextObjectView::setShadowColor(gfx::Color color)
 {
     _shadowColor = color;
-    if (!isTextOrBubble && bubbleImageView)
-        bubbleImageView->layer().setShadowColor(color);
-    else if (isTextOrBubble && contentView)
+    if (!m_isTextOrBubble && m_bubbleImageView)
+        m_bubbleImageView->layer().setShadowColor(color);
+    else if (m_isTextOrBubble && contentView)
         contentView->layer().setShadowColor(color);
 }
 
@@ -339,7 +339,7 @@ void LMTextObjectView::setShadowOpacity(double opacity)
 {
     _shadowOpacity = opacity;
     if (contentView)
-        contentView->layer().setShadowOpacity(enableShadow ? static_cast<float>(opacity) : 0);
+        contentView->layer().setShadowOpacity(m_enableShadow ? static_cast<float>(opacity) : 0);
 }
 
 void LMTextObjectView::setShadowRadius(double radius)
@@ -352,18 +352,18 @@ void LMTextObjectView::setShadowRadius(double radius)
 void LMTextObjectView::updateShadow()
 {
     double distance = _shadowDistance;
-    enableShadow = distance != 0;
+    m_enableShadow = distance != 0;
     ui::Layer* layer = nullptr;
-    if (!isTextOrBubble && bubbleImageView)
-        layer = &bubbleImageView->layer();
-    else if (isTextOrBubble && contentView)
+    if (!m_isTextOrBubble && m_bubbleImageView)
+        layer = &m_bubbleImageView->layer();
+    else if (m_isTextOrBubble && contentView)
         layer = &contentView->layer();
     if (!layer)
         return;
-    if (!enableShadow) {
+    if (!m_enableShadow) {
         layer->setShadowOffset({ 0, 0 });
         layer->setShadowOpacity(0);
-    } else if (!isTextOrBubble) {
+    } else if (!m_isTextOrBubble) {
         layer->setShadowOffset({ distance * std::cos(M_PI / 4), distance * std::sin(M_PI / 4) });
         layer->setShadowOpacity(0.7);
     } else {
@@ -385,12 +385,12 @@ void LMTextObjectView::setOpacity(double alpha)
 
 gfx::Size LMTextObjectView::textContentSize() const
 {
-    if (isCurveMode)
-        return curveOutlineTextView ? curveOutlineTextView->bounds().size : gfx::Size {};
-    if (!lblOutlineText)
+    if (m_isCurveMode)
+        return m_curveOutlineTextView ? m_curveOutlineTextView->bounds().size : gfx::Size {};
+    if (!m_lblOutlineText)
         return {};
     auto measured = text::TextLayout::boundingRect(
-        lblOutlineText->attributedText(), { superViewSize.width, std::numeric_limits<double>::max() });
+        m_lblOutlineText->attributedText(), { m_superViewSize.width, std::numeric_limits<double>::max() });
     return measured.size;
 }
 
@@ -415,10 +415,10 @@ void LMTextObjectView::layoutTextContent()
     double height = bounds().height() - 2 * g;
     double cx = bounds().width() / 2;
     double cy = bounds().height() / 2;
-    if (insetsForBubble && insetsForBubble->size() == 4) {
+    if (m_insetsForBubble && m_insetsForBubble->size() == 4) {
         // The shares are 32-bit values, and the arithmetic keeps to them.
-        float t = (*insetsForBubble)[0], l = (*insetsForBubble)[1], b = (*insetsForBubble)[2],
-              r = (*insetsForBubble)[3];
+        float t = (*m_insetsForBubble)[0], l = (*m_insetsForBubble)[1], b = (*m_insetsForBubble)[2],
+              r = (*m_insetsForBubble)[3];
         float w = static_cast<float>(width), h = static_cast<float>(height);
         cx += w * (l - r) / 2;
         cy += h * (t - b) / 2;
@@ -429,30 +429,30 @@ void LMTextObjectView::layoutTextContent()
         contentView->setFrame({ cx - width / 2, cy - height / 2, width, height });
     gfx::Rect inner { 0, 0, width, height };
     for (ui::View* view :
-        { static_cast<ui::View*>(lblOutlineText.get()), static_cast<ui::View*>(curveOutlineTextView.get()),
-            static_cast<ui::View*>(lblMaskText.get()), static_cast<ui::View*>(curveMaskTextView.get()) }) {
+        { static_cast<ui::View*>(m_lblOutlineText.get()), static_cast<ui::View*>(m_curveOutlineTextView.get()),
+            static_cast<ui::View*>(m_lblMaskText.get()), static_cast<ui::View*>(curveMaskTextView.get()) }) {
         if (view)
             view->setFrame(inner);
     }
-    if (fillImageView) {
-        fillImageView->setBounds(inner);
-        fillImageView->setCenter({ width / 2, height / 2 });
+    if (m_fillImageView) {
+        m_fillImageView->setBounds(inner);
+        m_fillImageView->setCenter({ width / 2, height / 2 });
     }
 }
 
 void LMTextObjectView::layoutSubviews()
 {
     LMObjectView::layoutSubviews();
-    if (bubbleType != LM_BUBBLE_TYPE::none && bubbleImageView)
-        bubbleImageView->setFrame(bounds().insetBy(globalInset, globalInset));
+    if (m_bubbleType != LM_BUBBLE_TYPE::none && m_bubbleImageView)
+        m_bubbleImageView->setFrame(bounds().insetBy(globalInset, globalInset));
     layoutTextContent();
-    if (backgroundView)
-        backgroundView->setFrame(bounds().insetBy(globalInset + 0.5, globalInset + 0.5));
+    if (m_backgroundView)
+        m_backgroundView->setFrame(bounds().insetBy(globalInset + 0.5, globalInset + 0.5));
 }
 
 void LMTextObjectView::setCurveAngle(double degrees)
 {
-    curveAngle = degrees;
+    m_curveAngle = degrees;
     auto refreshLook = [&] {
         updateFill();
         updateOutline();
@@ -461,20 +461,20 @@ void LMTextObjectView::setCurveAngle(double degrees)
             contentView->layer().setShadowRadius(_shadowRadius);
         updateShadow();
     };
-    if (degrees != 0 && isCurveMode) {
+    if (degrees != 0 && m_isCurveMode) {
         layoutCurvedText(degrees);
         fitFrameToText();
         updateOuterHandlePositions();
     } else if (degrees != 0) {
-        isCurveMode = true;
-        lblOutlineText->setHidden(true);
-        curveOutlineTextView->setHidden(false);
+        m_isCurveMode = true;
+        m_lblOutlineText->setHidden(true);
+        m_curveOutlineTextView->setHidden(false);
         layoutEditingHandles();
         refreshLook();
-    } else if (isCurveMode) {
-        isCurveMode = false;
-        lblOutlineText->setHidden(false);
-        curveOutlineTextView->setHidden(true);
+    } else if (m_isCurveMode) {
+        m_isCurveMode = false;
+        m_lblOutlineText->setHidden(false);
+        m_curveOutlineTextView->setHidden(true);
         refreshLook();
         if (isSelected)
             layoutEditingHandles();
@@ -483,9 +483,9 @@ void LMTextObjectView::setCurveAngle(double degrees)
 
 void LMTextObjectView::layoutCurvedText(double degrees)
 {
-    if (degrees == 0 || !curveOutlineTextView)
+    if (degrees == 0 || !m_curveOutlineTextView)
         return;
-    auto& arc = *curveOutlineTextView;
+    auto& arc = *m_curveOutlineTextView;
     text::TextAttributes attributes;
     attributes.font = arc.textFont;
     auto size = text::TextLayout::boundingRect(text::AttributedString(arc.text, attributes),
@@ -516,7 +516,7 @@ void LMTextObjectView::layoutCurvedText(double degrees)
         y = top + th - height;
         center = { width / 2, outer + 8 };
     }
-    for (auto* view : { curveOutlineTextView.get(), curveMaskTextView.get() }) {
+    for (auto* view : { m_curveOutlineTextView.get(), curveMaskTextView.get() }) {
         view->radius = radius;
         view->_arcAngle = degrees;
         view->_arcAngleRadian = degrees * M_PI / 180;
@@ -528,12 +528,12 @@ void LMTextObjectView::layoutCurvedText(double degrees)
 
 void LMTextObjectView::setTextAnimation(LM_Text_EFFECT_Type type, double duration)
 {
-    if (textAnimation && textAnimation->contentLayer) {
-        textAnimation->contentLayer->removeAllAnimations();
-        textAnimation->contentLayer->setAnchorPointKeepingPosition({ 0.5, 0.5 });
+    if (m_textAnimation && m_textAnimation->contentLayer) {
+        m_textAnimation->contentLayer->removeAllAnimations();
+        m_textAnimation->contentLayer->setAnchorPointKeepingPosition({ 0.5, 0.5 });
     }
     if (type == LM_Text_EFFECT_Type::_none) {
-        textAnimation = nullptr;
+        m_textAnimation = nullptr;
         base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
         return;
     }
@@ -543,6 +543,6 @@ void LMTextObjectView::setTextAnimation(LM_Text_EFFECT_Type type, double duratio
         Ref<ui::Layer> layer = contentView->layer().shared_from_this();
         animation->apply(layer, true, false);
     }
-    textAnimation = animation;
+    m_textAnimation = animation;
     base::NotificationCenter::defaultCenter().post(LMDidChangeAnimatedContentNotification);
 }

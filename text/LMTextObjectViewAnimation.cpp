@@ -6,7 +6,7 @@
 
 bool LMTextObjectView::hasTextEffect() const
 {
-    return textAnimation && textAnimation->type != LM_Text_EFFECT_Type::_none;
+    return m_textAnimation && m_textAnimation->type != LM_Text_EFFECT_Type::_none;
 }
 
 bool LMTextObjectView::isAnimatedForExport() const
@@ -24,14 +24,14 @@ std::optional<double> LMTextObjectView::exportAnimationLength() const
     if (!hasTextEffect())
         return std::nullopt;
     // Half a second more, so the video holds the finished text a moment before it ends.
-    return std::ceil(textAnimation->duration + 0.5);
+    return std::ceil(m_textAnimation->duration + 0.5);
 }
 
 void LMTextObjectView::stopAnimating()
 {
-    if (!textAnimation || !textAnimation->contentLayer)
+    if (!m_textAnimation || !m_textAnimation->contentLayer)
         return;
-    auto& layer = *textAnimation->contentLayer;
+    auto& layer = *m_textAnimation->contentLayer;
     layer.removeAllAnimations();
     // Some effects turn about a corner or an edge; the text rests turned about its centre again.
     layer.setAnchorPointKeepingPosition({ 0.5, 0.5 });
@@ -40,24 +40,24 @@ void LMTextObjectView::stopAnimating()
 void LMTextObjectView::resumeAnimating()
 {
     // A one-shot entrance stays at rest until played again; a loop carries on.
-    if (textAnimation && textAnimation->isLoop)
-        textAnimation->replay();
+    if (m_textAnimation && m_textAnimation->isLoop)
+        m_textAnimation->replay();
 }
 
 void LMTextObjectView::playAnimating()
 {
-    if (textAnimation)
-        textAnimation->replay();
+    if (m_textAnimation)
+        m_textAnimation->replay();
 }
 
 void LMTextObjectView::fillExportLayer(ui::Layer& objectLayer, double)
 {
-    if (!textAnimation)
+    if (!m_textAnimation)
         return;
     // The still text moves in a layer of its own, so the on-screen animation and its layer stay untouched.
     auto content = ui::Layer::create();
     content->setFrame(objectLayer.bounds());
     content->setContents(exportStillPicture(*this));
     objectLayer.addSublayer(content);
-    textAnimation->copy()->apply(content, false, true);
+    m_textAnimation->copy()->apply(content, false, true);
 }

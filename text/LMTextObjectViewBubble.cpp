@@ -10,21 +10,21 @@ using ui::AutoresizingMask;
 void LMTextObjectView::updateBubbleType()
 {
     double g = globalInset;
-    isTextOrBubble = bubbleType == LM_BUBBLE_TYPE::none;
-    if (bubbleType == LM_BUBBLE_TYPE::none) {
-        if (bubbleImageView)
-            bubbleImageView->removeFromSuperview();
-        bubbleImageView = nullptr;
+    m_isTextOrBubble = m_bubbleType == LM_BUBBLE_TYPE::none;
+    if (m_bubbleType == LM_BUBBLE_TYPE::none) {
+        if (m_bubbleImageView)
+            m_bubbleImageView->removeFromSuperview();
+        m_bubbleImageView = nullptr;
         return;
     }
-    auto box = bubbleInnerBox(bubbleType);
-    insetsForBubble = std::vector<float>(box.begin(), box.end());
-    if (!bubbleImageView) {
-        bubbleImageView = ui::ImageView::create(gfx::Rect { 0, 0, 2 * g, 2 * g });
-        bubbleImageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-        bubbleImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-        bubbleImageView->setAccessibilityIdentifier("bubbleImageView");
-        insertSubview(bubbleImageView, 0);
+    auto box = bubbleInnerBox(m_bubbleType);
+    m_insetsForBubble = std::vector<float>(box.begin(), box.end());
+    if (!m_bubbleImageView) {
+        m_bubbleImageView = ui::ImageView::create(gfx::Rect { 0, 0, 2 * g, 2 * g });
+        m_bubbleImageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+        m_bubbleImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
+        m_bubbleImageView->setAccessibilityIdentifier("bubbleImageView");
+        insertSubview(m_bubbleImageView, 0);
     }
     auto size = updateBubbleImage();
     if (size && size->width != 0) {
@@ -40,15 +40,15 @@ void LMTextObjectView::updateBubbleType()
 
 std::optional<gfx::Size> LMTextObjectView::updateBubbleImage()
 {
-    if (bubbleImageView)
-        bubbleImageView->setImage(nullptr);
-    if (bubbleType == LM_BUBBLE_TYPE::none)
+    if (m_bubbleImageView)
+        m_bubbleImageView->setImage(nullptr);
+    if (m_bubbleType == LM_BUBBLE_TYPE::none)
         return std::nullopt;
     auto image = bubble_image::makeBubbleImage(
-        bubbleType, _bubbleColor, _outlineColor, _outlineWidth, ui::Screen::main().scale());
+        m_bubbleType, _bubbleColor, _outlineColor, _outlineWidth, ui::Screen::main().scale());
     if (!image)
         return std::nullopt;
-    if (bubbleImageView)
-        bubbleImageView->setImage(image);
+    if (m_bubbleImageView)
+        m_bubbleImageView->setImage(image);
     return image->size();
 }

@@ -27,8 +27,8 @@ constexpr double kMaximumSide = 100000;
 
 void LMTextObjectView::tellFontSizeChanged()
 {
-    double size = lblOutlineText ? lblOutlineText->font().pointSize() : 0;
-    if (auto target = textFontDelegate.lock())
+    double size = m_lblOutlineText ? m_lblOutlineText->font().pointSize() : 0;
+    if (auto target = m_textFontDelegate.lock())
         target->textObjectViewDidChangeFontSize(*this, size);
 }
 
@@ -40,7 +40,7 @@ void LMTextObjectView::contentTappedOnText(ui::GestureRecognizer& recognizer)
         showEditingHandles(true);
         vibrateDevice();
     } else if (!isLocked) {
-        if (auto target = textDelegate.lock())
+        if (auto target = m_textDelegate.lock())
             target->textObjectViewDidSelectEdit(*this);
     }
 }
@@ -51,20 +51,20 @@ void LMTextObjectView::contentDoubleTapped(ui::GestureRecognizer& recognizer)
         return;
     if (!isSelected)
         showEditingHandles(true);
-    if (auto target = textDelegate.lock())
+    if (auto target = m_textDelegate.lock())
         target->textObjectViewDidSelectEdit(*this);
 }
 
 void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 {
-    if (!recognizer || isLocked || isCornerResizeMode || isCurveMode)
+    if (!recognizer || isLocked || m_isCornerResizeMode || m_isCurveMode)
         return;
     auto* pinch = dynamic_cast<ui::PinchGestureRecognizer*>(recognizer);
     switch (recognizer->state()) {
     case GestureRecognizerState::Began:
         initialBounds = bounds();
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
         hideAllHandleViews();
         break;
     case GestureRecognizerState::Changed: {
@@ -89,7 +89,7 @@ void LMTextObjectView::handlePinchGesture(ui::GestureRecognizer* recognizer)
 
 void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
 {
-    if (isLocked || isCurveMode || !recognizer.view())
+    if (isLocked || m_isCurveMode || !recognizer.view())
         return;
     auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
     gfx::Point t = pan ? pan->translation(this) : gfx::Point {};
@@ -102,12 +102,12 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         bool stretch;
     };
     const Rule rules[] = {
-        { igvResizeLeftTop.get(), { 1, 1 }, -1, -1, false },
-        { igvResizeRightTop.get(), { 0, 1 }, 1, -1, false },
-        { igvResizeLeftBottom.get(), { 1, 0 }, -1, 1, false },
-        { igvResizeRightBottom.get(), { 0, 0 }, 1, 1, false },
-        { igvStretchLeft.get(), { 1, 0.5 }, -1, 0, true },
-        { igvStretchRight.get(), { 0, 0.5 }, 1, 0, true },
+        { m_igvResizeLeftTop.get(), { 1, 1 }, -1, -1, false },
+        { m_igvResizeRightTop.get(), { 0, 1 }, 1, -1, false },
+        { m_igvResizeLeftBottom.get(), { 1, 0 }, -1, 1, false },
+        { m_igvResizeRightBottom.get(), { 0, 0 }, 1, 1, false },
+        { m_igvStretchLeft.get(), { 1, 0.5 }, -1, 0, true },
+        { m_igvStretchRight.get(), { 0, 0.5 }, 1, 0, true },
     };
     const Rule* rule = nullptr;
     for (auto& candidate : rules) {
@@ -115,9 +115,9 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
             rule = &candidate;
     }
     if (recognizer.state() == GestureRecognizerState::Began) {
-        isCornerResizeMode = true;
+        m_isCornerResizeMode = true;
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
         hideAllHandleViews();
         if (rule)
             setAnchorPointKeepingPosition(*this, rule->anchor);
@@ -131,7 +131,7 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     }
     w = std::max(w, minSelfWidth);
     h = std::max(h, minSelfHeight);
-    if (!isTextOrBubble && !stretch) {
+    if (!m_isTextOrBubble && !stretch) {
         double sx = bounds().width() == 0 ? 1 : w / bounds().width();
         double sy = bounds().height() == 0 ? 1 : h / bounds().height();
         double s = std::min(sx, sy);
@@ -140,9 +140,9 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     }
     if (stretch) {
         h = 2 * globalInset;
-        if (lblOutlineText && lblOutlineText->attributedText().length() > 0) {
+        if (m_lblOutlineText && m_lblOutlineText->attributedText().length() > 0) {
             auto measured = text::TextLayout::boundingRect(
-                lblOutlineText->attributedText(), { w - 2 * globalInset, std::numeric_limits<double>::max() });
+                m_lblOutlineText->attributedText(), { w - 2 * globalInset, std::numeric_limits<double>::max() });
             h += std::ceil(measured.height());
         }
     }
@@ -160,25 +160,25 @@ void LMTextObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidEndEditing(*this); });
         backupFrameChange();
         layoutEditingHandles();
-        isCornerResizeMode = false;
+        m_isCornerResizeMode = false;
     }
 }
 
 void LMTextObjectView::layoutEditingHandles()
 {
     LMObjectView::layoutEditingHandles();
-    if (!isLocked && isCurveMode) {
+    if (!isLocked && m_isCurveMode) {
         hideAllHandleViews();
-        if (border)
-            border->setHidden(false);
+        if (m_border)
+            m_border->setHidden(false);
         attachOuterHandles();
     }
 }
 
 void LMTextObjectView::flipHorizontal()
 {
-    if (bubbleImageView) {
-        bubbleImageView->setTransform(bubbleImageView->transform().scaled(-1, 1));
+    if (m_bubbleImageView) {
+        m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(-1, 1));
         isFlipHorizontal = !isFlipHorizontal;
     }
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
@@ -186,8 +186,8 @@ void LMTextObjectView::flipHorizontal()
 
 void LMTextObjectView::flipVertical()
 {
-    if (bubbleImageView) {
-        bubbleImageView->setTransform(bubbleImageView->transform().scaled(1, -1));
+    if (m_bubbleImageView) {
+        m_bubbleImageView->setTransform(m_bubbleImageView->transform().scaled(1, -1));
         isFlipVertical = !isFlipVertical;
     }
     delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidFlip(*this); });
@@ -195,7 +195,7 @@ void LMTextObjectView::flipVertical()
 
 void LMTextObjectView::scaleBounds(double factor)
 {
-    if (isCurveMode || !contentView)
+    if (m_isCurveMode || !contentView)
         return;
     auto content = contentView->bounds().size;
     setBounds({ 0, 0, content.width * factor + 2 * globalInset, content.height * factor + 2 * globalInset });
@@ -206,8 +206,8 @@ void LMTextObjectView::scaleBounds(double factor)
 std::optional<LMAnyDictionary> LMTextObjectView::frameInfo() const
 {
     auto info = LMObjectView::frameInfo();
-    if (info && lblOutlineText)
-        (*info)["font"] = lblOutlineText->font();
+    if (info && m_lblOutlineText)
+        (*info)["font"] = m_lblOutlineText->font();
     return info;
 }
 
@@ -215,11 +215,11 @@ void LMTextObjectView::setFrameInfo(const std::any& value)
 {
     LMObjectView::setFrameInfo(value);
     auto* dictionary = std::any_cast<LMAnyDictionary>(&value);
-    if (!dictionary || !lblOutlineText)
+    if (!dictionary || !m_lblOutlineText)
         return;
     auto it = dictionary->find("font");
     auto* font = it == dictionary->end() ? nullptr : std::any_cast<text::Font>(&it->second);
-    lblOutlineText->setFont(font ? std::optional<text::Font>(*font) : std::nullopt);
+    m_lblOutlineText->setFont(font ? std::optional<text::Font>(*font) : std::nullopt);
     updateText(true);
 }
 
@@ -227,25 +227,25 @@ Ref<LMTextObjectView> LMTextObjectView::makeCopy()
 {
     auto copy = LMTextObjectView::create({ 0, 0, bounds().width(), bounds().height() });
     copy->delegate = delegate;
-    copy->textDelegate = textDelegate;
-    copy->bubbleType = bubbleType;
+    copy->m_textDelegate = m_textDelegate;
+    copy->m_bubbleType = m_bubbleType;
     copy->updateBubbleType();
     // The bubble set-up widens the frame; the duplicate keeps the source's size.
-    if (bubbleType != LM_BUBBLE_TYPE::none)
+    if (m_bubbleType != LM_BUBBLE_TYPE::none)
         copy->setBounds({ 0, 0, bounds().width(), bounds().height() });
     copy->isFlipHorizontal = isFlipHorizontal;
     copy->isFlipVertical = isFlipVertical;
     copy->isLocked = isLocked;
     copy->isPermLocked = isPermLocked;
     copy->setUserInteractionEnabled(!isPermLocked);
-    if (copy->bubbleImageView && bubbleImageView)
-        copy->bubbleImageView->setTransform(bubbleImageView->transform());
-    copy->insetsForBubble = insetsForBubble;
-    copy->superViewSize = superViewSize;
+    if (copy->m_bubbleImageView && m_bubbleImageView)
+        copy->m_bubbleImageView->setTransform(m_bubbleImageView->transform());
+    copy->m_insetsForBubble = m_insetsForBubble;
+    copy->m_superViewSize = m_superViewSize;
     copy->enableMoveRestriction = enableMoveRestriction;
-    copy->textAlignment = textAlignment;
+    copy->m_textAlignment = m_textAlignment;
     copy->updateText(false);
-    copy->underlineEnabled = underlineEnabled;
+    copy->m_underlineEnabled = m_underlineEnabled;
     copy->updateText(false);
     copy->setFont(font());
     copy->updateText(true);
@@ -253,11 +253,11 @@ Ref<LMTextObjectView> LMTextObjectView::makeCopy()
     copy->fillImage = fillImage;
     copy->fillImageUrl = fillImageUrl;
     copy->storedFillImagePath = storedFillImagePath;
-    copy->fillImageAngle = fillImageAngle;
-    copy->fillImageScale = fillImageScale;
+    copy->m_fillImageAngle = m_fillImageAngle;
+    copy->m_fillImageScale = m_fillImageScale;
     copy->updateFill();
-    if (copy->fillImageView && fillImageView)
-        copy->fillImageView->setTransform(fillImageView->transform());
+    if (copy->m_fillImageView && m_fillImageView)
+        copy->m_fillImageView->setTransform(m_fillImageView->transform());
     copy->setOpacity(contentView ? contentView->alpha() : 1.0);
     copy->_bubbleColor = _bubbleColor;
     copy->_outlineColor = _outlineColor;
@@ -279,7 +279,7 @@ Ref<LMTextObjectView> LMTextObjectView::makeCopy()
     copy->_lineHeightScale = _lineHeightScale;
     copy->updateText(true);
     copy->setText(_text);
-    copy->setCurveAngle(curveAngle);
+    copy->setCurveAngle(m_curveAngle);
     copy->setTransform(transform());
     return copy;
 }

@@ -54,7 +54,7 @@ void LMTextObjectView::backupFill(
 
 void LMTextObjectView::backupAlignment(text::TextAlignment alignment)
 {
-    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_alignment, textAlignment, alignment));
+    backupManager->addBackup(LMBackupItem::create(LMBackupType::text_alignment, m_textAlignment, alignment));
 }
 
 void LMTextObjectView::backupOpacity(double previous)
@@ -153,7 +153,7 @@ void LMTextObjectView::applyKindBackupItem(LMBackupItem& item)
         break;
     case LMBackupType::text_alignment:
         if (auto* alignment = valueOf<text::TextAlignment>(value)) {
-            textAlignment = *alignment;
+            m_textAlignment = *alignment;
             updateText(false);
         }
         break;

@@ -87,19 +87,19 @@ void setShadowDistance(LMTextObjectView& text, double distance)
 
 void setFillImageAngle(LMTextObjectView& text, double angle)
 {
-    text.fillImageAngle = angle;
-    placeFillImage(text.fillImageView.get(), text.fillImageAngle, text.fillImageScale);
+    text.setFillImageAngle(angle);
+    placeFillImage(text.fillImageView().get(), text.fillImageAngle(), text.fillImageScale());
 }
 
 void setFillImageScale(LMTextObjectView& text, double scale)
 {
-    text.fillImageScale = scale;
-    placeFillImage(text.fillImageView.get(), text.fillImageAngle, text.fillImageScale);
+    text.setFillImageScale(scale);
+    placeFillImage(text.fillImageView().get(), text.fillImageAngle(), text.fillImageScale());
 }
 
 void askToEditText(LMTextObjectView& text)
 {
-    if (auto target = text.textDelegate.lock())
+    if (auto target = text.textDelegate().lock())
         target->textObjectViewDidSelectEdit(text);
 }
 

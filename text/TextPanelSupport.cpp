@@ -137,8 +137,8 @@ void pushFillPicker(ui::ViewController& panel, LMTextObjectView& text,
     picker->orgImageUrl = text.fillImageUrl;
     picker->mViewController = std::static_pointer_cast<ui::ViewController>(panel.shared_from_this());
     picker->delegate = std::move(delegate);
-    picker->orgImageAngle = text.fillImageAngle;
-    picker->orgImageScale = text.fillImageScale;
+    picker->orgImageAngle = text.fillImageAngle();
+    picker->orgImageScale = text.fillImageScale();
     if (auto* navigation = panel.navigationController())
         navigation->pushViewController(picker, false);
 }

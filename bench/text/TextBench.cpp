@@ -44,7 +44,7 @@ public:
 Ref<LMTextObjectView> textObject()
 {
     auto object = LMTextObjectView::create({ 0, 0, 320, 400 });
-    object->superViewSize = { 360, 800 };
+    object->setSuperViewSize({ 360, 800 });
     object->setText(longText());
     object->setBounds({ 0, 0, 320, 400 });
     object->layoutTextContent();
@@ -72,21 +72,21 @@ void BM_PlainMeasuresOfTheSameProbes(benchmark::State& state)
     std::vector<std::pair<double, std::vector<double>>> probesBySize;
     for (double scale : { 1.05, 1.0 }) {
         ProbeLabel probe({ 0, 0, (320 * scale) - 30, (400 * scale) - 30 });
-        probe.setFont(object->lblOutlineText->font());
+        probe.setFont(object->lblOutlineText()->font());
         probe.setNumberOfLines(0);
-        probe.setAttributedText(object->lblOutlineText->attributedText());
+        probe.setAttributedText(object->lblOutlineText()->attributedText());
         probe.adjustMinimumFontSize = 5;
         (void)probe.fittingFont();
         probesBySize.emplace_back(probe.bounds().width(), probe.probes);
     }
-    auto string = object->lblOutlineText->attributedText();
+    auto string = object->lblOutlineText()->attributedText();
     size_t step = 0;
     for (auto _ : state) {
         auto& [width, probes] = probesBySize[step++ % 2];
         for (int label = 0; label < 2; ++label) {
             for (double size : probes) {
                 text::TextAttributes font;
-                font.font = object->lblOutlineText->font().withSize(size);
+                font.font = object->lblOutlineText()->font().withSize(size);
                 auto measured = string;
                 measured.addAttributes(font, { 0, measured.length() });
                 benchmark::DoNotOptimize(text::TextLayout::boundingRect(measured, { width, 1e300 }));

@@ -53,10 +53,7 @@ void LMShapeCutoutView::setupLayers()
     mImageObjectView = LMImageObjectView::create(bounds());
     mImageObjectView->delegate = std::dynamic_pointer_cast<LMShapeCutoutView>(shared_from_this());
     mImageObjectView->enableMoveRestriction = false;
-    if (mImageObjectView->igvDelete) {
-        mImageObjectView->igvDelete->removeFromSuperview();
-        mImageObjectView->igvDelete = nullptr;
-    }
+    mImageObjectView->removeDeleteHandle();
     mImageObjectView->setAccessibilityIdentifier("shapeFrame");
     mImageObjectView->setHidden(true);
     addSubview(mImageObjectView);

@@ -547,11 +547,11 @@ void CollageView::maskViewDidSelectAddPhoto(MaskView& cell)
     if (auto canvas = containerView.lock()) {
         if (auto* host = canvas->host()) {
             LMPhotoPickRequest request;
-            request.didChooseImage
-                = [weakSelf = weak_from_this()](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
-                      if (auto self = std::static_pointer_cast<CollageView>(weakSelf.lock()))
-                          self->didChooseImage(picture, url);
-                  };
+            request.didChooseImage = [weakSelf = base::weakSelf(this)](
+                                         const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
+                if (auto self = weakSelf.lock())
+                    self->didChooseImage(picture, url);
+            };
             host->presentPhotoPickerFor(std::move(request));
         }
     }

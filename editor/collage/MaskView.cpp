@@ -39,8 +39,8 @@ void MaskView::initWithFrame()
 {
     LMEffectView::initWithFrame();
     setClipsToBounds(true);
-    objectViewType = LMObjectViewType::mask;
-    hasContentInset = false;
+    m_objectViewType = LMObjectViewType::mask;
+    m_hasContentInset = false;
     isActiveState = false;
 
     WeakRef<ui::View> weak = weak_from_this();
@@ -182,7 +182,7 @@ void MaskView::panDetected(ui::GestureRecognizer& recognizer)
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
         beginningCenter = imageView->center();
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
     }
     auto cell = bounds();
     auto photo = imageView->frame();
@@ -217,7 +217,7 @@ void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began)
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
     imageView->setTransform(imageView->transform().scaled(pinch.scale(), pinch.scale()));
     pinch.setScale(1);
     if (pinch.state() == GestureRecognizerState::Ended)
@@ -230,7 +230,7 @@ void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
         return;
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began)
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
     imageView->setTransform(imageView->transform().rotated(rotation.rotation()));
     rotation.setRotation(0);
     if (rotation.state() == GestureRecognizerState::Ended)

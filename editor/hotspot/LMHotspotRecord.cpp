@@ -62,15 +62,15 @@ public:
         if (!host)
             return;
         // The slot itself receives the picture, or the GIF as it is stored.
-        WeakRef<ui::View> weakSlot = slot.weak_from_this();
+        auto weakSlot = base::weakSelf(&slot);
         LMPhotoPickRequest request;
         request.isEnableGIF = true;
         request.didChooseImage = [weakSlot](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
-            if (auto target = std::static_pointer_cast<LMHotspotView>(weakSlot.lock()))
+            if (auto target = weakSlot.lock())
                 target->didChooseImage(picture, url);
         };
         request.didChooseGIF = [weakSlot](const std::string& data, const std::optional<std::string>& url) {
-            if (auto target = std::static_pointer_cast<LMHotspotView>(weakSlot.lock()))
+            if (auto target = weakSlot.lock())
                 target->didChooseGIF(data, url);
         };
         host->presentPhotoPickerFor(std::move(request));

@@ -56,8 +56,8 @@ void LMHotspotView::initWithFrame()
 {
     LMEffectView::initWithFrame();
     setClipsToBounds(false);
-    objectViewType = LMObjectViewType::hotspot;
-    hasContentInset = false;
+    m_objectViewType = LMObjectViewType::hotspot;
+    m_hasContentInset = false;
     isActiveState = false;
 
     WeakRef<ui::View> weak = weak_from_this();
@@ -358,7 +358,7 @@ void LMHotspotView::panDetected(ui::GestureRecognizer& recognizer)
     if (pan.state() == GestureRecognizerState::Began) {
         beginningCenter = inner->center();
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
     }
     auto slot = bounds();
     auto frame = inner->frame();
@@ -389,7 +389,7 @@ void LMHotspotView::pinchDetected(ui::GestureRecognizer& recognizer)
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began) {
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
     }
     inner->setTransform(inner->transform().scaled(pinch.scale(), pinch.scale()));
     pinch.setScale(1);
@@ -407,7 +407,7 @@ void LMHotspotView::rotationDetected(ui::GestureRecognizer& recognizer)
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began) {
         delegateCall([&](LMObjectViewDelegate& d) { d.objectViewDidBeginEditing(*this); });
-        beginFrame = frameInfo();
+        m_beginFrame = frameInfo();
     }
     // The angle is read from the unmirrored content so a mirrored photo snaps to the steps it shows.
     auto start = inner->transform();
@@ -418,12 +418,12 @@ void LMHotspotView::rotationDetected(ui::GestureRecognizer& recognizer)
         // A mirror turns the shown angle the other way.
         double sense = isFlipHorizontal != isFlipVertical ? -1 : 1;
         turned = start.rotated(sense * (step - unmirroredRotation(start, isFlipHorizontal, isFlipVertical)));
-        if (!isSnappedRotation) {
-            isSnappedRotation = true;
+        if (!m_isSnappedRotation) {
+            m_isSnappedRotation = true;
             vibrateDevice();
         }
     } else {
-        isSnappedRotation = false;
+        m_isSnappedRotation = false;
         rotation.setRotation(0);
     }
     inner->setTransform(turned);

@@ -190,13 +190,13 @@ void LMBorderGridPanel::loadThumbnail(ui::CollectionViewCell& cell, const std::o
     if (!url)
         return;
     border->spinner->startAnimating();
-    WeakRef<ui::View> weakImage = image->weak_from_this();
-    WeakRef<ui::View> weakSpinner = border->spinner;
+    auto weakImage = base::weakSelf(image);
+    WeakRef<ui::ActivityIndicator> weakSpinner = border->spinner;
     border->token = kit::ImageDownloader::shared().loadImage(
         url, [weakImage, weakSpinner](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
-            if (auto spinner = std::static_pointer_cast<ui::ActivityIndicator>(weakSpinner.lock()))
+            if (auto spinner = weakSpinner.lock())
                 spinner->stopAnimating();
-            if (auto view = std::static_pointer_cast<ui::ImageView>(weakImage.lock()))
+            if (auto view = weakImage.lock())
                 view->setImage(picture);
         });
 }

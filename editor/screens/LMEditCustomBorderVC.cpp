@@ -93,10 +93,10 @@ void LMEditCustomBorderVC::onColorOuter()
     auto* navigation = navigationController();
     if (!picker || !navigation)
         return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     picker->configure(viewColorOuter->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
         [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditCustomBorderVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->pickedColor(true, color);
         });
     navigation->pushViewController(picker, false);
@@ -108,10 +108,10 @@ void LMEditCustomBorderVC::onColorInner()
     auto* navigation = navigationController();
     if (!picker || !navigation)
         return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     picker->configure(viewColorInner->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
         [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditCustomBorderVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->pickedColor(false, color);
         });
     navigation->pushViewController(picker, false);

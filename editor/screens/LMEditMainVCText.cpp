@@ -13,15 +13,6 @@
 #include "text/LMNewAddTextVC.h"
 #include "text/TextPanelSupport.h"
 
-namespace {
-
-Ref<LMEditMainVC> lockScreen(const WeakRef<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<LMEditMainVC>(weak.lock());
-}
-
-} // namespace
-
 bool LMEditMainVC::isObjectEditorPanel(ui::ViewController& panel)
 {
     return dynamic_cast<LMObjectEditorPanel*>(&panel) || dynamic_cast<LMEditTextVC*>(&panel)
@@ -36,19 +27,19 @@ void LMEditMainVC::popBottomToolsToRoot()
 
 void LMEditMainVC::installTextTools()
 {
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_textToolHooks.clear();
 
     LMAddTextCanvasActions add;
     add.presenter = weak;
     auto fixed = [weak](LMCanvasText::FixedKind kind) {
         return [weak, kind] {
-            auto screen = lockScreen(weak);
+            auto screen = weak.lock();
             auto canvas = screen ? screen->mEditorView.lock() : nullptr;
             if (!canvas)
                 return;
             LMCanvasText::addFixedTextFromEntry(screen.get(), *canvas, kind, [weak] {
-                if (auto owner = lockScreen(weak))
+                if (auto owner = weak.lock())
                     owner->popBottomToolsToRoot();
             });
         };
@@ -57,28 +48,28 @@ void LMEditMainVC::installTextTools()
     add.addSubheading = fixed(LMCanvasText::FixedKind::Subheading);
     add.addSmallText = fixed(LMCanvasText::FixedKind::SmallText);
     add.showBubbleChooser = [weak] {
-        if (auto screen = lockScreen(weak))
+        if (auto screen = weak.lock())
             screen->showBubbleChooser();
     };
     add.addMemeText = [weak] {
-        auto screen = lockScreen(weak);
+        auto screen = weak.lock();
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
             LMCanvasText::startMemeText(*canvas);
     };
     add.selectKeepCalm = [weak] {
-        auto screen = lockScreen(weak);
+        auto screen = weak.lock();
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
             canvas->meme().selectKeepCalm();
     };
     add.addTextTemplate = [weak](const base::Json& document) {
-        auto screen = lockScreen(weak);
+        auto screen = weak.lock();
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
             canvas->addTextTemplate(document);
     };
     // Holds the canvas until the entry screen that asked goes away.
     add.addText
         = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) {
-              auto screen = lockScreen(weak);
+              auto screen = weak.lock();
               auto canvas = screen ? screen->mEditorView.lock() : nullptr;
               if (!canvas)
                   return;
@@ -86,7 +77,7 @@ void LMEditMainVC::installTextTools()
               LMCanvasText::addText(*canvas, text, fontName, alignment, underline, LM_BUBBLE_TYPE::none);
           };
     add.isMemeCanvas = [weak] {
-        auto screen = lockScreen(weak);
+        auto screen = weak.lock();
         auto canvas = screen ? screen->mEditorView.lock() : nullptr;
         return canvas && canvas->inputs().mEditMode == shell::LM_MODE::_MEME;
     };
@@ -97,7 +88,7 @@ void LMEditMainVC::installTextTools()
     bubbles.presenter = weak;
     bubbles.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
                           bool underline, LM_BUBBLE_TYPE kind) {
-        auto screen = lockScreen(weak);
+        auto screen = weak.lock();
         auto canvas = screen ? screen->mEditorView.lock() : nullptr;
         if (!canvas)
             return;
@@ -107,13 +98,13 @@ void LMEditMainVC::installTextTools()
     m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(bubbles)));
 
     m_textToolHooks.add(text_panels::installCanvasEditedHandler([weak] {
-        auto screen = lockScreen(weak);
+        auto screen = weak.lock();
         if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
             canvas->document().setHasEdits(true);
     }));
     m_textToolHooks.add(
         text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
-            auto screen = lockScreen(weak);
+            auto screen = weak.lock();
             if (!screen || !screen->navBottomTool || panel.navigationController() != screen->navBottomTool.get())
                 return;
             screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
@@ -125,7 +116,7 @@ void LMEditMainVC::installTextTools()
         }));
 
     m_textToolHooks.add(installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
-        auto screen = lockScreen(weak);
+        auto screen = weak.lock();
         if (!screen || !screen->navBottomTool)
             return;
         screen->popBottomToolsToRoot();
@@ -173,7 +164,7 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
         return;
     if (auto* bubble = dynamic_cast<LMEditBubbleTextVC*>(top); bubble && bubble->textObj == edited)
         return;
-    if (text->isTextOrBubble) {
+    if (text->isTextOrBubble()) {
         LMEditTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditTextVC>(LMEditTextVC::kClassName);
         if (!panel)

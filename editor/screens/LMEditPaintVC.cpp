@@ -136,10 +136,10 @@ void LMEditPaintVC::onBrushColor()
     auto board = drawingBoard.lock();
     if (!picker)
         return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     picker->configure(board ? board->lineColor() : gfx::Color::white(),
         std::static_pointer_cast<ui::ViewController>(shared_from_this()), [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditPaintVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->pickedColor(color);
         });
     if (auto* navigation = navigationController())

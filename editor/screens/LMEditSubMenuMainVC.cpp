@@ -147,8 +147,8 @@ void LMEditSubMenuMainVC::buildToolList()
     if (lmMode == shell::LM_MODE::_COLLAGE) {
         // The grid loads while its navigation controller is still being made, which would lay the grid's view
         // over a panel pushed now; the panel follows as soon as the editing screen has loaded.
-        base::DispatchQueue::main().async([weakSelf = weak_from_this()] {
-            if (auto self = std::static_pointer_cast<LMEditSubMenuMainVC>(weakSelf.lock()))
+        base::DispatchQueue::main().async([weakSelf = base::weakSelf(this)] {
+            if (auto self = weakSelf.lock())
                 self->openCollagePanel();
         });
         return;

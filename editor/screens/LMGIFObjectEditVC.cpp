@@ -209,11 +209,9 @@ void LMGIFObjectEditVC::viewWillAppear(bool animated)
         main->mActiveEditObject = gifObject;
         main->updateObjectEditButtons();
     }
-    if (gifObject && !gifObject->isShowingEditingHandles) {
-        gifObject->isShowingEditingHandles = true;
-        gifObject->refreshEditingHandles();
-        gifObject->playSelectAnimation();
-    }
+    // Shown without selecting: the canvas is not told, as the object already is the one being edited.
+    if (gifObject)
+        gifObject->showEditingHandles(false);
 }
 
 size_t LMGIFObjectEditVC::numberOfItemsInPickerView(controls::WheelPickerView&)

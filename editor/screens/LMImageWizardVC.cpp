@@ -279,9 +279,9 @@ void LMImageWizardVC::goBack()
         return;
     // A crop screen still fading out leaves first; the wizard follows.
     if (auto* leaving = navigation->presentedViewController()) {
-        WeakRef<ui::ViewController> weakSelf = weak_from_this();
+        auto weakSelf = base::weakSelf(this);
         leaving->setDismissalHandler([weakSelf] {
-            if (auto self = std::static_pointer_cast<LMImageWizardVC>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->goBack();
         });
         return;

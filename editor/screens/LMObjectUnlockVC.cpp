@@ -55,11 +55,9 @@ void LMObjectUnlockVC::viewWillAppear(bool animated)
         main->mActiveEditObject = editObject;
         main->updateObjectEditButtons();
     }
-    if (editObject && !editObject->isShowingEditingHandles) {
-        editObject->isShowingEditingHandles = true;
-        editObject->refreshEditingHandles();
-        editObject->playSelectAnimation();
-    }
+    // Shown without selecting: the canvas is not told, as the object already is the one being edited.
+    if (editObject)
+        editObject->showEditingHandles(false);
 }
 
 void LMObjectUnlockVC::onUnlock()

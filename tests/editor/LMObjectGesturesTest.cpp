@@ -54,8 +54,8 @@ TEST(LMObjectGesturesTest, MoveRecordsOneFrameStepThatUndoAndRedoApply)
     auto& record = *object->backupManager->pathArray[0];
     EXPECT_EQ(record.type, LMBackupType::frame);
     EXPECT_EQ(anyValue<gfx::Point>(frameRecordValue(record.previous), "center"), gfx::Point(200, 200));
-    EXPECT_FALSE(object->beginFrame);
-    EXPECT_FALSE(object->border->isHidden()) << "handles come back at the end";
+    EXPECT_FALSE(object->beginFrame());
+    EXPECT_FALSE(object->border()->isHidden()) << "handles come back at the end";
 
     object->backupManager->undo();
     EXPECT_TRUE(pointsNear(object->center(), { 200, 200 }));
@@ -209,7 +209,7 @@ TEST(LMObjectGesturesTest, HandleDragsResizeAboutTheOppositeSide)
     struct Case {
         const char* name;
         gfx::Rect frame;
-        Ref<ui::ImageView> LMObjectView::*handle;
+        const Ref<ui::ImageView>& (LMObjectView::*handle)() const;
         gfx::Point drag;
         gfx::Size expected;
         // Which edge must stay put, in the container's coordinates.
@@ -229,7 +229,7 @@ TEST(LMObjectGesturesTest, HandleDragsResizeAboutTheOppositeSide)
         SCOPED_TRACE(c.name);
         CanvasScene scene;
         auto object = selectedObject(scene, c.frame);
-        auto& handle = *((*object).*(c.handle));
+        auto& handle = *((*object).*(c.handle))();
         ASSERT_FALSE(handle.isHidden());
         auto from = handle.superview()->convertPointToView(handle.center(), nullptr);
         scene.driver.drag(from, from + c.drag);
@@ -245,7 +245,7 @@ TEST(LMObjectGesturesTest, HandleDragsResizeAboutTheOppositeSide)
             EXPECT_NEAR(frame.minY(), c.fixedMinY, 1e-6);
         }
         EXPECT_EQ(object->layer().anchorPoint(), gfx::Point(0.5, 0.5));
-        EXPECT_FALSE(object->isCornerResizeMode);
+        EXPECT_FALSE(object->isCornerResizeMode());
         EXPECT_EQ(object->backupManager->pathArray.size(), 1u);
         EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "begin", "end" }));
     }
@@ -255,21 +255,21 @@ TEST(LMObjectGesturesTest, CancelledHandleDragEndsLikeAFinishedOne)
 {
     CanvasScene scene;
     auto object = selectedObject(scene, { 100, 100, 200, 100 });
-    auto& handle = *object->igvResizeRightBottom;
+    auto& handle = *object->igvResizeRightBottom();
     auto from = handle.superview()->convertPointToView(handle.center(), nullptr);
     scene.driver.down(1, from);
     for (int i = 1; i <= 4; ++i)
         scene.driver.move(1, from + gfx::Point(5 * i, 5 * i));
-    ASSERT_TRUE(object->isCornerResizeMode);
-    ASSERT_TRUE(object->border->isHidden());
+    ASSERT_TRUE(object->isCornerResizeMode());
+    ASSERT_TRUE(object->border()->isHidden());
     auto frameBeforeCancel = object->frame();
     scene.driver.cancel(1);
 
-    EXPECT_FALSE(object->isCornerResizeMode);
+    EXPECT_FALSE(object->isCornerResizeMode());
     EXPECT_EQ(object->layer().anchorPoint(), gfx::Point(0.5, 0.5));
     EXPECT_TRUE(rectsNear(object->frame(), frameBeforeCancel));
-    EXPECT_FALSE(object->border->isHidden());
-    EXPECT_FALSE(object->igvResizeRightBottom->isHidden());
+    EXPECT_FALSE(object->border()->isHidden());
+    EXPECT_FALSE(object->igvResizeRightBottom()->isHidden());
     EXPECT_EQ(object->backupManager->pathArray.size(), 1u) << "the size it reached can be undone";
 
     // Other gestures are not blocked afterwards.
@@ -323,7 +323,7 @@ TEST(LMObjectGesturesTest, RotateHandleTurnsAboutTheCentreAndSnaps)
         CanvasScene scene;
         scene.delegate->snapRotation = c.snap;
         auto object = selectedObject(scene, { 100, 200, 200, 100 });
-        auto& handle = *object->igvRotate;
+        auto& handle = *object->igvRotate();
         ASSERT_EQ(handle.superview(), scene.host.get());
         auto centre = windowCentre(*object);
         auto from = scene.host->convertPointToView(handle.center(), nullptr);
@@ -349,12 +349,12 @@ TEST(LMObjectGesturesTest, DeleteHandleRemovesTheObjectAndTellsTheDelegate)
 {
     CanvasScene scene;
     auto object = selectedObject(scene, { 100, 200, 200, 100 });
-    auto point = scene.host->convertPointToView(object->igvDelete->center(), nullptr);
+    auto point = scene.host->convertPointToView(object->igvDelete()->center(), nullptr);
     scene.driver.tap(point);
     scene.loop.advance(1);
     EXPECT_EQ(object->superview(), nullptr);
     EXPECT_FALSE(object->isSelected);
-    EXPECT_EQ(object->igvDelete->superview(), nullptr);
+    EXPECT_EQ(object->igvDelete()->superview(), nullptr);
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "hide", "delete" }));
 }
 
@@ -371,8 +371,8 @@ TEST(LMObjectGesturesTest, LongPressAsksForTheMenuAndHidesTheHandlesWhileItShows
         scene.driver.up(1, centre);
         EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "menu?" }));
         EXPECT_TRUE(object->isSelected);
-        EXPECT_TRUE(object->isShowingEditingHandles);
-        EXPECT_EQ(object->border->isHidden(), menuShown);
+        EXPECT_TRUE(object->isShowingEditingHandles());
+        EXPECT_EQ(object->border()->isHidden(), menuShown);
     }
 }
 
@@ -383,7 +383,7 @@ TEST(LMObjectGesturesTest, GestureArbitrationKeepsTheMovePanAlone)
     auto pan = ui::PanGestureRecognizer::create();
     auto pinch = ui::PinchGestureRecognizer::create();
     auto rotation = ui::RotationGestureRecognizer::create();
-    EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*object->moveGesture, *rotation));
+    EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*object->moveGesture(), *rotation));
     EXPECT_FALSE(object->gestureRecognizerShouldRecognizeSimultaneously(*pinch, *pan));
     EXPECT_TRUE(object->gestureRecognizerShouldRecognizeSimultaneously(*pinch, *rotation));
     EXPECT_TRUE(object->gestureRecognizerShouldRecognizeSimultaneously(*pan, *rotation));

@@ -21,12 +21,13 @@ TEST(LMObjectViewTest, MadeFromAFrameWithLeastSidesAndHiddenHandles)
     EXPECT_TRUE(rectsNear(object->bounds(), { 0, 0, 35, 35 }));
     EXPECT_EQ(object->globalInset, 15);
     EXPECT_EQ(object->handleSize, 30);
-    EXPECT_EQ(object->objectViewType, LMObjectViewType::image);
-    EXPECT_TRUE(object->hasContentInset);
+    EXPECT_EQ(object->objectViewType(), LMObjectViewType::image);
+    EXPECT_TRUE(object->hasContentInset());
     EXPECT_TRUE(object->isSticker);
     EXPECT_FALSE(object->isSelected);
-    for (auto* handle : { &object->igvResizeLeftTop, &object->igvResizeRightBottom, &object->igvStretchLeft,
-             &object->igvStretchTop, &object->igvLock, &object->igvRotate, &object->igvMove, &object->igvDelete }) {
+    for (auto* handle : { &object->igvResizeLeftTop(), &object->igvResizeRightBottom(), &object->igvStretchLeft(),
+             &object->igvStretchTop(), &object->igvLock(), &object->igvRotate(), &object->igvMove(),
+             &object->igvDelete() }) {
         ASSERT_TRUE(*handle);
         EXPECT_TRUE((*handle)->isHidden());
     }
@@ -52,16 +53,16 @@ TEST(LMObjectViewTest, HandlesShownFollowTheContentSize)
         auto object = scene.addImageObject({ 100, 100, c.content.width + 30, c.content.height + 30 });
         object->layoutIfNeeded();
         object->showEditingHandles(true);
-        EXPECT_FALSE(object->igvResizeRightBottom->isHidden());
-        EXPECT_EQ(!object->igvResizeLeftTop->isHidden(), c.corners);
-        EXPECT_EQ(!object->igvResizeLeftBottom->isHidden(), c.corners);
-        EXPECT_EQ(!object->igvResizeRightTop->isHidden(), c.corners);
-        EXPECT_EQ(!object->igvStretchLeft->isHidden(), c.left);
-        EXPECT_EQ(!object->igvStretchRight->isHidden(), c.left);
-        EXPECT_EQ(!object->igvStretchTop->isHidden(), c.top);
-        EXPECT_EQ(!object->igvStretchBottom->isHidden(), c.top);
-        EXPECT_TRUE(object->igvLock->isHidden());
-        EXPECT_FALSE(object->border->isHidden());
+        EXPECT_FALSE(object->igvResizeRightBottom()->isHidden());
+        EXPECT_EQ(!object->igvResizeLeftTop()->isHidden(), c.corners);
+        EXPECT_EQ(!object->igvResizeLeftBottom()->isHidden(), c.corners);
+        EXPECT_EQ(!object->igvResizeRightTop()->isHidden(), c.corners);
+        EXPECT_EQ(!object->igvStretchLeft()->isHidden(), c.left);
+        EXPECT_EQ(!object->igvStretchRight()->isHidden(), c.left);
+        EXPECT_EQ(!object->igvStretchTop()->isHidden(), c.top);
+        EXPECT_EQ(!object->igvStretchBottom()->isHidden(), c.top);
+        EXPECT_TRUE(object->igvLock()->isHidden());
+        EXPECT_FALSE(object->border()->isHidden());
     }
 }
 
@@ -73,21 +74,21 @@ TEST(LMObjectViewTest, OuterHandlesSitAroundAnUprightObjectInTheHost)
     // The pop animation scales the object for a moment; let it finish.
     scene.loop.advance(1);
     object->updateOuterHandlePositions();
-    ASSERT_EQ(object->igvDelete->superview(), scene.host.get());
+    ASSERT_EQ(object->igvDelete()->superview(), scene.host.get());
     // The canvas sits 50 points down in the host.
-    EXPECT_TRUE(pointsNear(object->igvDelete->center(), { 200, 250 - 20 }));
-    EXPECT_TRUE(pointsNear(object->igvMove->center(), { 200, 350 + 20 }));
-    EXPECT_TRUE(pointsNear(object->igvRotate->center(), { 300 + 20, 300 }));
+    EXPECT_TRUE(pointsNear(object->igvDelete()->center(), { 200, 250 - 20 }));
+    EXPECT_TRUE(pointsNear(object->igvMove()->center(), { 200, 350 + 20 }));
+    EXPECT_TRUE(pointsNear(object->igvRotate()->center(), { 300 + 20, 300 }));
 
     object->hideEditingHandles(true);
-    EXPECT_EQ(object->igvDelete->superview(), nullptr) << "hiding takes the outer handles out of the host";
+    EXPECT_EQ(object->igvDelete()->superview(), nullptr) << "hiding takes the outer handles out of the host";
 
     object->showEditingHandles(true);
-    ASSERT_EQ(object->igvRotate->superview(), scene.host.get());
+    ASSERT_EQ(object->igvRotate()->superview(), scene.host.get());
     object->removeFromSuperview();
-    EXPECT_EQ(object->igvRotate->superview(), nullptr) << "an object taken off the canvas takes its handles along";
+    EXPECT_EQ(object->igvRotate()->superview(), nullptr) << "an object taken off the canvas takes its handles along";
     scene.container->addSubview(object);
-    EXPECT_EQ(object->igvRotate->superview(), scene.host.get()) << "and brings them back with it";
+    EXPECT_EQ(object->igvRotate()->superview(), scene.host.get()) << "and brings them back with it";
 }
 
 TEST(LMObjectViewTest, LockedObjectShowsOnlyItsLockBadge)
@@ -96,10 +97,10 @@ TEST(LMObjectViewTest, LockedObjectShowsOnlyItsLockBadge)
     auto object = scene.addImageObject({ 100, 100, 200, 200 });
     object->isLocked = true;
     object->showEditingHandles(true);
-    EXPECT_FALSE(object->igvLock->isHidden());
-    EXPECT_TRUE(object->border->isHidden());
-    for (auto* handle : { &object->igvResizeLeftTop, &object->igvResizeRightBottom, &object->igvStretchLeft,
-             &object->igvRotate, &object->igvMove, &object->igvDelete })
+    EXPECT_FALSE(object->igvLock()->isHidden());
+    EXPECT_TRUE(object->border()->isHidden());
+    for (auto* handle : { &object->igvResizeLeftTop(), &object->igvResizeRightBottom(), &object->igvStretchLeft(),
+             &object->igvRotate(), &object->igvMove(), &object->igvDelete() })
         EXPECT_TRUE(!(*handle)->superview() || (*handle)->isHidden());
 }
 
@@ -109,10 +110,10 @@ TEST(LMObjectViewTest, InnerHandlesCancelTheParentScale)
     scene.container->setTransform(gfx::AffineTransform::makeScale(2, 2));
     auto object = scene.addImageObject({ 10, 10, 200, 200 });
     object->refreshEditingHandles();
-    for (auto* handle : { &object->igvResizeLeftTop, &object->igvResizeRightBottom, &object->igvStretchLeft,
-             &object->igvStretchBottom })
+    for (auto* handle : { &object->igvResizeLeftTop(), &object->igvResizeRightBottom(), &object->igvStretchLeft(),
+             &object->igvStretchBottom() })
         EXPECT_EQ((*handle)->transform(), gfx::AffineTransform::makeScale(0.5, 0.5));
-    EXPECT_TRUE(object->igvLock->transform().isIdentity());
+    EXPECT_TRUE(object->igvLock()->transform().isIdentity());
 }
 
 TEST(LMObjectViewTest, FrameDictionaryRestoresGeometryAndIgnoresMalformedOnes)
@@ -163,14 +164,14 @@ TEST(LMObjectViewTest, SelectionPopPlaysOnceAndHidingRestoresTheTransform)
     auto start = gfx::AffineTransform::makeRotation(0.3);
     object->setTransform(start);
     object->showEditingHandles(true);
-    EXPECT_TRUE(object->mIsSelectAnimation);
+    EXPECT_TRUE(object->isSelectAnimation());
     auto popped = object->transform();
     EXPECT_NE(popped, start);
     object->showEditingHandles(true);
     EXPECT_EQ(object->transform(), popped) << "a second show does not pop again";
     object->hideEditingHandles(true);
     EXPECT_EQ(object->transform(), start);
-    EXPECT_FALSE(object->mIsSelectAnimation);
+    EXPECT_FALSE(object->isSelectAnimation());
     scene.loop.advance(1);
     EXPECT_EQ(object->transform(), start) << "the cut pop's completions leave the transform alone";
     EXPECT_EQ(scene.delegate->events, std::vector<std::string>({ "show", "hide" }));
@@ -183,7 +184,7 @@ TEST(LMObjectViewTest, SelectionPopSettlesBackOnTheStartTransform)
     object->showEditingHandles(true);
     scene.loop.advance(1);
     EXPECT_TRUE(object->transform().isIdentity());
-    EXPECT_FALSE(object->mIsSelectAnimation);
+    EXPECT_FALSE(object->isSelectAnimation());
 }
 
 TEST(LMObjectViewTest, MirroringAndQuarterTurnsOfAnImageObject)

@@ -43,7 +43,7 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
 
     std::vector<std::function<void()>> edits = {
         [&] {
-            object->beginFrame = object->frameInfo();
+            object->beginFrameChange();
             object->setCenter({ 200, 150 });
             object->setBounds({ 0, 0, 200, 150 });
             object->setTransform(gfx::AffineTransform::makeRotation(0.4));

@@ -83,7 +83,7 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     first->fillColor = gfx::Color { 1, 0, 0, 1 };
     first->_outlineWidth = 4;
     first->_shadowDistance = 3;
-    first->underlineEnabled = true;
+    first->setUnderlineEnabled(true);
     first->setFontName("Arial-BoldMT");
 
     // A bubble keeps the default style and does not seed the next text.
@@ -97,8 +97,8 @@ TEST_F(LMCanvasTextTest, PlainTextTakesTheStyleOfTheLastPlainTextButKeepsItsSize
     EXPECT_EQ(heading->fillColor, first->fillColor);
     EXPECT_EQ(heading->_outlineWidth, 4);
     EXPECT_EQ(heading->_shadowDistance, 3);
-    EXPECT_TRUE(heading->underlineEnabled);
-    EXPECT_EQ(heading->textAlignment, text::TextAlignment::Left);
+    EXPECT_TRUE(heading->underlineEnabled());
+    EXPECT_EQ(heading->textAlignment(), text::TextAlignment::Left);
     EXPECT_EQ(heading->font()->fontName(), first->font()->fontName());
     EXPECT_EQ(heading->font()->pointSize(), 50);
     EXPECT_EQ(board->objects().lastAddedTextObject(), heading);
@@ -123,7 +123,7 @@ TEST_F(LMCanvasTextTest, FixedKindsUseTheirFaceAndSizeWithoutAnEarlierText)
             auto object = LMCanvasText::addFixedText(*board, c.kind, "words", text::TextAlignment::Center, true);
             EXPECT_EQ(object->font()->pointSize(), phone ? c.phone : c.pad);
             EXPECT_EQ(object->font()->fontName(), text::Font::named(c.face, 10)->fontName());
-            EXPECT_TRUE(object->underlineEnabled);
+            EXPECT_TRUE(object->underlineEnabled());
         }
     }
 }

@@ -13,7 +13,7 @@ protected:
     BubblePanelTest()
     {
         bubble = LMTextObjectView::create({ 0, 0, 300, 300 });
-        bubble->bubbleType = LM_BUBBLE_TYPE::comic;
+        bubble->setBubbleType(LM_BUBBLE_TYPE::comic);
         bubble->updateBubbleType();
         bubble->_outlineWidth = 3;
         bubble->updateOutline();
@@ -51,16 +51,16 @@ TEST_F(BubblePanelTest, FlipsMirrorOnlyTheBubbleAndColoursRecordEachPick)
 {
     panel->onFlipHorizontal();
     EXPECT_TRUE(bubble->isFlipHorizontal);
-    EXPECT_EQ(bubble->bubbleImageView->transform().a, -1);
+    EXPECT_EQ(bubble->bubbleImageView()->transform().a, -1);
     EXPECT_EQ(bubble->contentView->transform().a, 1) << "the text stays readable";
     panel->onFlipHorizontal();
     EXPECT_FALSE(bubble->isFlipHorizontal);
-    EXPECT_EQ(bubble->bubbleImageView->transform().a, 1);
+    EXPECT_EQ(bubble->bubbleImageView()->transform().a, 1);
     panel->mColorPickerMode = 1;
     for (auto color : { gfx::Color(1, 0, 0), gfx::Color(0, 1, 0), gfx::Color(0, 0, 1) })
         panel->applyColor(color);
     EXPECT_EQ(bubble->backupManager->pathArray.size(), 5u);
-    EXPECT_EQ(bubble->_bubbleColor, gfx::Color(0, 0, 1));
+    EXPECT_EQ(bubble->bubbleColor(), gfx::Color(0, 0, 1));
     bubble->backupManager->undo();
     EXPECT_EQ(panel->btnBubbleColor->color(), gfx::Color(0, 1, 0));
 }

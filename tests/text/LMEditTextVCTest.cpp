@@ -19,7 +19,7 @@ protected:
     EditTextPanelTest()
     {
         object = LMTextObjectView::create({ 0, 0, 300, 300 });
-        object->superViewSize = { 360, 800 };
+        object->setSuperViewSize({ 360, 800 });
         object->setFont(text::testing::testFont(40));
         object->setText("Panel");
         panel = base::makeRef<LMEditTextVC>();
@@ -76,10 +76,10 @@ TEST_F(EditTextPanelTest, OneRecordPerDragAndUndoRefreshesTheControls)
         std::function<bool()> restored;
     };
     const Refresh refreshes[] = {
-        { "alignment", [&] { return object->textAlignment == text::TextAlignment::Center; } },
+        { "alignment", [&] { return object->textAlignment() == text::TextAlignment::Center; } },
         { "background switch", [&] { return !panel->bgColorSwitch->isOn() && panel->btnBGColor->alpha() == 0.5; } },
         { "corner radius", [&] { return panel->bgCornerRadiusSlider->selectedMaximum() == 0; } },
-        { "spacing", [&] { return panel->spacingSlider->selectedMaximum() == 0 && object->_letterSpacing == 0; } },
+        { "spacing", [&] { return panel->spacingSlider->selectedMaximum() == 0 && object->letterSpacing() == 0; } },
         { "outline",
             [&] { return panel->outlineSlider->selectedMaximum() == 0 && panel->btnOutlineColor->alpha() == 0.5; } },
         { "font size", [&] { return panel->lblFontSize->text() == "40" && panel->lblFontSize2->text() == "40"; } },
@@ -104,7 +104,7 @@ TEST_F(EditTextPanelTest, CurveSnapsToItsMiddleAndDimsSpacing)
         panel->curveSlider->setCurrentValue(c.slider);
         panel->changeCurve();
         EXPECT_EQ(panel->lblCurveValue->text(), c.label);
-        EXPECT_NEAR(object->curveAngle, c.angle, 1e-9);
+        EXPECT_NEAR(object->curveAngle(), c.angle, 1e-9);
         EXPECT_EQ(panel->viewSpacing->alpha(), c.angle == 0 ? 1.0 : 0.5);
     }
 }
@@ -125,7 +125,7 @@ TEST_F(EditTextPanelTest, SlowCurveDragLeavesTheMiddleAndSnapsBackOnLift)
 
     touches.drag(middle, { middle.x + 60, middle.y }, 60);
     EXPECT_GT(slider.currentValue(), 30);
-    EXPECT_GT(object->curveAngle, 50);
+    EXPECT_GT(object->curveAngle(), 50);
     EXPECT_NE(panel->lblCurveValue->text(), "0");
 
     auto thumb = slider.convertPointToView(
@@ -134,7 +134,7 @@ TEST_F(EditTextPanelTest, SlowCurveDragLeavesTheMiddleAndSnapsBackOnLift)
     double step = -(slider.positionForValue(slider.currentValue()) - slider.positionForValue(1)) / 30;
     for (int i = 1; i <= 30; ++i)
         touches.move(1, { thumb.x + step * i, thumb.y });
-    EXPECT_EQ(object->curveAngle, 0) << "near the middle the text is straight";
+    EXPECT_EQ(object->curveAngle(), 0) << "near the middle the text is straight";
     touches.up(1, { thumb.x + step * 30, thumb.y });
     EXPECT_EQ(slider.currentValue(), 0);
     EXPECT_EQ(panel->lblCurveValue->text(), "0");
@@ -143,16 +143,16 @@ TEST_F(EditTextPanelTest, SlowCurveDragLeavesTheMiddleAndSnapsBackOnLift)
 TEST_F(EditTextPanelTest, AnimationDurationNeverReachesZero)
 {
     panel->selectAnimationEffect(1);
-    ASSERT_TRUE(object->textAnimation);
-    EXPECT_EQ(object->textAnimation->type, LM_Text_EFFECT_Type::_opacity);
-    EXPECT_EQ(object->textAnimation->duration, 1.0);
+    ASSERT_TRUE(object->textAnimation());
+    EXPECT_EQ(object->textAnimation()->type, LM_Text_EFFECT_Type::_opacity);
+    EXPECT_EQ(object->textAnimation()->duration, 1.0);
     EXPECT_FALSE(panel->viewAnimateDuration->isHidden());
     drag(*panel->animationDurationSlider, { 5.0 });
-    EXPECT_EQ(object->textAnimation->duration, 0.05) << "the slider's end gives the shortest animation, not none";
+    EXPECT_EQ(object->textAnimation()->duration, 0.05) << "the slider's end gives the shortest animation, not none";
     drag(*panel->animationDurationSlider, { 0 });
-    EXPECT_EQ(object->textAnimation->duration, 5.0);
+    EXPECT_EQ(object->textAnimation()->duration, 5.0);
     panel->selectAnimationEffect(0);
-    EXPECT_FALSE(object->textAnimation);
+    EXPECT_FALSE(object->textAnimation());
     EXPECT_TRUE(panel->viewAnimateDuration->isHidden());
     panel->selectAnimationEffect(99);
 }
@@ -161,10 +161,10 @@ TEST_F(EditTextPanelTest, ShadowPanelReportsBecomeRecordsAndRefreshBothPanels)
 {
     panel->shadowDistanceDidChange(6);
     panel->shadowDistanceDidEnd(0);
-    EXPECT_TRUE(object->enableShadow);
+    EXPECT_TRUE(object->enableShadow());
     EXPECT_EQ(panel->btnShadowColor->alpha(), 1.0);
     object->backupManager->undo();
-    EXPECT_FALSE(object->enableShadow);
+    EXPECT_FALSE(object->enableShadow());
     EXPECT_EQ(panel->shadowSlider->selectedMaximum(), 0);
     EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5);
 }

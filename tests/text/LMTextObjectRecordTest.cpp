@@ -32,7 +32,7 @@ protected:
     Ref<LMTextObjectView> reread(const base::Json& record, bool isLocal, double scale = 1)
     {
         auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
-        object->superViewSize = { 360, 800 };
+        object->setSuperViewSize({ 360, 800 });
         object->load(projectId, record, isLocal, scale);
         return object;
     }
@@ -40,7 +40,7 @@ protected:
     Ref<LMTextObjectView> dressedText()
     {
         auto object = LMTextObjectView::create({ 0, 0, 300, 300 });
-        object->superViewSize = { 360, 800 };
+        object->setSuperViewSize({ 360, 800 });
         object->setFont(text::testing::testFont(30, "VantorTest-Bold"));
         object->setText("Dressed\ntext");
         object->setCenter({ 120, 200 });
@@ -58,10 +58,10 @@ protected:
         object->setEnableBackground(true);
         object->setTextBackgroundColor(gfx::Color { 1, 1, 0, 1 });
         object->setBackgroundCornerRadius(6);
-        object->_letterSpacing = 2;
-        object->_lineHeightScale = 1.25;
-        object->textAlignment = text::TextAlignment::Justified;
-        object->underlineEnabled = true;
+        object->setLetterSpacing(2);
+        object->setLineHeightScale(1.25);
+        object->setTextAlignment(text::TextAlignment::Justified);
+        object->setUnderlineEnabled(true);
         object->fillColor = gfx::Color { 1, 0, 0, 1 };
         object->updateFill();
         object->isLocked = true;
@@ -97,7 +97,7 @@ TEST_F(TextObjectRecordTest, LocalAndWebRecordsReadBackAtScalesOneAndTwo)
         auto again = copy->toDictionary(projectId, isLocal);
         record["style"].erase("_wordWrapWidth");
         EXPECT_EQ(withoutId(again), withoutId(record)) << again.dump(1) << "\n" << record.dump(1);
-        EXPECT_EQ(copy->textAlignment, text::TextAlignment::Justified);
+        EXPECT_EQ(copy->textAlignment(), text::TextAlignment::Justified);
         EXPECT_EQ(copy->font(), object->font());
         EXPECT_EQ(copy->objectId, record["id"].get<std::string>());
 
@@ -107,24 +107,24 @@ TEST_F(TextObjectRecordTest, LocalAndWebRecordsReadBackAtScalesOneAndTwo)
         EXPECT_NEAR(doubled->_shadowDistance, 8, 1e-6);
         EXPECT_NEAR(doubled->_outlineWidth, 6, 1e-6);
         EXPECT_NEAR(doubled->_shadowRadius, 5, 1e-6);
-        EXPECT_NEAR(doubled->_textBackgroundCornerRadius, 6, 1e-6);
-        EXPECT_NEAR(doubled->_letterSpacing, 4, 1e-6);
+        EXPECT_NEAR(doubled->textBackgroundCornerRadius(), 6, 1e-6);
+        EXPECT_NEAR(doubled->letterSpacing(), 4, 1e-6);
         double rotation = std::atan2(doubled->transform().b, doubled->transform().a);
         EXPECT_NEAR(rotation, 0.25, 1e-6);
     }
     auto local = object->toDictionary(projectId, true);
     EXPECT_EQ(local["animation"]["type"], "Rise Up");
-    EXPECT_EQ(reread(local, true)->textAnimation->type, LM_Text_EFFECT_Type::_bottom_top);
+    EXPECT_EQ(reread(local, true)->textAnimation()->type, LM_Text_EFFECT_Type::_bottom_top);
 }
 
 TEST_F(TextObjectRecordTest, BubblesKeepTheirFontKindColourAndFlips)
 {
     auto bubble = LMTextObjectView::create({ 0, 0, 300, 300 });
-    bubble->bubbleType = LM_BUBBLE_TYPE::thought;
+    bubble->setBubbleType(LM_BUBBLE_TYPE::thought);
     bubble->updateBubbleType();
     bubble->setFont(text::testing::testFont(30, "VantorTest-Italic"));
     bubble->setText("Think");
-    bubble->_bubbleColor = gfx::Color { 0, 1, 0, 1 };
+    bubble->setBubbleColor(gfx::Color { 0, 1, 0, 1 });
     bubble->updateBubbleImage();
     bubble->flipHorizontal();
     bubble->layoutIfNeeded();
@@ -133,16 +133,16 @@ TEST_F(TextObjectRecordTest, BubblesKeepTheirFontKindColourAndFlips)
     EXPECT_EQ(record["style"]["_strokeThickness"], 0);
     auto copy = reread(record, true);
     copy->layoutIfNeeded();
-    EXPECT_EQ(copy->bubbleType, LM_BUBBLE_TYPE::thought);
+    EXPECT_EQ(copy->bubbleType(), LM_BUBBLE_TYPE::thought);
     EXPECT_EQ(copy->font()->fontName(), "VantorTest-Italic") << "the face, not the family";
-    EXPECT_EQ(shell::hexString(*copy->_bubbleColor), "#00FF00FF");
+    EXPECT_EQ(shell::hexString(*copy->bubbleColor()), "#00FF00FF");
     EXPECT_TRUE(copy->isFlipHorizontal);
-    EXPECT_EQ(copy->bubbleImageView->transform().a, -1);
-    EXPECT_NEAR(copy->bubbleImageView->bounds().width(), bubble->bubbleImageView->bounds().width(), 1e-6);
+    EXPECT_EQ(copy->bubbleImageView()->transform().a, -1);
+    EXPECT_NEAR(copy->bubbleImageView()->bounds().width(), bubble->bubbleImageView()->bounds().width(), 1e-6);
 
     // The web form has no "isBubble": it reads back as plain text.
     auto web = reread(bubble->toDictionary(projectId, false), false);
-    EXPECT_TRUE(web->isTextOrBubble);
+    EXPECT_TRUE(web->isTextOrBubble());
 }
 
 TEST_F(TextObjectRecordTest, ReaderFallbacksAndHostileValues)
@@ -173,13 +173,13 @@ TEST_F(TextObjectRecordTest, ReaderFallbacksAndHostileValues)
                 EXPECT_EQ(shell::hexString(*o.fillColor), "#FFFFFFFF");
             } },
         { "shadow switch with no distance", { { "dropShadowEnabled", true }, { "dropShadowDistance", 0 } },
-            [](LMTextObjectView& o) { EXPECT_FALSE(o.enableShadow); } },
+            [](LMTextObjectView& o) { EXPECT_FALSE(o.enableShadow()); } },
         { "zero colour reads as black", { { "backgroundColor", 0 } },
-            [](LMTextObjectView& o) { EXPECT_EQ(shell::hexString(*o._textBackgroundColor), "#000000FF"); } },
+            [](LMTextObjectView& o) { EXPECT_EQ(shell::hexString(*o.textBackgroundColor()), "#000000FF"); } },
         { "bubble image means talk", { { "isBubble", true }, { "bubbleImage", "x.png" } },
-            [](LMTextObjectView& o) { EXPECT_EQ(o.bubbleType, LM_BUBBLE_TYPE::talk); } },
+            [](LMTextObjectView& o) { EXPECT_EQ(o.bubbleType(), LM_BUBBLE_TYPE::talk); } },
         { "unknown animation", { { "animation", { { "type", "Fade" }, { "duration", 1 } } } },
-            [](LMTextObjectView& o) { EXPECT_FALSE(o.textAnimation); } },
+            [](LMTextObjectView& o) { EXPECT_FALSE(o.textAnimation()); } },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

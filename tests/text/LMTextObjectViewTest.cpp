@@ -18,7 +18,7 @@ using ui::testing::rectsNear;
 Ref<LMTextObjectView> textObject(gfx::Rect frame = { 0, 0, 300, 300 })
 {
     auto object = LMTextObjectView::create(frame);
-    object->superViewSize = { 360, 800 };
+    object->setSuperViewSize({ 360, 800 });
     return object;
 }
 
@@ -30,16 +30,16 @@ TEST(LMTextObjectViewTest, NewObjectIsPlainBlackCentredArial)
     EXPECT_EQ(object->fillColor, gfx::Color::black());
     EXPECT_EQ(object->_outlineColor, gfx::Color::black());
     EXPECT_EQ(object->_outlineWidth, 0);
-    EXPECT_FALSE(object->_enableBackground);
-    EXPECT_FALSE(object->enableShadow);
-    EXPECT_EQ(object->textAlignment, text::TextAlignment::Center);
-    EXPECT_EQ(object->_bubbleColor, gfx::Color::white());
+    EXPECT_FALSE(object->enableBackground());
+    EXPECT_FALSE(object->enableShadow());
+    EXPECT_EQ(object->textAlignment(), text::TextAlignment::Center);
+    EXPECT_EQ(object->bubbleColor(), gfx::Color::white());
     ASSERT_TRUE(object->font());
     EXPECT_EQ(object->font()->pointSize(), 35);
     EXPECT_EQ(object->font(), text::Font::named("Arial", 35));
-    EXPECT_TRUE(object->isTextOrBubble);
-    EXPECT_FALSE(object->bubbleImageView);
-    EXPECT_EQ(object->lblMaskText->adjustMinimumFontSize, 5);
+    EXPECT_TRUE(object->isTextOrBubble());
+    EXPECT_FALSE(object->bubbleImageView());
+    EXPECT_EQ(object->lblMaskText()->adjustMinimumFontSize, 5);
 }
 
 TEST(LMTextObjectViewTest, FirstTextFitsTheFrameOnceThenOnlyTheHeightFollows)
@@ -50,23 +50,23 @@ TEST(LMTextObjectViewTest, FirstTextFitsTheFrameOnceThenOnlyTheHeightFollows)
     object->setText("HHHH");
     // Four H at 20 pt: 56 wide, one 20 pt line; plus the margins.
     EXPECT_TRUE(rectsNear(object->frame(), { 250 - 43, 250 - 25, 86, 50 }, 1e-6)) << object->frame().toString();
-    EXPECT_FALSE(object->isInitial);
+    EXPECT_FALSE(object->isInitial());
     object->setText("HHHH\nHH\nH");
     EXPECT_NEAR(object->bounds().width(), 86, 1e-9);
     // Measured with the font's leading: three lines of 20 + 2.
     EXPECT_NEAR(object->bounds().height(), 66 + 30, 1e-9);
 
     // Letter spacing and underline only reach the text when set.
-    auto attributes = object->lblOutlineText->attributedText().attributesAt(0);
+    auto attributes = object->lblOutlineText()->attributedText().attributesAt(0);
     EXPECT_FALSE(attributes.kern);
     EXPECT_NE(attributes.underlineStyle, text::UnderlineStyle::Single);
-    object->_letterSpacing = 4;
-    object->underlineEnabled = true;
+    object->setLetterSpacing(4);
+    object->setUnderlineEnabled(true);
     object->updateText(true);
-    attributes = object->lblOutlineText->attributedText().attributesAt(0);
+    attributes = object->lblOutlineText()->attributedText().attributesAt(0);
     EXPECT_EQ(attributes.kern, 4);
     EXPECT_EQ(attributes.underlineStyle, text::UnderlineStyle::Single);
-    EXPECT_EQ(object->lblMaskText->attributedText().attributesAt(0).foregroundColor, gfx::Color::black());
+    EXPECT_EQ(object->lblMaskText()->attributedText().attributesAt(0).foregroundColor, gfx::Color::black());
 }
 
 TEST(LMTextObjectViewTest, ShadowFollowsTheDistanceAndBubblesFallAt45Degrees)
@@ -78,27 +78,27 @@ TEST(LMTextObjectViewTest, ShadowFollowsTheDistanceAndBubblesFallAt45Degrees)
     object->_shadowAngle = 0;
     object->updateShadow();
     auto& layer = object->contentView->layer();
-    EXPECT_TRUE(object->enableShadow);
+    EXPECT_TRUE(object->enableShadow());
     EXPECT_EQ(layer.shadowOffset(), (gfx::Size { 10, 0 }));
     EXPECT_NEAR(layer.shadowOpacity(), 0.7, 1e-9);
     object->_shadowDistance = 0;
     object->updateShadow();
-    EXPECT_FALSE(object->enableShadow);
+    EXPECT_FALSE(object->enableShadow());
     EXPECT_EQ(layer.shadowOpacity(), 0);
     object->setShadowOpacity(0.4);
     EXPECT_EQ(layer.shadowOpacity(), 0);
 
     auto bubble = textObject({ 0, 0, 300, 300 });
-    bubble->bubbleType = LM_BUBBLE_TYPE::talk;
+    bubble->setBubbleType(LM_BUBBLE_TYPE::talk);
     bubble->updateBubbleType();
     bubble->_shadowDistance = 10;
     bubble->_shadowAngle = 0;
     bubble->_shadowOpacity = 0.2;
     bubble->updateShadow();
-    auto offset = bubble->bubbleImageView->layer().shadowOffset();
+    auto offset = bubble->bubbleImageView()->layer().shadowOffset();
     EXPECT_NEAR(offset.width, 7.0710678, 1e-6);
     EXPECT_NEAR(offset.height, 7.0710678, 1e-6);
-    EXPECT_NEAR(bubble->bubbleImageView->layer().shadowOpacity(), 0.7, 1e-9);
+    EXPECT_NEAR(bubble->bubbleImageView()->layer().shadowOpacity(), 0.7, 1e-9);
 }
 
 TEST(LMTextObjectViewTest, BubbleFrameTakesThePictureAspectAndTheInnerBox)
@@ -107,19 +107,19 @@ TEST(LMTextObjectViewTest, BubbleFrameTakesThePictureAspectAndTheInnerBox)
     // The talk template is 300 x 240: a 300 wide object becomes 330 x (300 * 0.8 + 30).
     auto object = textObject({ 0, 0, 300, 300 });
     object->fillImage = gfx::Image::createTransparent({ 4, 4 }).value();
-    object->bubbleType = LM_BUBBLE_TYPE::talk;
+    object->setBubbleType(LM_BUBBLE_TYPE::talk);
     object->updateBubbleType();
-    EXPECT_FALSE(object->isTextOrBubble);
+    EXPECT_FALSE(object->isTextOrBubble());
     EXPECT_NEAR(object->frame().width(), 330, 1e-9);
     EXPECT_NEAR(object->frame().height(), 270, 1e-9);
     EXPECT_EQ(object->fillColor, gfx::Color::black());
     EXPECT_FALSE(object->fillImage);
-    ASSERT_TRUE(object->bubbleImageView);
-    EXPECT_EQ(object->subviews().front(), object->bubbleImageView);
+    ASSERT_TRUE(object->bubbleImageView());
+    EXPECT_EQ(object->subviews().front(), object->bubbleImageView());
 
     // The square kind's text area: 88 % of the content width, 72 % of its height, 8 % above the centre.
     auto square = textObject({ 0, 0, 230, 130 });
-    square->insetsForBubble = std::vector<float> { 0.06f, 0.06f, 0.22f, 0.06f };
+    square->setInsetsForBubble(std::vector<float> { 0.06f, 0.06f, 0.22f, 0.06f });
     square->layoutTextContent();
     auto content = square->contentView->frame();
     EXPECT_NEAR(content.width(), 200 * 0.88, 1e-4);
@@ -128,18 +128,18 @@ TEST(LMTextObjectViewTest, BubbleFrameTakesThePictureAspectAndTheInnerBox)
     EXPECT_NEAR(content.midX(), 115, 1e-4);
 
     // A second call widens the frame again; a duplicate keeps the size and the bubble colour.
-    object->_bubbleColor = gfx::Color { 1, 0, 0, 1 };
+    object->setBubbleColor(gfx::Color { 1, 0, 0, 1 });
     object->updateBubbleImage();
     object->setText("Hello there");
     auto copy = object->makeCopy();
     EXPECT_NEAR(copy->bounds().width(), object->bounds().width(), 1e-9);
     EXPECT_NEAR(copy->bounds().height(), object->bounds().height(), 1e-9);
-    EXPECT_EQ(copy->_bubbleColor, object->_bubbleColor);
-    auto picture = copy->bubbleImageView->image();
+    EXPECT_EQ(copy->bubbleColor(), object->bubbleColor());
+    auto picture = copy->bubbleImageView()->image();
     ASSERT_TRUE(picture);
     auto middle = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
     EXPECT_EQ(middle, (gfx::Pixel { 255, 0, 0, 255 })) << "the duplicate's bubble is red, not white";
-    EXPECT_FALSE(copy->textAnimation);
+    EXPECT_FALSE(copy->textAnimation());
 }
 
 TEST(LMTextObjectViewTest, FillImageShowsOnlyInsideTheLetters)
@@ -160,7 +160,7 @@ TEST(LMTextObjectViewTest, FillImageShowsOnlyInsideTheLetters)
     object->fillImage = red;
     object->updateFill();
     EXPECT_FALSE(object->fillColor);
-    EXPECT_EQ(object->fillContainerView->mask(), object->lblMaskText);
+    EXPECT_EQ(object->fillContainerView()->mask(), object->lblMaskText());
     auto image = text_testing::renderView(*object);
     int redInside = 0;
     int redOutside = 0;
@@ -185,29 +185,29 @@ TEST(LMTextObjectViewTest, CurvedTextRunsOnOneLineAndKeepsItsSizeWhenStraightene
     object->setFont(text::testing::testFont(20));
     object->setText("HI\nHI");
     object->setCurveAngle(120);
-    EXPECT_TRUE(object->isCurveMode);
-    EXPECT_TRUE(object->lblOutlineText->isHidden());
-    EXPECT_FALSE(object->curveOutlineTextView->isHidden());
-    EXPECT_EQ(object->curveOutlineTextView->text, "HIHI");
+    EXPECT_TRUE(object->isCurveMode());
+    EXPECT_TRUE(object->lblOutlineText()->isHidden());
+    EXPECT_FALSE(object->curveOutlineTextView()->isHidden());
+    EXPECT_EQ(object->curveOutlineTextView()->text, "HIHI");
     // Arc of 120 degrees over 40 pt of text: r = 360/120 * 20 / pi / 2, frame from chord and sag.
     double tw = 40, th = 20;
     double r = 360.0 / 120 * tw / M_PI * 0.5;
     double half = 120 * M_PI / 180 / 2;
     double chord = 2 * (th + r) * std::sin(half);
     double sag = th + (1 - std::cos(half)) * r;
-    EXPECT_NEAR(object->curveOutlineTextView->radius, r, 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView->bounds().width(), chord + 8, 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView->bounds().height(), sag + 8, 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView->arcCenter.y, sag + 8 - (th + r) + 4, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->radius, r, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->bounds().width(), chord + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->bounds().height(), sag + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->arcCenter.y, sag + 8 - (th + r) + 4, 1e-9);
     EXPECT_NEAR(object->bounds().width(), chord + 8 + 30, 1e-9);
 
     object->setCurveAngle(-120);
-    EXPECT_NEAR(object->curveOutlineTextView->radius, -(th + r), 1e-9);
-    EXPECT_NEAR(object->curveOutlineTextView->arcCenter.y, th + r + 8, 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->radius, -(th + r), 1e-9);
+    EXPECT_NEAR(object->curveOutlineTextView()->arcCenter.y, th + r + 8, 1e-9);
     auto curvedSize = object->bounds().size;
     object->setCurveAngle(0);
-    EXPECT_FALSE(object->isCurveMode);
-    EXPECT_FALSE(object->lblOutlineText->isHidden());
+    EXPECT_FALSE(object->isCurveMode());
+    EXPECT_FALSE(object->lblOutlineText()->isHidden());
     EXPECT_EQ(object->bounds().size, curvedSize);
 }
 
@@ -238,33 +238,33 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
                 object->updateOutline();
                 object->backupOutlineWidth(before);
             },
-            [&] { return std::to_string(object->lblOutlineText->outlineWidth); } },
+            [&] { return std::to_string(object->lblOutlineText()->outlineWidth); } },
         { "letter spacing (after)",
             [&] {
-                double before = object->_letterSpacing;
-                object->_letterSpacing = 4;
+                double before = object->letterSpacing();
+                object->setLetterSpacing(4);
                 object->updateText(true);
                 object->backupLetterSpacing(before);
             },
             [&] {
-                return std::to_string(object->_letterSpacing)
-                    + (object->lblOutlineText->attributedText().attributesAt(0).kern ? "k" : "");
+                return std::to_string(object->letterSpacing())
+                    + (object->lblOutlineText()->attributedText().attributesAt(0).kern ? "k" : "");
             } },
         { "line height",
             [&] {
-                double before = object->_lineHeightScale;
-                object->_lineHeightScale = 1.5;
+                double before = object->lineHeightScale();
+                object->setLineHeightScale(1.5);
                 object->updateText(true);
                 object->backupLineHeight(before);
             },
-            [&] { return std::to_string(object->_lineHeightScale); } },
+            [&] { return std::to_string(object->lineHeightScale()); } },
         { "alignment (before)",
             [&] {
                 object->backupAlignment(text::TextAlignment::Right);
-                object->textAlignment = text::TextAlignment::Right;
+                object->setTextAlignment(text::TextAlignment::Right);
                 object->updateText(false);
             },
-            [&] { return std::to_string(static_cast<int>(object->textAlignment)); } },
+            [&] { return std::to_string(static_cast<int>(object->textAlignment())); } },
         { "fill (before)",
             [&] {
                 auto image = gfx::Image::createTransparent({ 2, 2 }).value();
@@ -296,7 +296,7 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
                 object->backupShadowDistance(0);
             },
             [&] {
-                return std::to_string(object->enableShadow)
+                return std::to_string(object->enableShadow())
                     + std::to_string(object->contentView->layer().shadowOpacity());
             } },
         { "shadow angle",
@@ -326,13 +326,13 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
                 object->backupEnableBackground(true);
                 object->setEnableBackground(true);
             },
-            [&] { return colorText(object->backgroundView->backgroundColor()); } },
+            [&] { return colorText(object->backgroundView()->backgroundColor()); } },
         { "background colour",
             [&] {
                 object->backupBackgroundColor(gfx::Color { 0, 1, 0, 1 });
                 object->setTextBackgroundColor(gfx::Color { 0, 1, 0, 1 });
             },
-            [&] { return colorText(object->backgroundView->backgroundColor()); } },
+            [&] { return colorText(object->backgroundView()->backgroundColor()); } },
         { "font (after)",
             [&] {
                 auto before = object->font();
@@ -344,10 +344,10 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
         { "bubble colour",
             [&] {
                 object->backupBubbleColor(gfx::Color { 0, 0, 1, 1 });
-                object->_bubbleColor = gfx::Color { 0, 0, 1, 1 };
+                object->setBubbleColor(gfx::Color { 0, 0, 1, 1 });
                 object->updateBubbleImage();
             },
-            [&] { return colorText(object->_bubbleColor); } },
+            [&] { return colorText(object->bubbleColor()); } },
     };
     std::vector<std::string> before;
     std::vector<std::string> after;
@@ -370,7 +370,7 @@ TEST(LMTextObjectViewTest, UndoAndRedoRestoreEachRecordKind)
     manager.addBackup(LMBackupItem::create(LMBackupType::text_background_radius, 0.0, 12.0));
     manager.undo();
     manager.redo();
-    EXPECT_EQ(object->_textBackgroundCornerRadius, 12);
+    EXPECT_EQ(object->textBackgroundCornerRadius(), 12);
 }
 
 TEST(LMTextObjectViewTest, DuplicateCopiesTheLookButNotTheAnimation)
@@ -383,21 +383,21 @@ TEST(LMTextObjectViewTest, DuplicateCopiesTheLookButNotTheAnimation)
     object->setEnableBackground(true);
     object->_shadowDistance = 3;
     object->updateShadow();
-    object->fillImageAngle = 0.5;
-    object->fillImageScale = 2;
+    object->setFillImageAngle(0.5);
+    object->setFillImageScale(2);
     object->setCurveAngle(90);
     object->setTextAnimation(LM_Text_EFFECT_Type::_slide, 1);
     object->setTransform(gfx::AffineTransform::makeRotation(0.3));
     auto copy = object->makeCopy();
     EXPECT_EQ(copy->text(), "Copy me");
     EXPECT_EQ(copy->_outlineWidth, 4);
-    EXPECT_TRUE(copy->_enableBackground);
-    EXPECT_TRUE(copy->enableShadow);
-    EXPECT_TRUE(copy->isCurveMode);
-    EXPECT_EQ(copy->curveAngle, 90);
-    EXPECT_EQ(copy->fillImageAngle, 0.5);
-    EXPECT_EQ(copy->fillImageScale, 2);
-    EXPECT_FALSE(copy->textAnimation);
+    EXPECT_TRUE(copy->enableBackground());
+    EXPECT_TRUE(copy->enableShadow());
+    EXPECT_TRUE(copy->isCurveMode());
+    EXPECT_EQ(copy->curveAngle(), 90);
+    EXPECT_EQ(copy->fillImageAngle(), 0.5);
+    EXPECT_EQ(copy->fillImageScale(), 2);
+    EXPECT_FALSE(copy->textAnimation());
     EXPECT_EQ(copy->transform(), object->transform());
     EXPECT_TRUE(copy->backupManager->pathArray.empty());
 }
@@ -413,25 +413,25 @@ TEST(LMTextObjectViewTest, EnlargedExportKeepsTheMarginAndRefitsTheLabels)
     object->setFont(text::testing::testFont(20));
     object->setText("HHHH");
     EXPECT_EQ(object->exportMarginWidthFactor(), 2) << "a text box keeps its margin on both sides across";
-    object->isTextOrBubble = false;
+    object->setTextOrBubble(false);
     EXPECT_EQ(object->exportMarginWidthFactor(), 1);
-    object->isTextOrBubble = true;
+    object->setTextOrBubble(true);
 
     auto bounds = object->bounds();
-    double before = object->lblOutlineText->font().pointSize();
-    double maskBefore = object->lblMaskText->font().pointSize();
+    double before = object->lblOutlineText()->font().pointSize();
+    double maskBefore = object->lblMaskText()->font().pointSize();
     // Twice the size with the 15-point handle margin kept: the labels take the fitting (larger) font.
     double f = 2;
     double dh = (f - 1) * 2 * 15;
     object->setBounds({ 0, 0, f * bounds.width() - 2 * dh, f * bounds.height() - dh });
     object->didResizeForExport();
-    EXPECT_GT(object->lblOutlineText->font().pointSize(), before);
-    EXPECT_EQ(object->lblMaskText->font().pointSize(), object->lblOutlineText->font().pointSize());
+    EXPECT_GT(object->lblOutlineText()->font().pointSize(), before);
+    EXPECT_EQ(object->lblMaskText()->font().pointSize(), object->lblOutlineText()->font().pointSize());
     // Back at its size the object has its former fonts, not a refit that may come out smaller.
     object->setBounds(bounds);
     object->didRestoreAfterExport();
-    EXPECT_EQ(object->lblOutlineText->font().pointSize(), before);
-    EXPECT_EQ(object->lblMaskText->font().pointSize(), maskBefore);
+    EXPECT_EQ(object->lblOutlineText()->font().pointSize(), before);
+    EXPECT_EQ(object->lblMaskText()->font().pointSize(), maskBefore);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     canvas->setInputs(inputs);
     canvas->setupEditor();
     auto object = LMTextObjectView::create({ 40, 60, 300, 300 });
-    object->superViewSize = { 360, 570 };
+    object->setSuperViewSize({ 360, 570 });
     object->setFont(text::testing::testFont(30, "VantorTest-Bold"));
     object->setText("Saved text");
     object->setCurveAngle(60);
@@ -56,7 +56,7 @@ TEST(TextCanvasDocumentTest, TextObjectsGoThroughTheCanvasDocument)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "Saved text");
     EXPECT_EQ(text->font()->fontName(), "VantorTest-Bold");
-    EXPECT_EQ(text->curveAngle, 60);
+    EXPECT_EQ(text->curveAngle(), 60);
     EXPECT_EQ(text->objectId, "T1");
     EXPECT_NEAR(text->center().x, object->center().x, 1e-6);
 }

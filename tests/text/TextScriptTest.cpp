@@ -89,7 +89,7 @@ public:
         plain->setAccessibilityIdentifier("plainText");
 
         auto bubble = add({ 40, 190, 200, 200 }, "");
-        bubble->bubbleType = LM_BUBBLE_TYPE::talk;
+        bubble->setBubbleType(LM_BUBBLE_TYPE::talk);
         bubble->updateBubbleType();
         bubble->_outlineWidth = 3;
         bubble->updateOutline();
@@ -166,8 +166,8 @@ public:
             "spacing", 140,
             [this] {
                 if (auto* o = selected()) {
-                    double before = o->_letterSpacing;
-                    o->_letterSpacing = 8;
+                    double before = o->letterSpacing();
+                    o->setLetterSpacing(8);
                     o->updateText(true);
                     o->backupLetterSpacing(before);
                 }
@@ -194,16 +194,16 @@ public:
         auto entry = LMPhotoEditBaseVC::instantiate<LMEnterTextVC>();
         entry->strOrgText = object.text();
         entry->textFont = object.font();
-        entry->textAlignment = object.textAlignment;
-        entry->isUnderlineEnabled = object.underlineEnabled;
+        entry->textAlignment = object.textAlignment();
+        entry->isUnderlineEnabled = object.underlineEnabled();
         WeakRef<ui::View> weak = object.weak_from_this();
         entry->onCompletion = [weak](const std::string& text, const std::string& fontName,
                                   text::TextAlignment alignment, bool underline) {
             auto view = std::static_pointer_cast<LMTextObjectView>(weak.lock());
             if (!view)
                 return;
-            view->textAlignment = alignment;
-            view->underlineEnabled = underline;
+            view->setTextAlignment(alignment);
+            view->setUnderlineEnabled(underline);
             view->setFontName(fontName);
             view->setText(text);
         };
@@ -249,7 +249,7 @@ public:
                 return;
             auto bubble = screen->add({ 120, 380, 200, 200 }, "");
             bubble->setAccessibilityIdentifier("newBubble");
-            bubble->bubbleType = kind;
+            bubble->setBubbleType(kind);
             bubble->updateBubbleType();
             bubble->setFontName(fontName);
             bubble->setText(text);
@@ -343,9 +343,9 @@ public:
     Ref<LMTextObjectView> add(gfx::Rect frame, const std::string&)
     {
         auto object = LMTextObjectView::create(frame);
-        object->superViewSize = { 360, 670 };
-        object->textDelegate = std::static_pointer_cast<LMTextObjectViewDelegate>(
-            std::static_pointer_cast<TextHostScreen>(shared_from_this()));
+        object->setSuperViewSize({ 360, 670 });
+        object->setTextDelegate(std::static_pointer_cast<LMTextObjectViewDelegate>(
+            std::static_pointer_cast<TextHostScreen>(shared_from_this())));
         stage->addSubview(object);
         objects.push_back(object);
         return object;
@@ -403,13 +403,13 @@ TEST_F(TextScriptTest, LooksSelectionDuplicateUndoAndRedo)
     ASSERT_EQ(screen->objects.size(), 5u);
     auto& bubble = *screen->objects[1];
     auto& copy = *screen->objects[4];
-    EXPECT_EQ(copy.bubbleType, LM_BUBBLE_TYPE::talk);
+    EXPECT_EQ(copy.bubbleType(), LM_BUBBLE_TYPE::talk);
     EXPECT_NEAR(copy.bounds().width(), bubble.bounds().width(), 1e-6);
     EXPECT_GE(screen->editRequests, 1);
     // The red outline was undone and redone on the copy; the spacing was undone.
     ASSERT_TRUE(copy._outlineColor);
     EXPECT_NEAR(copy._outlineColor->red, 0.9, 1e-9);
-    EXPECT_EQ(copy._letterSpacing, 0);
+    EXPECT_EQ(copy.letterSpacing(), 0);
 }
 
 TEST_F(TextScriptTest, FontPickerRestylesTheSelectedText)
@@ -432,10 +432,10 @@ TEST_F(TextScriptTest, TextPanelToolsChangeTheSelectedText)
     auto* panel = dynamic_cast<LMEditTextVC*>(screen->bottomNavigation->topViewController());
     ASSERT_TRUE(panel);
     EXPECT_NE(panel->curveSlider->currentValue(), 0) << panel->lblCurveValue->text();
-    EXPECT_NE(plain.curveAngle, 0);
-    EXPECT_TRUE(plain.textAnimation);
+    EXPECT_NE(plain.curveAngle(), 0);
+    EXPECT_TRUE(plain.textAnimation());
     EXPECT_GT(plain._outlineWidth, 6);
-    EXPECT_TRUE(plain.enableShadow);
+    EXPECT_TRUE(plain.enableShadow());
 }
 
 TEST_F(TextScriptTest, BubbleFromThePickerWithItsPanel)
@@ -444,7 +444,7 @@ TEST_F(TextScriptTest, BubbleFromThePickerWithItsPanel)
     runScript("bubble-picker.vui");
     ASSERT_EQ(screen->objects.size(), 5u);
     auto& bubble = *screen->objects[4];
-    EXPECT_EQ(bubble.bubbleType, LM_BUBBLE_TYPE::thought);
+    EXPECT_EQ(bubble.bubbleType(), LM_BUBBLE_TYPE::thought);
     EXPECT_EQ(bubble.text(), "Think big");
     EXPECT_TRUE(bubble.isFlipHorizontal);
     screen->hooks.clear();
@@ -466,8 +466,8 @@ TEST_F(TextScriptTest, EntryScreenEditsTheText)
     runScript("text-entry.vui");
     auto& plain = *screen->objects[0];
     EXPECT_EQ(plain.text(), "OUTLINE &\nSHADOW!");
-    EXPECT_EQ(plain.textAlignment, text::TextAlignment::Left);
-    EXPECT_TRUE(plain.underlineEnabled);
+    EXPECT_EQ(plain.textAlignment(), text::TextAlignment::Left);
+    EXPECT_TRUE(plain.underlineEnabled());
 }
 
 } // namespace

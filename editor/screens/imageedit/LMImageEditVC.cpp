@@ -224,11 +224,9 @@ void LMImageEditVC::viewWillAppear(bool animated)
             canvas->touchupContainerView()->setHidden(true);
         if (canvas->btnCompare())
             canvas->btnCompare()->setHidden(true);
-        if (auto sticker = stickerObjectView.lock(); sticker && !sticker->isShowingEditingHandles) {
-            sticker->isShowingEditingHandles = true;
+        if (auto sticker = stickerObjectView.lock(); sticker && !sticker->isShowingEditingHandles()) {
             canvas->objects().setActiveObjectView(sticker);
-            sticker->refreshEditingHandles();
-            sticker->playSelectAnimation();
+            sticker->showEditingHandles(false);
         }
     }
     shell::logScreenView("LMImageFilterVC");

@@ -55,10 +55,10 @@ void LMEditTouchupBrushVC::loadView()
 void LMEditTouchupBrushVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_statusObserver = base::NotificationCenter::defaultCenter().addObserver(
         kUpdateTouchupToolStatus, [weak](const base::Notification&) {
-            if (auto panel = std::static_pointer_cast<LMEditTouchupBrushVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->didUpdateTouchupToolStatus();
         });
     auto main = currentEditMainVC();

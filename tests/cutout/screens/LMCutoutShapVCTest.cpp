@@ -67,8 +67,8 @@ namespace {
             EXPECT_NEAR(view->mImageObjectView->center().y, c.view.height / 2, 0.01);
             EXPECT_FALSE(view->mOverlayBackgroundView->isHidden());
             EXPECT_FALSE(view->mImageObjectView->isHidden());
-            EXPECT_TRUE(view->mImageObjectView->isShowingEditingHandles);
-            EXPECT_FALSE(view->mImageObjectView->igvDelete) << "a shape cannot be deleted";
+            EXPECT_TRUE(view->mImageObjectView->isShowingEditingHandles());
+            EXPECT_FALSE(view->mImageObjectView->igvDelete()) << "a shape cannot be deleted";
 
             // The mask follows the frame wherever it goes.
             view->mImageObjectView->setCenter({ 40, 50 });

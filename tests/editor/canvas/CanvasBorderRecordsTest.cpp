@@ -80,7 +80,7 @@ namespace {
             }
             if (c.frame) {
                 canvas_border::setBorderImage(*canvas, makeImage(40, 30));
-                frame.borderImageWebUrl = "file:///bundle/content/borders/classic/img1.png";
+                frame.setBorderImageWebUrl("file:///bundle/content/borders/classic/img1.png");
             }
             if (!c.isLocal) {
                 // The web form names the frame by the file the local form stored.
@@ -156,7 +156,7 @@ namespace {
         EXPECT_EQ(first, second);
         // Read back, the file read is the one kept.
         auto reread = makePhotoCanvas();
-        reread->frameLayers().borderImageObjectId = std::nullopt;
+        reread->frameLayers().setBorderImageObjectId(std::nullopt);
         canvas_border::importBorderContainer(
             *reread, kProject, canvas_border::exportBorderContainer(*canvas, kProject, true));
         EXPECT_EQ(canvas_border::exportBorderContainer(*reread, kProject, true)["children"][0]["dataUrl"], first);
@@ -212,8 +212,8 @@ namespace {
                 { "children", { { { "id", "frame-1" }, { "type", "Sprite" }, { "dataUrl", c.dataUrl } } } } };
             canvas_border::importBorderContainer(*canvas, kProject, container);
             EXPECT_EQ(frameImage(*canvas) != nullptr, c.kind == canvas_border::FrameSource::projectFile);
-            EXPECT_EQ(canvas->frameLayers().borderImageObjectId, "frame-1");
-            EXPECT_EQ(canvas->frameLayers().borderImageWebUrl, "") << "a refused path is no address either";
+            EXPECT_EQ(canvas->frameLayers().borderImageObjectId(), "frame-1");
+            EXPECT_EQ(canvas->frameLayers().borderImageWebUrl(), "") << "a refused path is no address either";
         }
     }
 

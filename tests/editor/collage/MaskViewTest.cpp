@@ -67,7 +67,7 @@ TEST(MaskViewTest, NewCellsAreDarkAndAskForAPhoto)
 {
     CellScene scene;
     auto& cell = *scene.cell;
-    EXPECT_EQ(cell.objectViewType, LMObjectViewType::mask);
+    EXPECT_EQ(cell.objectViewType(), LMObjectViewType::mask);
     EXPECT_EQ(cell.contentView->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
     ASSERT_TRUE(cell.btnAddPhoto);
     EXPECT_FALSE(cell.btnAddPhoto->isHidden());

@@ -147,7 +147,7 @@ TEST_F(AnimatedExportTest, PlayDeselectsFirstAndStopAndResumeReachEveryMovingObj
     canvas->objects().stopAnimations();
     canvas->objects().resumeAnimations();
     canvas->objects().playAnimations();
-    EXPECT_FALSE(gif->isShowingEditingHandles);
+    EXPECT_FALSE(gif->isShowingEditingHandles());
     EXPECT_EQ(gif->events, (std::vector<std::string> { "stop", "resume", "play" }));
     // A failed save stops the export, shows its message and resumes the objects.
     canvas->exporter().completeSaveForExport(false, false, std::string("No room left"));
@@ -469,13 +469,27 @@ using namespace editor_canvas_test;
 
 class ExportStillPictureTest : public CanvasTest { };
 
+// An image object whose content may fill the whole frame, as a collage cell's or a template slot's does.
+class ContentInsetObject final : public LMImageObjectView {
+public:
+    static Ref<LMImageObjectView> make(gfx::Rect frame, bool inset)
+    {
+        auto object = Ref<ContentInsetObject>(new ContentInsetObject(frame));
+        object->initWithFrame();
+        object->m_hasContentInset = inset;
+        return object;
+    }
+
+private:
+    using LMImageObjectView::LMImageObjectView;
+};
+
 TEST_F(ExportStillPictureTest, PictureLeavesTheHandleMarginOut)
 {
-    auto object = LMImageObjectView::create({ 0, 0, 130, 100 });
-    object->setImage(makeImage(100, 70, { 0.9, 0.1, 0.1, 1 }), std::nullopt, false);
     for (bool inset : { true, false }) {
         SCOPED_TRACE(inset);
-        object->hasContentInset = inset;
+        auto object = ContentInsetObject::make({ 0, 0, 130, 100 }, inset);
+        object->setImage(makeImage(100, 70, { 0.9, 0.1, 0.1, 1 }), std::nullopt, false);
         auto picture = exportStillPicture(*object);
         ASSERT_TRUE(picture);
         double margin = inset ? object->globalInset : 0;

@@ -37,7 +37,7 @@ TEST_F(FreeDrawingTest, CommittedStrokesBecomeAnImageObjectWhereTheyWereDrawn)
     ASSERT_TRUE(picture);
     EXPECT_NEAR(picture->size().width, bounds.size.width, 1);
     EXPECT_NEAR(picture->size().height, bounds.size.height, 1);
-    EXPECT_TRUE(object->isShowingEditingHandles);
+    EXPECT_TRUE(object->isShowingEditingHandles());
 
     canvas->removeDrawingCanvas();
     EXPECT_FALSE(canvas->pkCanvasView());

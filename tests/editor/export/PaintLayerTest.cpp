@@ -162,7 +162,7 @@ TEST_F(PaintLayerTest, PaintModeTakesTouchesAndComesToTheFront)
     canvas->paintLayer().setPaintMode(true);
     EXPECT_TRUE(canvas->paintLayer().imgPaintBoard()->isUserInteractionEnabled());
     EXPECT_EQ(indexOf(*canvas, canvas->paintLayer().imgPaintBoard().get()), canvas->imgView()->subviews().size() - 1);
-    EXPECT_FALSE(object->isShowingEditingHandles);
+    EXPECT_FALSE(object->isShowingEditingHandles());
     addObject(*canvas);
     canvas->paintLayer().setPaintMode(false);
     EXPECT_FALSE(canvas->paintLayer().imgPaintBoard()->isUserInteractionEnabled());

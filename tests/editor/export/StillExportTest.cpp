@@ -34,7 +34,7 @@ public:
     {
         auto probe = Ref<ExportProbe>(new ExportProbe({ 0, 0, 100, 60 }));
         probe->initWithFrame();
-        probe->objectViewType = kind;
+        probe->m_objectViewType = kind;
         probe->marginFactor = marginFactor;
         return probe;
     }

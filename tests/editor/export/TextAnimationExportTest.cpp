@@ -62,7 +62,7 @@ protected:
     Ref<LMTextObjectView> addText(LMEditorView& canvas, gfx::Point center = { 200, 150 })
     {
         auto text = LMTextObjectView::create({ 0, 0, 300, 300 });
-        text->superViewSize = canvas.imgView()->bounds().size;
+        text->setSuperViewSize(canvas.imgView()->bounds().size);
         text->setText("HHHH");
         text->fillColor = gfx::Color::white();
         text->updateFill();
@@ -79,11 +79,11 @@ protected:
     {
         auto animation = std::make_shared<LMTextAnimation>(type, loop, seconds);
         animation->apply(text.contentView->layer().shared_from_this(), false, false);
-        text.textAnimation = animation;
+        text.setTextAnimation(animation);
     }
     static bool hasGroup(const LMTextObjectView& text)
     {
-        return text.textAnimation->contentLayer->animation(LMTextAnimation::kAnimationName) != nullptr;
+        return text.textAnimation()->contentLayer->animation(LMTextAnimation::kAnimationName) != nullptr;
     }
 };
 
@@ -161,7 +161,7 @@ TEST_F(TextAnimationTest, StopRestsTheTextWhereItIsAndResumeAndPlayFollowTheLoop
         // Play restarts every text from its start, loop or not, with nothing selected.
         text->showEditingHandles(true);
         canvas->objects().playAnimations();
-        EXPECT_FALSE(text->isShowingEditingHandles);
+        EXPECT_FALSE(text->isShowingEditingHandles());
         EXPECT_TRUE(hasGroup(*text));
     }
 }
@@ -217,7 +217,7 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
         animate(*text, T::_slide, c.loop, c.seconds);
         settle();
         // The on-screen layer is left as it was: the export animates a copy.
-        auto onScreen = text->textAnimation->animation;
+        auto onScreen = text->textAnimation()->animation;
 
         // Share stops the canvas's animations before it exports.
         canvas->objects().stopAnimations();
@@ -228,8 +228,8 @@ TEST_F(TextAnimationTest, ExportedVideoMovesTheTextAsItsAnimationSays)
         ASSERT_EQ(m_host->exportResults.size(), 1u);
         auto result = m_host->exportResults.front();
         ASSERT_EQ(result->type, LMEditorResultType::video);
-        EXPECT_EQ(text->textAnimation->animation, onScreen);
-        EXPECT_EQ(text->textAnimation->contentLayer.get(), &text->contentView->layer());
+        EXPECT_EQ(text->textAnimation()->animation, onScreen);
+        EXPECT_EQ(text->textAnimation()->contentLayer.get(), &text->contentView->layer());
 
         auto asset = av::Asset::open(*result->contentURL).value();
         EXPECT_NEAR(asset->duration().seconds(), c.videoLength, 0.05);

@@ -109,7 +109,7 @@ TEST_F(LMGIFObjectViewTest, LocalRecordsRoundTripAtEachScale)
         EXPECT_EQ(read->objectBackgroundColor(), (gfx::Color { 0, 1, 0, 1 }));
         ASSERT_TRUE(read->gifImage);
         EXPECT_EQ(read->gifImage->data(), gif);
-        EXPECT_FALSE(read->isShowingEditingHandles);
+        EXPECT_FALSE(read->isShowingEditingHandles());
         // The web address the GIF came from survives the reload, so the web form can still name it.
         EXPECT_EQ(read->gifWebUrl, c.webUrl.value_or(""));
         EXPECT_EQ(read->toDictionary("p", false)["dataUrl"], c.webUrl.value_or(record["dataUrl"].get<std::string>()));

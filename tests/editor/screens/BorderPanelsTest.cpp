@@ -140,8 +140,8 @@ namespace {
         EXPECT_FALSE(frameImage(*screen));
         EXPECT_TRUE(detail->btnBack->isHidden());
         EXPECT_FALSE(detail->btnApply->isHidden());
-        EXPECT_TRUE(canvas->frameLayers().borderImageWebUrl.ends_with("borders/film/img1.png"))
-            << canvas->frameLayers().borderImageWebUrl;
+        EXPECT_TRUE(canvas->frameLayers().borderImageWebUrl().ends_with("borders/film/img1.png"))
+            << canvas->frameLayers().borderImageWebUrl();
         settle(0.5);
         ASSERT_TRUE(frameImage(*screen)) << "the frame loads from the bundle";
         EXPECT_FALSE(LMProgressHUD::isShowing());

@@ -563,7 +563,7 @@ namespace {
         ASSERT_TRUE(panel);
         EXPECT_EQ(screen->mActiveEditObject, object);
         EXPECT_FALSE(screen->btnEditDelete->isHidden());
-        EXPECT_TRUE(object->isShowingEditingHandles);
+        EXPECT_TRUE(object->isShowingEditingHandles());
         panel->onDelete();
         settle();
         EXPECT_EQ(object->superview(), nullptr);
@@ -697,7 +697,7 @@ namespace {
                 EXPECT_EQ(
                     canvas->inputs().designItem, shell::AppData::customCanvasSize(true, c.size.width, c.size.height));
                 double f = std::min(now.width / shown.width, now.height / shown.height);
-                double inset = object->hasContentInset ? 2 * object->globalInset : 0;
+                double inset = object->hasContentInset() ? 2 * object->globalInset : 0;
                 EXPECT_NEAR(object->bounds().width() - inset, (objectWidth - inset) * f, 0.5)
                     << "objects rescale with the canvas";
             } else {

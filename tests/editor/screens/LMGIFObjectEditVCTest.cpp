@@ -149,7 +149,7 @@ TEST_F(LMGIFObjectEditVCTest, DuplicateDeleteAndApply)
     auto lastObject = last.gifObject;
     tap(last, "btnApply");
     settle(0.3);
-    EXPECT_FALSE(lastObject->isShowingEditingHandles);
+    EXPECT_FALSE(lastObject->isShowingEditingHandles());
     EXPECT_FALSE(dynamic_cast<LMGIFObjectEditVC*>(screen->navBottomTool->topViewController()));
 }
 

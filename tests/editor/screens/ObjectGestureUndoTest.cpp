@@ -90,8 +90,8 @@ namespace {
         EXPECT_FALSE(screen->btnUndo->isEnabled());
 
         auto before = geometryOf(*object);
-        ASSERT_TRUE(object->igvDelete);
-        auto deleteHandleBefore = object->igvDelete->center();
+        ASSERT_TRUE(object->igvDelete());
+        auto deleteHandleBefore = object->igvDelete()->center();
         auto middle = host->centerOf(*object);
         switch (c.gesture) {
         case Gesture::Move:
@@ -122,8 +122,8 @@ namespace {
         expectGeometry(geometryOf(*object), before, c.kind, "undone");
         if (!c.deselectFirst) {
             // The handles outside the object follow it back.
-            EXPECT_NEAR(object->igvDelete->center().x, deleteHandleBefore.x, 2);
-            EXPECT_NEAR(object->igvDelete->center().y, deleteHandleBefore.y, 2);
+            EXPECT_NEAR(object->igvDelete()->center().x, deleteHandleBefore.x, 2);
+            EXPECT_NEAR(object->igvDelete()->center().y, deleteHandleBefore.y, 2);
         }
         EXPECT_FALSE(screen->btnUndo->isEnabled());
         EXPECT_TRUE(screen->btnRedo->isEnabled());
@@ -162,7 +162,7 @@ namespace {
         canvas->deselectAll();
         settle(0.3);
         auto moveTo = [](LMObjectView& object, gfx::Point center) {
-            object.beginFrame = object.frameInfo();
+            object.beginFrameChange();
             object.setCenter(center);
             object.backupFrameChange();
         };

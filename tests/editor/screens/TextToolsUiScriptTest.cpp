@@ -131,7 +131,7 @@ expect #toolPickerView
             heading->updateOutline();
             heading->setEnableBackground(true);
             heading->setTextBackgroundColor(gfx::Color(0.3, 0.8, 1));
-            heading->_letterSpacing = 3;
+            heading->setLetterSpacing(3);
             heading->updateText(true);
             heading->setCurveAngle(60);
             heading->setTextAnimation(LM_Text_EFFECT_Type::_drop, 1);
@@ -205,20 +205,20 @@ expect #outlineSlider
                   "wait 0.4\ntap \"SPACING\"\nwait 0.4\n",
             "style");
         EXPECT_GT(heading->_outlineWidth, 0);
-        EXPECT_TRUE(heading->enableShadow);
-        EXPECT_TRUE(heading->_enableBackground);
+        EXPECT_TRUE(heading->enableShadow());
+        EXPECT_TRUE(heading->enableBackground());
         double outline = heading->_outlineWidth;
         run(slideFromStart("spacingSlider", 0.3) + "\nwait 0.2\nscreenshot 36-spacing\n", "spacing");
-        EXPECT_GT(heading->_letterSpacing, 0);
-        double spacing = heading->_letterSpacing;
+        EXPECT_GT(heading->letterSpacing(), 0);
+        double spacing = heading->letterSpacing();
 
         // Undo from the header takes the spacing back, redo brings it again.
         size_t records = heading->backupManager->pathArray.size();
         run("tap #btnUndo\nwait 0.2\nscreenshot 37-undone\n", "undo");
         EXPECT_EQ(heading->backupManager->pathArray.size(), records - 1);
-        EXPECT_EQ(heading->_letterSpacing, 0);
+        EXPECT_EQ(heading->letterSpacing(), 0);
         run("tap #btnRedo\nwait 0.2\nscreenshot 38-redone\n", "redo");
-        EXPECT_EQ(heading->_letterSpacing, spacing);
+        EXPECT_EQ(heading->letterSpacing(), spacing);
         EXPECT_EQ(heading->_outlineWidth, outline);
 
         run("tap \"LAYER\"\nwait 0.4\ntap \"ANIMATE\"\nwait 0.4\ntap \"CURVE\"\nwait 0.4\n", "curve-tool");
@@ -226,8 +226,8 @@ expect #outlineSlider
                 + "\nwait 0.2\nscreenshot 39-curve\ntap \"ANIMATE\"\nwait 0.4\ntap #effect4\nwait 0.8\nscreenshot "
                   "40-animate\n",
             "curve-animate");
-        EXPECT_NE(heading->curveAngle, 0);
-        EXPECT_TRUE(heading->textAnimation);
+        EXPECT_NE(heading->curveAngle(), 0);
+        EXPECT_TRUE(heading->textAnimation());
         EXPECT_TRUE(canvas->document().hasEdits());
     }
 
@@ -274,7 +274,7 @@ screenshot 43-small-text
         auto small = added[1];
         EXPECT_EQ(small->font()->fontName(), heading->font()->fontName());
         EXPECT_EQ(small->font()->pointSize(), isPad() ? 32 : 17);
-        EXPECT_FALSE(small->underlineEnabled) << "the last text's underline replaces the entered one";
+        EXPECT_FALSE(small->underlineEnabled()) << "the last text's underline replaces the entered one";
         auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, small);
@@ -293,12 +293,12 @@ screenshot 43-small-text
             "small");
         ASSERT_EQ(texts(*canvas).size(), 2u);
         double outline = heading->_outlineWidth;
-        double spacing = heading->_letterSpacing;
+        double spacing = heading->letterSpacing();
 
         // Saved by back, then opened again: both texts as they were.
         auto headingFrame = heading->frame();
         auto headingText = heading->text();
-        double curve = heading->curveAngle;
+        double curve = heading->curveAngle();
         run("tap #btnEditBack\nwait 0.4\ntap #btnBack\nwait 0.6\n", "back");
         ASSERT_EQ(navigation->viewControllers().size(), 1u);
         ASSERT_TRUE(canvas->inputs().localProjectId);
@@ -315,10 +315,10 @@ screenshot 43-small-text
         EXPECT_NEAR(back[0]->font()->pointSize(), heading->font()->pointSize(), 1e-3);
         EXPECT_NEAR(back[0]->frame().center().x, headingFrame.center().x, 0.5);
         EXPECT_NEAR(back[0]->frame().center().y, headingFrame.center().y, 0.5);
-        EXPECT_NEAR(back[0]->_letterSpacing, spacing, 1e-6);
-        EXPECT_NEAR(back[0]->curveAngle, curve, 1e-4);
-        EXPECT_TRUE(back[0]->textAnimation);
-        EXPECT_TRUE(back[0]->_enableBackground);
+        EXPECT_NEAR(back[0]->letterSpacing(), spacing, 1e-6);
+        EXPECT_NEAR(back[0]->curveAngle(), curve, 1e-4);
+        EXPECT_TRUE(back[0]->textAnimation());
+        EXPECT_TRUE(back[0]->enableBackground());
         EXPECT_NEAR(back[0]->_outlineWidth, outline, 1e-6);
         EXPECT_EQ(back[1]->text(), "small print");
         // The first canvas showed the play button once its heading was animated; the reopened one has the
@@ -341,7 +341,7 @@ screenshot 43-small-text
                 + "\nwait 0.4\nexpect #toolPickerView\nscreenshot 45-reopened-selected\n",
             "reopened-select");
         EXPECT_TRUE(back[1]->isSelected);
-        EXPECT_TRUE(back[1]->textDelegate.lock());
+        EXPECT_TRUE(back[1]->textDelegate().lock());
     }
 
     TEST_P(TextToolsUiScriptTest, BubbleFromTheMenuDuplicatedUndoneAndDeleted)
@@ -367,7 +367,7 @@ screenshot 52-bubble-added
         auto added = texts(*canvas);
         ASSERT_EQ(added.size(), 1u);
         auto bubble = added[0];
-        EXPECT_EQ(bubble->bubbleType, LM_BUBBLE_TYPE::thought);
+        EXPECT_EQ(bubble->bubbleType(), LM_BUBBLE_TYPE::thought);
         EXPECT_EQ(bubble->text(), "Think big");
         EXPECT_TRUE(bubble->isSelected);
         EXPECT_FALSE(canvas->objects().lastAddedTextObject()) << "a bubble seeds no later text";
@@ -395,7 +395,7 @@ screenshot 52-bubble-added
         added = texts(*canvas);
         ASSERT_EQ(added.size(), 2u);
         auto copy = added[1];
-        EXPECT_EQ(copy->bubbleType, LM_BUBBLE_TYPE::thought);
+        EXPECT_EQ(copy->bubbleType(), LM_BUBBLE_TYPE::thought);
         EXPECT_EQ(copy->text(), "Think big");
         EXPECT_NEAR(copy->bounds().width(), bubble->bounds().width(), 1e-6);
         EXPECT_TRUE(copy->isSelected);

@@ -324,7 +324,7 @@ TEST_F(LMEditorViewDesignTest, CanvasSizeChangeRescalesAndRecentresObjects)
         canvas->imgView()->addSubview(object);
         canvas->objects().addToArrayObjects(object);
         object->setCenter({ 150, 150 });
-        double inset = object->hasContentInset ? 2 * object->globalInset : 0;
+        double inset = object->hasContentInset() ? 2 * object->globalInset : 0;
         canvas->designBackground().rescaleObjects(300, 300, c.to.width, c.to.height);
         EXPECT_NEAR(object->bounds().width(), (100 - inset) * c.factor + inset, 1e-9);
         EXPECT_NEAR(object->center().x, c.centre.x, 1e-9);
