@@ -67,6 +67,12 @@ void TagLinkLabel::setTextColor(ui::DynamicColor color)
     rebuildTextStorage(false);
 }
 
+void TagLinkLabel::interfaceStyleDidChange(ui::InterfaceStyle)
+{
+    // The styled text holds colours resolved for the appearance it was built in.
+    rebuildTextStorage(false);
+}
+
 void TagLinkLabel::setTextAlignment(text::TextAlignment alignment)
 {
     ui::Label::setTextAlignment(alignment);

@@ -11,6 +11,7 @@
 #include "platform/base/Url.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/window/TraitCollection.h"
 
 namespace text {
 class TextLayout;
@@ -26,8 +27,9 @@ public:
 
 // A label whose mentions, hashtags, links and custom-pattern matches are coloured, highlight under the
 // finger and report taps to a handler of their kind or else to the delegate. It keeps its own styled text
-// and layout, draws the glyphs itself and hit-tests touches against that layout. Main thread only.
-class TagLinkLabel : public ui::Label {
+// and layout, draws the glyphs itself and hit-tests touches against that layout; its colours are resolved
+// again when the appearance changes. Main thread only.
+class TagLinkLabel : public ui::Label, public ui::InterfaceStyleObserver {
 public:
     using AttributeMap = text::TextAttributes;
     using ConfigureLinkAttribute = std::function<AttributeMap(const TagLinkType&, AttributeMap, bool selected)>;
@@ -96,6 +98,7 @@ public:
     void touchesMoved(const ui::TouchSet&, const ui::Event&) override;
     void touchesEnded(const ui::TouchSet&, const ui::Event&) override;
     void touchesCancelled(const ui::TouchSet&, const ui::Event&) override;
+    void interfaceStyleDidChange(ui::InterfaceStyle previous) override;
 
 protected:
     void drawText(gfx::GraphicsContext&, gfx::Rect) override;

@@ -139,7 +139,9 @@ void LMVideoTrimVC::setupPlayer(const Ref<av::Asset>& asset)
                 self->playerItemDidReachEnd();
         });
     auto layer = kit::PlayerLayer::create(player);
-    layer->setBackgroundColor(shell::NamedColors::app_black().value_or(gfx::Color::black()).light);
+    // The trim screen is dark in either appearance (white controls on black), so the player area takes the
+    // colour's dark face: its light face is a pale grey that would frame the video in light.
+    layer->setBackgroundColor(shell::NamedColors::app_black().value_or(gfx::Color::black()).dark);
     layer->setFrame({ 0, 0, playerView->frame().size.width, playerView->frame().size.height });
     layer->setContentsGravity(ui::ContentsGravity::ResizeAspect);
     while (!playerView->layer().sublayers().empty())

@@ -1,5 +1,5 @@
 #pragma once
 
 // Registers the photo chooser, its navigation controller and the video trim screen on the "SelectPhoto"
-// storyboard. Once at launch.
+// storyboard, and the camera behind the home's stock row. Once at launch.
 void registerMediaScreens();

@@ -51,6 +51,8 @@ struct CaptureSession::Shared {
     Time lastRecorded { Time::invalid() };
     std::optional<base::Error> recordFailure;
     std::atomic<double> recordedSeconds { 0 };
+    // Held from startRecording until the recording's first picture is in (or it fails or is taken).
+    std::optional<base::OutsideWork::Token> awaitingRecordedPicture;
     // A recording the device thread had to finish itself, for stopRecording to hand over.
     std::optional<base::Expected<std::filesystem::path>> finishedRecording;
 
@@ -64,6 +66,7 @@ struct CaptureSession::Shared {
             taken.end += Time::fromSeconds(1.0 / frameRate);
         writer = nullptr;
         input = nullptr;
+        awaitingRecordedPicture.reset();
         recordStart.reset();
         lastRecorded = Time::invalid();
         recordFailure.reset();
@@ -171,6 +174,7 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
 {
     stop();
     m_opened = std::move(opened);
+    m_awaitingFirstPicture.emplace();
     auto shared = std::make_shared<Shared>();
     m_shared = shared;
     WeakRef<CaptureSession> weak = weak_from_this();
@@ -255,6 +259,7 @@ void CaptureSession::start(std::function<void(base::Expected<void>)> opened)
                     } else {
                         shared->recordFailure = appended.error();
                     }
+                    shared->awaitingRecordedPicture.reset();
                 }
                 shared->newest = image.value();
                 if (!shared->showPending) {
@@ -299,12 +304,17 @@ void CaptureSession::stop()
     if (abandoned)
         abandoned->writer->cancelWriting();
     m_shared.reset();
+    m_awaitingFirstPicture.reset();
 }
 
 void CaptureSession::didOpen(base::Expected<void> result)
 {
+    bool failed = !result.hasValue();
     if (auto opened = std::move(m_opened))
         opened(std::move(result));
+    // No picture will come.
+    if (failed)
+        m_awaitingFirstPicture.reset();
 }
 
 void CaptureSession::showNewestFrame()
@@ -320,12 +330,14 @@ void CaptureSession::showNewestFrame()
     }
     if (m_frameObserver)
         m_frameObserver(m_currentImage);
+    m_awaitingFirstPicture.reset();
 }
 
 void CaptureSession::didInterrupt(const base::Error& error)
 {
     if (m_interruptionHandler)
         m_interruptionHandler(error);
+    m_awaitingFirstPicture.reset();
 }
 
 base::Expected<void> CaptureSession::startRecording(const std::filesystem::path& path)
@@ -355,6 +367,7 @@ base::Expected<void> CaptureSession::startRecording(const std::filesystem::path&
     m_shared->recordedSeconds = 0;
     m_shared->writer = std::move(writer);
     m_shared->input = std::move(input);
+    m_shared->awaitingRecordedPicture.emplace();
     return {};
 }
 

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/av/CaptureDevice.h"
 #include "platform/base/Expected.h"
+#include "platform/base/OutsideWork.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/IntSize.h"
@@ -17,7 +19,10 @@ namespace av {
 // main thread (older ones are dropped when the main thread is busy), and while recording every picture goes
 // into an MPEG-4 movie. When the device stops delivering (unplugged, failing, a source that ends) a recording
 // in progress is finished with what it holds, so nothing recorded is lost. A source that is not live (the
-// test picture) is read at its own frame rate. Lives on the main thread, which needs a RunLoop installed.
+// test picture) is read at its own frame rate. Until the first picture is shown (or the device fails), and
+// from the start of a recording until its first picture is recorded, the session counts as outside work, so
+// settling the app waits for the picture a person would wait for. Lives on the main thread, which needs a RunLoop
+// installed.
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
 public:
     static Ref<CaptureSession> create(CaptureDevice);
@@ -74,6 +79,7 @@ private:
     Ref<gfx::Image> m_currentImage;
     std::function<void(const Ref<gfx::Image>&)> m_frameObserver;
     std::function<void(const base::Error&)> m_interruptionHandler;
+    std::optional<base::OutsideWork::Token> m_awaitingFirstPicture;
 };
 
 } // namespace av

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/base/OutsideWork.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Strings.h"
 #include "platform/base/ThreadPool.h"
@@ -25,7 +26,7 @@ Expected<void> finishBackgroundWork(
     RunLoop& loop, double realTimeLimitSeconds, const std::function<std::size_t()>& otherUnfinished)
 {
     auto& pool = ThreadPool::shared();
-    auto others = [&] { return otherUnfinished ? otherUnfinished() : 0; };
+    auto others = [&] { return OutsideWork::unfinishedCount() + (otherUnfinished ? otherUnfinished() : 0); };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeLimitSeconds);
     for (;;) {
         // Idle before the loop runs: whatever the workers sent back was posted by then, so a run that finds

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 
 #include "platform/av/Asset.h"
@@ -121,7 +123,12 @@ std::string PhotoPicker::title(PhotoPickerFilter filter)
 
 bool PhotoPicker::allows(PickedMediaKind kind) const
 {
-    switch (m_configuration.filter) {
+    return allowsKind(m_configuration.filter, kind);
+}
+
+bool PhotoPicker::allowsKind(PhotoPickerFilter filter, PickedMediaKind kind)
+{
+    switch (filter) {
     case PhotoPickerFilter::Any:
         return true;
     case PhotoPickerFilter::Images:
@@ -132,47 +139,50 @@ bool PhotoPicker::allows(PickedMediaKind kind) const
     return false;
 }
 
-void PhotoPicker::scanFolder()
-{
-    struct Entry {
-        std::filesystem::file_time_type modified;
-        PhotoPickerResult item;
-    };
-    std::vector<Entry> entries;
-    std::vector<std::filesystem::path> seen;
-    auto add = [&](const std::filesystem::path& file) {
-        auto kind = PhotoPickerResult::kindOfFile(file);
-        if (!kind || !allows(*kind))
-            return;
-        std::error_code error;
-        // The app's folder usually lies inside the pictures folder: each file is listed once.
-        auto canonical = std::filesystem::weakly_canonical(file, error);
-        if (error)
-            canonical = file;
-        if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
-            return;
-        seen.push_back(canonical);
-        auto modified = std::filesystem::last_write_time(file, error);
-        entries.push_back({ modified, PhotoPickerResult(*kind, file) });
-    };
+namespace {
 
-    std::error_code error;
-    std::filesystem::path own = m_folder ? *m_folder : base::Paths::photos();
-    for (std::filesystem::directory_iterator it(own, error), end; !error && it != end; it.increment(error))
-        add(it->path());
-    if (!m_folder) {
-        if (auto pictures = desktop::picturesFolder()) {
+    // The media files of the folders the filter allows, newest first (ties by name), each listed once.
+    std::vector<PhotoPickerResult> listMedia(const std::function<bool(PickedMediaKind)>& allows,
+        const std::filesystem::path& own, const std::optional<std::filesystem::path>& pictures)
+    {
+        struct Entry {
+            std::filesystem::file_time_type modified;
+            PhotoPickerResult item;
+        };
+        std::vector<Entry> entries;
+        std::set<std::filesystem::path> seen;
+        auto add = [&](const std::filesystem::path& file) {
+            auto kind = PhotoPickerResult::kindOfFile(file);
+            if (!kind || !allows(*kind))
+                return;
+            std::error_code error;
+            // The app's folder usually lies inside the pictures folder: each file is listed once.
+            auto canonical = std::filesystem::weakly_canonical(file, error);
+            if (error)
+                canonical = file;
+            if (!seen.insert(canonical).second)
+                return;
+            auto modified = std::filesystem::last_write_time(file, error);
+            entries.push_back({ modified, PhotoPickerResult(*kind, file) });
+        };
+
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(own, error), end; !error && it != end; it.increment(error))
+            add(it->path());
+        if (pictures) {
             // Hidden folders and links to folders are skipped, so caches and loops are not walked.
             std::error_code walkError;
             std::filesystem::recursive_directory_iterator it(
                 *pictures, std::filesystem::directory_options::skip_permission_denied, walkError);
             for (std::filesystem::recursive_directory_iterator end;
-                 !walkError && it != end && entries.size() < kMaximumListedFiles; it.increment(walkError)) {
+                 !walkError && it != end && entries.size() < PhotoPicker::kMaximumListedFiles;
+                 it.increment(walkError)) {
                 const auto& entry = *it;
                 std::string name = entry.path().filename().string();
                 std::error_code typeError;
                 if (entry.is_directory(typeError)) {
-                    if (name.starts_with(".") || entry.is_symlink(typeError) || it.depth() + 1 >= kMaximumFolderDepth)
+                    if (name.starts_with(".") || entry.is_symlink(typeError)
+                        || it.depth() + 1 >= PhotoPicker::kMaximumFolderDepth)
                         it.disable_recursion_pending();
                     continue;
                 }
@@ -180,19 +190,94 @@ void PhotoPicker::scanFolder()
                     add(entry.path());
             }
         }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.modified != b.modified)
+                return a.modified > b.modified;
+            return a.item.file().filename() < b.item.file().filename();
+        });
+        std::vector<PhotoPickerResult> items;
+        items.reserve(entries.size());
+        for (auto& entry : entries)
+            items.push_back(std::move(entry.item));
+        return items;
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.modified != b.modified)
-            return a.modified > b.modified;
-        return a.item.file().filename() < b.item.file().filename();
-    });
-    m_items.clear();
-    for (auto& entry : entries)
-        m_items.push_back(std::move(entry.item));
-    m_thumbnails.assign(m_items.size(), std::nullopt);
-    m_thumbnailsPending.assign(m_items.size(), false);
+
+} // namespace
+
+void PhotoPicker::scanFolder()
+{
+    auto filter = m_configuration.filter;
+    auto allowed = [filter](PickedMediaKind kind) { return allowsKind(filter, kind); };
+    std::filesystem::path own = m_folder ? *m_folder : base::Paths::photos();
+    // The app's own folder is listed at once; the pictures folder can hold thousands of files in a deep tree,
+    // so it is walked on a worker and the grid fills in when that is done.
+    setItems(listMedia(allowed, own, std::nullopt), false);
     ++m_scanGeneration;
-    m_selection.clear();
+    auto pictures = m_folder ? std::nullopt : desktop::picturesFolder();
+    std::error_code error;
+    m_scanning = pictures && std::filesystem::is_directory(*pictures, error);
+    if (!m_scanning)
+        return;
+    // The constructor scans too, before the screen is shared: the answer finds the screen through a token
+    // that lives as long as it does.
+    std::weak_ptr<const bool> alive = m_alive;
+    base::DispatchQueue::global().async([this, alive, allowed, own, pictures, scan = m_scanGeneration] {
+        auto items = listMedia(allowed, own, pictures);
+        base::DispatchQueue::main().async([this, alive, scan, items = std::move(items)]() mutable {
+            if (alive.lock() && m_scanGeneration == scan)
+                scanDidFinish(std::move(items));
+        });
+    });
+}
+
+void PhotoPicker::setItems(std::vector<PhotoPickerResult> items, bool keepWhatWasMade)
+{
+    std::map<std::filesystem::path, size_t> previous;
+    if (keepWhatWasMade) {
+        for (size_t index = 0; index < m_items.size(); ++index)
+            previous.emplace(m_items[index].file(), index);
+    }
+    std::vector<std::optional<Ref<gfx::Image>>> thumbnails(items.size(), std::nullopt);
+    std::vector<bool> pending(items.size(), false);
+    std::vector<size_t> selection;
+    for (size_t index = 0; index < items.size() && !previous.empty(); ++index) {
+        auto found = previous.find(items[index].file());
+        if (found == previous.end())
+            continue;
+        thumbnails[index] = m_thumbnails[found->second];
+        pending[index] = m_thumbnailsPending[found->second];
+        if (std::find(m_selection.begin(), m_selection.end(), found->second) != m_selection.end())
+            selection.push_back(index);
+    }
+    // The picked order stays the order of the taps.
+    std::sort(selection.begin(), selection.end(), [&](size_t a, size_t b) {
+        auto position = [&](size_t index) {
+            auto old = previous.at(items[index].file());
+            return std::find(m_selection.begin(), m_selection.end(), old) - m_selection.begin();
+        };
+        return position(a) < position(b);
+    });
+    m_items = std::move(items);
+    m_thumbnails = std::move(thumbnails);
+    m_thumbnailsPending = std::move(pending);
+    m_selection = std::move(selection);
+}
+
+void PhotoPicker::scanDidFinish(std::vector<PhotoPickerResult> items)
+{
+    m_scanning = false;
+    auto sameFile = [](const PhotoPickerResult& a, const PhotoPickerResult& b) { return a.file() == b.file(); };
+    // Nothing joined: the grid stays as it is.
+    if (std::equal(items.begin(), items.end(), m_items.begin(), m_items.end(), sameFile))
+        return;
+    setItems(std::move(items), true);
+    if (!m_collectionView)
+        return;
+    m_collectionView->reloadData();
+    for (size_t index : m_selection)
+        m_collectionView->selectItem(ui::IndexPath { 0, index }, false, ui::CollectionViewScrollPosition {});
+    if (m_addButton)
+        m_addButton->setEnabled(!m_selection.empty());
 }
 
 std::optional<std::filesystem::path> PhotoPicker::keptThumbnailPath(const std::filesystem::path& file)
@@ -248,21 +333,26 @@ Ref<gfx::Image> PhotoPicker::shownThumbnail(size_t index)
     // worker, and the cell shows it when it comes.
     m_thumbnailsPending[index] = true;
     auto weakSelf = base::weakSelf(this);
-    base::DispatchQueue::global().async([weakSelf, index, item = m_items[index], scan = m_scanGeneration] {
+    base::DispatchQueue::global().async([weakSelf, index, item = m_items[index]] {
         Ref<gfx::Image> image = makeThumbnail(item);
-        base::DispatchQueue::main().async([weakSelf, index, scan, image] {
-            auto self = weakSelf.lock();
-            if (self && self->m_scanGeneration == scan)
-                self->thumbnailDidLoad(index, image);
+        base::DispatchQueue::main().async([weakSelf, index, file = item.file(), image] {
+            if (auto self = weakSelf.lock())
+                self->thumbnailDidLoad(index, file, image);
         });
     });
     return nullptr;
 }
 
-void PhotoPicker::thumbnailDidLoad(size_t index, Ref<gfx::Image> image)
+void PhotoPicker::thumbnailDidLoad(size_t index, const std::filesystem::path& file, Ref<gfx::Image> image)
 {
-    if (index >= m_items.size())
-        return;
+    // The list may have changed meanwhile (the pictures folder joined it): the file finds its place.
+    if (index >= m_items.size() || m_items[index].file() != file) {
+        auto found = std::find_if(
+            m_items.begin(), m_items.end(), [&](const PhotoPickerResult& item) { return item.file() == file; });
+        if (found == m_items.end())
+            return;
+        index = static_cast<size_t>(found - m_items.begin());
+    }
     m_thumbnailsPending[index] = false;
     if (!m_thumbnails[index])
         m_thumbnails[index] = image;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,8 +82,12 @@ public:
     Ref<gfx::Image> thumbnail(size_t index);
     // The item's thumbnail if it was made; else null, and it is being made off the main thread.
     Ref<gfx::Image> shownThumbnail(size_t index);
-    // Lists the folder again; the selection is cleared.
+    // Lists the folder again; the selection is cleared. The app's own folder shows at once; the user's pictures
+    // folder is walked off the main thread and its files join the grid when the walk is done (picks and
+    // thumbnails made meanwhile are kept).
     void reload();
+    // Whether the pictures folder is still being walked.
+    bool isScanning() const { return m_scanning; }
 
     // Answers as the buttons do.
     void add();
@@ -120,9 +125,13 @@ private:
         ui::CollectionView&, ui::CollectionViewLayout&, size_t) override;
 
     bool allows(PickedMediaKind) const;
+    static bool allowsKind(PhotoPickerFilter, PickedMediaKind);
     void scanFolder();
+    // Replaces the grid's items; with keepWhatWasMade, thumbnails and picks of files still listed stay.
+    void setItems(std::vector<PhotoPickerResult>, bool keepWhatWasMade);
+    void scanDidFinish(std::vector<PhotoPickerResult>);
     void selectionDidChange();
-    void thumbnailDidLoad(size_t index, Ref<gfx::Image>);
+    void thumbnailDidLoad(size_t index, const std::filesystem::path&, Ref<gfx::Image>);
     void finish(std::vector<PhotoPickerResult>);
     void showCannotOpen(const std::filesystem::path&);
     void fileChooserDidAnswer(desktop::FileChooserAnswer);
@@ -134,8 +143,11 @@ private:
     // Null inside means tried and failed.
     std::vector<std::optional<Ref<gfx::Image>>> m_thumbnails;
     std::vector<bool> m_thumbnailsPending;
-    // Counts folder scans, so thumbnails asked for before a rescan are dropped.
+    // Counts folder scans, so the answer of an older walk is dropped.
     size_t m_scanGeneration { 0 };
+    bool m_scanning { false };
+    // Answers from workers reach the screen only while this lives (main thread).
+    std::shared_ptr<const bool> m_alive { std::make_shared<const bool>(true) };
     std::vector<size_t> m_selection;
     Ref<ui::Button> m_cancelButton;
     Ref<ui::Label> m_titleLabel;

@@ -36,6 +36,12 @@ shell::AlertRequest cameraUnavailableAlert()
 
 } // namespace
 
+LMStockImagesCell::CameraOpener& LMStockImagesCell::cameraOpener()
+{
+    static CameraOpener opener;
+    return opener;
+}
+
 LMStockImagesCell::LMStockImagesCell()
     : LMOnlineListCell("Stock images")
 {
@@ -127,10 +133,13 @@ Ref<ui::CollectionViewCell> LMStockImagesCell::cellForItem(ui::CollectionView& c
         view->setContentMode(ui::ContentMode::ScaleAspectFit);
         view->layer().setCornerRadius(0);
         item->prepareForReuse();
-        if (path.item < mResourceItemIcons.size())
+        if (path.item < mResourceItemIcons.size()) {
             view->setImage(shell::screens::bundledImage(mResourceItemIcons[path.item], 64));
+            cell->setAccessibilityIdentifier("stockEntry." + mResourceItemIcons[path.item]);
+        }
         return cell;
     }
+    cell->setAccessibilityIdentifier({});
     view->setContentMode(ui::ContentMode::ScaleAspectFill);
     view->setClipsToBounds(true);
     view->layer().setCornerRadius(8);
@@ -171,7 +180,35 @@ void LMStockImagesCell::collectionViewDidSelectItem(ui::CollectionView&, ui::Ind
     else if (entry == "home_videos")
         openLibrary(true);
     else
+        openCamera();
+}
+
+void LMStockImagesCell::openCamera()
+{
+    auto* host = hostScreen();
+    if (!host)
+        return;
+    if (!cameraOpener()) {
         presentOnHost(cameraUnavailableAlert());
+        return;
+    }
+    std::weak_ptr<ui::View> weakSelf = weak_from_this();
+    auto self = [weakSelf] { return std::static_pointer_cast<LMStockImagesCell>(weakSelf.lock()); };
+    CameraDelivery delivery;
+    delivery.photo = [self](const Ref<gfx::Image>& image) {
+        auto row = self();
+        if (!row || !image)
+            return;
+        // The camera hands its pictures over upright.
+        shell::AppData::shared().openMemeStyleList(image, std::nullopt, row->hostNavigationController());
+    };
+    delivery.movie = [self](const base::Url& movie) {
+        if (auto row = self())
+            shell::AppData::shared().openMemeStyleListForURL(
+                movie, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, row->hostNavigationController());
+    };
+    // The entries show only in meme mode, which takes videos too.
+    cameraOpener()(*host, isMemeMode, std::move(delivery));
 }
 
 void LMStockImagesCell::downloadAndOpen(std::int64_t number)

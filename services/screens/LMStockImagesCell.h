@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Forward.h"
@@ -16,6 +17,9 @@ class ImageLoadToken;
 namespace photos {
 class PhotoPickerResult;
 }
+namespace ui {
+class ViewController;
+}
 
 // The home row of numbered stock pictures of the start-screen catalogue ("lmStockImagesCell"), in a random
 // order made once. A tapped picture opens the image wizard, or in meme mode the meme style list; in meme mode
@@ -24,6 +28,16 @@ class PhotoPickerResult;
 class LMStockImagesCell final : public LMOnlineListCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmStockImagesCell";
+
+    // Where the camera entry hands what the camera took: a still, or a recorded movie file.
+    struct CameraDelivery {
+        std::function<void(const Ref<gfx::Image>&)> photo;
+        std::function<void(const base::Url&)> movie;
+    };
+    // Opens the app's camera over the screen (movies too when allowed). Installed by the camera's module, which
+    // this row cannot see; without it the entry shows the no-camera alert.
+    using CameraOpener = base::Hook<void(ui::ViewController& presenter, bool videoAllowed, CameraDelivery)>;
+    static CameraOpener& cameraOpener();
 
     static Ref<LMStockImagesCell> create();
     LMStockImagesCell();
@@ -60,6 +74,7 @@ private:
     void onStockImageLoaded(const Ref<gfx::Image>&, const std::optional<base::Url>&);
     void openLibrary(bool videos);
     void onPicked(const photos::PhotoPickerResult&);
+    void openCamera();
 
     // Loads full pictures without showing them (the row's never-shown image view).
     Ref<kit::ImageLoadToken> m_tempLoad;

@@ -36,6 +36,21 @@ namespace {
         Ref<TagLinkLabel> label;
     };
 
+    // The plain text's colour follows the appearance, so a dark-on-light label stays readable once the window
+    // turns dark.
+    TEST_F(TagLinkLabelTest, TheTextColourFollowsTheAppearance)
+    {
+        const gfx::Color light(0.23, 0.23, 0.24);
+        const gfx::Color dark(0.92, 0.92, 0.96);
+        label->setTextColor(ui::DynamicColor(light, dark));
+        label->setText("Popular images: #love");
+        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, light);
+        window->setOverrideUserInterfaceStyle(ui::InterfaceStyle::Dark);
+        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, dark);
+        window->setOverrideUserInterfaceStyle(ui::InterfaceStyle::Light);
+        EXPECT_EQ(label->textStorage().attributesAt(2).foregroundColor, light);
+    }
+
     TEST_F(TagLinkLabelTest, FindsElementsAndStylesThem)
     {
         label->setText("Popular: #love #dog @joe www.example.com");

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "media/screens/LMVideoTrimVC.h"
+
 #include "platform/av/Asset.h"
 #include "platform/av/Player.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/kit/ProgressHud.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Window.h"
@@ -147,6 +149,20 @@ TEST_F(LMVideoTrimVCTest, WithoutARangeDoneShowsTheFailureAlertAndStays)
     ASSERT_EQ(1u, alert->actions().size());
     EXPECT_TRUE(receiver->trimmed.empty());
     EXPECT_EQ(trim.get(), opener->presentedViewController());
+}
+
+TEST_F(LMVideoTrimVCTest, ThePlayerAreaIsDarkInEitherAppearance)
+{
+    for (auto style : { ui::InterfaceStyle::Light, ui::InterfaceStyle::Dark }) {
+        window->setOverrideUserInterfaceStyle(style);
+        auto trim = presentTrim(clip);
+        ASSERT_EQ(trim->playerView->layer().sublayers().size(), 1u);
+        auto ground = trim->playerView->layer().sublayers().front()->backgroundColor();
+        ASSERT_TRUE(ground);
+        EXPECT_LT(0.299 * ground->red + 0.587 * ground->green + 0.114 * ground->blue, 0.15) << ground->toString();
+        trim->dismiss(false);
+        loop.advance(1.0);
+    }
 }
 
 TEST_F(LMVideoTrimVCTest, PlaybackLoopsTheRangeAndHandleMovesSeekAndResume)

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "platform/av/Asset.h"
+#include "platform/base/BackgroundWork.h"
 #include "platform/base/Clock.h"
+#include "platform/base/OutsideWork.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/TempHome.h"
@@ -109,6 +111,34 @@ TEST_F(CaptureSessionTest, ShowsTheCameraAndRecordsAMovieOfWhatItShows)
     EXPECT_FALSE(interruption);
 }
 
+// Settling the app (what a UI script's `settle` and `wait` do) is the condition a script waits on: it must
+// not return while the camera's first picture, or a recording's first picture, is still on its way.
+TEST_F(CaptureSessionTest, SettlingWaitsForTheFirstPictureAndTheFirstRecordedOne)
+{
+    auto session = CaptureSession::create({ "lavfi", "testsrc=size=160x120:rate=30" });
+    session->start([this](base::Expected<void> result) { opened = std::move(result); });
+    EXPECT_EQ(base::OutsideWork::unfinishedCount(), 1u);
+    auto settled = base::finishBackgroundWork(loop, kTimeout);
+    ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+    ASSERT_TRUE(opened && opened->hasValue());
+    EXPECT_TRUE(session->currentImage()) << "settled before the first picture was shown";
+
+    auto path = home.path() / "settled.mp4";
+    ASSERT_TRUE(session->startRecording(path).hasValue());
+    EXPECT_EQ(base::OutsideWork::unfinishedCount(), 1u);
+    settled = base::finishBackgroundWork(loop, kTimeout);
+    ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+    // Stopped at once after settling, the movie holds at least that picture.
+    auto movie = stopRecording(*session);
+    ASSERT_TRUE(movie.hasValue()) << movie.error().toString();
+    EXPECT_TRUE(av::Asset::open(movie.value()).hasValue());
+
+    // Stopped before any picture: nothing is left waiting.
+    session->start([](base::Expected<void>) {});
+    session->stop();
+    EXPECT_EQ(base::OutsideWork::unfinishedCount(), 0u);
+}
+
 TEST_F(CaptureSessionTest, ACameraThatCannotBeOpenedSaysWhy)
 {
     for (auto device : { CaptureDevice { "v4l2", (home.path() / "video9").string() },
@@ -116,7 +146,10 @@ TEST_F(CaptureSessionTest, ACameraThatCannotBeOpenedSaysWhy)
         opened.reset();
         auto session = CaptureSession::create(device);
         session->start([this](base::Expected<void> result) { opened = std::move(result); });
-        ASSERT_TRUE(loop.runUntil([&] { return opened.has_value(); }, kTimeout)) << device.name;
+        // Settling ends once the failure is reported: no picture is waited for.
+        auto settled = base::finishBackgroundWork(loop, kTimeout);
+        ASSERT_TRUE(settled.hasValue()) << settled.error().toString();
+        ASSERT_TRUE(opened.has_value()) << device.name;
         ASSERT_FALSE(opened->hasValue()) << device.name;
         EXPECT_NE(opened->error().message.find("the camera"), std::string::npos) << opened->error().message;
         EXPECT_FALSE(session->startRecording(home.path() / "never.mp4").hasValue());

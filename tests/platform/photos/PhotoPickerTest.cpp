@@ -86,6 +86,12 @@ protected:
         return picker;
     }
 
+    // Waits for the walk of the pictures folder, which runs off the main thread.
+    void waitForScan(PhotoPicker& picker)
+    {
+        ASSERT_TRUE(loop.loop().runUntil([&] { return !picker.isScanning(); }, 60));
+    }
+
     PhotoPickerCell* cellAt(PhotoPicker& picker, size_t item)
     {
         return dynamic_cast<PhotoPickerCell*>(picker.collectionView().cellForItem({ 0, item }));
@@ -303,8 +309,48 @@ TEST_F(PhotoPickerTest, ThePicturesFolderAndItsSubFoldersJoinTheGridNewestFirst)
     std::filesystem::create_directory_symlink(home.pictures(), home.pictures() / "2024" / "loop");
 
     auto picker = makePicker({});
+    waitForScan(*picker);
     EXPECT_EQ(names(picker->items()),
         (std::vector<std::string> { "dog.JPG.png", "clip.mp4", "beach.png", "broken.png", "old.png", "anim.gif" }));
+}
+
+// A pictures folder of many files is walked off the main thread: the grid shows the app's own files at once,
+// stays usable (a pick made meanwhile and the thumbnails made meanwhile are kept) and the pictures join it
+// when the walk is done.
+TEST_F(PhotoPickerTest, AFullPicturesFolderDoesNotHoldTheGridUp)
+{
+    std::vector<uint8_t> png = gfx::encodePng(*av::testing::makeFrame({ 8, 6 }, 2)).valueOr({});
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    constexpr int kFolders = 20;
+    constexpr int kFilesPerFolder = 100;
+    for (int folder = 0; folder < kFolders; ++folder) {
+        auto directory = home.pictures() / ("roll" + std::to_string(folder));
+        std::filesystem::create_directories(directory);
+        for (int file = 0; file < kFilesPerFolder; ++file) {
+            auto path = directory / ("p" + std::to_string(file) + ".png");
+            av::testing::writeBytes(path, std::string(png.begin(), png.end()));
+            std::filesystem::last_write_time(path, old);
+        }
+    }
+    auto picker = showPicker({ PhotoPickerFilter::Images, 2 });
+    // Constructing and showing the screen did not walk the folder: it is still being walked, and the grid
+    // holds the app's own files.
+    EXPECT_TRUE(picker->isScanning());
+    EXPECT_EQ(names(picker->items()), (std::vector<std::string> { "broken.png", "old.png", "anim.gif" }));
+    ASSERT_TRUE(picker->thumbnail(1));
+    tapItem(*picker, 1);
+    ASSERT_EQ(picker->selection(), (std::vector<size_t> { 1 }));
+
+    waitForScan(*picker);
+    ASSERT_EQ(picker->items().size(), 3u + kFolders * kFilesPerFolder);
+    EXPECT_EQ(names(picker->items())[0], "broken.png") << "the app's files are newer than the pictures";
+    ASSERT_EQ(picker->selection().size(), 1u);
+    EXPECT_EQ(picker->items()[picker->selection()[0]].file().filename(), "old.png") << "the pick made meanwhile";
+    EXPECT_TRUE(picker->shownThumbnail(picker->selection()[0])) << "the thumbnail made meanwhile";
+    EXPECT_TRUE(picker->addButton().isEnabled());
+    EXPECT_EQ(picker->collectionView().numberOfItems(0), picker->items().size());
+    picker->add();
+    EXPECT_EQ(names(answer.results), (std::vector<std::string> { "old.png" }));
 }
 
 TEST_F(PhotoPickerTest, TheAppsFolderInsideThePicturesFolderIsListedOnce)
@@ -315,6 +361,7 @@ TEST_F(PhotoPickerTest, TheAppsFolderInsideThePicturesFolderIsListedOnce)
     std::filesystem::rename(home.photos(), inner.pictures() / "Vantor");
     setenv("VANTOR_PHOTOS", (inner.pictures() / "Vantor").c_str(), 1);
     auto picker = makePicker({});
+    waitForScan(*picker);
     EXPECT_EQ(names(picker->items()), (std::vector<std::string> { "clip.mp4", "broken.png", "old.png", "anim.gif" }));
 }
 

@@ -1,10 +1,12 @@
-// The camera from the start page's photo chooser, driven by UI scripts, with the generated test picture
-// standing in for a camera: a still goes through the image wizard into a design; a recording skips the trim
-// screen and opens the video editor; a machine without a camera keeps the no-camera alert.
+// The camera from the start page's photo chooser and the meme home's stock row, driven by UI scripts, with the
+// generated test picture standing in for a camera: a still goes through the image wizard into a design (and
+// from the stock row to the meme styles); a recording skips the trim screen and opens the video editor; a
+// machine without a camera keeps the no-camera alert. The scripts' own waits wait for the camera's pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "catalogues/screens/LMMemeStyleListVC.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMVideoBackground.h"
 #include "media/screens/LMCameraVC.h"
@@ -13,7 +15,12 @@
 #include "platform/av/CaptureDevice.h"
 #include "platform/av/CaptureSession.h"
 #include "platform/av/Player.h"
+#include "platform/gfx/ImageCodecs.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/screens/AlertController.h"
+#include "services/WebServiceEnvironment.h"
+#include "services/screens/OnlineMediaScreens.h"
+#include "shell/AppData.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 
 namespace {
@@ -25,7 +32,36 @@ protected:
         registerMediaScreens();
         setenv(av::CaptureDevice::kSettingName, "lavfi:testsrc=size=1280x720:rate=30", 1);
     }
-    ~CameraUiScriptTest() override { unsetenv(av::CaptureDevice::kSettingName); }
+    ~CameraUiScriptTest() override
+    {
+        unsetenv(av::CaptureDevice::kSettingName);
+        installedEnvironment.reset();
+    }
+
+    // The meme home with its stock row, whose pictures would come from the network; its fixed entries (the
+    // library, the videos and the camera) are the app's own.
+    void memeHomeWithStockRow()
+    {
+        registerOnlineMediaScreens();
+        services::WebServiceEnvironment environment;
+        reachability.setForcedStatus(true);
+        environment.reachability = &reachability;
+        installedEnvironment = services::WebServiceEnvironment::install(environment);
+        shell::AppData::shared().memeBackgroundList.reset();
+        LMMemeStyleListVC::memeTemplateCache().reset();
+    }
+
+    static constexpr const char* kToMemeHome = R"(
+wait 1.5
+drag #toolCollectionView by -300 0 0.4
+wait 0.5
+tap #homeTool.home_tool_jestora
+wait 1.0
+expect "Your images and stock"
+)";
+
+    net::Reachability reachability { [] { return true; } };
+    services::WebServiceEnvironment::Registration installedEnvironment;
 
     // Opens the camera from the chooser of the start page's Edit Photo tool and waits for its picture.
     LMCameraVC* openCamera()
@@ -111,6 +147,103 @@ expect #btnShare
     auto asset = av::Asset::open(*canvas->inputs().editVideoURL);
     ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
     EXPECT_GE(asset.value()->duration().seconds(), 1.0);
+}
+
+// A script alone, with no waiting of its own on the camera: its waits hold until the first picture shows.
+TEST_P(CameraUiScriptTest, AScriptTakesAPhotoIntoASavedPicture)
+{
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_edit_photo
+wait 1.0
+tap #viewCamera
+wait 0.5
+expect-not "Starting the camera..."
+expect #cameraPreview
+tap #btnShutter
+wait 1.0
+tap #wizardNext
+wait 1.5
+tap #btnApply
+wait 0.5
+tap #btnShare
+wait 1.5
+settle
+expect #btnSaveImage
+tap #btnSaveImage
+settle
+)",
+        "photo-to-png");
+    waitForSaved(1);
+    auto files = savedFiles({ ".png" });
+    ASSERT_EQ(files.size(), 1u);
+    auto saved = gfx::decodeImageFile(files[0]);
+    ASSERT_TRUE(saved.hasValue()) << saved.error().toString();
+    auto size = saved.value()->pixelSize();
+    EXPECT_NEAR(double(size.width) / size.height, 1280.0 / 720.0, 0.01) << "the camera's picture, uncropped";
+}
+
+TEST_P(CameraUiScriptTest, AScriptRecordsAMovieIntoTheVideoEditor)
+{
+    run(R"(
+wait 1.5
+tap #homeTool.home_tool_edit_photo
+wait 1.0
+tap #viewCamera
+wait 0.5
+tap #btnCameraVideo
+tap #btnShutter
+settle
+expect #lblRecordTime
+tap #btnShutter
+wait 1
+wait 2
+expect #btnShare
+)",
+        "movie");
+    EXPECT_FALSE(shownScreen<LMCameraVC>());
+    auto canvas = LMEditorView::current();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->inputs().editSourceType, shell::LM_EDIT_SOURCE_TYPE::_VIDEO) << "no trim screen between";
+    ASSERT_TRUE(canvas->inputs().editVideoURL);
+    EXPECT_TRUE(av::Asset::open(*canvas->inputs().editVideoURL).hasValue());
+}
+
+// The meme home's stock row takes the same camera as the other ways in.
+TEST_P(CameraUiScriptTest, TheStockRowCameraEntryOpensTheCamera)
+{
+    memeHomeWithStockRow();
+    run(std::string(kToMemeHome) + R"(
+tap #stockEntry.home_camera
+wait 0.5
+expect-not "Camera roll is not available right now."
+expect #cameraPreview
+expect #btnCameraVideo
+screenshot 57-stock-row-camera
+tap #btnShutter
+wait 1.5
+settle
+expect #styleCell3
+screenshot 58-stock-row-meme-styles
+)",
+        "stock-row-camera");
+    EXPECT_FALSE(shownScreen<LMCameraVC>());
+}
+
+TEST_P(CameraUiScriptTest, WithoutACameraTheStockRowEntrySaysSo)
+{
+    setenv(av::CaptureDevice::kSettingName, "none", 1);
+    memeHomeWithStockRow();
+    run(std::string(kToMemeHome) + R"(
+tap #stockEntry.home_camera
+wait 0.5
+expect "Camera roll is not available right now."
+tap "OK"
+wait 0.5
+expect "Your images and stock"
+)",
+        "stock-row-no-camera");
+    EXPECT_FALSE(shownScreen<LMCameraVC>());
 }
 
 TEST_P(CameraUiScriptTest, WithoutACameraTheAlertSaysSo)
