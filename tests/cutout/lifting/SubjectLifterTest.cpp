@@ -9,6 +9,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_test {
@@ -86,6 +87,26 @@ namespace {
         EXPECT_FALSE(face.image);
         EXPECT_EQ(face.failure, SubjectLifter::kNoFaceMessage);
         EXPECT_EQ(lifter.liftNow(nullptr, LiftKind::Subject).failure, "There is no photo to cut out.");
+    }
+
+    // A drawn person from the chest up (tests/fixtures/cutout/make-drawn-figure.py), whole subject for the stand-in
+    // model: Face keeps the head from the hair down to below the chin and drops the shirt's lower part, which
+    // Auto keeps.
+    TEST_F(SubjectLifterTest, FaceKeepsTheHeadOfADrawnFigure)
+    {
+        auto figure = gfx::decodeImageFile(testing_support::fixturePath("cutout/drawn-figure.png"));
+        ASSERT_TRUE(figure.hasValue());
+        auto whole = lifter.liftNow(figure.value(), LiftKind::Subject);
+        auto head = lifter.liftNow(figure.value(), LiftKind::Face);
+        ASSERT_TRUE(whole.image) << whole.failure;
+        ASSERT_TRUE(head.image) << head.failure;
+        // The figure: hair from y 75, chin at 275, shirt from 300 to the bottom (400), shirt 220 wide.
+        EXPECT_EQ(whole.image->pixelHeight(), 325);
+        EXPECT_GE(head.image->pixelHeight(), 200) << "hair to chin";
+        EXPECT_LE(head.image->pixelHeight(), 275) << "the shirt's lower part is gone";
+        EXPECT_LE(head.image->pixelWidth(), whole.image->pixelWidth());
+        int bottom = head.image->pixelHeight() - 1;
+        EXPECT_LT(head.image->pixelAt(0, bottom).a, 255) << "the head's outline fades";
     }
 
     // A missing or unreadable model file ends in a message a person can act on, and a good file put in its place
