@@ -136,10 +136,7 @@ VantorSubjectModel* SubjectLifter::model(std::string& failure)
         failure = "On-device cut-out is not available on this computer.";
         return nullptr;
     }
-    if (m_model) {
-        function<decltype(vantor_subject_model_close)>(Close)(m_model);
-        m_model = nullptr;
-    }
+    unloadModel();
     if (!isFile(path)) {
         failure = "The cut-out model is not installed on this computer.";
         return nullptr;
@@ -160,6 +157,14 @@ VantorSubjectModel* SubjectLifter::model(std::string& failure)
     }
     m_loadedPath = path;
     return m_model;
+}
+
+void SubjectLifter::unloadModel()
+{
+    if (m_model)
+        function<decltype(vantor_subject_model_close)>(Close)(m_model);
+    m_model = nullptr;
+    m_loadedPath.clear();
 }
 
 LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind, const LiftRun* run)
@@ -190,6 +195,8 @@ LiftResult SubjectLifter::liftNow(const Ref<gfx::Image>& photo, LiftKind kind, c
             loaded, pixels, size.width, size.height, stride, mask.data(), error.data(), error.size())
         != 0) {
         base::log(std::string("SubjectLifter: the model failed: ") + error.data());
+        // A file that reads as a model but answers no mask is read again next time, so one put right is used.
+        unloadModel();
         return { nullptr, kDamagedModelMessage };
     }
     if (cancelled())

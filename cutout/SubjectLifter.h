@@ -75,6 +75,8 @@ private:
     SubjectLifter() = default;
     // The loaded model for the current path, loading it when needed; null with `failure` set when it cannot.
     VantorSubjectModel* model(std::string& failure);
+    // Under m_workMutex, with the module loaded when a model is.
+    void unloadModel();
 
     mutable std::mutex m_mutex;
     std::optional<std::filesystem::path> m_modelPathOverride;

@@ -109,12 +109,16 @@ namespace {
         EXPECT_LT(head.image->pixelAt(0, bottom).a, 255) << "the head's outline fades";
     }
 
-    // A missing or unreadable model file ends in a message a person can act on, and a good file put in its place
-    // is read on the next lift.
+    // A missing or unreadable model file, or one that answers no mask, ends in a message a person can act on, and
+    // a good file put in its place is read on the next lift.
     TEST_F(SubjectLifterTest, AMissingOrDamagedModelSaysSoAndAGoodOneIsReadNextTime)
     {
         std::ifstream fixture(testing_support::fixturePath("cutout/subject-model.onnx"), std::ios::binary);
         std::string good((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
+        std::ifstream noMaskFixture(
+            testing_support::fixturePath("cutout/subject-model-no-mask.onnx"), std::ios::binary);
+        std::string noMask((std::istreambuf_iterator<char>(noMaskFixture)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(noMask.empty());
         struct Case {
             const char* name;
             std::string bytes;
@@ -126,6 +130,7 @@ namespace {
             { "not a model", "not a model at all", true, SubjectLifter::kDamagedModelMessage },
             { "cut short", good.substr(0, good.size() / 2), true, SubjectLifter::kDamagedModelMessage },
             { "empty", "", true, SubjectLifter::kDamagedModelMessage },
+            { "answers no mask", noMask, true, SubjectLifter::kDamagedModelMessage },
         };
         for (const auto& testCase : cases) {
             SCOPED_TRACE(testCase.name);
