@@ -99,7 +99,8 @@ void BM_SubjectLift12MP(benchmark::State& state)
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_SubjectLift12MP)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column is the whole process's: on a busy machine, half of it is what two cores of their own would take.
+BENCHMARK(BM_SubjectLift12MP)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The floor: the module's mask of a photo already at the model's side, which is its inference and little else.
 void BM_SubjectModelInferenceFloor(benchmark::State& state)
@@ -130,7 +131,11 @@ void BM_SubjectModelInferenceFloor(benchmark::State& state)
             size_t(cairo_image_surface_get_stride(photo->cairoSurface())), levels.data(), error.data(), error.size());
     }
 }
-BENCHMARK(BM_SubjectModelInferenceFloor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SubjectModelInferenceFloor)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The disc's mask at the model's side, as the model would answer for the 12 MP photo.
 std::vector<uint8_t> discMask()
