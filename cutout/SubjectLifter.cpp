@@ -276,8 +276,9 @@ namespace {
         const Tap& column(int x) const { return m_columns[size_t(x)]; }
         const Tap& row(int y) const { return m_rows[size_t(y)]; }
 
-        // Levels at or below the background's are given as 0. `blended` is the caller's scratch row.
-        void levels(int y, int left, int right, uint8_t* out, std::vector<uint32_t>& blended) const
+        // Row y of the mask blended between its two nearest mask rows, for the mask columns that photo columns
+        // [left, right] read. `blended` is the caller's scratch row.
+        void blendRow(int y, int left, int right, std::vector<uint32_t>& blended) const
         {
             blended.resize(size_t(m_maskWidth));
             const Tap& tap = m_rows[size_t(y)];
@@ -285,13 +286,16 @@ namespace {
             const uint8_t* lower = m_mask.data() + size_t(tap.second) * m_maskWidth;
             for (int x = m_columns[size_t(left)].first; x <= m_columns[size_t(right)].second; ++x)
                 blended[size_t(x)] = upper[x] * uint32_t(256 - tap.weight) + lower[x] * uint32_t(tap.weight);
-            for (int x = left; x <= right; ++x) {
-                const Tap& across = m_columns[size_t(x)];
-                uint32_t level = (blended[size_t(across.first)] * uint32_t(256 - across.weight)
-                                     + blended[size_t(across.second)] * uint32_t(across.weight) + (1u << 15))
-                    >> 16;
-                out[x - left] = level <= kBackgroundLevel ? 0 : uint8_t(level);
-            }
+        }
+
+        // The level at photo column x of a blended row; at or below the background's it is 0.
+        uint8_t level(int x, const std::vector<uint32_t>& blended) const
+        {
+            const Tap& across = m_columns[size_t(x)];
+            uint32_t level = (blended[size_t(across.first)] * uint32_t(256 - across.weight)
+                                 + blended[size_t(across.second)] * uint32_t(across.weight) + (1u << 15))
+                >> 16;
+            return level <= kBackgroundLevel ? 0 : uint8_t(level);
         }
 
     private:
@@ -343,23 +347,27 @@ Ref<gfx::Image> cutOutSubject(const gfx::Image& photo, const std::vector<uint8_t
     while (bottom > top && stretched.row(bottom).first > maskBottom)
         --bottom;
 
-    // First the exact box of what is kept, then only that box is written: two passes over rows, on every core.
+    // First the exact box of what is kept, then only that box is written, on every core.
     cairo_surface_t* source = photo.cairoSurface();
     constexpr size_t kRowsAtOnce = 16;
     std::vector<int> firstKept(size_t(size.height), -1), lastKept(size_t(size.height), -1);
     base::parallelFor(size_t(bottom - top + 1), kRowsAtOnce, [&](size_t begin, size_t end) {
         std::vector<uint32_t> blended;
-        std::vector<uint8_t> levels(size_t(right - left + 1));
         for (int y = top + int(begin); y < top + int(end); ++y) {
-            stretched.levels(y, left, right, levels.data(), blended);
+            stretched.blendRow(y, left, right, blended);
             const uint32_t* pixels = rowOf(source, y);
-            for (int x = left; x <= right; ++x) {
-                if (times(pixels[x] >> 24, levels[size_t(x - left)])) {
-                    if (firstKept[size_t(y)] < 0)
-                        firstKept[size_t(y)] = x;
-                    lastKept[size_t(y)] = x;
-                }
-            }
+            auto kept = [&](int x) { return times(pixels[x] >> 24, stretched.level(x, blended)) != 0; };
+            // Each row is searched from both ends only as far as its first kept pixel.
+            int first = left;
+            while (first <= right && !kept(first))
+                ++first;
+            if (first > right)
+                continue;
+            int last = right;
+            while (!kept(last))
+                --last;
+            firstKept[size_t(y)] = first;
+            lastKept[size_t(y)] = last;
         }
     });
     int boxLeft = size.width, boxRight = -1, boxTop = -1, boxBottom = -1;
@@ -385,13 +393,12 @@ Ref<gfx::Image> cutOutSubject(const gfx::Image& photo, const std::vector<uint8_t
     }
     base::parallelFor(size_t(boxSize.height), kRowsAtOnce, [&](size_t begin, size_t end) {
         std::vector<uint32_t> blended;
-        std::vector<uint8_t> levels(size_t(boxSize.width));
         for (int y = boxTop + int(begin); y < boxTop + int(end); ++y) {
-            stretched.levels(y, boxLeft, boxRight, levels.data(), blended);
-            const uint32_t* pixels = rowOf(source, y) + boxLeft;
+            stretched.blendRow(y, boxLeft, boxRight, blended);
+            const uint32_t* pixels = rowOf(source, y);
             auto* out = const_cast<uint32_t*>(rowOf(cutout, y - boxTop));
-            for (int x = 0; x < boxSize.width; ++x)
-                out[x] = scaled(pixels[x], levels[size_t(x)]);
+            for (int x = boxLeft; x <= boxRight; ++x)
+                out[x - boxLeft] = scaled(pixels[x], stretched.level(x, blended));
         }
     });
     cairo_surface_mark_dirty(cutout);
