@@ -13,8 +13,8 @@ void LMCutoutHelper::liftSubject(const Ref<gfx::Image>& image, std::function<voi
     });
 }
 
-void LMCutoutHelper::lift(
+Ref<cutout::LiftRun> LMCutoutHelper::lift(
     const Ref<gfx::Image>& image, cutout::LiftKind kind, std::function<void(cutout::LiftResult)> completion)
 {
-    cutout::SubjectLifter::shared().lift(image, kind, std::move(completion));
+    return cutout::SubjectLifter::shared().lift(image, kind, std::move(completion));
 }

@@ -18,6 +18,6 @@ public:
     // Hands the lifted subjects, or nothing, to the completion on the main queue, never inside the call. The work
     // runs off the main thread.
     static void liftSubject(const Ref<gfx::Image>&, std::function<void(Ref<gfx::Image>)>);
-    // The same for either kind, with the reason when nothing came of it.
-    static void lift(const Ref<gfx::Image>&, cutout::LiftKind, std::function<void(cutout::LiftResult)>);
+    // The same for either kind, with the reason when nothing came of it; the run can be cancelled.
+    static Ref<cutout::LiftRun> lift(const Ref<gfx::Image>&, cutout::LiftKind, std::function<void(cutout::LiftResult)>);
 };

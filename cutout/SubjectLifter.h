@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -29,6 +30,17 @@ struct LiftResult {
     std::string failure;
 };
 
+// One lift under way. Cancelling it on the main thread means its completion never runs; the work stops at its
+// next step (the model's own pass cannot be stopped midway), and nothing of it is kept.
+class LiftRun {
+public:
+    void cancel() { m_cancelled.store(true, std::memory_order_release); }
+    bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> m_cancelled { false };
+};
+
 // Lifts subjects on this computer with a salient-object model (a file of the bundle, or
 // $VANTOR_SUBJECT_MODEL) run by libvantor_subject.so beside the program. The model is read on the first lift,
 // off the main thread, and kept for the run; a file that fails to load is tried again on the next lift. Lifts
@@ -53,15 +65,18 @@ public:
     bool isAvailable() const;
     bool isModelLoaded() const;
 
-    // Lifts off the main thread; the completion runs on the main queue, never inside the call.
-    void lift(const Ref<gfx::Image>&, LiftKind, std::function<void(LiftResult)>);
-    // The same work on the calling thread.
-    LiftResult liftNow(const Ref<gfx::Image>&, LiftKind);
+    // Lifts off the main thread; the completion runs on the main queue, never inside the call, unless the run
+    // is cancelled first.
+    Ref<LiftRun> lift(const Ref<gfx::Image>&, LiftKind, std::function<void(LiftResult)>);
+    // The same work on the calling thread; a cancelled run gives nothing and no failure.
+    LiftResult liftNow(const Ref<gfx::Image>&, LiftKind, const LiftRun* = nullptr);
 
 private:
     SubjectLifter() = default;
     // The loaded model for the current path, loading it when needed; null with `failure` set when it cannot.
     VantorSubjectModel* model(std::string& failure);
+    // Under m_workMutex, with the module loaded when a model is.
+    void unloadModel();
 
     mutable std::mutex m_mutex;
     std::optional<std::filesystem::path> m_modelPathOverride;
@@ -72,10 +87,12 @@ private:
     Ref<base::DispatchQueue> m_queue;
 };
 
-// Keeps the mask (one byte per pixel) as the alpha of the photo's straight RGBA pixels (changed in place), zeroing
-// the faint remains of the background, and gives the box of what is left; nothing when nothing is.
-Ref<gfx::Image> applySubjectMask(
-    std::vector<uint8_t>& rgba, gfx::IntSize, double scale, const std::vector<uint8_t>& mask);
+// The photo (upright) with the mask laid on its own pixels: the mask, at any size, is stretched smoothly over the
+// photo so the edge stays soft, the faint remains of the background go, and only the box of what is left is
+// kept. Nothing when nothing is left.
+Ref<gfx::Image> cutOutSubject(const gfx::Image& photo, const std::vector<uint8_t>& mask, gfx::IntSize maskSize);
+// A rect of one pixel space in another of the given sizes, grown to whole pixels.
+gfx::IntRect scaledRect(const gfx::IntRect&, gfx::IntSize from, gfx::IntSize to);
 // The head around a face: the face box widened by 35% each side, 60% above for the hair and 25% below for the
 // chin; it may reach past the photo's edges.
 gfx::IntRect headRegion(const gfx::IntRect& face);

@@ -1,21 +1,28 @@
 // The on-device cut-out with the installed subject model, on 2 threads: a 12 MP photo (4000 x 3000) to a finished
 // cut-out once the model is loaded (goal: at most 4 s, peak memory at most 1 GB), the first lift (the model's load
 // and one inference: the user's wait the first time), and the floor: the model's inference alone on a photo
-// already at its 1024 x 1024 input. Skipped without the model
-// (scripts/install-subject-model).
+// already at its 1024 x 1024 input. The stages around the inference have rows of their own: the photo's JPEG
+// decoded before the chooser, the model's mask laid on the 12 MP photo, and the PNG the store writes in the
+// background afterwards. Run it on two cores (taskset -c 0,1) to read the goal's figure. The model rows are
+// skipped without the model (scripts/install-subject-model).
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include "cutout/SubjectLifter.h"
 #include "cutout/model/SubjectModelModule.h"
+#include "platform/base/Assert.h"
 #include "platform/base/SharedLibraries.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 
 namespace {
 
@@ -92,7 +99,8 @@ void BM_SubjectLift12MP(benchmark::State& state)
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_SubjectLift12MP)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column is the whole process's: on a busy machine, half of it is what two cores of their own would take.
+BENCHMARK(BM_SubjectLift12MP)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The floor: the module's mask of a photo already at the model's side, which is its inference and little else.
 void BM_SubjectModelInferenceFloor(benchmark::State& state)
@@ -116,11 +124,63 @@ void BM_SubjectModelInferenceFloor(benchmark::State& state)
         state.SkipWithError(error.data());
         return;
     }
-    auto photo = makePhoto(1024, 1024)->toRGBA(gfx::AlphaFormat::Straight);
-    std::vector<uint8_t> levels(1024 * 1024);
-    for (auto _ : state)
-        mask(model, photo.data(), 1024, 1024, 1024 * 4, levels.data(), error.data(), error.size());
+    auto photo = makePhoto(kVantorSubjectMaskSide, kVantorSubjectMaskSide);
+    std::vector<uint8_t> levels(size_t(kVantorSubjectMaskSide) * kVantorSubjectMaskSide);
+    for (auto _ : state) {
+        mask(model, cairo_image_surface_get_data(photo->cairoSurface()), kVantorSubjectMaskSide, kVantorSubjectMaskSide,
+            size_t(cairo_image_surface_get_stride(photo->cairoSurface())), levels.data(), error.data(), error.size());
+    }
 }
-BENCHMARK(BM_SubjectModelInferenceFloor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SubjectModelInferenceFloor)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The disc's mask at the model's side, as the model would answer for the 12 MP photo.
+std::vector<uint8_t> discMask()
+{
+    constexpr int side = kVantorSubjectMaskSide;
+    std::vector<uint8_t> mask(size_t(side) * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            double dx = (x - side / 2.0) * 4 / 3, dy = y - side / 2.0;
+            double distance = std::sqrt(dx * dx + dy * dy) - side / 3.0;
+            mask[size_t(y) * side + x] = uint8_t(std::clamp(128 - distance * 64, 0.0, 255.0));
+        }
+    }
+    return mask;
+}
+
+void BM_SubjectStageDecode12MPJpeg(benchmark::State& state)
+{
+    auto jpeg = gfx::encodeJpeg(*makePhoto(4000, 3000), 0.9);
+    VANTOR_ASSERT(jpeg.hasValue());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::decodeImage(jpeg.value()));
+}
+BENCHMARK(BM_SubjectStageDecode12MPJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SubjectStageMaskOnto12MP(benchmark::State& state)
+{
+    auto photo = makePhoto(4000, 3000);
+    auto mask = discMask();
+    for (auto _ : state) {
+        auto cutout = cutout::cutOutSubject(*photo, mask, { kVantorSubjectMaskSide, kVantorSubjectMaskSide });
+        VANTOR_ASSERT(cutout);
+        benchmark::DoNotOptimize(cutout);
+    }
+}
+BENCHMARK(BM_SubjectStageMaskOnto12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SubjectStageStorePng(benchmark::State& state)
+{
+    auto cutout
+        = cutout::cutOutSubject(*makePhoto(4000, 3000), discMask(), { kVantorSubjectMaskSide, kVantorSubjectMaskSide });
+    VANTOR_ASSERT(cutout);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::encodePng(*cutout));
+}
+BENCHMARK(BM_SubjectStageStorePng)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,22 +8,27 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
 struct VantorSubjectModel {
     cv::dnn::Net net;
+    // Kept between lifts: the input is 12 MB of floats.
+    cv::Mat input;
 };
 
 namespace {
 
-// The model's square input and output side, and its input scaling: (value - 128) / 256.
-constexpr int kSide = 1024;
-constexpr double kMean = 128;
-constexpr double kScale = 1.0 / 256;
+constexpr int kSide = kVantorSubjectMaskSide;
+// The model's input scaling: (value - 128) / 256.
+constexpr float kMean = 128;
+constexpr float kScale = 1.0f / 256;
 // Faces are looked for on a copy this long at most: enough for faces that fill a tenth of the photo.
 constexpr int kFaceSearchSide = 1024;
+// Where each colour sits in a pixel's four bytes in memory.
+constexpr int kBlue = 0, kGreen = 1, kRed = 2;
 
 void setError(char* error, size_t errorSize, const std::string& text)
 {
@@ -31,9 +36,9 @@ void setError(char* error, size_t errorSize, const std::string& text)
         std::snprintf(error, errorSize, "%s", text.c_str());
 }
 
-cv::Mat wrap(const uint8_t* rgba, int width, int height, size_t stride)
+cv::Mat wrap(const uint8_t* pixels, int width, int height, size_t stride)
 {
-    return cv::Mat(height, width, CV_8UC4, const_cast<uint8_t*>(rgba), stride);
+    return cv::Mat(height, width, CV_8UC4, const_cast<uint8_t*>(pixels), stride);
 }
 
 } // namespace
@@ -57,27 +62,40 @@ VantorSubjectModel* vantor_subject_model_open(const char* path, int threads, cha
     }
 }
 
-int vantor_subject_model_mask(VantorSubjectModel* model, const uint8_t* rgba, int width, int height, size_t stride,
+int vantor_subject_model_mask(VantorSubjectModel* model, const uint8_t* pixels, int width, int height, size_t stride,
     uint8_t* mask, char* error, size_t errorSize)
 {
     try {
-        cv::Mat photo = wrap(rgba, width, height, stride);
-        cv::Mat small, rgb;
+        // One pass over the photo to the model's side; then the planes are filled from that small copy only.
+        cv::Mat photo = wrap(pixels, width, height, stride);
+        cv::Mat small;
         bool shrinking = width >= kSide && height >= kSide;
         cv::resize(photo, small, { kSide, kSide }, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-        cv::cvtColor(small, rgb, cv::COLOR_RGBA2RGB);
-        cv::Mat blob = cv::dnn::blobFromImage(rgb, kScale, {}, cv::Scalar(kMean, kMean, kMean), false, false, CV_32F);
-        model->net.setInput(blob);
+        const int shape[] = { 1, 3, kSide, kSide };
+        model->input.create(4, shape, CV_32F);
+        float* red = model->input.ptr<float>(0, 0);
+        float* green = model->input.ptr<float>(0, 1);
+        float* blue = model->input.ptr<float>(0, 2);
+        cv::parallel_for_(cv::Range(0, kSide), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const uint8_t* row = small.ptr<uint8_t>(y);
+                size_t base = size_t(y) * kSide;
+                for (int x = 0; x < kSide; ++x) {
+                    red[base + x] = (row[x * 4 + kRed] - kMean) * kScale;
+                    green[base + x] = (row[x * 4 + kGreen] - kMean) * kScale;
+                    blue[base + x] = (row[x * 4 + kBlue] - kMean) * kScale;
+                }
+            }
+        });
+        model->net.setInput(model->input);
         cv::Mat output = model->net.forward();
         if (output.total() != size_t(kSide) * kSide) {
             setError(error, errorSize, "the model answered " + std::to_string(output.total()) + " values, not a mask");
             return -1;
         }
         cv::Mat probabilities(kSide, kSide, CV_32F, output.ptr<float>());
-        cv::Mat levels;
+        cv::Mat levels(kSide, kSide, CV_8U, mask);
         probabilities.convertTo(levels, CV_8U, 255.0);
-        cv::Mat full(height, width, CV_8U, mask);
-        cv::resize(levels, full, { width, height }, 0, 0, cv::INTER_LINEAR);
         return 0;
     } catch (const std::exception& exception) {
         setError(error, errorSize, exception.what());
@@ -90,7 +108,7 @@ void vantor_subject_model_close(VantorSubjectModel* model)
     delete model;
 }
 
-int vantor_subject_find_faces(const char* cascadePath, const uint8_t* rgba, int width, int height, size_t stride,
+int vantor_subject_find_faces(const char* cascadePath, const uint8_t* pixels, int width, int height, size_t stride,
     int* rects, int maxFaces, char* error, size_t errorSize)
 {
     try {
@@ -99,14 +117,14 @@ int vantor_subject_find_faces(const char* cascadePath, const uint8_t* rgba, int 
             setError(error, errorSize, std::string("cannot read the face cascade ") + cascadePath);
             return -1;
         }
-        cv::Mat photo = wrap(rgba, width, height, stride);
+        cv::Mat photo = wrap(pixels, width, height, stride);
         double factor = std::min(1.0, double(kFaceSearchSide) / std::max(width, height));
         cv::Mat small, grey;
         if (factor < 1)
             cv::resize(photo, small, {}, factor, factor, cv::INTER_AREA);
         else
             small = photo;
-        cv::cvtColor(small, grey, cv::COLOR_RGBA2GRAY);
+        cv::cvtColor(small, grey, cv::COLOR_BGRA2GRAY);
         cv::equalizeHist(grey, grey);
         std::vector<cv::Rect> faces;
         int minSide = std::max(24, std::min(grey.cols, grey.rows) / 20);

@@ -182,8 +182,12 @@ void LMNewCutoutToolVC::run(cutout::LiftKind kind, std::string_view mattingType)
     if (LMCutoutHelper::isSubjectLiftingSupported()) {
         m_btnNext->setEnabled(false);
         kit::ProgressHud::showWithStatus("Processing...");
-        LMCutoutHelper::lift(image, kind,
+        m_lift = LMCutoutHelper::lift(image, kind,
             [weakSelf](cutout::LiftResult result) { didRemoveBackground(weakSelf, result.image, result.failure); });
+        m_liftCancelOffer = kit::ProgressHud::offerCancel([weakSelf] {
+            if (auto self = std::dynamic_pointer_cast<LMNewCutoutToolVC>(weakSelf.lock()))
+                self->cancelLift();
+        });
         return;
     }
     if (LMCutoutProAPIHelper::shared().isConfigured()) {
@@ -229,8 +233,22 @@ bool LMNewCutoutToolVC::isInNavigationStack() const
     return std::any_of(stack.begin(), stack.end(), [this](const auto& screen) { return screen.get() == this; });
 }
 
+void LMNewCutoutToolVC::cancelLift()
+{
+    if (!m_lift)
+        return;
+    // Its answer will never come: nothing is saved or delivered, and the chooser is ready for another run.
+    m_lift->cancel();
+    m_lift = nullptr;
+    m_liftCancelOffer.reset();
+    kit::ProgressHud::dismiss();
+    m_btnNext->setEnabled(true);
+}
+
 void LMNewCutoutToolVC::handleResult(const Ref<gfx::Image>& cutout, const std::string& failure)
 {
+    m_lift = nullptr;
+    m_liftCancelOffer.reset();
     kit::ProgressHud::dismiss();
     if (cutout) {
         LMCutoutManager::shared().saveCutoutInBackground(cutout);

@@ -5,6 +5,7 @@
 
 #include "cutout/SubjectLifter.h"
 #include "platform/base/Ref.h"
+#include "platform/kit/ProgressHud.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/CutoutInputs.h"
 
@@ -47,6 +48,8 @@ public:
     void onAuto() { selectMode(Auto); }
     void onFace() { selectMode(Face); }
     void onNext();
+    // The HUD's Cancel during a run on this computer.
+    void cancelLift();
 
     ui::ImageView* igvPreview() const { return m_igvPreview.get(); }
     ui::ImageView* radioMark(int mode) const;
@@ -84,4 +87,7 @@ private:
     Ref<ui::ImageView> m_igvPreview;
     Option m_options[3];
     Ref<ui::Button> m_btnNext;
+    // The run on this computer under way, and the HUD's Cancel that ends it.
+    Ref<cutout::LiftRun> m_lift;
+    kit::ProgressHud::CancelOffer m_liftCancelOffer;
 };

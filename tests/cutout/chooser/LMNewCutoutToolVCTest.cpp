@@ -311,6 +311,36 @@ namespace {
         EXPECT_EQ(delegate->cutouts.size(), 1u);
     }
 
+    // The HUD's Cancel ends a run on this computer at once, whatever point the work has reached: no alert, nothing
+    // saved or delivered, and the chooser runs again. The second run's answer comes after the first's work is
+    // over (one queue does both), so by then the cancelled one has had every chance to leave something.
+    TEST_F(LMNewCutoutToolVCTest, TheHudsCancelEndsARunOnThisComputerAndLeavesNothing)
+    {
+        cutout::SubjectLifter::shared().setModelPath(testing_support::fixturePath("cutout/subject-model.onnx"));
+        photo = redL({ 120, 80 });
+        auto chooser = pushChooser(false);
+        chooser->onAuto();
+        chooser->onNext();
+        ASSERT_TRUE(kit::ProgressHud::isCancelOffered());
+        // Pressed before the main loop turns, so the answer cannot have been handled yet.
+        auto* cancel = dynamic_cast<ui::Button*>(host->findView("#progressHudCancel"));
+        ASSERT_TRUE(cancel);
+        cancel->sendActions(ui::ControlEvent::TouchUpInside);
+        EXPECT_TRUE(chooser->btnNext()->isEnabled());
+        EXPECT_FALSE(kit::ProgressHud::isCancelOffered());
+        settle();
+        EXPECT_FALSE(kit::ProgressHud::isVisible());
+        EXPECT_EQ(alert(), nullptr);
+
+        chooser->onNext();
+        ASSERT_TRUE(runUntil([&] { return delegate->cutouts.size() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return savedCutouts().size() == 1; }));
+        settle();
+        EXPECT_EQ(delegate->cutouts.size(), 1u) << "only the second run delivers";
+        EXPECT_EQ(savedCutouts().size(), 1u) << "only the second run is saved";
+        EXPECT_EQ(service.requestCount(), 0u);
+    }
+
     // A damaged model, or neither model nor service: a clear message, nothing saved, and the chooser stays ready.
     TEST_F(LMNewCutoutToolVCTest, WithoutAUsableModelOrServiceTheChooserSaysWhy)
     {

@@ -9,6 +9,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "tests/support/TempHome.h"
 
 namespace cutout_test {
@@ -88,12 +89,36 @@ namespace {
         EXPECT_EQ(lifter.liftNow(nullptr, LiftKind::Subject).failure, "There is no photo to cut out.");
     }
 
-    // A missing or unreadable model file ends in a message a person can act on, and a good file put in its place
-    // is read on the next lift.
+    // A drawn person from the chest up (tests/fixtures/cutout/make-drawn-figure.py), whole subject for the stand-in
+    // model: Face keeps the head from the hair down to below the chin and drops the shirt's lower part, which
+    // Auto keeps.
+    TEST_F(SubjectLifterTest, FaceKeepsTheHeadOfADrawnFigure)
+    {
+        auto figure = gfx::decodeImageFile(testing_support::fixturePath("cutout/drawn-figure.png"));
+        ASSERT_TRUE(figure.hasValue());
+        auto whole = lifter.liftNow(figure.value(), LiftKind::Subject);
+        auto head = lifter.liftNow(figure.value(), LiftKind::Face);
+        ASSERT_TRUE(whole.image) << whole.failure;
+        ASSERT_TRUE(head.image) << head.failure;
+        // The figure: hair from y 75, chin at 275, shirt from 300 to the bottom (400), shirt 220 wide.
+        EXPECT_EQ(whole.image->pixelHeight(), 325);
+        EXPECT_GE(head.image->pixelHeight(), 200) << "hair to chin";
+        EXPECT_LE(head.image->pixelHeight(), 275) << "the shirt's lower part is gone";
+        EXPECT_LE(head.image->pixelWidth(), whole.image->pixelWidth());
+        int bottom = head.image->pixelHeight() - 1;
+        EXPECT_LT(head.image->pixelAt(0, bottom).a, 255) << "the head's outline fades";
+    }
+
+    // A missing or unreadable model file, or one that answers no mask, ends in a message a person can act on, and
+    // a good file put in its place is read on the next lift.
     TEST_F(SubjectLifterTest, AMissingOrDamagedModelSaysSoAndAGoodOneIsReadNextTime)
     {
         std::ifstream fixture(testing_support::fixturePath("cutout/subject-model.onnx"), std::ios::binary);
         std::string good((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
+        std::ifstream noMaskFixture(
+            testing_support::fixturePath("cutout/subject-model-no-mask.onnx"), std::ios::binary);
+        std::string noMask((std::istreambuf_iterator<char>(noMaskFixture)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(noMask.empty());
         struct Case {
             const char* name;
             std::string bytes;
@@ -105,6 +130,7 @@ namespace {
             { "not a model", "not a model at all", true, SubjectLifter::kDamagedModelMessage },
             { "cut short", good.substr(0, good.size() / 2), true, SubjectLifter::kDamagedModelMessage },
             { "empty", "", true, SubjectLifter::kDamagedModelMessage },
+            { "answers no mask", noMask, true, SubjectLifter::kDamagedModelMessage },
         };
         for (const auto& testCase : cases) {
             SCOPED_TRACE(testCase.name);
@@ -144,6 +170,88 @@ namespace {
         ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }, 60));
         ASSERT_TRUE(answer->image) << answer->failure;
         EXPECT_LE(answer->image->pixelWidth(), 22);
+    }
+
+    // A cancelled run gives nothing, not even a failure to show, and its completion never runs; the lift queued
+    // after it still answers.
+    TEST_F(SubjectLifterTest, ACancelledLiftDeliversNothing)
+    {
+        cutout::LiftRun cancelled;
+        cancelled.cancel();
+        auto now = lifter.liftNow(redAndDark({ 40, 20 }, 20), LiftKind::Subject, &cancelled);
+        EXPECT_FALSE(now.image);
+        EXPECT_TRUE(now.failure.empty());
+
+        base::ManualClock clock { 0 };
+        base::RunLoop loop { clock };
+        base::ScopedMainRunLoop scopedLoop { loop };
+        bool firstAnswered = false;
+        std::optional<cutout::LiftResult> second;
+        auto run = lifter.lift(
+            redAndDark({ 40, 20 }, 20), LiftKind::Subject, [&](cutout::LiftResult) { firstAnswered = true; });
+        run->cancel();
+        lifter.lift(redAndDark({ 40, 20 }, 20), LiftKind::Subject,
+            [&](cutout::LiftResult result) { second = std::move(result); });
+        ASSERT_TRUE(loop.runUntil([&] { return second.has_value(); }, 60));
+        EXPECT_TRUE(second->image);
+        EXPECT_FALSE(firstAnswered);
+    }
+
+    // The mask is stretched over photos larger and smaller than it, with a soft edge, and the cut-out is the box of
+    // what is kept: opaque inside the subject with the photo's own colours, clear outside, and the photo's own
+    // transparency kept.
+    TEST(SubjectMaskTest, TheMaskIsLaidOnThePhotosOwnPixels)
+    {
+        struct Case {
+            const char* name;
+            gfx::IntSize photo;
+            gfx::IntSize mask;
+            gfx::IntRect subjectInMask;
+            gfx::IntRect box;
+            // Stretched, the mask's step becomes a blend; shrunk, it stays a step.
+            bool softEdge;
+        };
+        const Case cases[] = {
+            { "photo four times the mask", { 64, 32 }, { 16, 8 }, { 4, 2, 8, 4 }, { 14, 6, 36, 20 }, true },
+            { "photo smaller than the mask", { 16, 16 }, { 64, 64 }, { 16, 16, 32, 32 }, { 4, 4, 8, 8 }, false },
+            { "subject at the edge", { 32, 32 }, { 8, 8 }, { 0, 0, 4, 8 }, { 0, 0, 18, 32 }, true },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            // Half-transparent on the photo's left column, opaque elsewhere.
+            std::vector<uint8_t> rgba;
+            for (int y = 0; y < testCase.photo.height; ++y) {
+                for (int x = 0; x < testCase.photo.width; ++x)
+                    rgba.insert(rgba.end(), { uint8_t(x * 3), uint8_t(y * 5), 90, uint8_t(x == 0 ? 128 : 255) });
+            }
+            auto photo = gfx::Image::fromRGBA(
+                rgba.data(), testCase.photo, size_t(testCase.photo.width) * 4, gfx::AlphaFormat::Straight, 2)
+                             .value();
+            std::vector<uint8_t> mask(size_t(testCase.mask.width) * testCase.mask.height, 3);
+            for (int y = 0; y < testCase.mask.height; ++y) {
+                for (int x = 0; x < testCase.mask.width; ++x) {
+                    if (testCase.subjectInMask.contains({ x, y }))
+                        mask[size_t(y) * testCase.mask.width + x] = 255;
+                }
+            }
+            auto cutout = cutout::cutOutSubject(*photo, mask, testCase.mask);
+            ASSERT_TRUE(cutout);
+            EXPECT_EQ(cutout->scale(), 2);
+            EXPECT_EQ(cutout->pixelWidth(), testCase.box.width);
+            EXPECT_EQ(cutout->pixelHeight(), testCase.box.height);
+            auto& box = testCase.box;
+            auto middle = gfx::IntPoint { box.x + box.width / 2, box.y + box.height / 2 };
+            EXPECT_EQ(cutout->pixelAt(middle.x - box.x, middle.y - box.y), photo->pixelAt(middle.x, middle.y));
+            auto edge = cutout->pixelAt(box.width - 1, box.height / 2).a;
+            EXPECT_GT(edge, 0);
+            EXPECT_EQ(edge < 255, testCase.softEdge);
+            if (box.x == 0) {
+                EXPECT_EQ(cutout->pixelAt(0, box.height / 2), photo->pixelAt(0, box.y + box.height / 2))
+                    << "the photo's own transparency is kept";
+            }
+        }
+        EXPECT_FALSE(cutout::cutOutSubject(*redAndDark({ 8, 8 }, 8), std::vector<uint8_t>(16, 8), { 4, 4 }))
+            << "a mask of background haze alone keeps nothing";
     }
 
     TEST(SubjectHeadTest, TheHeadIsAnEllipseAroundTheFaceWithRoomForHairAndChin)

@@ -69,4 +69,29 @@ TEST(LMCutoutThumbnailsTest, KeepsACopyUntilTheFileChangesOrRoomRunsOut)
     EXPECT_EQ(thumbnails.count(), 2u);
 }
 
+// The rows and the grid show a cut-out as it is: what is clear around the subject stays clear in the small copy.
+TEST(LMCutoutThumbnailsTest, KeepsTheCutoutsTransparency)
+{
+    testing_support::TempHome home;
+    auto folder = home.path() / "cutouts";
+    std::filesystem::create_directories(folder);
+    gfx::IntSize size { 400, 200 };
+    // Opaque red on the left half, clear on the right.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x)
+            rgba.insert(rgba.end(), { 220, 30, 30, uint8_t(x < size.width / 2 ? 255 : 0) });
+    }
+    auto cutout = gfx::Image::fromRGBA(rgba.data(), size, size_t(size.width) * 4, gfx::AlphaFormat::Straight).value();
+    auto png = gfx::encodePng(*cutout).value();
+    ASSERT_TRUE(base::writeFileAtomically(folder / "c.png", std::string(png.begin(), png.end())).hasValue());
+
+    LMCutoutThumbnails thumbnails;
+    auto small = thumbnails.thumbnail(folder, "c.png", 100);
+    ASSERT_TRUE(small);
+    ASSERT_EQ(small->pixelSize(), (gfx::IntSize { 100, 50 }));
+    EXPECT_EQ(small->pixelAt(10, 25), (gfx::Pixel { 220, 30, 30, 255 }));
+    EXPECT_EQ(small->pixelAt(90, 25).a, 0);
+}
+
 } // namespace
