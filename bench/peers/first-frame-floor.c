@@ -21,7 +21,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+    SDL_Window* window
+        = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
     if (!window) {
         fprintf(stderr, "SDL: %s\n", SDL_GetError());
         SDL_Quit();
@@ -56,8 +57,8 @@ int main(int argc, char** argv)
 
     int shown = 0;
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(surface), kWidth, kHeight,
-        32, cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(surface), kWidth, kHeight, 32,
+        cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
     if (target && frame && SDL_BlitSurface(frame, NULL, target, NULL) == 0 && SDL_UpdateWindowSurface(window) == 0)
         shown = 1;
     else
