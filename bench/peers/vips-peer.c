@@ -12,7 +12,8 @@
  *                    integer (vips rounds its weights to about 9 bits, ours to 16)
  *             gauss15  the same at sigma 15 (the blemish touch-up's start)
  *             resize to 1080 wide
- *             png    pngsave to memory, compression 1 (the raw file gives the pixels)
+ *             png    pngsave to memory, compression 1 or VIPS_PNG_COMPRESSION from the environment (the raw
+ *                    file gives the pixels)
  *             similarity  turned 7 degrees with bilinear interpolation (the crop screen's straightened result)
  * Each result is written to memory (vips_image_write_to_memory), so the whole pipeline really runs. */
 #include <math.h>
@@ -118,7 +119,8 @@ static long long runOnce(const char* operation, VipsImage* in)
             memory = vips_image_write_to_memory(t[0], &length);
         g_object_unref(bilinear);
     } else if (!strcmp(operation, "png")) {
-        if (vips_pngsave_buffer(in, &memory, &length, "compression", 1, NULL))
+        const char* level = getenv("VIPS_PNG_COMPRESSION");
+        if (vips_pngsave_buffer(in, &memory, &length, "compression", level ? atoi(level) : 1, NULL))
             memory = NULL;
     }
     if (memory) {

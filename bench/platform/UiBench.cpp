@@ -12,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/render/ShadowCache.h"
 
 namespace {
 
@@ -182,6 +183,8 @@ void BM_CoverFadeFrame(benchmark::State& state)
     ui::Compositor compositor(loop, screen->layer().shared_from_this(), kScreen, kScreenScale);
     compositor.renderFrame();
     int frame = 0;
+    auto fadePictures = ui::FadeCache::drawCount.load();
+    auto screenPictures = ui::BackdropCache::drawCount.load();
     for (auto _ : state) {
         // A fade of 1.5 s, started again when it ends.
         if (frame++ % 90 == 0) {
@@ -194,8 +197,14 @@ void BM_CoverFadeFrame(benchmark::State& state)
         if (compositor.lastDamage().empty())
             state.SkipWithError("a fade frame repainted nothing");
     }
+    // Pictures of the cover and of the screen below made per frame: each fade should make one of each.
+    state.counters["fadePictures"] = benchmark::Counter(
+        double(ui::FadeCache::drawCount.load() - fadePictures), benchmark::Counter::kAvgIterations);
+    state.counters["screenPictures"] = benchmark::Counter(
+        double(ui::BackdropCache::drawCount.load() - screenPictures), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CoverFadeFrame)->Unit(benchmark::kMillisecond);
+// Long enough for whole fades: a fade's first frames make its pictures, the rest only composite them.
+BENCHMARK(BM_CoverFadeFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // A frame of a small animation over the unchanged screen: one text-sized layer fades in, again and again.
 void BM_SmallFadeOverScreenFrame(benchmark::State& state)

@@ -44,16 +44,20 @@ namespace {
         return Encode { { *wall, *cpu }, *bytes };
     }
 
-    // Wall, CPU and size of ours against vips, both in-process on the same number of threads.
+    // Wall, CPU and size of ours against vips (its compression level 1), both in-process on the same number of
+    // threads. The goal is a ratio: no more CPU than vips for a file no larger than vips'.
     void printEncodes(const std::string& threads, const Encode& ours, const Encode& vips, bool withGoals)
     {
         std::string work = "PNG encode 3240x3240, " + threads + ": ";
-        printRow(work + "wall", format("%.0f ms", ours.timing.wallMs), format("%.0f ms vips", vips.timing.wallMs),
-            ours.timing.wallMs / vips.timing.wallMs, withGoals ? "about vips' wall (<= 1.15x)" : "information",
+        std::string peer = format(" vips c=1, %.0f KB", vips.bytes / 1024);
+        std::string size = format(", %.0f KB", ours.bytes / 1024);
+        printRow(work + "wall", format("%.0f ms", ours.timing.wallMs) + size,
+            format("%.0f ms", vips.timing.wallMs) + peer, ours.timing.wallMs / vips.timing.wallMs,
+            withGoals ? "about vips' wall (<= 1.15x)" : "information",
             !withGoals || ours.timing.wallMs <= 1.15 * vips.timing.wallMs);
-        printRow(work + "CPU", format("%.0f ms", ours.timing.cpuMs), format("%.0f ms vips", vips.timing.cpuMs),
-            ours.timing.cpuMs / vips.timing.cpuMs, withGoals ? "<= 3.55 s (half of 7.1 s before)" : "information",
-            !withGoals || ours.timing.cpuMs <= 3550);
+        printRow(work + "CPU", format("%.0f ms", ours.timing.cpuMs) + size, format("%.0f ms", vips.timing.cpuMs) + peer,
+            ours.timing.cpuMs / vips.timing.cpuMs, withGoals ? "<= vips' CPU, file no larger (<= 1x)" : "information",
+            !withGoals || (ours.timing.cpuMs <= vips.timing.cpuMs && ours.bytes <= vips.bytes));
         printRow(work + "size", format("%.0f KB", ours.bytes / 1024), format("%.0f KB vips c=1", vips.bytes / 1024),
             ours.bytes / vips.bytes, withGoals ? "no larger than vips'" : "information",
             !withGoals || ours.bytes <= vips.bytes);
@@ -89,6 +93,14 @@ void pngRow(const std::string& self)
         return;
     }
     printEncodes(format("%.0f threads", double(threads)), ours, *vips, true);
+    // vips at zlib's default level, whose file is nearer ours in size.
+    auto vipsSix = fromOutput(vipsPeer({ "png", raw.string(), side, side, "3" },
+        { "VIPS_CONCURRENCY=" + std::to_string(threads), "VIPS_PNG_COMPRESSION=6" }));
+    if (vipsSix)
+        printRow(format("PNG encode 3240x3240, %.0f threads: CPU", double(threads)),
+            format("%.0f ms", ours.timing.cpuMs) + format(", %.0f KB", ours.bytes / 1024),
+            format("%.0f ms", vipsSix->timing.cpuMs) + format(" vips c=6, %.0f KB", vipsSix->bytes / 1024),
+            ours.timing.cpuMs / vipsSix->timing.cpuMs, "information", true);
     auto vipsOne = fromOutput(vipsPeer({ "png", raw.string(), side, side, "3" }, { "VIPS_CONCURRENCY=1" }));
     ChildResult oursOneChild = runChild({ self, "--png-encode" }, { "VANTOR_THREADS=1" });
     auto oursOne = fromOutput(oursOneChild.ok ? std::optional(oursOneChild) : std::nullopt);

@@ -11,6 +11,9 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/detail/Blur.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/animation/AnimationGroup.h"
+#include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/animation/KeyframeAnimation.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 
 namespace ui {
@@ -100,6 +103,18 @@ namespace {
         return whole;
     }
 
+    bool changesOpacityOnly(const Animation& animation)
+    {
+        if (auto* group = dynamic_cast<const AnimationGroup*>(&animation))
+            return std::all_of(group->animations().begin(), group->animations().end(),
+                [](const Ref<Animation>& member) { return changesOpacityOnly(*member); });
+        if (auto* basic = dynamic_cast<const BasicAnimation*>(&animation))
+            return basic->keyPath() == "opacity";
+        if (auto* keyframes = dynamic_cast<const KeyframeAnimation*>(&animation))
+            return keyframes->keyPath() == "opacity";
+        return false;
+    }
+
     // Antialiased edges and rounding reach this far past an extent, in device pixels.
     constexpr int kEdgePixels = 2;
     // Opaque areas checked for each part, the largest kept.
@@ -126,8 +141,12 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
         node.state = &layer.model();
     }
     const LayerState& state = *node.state;
-    if (state.hidden || state.opacity <= 0)
+    if (state.hidden || state.opacity <= 0) {
+        // A fade that ended out of sight needs its picture no more.
+        if (layer.m_shadowCache)
+            layer.m_shadowCache->fade.reset();
         return std::nullopt;
+    }
     if (!state.isDoubleSided && facesAway(state))
         return std::nullopt;
 
@@ -172,6 +191,20 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     node.extent = extent;
     node.opaqueArea = findOpaqueArea(node);
     return node;
+}
+
+bool LayerRenderer::fadesOnly(const Layer& layer) const
+{
+    if (layer.m_animations.empty())
+        return false;
+    for (auto& running : layer.m_animations) {
+        if (!changesOpacityOnly(*running.animation))
+            return false;
+    }
+    if (layer.m_mask && layer.m_mask->hasRunningAnimationsInTree(m_time))
+        return false;
+    return std::none_of(layer.m_sublayers.begin(), layer.m_sublayers.end(),
+        [this](const Ref<Layer>& sublayer) { return sublayer->hasRunningAnimationsInTree(m_time); });
 }
 
 std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
@@ -245,6 +278,8 @@ void LayerRenderer::paintLayer(
         }
     }
     bool group = opacity < 1 || castsShadow(state) || node.mask || blended;
+    if (opacity < 1 && !castsShadow(state) && !node.mask && !blended && drawFade(node, context, userToBase, opacity))
+        return;
     if (group) {
         // The offscreen picture only needs to cover what the subtree draws.
         context.clipToRect(node.extent);
@@ -493,6 +528,74 @@ size_t LayerRenderer::drawBackdrop(
     return below;
 }
 
+bool LayerRenderer::drawFade(
+    Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase, double opacity)
+{
+    Layer& layer = *node.layer;
+    auto& slot = layer.m_shadowCache;
+    auto forget = [&slot] {
+        if (slot)
+            slot->fade.reset();
+        return false;
+    };
+    // Leaves the kept picture for the drawings that use it.
+    if (drawsEverything)
+        return false;
+    if (!fadesOnly(layer) || context.shadow().color.alpha > 0)
+        return forget();
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    auto userFromDevice = deviceFromUser.inverted();
+    gfx::Rect clip = context.clipBoundingBox();
+    if (!userFromDevice || clip.isNull() || clip.isEmpty())
+        return forget();
+    gfx::IntRect pixels = gfx::IntRect::enclosing(node.extent.applying(deviceFromUser));
+    pixels = gfx::IntRect { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
+        pixels.height + 2 * kEdgePixels }
+                 .intersection(gfx::IntRect::enclosing(clip.applying(deviceFromUser)));
+    if (pixels.isEmpty())
+        return forget();
+
+    FadeCache::Key key { layer.m_treeVersion, deviceFromUser, userToBase, pixels };
+    if (!slot)
+        slot = std::make_unique<ShadowCache>();
+    if (!slot->fade)
+        slot->fade = std::make_unique<FadeCache>();
+    auto& cache = *slot->fade;
+    if (cache.key != key) {
+        cache.key.reset();
+        cache.picture = nullptr;
+        if (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size()) {
+            cache.bitmap.reset();
+            auto bitmap = gfx::BitmapContext::createWithPixels(pixels.size());
+            if (!bitmap.hasValue())
+                return forget();
+            cache.bitmap = std::move(bitmap.value());
+        }
+        auto& pictureContext = cache.bitmap->context();
+        {
+            gfx::GraphicsStateSaver saver(pictureContext);
+            pictureContext.clearRect({ 0, 0, double(pixels.width), double(pixels.height) });
+            pictureContext.translate(-pixels.x, -pixels.y);
+            pictureContext.concatCTM(deviceFromUser);
+            paintPicture(node, pictureContext, userToBase);
+        }
+        cairo_surface_flush(cache.bitmap->surface());
+        // Shares the bitmap's pixels; the picture is let go before the bitmap is drawn into again.
+        cache.picture = gfx::Image::adoptSurface(cairo_surface_reference(cache.bitmap->surface()));
+        cache.key = key;
+        ++FadeCache::drawCount;
+    }
+    gfx::GraphicsStateSaver saver(context);
+    // Clipped as the group it stands for is, antialiased edges included; the clip, mask and blend mode in
+    // force apply to it as they would to that group.
+    context.clipToRect(node.extent);
+    // Pixel for pixel: the picture was drawn for exactly this placement.
+    context.concatCTM(*userFromDevice);
+    context.setAlpha(opacity);
+    context.drawImage(*cache.picture, pixels.toRect());
+    return true;
+}
+
 void LayerRenderer::applyMask(Node& maskNode, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
 {
     gfx::Rect maskRect = maskNode.extent.applying(maskNode.toParent).intersection(context.clipBoundingBox());
@@ -667,10 +770,11 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         gfx::detail::gaussianBlurA8(alpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step);
     ++ShadowCache::blurCount;
     auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr });
+        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr });
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);
+        made->fade = std::move(cache->fade);
     }
     cache = std::move(made);
     return plan;

@@ -46,7 +46,8 @@ public:
     static std::optional<Snapshot> snapshot(Layer&, double time, double scale);
 
     // Draws every part, including those opaque layers hide, and keeps no picture of what lies below an
-    // animation or of a mask: the plain repaint the shortcuts must match, for tests. Main thread.
+    // animation, of a fading layer or of a mask: the plain repaint the shortcuts must match, for tests. Main
+    // thread.
     static inline bool drawsEverything = false;
 
 private:
@@ -99,6 +100,11 @@ private:
     // it lands on the device.
     ShadowPlan prepareShadow(Node&, gfx::GraphicsContext&);
     void drawShadowAndLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, ShadowPlan);
+    // Whether the layer's only animations change its opacity, while nothing below it animates.
+    bool fadesOnly(const Layer&) const;
+    // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed); false when the
+    // layer cannot be drawn that way.
+    bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 

@@ -46,6 +46,29 @@ struct BackdropCache {
     static inline std::atomic<std::uint64_t> drawCount { 0 };
 };
 
+// A fading layer's subtree as drawn at full opacity, in device pixels: while only the layer's opacity
+// animates, each frame composites this picture with one alpha instead of painting the subtree again. Kept
+// while the layer's tree, where the picture lands and what the clip lets through stay the same; let go when
+// the fade ends or the layer stops drawing.
+struct FadeCache {
+    struct Key {
+        std::uint64_t treeVersion { 0 };
+        gfx::AffineTransform deviceFromUser;
+        gfx::AffineTransform userToBase;
+        gfx::IntRect deviceRect;
+
+        bool operator==(const Key&) const = default;
+    };
+
+    std::optional<Key> key;
+    // Kept for the next picture of the same size.
+    std::unique_ptr<gfx::BitmapContext> bitmap;
+    Ref<gfx::Image> picture;
+
+    // Pictures made by every cache so far, for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> drawCount { 0 };
+};
+
 // A mask layer's coverage as last drawn for its owner, kept while the mask's tree and where it lands stay the
 // same (masks with running animations are drawn every frame).
 struct MaskCache {
@@ -114,6 +137,7 @@ struct ShadowCache {
     // (its key matches no drawing).
     std::unique_ptr<BackdropCache> backdrop;
     std::unique_ptr<MaskCache> mask;
+    std::unique_ptr<FadeCache> fade;
 };
 
 } // namespace ui

@@ -222,13 +222,18 @@ namespace {
         ui::testing::ManualMainLoop loop;
         Scene scene;
         Ref<Layer> cover = solid({ 0, 0, 80, 60 }, gfx::Color::white());
+        Ref<Layer> logo = solid({ 30, 20, 20, 20 }, gfx::Color(0.1, 0.6, 0.9));
+        Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
         Compositor compositor;
 
         Fade()
             : compositor(loop.loop(), scene.root, { 80, 60 }, 2)
         {
             scene.panel->removeFromSuperlayer();
-            cover->addSublayer(solid({ 30, 20, 20, 20 }, gfx::Color(0.1, 0.6, 0.9)));
+            logo->setCornerRadius(4);
+            cover->addSublayer(logo);
+            badge->setFrame({ 55.5, 6.25, 12, 9 });
+            cover->addSublayer(badge);
             scene.root->addSublayer(cover);
             compositor.renderFrame();
             auto fade = BasicAnimation::create("opacity");
@@ -265,6 +270,98 @@ namespace {
         fade.frame();
         EXPECT_EQ(fade.scene.painted->draws, 0);
         EXPECT_TRUE(fade.matchesPlainRepaint());
+    }
+
+    TEST(HiddenLayersTest, AFadingLayerIsPaintedOnceAndCompositedWithEachFramesOpacity)
+    {
+        Fade fade;
+        auto made = FadeCache::drawCount.load();
+        int badgeDraws = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            fade.badge->draws = 0;
+            fade.frame();
+            badgeDraws += fade.badge->draws;
+            EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+        }
+        // Painted for the fade's first frame only.
+        EXPECT_EQ(FadeCache::drawCount.load(), made + 1);
+        EXPECT_EQ(badgeDraws, 1);
+    }
+
+    TEST(HiddenLayersTest, AFadingLayersPictureFollowsEveryChangeOfItsSubtree)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Fade&)> change;
+            // Whether the fading layer can still be drawn from a kept picture afterwards.
+            bool kept;
+        };
+        const Case cases[] = {
+            { "sublayer background", [](Fade& f) { f.logo->setBackgroundColor(gfx::Color(0.8, 0.1, 0.1)); }, true },
+            { "sublayer moved by a fraction",
+                [](Fade& f) {
+                    f.logo->setPosition({ 20.3, 41.6 });
+                },
+                true },
+            { "sublayer added",
+                [](Fade& f) {
+                    f.cover->addSublayer(solid({ 4, 44, 10, 8 }, gfx::Color::black()));
+                },
+                true },
+            { "sublayer removed", [](Fade& f) { f.logo->removeFromSuperlayer(); }, true },
+            { "content redisplayed", [](Fade& f) { f.badge->setNeedsDisplay(); }, true },
+            { "own background", [](Fade& f) { f.cover->setBackgroundColor(gfx::Color(0.9, 0.9, 0.5)); }, true },
+            { "moved by a fraction",
+                [](Fade& f) {
+                    f.cover->setPosition({ 35.25, 28.5 });
+                },
+                true },
+            { "clipped to rounded bounds",
+                [](Fade& f) {
+                    f.cover->setCornerRadius(12);
+                    f.cover->setMasksToBounds(true);
+                },
+                true },
+            { "window resized",
+                [](Fade& f) {
+                    f.compositor.setSize({ 70, 50 }, 3);
+                },
+                true },
+            { "sublayer starts moving",
+                [](Fade& f) {
+                    auto move = BasicAnimation::create("position");
+                    move->setFromValue(gfx::Point { 10, 10 });
+                    move->setToValue(gfx::Point { 60, 40 });
+                    move->setDuration(1);
+                    f.logo->addAnimation(move, "move");
+                },
+                false },
+            { "own colour animates too",
+                [](Fade& f) {
+                    auto tint = BasicAnimation::create("backgroundColor");
+                    tint->setFromValue(gfx::Color::white());
+                    tint->setToValue(gfx::Color(0.2, 0.2, 0.2));
+                    tint->setDuration(1);
+                    f.cover->addAnimation(tint, "tint");
+                },
+                false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Fade fade;
+            fade.frame();
+            fade.frame();
+            c.change(fade);
+            auto made = FadeCache::drawCount.load();
+            for (int frame = 0; frame < 3; ++frame) {
+                fade.frame();
+                auto expected
+                    = plainRepaint(*fade.scene.root, fade.compositor.size(), fade.compositor.scale(), fade.loop.now());
+                EXPECT_TRUE(samePixels(*fade.compositor.snapshot(), *expected, 1)) << "frame " << frame;
+            }
+            // Made again once for the change, or not at all once something else animates.
+            EXPECT_EQ(FadeCache::drawCount.load(), made + (c.kept ? 1 : 0));
+        }
     }
 
     TEST(HiddenLayersTest, APictureOfTheScreenBelowAFadeFollowsEveryChangeOfIt)
