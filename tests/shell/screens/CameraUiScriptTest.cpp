@@ -47,7 +47,7 @@ protected:
         reachability.setForcedStatus(true);
         environment.reachability = &reachability;
         installedEnvironment = services::WebServiceEnvironment::install(environment);
-        shell::AppData::shared().memeBackgroundList.reset();
+        shell::AppData::shared().setMemeBackgroundList(std::nullopt);
         LMMemeStyleListVC::memeTemplateCache().reset();
     }
 
