@@ -117,6 +117,32 @@ namespace {
 
     // Antialiased edges and rounding reach this far past an extent, in device pixels.
     constexpr int kEdgePixels = 2;
+
+    // Draws `paint` into a kept bitmap of the pixels' size (made again only when the size changes) and returns a
+    // picture sharing its pixels; none when no bitmap can be had. The picture must be let go before the bitmap
+    // is drawn into again.
+    template<typename Paint>
+    Ref<gfx::Image> drawKept(std::unique_ptr<gfx::BitmapContext>& bitmap, const gfx::IntRect& pixels,
+        const gfx::AffineTransform& deviceFromUser, Paint&& paint)
+    {
+        if (!bitmap || bitmap->pixelSize() != pixels.size()) {
+            bitmap.reset();
+            auto made = gfx::BitmapContext::createWithPixels(pixels.size());
+            if (!made.hasValue())
+                return nullptr;
+            bitmap = std::move(made.value());
+        }
+        auto& pictureContext = bitmap->context();
+        {
+            gfx::GraphicsStateSaver saver(pictureContext);
+            pictureContext.clearRect({ 0, 0, double(pixels.width), double(pixels.height) });
+            pictureContext.translate(-pixels.x, -pixels.y);
+            pictureContext.concatCTM(deviceFromUser);
+            paint(pictureContext);
+        }
+        cairo_surface_flush(bitmap->surface());
+        return gfx::Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
+    }
     // Opaque areas checked for each part, the largest kept.
     constexpr size_t kMaxOccluders = 8;
 
@@ -498,25 +524,12 @@ size_t LayerRenderer::drawBackdrop(
             cache.wanted = std::move(key);
             return 0;
         }
-        if (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size()) {
-            cache.bitmap.reset();
-            auto bitmap = gfx::BitmapContext::createWithPixels(pixels.size());
-            if (!bitmap.hasValue())
-                return forget();
-            cache.bitmap = std::move(bitmap.value());
-        }
-        auto& pictureContext = cache.bitmap->context();
-        {
-            gfx::GraphicsStateSaver saver(pictureContext);
-            pictureContext.clearRect({ 0, 0, double(pixels.width), double(pixels.height) });
-            pictureContext.translate(-pixels.x, -pixels.y);
-            pictureContext.concatCTM(deviceFromUser);
+        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser, [&](gfx::GraphicsContext& pictureContext) {
             // Only still sublayers may leave parts out: what animates above may move away while this is kept.
             paintParts(node, pictureContext, userToBase, coveredParts(node, pictureContext, below), true, 0, below);
-        }
-        cairo_surface_flush(cache.bitmap->surface());
-        // Shares the bitmap's pixels; the picture is let go before the bitmap is drawn into again.
-        cache.picture = gfx::Image::adoptSurface(cairo_surface_reference(cache.bitmap->surface()));
+        });
+        if (!cache.picture)
+            return forget();
         cache.key = std::move(key);
         cache.wanted.reset();
         ++BackdropCache::drawCount;
@@ -564,24 +577,10 @@ bool LayerRenderer::drawFade(
     if (cache.key != key) {
         cache.key.reset();
         cache.picture = nullptr;
-        if (!cache.bitmap || cache.bitmap->pixelSize() != pixels.size()) {
-            cache.bitmap.reset();
-            auto bitmap = gfx::BitmapContext::createWithPixels(pixels.size());
-            if (!bitmap.hasValue())
-                return forget();
-            cache.bitmap = std::move(bitmap.value());
-        }
-        auto& pictureContext = cache.bitmap->context();
-        {
-            gfx::GraphicsStateSaver saver(pictureContext);
-            pictureContext.clearRect({ 0, 0, double(pixels.width), double(pixels.height) });
-            pictureContext.translate(-pixels.x, -pixels.y);
-            pictureContext.concatCTM(deviceFromUser);
-            paintPicture(node, pictureContext, userToBase);
-        }
-        cairo_surface_flush(cache.bitmap->surface());
-        // Shares the bitmap's pixels; the picture is let go before the bitmap is drawn into again.
-        cache.picture = gfx::Image::adoptSurface(cairo_surface_reference(cache.bitmap->surface()));
+        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser,
+            [&](gfx::GraphicsContext& pictureContext) { paintPicture(node, pictureContext, userToBase); });
+        if (!cache.picture)
+            return forget();
         cache.key = key;
         ++FadeCache::drawCount;
     }

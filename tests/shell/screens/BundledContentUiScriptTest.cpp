@@ -65,6 +65,21 @@ protected:
         EXPECT_TRUE(picture.hasValue());
         return picture.hasValue() ? picture.value() : nullptr;
     }
+
+    // Shares the design on the canvas, saves it as a PNG and reads the one saved picture back.
+    Ref<gfx::Image> sharedAndSavedAsPng()
+    {
+        run(R"vui(
+tap #btnShare
+wait 2
+expect #btnSaveImage
+tap #btnSaveImage
+wait 1.0
+)vui",
+            "save");
+        waitForSaved(1);
+        return savedPicture({ ".png" });
+    }
 };
 
 // Not blank: a picture of one colour (or of nothing) is not the design.
@@ -190,18 +205,8 @@ screenshot bundled-13-template-edited
         "edit");
     EXPECT_EQ(title->text(), "Happy Birthday Ava");
     EXPECT_EQ(title->font()->familyName(), face) << "the template's face is kept";
-    run(R"vui(
-tap #btnEditBack
-wait 0.4
-tap #btnShare
-wait 2
-expect #btnSaveImage
-tap #btnSaveImage
-wait 1.0
-)vui",
-        "save");
-    waitForSaved(1);
-    auto picture = savedPicture({ ".png" });
+    run("tap #btnEditBack\nwait 0.4", "back");
+    auto picture = sharedAndSavedAsPng();
     ASSERT_TRUE(picture);
     EXPECT_GT(coloursIn(*picture), 20u);
 }
@@ -284,19 +289,8 @@ wait 0.5
     ASSERT_TRUE(editor());
     auto canvas = LMEditorView::current();
     ASSERT_TRUE(canvas && canvas->inputs().image) << "the stock picture is the canvas's photo";
-    run(R"vui(
-screenshot bundled-31-stock-canvas
-tap "Done"
-wait 1.0
-tap #btnShare
-wait 2
-expect #btnSaveImage
-tap #btnSaveImage
-wait 1.0
-)vui",
-        "save");
-    waitForSaved(1);
-    auto picture = savedPicture({ ".png" });
+    run("screenshot bundled-31-stock-canvas\ntap \"Done\"\nwait 1.0", "done");
+    auto picture = sharedAndSavedAsPng();
     ASSERT_TRUE(picture);
     EXPECT_GT(coloursIn(*picture), 20u);
 }
