@@ -322,8 +322,6 @@ void LMCameraVC::showFailure(const std::string& title, const std::string& messag
 void LMCameraVC::onCancel()
 {
     m_recordTimer.stop();
-    if (m_session)
-        m_session->stop();
     close();
 }
 

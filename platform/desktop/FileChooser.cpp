@@ -6,6 +6,7 @@
 
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Hex.h"
+#include "platform/base/Strings.h"
 #include "platform/desktop/Portal.h"
 #include "platform/desktop/Process.h"
 
@@ -82,17 +83,11 @@ std::optional<std::filesystem::path> FileChooser::pathFromFileUri(std::string_vi
 std::vector<std::filesystem::path> FileChooser::parseProgramOutput(std::string_view output)
 {
     std::vector<std::filesystem::path> files;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string_view::npos)
-            end = output.size();
-        std::string_view line = output.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
+    for (std::string_view line : base::splitDroppingEmpty(output, '\n')) {
+        if (line.back() == '\r')
             line.remove_suffix(1);
         if (!line.empty() && line.front() == '/')
             files.emplace_back(std::string(line));
-        start = end + 1;
     }
     return files;
 }
