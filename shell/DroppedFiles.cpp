@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "extensions/action/AEAppData.h"
+#include "platform/av/Asset.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Url.h"
@@ -64,8 +65,13 @@ namespace {
             read.failure = "is not a photo, GIF or video that can be edited.";
             return read;
         }
-        if (read.media.kind == AppData::HandOffKind::Video)
+        if (read.media.kind == AppData::HandOffKind::Video) {
+            // Only a movie that plays goes on: a damaged one would leave the trim screen or the editor empty.
+            auto asset = av::Asset::open(file);
+            if (!asset.hasValue() || !asset.value()->firstTrack(av::MediaType::Video))
+                read.failure = "is not a photo, GIF or video that can be edited.";
             return read;
+        }
         // A picture is read whole only once its header is within what the decoders take.
         std::error_code error;
         auto size = std::filesystem::file_size(file, error);

@@ -20,6 +20,7 @@
 #include "editor/screens/imageedit/LMImageEditVC.h"
 #include "editor/screens/touchup/TouchupPanels.h"
 #include "platform/kit/ProgressHud.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 
@@ -44,6 +45,19 @@ template<typename T> void registerPanel()
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<T>()); });
 }
 
+// The editing screen is on top of its navigation and that navigation is in the window, or covered only by what
+// it presents: a drop is meant for it.
+bool isShownOrCovered(LMEditMainVC& screen)
+{
+    if (auto* navigation = screen.navigationController(); navigation && navigation->topViewController() != &screen)
+        return false;
+    ui::ViewController* outer = &screen;
+    while (outer->parent())
+        outer = outer->parent();
+    // A screen presented in full over it takes its view out of the window.
+    return !outer->isBeingDismissed() && (outer->window() || outer->presentedViewController());
+}
+
 } // namespace
 
 base::HookRegistrations registerEditorScreens()
@@ -65,12 +79,13 @@ base::HookRegistrations registerEditorScreens()
     registerPanel<LMImageEditVC>();
     ui::Storyboard::registerScene(LMCustomCanvasSizeVC::kStoryboardName, LMCustomCanvasSizeVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMCustomCanvasSizeVC>()); });
-    // A picture or GIF dropped on the window while a canvas is open joins it, as a pick from the Images tool does.
+    // A picture or GIF dropped on the window while a canvas is open joins it, as a pick from the Images tool does;
+    // a video goes through the trim screen first, as a clip of the library does.
     hooks.add(shell::AppData::dropOnEditor().install(
         [](const shell::AppData::DroppedMedia& media) -> std::optional<std::string> {
             auto canvas = LMEditorView::current();
-            // Only a canvas whose editing screen is in the window takes it.
-            if (!canvas || !dynamic_cast<ui::Window*>(&canvas->rootView()))
+            auto* screen = canvas ? dynamic_cast<LMEditMainVC*>(canvas->host()) : nullptr;
+            if (!screen || !isShownOrCovered(*screen))
                 return std::nullopt;
             switch (media.kind) {
             case shell::AppData::HandOffKind::GIF:
@@ -85,13 +100,30 @@ base::HookRegistrations registerEditorScreens()
                 canvas->applyPickedPhoto(media.image, std::nullopt);
                 return std::string();
             case shell::AppData::HandOffKind::Video:
-                return std::string("is a video, which cannot be added to a canvas. Go back to the home and drop it "
-                                   "there to edit it.");
+                if (screen->presentTrimForVideo(media.file))
+                    return std::string();
+                return std::string("cannot be trimmed while another screen is closing. Drop it again.");
             case shell::AppData::HandOffKind::Unknown:
                 break;
             }
             return std::string("is not a photo, GIF or video that can be edited.");
         }));
+    // The hand-off of another program closes an open editing screen first, saving its changes as Back does.
+    hooks.add(shell::AppData::closeOpenEditor().install([] {
+        auto canvas = LMEditorView::current();
+        auto* screen = canvas ? dynamic_cast<LMEditMainVC*>(canvas->host()) : nullptr;
+        if (!screen)
+            return false;
+        // What covers the editing screen (a chooser, an alert) goes first, so the save's alerts and the close
+        // are not refused.
+        ui::ViewController* outer = screen;
+        while (outer->parent())
+            outer = outer->parent();
+        if (outer->presentedViewController())
+            outer->dismiss(false);
+        screen->goBack(true);
+        return true;
+    }));
     hooks.add(LMProgressHUD::installPresenter({
         [](const std::optional<std::string>& status) {
             if (status)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -224,6 +225,9 @@ public:
     // Presents the library picker; the picked picture goes to the request's receiver.
     void presentPhotoPickerFor(LMPhotoPickRequest) override;
     void presentCutoutFlow() override;
+    // A video dropped on the window: the trim screen over whatever this screen presents, its clip then a GIF
+    // object on the canvas as a library clip's is. False when the trim screen cannot be shown.
+    bool presentTrimForVideo(const std::filesystem::path&);
     static void deliverPickedPhoto(const photos::PhotoPickerResult&, const LMPhotoPickRequest&);
     void showOpenFailedAlert(const std::string& message) override;
     void showExportCover() override;
@@ -247,6 +251,8 @@ private:
     void buildDropDown(ui::View& root);
     void layoutScreen();
     void showSaveFailedAlert(const std::string& message);
+    // The Images tool's pick for this screen's canvas.
+    LMPhotoPickRequest canvasPickRequest(bool isEnableCropCutout) const;
     void updateUndoRedoMenu(const base::Notification&);
     // While the header serves the canvas's own stack: the canvas's history over it and its objects' stacks.
     std::optional<LMCanvasHistory> canvasHistory() const;

@@ -24,6 +24,7 @@
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/screens/Storyboard.h"
 #include "shell/CutoutInputs.h"
 
 namespace {
@@ -229,7 +230,7 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
     }
 }
 
-void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
+LMPhotoPickRequest LMEditMainVC::canvasPickRequest(bool isEnableCropCutout) const
 {
     // The canvas itself waits: its add-background flag tells the design background from a new image object.
     LMPhotoPickRequest request;
@@ -250,7 +251,35 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
                   }
               };
     }
-    presentPhotoPickerFor(std::move(request));
+    return request;
+}
+
+void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
+{
+    presentPhotoPickerFor(canvasPickRequest(isEnableCropCutout));
+}
+
+bool LMEditMainVC::presentTrimForVideo(const std::filesystem::path& file)
+{
+    auto storyboard = ui::Storyboard::named("SelectPhoto");
+    auto trim = storyboard ? storyboard->instantiateViewController("LMVideoTrimVC") : nullptr;
+    auto* receiver = dynamic_cast<shell::LMVideoTrimInputReceiver*>(trim.get());
+    if (!receiver)
+        return false;
+    // The trimmed clip reaches the canvas as a clip of the library does: made a GIF object.
+    auto delegate = base::makeRef<LMPhotoPickDelegate>(canvasPickRequest(false));
+    receiver->applyVideoTrimInputs({ base::Url::fileUrl(file), delegate });
+    // Whatever is presented over this screen stays; the trim screen goes on top of it.
+    ui::ViewController* presenter = this;
+    while (presenter->parent())
+        presenter = presenter->parent();
+    while (presenter->presentedViewController() && !presenter->presentedViewController()->isBeingDismissed())
+        presenter = presenter->presentedViewController();
+    if (presenter->presentedViewController())
+        return false;
+    m_photoPickDelegate = delegate;
+    presenter->present(trim, true);
+    return true;
 }
 
 void LMEditMainVC::presentCutoutFlow()

@@ -51,6 +51,16 @@ void LMPhotoPickDelegate::selectPhotoControllerDidChooseGIF(
 
 void LMPhotoPickDelegate::selectPhotoControllerDidChooseVideo(ui::ViewController&, const base::Url& clip)
 {
+    deliverClip(clip);
+}
+
+void LMPhotoPickDelegate::didFinishTrimmingVideo(const base::Url& clip)
+{
+    deliverClip(clip);
+}
+
+void LMPhotoPickDelegate::deliverClip(const base::Url& clip)
+{
     kit::VideoToGif::Request gif;
     gif.sourceUrl = clip.path();
     // The clip's frames are the GIF's own frames, each at its own delay.

@@ -10,7 +10,7 @@ class ViewController;
 
 // The photo chooser's delegate for one pick of the editing screen: hands the picture (or GIF) on to the
 // request's receiver. The chooser holds it weakly; the editing screen keeps the newest one.
-class LMPhotoPickDelegate final : public shell::LMSelectPhotoVCDelegate {
+class LMPhotoPickDelegate final : public shell::LMSelectPhotoVCDelegate, public shell::LMVideoTrimVCDelegate {
 public:
     explicit LMPhotoPickDelegate(LMPhotoPickRequest);
 
@@ -26,8 +26,11 @@ public:
     // its trim screen. The trimmed clip is made a GIF again (off the main thread) and handed on as a picked
     // GIF; a clip that cannot be made one is dropped with a console line.
     void selectPhotoControllerDidChooseVideo(ui::ViewController&, const base::Url&) override;
+    // A video dropped on the window goes through the trim screen alone; its clip is handed on the same way.
+    void didFinishTrimmingVideo(const base::Url&) override;
 
 private:
+    void deliverClip(const base::Url&);
     static void deliverGIF(const LMPhotoPickRequest&, const std::string& data, const std::optional<std::string>& url);
 
     LMPhotoPickRequest m_request;

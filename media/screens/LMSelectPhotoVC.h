@@ -9,7 +9,6 @@
 
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "media/screens/LMImagePickerController.h"
-#include "media/screens/LMVideoTrimVCDelegate.h"
 #include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -52,7 +51,7 @@ class LMSelectPhotoVC final : public controls::LMSelectPhotoBaseVC,
                               public shell::LMImageWizardVCDelegate,
                               public shell::LMAIResultDelegate,
                               public LMImagePickerControllerDelegate,
-                              public LMVideoTrimVCDelegate,
+                              public shell::LMVideoTrimVCDelegate,
                               public LMRecentImagesCellDelegate,
                               public LMPhotoChooser,
                               public LMTenorGifListCellDelegate,

@@ -155,7 +155,7 @@ void LMSelectPhotoVC::didPickImages(const std::vector<Ref<gfx::Image>>& images)
 void LMSelectPhotoVC::presentTrimScreen(const base::Url& url)
 {
     auto trim = selectPhotoScene("LMVideoTrimVC");
-    auto* receiver = dynamic_cast<LMVideoTrimInputReceiver*>(trim.get());
+    auto* receiver = dynamic_cast<shell::LMVideoTrimInputReceiver*>(trim.get());
     if (!receiver) {
         base::log("LMSelectPhotoVC: the trim screen (LMVideoTrimVC) is not registered; the video goes on whole");
         deliverVideo(url);

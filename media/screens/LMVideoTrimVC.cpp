@@ -52,7 +52,7 @@ LMVideoTrimVC::~LMVideoTrimVC()
         player->pause();
 }
 
-void LMVideoTrimVC::applyVideoTrimInputs(const LMVideoTrimInputs& inputs)
+void LMVideoTrimVC::applyVideoTrimInputs(const shell::LMVideoTrimInputs& inputs)
 {
     editVideoURL = inputs.editVideoURL;
     delegate = inputs.delegate;
@@ -293,7 +293,7 @@ void LMVideoTrimVC::exportRange(av::Time start, av::Time end)
                 if (!self)
                     return;
                 self->stopTimer();
-                WeakRef<LMVideoTrimVCDelegate> receiver = self->delegate;
+                WeakRef<shell::LMVideoTrimVCDelegate> receiver = self->delegate;
                 self->dismiss(true, [receiver, output] {
                     if (auto target = receiver.lock())
                         target->didFinishTrimmingVideo(base::Url::fileUrl(output));

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "controls/LMSelectPhotoBaseVC.h"
-#include "media/screens/LMVideoTrimVCDelegate.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Timer.h"
 #include "platform/kit/VideoTrimmerView.h"
+#include "shell/EditorInputs.h"
 
 namespace av {
 class Player;
@@ -22,7 +22,7 @@ class Button;
 // position bar, and Done, which exports the range to a file of its own in the documents folder and hands
 // that to the delegate. Main thread only.
 class LMVideoTrimVC final : public controls::LMSelectPhotoBaseVC,
-                            public LMVideoTrimInputReceiver,
+                            public shell::LMVideoTrimInputReceiver,
                             private kit::VideoTrimmerViewDelegate {
 public:
     static constexpr std::string_view kClassName = "LMVideoTrimVC";
@@ -34,7 +34,7 @@ public:
     ~LMVideoTrimVC() override;
 
     std::optional<base::Url> editVideoURL;
-    WeakRef<LMVideoTrimVCDelegate> delegate;
+    WeakRef<shell::LMVideoTrimVCDelegate> delegate;
     Ref<ui::Button> btnPlay;
     Ref<ui::Button> btnCancel;
     Ref<ui::Button> btnDone;
@@ -44,7 +44,7 @@ public:
     Ref<av::Player> player;
     bool isPlayingMode { false };
 
-    void applyVideoTrimInputs(const LMVideoTrimInputs&) override;
+    void applyVideoTrimInputs(const shell::LMVideoTrimInputs&) override;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -17,7 +17,7 @@
 
 namespace {
 
-class RecordingReceiver final : public LMVideoTrimVCDelegate {
+class RecordingReceiver final : public shell::LMVideoTrimVCDelegate {
 public:
     void didFinishTrimmingVideo(const base::Url& url) override { trimmed.push_back(url); }
     std::vector<base::Url> trimmed;
