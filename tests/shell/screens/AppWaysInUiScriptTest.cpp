@@ -56,7 +56,41 @@ namespace {
 
 using shell_ui_script_test::pixelOf;
 
-class AppWaysInUiScriptTest : public shell_ui_script_test::AppUiScriptTest { };
+class AppWaysInUiScriptTest : public shell_ui_script_test::AppUiScriptTest {
+protected:
+    // A photo of the library picked from the start page's photo tool: the design's background, selected in
+    // its photo panel.
+    Ref<LMEditorView> photoDesignFromTheLibrary()
+    {
+        auto photo = addPhoto("photo.png", 900, 600);
+        run(R"(
+wait 1.5
+tap #homeTool.home_tool_edit_photo
+wait 1.0
+screenshot 11-library-picker
+)",
+            "picker");
+        // The picked photo is the design's background, selected in its photo panel.
+        run("tap " + pickerCell(photo) + R"(
+tap "Add"
+wait 1.0
+expect #toolPickerView
+tap #btnApply
+wait 0.3
+expect #btnShare
+screenshot 12-photo-design
+)",
+            "pick");
+        auto canvas = LMEditorView::current();
+        EXPECT_TRUE(canvas);
+        if (!canvas)
+            return nullptr;
+        EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
+        EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 900, 600 }));
+        EXPECT_TRUE(canvas->inputs().image);
+        return canvas;
+    }
+};
 
 TEST_P(AppWaysInUiScriptTest, BlankCanvasColouredResizedSharedAndSavedAsPng)
 {
@@ -136,32 +170,10 @@ tap #btnSaveImage
     EXPECT_EQ(shell::screens::SavePopups::next(), std::optional<std::string>("LMShareAppPopupVC"));
 }
 
-TEST_P(AppWaysInUiScriptTest, PhotoFromTheLibraryMovedTurnedUndoneSavedAndStoredOnBack)
+TEST_P(AppWaysInUiScriptTest, PhotoFromTheLibraryMovedTurnedUndoneAndRedone)
 {
-    auto photo = addPhoto("photo.png", 900, 600);
-    run(R"(
-wait 1.5
-tap #homeTool.home_tool_edit_photo
-wait 1.0
-screenshot 11-library-picker
-)",
-        "picker");
-    // The picked photo is the design's background, selected in its photo panel.
-    run("tap " + pickerCell(photo) + R"(
-tap "Add"
-wait 1.0
-expect #toolPickerView
-tap #btnApply
-wait 0.3
-expect #btnShare
-screenshot 12-photo-design
-)",
-        "pick");
-    auto canvas = LMEditorView::current();
+    auto canvas = photoDesignFromTheLibrary();
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
-    EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 900, 600 }));
-    ASSERT_TRUE(canvas->inputs().image);
     auto container = canvas->viewMainImageContainer();
     auto middle = at(host->centerOf(*container));
     const auto& designView = canvas->designBackground().designImgView();
@@ -219,9 +231,16 @@ screenshot 15-redone
             std::pair { redone.second.c, turned.second.c }, std::pair { redone.second.d, turned.second.d } })
         EXPECT_NEAR(got, want, 1e-9) << "redo turned it again";
     EXPECT_TRUE(canvas->document().hasEdits());
+}
 
-    // The background's photo panel closes before the header's share.
-    run(R"(
+TEST_P(AppWaysInUiScriptTest, PhotoFromTheLibrarySavedAsPngThenBackToTheEditor)
+{
+    auto canvas = photoDesignFromTheLibrary();
+    ASSERT_TRUE(canvas);
+    // The background's photo panel, opened again by a tap, closes before the header's share.
+    run("tap " + at(host->centerOf(*canvas->viewMainImageContainer())) + R"(
+wait 0.5
+expect #toolPickerView
 tap #btnApply
 wait 0.3
 tap #btnShare
@@ -245,6 +264,12 @@ expect-not #btnSaveImage
 )",
         "close-save");
     ASSERT_TRUE(editor());
+}
+
+TEST_P(AppWaysInUiScriptTest, PhotoFromTheLibraryStoredOnBackAndListed)
+{
+    auto canvas = photoDesignFromTheLibrary();
+    ASSERT_TRUE(canvas);
     canvas->document().setHasEdits(true);
     run(R"(
 tap #btnBack

@@ -1,6 +1,7 @@
 // Every design template of the bundle opened as a tapped template is: its document read by the canvas, its
 // pictures fetched from the content service inside the app, and nothing it names missing.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -72,14 +73,34 @@ std::set<std::string> familiesOf(const base::Json& stickers)
     return families;
 }
 
-TEST_F(BundledTemplateDocumentsTest, EveryTemplateOpensWithEachPictureAndFontItNames)
+// The template categories of the bundle, one test each so no single test opens them all.
+const char* const kCategories[] = { "Birthday", "Quotes", "Invitations", "Sale & Announcements", "Social Posts",
+    "Stories", "Holidays", "Memes", "Love" };
+
+class BundledTemplateCategoryTest : public BundledTemplateDocumentsTest,
+                                    public testing::WithParamInterface<const char*> { };
+
+// No template is left out of the table above.
+TEST_F(BundledTemplateDocumentsTest, EveryTemplateBelongsToACategoryOpenedBelow)
 {
     const auto& templates = content.catalogue().items(BundledKind::Templates);
     ASSERT_GE(templates.size(), 60u) << "the bundle's templates (scripts/make-template-content)";
+    std::set<std::string> tested(std::begin(kCategories), std::end(kCategories));
     std::set<std::string> categories;
     for (const auto& item : templates) {
-        SCOPED_TRACE(item.id);
         categories.insert(item.category);
+        EXPECT_TRUE(tested.contains(item.category)) << item.id << " in " << item.category;
+    }
+    EXPECT_GE(categories.size(), 8u);
+}
+
+TEST_P(BundledTemplateCategoryTest, EachTemplateOpensWithEachPictureAndFontItNames)
+{
+    auto inCategory = content.catalogue().inCategory(BundledKind::Templates, GetParam());
+    ASSERT_FALSE(inCategory.empty());
+    for (const auto* entry : inCategory) {
+        const auto& item = *entry;
+        SCOPED_TRACE(item.id);
         auto text = base::readFile(testing_support::bundlePath() / item.file);
         ASSERT_TRUE(text.hasValue());
         auto document = base::parseJson(text.value());
@@ -134,7 +155,18 @@ TEST_F(BundledTemplateDocumentsTest, EveryTemplateOpensWithEachPictureAndFontItN
         ui::Application::shared().reset();
         loop.runUntilIdle();
     }
-    EXPECT_GE(categories.size(), 8u);
 }
+
+std::string categoryName(const testing::TestParamInfo<const char*>& info)
+{
+    std::string name;
+    for (char c : std::string_view(info.param)) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, BundledTemplateCategoryTest, testing::ValuesIn(kCategories), categoryName);
 
 } // namespace

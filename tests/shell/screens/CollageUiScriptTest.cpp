@@ -48,6 +48,61 @@ protected:
         return "drag " + at(from) + " to " + at(to) + " 0.3";
     }
 
+    // The start page's collage list and its third layout, of four cells, with the collage panel.
+    LMEditMainVC* collageOfFourCells()
+    {
+        run(R"(
+wait 1.5
+screenshot 01-home
+open Collage LMCollageCategoryVC
+wait 0.8
+expect #tblCollageCategories
+screenshot 02-collage-categories
+)",
+            "categories");
+        auto* list = topCategories();
+        EXPECT_TRUE(list);
+        if (!list)
+            return nullptr;
+        run("tap " + thumbnail(*list, 0, 2) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 03-layout", "layout");
+        auto* main = editor();
+        EXPECT_TRUE(main);
+        if (!main)
+            return nullptr;
+        auto canvas = main->mEditorView.lock();
+        auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+        EXPECT_TRUE(collage);
+        if (!collage || collage->arrayMaskViews.size() != 4u) {
+            ADD_FAILURE() << "the layout has four cells";
+            return nullptr;
+        }
+        return main;
+    }
+
+    // Each cell of the collage filled with a photo of the library; the last filled cell's photo panel closed
+    // with Done, which leaves the collage panel.
+    LMEditMainVC* filledCollage()
+    {
+        const char* names[] = { "one.png", "two.png", "three.png", "four.png" };
+        std::vector<std::filesystem::path> photos;
+        for (auto* name : names)
+            photos.push_back(addPhoto(name, 600, 400));
+        auto* main = collageOfFourCells();
+        if (!main)
+            return nullptr;
+        auto* collage = LMEditorViewCollage::collageViewOf(*main->mEditorView.lock());
+        for (size_t i = 0; i < 4; ++i) {
+            auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
+            run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
+            run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8", "pick");
+            EXPECT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
+        }
+        // The last filled cell is selected with its photo panel over the collage panel; Done closes it.
+        run("screenshot 04-cells-filled\ntap \"Done\"\nwait 0.5", "filled");
+
+        return main;
+    }
+
     // The category table on screen, found by its table.
     LMCollageCategoryVC* topCategories() const
     {
@@ -57,40 +112,13 @@ protected:
     }
 };
 
-TEST_P(CollageUiScriptTest, LayoutFilledStyledChangedAndSavedAsPng)
+TEST_P(CollageUiScriptTest, LayoutGivenSpacingCornersAndAFrameColour)
 {
-    const char* names[] = { "one.png", "two.png", "three.png", "four.png" };
-    std::vector<std::filesystem::path> photos;
-    for (auto* name : names)
-        photos.push_back(addPhoto(name, 600, 400));
-    run(R"(
-wait 1.5
-screenshot 01-home
-open Collage LMCollageCategoryVC
-wait 0.8
-expect #tblCollageCategories
-screenshot 02-collage-categories
-)",
-        "categories");
-    auto* list = topCategories();
-    ASSERT_TRUE(list);
-    run("tap " + thumbnail(*list, 0, 2) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 03-layout", "layout");
-    auto* main = editor();
+    auto* main = collageOfFourCells();
     ASSERT_TRUE(main);
     auto canvas = main->mEditorView.lock();
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
-    ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
-
-    for (size_t i = 0; i < 4; ++i) {
-        auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
-        run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
-        run("tap " + pickerCell(photos[i]) + "\ntap \"Add\"\nwait 0.8", "pick");
-        ASSERT_TRUE(collage->arrayMaskViews[i]->image) << "cell " << i;
-    }
-    // The last filled cell is selected with its photo panel over the collage panel; Done closes it.
-    run("screenshot 04-cells-filled\ntap \"Done\"\nwait 0.5", "filled");
-
     auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool->topViewController());
     ASSERT_TRUE(panel);
     run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5)
@@ -109,7 +137,17 @@ screenshot 02-collage-categories
     auto frameColour = collage->backgroundColor();
     ASSERT_TRUE(frameColour);
     EXPECT_NE(*frameColour, gfx::Color::white());
+}
 
+TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng)
+{
+    auto* main = filledCollage();
+    ASSERT_TRUE(main);
+    auto canvas = main->mEditorView.lock();
+    auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
+    ASSERT_TRUE(collage);
+    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool->topViewController());
+    ASSERT_TRUE(panel);
     // Another layout of three cells: the first three photos stay, in order.
     std::vector<Ref<gfx::Image>> placed;
     for (auto& cell : collage->arrayMaskViews)
