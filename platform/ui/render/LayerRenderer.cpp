@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/detail/Blur.h"
+#include "platform/gfx/ShadowBlurCache.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/animation/AnimationGroup.h"
 #include "platform/ui/animation/BasicAnimation.h"
@@ -647,8 +648,10 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
 {
     const LayerState& state = *node.state;
     Layer& layer = *node.layer;
-    if (layer.hasRunningAnimationsInTree(m_time))
+    if (blursEveryShadow)
         return ShadowPlan::Uncached;
+    // Something below animates: the picture holds this moment only, but the blur stands while the outline does.
+    bool animating = layer.hasRunningAnimationsInTree(m_time);
     gfx::AffineTransform deviceFromUser = context.ctm();
     gfx::Rect area = node.casterExtent.applying(deviceFromUser);
     if (area.isNull() || area.isEmpty())
@@ -682,7 +685,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
     key.radius = state.shadowRadius;
     auto& cache = layer.m_shadowCache;
-    bool sameDrawing = cache && cache->key == key && cache->deviceRect.size() == deviceRect.size();
+    bool sameDrawing
+        = !animating && cache && !cache->moment && cache->key == key && cache->deviceRect.size() == deviceRect.size();
     if (sameDrawing && cache->picture) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->deviceRect = deviceRect;
@@ -759,17 +763,31 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // stands.
         cache->key = key;
         cache->picture = picture;
+        cache->moment = animating;
         cache->deviceRect = deviceRect;
         cache->maskRect = maskRect;
         return plan;
     }
 
-    std::vector<uint8_t> alpha = casterAlpha;
-    if (sigma > 0)
-        gfx::detail::gaussianBlurA8(alpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step);
+    std::vector<uint8_t> alpha(casterAlpha.size(), 0);
+    if (auto blurred = gfx::ShadowBlurCache::shared().blur(
+            casterAlpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step)) {
+        // The blurred outline, placed where it was cut from (it stays within the mask's room for the blur).
+        cairo_surface_t* surface = blurred->surface.get();
+        const uint8_t* from = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        int left = std::max(0, blurred->x), right = std::min(maskSize.width, blurred->x + width);
+        for (int y = std::max(0, blurred->y); y < std::min(maskSize.height, blurred->y + height); ++y) {
+            if (right > left)
+                std::memcpy(alpha.data() + size_t(y) * maskSize.width + left,
+                    from + size_t(y - blurred->y) * stride + (left - blurred->x), size_t(right - left));
+        }
+    }
     ++ShadowCache::blurCount;
     auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr });
+        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, animating });
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);

@@ -49,6 +49,9 @@ public:
     // animation, of a fading layer or of a mask: the plain repaint the shortcuts must match, for tests. Main
     // thread.
     static inline bool drawsEverything = false;
+    // Blurs every shadow afresh from what the clip lets through, keeping none: the plain drawing kept shadows
+    // must match, for tests. Main thread.
+    static inline bool blursEveryShadow = false;
 
 private:
     friend class FrameDamage;

@@ -138,6 +138,9 @@ struct ShadowCache {
     std::unique_ptr<BackdropCache> backdrop;
     std::unique_ptr<MaskCache> mask;
     std::unique_ptr<FadeCache> fade;
+
+    // Drawn while something below the layer animated: the picture shows one moment and is not drawn again.
+    bool moment { false };
 };
 
 } // namespace ui
