@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ShadowBlurCache.h"
 #include "platform/gfx/detail/CairoHelpers.h"
@@ -67,7 +68,7 @@ std::unique_ptr<GraphicsContext::Layer> GraphicsContext::openLayer(double margin
     if (!region)
         return nullptr;
     auto layer = std::make_unique<Layer>();
-    layer->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, region->width, region->height);
+    layer->surface = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, region->width, region->height);
     if (cairo_surface_status(layer->surface) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     layer->cr = cairo_create(layer->surface);
@@ -111,7 +112,7 @@ void GraphicsContext::compositeLayer(Layer& layer, const State& composite)
         paint(target, layer.x, layer.y, op);
     } else {
         // The mask limits the shadow as well as the drawing, so both are put together first.
-        cairo_surface_t* combined = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+        cairo_surface_t* combined = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32,
             cairo_image_surface_get_width(layer.surface), cairo_image_surface_get_height(layer.surface));
         cairo_t* combinedCr = cairo_create(combined);
         paint(combinedCr, 0, 0, CAIRO_OPERATOR_OVER);
@@ -200,7 +201,7 @@ void GraphicsContext::clipToMask(Rect rect, const Image& mask)
     if (!region || region->isEmpty())
         return;
     auto coverage = std::make_shared<MaskSurface>();
-    coverage->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, region->width, region->height);
+    coverage->surface = BitmapPool::createSurface(CAIRO_FORMAT_A8, region->width, region->height);
     coverage->x = region->x;
     coverage->y = region->y;
     cairo_t* cr = cairo_create(coverage->surface);

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ShadowBlurCache.h"
@@ -803,7 +804,7 @@ static Ref<gfx::Image> shadowPicture(ShadowCache& cache, const gfx::Color& color
     if (cache.shadowPicture && cache.shadowPictureColor == color)
         return cache.shadowPicture;
     cairo_surface_t* surface
-        = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cache.maskSize.width, cache.maskSize.height);
+        = gfx::BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, cache.maskSize.width, cache.maskSize.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
