@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "platform/base/ThreadPool.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/detail/Format.h"
 
 namespace gfx {
@@ -37,7 +38,7 @@ base::Expected<std::unique_ptr<BitmapContext>> BitmapContext::create(Size size, 
             base::ErrorCode::TooLarge, detail::concat({ "bitmap size ", size.toString(), " is over the limit" }));
     IntSize pixels { pixelExtent(size.width, scale), pixelExtent(size.height, scale) };
     RETURN_IF_ERROR(Image::checkSize(pixels));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    cairo_surface_t* surface = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return base::makeError(
@@ -79,7 +80,7 @@ BitmapContext::~BitmapContext()
 Ref<Image> BitmapContext::makeImage()
 {
     cairo_surface_flush(m_surface);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_pixelSize.width, m_pixelSize.height);
+    cairo_surface_t* copy = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, m_pixelSize.width, m_pixelSize.height);
     const uint8_t* from = cairo_image_surface_get_data(m_surface);
     uint8_t* to = cairo_image_surface_get_data(copy);
     int fromStride = cairo_image_surface_get_stride(m_surface);
@@ -110,7 +111,7 @@ base::Expected<Ref<Image>> drawImageIntoNewBitmap(
         return bitmap.error();
     IntSize pixels = bitmap.value()->pixelSize();
     bitmap.value().reset();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    cairo_surface_t* surface = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return base::makeError(

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <cairo.h>
 
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/detail/Blur.h"
+#include "platform/gfx/ShadowBlurCache.h"
 #include "platform/gfx/detail/CairoHelpers.h"
 #include "platform/gfx/detail/GraphicsContextInternals.h"
 
@@ -16,26 +18,23 @@ namespace gfx {
 
 namespace {
 
-    // The alpha of an ARGB32 surface, blurred, as an A8 surface of the same size.
-    cairo_surface_t* blurredAlpha(cairo_surface_t* picture, double sigma)
+    // The alpha of an ARGB32 surface, blurred, from the pictures kept for shadows: a still or repeated
+    // outline is blurred once.
+    std::optional<ShadowBlurCache::Blurred> blurredAlpha(cairo_surface_t* picture, double sigma)
     {
         cairo_surface_flush(picture);
         int width = cairo_image_surface_get_width(picture);
         int height = cairo_image_surface_get_height(picture);
-        cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        std::vector<uint8_t> alpha(size_t(width) * height);
         const uint8_t* from = cairo_image_surface_get_data(picture);
         int fromStride = cairo_image_surface_get_stride(picture);
-        uint8_t* to = cairo_image_surface_get_data(alpha);
-        int toStride = cairo_image_surface_get_stride(alpha);
         for (int y = 0; y < height; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(from + size_t(y) * fromStride);
-            uint8_t* out = to + size_t(y) * toStride;
+            uint8_t* out = alpha.data() + size_t(y) * width;
             for (int x = 0; x < width; ++x)
                 out[x] = uint8_t(row[x] >> 24);
         }
-        detail::gaussianBlurA8(to, width, height, toStride, sigma);
-        cairo_surface_mark_dirty(alpha);
-        return alpha;
+        return ShadowBlurCache::shared().blur(alpha.data(), width, height, width, sigma);
     }
 
     // An A8 surface whose coverage is the luminance of an opaque image.
@@ -69,7 +68,7 @@ std::unique_ptr<GraphicsContext::Layer> GraphicsContext::openLayer(double margin
     if (!region)
         return nullptr;
     auto layer = std::make_unique<Layer>();
-    layer->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, region->width, region->height);
+    layer->surface = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, region->width, region->height);
     if (cairo_surface_status(layer->surface) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     layer->cr = cairo_create(layer->surface);
@@ -97,10 +96,11 @@ void GraphicsContext::compositeLayer(Layer& layer, const State& composite)
     auto paint = [&](cairo_t* cr, double originX, double originY, cairo_operator_t paintOperator) {
         cairo_set_operator(cr, paintOperator);
         if (castsShadow) {
-            cairo_surface_t* shadowMask = blurredAlpha(layer.surface, sigma);
-            detail::setSourceColor(cr, shadow.color, composite.alpha);
-            cairo_mask_surface(cr, shadowMask, originX + shadowOffset.width, originY + shadowOffset.height);
-            cairo_surface_destroy(shadowMask);
+            if (auto shadowMask = blurredAlpha(layer.surface, sigma)) {
+                detail::setSourceColor(cr, shadow.color, composite.alpha);
+                cairo_mask_surface(cr, shadowMask->surface.get(), originX + shadowOffset.width + shadowMask->x,
+                    originY + shadowOffset.height + shadowMask->y);
+            }
         }
         cairo_set_source_surface(cr, layer.surface, originX, originY);
         cairo_paint_with_alpha(cr, composite.alpha);
@@ -112,7 +112,7 @@ void GraphicsContext::compositeLayer(Layer& layer, const State& composite)
         paint(target, layer.x, layer.y, op);
     } else {
         // The mask limits the shadow as well as the drawing, so both are put together first.
-        cairo_surface_t* combined = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+        cairo_surface_t* combined = BitmapPool::createSurface(CAIRO_FORMAT_ARGB32,
             cairo_image_surface_get_width(layer.surface), cairo_image_surface_get_height(layer.surface));
         cairo_t* combinedCr = cairo_create(combined);
         paint(combinedCr, 0, 0, CAIRO_OPERATOR_OVER);
@@ -201,7 +201,7 @@ void GraphicsContext::clipToMask(Rect rect, const Image& mask)
     if (!region || region->isEmpty())
         return;
     auto coverage = std::make_shared<MaskSurface>();
-    coverage->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, region->width, region->height);
+    coverage->surface = BitmapPool::createSurface(CAIRO_FORMAT_A8, region->width, region->height);
     coverage->x = region->x;
     coverage->y = region->y;
     cairo_t* cr = cairo_create(coverage->surface);

@@ -174,6 +174,16 @@ void LMRecentManager::addRecentProject(const std::string& projectId)
     auto thumbnail = LMProjectManager::shared().thumbnailURL(projectId);
     if (!thumbnail || thumbnail->empty())
         return;
+    // A project listed already only moves to the front: its thumbnail is decoded (for its size) for a new row
+    // alone, not on every save.
+    if (m_dbConnection) {
+        auto renewed = m_dbConnection->run(R"(UPDATE "projects" SET "created_at" = ?1 WHERE "project_id" = ?2)",
+            { base::Date::now().wholeSecondsSince1970(), projectId });
+        if (renewed.hasValue() && renewed.value() > 0) {
+            base::NotificationCenter::defaultCenter().post(refreshRecentProjectsNotification);
+            return;
+        }
+    }
     auto image = gfx::decodeImageFile(*thumbnail);
     if (!image.hasValue())
         return;

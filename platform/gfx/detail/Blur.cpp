@@ -95,4 +95,14 @@ void gaussianBlurA8(uint8_t* data, int width, int height, int stride, double sig
     }
 }
 
+int gaussianBlurReach(double sigma)
+{
+    if (!(sigma > 0))
+        return 0;
+    int reach = 0;
+    for (int radius : boxRadiiForGaussian(sigma))
+        reach += std::max(0, radius);
+    return reach;
+}
+
 } // namespace gfx::detail

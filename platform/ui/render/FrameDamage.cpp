@@ -26,7 +26,8 @@ namespace {
     // inside by the stroke's miter: each rectangle is drawn with at least this much room around it, more
     // for the widest stroke of a shape layer.
     constexpr int kPieceMargin = 16;
-    // Shadows of pictures at least this big are blurred while drawn, from what the clip lets through.
+    // Shadows of pictures at least this big are blurred while drawn, from what the clip lets through; smaller
+    // ones are blurred from the whole outline, still or animating.
     constexpr double kLargeShadowPixels = 2048.0 * 2048.0;
 
     gfx::IntRect deviceRect(gfx::Rect rect, const gfx::AffineTransform& toDevice)
@@ -166,7 +167,8 @@ public:
             // The shadow follows everything below it.
             if (inside && !damaged && !covered)
                 addDamage(before, rect);
-            if (area(rect) >= kLargeShadowPixels || layer.hasRunningAnimationsInTree(time))
+            // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
+            if (area(deviceRect(node.extent, toDevice)) >= kLargeShadowPixels)
                 clippedShadows.push_back(rect);
         }
         records[&layer] = Record { rect, std::move(sublayers) };

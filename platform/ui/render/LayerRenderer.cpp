@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include <cairo.h>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
-#include "platform/gfx/detail/Blur.h"
+#include "platform/gfx/ShadowBlurCache.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/animation/AnimationGroup.h"
 #include "platform/ui/animation/BasicAnimation.h"
@@ -131,11 +133,17 @@ namespace {
             if (!made.hasValue())
                 return nullptr;
             bitmap = std::move(made.value());
+        } else {
+            // Cleared as memory: far cheaper than filling with the clear operator.
+            cairo_surface_t* surface = bitmap->surface();
+            cairo_surface_flush(surface);
+            std::memset(cairo_image_surface_get_data(surface), 0,
+                size_t(cairo_image_surface_get_stride(surface)) * size_t(pixels.height));
+            cairo_surface_mark_dirty(surface);
         }
         auto& pictureContext = bitmap->context();
         {
             gfx::GraphicsStateSaver saver(pictureContext);
-            pictureContext.clearRect({ 0, 0, double(pixels.width), double(pixels.height) });
             pictureContext.translate(-pixels.x, -pixels.y);
             pictureContext.concatCTM(deviceFromUser);
             paint(pictureContext);
@@ -227,10 +235,7 @@ bool LayerRenderer::fadesOnly(const Layer& layer) const
         if (!changesOpacityOnly(*running.animation))
             return false;
     }
-    if (layer.m_mask && layer.m_mask->hasRunningAnimationsInTree(m_time))
-        return false;
-    return std::none_of(layer.m_sublayers.begin(), layer.m_sublayers.end(),
-        [this](const Ref<Layer>& sublayer) { return sublayer->hasRunningAnimationsInTree(m_time); });
+    return !layer.m_mask || !layer.m_mask->hasRunningAnimationsInTree(m_time);
 }
 
 std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
@@ -357,10 +362,16 @@ void LayerRenderer::setShadow(
     context.setShadow(gfx::Shadow { offset, 2 * sigma, state.shadowColor->withAlpha(alpha) });
 }
 
-void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
+void LayerRenderer::paintPicture(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase,
+    const std::vector<bool>& leaveOut)
 {
     const LayerState& state = *node.state;
     std::vector<bool> covered = coveredParts(node, context, node.children.size());
+    if (!leaveOut.empty()) {
+        covered.resize(node.children.size() + 1, false);
+        for (size_t part = 0; part < leaveOut.size() && part < covered.size(); ++part)
+            covered[part] = covered[part] || leaveOut[part];
+    }
     size_t below = drawBackdrop(node, context, userToBase, covered);
     paintParts(node, context, userToBase, covered, below == 0, below, node.children.size());
     if (state.borderWidth > 0 && state.borderColor.alpha > 0) {
@@ -561,14 +572,38 @@ bool LayerRenderer::drawFade(
     gfx::Rect clip = context.clipBoundingBox();
     if (!userFromDevice || clip.isNull() || clip.isEmpty())
         return forget();
-    gfx::IntRect pixels = gfx::IntRect::enclosing(node.extent.applying(deviceFromUser));
-    pixels = gfx::IntRect { pixels.x - kEdgePixels, pixels.y - kEdgePixels, pixels.width + 2 * kEdgePixels,
-        pixels.height + 2 * kEdgePixels }
-                 .intersection(gfx::IntRect::enclosing(clip.applying(deviceFromUser)));
+    gfx::IntRect clipPixels = gfx::IntRect::enclosing(clip.applying(deviceFromUser));
+    auto touched = [&](gfx::Rect extent) {
+        gfx::IntRect area = gfx::IntRect::enclosing(extent.applying(deviceFromUser));
+        return gfx::IntRect { area.x - kEdgePixels, area.y - kEdgePixels, area.width + 2 * kEdgePixels,
+            area.height + 2 * kEdgePixels }
+            .intersection(clipPixels);
+    };
+    gfx::IntRect pixels = touched(node.extent);
     if (pixels.isEmpty())
         return forget();
+    // Sublayers that animate (a spinning ring in a fading cover) are left out of the kept picture: where they
+    // can draw, the layer is drawn afresh as the group it is; the picture serves everywhere else.
+    std::vector<bool> leaveOut;
+    std::vector<const void*> movers;
+    gfx::IntRect moving;
+    for (size_t index = 0; index < node.children.size(); ++index) {
+        auto& child = node.children[index];
+        if (!child.layer->hasRunningAnimationsInTree(m_time))
+            continue;
+        leaveOut.resize(node.children.size() + 1, false);
+        leaveOut[index + 1] = true;
+        movers.push_back(child.layer);
+        moving = moving.unionWith(touched(child.extent.applying(child.toParent)));
+    }
+    moving = moving.intersection(pixels);
+    if (!movers.empty() && !axisAligned(deviceFromUser))
+        return forget();
+    // Worth it only while what moves is a small part of the picture.
+    if (4 * area(moving) > area(pixels))
+        return forget();
 
-    FadeCache::Key key { layer.m_treeVersion, deviceFromUser, userToBase, pixels };
+    FadeCache::Key key { layer.m_treeVersion, deviceFromUser, userToBase, pixels, std::move(movers) };
     if (!slot)
         slot = std::make_unique<ShadowCache>();
     if (!slot->fade)
@@ -578,7 +613,7 @@ bool LayerRenderer::drawFade(
         cache.key.reset();
         cache.picture = nullptr;
         cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser,
-            [&](gfx::GraphicsContext& pictureContext) { paintPicture(node, pictureContext, userToBase); });
+            [&](gfx::GraphicsContext& pictureContext) { paintPicture(node, pictureContext, userToBase, leaveOut); });
         if (!cache.picture)
             return forget();
         cache.key = key;
@@ -588,10 +623,28 @@ bool LayerRenderer::drawFade(
     // Clipped as the group it stands for is, antialiased edges included; the clip, mask and blend mode in
     // force apply to it as they would to that group.
     context.clipToRect(node.extent);
-    // Pixel for pixel: the picture was drawn for exactly this placement.
-    context.concatCTM(*userFromDevice);
-    context.setAlpha(opacity);
-    context.drawImage(*cache.picture, pixels.toRect());
+    {
+        gfx::GraphicsStateSaver pictureSaver(context);
+        // Pixel for pixel: the picture was drawn for exactly this placement.
+        context.concatCTM(*userFromDevice);
+        if (!moving.isEmpty()) {
+            gfx::Path outside = gfx::Path::rect(pixels.toRect());
+            outside.addPath(gfx::Path::rect(moving.toRect()));
+            context.clip(outside, gfx::FillRule::EvenOdd);
+        }
+        context.setAlpha(opacity);
+        context.drawImage(*cache.picture, pixels.toRect());
+    }
+    if (!moving.isEmpty()) {
+        // Whole pixels, so the two parts meet without a seam.
+        context.concatCTM(*userFromDevice);
+        context.clipToRect(moving.toRect());
+        context.concatCTM(deviceFromUser);
+        context.setAlpha(opacity);
+        context.beginTransparencyLayer();
+        paintPicture(node, context, userToBase);
+        context.endTransparencyLayer();
+    }
     return true;
 }
 
@@ -647,8 +700,10 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
 {
     const LayerState& state = *node.state;
     Layer& layer = *node.layer;
-    if (layer.hasRunningAnimationsInTree(m_time))
+    if (blursEveryShadow)
         return ShadowPlan::Uncached;
+    // Something below animates: the picture holds this moment only, but the blur stands while the outline does.
+    bool animating = layer.hasRunningAnimationsInTree(m_time);
     gfx::AffineTransform deviceFromUser = context.ctm();
     gfx::Rect area = node.casterExtent.applying(deviceFromUser);
     if (area.isNull() || area.isEmpty())
@@ -682,7 +737,8 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
     key.radius = state.shadowRadius;
     auto& cache = layer.m_shadowCache;
-    bool sameDrawing = cache && cache->key == key && cache->deviceRect.size() == deviceRect.size();
+    bool sameDrawing
+        = !animating && cache && !cache->moment && cache->key == key && cache->deviceRect.size() == deviceRect.size();
     if (sameDrawing && cache->picture) {
         // Moved by whole pixels: the same pictures, somewhere else.
         cache->deviceRect = deviceRect;
@@ -759,17 +815,31 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
         // stands.
         cache->key = key;
         cache->picture = picture;
+        cache->moment = animating;
         cache->deviceRect = deviceRect;
         cache->maskRect = maskRect;
         return plan;
     }
 
-    std::vector<uint8_t> alpha = casterAlpha;
-    if (sigma > 0)
-        gfx::detail::gaussianBlurA8(alpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step);
+    std::vector<uint8_t> alpha(casterAlpha.size(), 0);
+    if (auto blurred = gfx::ShadowBlurCache::shared().blur(
+            casterAlpha.data(), maskSize.width, maskSize.height, maskSize.width, sigma / step)) {
+        // The blurred outline, placed where it was cut from (it stays within the mask's room for the blur).
+        cairo_surface_t* surface = blurred->surface.get();
+        const uint8_t* from = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        int width = cairo_image_surface_get_width(surface);
+        int height = cairo_image_surface_get_height(surface);
+        int left = std::max(0, blurred->x), right = std::min(maskSize.width, blurred->x + width);
+        for (int y = std::max(0, blurred->y); y < std::min(maskSize.height, blurred->y + height); ++y) {
+            if (right > left)
+                std::memcpy(alpha.data() + size_t(y) * maskSize.width + left,
+                    from + size_t(y - blurred->y) * stride + (left - blurred->x), size_t(right - left));
+        }
+    }
     ++ShadowCache::blurCount;
     auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr });
+        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, animating });
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);
@@ -785,7 +855,7 @@ static Ref<gfx::Image> shadowPicture(ShadowCache& cache, const gfx::Color& color
     if (cache.shadowPicture && cache.shadowPictureColor == color)
         return cache.shadowPicture;
     cairo_surface_t* surface
-        = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cache.maskSize.width, cache.maskSize.height);
+        = gfx::BitmapPool::createSurface(CAIRO_FORMAT_ARGB32, cache.maskSize.width, cache.maskSize.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

@@ -49,6 +49,9 @@ public:
     // animation, of a fading layer or of a mask: the plain repaint the shortcuts must match, for tests. Main
     // thread.
     static inline bool drawsEverything = false;
+    // Blurs every shadow afresh from what the clip lets through, keeping none: the plain drawing kept shadows
+    // must match, for tests. Main thread.
+    static inline bool blursEveryShadow = false;
 
 private:
     friend class FrameDamage;
@@ -78,7 +81,9 @@ private:
     // The transition the layer shows at this time, with its progress.
     std::optional<std::pair<const TransitionAnimation*, double>> activeTransition(Node&) const;
     // The layer's background, content, sublayers and border, without its opacity, shadow, clip or mask.
-    void paintPicture(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
+    // Parts marked in `leaveOut` (as in coveredParts) are not drawn.
+    void paintPicture(
+        Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, const std::vector<bool>& leaveOut = {});
     std::optional<gfx::Rect> findOpaqueArea(Node&) const;
     // Which of the layer's own background and content (first) and its sublayers (after) an opaque sublayer
     // drawn later (among the first `occluders`) covers wholly; empty when none is known to.
@@ -100,10 +105,10 @@ private:
     // it lands on the device.
     ShadowPlan prepareShadow(Node&, gfx::GraphicsContext&);
     void drawShadowAndLayer(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, ShadowPlan);
-    // Whether the layer's only animations change its opacity, while nothing below it animates.
+    // Whether the layer's only animations change its opacity, its mask still.
     bool fadesOnly(const Layer&) const;
-    // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed); false when the
-    // layer cannot be drawn that way.
+    // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed), and afresh where
+    // an animating sublayer can draw; false when the layer cannot be drawn that way.
     bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);

@@ -46,16 +46,19 @@ struct BackdropCache {
     static inline std::atomic<std::uint64_t> drawCount { 0 };
 };
 
-// A fading layer's subtree as drawn at full opacity, in device pixels: while only the layer's opacity
-// animates, each frame composites this picture with one alpha instead of painting the subtree again. Kept
-// while the layer's tree, where the picture lands and what the clip lets through stay the same; let go when
-// the fade ends or the layer stops drawing.
+// A fading layer's subtree as drawn at full opacity, in device pixels: while the layer's opacity animates,
+// each frame composites this picture with one alpha instead of painting the subtree again. Sublayers that
+// animate meanwhile (a spinner) are left out, and the subtree is drawn afresh where they can draw. Kept while
+// the layer's tree, the animating sublayers, where the picture lands and what the clip lets through stay the
+// same; let go when the fade ends or the layer stops drawing.
 struct FadeCache {
     struct Key {
         std::uint64_t treeVersion { 0 };
         gfx::AffineTransform deviceFromUser;
         gfx::AffineTransform userToBase;
         gfx::IntRect deviceRect;
+        // The animating sublayers left out of the picture.
+        std::vector<const void*> movers;
 
         bool operator==(const Key&) const = default;
     };
@@ -138,6 +141,9 @@ struct ShadowCache {
     std::unique_ptr<BackdropCache> backdrop;
     std::unique_ptr<MaskCache> mask;
     std::unique_ptr<FadeCache> fade;
+
+    // Drawn while something below the layer animated: the picture shows one moment and is not drawn again.
+    bool moment { false };
 };
 
 } // namespace ui

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/gfx/BitmapPool.h"
+#include "platform/gfx/ShadowBlurCache.h"
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
@@ -80,6 +82,9 @@ bool Application::openUrl(const std::string& url)
 
 void Application::receiveMemoryWarning()
 {
+    // Kept offscreen memory and shadow blurs are only there to save time.
+    gfx::BitmapPool::clear();
+    gfx::ShadowBlurCache::shared().clear();
     if (m_delegate)
         m_delegate->didReceiveMemoryWarning(*this);
     for (auto& window : windows()) {

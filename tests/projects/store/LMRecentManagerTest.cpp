@@ -1,5 +1,6 @@
 #include "projects/store/LMRecentManager.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -229,6 +230,16 @@ TEST_F(LMRecentManagerTest, LocalProjectIsRecordedByItsThumbnailOnce)
     EXPECT_EQ(rows[0]->createdAt, std::int64_t(kStart + 30));
     EXPECT_EQ(rows[0]->thumbWidth, 60) << "the size stays as first recorded";
     EXPECT_EQ(m_notifications.count(refreshRecentProjectsNotification), 2u);
+
+    // Moving a listed project to the front needs nothing of its thumbnail but that there is one.
+    advanceSeconds(30);
+    std::ofstream(projectsFolder() / projectId / "thumbnail.png", std::ios::binary | std::ios::trunc) << "not a png";
+    recent().addRecentProject(projectId);
+    rows = recent().getRecentProjects(std::nullopt);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->createdAt, std::int64_t(kStart + 60));
+    EXPECT_EQ(rows[0]->thumbWidth, 60);
+    EXPECT_EQ(m_notifications.count(refreshRecentProjectsNotification), 3u);
 }
 
 TEST_F(LMRecentManagerTest, ProjectsKnownByDocumentCopy)

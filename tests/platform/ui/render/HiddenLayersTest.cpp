@@ -288,6 +288,36 @@ namespace {
         EXPECT_EQ(badgeDraws, 1);
     }
 
+    TEST(HiddenLayersTest, AFadingLayerWithASpinningSublayerIsPaintedOnceAroundIt)
+    {
+        // A progress cover: it fades in while its ring keeps turning. The ring is drawn afresh each frame, the
+        // rest of the cover from its kept picture.
+        Fade fade;
+        auto ring = base::makeRef<CountingLayer>();
+        ring->setFrame({ 34, 24, 12, 12 });
+        ring->setBackgroundColor(gfx::Color(0.9, 0.2, 0.1, 0.7));
+        ring->setCornerRadius(3);
+        fade.cover->addSublayer(ring);
+        auto spin = BasicAnimation::create("transform.rotation");
+        spin->setFromValue(0.0);
+        spin->setToValue(6.283);
+        spin->setDuration(0.5);
+        spin->setRepeatCount(100);
+        ring->addAnimation(spin, "spin");
+        auto made = FadeCache::drawCount.load();
+        int badgeDraws = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            fade.badge->draws = 0;
+            ring->draws = 0;
+            fade.frame();
+            badgeDraws += fade.badge->draws;
+            EXPECT_GT(ring->draws, 0) << "frame " << frame;
+            EXPECT_TRUE(fade.matchesPlainRepaint()) << "frame " << frame;
+        }
+        EXPECT_EQ(FadeCache::drawCount.load(), made + 1);
+        EXPECT_EQ(badgeDraws, 1);
+    }
+
     TEST(HiddenLayersTest, AFadingLayersPictureFollowsEveryChangeOfItsSubtree)
     {
         struct Case {
@@ -327,11 +357,22 @@ namespace {
                     f.compositor.setSize({ 70, 50 }, 3);
                 },
                 true },
+            // Left out of the picture, drawn afresh where it moves.
             { "sublayer starts moving",
                 [](Fade& f) {
                     auto move = BasicAnimation::create("position");
                     move->setFromValue(gfx::Point { 10, 10 });
                     move->setToValue(gfx::Point { 60, 40 });
+                    move->setDuration(1);
+                    f.logo->addAnimation(move, "move");
+                },
+                true },
+            { "sublayer over most of it starts moving",
+                [](Fade& f) {
+                    f.logo->setBounds({ 0, 0, 70, 50 });
+                    auto move = BasicAnimation::create("position");
+                    move->setFromValue(gfx::Point { 36, 26 });
+                    move->setToValue(gfx::Point { 44, 34 });
                     move->setDuration(1);
                     f.logo->addAnimation(move, "move");
                 },

@@ -2,12 +2,14 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/ShadowBlurCache.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/animation/BasicAnimation.h"
 #include "platform/ui/animation/TransitionAnimation.h"
+#include "platform/ui/render/LayerRenderer.h"
 #include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
@@ -217,15 +219,16 @@ namespace {
 
     TEST(LayerRenderingTest, KeptShadowsLookLikeShadowsDrawnAfresh)
     {
-        // A running animation below a caster makes it draw its shadow afresh each frame; the kept shadow (wide
-        // ones on a coarser grid) must look the same.
+        // A kept shadow (wide ones on a coarser grid), of a still caster or of one with an animation running
+        // below it, must look like the shadow blurred afresh from the frame.
         struct Case {
             double radius;
             double scale;
         };
+        enum class Drawing { Still, Animating, Afresh };
         for (auto [radius, scale] : { Case { 4, 1 }, Case { 24, 1 }, Case { 12, 3 }, Case { 60, 1 } }) {
             SCOPED_TRACE(::testing::Message() << radius << " at " << scale);
-            auto render = [&](bool animated) {
+            auto render = [&](Drawing drawing) {
                 auto root = Layer::create();
                 root->setFrame({ 0, 0, 300, 300 });
                 auto caster = Layer::create();
@@ -236,7 +239,7 @@ namespace {
                 auto card = coloredLayer({ 5, 10, 100, 100 }, gfx::Color::white());
                 card->setTransform(gfx::Transform3D::makeRotation(0.3, 0, 0, 1));
                 caster->addSublayer(card);
-                if (animated) {
+                if (drawing == Drawing::Animating) {
                     auto still = BasicAnimation::create("opacity");
                     still->setFromValue(1.0);
                     still->setToValue(1.0);
@@ -244,20 +247,79 @@ namespace {
                     card->addAnimation(still);
                 }
                 root->addSublayer(caster);
-                return renderLayer(*root, { 300, 300 }, scale);
+                LayerRenderer::blursEveryShadow = drawing == Drawing::Afresh;
+                auto picture = renderLayer(*root, { 300, 300 }, scale);
+                LayerRenderer::blursEveryShadow = false;
+                return picture;
             };
-            auto kept = render(false);
-            auto fresh = render(true);
-            int worst = 0;
-            for (int y = 0; y < kept->pixelHeight(); ++y) {
-                for (int x = 0; x < kept->pixelWidth(); ++x) {
-                    auto a = kept->pixelAt(x, y);
-                    auto b = fresh->pixelAt(x, y);
-                    worst = std::max(
-                        { worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a) });
+            auto fresh = render(Drawing::Afresh);
+            for (auto drawing : { Drawing::Still, Drawing::Animating }) {
+                auto kept = render(drawing);
+                int worst = 0;
+                for (int y = 0; y < kept->pixelHeight(); ++y) {
+                    for (int x = 0; x < kept->pixelWidth(); ++x) {
+                        auto a = kept->pixelAt(x, y);
+                        auto b = fresh->pixelAt(x, y);
+                        worst = std::max({ worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b),
+                            std::abs(a.a - b.a) });
+                    }
                 }
+                EXPECT_LE(worst, 3) << (drawing == Drawing::Still ? "still" : "animating");
             }
-            EXPECT_LE(worst, 3);
+        }
+    }
+
+    TEST(LayerRenderingTest, ShadowOverAnimationIsBlurredAgainOnlyWhenItsOutlineChanges)
+    {
+        // A red square slides across a clipping white card inside a shadow caster: each frame shows the square
+        // where the animation has it, over the same blur. Once the card stops clipping, the sliding square
+        // changes the outline and every frame blurs again. Small radii blur the picture, wide ones an outline.
+        for (double radius : { 3.0, 24.0 }) {
+            SCOPED_TRACE(radius);
+            auto root = Layer::create();
+            root->setFrame({ 0, 0, 200, 200 });
+            auto caster = Layer::create();
+            caster->setFrame({ 50, 50, 100, 100 });
+            caster->setShadowOpacity(1);
+            caster->setShadowRadius(radius);
+            caster->setShadowOffset({ 0, 0 });
+            auto card = coloredLayer({ 0, 0, 100, 100 }, gfx::Color::white());
+            card->setMasksToBounds(true);
+            auto square = coloredLayer({ 0, 0, 20, 20 }, kRed);
+            card->addSublayer(square);
+            caster->addSublayer(card);
+            root->addSublayer(caster);
+            auto slide = BasicAnimation::create("position");
+            slide->setFromValue(gfx::Point { 20, 50 });
+            slide->setToValue(gfx::Point { 120, 50 });
+            slide->setDuration(1);
+            slide->setBeginTime(100);
+            square->addAnimation(slide, "slide");
+            auto frame = [&](double time) { return renderLayer(*root, { 200, 200 }, 1, 100 + time); };
+
+            auto first = frame(0);
+            std::string shadowBeside = pixelString(*first, 48, 100);
+            EXPECT_NE(shadowBeside, "0,0,0,0");
+            auto blurs = ShadowCache::blurCount.load();
+            auto madeBlurs = gfx::ShadowBlurCache::blurCount.load();
+            for (double time : { 0.25, 0.5, 0.75 }) {
+                auto moved = frame(time);
+                EXPECT_EQ(pixelString(*moved, 50 + int(20 + 100 * time), 100), "255,0,0,255") << time;
+                EXPECT_EQ(pixelString(*moved, 50 + int(20 + 100 * time) - 15, 100), "255,255,255,255") << time;
+                EXPECT_EQ(pixelString(*moved, 48, 100), shadowBeside) << time;
+            }
+            EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+            EXPECT_EQ(gfx::ShadowBlurCache::blurCount.load(), madeBlurs);
+
+            card->setMasksToBounds(false);
+            frame(0.85);
+            auto afterFirst = gfx::ShadowBlurCache::blurCount.load();
+            EXPECT_GT(afterFirst, madeBlurs);
+            auto past = frame(0.95);
+            EXPECT_GT(gfx::ShadowBlurCache::blurCount.load(), afterFirst);
+            // The square sticks out past the card at x = 50 + 115 + 10: its own shadow lies beyond it.
+            EXPECT_EQ(pixelString(*past, 170, 100), "255,0,0,255");
+            EXPECT_NE(pixelString(*past, 178, 100), "0,0,0,0");
         }
     }
 

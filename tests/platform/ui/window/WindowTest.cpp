@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/NotificationCenter.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/BitmapPool.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -224,7 +226,12 @@ namespace {
         application.resignActive();
         auto screen = make("a");
         show(screen);
+        // Offscreen memory kept for reuse goes with a memory warning.
+        gfx::BitmapContext::createWithPixels({ 256, 256 }).valueOrFixme();
+        auto fresh = gfx::BitmapPool::freshCount.load();
         application.receiveMemoryWarning();
+        gfx::BitmapContext::createWithPixels({ 256, 256 }).valueOrFixme();
+        EXPECT_EQ(gfx::BitmapPool::freshCount.load(), fresh + 1);
         EXPECT_EQ(delegate->events,
             (std::vector<std::string> {
                 "launch with url", "active", "open vantorphotoeditor://edit?url=a", "resign", "memory" }));

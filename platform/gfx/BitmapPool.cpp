@@ -1,0 +1,125 @@
+#include "platform/gfx/BitmapPool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace gfx {
+
+namespace {
+
+    // Smaller bitmaps cost little to allocate; bigger ones are rare enough to let go.
+    constexpr std::size_t kMinPooledBytes = 64u << 10;
+    constexpr std::size_t kMaxPooledBytes = 32u << 20;
+    // What the pool keeps at most, all buffers together.
+    constexpr std::size_t kMaxKeptBytes = 64u << 20;
+    constexpr std::size_t kMaxKeptBuffers = 12;
+
+    struct Buffer {
+        void* data { nullptr };
+        std::size_t bytes { 0 };
+    };
+
+    struct Pool {
+        std::mutex mutex;
+        // Most recently returned last.
+        std::vector<Buffer> kept;
+        std::size_t keptBytes { 0 };
+    };
+
+    Pool& pool()
+    {
+        // Never destroyed: surfaces may go away during exit.
+        static Pool* shared = new Pool;
+        return *shared;
+    }
+
+    const cairo_user_data_key_t kBufferKey {};
+
+    struct Lease {
+        void* data;
+        std::size_t bytes;
+    };
+
+    void giveBack(void* lease)
+    {
+        auto* held = static_cast<Lease*>(lease);
+        Buffer buffer { held->data, held->bytes };
+        delete held;
+        auto& shared = pool();
+        std::vector<Buffer> dropped;
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.kept.push_back(buffer);
+            shared.keptBytes += buffer.bytes;
+            while (shared.keptBytes > kMaxKeptBytes || shared.kept.size() > kMaxKeptBuffers) {
+                dropped.push_back(shared.kept.front());
+                shared.keptBytes -= shared.kept.front().bytes;
+                shared.kept.erase(shared.kept.begin());
+            }
+        }
+        for (auto& old : dropped)
+            std::free(old.data);
+    }
+
+} // namespace
+
+cairo_surface_t* BitmapPool::createSurface(cairo_format_t format, int width, int height)
+{
+    int stride = cairo_format_stride_for_width(format, width);
+    if (width <= 0 || height <= 0 || stride <= 0)
+        return cairo_image_surface_create(format, width, height);
+    std::size_t bytes = std::size_t(stride) * std::size_t(height);
+    if (bytes < kMinPooledBytes || bytes > kMaxPooledBytes)
+        return cairo_image_surface_create(format, width, height);
+
+    void* data = nullptr;
+    {
+        auto& shared = pool();
+        std::lock_guard lock(shared.mutex);
+        for (auto found = shared.kept.rbegin(); found != shared.kept.rend(); ++found) {
+            if (found->bytes == bytes) {
+                data = found->data;
+                shared.keptBytes -= bytes;
+                shared.kept.erase(std::next(found).base());
+                break;
+            }
+        }
+    }
+    if (data) {
+        std::memset(data, 0, bytes);
+        ++reuseCount;
+    } else {
+        data = std::calloc(1, bytes);
+        if (!data)
+            return cairo_image_surface_create(format, width, height);
+        ++freshCount;
+    }
+    cairo_surface_t* surface
+        = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);
+    auto* lease = new Lease { data, bytes };
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(surface, &kBufferKey, lease, giveBack) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        delete lease;
+        std::free(data);
+        return cairo_image_surface_create(format, width, height);
+    }
+    return surface;
+}
+
+void BitmapPool::clear()
+{
+    auto& shared = pool();
+    std::vector<Buffer> dropped;
+    {
+        std::lock_guard lock(shared.mutex);
+        dropped.swap(shared.kept);
+        shared.keptBytes = 0;
+    }
+    for (auto& buffer : dropped)
+        std::free(buffer.data);
+}
+
+} // namespace gfx

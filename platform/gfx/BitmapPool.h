@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <cairo.h>
+
+namespace gfx {
+
+// Pixel memory of offscreen bitmaps (drawing targets, transparency layers, kept pictures) that went away, kept
+// for the next bitmap of the same byte size: a frame that draws into offscreen bitmaps again reuses resident
+// memory instead of faulting in fresh pages. Memory goes back to the pool when the last holder of the surface
+// (a context, an image) lets it go; the pool keeps a bounded amount and lets it all go on clear(). Any thread.
+class BitmapPool {
+public:
+    // A new image surface, all clear (zero), its memory taken from the pool when some fits; a surface in an
+    // error state when none can be had, as cairo_image_surface_create gives.
+    static cairo_surface_t* createSurface(cairo_format_t, int width, int height);
+    // Lets go of every kept buffer (memory is short).
+    static void clear();
+
+    // Surfaces made from kept memory, and from fresh memory, so far: for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> reuseCount { 0 };
+    static inline std::atomic<std::uint64_t> freshCount { 0 };
+};
+
+} // namespace gfx

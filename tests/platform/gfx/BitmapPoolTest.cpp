@@ -1,0 +1,106 @@
+#include "platform/gfx/BitmapPool.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+
+using namespace gfx;
+
+namespace {
+
+constexpr Pixel kRed { 255, 0, 0, 255 };
+constexpr Pixel kClear { 0, 0, 0, 0 };
+
+bool samePixel(Pixel a, Pixel b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+std::unique_ptr<BitmapContext> redBitmap(Opaque opaque = Opaque::No)
+{
+    auto bitmap = BitmapContext::createWithPixels({ 200, 150 }, opaque).valueOrFixme();
+    bitmap->context().setFillColor(Color(1, 0, 0));
+    bitmap->context().fillRect({ 0, 0, 200, 150 });
+    return bitmap;
+}
+
+TEST(BitmapPoolTest, ABitmapOfTheSameSizeReusesMemoryAndStartsAsANewOne)
+{
+    BitmapPool::clear();
+    redBitmap();
+    auto reused = BitmapPool::reuseCount.load();
+    // Each starts as a new bitmap would, whatever the memory held before.
+    auto clear = BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
+    EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+    EXPECT_TRUE(samePixel(clear->readPixel(100, 75), kClear));
+    EXPECT_TRUE(samePixel(clear->readPixel(199, 149), kClear));
+    clear.reset();
+    auto black = BitmapContext::createWithPixels({ 200, 150 }, Opaque::Yes).valueOrFixme();
+    EXPECT_TRUE(samePixel(black->readPixel(100, 75), Pixel { 0, 0, 0, 255 }));
+    black.reset();
+
+    // Memory is kept by byte size, so another shape of the same size reuses it too; another size does not.
+    reused = BitmapPool::reuseCount.load();
+    auto fresh = BitmapPool::freshCount.load();
+    BitmapContext::createWithPixels({ 150, 200 }).valueOrFixme();
+    EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+    BitmapContext::createWithPixels({ 210, 150 }).valueOrFixme();
+    EXPECT_EQ(BitmapPool::freshCount.load(), fresh + 1);
+}
+
+TEST(BitmapPoolTest, MemoryStillHeldByAnImageIsNotReused)
+{
+    BitmapPool::clear();
+    auto bitmap = redBitmap();
+    // The image holds the bitmap's own pixels, not a copy.
+    auto picture = Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
+    bitmap.reset();
+    auto fresh = BitmapPool::freshCount.load();
+    auto other = BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
+    EXPECT_EQ(BitmapPool::freshCount.load(), fresh + 1);
+    other->context().clearRect({ 0, 0, 200, 150 });
+    EXPECT_TRUE(samePixel(picture->pixelAt(100, 75), kRed));
+    // Once the image goes, its memory serves the next bitmap.
+    picture = nullptr;
+    auto reused = BitmapPool::reuseCount.load();
+    BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
+    EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
+}
+
+TEST(BitmapPoolTest, TransparencyLayersReuseTheirOffscreenMemoryFromFrameToFrame)
+{
+    auto target = BitmapContext::createWithPixels({ 300, 300 }).valueOrFixme();
+    auto frame = [&](double alpha) {
+        auto& context = target->context();
+        context.clearRect({ 0, 0, 300, 300 });
+        context.save();
+        context.setAlpha(alpha);
+        context.beginTransparencyLayer();
+        context.setFillColor(Color(1, 0, 0));
+        context.fillRect({ 0, 0, 300, 300 });
+        context.endTransparencyLayer();
+        context.restore();
+    };
+    frame(1);
+    auto fresh = BitmapPool::freshCount.load();
+    auto reused = BitmapPool::reuseCount.load();
+    frame(0.5);
+    EXPECT_EQ(BitmapPool::freshCount.load(), fresh);
+    EXPECT_GT(BitmapPool::reuseCount.load(), reused);
+    Pixel half = target->readPixel(150, 150);
+    EXPECT_NEAR(half.a, 128, 1);
+    EXPECT_NEAR(half.r, 128, 1);
+}
+
+TEST(BitmapPoolTest, ClearingLetsKeptMemoryGo)
+{
+    redBitmap();
+    BitmapPool::clear();
+    auto fresh = BitmapPool::freshCount.load();
+    BitmapContext::createWithPixels({ 200, 150 }).valueOrFixme();
+    EXPECT_EQ(BitmapPool::freshCount.load(), fresh + 1);
+}
+
+} // namespace
