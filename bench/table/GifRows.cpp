@@ -49,7 +49,7 @@ namespace {
         }
         double ourKb = double(std::filesystem::file_size(ourGif)) / 1024;
         double peerKb = double(std::filesystem::file_size(peerGif)) / 1024;
-        std::string label = "GIF 60 frames 480x480 " + name + " (processes): ";
+        std::string label = "GIF 480x480 x60 " + name + ", processes: ";
         printRow(label + "size", format("%.0f KB", ourKb), format("%.0f KB ffmpeg global", peerKb), ourKb / peerKb,
             "no larger", ourKb <= peerKb);
         printRow(label + "CPU", format("%.0f ms", ours.cpuMs) + format(", %.0f KB", ourKb),

@@ -121,7 +121,7 @@ void h264Row()
         double bytes = double(std::filesystem::file_size(*file, error));
         if (error)
             continue;
-        std::string work = std::string("H.264 1080x1920, 60 frames vs ") + name + ": ";
+        std::string work = std::string("H.264 vs ") + name + ": ";
         printRow(work + "wall (CPU)", format("%.0f ms", ours.wallMs) + format(" (%.0f)", ours.cpuMs),
             format("%.0f ms", run->wallMs) + format(" (%.0f)", run->cpuMs), ours.wallMs / run->wallMs, "information",
             true);

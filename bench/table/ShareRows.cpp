@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "bench/table/TableSupport.h"
 #include "platform/base/Json.h"
@@ -37,7 +38,11 @@ namespace {
 #ifdef VANTOR_EDITOR_BENCH
         auto child = runChild({ VANTOR_EDITOR_BENCH, "--benchmark_filter=" + filter, "--benchmark_format=json",
             "--benchmark_repetitions=3" });
-        auto json = base::parseJson(child.output);
+        // A counter that is zero in every repetition has a coefficient of variation of NaN, which is no JSON.
+        std::string output = child.output;
+        for (size_t at = output.find(": NaN"); at != std::string::npos; at = output.find(": NaN", at))
+            output.replace(at, 5, ": null");
+        auto json = base::parseJson(output);
         if (!child.ok || !json || !json->contains("benchmarks"))
             return figures;
         for (const auto& run : (*json)["benchmarks"]) {
