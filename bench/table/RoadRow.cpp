@@ -151,7 +151,8 @@ void roadRow(const std::string& self)
             findFile(home / "photos", "", ".mp4") };
         if (!result.ok || files.picture.empty() || files.thumbnail.empty() || files.video.empty()) {
             std::printf("road run %d: %s\n", run,
-                result.ok ? "a file the road saves is missing" : "the script failed (see stderr of the program)");
+                result.ok ? "a file the road saves is missing"
+                          : "the program failed (run it with --headless --script to see the line)");
             std::filesystem::remove_all(home);
             continue;
         }
