@@ -1,6 +1,7 @@
 // The editing screen: opening it on a 12 MP photo up to its first drawn frame (against decoding and fitting
 // the same photo alone), share on a 30-object canvas up to the save screen (against the PNG encodes the
-// project save needs), and further shares of an unedited photo design.
+// project save needs), further shares of an unedited photo design, and a frame of a text animation against a
+// whole-window repaint of the same screen.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,9 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/UiScriptRunner.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
@@ -273,5 +277,82 @@ void BM_PngEncodesOfShareOf30Objects(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PngEncodesOfShareOf30Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A canvas of 30 objects with an animated heading added as a person adds it, its animation playing.
+Ref<LMEditMainVC> openCanvasWithAnimatedText(ScreenBench& bench, benchmark::State& state)
+{
+    auto screen = openCanvasWithObjects(bench, stickerPictures());
+    host::UiScriptRunner runner(*bench.host, std::filesystem::temp_directory_path());
+    auto added = runner.run(R"(
+tap #btnEditBack
+wait 0.5
+tap #tool_Text
+wait 0.4
+tap #btnAddHeading
+wait 0.4
+type "Big news"
+tap #btnOk
+wait 0.4
+tap "STYLE"
+wait 0.4
+tap "BACKGROUND"
+wait 0.4
+tap "CURVE"
+wait 0.4
+tap "ANIMATE"
+wait 0.4
+tap #effect4
+wait 0.8
+tap #btnEditBack
+wait 0.5
+)",
+        "animated-text");
+    if (!added.hasValue())
+        state.SkipWithError(added.error().toString().c_str());
+    return screen;
+}
+
+// One 60 Hz frame of the editing screen while only the text's animation moves (the process's CPU, every
+// thread). Frames that repainted nothing are counted: a figure made of them would be cheap.
+void BM_TextAnimationFrame(benchmark::State& state)
+{
+    ScreenBench bench;
+    auto screen = openCanvasWithAnimatedText(bench, state);
+    auto canvas = screen->mEditorView.lock();
+    if (!canvas->objects().hasAnimatedObjects())
+        state.SkipWithError("the text is not animated");
+    screen->onPlayAnimations();
+    bench.host->advance(1.0 / 60);
+    auto& compositor = bench.host->compositor();
+    int idle = 0;
+    for (auto _ : state) {
+        if (!compositor.rootLayer().hasRunningAnimationsInTree(bench.host->runLoop().now())) {
+            state.PauseTiming();
+            screen->onPlayAnimations();
+            state.ResumeTiming();
+        }
+        bench.host->advance(1.0 / 60);
+        idle += compositor.lastDamage().empty() ? 1 : 0;
+    }
+    state.counters["frames_repainting_nothing"] = idle;
+}
+BENCHMARK(BM_TextAnimationFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same screen repainted whole: every layer drawn into a window-sized frame, as a change covering the
+// window would.
+void BM_WholeWindowRepaintOfTextAnimationScreen(benchmark::State& state)
+{
+    ScreenBench bench;
+    auto screen = openCanvasWithAnimatedText(bench, state);
+    auto& compositor = bench.host->compositor();
+    auto frame = gfx::BitmapContext::create(compositor.size(), compositor.scale()).valueOrFixme();
+    for (auto _ : state) {
+        auto& context = frame->context();
+        context.clearRect({ { 0, 0 }, compositor.size() });
+        compositor.rootLayer().renderInContext(context, bench.host->runLoop().now());
+        benchmark::DoNotOptimize(frame->readPixel(0, 0));
+    }
+}
+BENCHMARK(BM_WholeWindowRepaintOfTextAnimationScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace

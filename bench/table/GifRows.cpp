@@ -11,9 +11,24 @@ namespace table {
 
 namespace {
 
+    constexpr int kGifSide = 480;
+
+    // The best wall time of three runs of a whole process, with that run's CPU.
+    ChildResult bestOfThree(const std::vector<std::string>& command)
+    {
+        ChildResult best;
+        for (int i = 0; i < 3; ++i) {
+            ChildResult run = runChild(command);
+            if (run.ok && (!best.ok || run.wallMs < best.wallMs))
+                best = run;
+        }
+        return best;
+    }
+
     // 60 frames of 480x480 from an ffmpeg test source, written by our GifWriter and by ffmpeg (one palette for
-    // all frames, as ours): size, CPU and wall, each with the sizes beside it.
-    void gifRowFor(const std::string& name, const std::string& source)
+    // all frames, as ours), each a whole process reading the same raw frames from a file and writing its GIF:
+    // size, CPU and wall, each with the sizes beside it.
+    void gifRowFor(const std::string& self, const std::string& name, const std::string& source)
     {
         std::filesystem::path raw = workFolder() / ("frames-480-" + name + ".rgba");
         if (!runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v", "60",
@@ -22,36 +37,19 @@ namespace {
             std::printf("GIF row (%s) skipped: ffmpeg could not make the frames\n", name.c_str());
             return;
         }
-        std::vector<uint8_t> bytes = readFile(raw);
-        constexpr size_t frameBytes = 480 * 480 * 4;
-        std::vector<Ref<gfx::Image>> frames;
-        for (size_t offset = 0; offset + frameBytes <= bytes.size(); offset += frameBytes)
-            frames.push_back(
-                gfx::Image::fromRGBA(bytes.data() + offset, { 480, 480 }, 480 * 4, gfx::AlphaFormat::Straight).value());
-        size_t ourBytes = 0;
-        Timing ours = best(3, [&] {
-            gfx::GifWriter writer;
-            for (const auto& frame : frames)
-                (void)writer.addFrame(frame, 0.1);
-            ourBytes = writer.encode().value().size();
-        });
+        std::filesystem::path ourGif = workFolder() / ("ours-" + name + ".gif");
+        ChildResult ours = bestOfThree({ self, "--gif-encode", raw.string(), ourGif.string() });
         std::filesystem::path peerGif = workFolder() / ("ffmpeg-global-" + name + ".gif");
-        std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
+        ChildResult peer = bestOfThree({ "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
             "-s", "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
-            "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", peerGif.string() };
-        ChildResult peer;
-        for (int i = 0; i < 3; ++i) {
-            ChildResult run = runChild(command);
-            if (run.ok && (!peer.ok || run.wallMs < peer.wallMs))
-                peer = run;
-        }
-        if (!peer.ok) {
-            std::printf("GIF row (%s): ffmpeg failed\n", name.c_str());
+            "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", peerGif.string() });
+        if (!ours.ok || !peer.ok) {
+            std::printf("GIF row (%s): %s failed\n", name.c_str(), ours.ok ? "ffmpeg" : "our encoder");
             return;
         }
-        double ourKb = double(ourBytes) / 1024;
+        double ourKb = double(std::filesystem::file_size(ourGif)) / 1024;
         double peerKb = double(std::filesystem::file_size(peerGif)) / 1024;
-        std::string label = "GIF 60 frames 480x480 " + name + ": ";
+        std::string label = "GIF 480x480 x60 " + name + ", processes: ";
         printRow(label + "size", format("%.0f KB", ourKb), format("%.0f KB ffmpeg global", peerKb), ourKb / peerKb,
             "no larger", ourKb <= peerKb);
         printRow(label + "CPU", format("%.0f ms", ours.cpuMs) + format(", %.0f KB", ourKb),
@@ -64,12 +62,27 @@ namespace {
 
 } // namespace
 
-void gifRow()
+// The GIF row's encode on its own: raw RGBA frames of 480x480 read from a file, written as a GIF.
+int gifEncodeMain(const char* source, const char* destination)
+{
+    std::vector<uint8_t> bytes = readFile(source);
+    constexpr size_t frameBytes = size_t(kGifSide) * kGifSide * 4;
+    gfx::GifWriter writer;
+    for (size_t offset = 0; offset + frameBytes <= bytes.size(); offset += frameBytes) {
+        auto frame = gfx::Image::fromRGBA(
+            bytes.data() + offset, { kGifSide, kGifSide }, kGifSide * 4, gfx::AlphaFormat::Straight);
+        if (!frame.hasValue() || !writer.addFrame(frame.value(), 0.1).hasValue())
+            return 1;
+    }
+    return writer.writeToFile(destination).hasValue() ? 0 : 1;
+}
+
+void gifRow(const std::string& self)
 {
     // Mostly still: a moving pattern and a counter over a fixed background.
-    gifRowFor("still-ish", "testsrc2=size=480x480:rate=10");
+    gifRowFor(self, "still-ish", "testsrc2=size=480x480:rate=10");
     // Full motion: the pattern turning, so every pixel changes in every frame.
-    gifRowFor("full-motion", "testsrc2=size=680x680:rate=10,rotate=a=PI*t/6:ow=480:oh=480");
+    gifRowFor(self, "full-motion", "testsrc2=size=680x680:rate=10,rotate=a=PI*t/6:ow=480:oh=480");
 }
 
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 #include "bench/table/TableSupport.h"
@@ -68,18 +69,32 @@ void h264Row()
                 av::VideoPixelFormat::BGRA, av::Time(i, 30));
         (void)writer->finishWriting();
     });
-    std::filesystem::path peerOutput = workFolder() / "ffmpeg.mp4";
+    auto bestPeer = [&](const std::filesystem::path& file, const std::vector<std::string>& options) {
+        std::vector<std::string> command { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "bgra",
+            "-s", "1080x1920", "-r", "30", "-i", raw.string(), "-c:v", "libx264" };
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(file.string());
+        ChildResult best;
+        for (int i = 0; i < 3; ++i) {
+            ChildResult run = runChild(command);
+            if (run.ok && (!best.ok || run.wallMs < best.wallMs))
+                best = run;
+        }
+        return best;
+    };
     // The same pictures go into x264 on both sides: BT.709 in video range, each 2 x 2 block's mean for chroma, as
     // our encoder converts (the CLI's default BT.601 and wider chroma filter give a smoother, smaller stream).
-    ChildResult peer;
-    for (int i = 0; i < 3; ++i) {
-        ChildResult run = runChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-            "1080x1920", "-r", "30", "-i", raw.string(), "-c:v", "libx264", "-preset", "veryfast", "-crf", "23",
-            "-pix_fmt", "yuv420p", "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=area", "-colorspace",
-            "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", peerOutput.string() });
-        if (run.ok && (!peer.ok || run.wallMs < peer.wallMs))
-            peer = run;
-    }
+    std::filesystem::path peerOutput = workFolder() / "ffmpeg.mp4";
+    ChildResult peer = bestPeer(peerOutput,
+        { "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-vf",
+            "scale=out_color_matrix=bt709:out_range=tv:flags=area", "-colorspace", "bt709", "-color_primaries", "bt709",
+            "-color_trc", "bt709" });
+    // What a person typing the command would get at the same crf: the CLI's own conversion and preset (medium),
+    // 4:2:0 as ours (a BGRA input would otherwise become 4:4:4, which few players take); and at our preset.
+    std::filesystem::path defaultsOutput = workFolder() / "ffmpeg-defaults.mp4";
+    ChildResult defaults = bestPeer(defaultsOutput, { "-crf", "23", "-pix_fmt", "yuv420p" });
+    std::filesystem::path veryfastOutput = workFolder() / "ffmpeg-defaults-veryfast.mp4";
+    ChildResult veryfast = bestPeer(veryfastOutput, { "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p" });
     std::filesystem::remove(raw);
     if (!peer.ok)
         return;
@@ -99,6 +114,20 @@ void h264Row()
     printRow("H.264 1080x1920, 60 frames: file size", format("%.0f KB", ourBytes / 1024),
         format("%.0f KB CLI", peerBytes / 1024), ourBytes / peerBytes, "same size (within 2%)",
         std::abs(ourBytes / peerBytes - 1) <= 0.02);
+    for (auto [name, run, file] : { std::tuple { "CLI defaults crf 23", &defaults, &defaultsOutput },
+             std::tuple { "CLI veryfast crf 23", &veryfast, &veryfastOutput } }) {
+        if (!run->ok)
+            continue;
+        double bytes = double(std::filesystem::file_size(*file, error));
+        if (error)
+            continue;
+        std::string work = std::string("H.264 vs ") + name + ": ";
+        printRow(work + "wall (CPU)", format("%.0f ms", ours.wallMs) + format(" (%.0f)", ours.cpuMs),
+            format("%.0f ms", run->wallMs) + format(" (%.0f)", run->cpuMs), ours.wallMs / run->wallMs, "information",
+            true);
+        printRow(work + "size", format("%.0f KB ours", ourBytes / 1024), format("%.0f KB CLI", bytes / 1024),
+            ourBytes / bytes, "information: both sizes", true);
+    }
 }
 
 } // namespace table

@@ -1,9 +1,10 @@
-// The Share rows: the editing screen's benchmarks run in a child, the editor benchmark program built beside
-// this one, so the table does not link the editor. Each figure is the best of the child's repetitions.
+// The Share rows and the frame rows: the editing screen's benchmarks run in a child, the editor benchmark program built
+// beside this one, so the table does not link the editor. Each figure is the best of the child's repetitions.
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "bench/table/TableSupport.h"
 #include "platform/base/Json.h"
@@ -15,6 +16,8 @@ namespace {
     struct BenchFigures {
         double realMs { INFINITY };
         double cpuMs { INFINITY };
+        // The least of each counter over the repetitions.
+        std::map<std::string, double> counters;
     };
 
     double inMilliseconds(double value, const std::string& unit)
@@ -35,7 +38,11 @@ namespace {
 #ifdef VANTOR_EDITOR_BENCH
         auto child = runChild({ VANTOR_EDITOR_BENCH, "--benchmark_filter=" + filter, "--benchmark_format=json",
             "--benchmark_repetitions=3" });
-        auto json = base::parseJson(child.output);
+        // A counter that is zero in every repetition has a coefficient of variation of NaN, which is no JSON.
+        std::string output = child.output;
+        for (size_t at = output.find(": NaN"); at != std::string::npos; at = output.find(": NaN", at))
+            output.replace(at, 5, ": null");
+        auto json = base::parseJson(output);
         if (!child.ok || !json || !json->contains("benchmarks"))
             return figures;
         for (const auto& run : (*json)["benchmarks"]) {
@@ -47,6 +54,12 @@ namespace {
             auto& best = figures[name.substr(0, name.find('/'))];
             best.realMs = std::min(best.realMs, inMilliseconds(run.value("real_time", INFINITY), unit));
             best.cpuMs = std::min(best.cpuMs, inMilliseconds(run.value("cpu_time", INFINITY), unit));
+            for (const char* counter : { "frame_ms_p95", "frames_repainting_nothing" }) {
+                if (!run.contains(counter))
+                    continue;
+                auto [at, added] = best.counters.emplace(counter, INFINITY);
+                at->second = std::min(at->second, run.value(counter, double(INFINITY)));
+            }
         }
 #else
         (void)filter;
@@ -81,6 +94,34 @@ void shareRows()
             further->second.cpuMs < 1000);
     } else {
         printRow("further Share of an unedited 12 MP photo design: CPU", "-", "-", NAN, "under 1 CPU-s", false);
+    }
+}
+
+void frameRows()
+{
+    auto figures = editorBenchmarks(
+        "BM_TextAnimationFrame|BM_WholeWindowRepaintOfTextAnimationScreen|BM_StickerPackScrollSvgThumbnails");
+    auto animation = figures.find("BM_TextAnimationFrame");
+    auto repaint = figures.find("BM_WholeWindowRepaintOfTextAnimationScreen");
+    if (animation != figures.end() && repaint != figures.end()) {
+        double ratio = animation->second.cpuMs / repaint->second.cpuMs;
+        printRow("text animation frame: CPU", format("%.2f ms", animation->second.cpuMs),
+            format("%.2f ms whole-window repaint", repaint->second.cpuMs), ratio, "<= 2x a whole-window repaint",
+            ratio <= 2);
+        if (animation->second.counters.count("frames_repainting_nothing")
+            && animation->second.counters["frames_repainting_nothing"] > 0)
+            std::printf("text animation: %.0f frames repainted nothing\n",
+                animation->second.counters["frames_repainting_nothing"]);
+    } else {
+        printRow("text animation frame: CPU", "-", "-", NAN, "<= 2x (no bench_editor)", false);
+    }
+    auto scroll = figures.find("BM_StickerPackScrollSvgThumbnails");
+    if (scroll != figures.end() && scroll->second.counters.count("frame_ms_p95")) {
+        double p95 = scroll->second.counters["frame_ms_p95"];
+        printRow("sticker pack scroll: p95 frame", format("%.1f ms", p95), "16.7 ms budget", p95 / 16.7,
+            "under 16.7 ms", p95 < 16.7);
+    } else {
+        printRow("sticker pack scroll: p95 frame", "-", "-", NAN, "under 16.7 ms (no bench_editor)", false);
     }
 }
 

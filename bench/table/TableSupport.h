@@ -55,15 +55,23 @@ std::string format(const char* pattern, double value);
 // The rows, one function a group.
 void filterRows();
 void pngRow(const std::string& self);
-void gifRow();
+void gifRow(const std::string& self);
 void h264Row();
 // The whole program launched headless to the home's first frame, as it runs and pinned to two cores.
 void launchRow();
 void videoToGifRow(const std::string& self);
 // Runs the editor benchmark program as a child (when it was built).
 void shareRows();
+// A text animation's frame against a whole-window repaint, and the sticker pack's scroll, from the same child.
+void frameRows();
+// The road a person takes through the whole program, against its encodes alone.
+void roadRow(const std::string& self);
+// The road's encodes alone, for a child process whose CPU and peak are theirs alone.
+int roadEncodesMain(char** arguments);
 // The video to GIF conversion on its own, for a child process whose peak memory is then the conversion's.
 int videoToGifMain(const char* source, const char* destination, const char* fps);
+// The GIF row's encode on its own, in a child process as the peer is.
+int gifEncodeMain(const char* source, const char* destination);
 // The PNG row's encode on its own, for a child process with a pool of another size.
 int pngEncodeMain();
 
