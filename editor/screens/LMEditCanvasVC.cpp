@@ -145,7 +145,7 @@ void LMEditCanvasVC::viewWillAppear(bool animated)
     updateBackgroundButtons(canvas && canvas->designBackground().hasBackgroundImageOnDesignMode());
     if (auto main = mainVC.lock()) {
         main->updateObjectEditButtons();
-        main->mActiveBackupManager = nullptr;
+        main->setActiveBackupManager(nullptr);
         main->refreshUndoRedoMenu();
     }
 }

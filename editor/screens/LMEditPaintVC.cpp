@@ -65,7 +65,7 @@ void LMEditPaintVC::viewWillAppear(bool animated)
     if (auto canvas = LMEditorView::current())
         canvas->paintLayer().setPaintMode(true);
     if (auto main = editMainVC()) {
-        main->mUndoRedoDelegate = std::dynamic_pointer_cast<LMUndoRedoDelegate>(shared_from_this());
+        main->setUndoRedoDelegate(std::dynamic_pointer_cast<LMUndoRedoDelegate>(shared_from_this()));
         main->refreshUndoRedoMenu();
     }
     shell::logScreenView("LMEditPaintVC");
@@ -75,7 +75,7 @@ void LMEditPaintVC::viewWillDisappear(bool animated)
 {
     controls::LMToolBaseVC::viewWillDisappear(animated);
     if (auto main = editMainVC()) {
-        main->mUndoRedoDelegate.reset();
+        main->setUndoRedoDelegate({});
         main->refreshUndoRedoMenu();
     }
 }

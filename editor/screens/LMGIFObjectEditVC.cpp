@@ -203,10 +203,9 @@ void LMGIFObjectEditVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
     if (auto main = mEditMainVC.lock()) {
-        main->mActiveBackupManager = backupManager;
+        main->setActiveBackupManager(backupManager);
         main->refreshUndoRedoMenu();
-        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        main->mActiveEditObject = gifObject;
+        main->setActiveEdit(LM_ImageEdit_Mode::_NONE, gifObject);
         main->updateObjectEditButtons();
     }
     // Shown without selecting: the canvas is not told, as the object already is the one being edited.
@@ -240,7 +239,7 @@ Ref<LMEditorView> LMGIFObjectEditVC::canvas() const
 void LMGIFObjectEditVC::markCanvasEdited()
 {
     if (auto main = mEditMainVC.lock()) {
-        if (auto editor = main->mEditorView.lock())
+        if (auto editor = main->editorView())
             editor->document().setHasEdits(true);
     }
 }

@@ -51,8 +51,7 @@ void LMObjectUnlockVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
     if (auto main = mEditMainVC.lock()) {
-        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        main->mActiveEditObject = editObject;
+        main->setActiveEdit(LM_ImageEdit_Mode::_NONE, editObject);
         main->updateObjectEditButtons();
     }
     // Shown without selecting: the canvas is not told, as the object already is the one being edited.
@@ -85,7 +84,7 @@ void LMObjectUnlockVC::onDelete()
         object->deleteFromCanvas();
     }
     if (auto main = mEditMainVC.lock()) {
-        if (auto canvas = main->mEditorView.lock())
+        if (auto canvas = main->editorView())
             canvas->document().setHasEdits(true);
     }
 }

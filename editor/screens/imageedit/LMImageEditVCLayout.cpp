@@ -96,25 +96,25 @@ void LMImageEditVC::loadView()
     auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
 
-    btnReplace
+    m_btnReplace
         = addButton(*root, "btnReplace", "Replace", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] { onReplace(); });
-    btnDelete
+    m_btnDelete
         = addButton(*root, "btnDelete", "Delete", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] { onDelete(); });
-    btnApply = addButton(*root, "btnApply", "Done", { width - kRowButtonWidth, 0, kRowButtonWidth, kPickerHeight },
+    m_btnApply = addButton(*root, "btnApply", "Done", { width - kRowButtonWidth, 0, kRowButtonWidth, kPickerHeight },
         [this] { onApply(); });
-    btnApply->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
-    toolPickerView
+    m_btnApply->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
+    m_toolPickerView
         = controls::WheelPickerView::create({ kRowButtonWidth, 0, width - 2 * kRowButtonWidth, kPickerHeight });
-    toolPickerView->setAccessibilityIdentifier("toolPickerView");
-    toolPickerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    root->addSubview(toolPickerView);
+    m_toolPickerView->setAccessibilityIdentifier("toolPickerView");
+    m_toolPickerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    root->addSubview(m_toolPickerView);
 
-    viewToolContainer = ui::View::create({ 0, kToolY, width, kPanelHeight - kToolY });
-    viewToolContainer->setAccessibilityIdentifier("viewToolContainer");
-    viewToolContainer->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    root->addSubview(viewToolContainer);
-    buildEffectViews(*viewToolContainer, width);
-    buildToolViews(*viewToolContainer, width);
+    m_viewToolContainer = ui::View::create({ 0, kToolY, width, kPanelHeight - kToolY });
+    m_viewToolContainer->setAccessibilityIdentifier("viewToolContainer");
+    m_viewToolContainer->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    root->addSubview(m_viewToolContainer);
+    buildEffectViews(*m_viewToolContainer, width);
+    buildToolViews(*m_viewToolContainer, width);
 }
 
 void LMImageEditVC::buildEffectViews(ui::View& container, double width)
@@ -127,28 +127,28 @@ void LMImageEditVC::buildEffectViews(ui::View& container, double width)
         container.addSubview(view);
         return view;
     };
-    viewAdvanced = toolView("viewAdvanced");
-    viewAdjustStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
-    viewAdjustStrength->setAccessibilityIdentifier("viewAdjustStrength");
-    viewAdjustStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    viewAdjustStrength->setClipsToBounds(true);
-    viewAdvanced->addSubview(viewAdjustStrength);
-    std::tie(lblAdjustTitle, adjustSlider)
-        = makeStrengthRow(*viewAdjustStrength, "lblAdjustTitle", "adjustSlider", width);
-    adjustCollectionView = makeList(*viewAdvanced, "adjustCollectionView", "adjustCell", width);
+    m_viewAdvanced = toolView("viewAdvanced");
+    m_viewAdjustStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
+    m_viewAdjustStrength->setAccessibilityIdentifier("viewAdjustStrength");
+    m_viewAdjustStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    m_viewAdjustStrength->setClipsToBounds(true);
+    m_viewAdvanced->addSubview(m_viewAdjustStrength);
+    std::tie(m_lblAdjustTitle, m_adjustSlider)
+        = makeStrengthRow(*m_viewAdjustStrength, "lblAdjustTitle", "adjustSlider", width);
+    m_adjustCollectionView = makeList(*m_viewAdvanced, "adjustCollectionView", "adjustCell", width);
 
-    viewFilter = toolView("viewFilter");
-    viewFilterStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
-    viewFilterStrength->setAccessibilityIdentifier("viewFilterStrength");
-    viewFilterStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    viewFilterStrength->setClipsToBounds(true);
-    viewFilter->addSubview(viewFilterStrength);
-    std::tie(lblFilterTitle, filterSlider)
-        = makeStrengthRow(*viewFilterStrength, "lblFilterTitle", "filterSlider", width);
-    filterCollectionView = makeList(*viewFilter, "filterCollectionView", "filterCell", width);
+    m_viewFilter = toolView("viewFilter");
+    m_viewFilterStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
+    m_viewFilterStrength->setAccessibilityIdentifier("viewFilterStrength");
+    m_viewFilterStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    m_viewFilterStrength->setClipsToBounds(true);
+    m_viewFilter->addSubview(m_viewFilterStrength);
+    std::tie(m_lblFilterTitle, m_filterSlider)
+        = makeStrengthRow(*m_viewFilterStrength, "lblFilterTitle", "filterSlider", width);
+    m_filterCollectionView = makeList(*m_viewFilter, "filterCollectionView", "filterCell", width);
 
-    viewTouchupTool = toolView("viewTouchupTool");
-    touchupCollectionView = makeList(*viewTouchupTool, "touchupCollectionView", "itemCell", width);
+    m_viewTouchupTool = toolView("viewTouchupTool");
+    m_touchupCollectionView = makeList(*m_viewTouchupTool, "touchupCollectionView", "itemCell", width);
     layoutStrengthRows();
 }
 
@@ -163,11 +163,11 @@ void LMImageEditVC::layoutStrengthRows()
         listFrame.origin.y = height;
         list.setFrame(listFrame);
     };
-    place(*viewAdjustStrength, layoutViewAdjustStrengthHeight, *adjustCollectionView);
-    place(*viewFilterStrength, layoutViewFilterStrengthHeight, *filterCollectionView);
-    auto touchupFrame = touchupCollectionView->frame();
+    place(*m_viewAdjustStrength, m_layoutViewAdjustStrengthHeight, *m_adjustCollectionView);
+    place(*m_viewFilterStrength, m_layoutViewFilterStrengthHeight, *m_filterCollectionView);
+    auto touchupFrame = m_touchupCollectionView->frame();
     touchupFrame.origin.y = kStrengthViewHeight / 2;
-    touchupCollectionView->setFrame(touchupFrame);
+    m_touchupCollectionView->setFrame(touchupFrame);
 }
 
 void LMImageEditVC::buildToolViews(ui::View& container, double width)
@@ -182,52 +182,52 @@ void LMImageEditVC::buildToolViews(ui::View& container, double width)
     };
 
     // FLIP: the two flips, then the quarter turns (hidden for the canvas photo).
-    viewTransform = toolView("viewTransform");
-    viewFlip = ui::View::create({ 0, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
-    viewFlip->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleRightMargin);
-    viewTransform->addSubview(viewFlip);
-    btnFlipHorizontal = addButton(*viewFlip, "btnFlipHorizontal", "Flip \xE2\x86\x94",
+    m_viewTransform = toolView("viewTransform");
+    m_viewFlip = ui::View::create({ 0, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
+    m_viewFlip->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleRightMargin);
+    m_viewTransform->addSubview(m_viewFlip);
+    m_btnFlipHorizontal = addButton(*m_viewFlip, "btnFlipHorizontal", "Flip \xE2\x86\x94",
         { 20, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onFlip(true); });
-    btnFlipVertical = addButton(*viewFlip, "btnFlipVertical", "Flip \xE2\x86\x95",
+    m_btnFlipVertical = addButton(*m_viewFlip, "btnFlipVertical", "Flip \xE2\x86\x95",
         { 105, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onFlip(false); });
-    viewRotation = ui::View::create({ width / 2, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
-    viewRotation->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleLeftMargin);
-    viewTransform->addSubview(viewRotation);
-    btnRotationLeft = addButton(*viewRotation, "btnRotationLeft", "\xE2\x86\xBA",
+    m_viewRotation = ui::View::create({ width / 2, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
+    m_viewRotation->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleLeftMargin);
+    m_viewTransform->addSubview(m_viewRotation);
+    m_btnRotationLeft = addButton(*m_viewRotation, "btnRotationLeft", "\xE2\x86\xBA",
         { 10, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onRotation(true); });
-    btnRotationRight = addButton(*viewRotation, "btnRotationRight", "\xE2\x86\xBB",
+    m_btnRotationRight = addButton(*m_viewRotation, "btnRotationRight", "\xE2\x86\xBB",
         { 95, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onRotation(false); });
 
     // NUDGE, DUPLICATE, LAYER.
-    viewNudgeContainer = toolView("viewNudgeContainer");
+    m_viewNudgeContainer = toolView("viewNudgeContainer");
     const char* nudgeNames[] = { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown" };
     const char* nudgeTitles[] = { "\xE2\x86\x90", "\xE2\x86\x92", "\xE2\x86\x91", "\xE2\x86\x93" };
     for (int i = 0; i < static_cast<int>(std::size(nudgeNames)); ++i)
         addButton(
-            *viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudgeObject(i); });
-    viewDuplicateContainer = toolView("viewDuplicateContainer");
-    addButton(*viewDuplicateContainer, "btnDuplicate", "Duplicate",
+            *m_viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudgeObject(i); });
+    m_viewDuplicateContainer = toolView("viewDuplicateContainer");
+    addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] { onDuplicate(); });
-    viewLayerControls = toolView("viewLayerControls");
-    addButton(*viewLayerControls, "btnBringFront", "Front", kLayerButtons.frame(0), [this] { onBringFront(); });
+    m_viewLayerControls = toolView("viewLayerControls");
+    addButton(*m_viewLayerControls, "btnBringFront", "Front", kLayerButtons.frame(0), [this] { onBringFront(); });
     addButton(
-        *viewLayerControls, "btnBringForwardOne", "Forward", kLayerButtons.frame(1), [this] { onBringForwardOne(); });
+        *m_viewLayerControls, "btnBringForwardOne", "Forward", kLayerButtons.frame(1), [this] { onBringForwardOne(); });
     addButton(
-        *viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2), [this] { onSendBackwardOne(); });
-    addButton(*viewLayerControls, "btnSendBack", "Back", kLayerButtons.frame(3), [this] { onSendBack(); });
+        *m_viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2), [this] { onSendBackwardOne(); });
+    addButton(*m_viewLayerControls, "btnSendBack", "Back", kLayerButtons.frame(3), [this] { onSendBack(); });
 
     // CROP and BACKGROUND ERASER.
-    viewCrop = toolView("viewCrop");
-    addButton(*viewCrop, "btnCropImage", "Crop & Straighten",
+    m_viewCrop = toolView("viewCrop");
+    addButton(*m_viewCrop, "btnCropImage", "Crop & Straighten",
         centredFrame(width, kLargeButtonY, 2 * kDuplicateButtonWidth, kLargeButtonHeight), [this] { onCropImage(); });
-    viewBackgroundEraser = toolView("viewBackgroundEraser");
-    addButton(*viewBackgroundEraser, "btnCutoutCustom", "Cut out", { 20, kLargeButtonY, 160, kLargeButtonHeight },
+    m_viewBackgroundEraser = toolView("viewBackgroundEraser");
+    addButton(*m_viewBackgroundEraser, "btnCutoutCustom", "Cut out", { 20, kLargeButtonY, 160, kLargeButtonHeight },
         [this] { onCutoutCustom(); });
-    addButton(*viewBackgroundEraser, "btnCutoutShape", "Shape", { 200, kLargeButtonY, 160, kLargeButtonHeight },
+    addButton(*m_viewBackgroundEraser, "btnCutoutShape", "Shape", { 200, kLargeButtonY, 160, kLargeButtonHeight },
         [this] { onCutoutShape(); });
 
     // FILL and STYLE of image objects.
-    viewFillTool = toolView("viewFillTool");
-    viewStyle = toolView("viewStyle");
+    m_viewFillTool = toolView("viewFillTool");
+    m_viewStyle = toolView("viewStyle");
     buildStyleViews(width);
 }

@@ -77,7 +77,7 @@ screenshot 02-collage-categories
     run("tap " + thumbnail(*list, 0, 2) + "\nwait 1.5\nexpect #spacingSlider\nscreenshot 03-layout", "layout");
     auto* main = editor();
     ASSERT_TRUE(main);
-    auto canvas = main->mEditorView.lock();
+    auto canvas = main->editorView();
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
     ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
@@ -91,7 +91,7 @@ screenshot 02-collage-categories
     // The last filled cell is selected with its photo panel over the collage panel; Done closes it.
     run("screenshot 04-cells-filled\ntap \"Done\"\nwait 0.5", "filled");
 
-    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool->topViewController());
+    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
     run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5)
             + "\nwait 0.3\nscreenshot 05-spacing-and-corners",
