@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
@@ -35,7 +36,7 @@ namespace {
 Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& text, LM_BUBBLE_TYPE bubble,
     const std::optional<std::string>& fontName, text::TextAlignment alignment, bool underline, double fontSize)
 {
-    canvas.document().setHasEdits(true);
+    markCanvasEdited(canvas);
     canvas.deselectAll();
     auto box = canvas.imgView()->bounds();
     double W = box.width();
@@ -185,7 +186,7 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
         edited->updateText(false);
         edited->setUnderlineEnabled(underline);
         edited->updateText(false);
-        board->document().setHasEdits(true);
+        markCanvasEdited(*board);
     };
 }
 

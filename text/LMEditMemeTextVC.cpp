@@ -2,6 +2,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
@@ -203,7 +204,7 @@ void LMEditMemeTextVC::rangeSliderDidChange(kit::RangeSlider&, double, double)
 {
     if (auto set = memeCanvasActions().value().setMemeTextSizes) {
         set(topSizeSlider->selectedMaximum(), bottomSizeSlider->selectedMaximum());
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
@@ -220,7 +221,7 @@ void LMEditMemeTextVC::updateEditTextFontName(const std::string& name)
     textFont = top;
     if (auto set = memeCanvasActions().value().setMemeTextFont) {
         set(top, bottom);
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
@@ -245,7 +246,7 @@ void LMEditMemeTextVC::pickedColor(gfx::Color color)
     btnTextColor->updateColorLayer();
     if (auto set = memeCanvasActions().value().setMemeTextColor) {
         set(color, color);
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
@@ -253,13 +254,13 @@ void LMEditMemeTextVC::onChangeDropShadow()
 {
     if (auto set = memeCanvasActions().value().setKeepCalmDropShadow) {
         set(shadowSwitch->isOn());
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
 void LMEditMemeTextVC::onConverToStandard()
 {
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditMemeTextVC::clickOnApply()

@@ -1,3 +1,4 @@
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/screens/LMEditMainVC.h"
 
@@ -168,7 +169,7 @@ void LMEditMainVC::deleteActiveObject()
         break;
     }
     if (canvas)
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
 }
 
 void LMEditMainVC::closeObjectEditors()
@@ -246,7 +247,7 @@ void LMEditMainVC::presentPhotoPicker(bool isEnableCropCutout)
             = [weakCanvas = m_editorView](const std::string& data, const std::optional<std::string>& url) {
                   if (auto target = weakCanvas.lock()) {
                       target->objects().addGIFObject(data, url, false);
-                      target->document().setHasEdits(true);
+                      markCanvasEdited(*target);
                   }
               };
     }

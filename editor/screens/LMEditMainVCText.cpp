@@ -2,6 +2,7 @@
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/screens/LMObjectEditorPanel.h"
@@ -97,11 +98,6 @@ void LMEditMainVC::installTextTools()
     };
     m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(bubbles)));
 
-    m_textToolHooks.add(text_panels::installCanvasEditedHandler([weak] {
-        auto screen = weak.lock();
-        if (auto canvas = screen ? screen->m_editorView.lock() : nullptr)
-            canvas->document().setHasEdits(true);
-    }));
     m_textToolHooks.add(
         text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
             auto screen = weak.lock();

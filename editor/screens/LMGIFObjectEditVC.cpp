@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
@@ -236,11 +237,11 @@ Ref<LMEditorView> LMGIFObjectEditVC::canvas() const
     return mEditorView.lock();
 }
 
-void LMGIFObjectEditVC::markCanvasEdited()
+void LMGIFObjectEditVC::markEdited()
 {
     if (auto main = mEditMainVC.lock()) {
         if (auto editor = main->editorView())
-            editor->document().setHasEdits(true);
+            markCanvasEdited(*editor);
     }
 }
 
@@ -260,7 +261,7 @@ void LMGIFObjectEditVC::onDelete()
     if (auto object = gifObject) {
         object->deleteFromCanvas();
     }
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::nudgeObject(int direction)
@@ -305,7 +306,7 @@ void LMGIFObjectEditVC::onFlipHorizontal()
         return;
     gifObject->backupFlipHorizontal();
     gifObject->flipHorizontal();
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onFlipVertical()
@@ -314,7 +315,7 @@ void LMGIFObjectEditVC::onFlipVertical()
         return;
     gifObject->backupFlipVertical();
     gifObject->flipVertical();
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onRotationLeft()
@@ -323,7 +324,7 @@ void LMGIFObjectEditVC::onRotationLeft()
         return;
     gifObject->backupRotateLeft();
     gifObject->setTransform(gifObject->transform().rotated(-std::numbers::pi / 2));
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onRotationRight()
@@ -332,7 +333,7 @@ void LMGIFObjectEditVC::onRotationRight()
         return;
     gifObject->backupRotateRight();
     gifObject->setTransform(gifObject->transform().rotated(std::numbers::pi / 2));
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onBringFront()

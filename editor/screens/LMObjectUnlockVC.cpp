@@ -1,6 +1,7 @@
 #include "editor/screens/LMObjectUnlockVC.h"
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -85,6 +86,6 @@ void LMObjectUnlockVC::onDelete()
     }
     if (auto main = mEditMainVC.lock()) {
         if (auto canvas = main->editorView())
-            canvas->document().setHasEdits(true);
+            markCanvasEdited(*canvas);
     }
 }

@@ -80,10 +80,4 @@ Ref<ui::SegmentedControl> addBrushHeader(ui::View& root, const char* leftIdentif
     return segment;
 }
 
-void markCanvasEdited()
-{
-    if (auto canvas = LMEditorView::current())
-        canvas->document().setHasEdits(true);
-}
-
 } // namespace tool_panels

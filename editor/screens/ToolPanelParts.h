@@ -29,7 +29,5 @@ void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, dou
 // at the right and Brush / Eraser between them, each calling its action.
 Ref<ui::SegmentedControl> addBrushHeader(ui::View& root, const char* leftIdentifier, const char* leftTitle,
     std::function<void()> leftAction, std::function<void()> doneAction, std::function<void()> brushChanged);
-// Tells the open canvas it has unsaved changes.
-void markCanvasEdited();
 
 } // namespace tool_panels

@@ -4,6 +4,7 @@
 
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
@@ -132,7 +133,7 @@ bool LMImageEditVC::isObjectMode() const
 void LMImageEditVC::markEdited() const
 {
     if (auto canvas = m_editorView.lock())
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
 }
 
 void LMImageEditVC::viewDidLoad()
@@ -239,8 +240,8 @@ Tool LMImageEditVC::selectedTool() const
 
 void LMImageEditVC::showTool(Tool tool)
 {
-    for (auto* view : { m_viewTransform.get(), m_viewAdvanced.get(), m_viewFilter.get(), m_viewFillTool.get(), m_viewStyle.get(),
-             m_viewLayerControls.get(), m_viewBackgroundEraser.get(), m_viewNudgeContainer.get(),
+    for (auto* view : { m_viewTransform.get(), m_viewAdvanced.get(), m_viewFilter.get(), m_viewFillTool.get(),
+             m_viewStyle.get(), m_viewLayerControls.get(), m_viewBackgroundEraser.get(), m_viewNudgeContainer.get(),
              m_viewDuplicateContainer.get(), m_viewCrop.get(), m_viewTouchupTool.get() })
         view->setHidden(true);
     switch (tool) {
