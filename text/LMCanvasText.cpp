@@ -193,13 +193,13 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
 void addFixedTextFromEntry(
     ui::ViewController* presenter, LMEditorView& canvas, FixedKind kind, std::function<void()> beforeAdding)
 {
-    WeakRef<ui::View> weak = canvas.weak_from_this();
+    auto weak = base::weakSelf(&canvas);
     presentTextEntry(presenter,
         [weak, kind, beforeAdding = std::move(beforeAdding)](
             const std::string& text, const std::string&, text::TextAlignment alignment, bool underline) {
             if (beforeAdding)
                 beforeAdding();
-            if (auto board = std::static_pointer_cast<LMEditorView>(weak.lock()))
+            if (auto board = weak.lock())
                 addFixedText(*board, kind, text, alignment, underline);
         });
 }

@@ -168,10 +168,10 @@ void LMEditMemeTextVC::viewDidLoad()
     text_panels::configureValueSlider(*bottomSizeSlider, 5, bottomMaxValue, bottomTextSize, true, 1);
     bottomSizeSlider->setDelegate(this);
 
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
         shell::updateTextFontNameNotification, [weak](const base::Notification& note) {
-            auto panel = std::static_pointer_cast<LMEditMemeTextVC>(weak.lock());
+            auto panel = weak.lock();
             auto* name = std::any_cast<std::string>(&note.object);
             if (panel && name)
                 panel->updateEditTextFontName(*name);
@@ -230,10 +230,10 @@ void LMEditMemeTextVC::onTextColor()
     auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     if (!picker)
         return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     picker->configure(btnTextColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
         [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditMemeTextVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->pickedColor(color);
         });
     if (auto* navigation = navigationController())

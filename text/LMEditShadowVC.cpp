@@ -97,10 +97,10 @@ void LMEditShadowVC::onShadowColor()
     auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     if (!picker)
         return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     picker->configure(btnShadowColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
         [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditShadowVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->pickedColor(color);
         });
     if (auto* navigation = navigationController())
