@@ -405,7 +405,7 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
         }
         canvas->setMainEditingActive(false, false);
     }
-    if (!cell->isActiveState)
+    if (!cell->isActiveState())
         cell->setActive(true);
     _selectedMaskView = cell;
     center.post(kChangeSelectedMaskNotification, std::any(cell));

@@ -49,7 +49,8 @@ void LMImageEditVC::buildStyleViews(double width)
     text_panels::addCaption(*m_viewFillTool, "Fill", captionFrame(kOutlineRowY));
     m_btnFillColor = colorButton(*m_viewFillTool, "btnFillColor", kOutlineRowY, 0);
     text_panels::addCaption(*m_viewFillTool, "Opacity", captionFrame(kShadowRowY));
-    m_opacitySlider = addSlider(*m_viewFillTool, "opacitySlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset));
+    m_opacitySlider
+        = addSlider(*m_viewFillTool, "opacitySlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset));
 
     text_panels::addCaption(*m_viewStyle, "Outline", captionFrame(kOutlineRowY));
     m_btnOutlineColor = colorButton(*m_viewStyle, "btnOutlineColor", kOutlineRowY, 1);
@@ -84,13 +85,13 @@ void LMImageEditVC::setupStylePanel()
     m_btnFillColor->setColor(object->fillColor);
     m_btnFillColor->setColorImage(object->fillImage);
     m_btnFillColor->updateColorLayer();
-    m_btnOutlineColor->setColor(object->_outlineColor);
+    m_btnOutlineColor->setColor(object->outlineColor());
     m_btnOutlineColor->updateColorLayer();
-    text_panels::configureValueSlider(*m_outlineSlider, 0, 20, object->_outlineWidth, true, 0.1);
+    text_panels::configureValueSlider(*m_outlineSlider, 0, 20, object->outlineWidth(), true, 0.1);
     refreshOutlineControls(false);
-    m_btnShadowColor->setColor(object->_shadowColor);
+    m_btnShadowColor->setColor(object->shadowColor());
     m_btnShadowColor->updateColorLayer();
-    text_panels::configureValueSlider(*m_shadowSlider, 0, 30, object->_shadowDistance, true, 0.1);
+    text_panels::configureValueSlider(*m_shadowSlider, 0, 30, object->shadowDistance(), true, 0.1);
     refreshShadowControls(false);
     m_btnBGColor->setColor(object->objectBackgroundColor());
     m_btnBGColor->updateColorLayer();
@@ -100,7 +101,7 @@ void LMImageEditVC::setupStylePanel()
 void LMImageEditVC::refreshOutlineControls(bool moveSlider)
 {
     auto object = m_stickerObjectView.lock();
-    double width = object ? object->_outlineWidth : 0;
+    double width = object ? object->outlineWidth() : 0;
     if (moveSlider)
         m_outlineSlider->setSelectedMaximum(width);
     setEnabled(*m_btnOutlineColor, width != 0);
@@ -109,7 +110,7 @@ void LMImageEditVC::refreshOutlineControls(bool moveSlider)
 void LMImageEditVC::refreshShadowControls(bool moveSlider)
 {
     auto object = m_stickerObjectView.lock();
-    double distance = object ? object->_shadowDistance : 0;
+    double distance = object ? object->shadowDistance() : 0;
     if (moveSlider)
         m_shadowSlider->setSelectedMaximum(distance);
     setEnabled(*m_btnShadowColor, distance != 0);
@@ -134,14 +135,14 @@ bool LMImageEditVC::styleSliderChanged(kit::RangeSlider& slider, double value)
         markEdited();
     } else if (&slider == m_outlineSlider.get()) {
         if (object) {
-            object->_outlineWidth = value;
-            if (object->outlineImageView)
+            object->setOutlineWidth(value);
+            if (object->outlineImageView())
                 object->updateOutline();
         }
         refreshOutlineControls(false);
     } else if (&slider == m_shadowSlider.get()) {
         if (object) {
-            object->_shadowDistance = value;
+            object->setShadowDistance(value);
             object->updateDropShadow();
         }
         refreshShadowControls(false);
@@ -201,7 +202,7 @@ void LMImageEditVC::applyPickedColor(gfx::Color color)
         {
             auto previousColor = object->fillColor;
             auto previousImage = object->fillImage;
-            auto previousUrl = object->fillImageUrl;
+            auto previousUrl = object->fillImageUrl();
             object->updateFill(color, nullptr, std::nullopt);
             object->backupFill(previousColor, previousImage, previousUrl);
         }
@@ -259,7 +260,9 @@ void LMImageEditVC::onEditShadow()
     auto object = m_stickerObjectView.lock();
     if (!object)
         return;
-    auto panel = LMEditShadowVC::pushFor(*this, *object,
+    auto panel = LMEditShadowVC::pushFor(*this,
+        { object->shadowColor(), object->shadowDistance(), object->shadowAngle(), object->shadowOpacity(),
+            object->shadowRadius() },
         std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMImageEditVC>(shared_from_this())));
     if (!panel)
         return;
@@ -274,7 +277,7 @@ void LMImageEditVC::shadowColorDidChange(gfx::Color color)
 void LMImageEditVC::shadowDistanceDidChange(double value)
 {
     if (auto object = m_stickerObjectView.lock()) {
-        object->_shadowDistance = value;
+        object->setShadowDistance(value);
         object->updateDropShadow();
         refreshShadowControls(true);
     }
@@ -283,7 +286,7 @@ void LMImageEditVC::shadowDistanceDidChange(double value)
 void LMImageEditVC::shadowAngleDidChange(double value)
 {
     if (auto object = m_stickerObjectView.lock()) {
-        object->_shadowAngle = value;
+        object->setShadowAngle(value);
         object->updateDropShadow();
     }
 }
@@ -297,7 +300,7 @@ void LMImageEditVC::shadowOpacityDidChange(double value)
 void LMImageEditVC::shadowRadiusDidChange(double value)
 {
     if (auto object = m_stickerObjectView.lock()) {
-        object->_shadowRadius = value;
+        object->setShadowRadius(value);
         object->updateDropShadow();
     }
 }
@@ -342,14 +345,14 @@ void LMImageEditVC::refreshStyleAfterUndoRedo(const LMBackupItem& item)
         refreshOutlineControls(true);
         break;
     case LMBackupType::graphic_outline_color:
-        m_btnOutlineColor->setColor(object ? object->_outlineColor : std::nullopt);
+        m_btnOutlineColor->setColor(object ? object->outlineColor() : std::nullopt);
         m_btnOutlineColor->updateColorLayer();
         break;
     case LMBackupType::graphic_shadow_width:
         refreshShadowControls(true);
         break;
     case LMBackupType::graphic_shadow_color:
-        m_btnShadowColor->setColor(object ? std::optional(object->_shadowColor) : std::nullopt);
+        m_btnShadowColor->setColor(object ? std::optional(object->shadowColor()) : std::nullopt);
         m_btnShadowColor->updateColorLayer();
         break;
     case LMBackupType::graphic_enable_background:

@@ -284,9 +284,9 @@ namespace {
             std::function<double()> value;
         } cases[] = {
             { "outline", [&] { drag(*panel->outlineSlider(), 6); }, LMBackupType::graphic_outline_width,
-                [&] { return object->_outlineWidth; } },
+                [&] { return object->outlineWidth(); } },
             { "shadow", [&] { drag(*panel->shadowSlider(), 9); }, LMBackupType::graphic_shadow_width,
-                [&] { return object->_shadowDistance; } },
+                [&] { return object->shadowDistance(); } },
             { "opacity", [&] { drag(*panel->opacitySlider(), 0.4); }, LMBackupType::graphic_opacity,
                 [&] { return object->contentView->alpha(); } },
             { "outline colour",
@@ -294,13 +294,13 @@ namespace {
                     panel->setColorPickerMode(1);
                     panel->applyPickedColor(gfx::Color { 1, 0, 0, 1 });
                 },
-                LMBackupType::graphic_outline_color, [&] { return object->_outlineColor->green; } },
+                LMBackupType::graphic_outline_color, [&] { return object->outlineColor()->green; } },
             { "shadow colour",
                 [&] {
                     panel->setColorPickerMode(2);
                     panel->applyPickedColor(gfx::Color { 0, 0, 1, 1 });
                 },
-                LMBackupType::graphic_shadow_color, [&] { return object->_shadowColor.blue; } },
+                LMBackupType::graphic_shadow_color, [&] { return object->shadowColor().blue; } },
             { "background colour",
                 [&] {
                     panel->setColorPickerMode(3);
