@@ -10,6 +10,7 @@
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/ToolPanelParts.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -247,21 +248,12 @@ void LMGIFObjectEditVC::markEdited()
 
 void LMGIFObjectEditVC::onApply()
 {
-    auto keepAlive = shared_from_this();
-    if (auto object = gifObject)
-        object->hideEditingHandles(true);
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    tool_panels::applyObjectPanel(*this, gifObject);
 }
 
 void LMGIFObjectEditVC::onDelete()
 {
-    // The canvas closes the object editors, this panel among them, while the object goes.
-    auto keepAlive = shared_from_this();
-    if (auto object = gifObject) {
-        object->deleteFromCanvas();
-    }
-    markEdited();
+    tool_panels::deleteObjectFromPanel(*this, gifObject, mEditMainVC);
 }
 
 void LMGIFObjectEditVC::nudgeObject(int direction)

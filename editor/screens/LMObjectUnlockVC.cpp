@@ -1,10 +1,10 @@
 #include "editor/screens/LMObjectUnlockVC.h"
 
 #include "editor/LMCanvasDocument.h"
-#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/ToolPanelParts.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
@@ -70,22 +70,10 @@ void LMObjectUnlockVC::onUnlock()
 
 void LMObjectUnlockVC::onApply()
 {
-    auto keepAlive = shared_from_this();
-    if (auto object = editObject)
-        object->hideEditingHandles(true);
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    tool_panels::applyObjectPanel(*this, editObject);
 }
 
 void LMObjectUnlockVC::onDelete()
 {
-    // The canvas closes the object editors, this panel among them, while the object goes.
-    auto keepAlive = shared_from_this();
-    if (auto object = editObject) {
-        object->deleteFromCanvas();
-    }
-    if (auto main = mEditMainVC.lock()) {
-        if (auto canvas = main->editorView())
-            markCanvasEdited(*canvas);
-    }
+    tool_panels::deleteObjectFromPanel(*this, editObject, mEditMainVC);
 }

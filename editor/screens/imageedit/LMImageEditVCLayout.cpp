@@ -89,6 +89,28 @@ std::pair<Ref<ui::Label>, Ref<kit::RangeSlider>> makeStrengthRow(
     return { title, slider };
 }
 
+// One tool's view: the container's size, hidden until its tool is chosen.
+Ref<ui::View> makeToolView(ui::View& container, const char* identifier)
+{
+    auto view = ui::View::create(container.bounds());
+    view->setAccessibilityIdentifier(identifier);
+    view->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    view->setHidden(true);
+    container.addSubview(view);
+    return view;
+}
+
+// The strength row at the top of a tool view; it clips while it collapses.
+Ref<ui::View> makeStrengthView(ui::View& toolView, const char* identifier, double width)
+{
+    auto row = ui::View::create({ 0, 0, width, LMImageEditVC::kStrengthViewHeight });
+    row->setAccessibilityIdentifier(identifier);
+    row->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    row->setClipsToBounds(true);
+    toolView.addSubview(row);
+    return row;
+}
+
 } // namespace
 
 void LMImageEditVC::loadView()
@@ -119,35 +141,19 @@ void LMImageEditVC::loadView()
 
 void LMImageEditVC::buildEffectViews(ui::View& container, double width)
 {
-    auto toolView = [&](const char* identifier) {
-        auto view = ui::View::create(container.bounds());
-        view->setAccessibilityIdentifier(identifier);
-        view->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-        view->setHidden(true);
-        container.addSubview(view);
-        return view;
-    };
-    m_viewAdvanced = toolView("viewAdvanced");
-    m_viewAdjustStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
-    m_viewAdjustStrength->setAccessibilityIdentifier("viewAdjustStrength");
-    m_viewAdjustStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    m_viewAdjustStrength->setClipsToBounds(true);
-    m_viewAdvanced->addSubview(m_viewAdjustStrength);
+    m_viewAdvanced = makeToolView(container, "viewAdvanced");
+    m_viewAdjustStrength = makeStrengthView(*m_viewAdvanced, "viewAdjustStrength", width);
     std::tie(m_lblAdjustTitle, m_adjustSlider)
         = makeStrengthRow(*m_viewAdjustStrength, "lblAdjustTitle", "adjustSlider", width);
     m_adjustCollectionView = makeList(*m_viewAdvanced, "adjustCollectionView", "adjustCell", width);
 
-    m_viewFilter = toolView("viewFilter");
-    m_viewFilterStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
-    m_viewFilterStrength->setAccessibilityIdentifier("viewFilterStrength");
-    m_viewFilterStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    m_viewFilterStrength->setClipsToBounds(true);
-    m_viewFilter->addSubview(m_viewFilterStrength);
+    m_viewFilter = makeToolView(container, "viewFilter");
+    m_viewFilterStrength = makeStrengthView(*m_viewFilter, "viewFilterStrength", width);
     std::tie(m_lblFilterTitle, m_filterSlider)
         = makeStrengthRow(*m_viewFilterStrength, "lblFilterTitle", "filterSlider", width);
     m_filterCollectionView = makeList(*m_viewFilter, "filterCollectionView", "filterCell", width);
 
-    m_viewTouchupTool = toolView("viewTouchupTool");
+    m_viewTouchupTool = makeToolView(container, "viewTouchupTool");
     m_touchupCollectionView = makeList(*m_viewTouchupTool, "touchupCollectionView", "itemCell", width);
     layoutStrengthRows();
 }
@@ -172,17 +178,8 @@ void LMImageEditVC::layoutStrengthRows()
 
 void LMImageEditVC::buildToolViews(ui::View& container, double width)
 {
-    auto toolView = [&](const char* identifier) {
-        auto view = ui::View::create(container.bounds());
-        view->setAccessibilityIdentifier(identifier);
-        view->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-        view->setHidden(true);
-        container.addSubview(view);
-        return view;
-    };
-
     // FLIP: the two flips, then the quarter turns (hidden for the canvas photo).
-    m_viewTransform = toolView("viewTransform");
+    m_viewTransform = makeToolView(container, "viewTransform");
     m_viewFlip = ui::View::create({ 0, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
     m_viewFlip->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleRightMargin);
     m_viewTransform->addSubview(m_viewFlip);
@@ -199,35 +196,35 @@ void LMImageEditVC::buildToolViews(ui::View& container, double width)
         { 95, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onRotation(false); });
 
     // NUDGE, DUPLICATE, LAYER.
-    m_viewNudgeContainer = toolView("viewNudgeContainer");
+    m_viewNudgeContainer = makeToolView(container, "viewNudgeContainer");
     const char* nudgeNames[] = { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown" };
     const char* nudgeTitles[] = { "\xE2\x86\x90", "\xE2\x86\x92", "\xE2\x86\x91", "\xE2\x86\x93" };
     for (int i = 0; i < static_cast<int>(std::size(nudgeNames)); ++i)
-        addButton(
-            *m_viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudgeObject(i); });
-    m_viewDuplicateContainer = toolView("viewDuplicateContainer");
+        addButton(*m_viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i),
+            [this, i] { nudgeObject(i); });
+    m_viewDuplicateContainer = makeToolView(container, "viewDuplicateContainer");
     addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] { onDuplicate(); });
-    m_viewLayerControls = toolView("viewLayerControls");
+    m_viewLayerControls = makeToolView(container, "viewLayerControls");
     addButton(*m_viewLayerControls, "btnBringFront", "Front", kLayerButtons.frame(0), [this] { onBringFront(); });
     addButton(
         *m_viewLayerControls, "btnBringForwardOne", "Forward", kLayerButtons.frame(1), [this] { onBringForwardOne(); });
-    addButton(
-        *m_viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2), [this] { onSendBackwardOne(); });
+    addButton(*m_viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2),
+        [this] { onSendBackwardOne(); });
     addButton(*m_viewLayerControls, "btnSendBack", "Back", kLayerButtons.frame(3), [this] { onSendBack(); });
 
     // CROP and BACKGROUND ERASER.
-    m_viewCrop = toolView("viewCrop");
+    m_viewCrop = makeToolView(container, "viewCrop");
     addButton(*m_viewCrop, "btnCropImage", "Crop & Straighten",
         centredFrame(width, kLargeButtonY, 2 * kDuplicateButtonWidth, kLargeButtonHeight), [this] { onCropImage(); });
-    m_viewBackgroundEraser = toolView("viewBackgroundEraser");
+    m_viewBackgroundEraser = makeToolView(container, "viewBackgroundEraser");
     addButton(*m_viewBackgroundEraser, "btnCutoutCustom", "Cut out", { 20, kLargeButtonY, 160, kLargeButtonHeight },
         [this] { onCutoutCustom(); });
     addButton(*m_viewBackgroundEraser, "btnCutoutShape", "Shape", { 200, kLargeButtonY, 160, kLargeButtonHeight },
         [this] { onCutoutShape(); });
 
     // FILL and STYLE of image objects.
-    m_viewFillTool = toolView("viewFillTool");
-    m_viewStyle = toolView("viewStyle");
+    m_viewFillTool = makeToolView(container, "viewFillTool");
+    m_viewStyle = makeToolView(container, "viewStyle");
     buildStyleViews(width);
 }
