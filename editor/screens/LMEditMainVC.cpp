@@ -104,7 +104,8 @@ void LMEditMainVC::loadView()
     ui::DynamicBackground::set(*root, frameColor());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
-    m_viewMainEdit = ui::View::create({ 0, kHeaderHeight, bounds.size.width, bounds.size.height - kHeaderHeight - 120 });
+    m_viewMainEdit
+        = ui::View::create({ 0, kHeaderHeight, bounds.size.width, bounds.size.height - kHeaderHeight - 120 });
     m_viewMainEdit->setAccessibilityIdentifier("viewMainEdit");
     m_viewMainEdit->setClipsToBounds(true);
     root->addSubview(m_viewMainEdit);
@@ -277,8 +278,8 @@ void LMEditMainVC::layoutScreen()
         std::max(0.0, bounds.size.height - bottom - m_layoutMainEditBottom - editTop) };
     if (m_viewMainEdit->frame() != editFrame)
         m_viewMainEdit->setFrame(editFrame);
-    m_viewToolsContainer->setFrame({ 0, bounds.size.height - bottom - m_layoutBottomViewPortraitHeight, bounds.size.width,
-        m_layoutBottomViewPortraitHeight });
+    m_viewToolsContainer->setFrame({ 0, bounds.size.height - bottom - m_layoutBottomViewPortraitHeight,
+        bounds.size.width, m_layoutBottomViewPortraitHeight });
     if (m_navBottomTool)
         m_navBottomTool->view().setFrame(m_viewToolsContainer->bounds());
 }

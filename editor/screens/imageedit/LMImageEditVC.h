@@ -295,7 +295,8 @@ private:
     // Which colour the colour panel is open for: 0 fill, 1 outline, 2 shadow, 3 background.
     int m_colorPickerMode { 0 };
     WeakRef<LMEditShadowVC> m_editShadowVC;
-    Ref<ui::View> m_viewBackgroundEraser, m_viewCrop, m_viewNudgeContainer, m_viewDuplicateContainer, m_viewLayerControls;
+    Ref<ui::View> m_viewBackgroundEraser, m_viewCrop, m_viewNudgeContainer, m_viewDuplicateContainer,
+        m_viewLayerControls;
 
     std::vector<base::ObserverId> m_observers;
 };

@@ -105,8 +105,8 @@ Ref<ui::CollectionViewCell> LMImageEditVC::filterCell(ui::CollectionView& view, 
         return cell;
     }
     auto name = base::stringOr(*effect, "Name");
-    bool current = m_selectedFilter && m_selectedFilter->is_object() && base::stringOr(*m_selectedFilter, "Name") == name
-        && base::member(*m_selectedFilter, "Name");
+    bool current = m_selectedFilter && m_selectedFilter->is_object()
+        && base::stringOr(*m_selectedFilter, "Name") == name && base::member(*m_selectedFilter, "Name");
     configureCell(*cell, name.empty() ? nullptr : bundleJpeg(thumbnailName(name)), name, current);
     return cell;
 }

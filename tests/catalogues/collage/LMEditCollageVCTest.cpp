@@ -29,7 +29,7 @@ protected:
     LMEditCollageVC* panelOf(LMEditMainVC& screen)
     {
         return screen.navBottomTool() ? dynamic_cast<LMEditCollageVC*>(screen.navBottomTool()->topViewController())
-                                    : nullptr;
+                                      : nullptr;
     }
 
     // Drags the slider's handle from where it is to the value.

@@ -38,10 +38,7 @@ namespace {
         {
             return dynamic_cast<LMEditPaintVC*>(screen.navBottomTool()->topViewController());
         }
-        static size_t objectCount(LMEditMainVC& screen)
-        {
-            return screen.editorView()->objects().arrayObjects().size();
-        }
+        static size_t objectCount(LMEditMainVC& screen) { return screen.editorView()->objects().arrayObjects().size(); }
         static void stroke(kit::DrawingView& board, gfx::Point from, gfx::Point to)
         {
             board.beginStroke(from);
@@ -66,8 +63,8 @@ namespace {
         ASSERT_TRUE(paint);
         EXPECT_FALSE(board(*screen).holdsAnything()) << "the panel paints on an empty board";
         ASSERT_EQ(objectCount(*screen), 1u);
-        auto object = std::dynamic_pointer_cast<LMImageObjectView>(
-            screen->editorView()->objects().arrayObjects().front());
+        auto object
+            = std::dynamic_pointer_cast<LMImageObjectView>(screen->editorView()->objects().arrayObjects().front());
         ASSERT_TRUE(object && object->image);
         EXPECT_EQ(object->image->size(), gfx::Size(40, 20));
         EXPECT_TRUE(ui::testing::pointsNear(object->center(), { 50, 60 }, 0.5));
