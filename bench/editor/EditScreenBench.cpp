@@ -201,9 +201,9 @@ void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
         // Fresh picture objects of the same pixels: a picture stored before is not encoded again.
         for (const auto& view : canvas->objects().arrayObjects()) {
             auto* object = dynamic_cast<LMImageObjectView*>(view.get());
-            if (object && object->originalImage)
-                object->setImage(object->originalImage->withScaleAndOrientation(
-                                     object->originalImage->scale(), object->originalImage->orientation()),
+            if (object && object->originalImage())
+                object->setImage(object->originalImage()->withScaleAndOrientation(
+                                     object->originalImage()->scale(), object->originalImage()->orientation()),
                     std::nullopt, false);
         }
         // The new pictures are drawn before the Share, as they would have been when they were added.
