@@ -56,7 +56,7 @@ base::Json LMCanvasDocument::exportObjects(const std::string& projectId, bool is
         std::vector<Ref<gfx::Image>> pictures;
         for (const auto& view : m_canvas.objects().arrayObjects()) {
             if (auto* effect = dynamic_cast<LMEffectView*>(view.get())) {
-                pictures.push_back(effect->originalImage);
+                pictures.push_back(effect->originalImage());
                 pictures.push_back(effect->fillImage);
             }
         }

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
 #include "editor/LMEditorView.h"
@@ -141,7 +142,7 @@ void LMCanvasObjects::addGraphicItem(const std::any& item, bool isLarge)
     if (url && url->pathExtension() == "svg") {
         if (!urlText || urlText->empty())
             return;
-        m_canvas.document().setHasEdits(true);
+        markCanvasEdited(m_canvas);
         LMProgressHUD::show();
         addStickerFromURL(urlText, isBasicShape, isLarge, urlText);
         return;
@@ -177,7 +178,7 @@ void LMCanvasObjects::downloadGraphic(const std::optional<std::string>& urlText,
     auto url = fetchableURL(urlText);
     if (!url)
         return;
-    m_canvas.document().setHasEdits(true);
+    markCanvasEdited(m_canvas);
     LMProgressHUD::show();
     auto request = net::Request::get(url->absoluteString());
     request.maximumResponseBytes = kMaximumGraphicBytes;
@@ -259,7 +260,7 @@ void LMCanvasObjects::addSVGData(
     auto picture = shell::AppUtils::imageFromSVGData(data);
     if (!picture)
         return;
-    m_canvas.document().setHasEdits(true);
+    markCanvasEdited(m_canvas);
     // The SVG colour screen recolours the sticker from its source bytes.
     if (auto added = addGraphicImage(picture, isLarge, isBasicShape, webUrl))
         added->svgData = data;

@@ -7,6 +7,7 @@
 #include "editor/LMBackupItem.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentRegistry.h"
@@ -152,7 +153,7 @@ void LMDesignBackground::panDetectedForDesignView(ui::GestureRecognizer& recogni
 
     if (ended(recognizer))
         backupDesignFrameChange();
-    m_canvas.document().setHasEdits(true);
+    markCanvasEdited(m_canvas);
 }
 
 void LMDesignBackground::pinchDetectedForDesignView(ui::GestureRecognizer& recognizer)
@@ -169,7 +170,7 @@ void LMDesignBackground::pinchDetectedForDesignView(ui::GestureRecognizer& recog
     pinch->setScale(1);
     if (ended(recognizer))
         backupDesignFrameChange();
-    m_canvas.document().setHasEdits(true);
+    markCanvasEdited(m_canvas);
 }
 
 void LMDesignBackground::rotationDetectedForDesignView(ui::GestureRecognizer& recognizer)
@@ -200,7 +201,7 @@ void LMDesignBackground::rotationDetectedForDesignView(ui::GestureRecognizer& re
     mDesignImgView->setTransform(turned);
     if (ended(recognizer))
         backupDesignFrameChange();
-    m_canvas.document().setHasEdits(true);
+    markCanvasEdited(m_canvas);
 }
 
 bool LMDesignBackground::changeDesignCanvas(const std::optional<base::Json>& item, gfx::Size size)

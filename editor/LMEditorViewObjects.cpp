@@ -3,6 +3,7 @@
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMObjectMenu.h"
 #include "editor/LMObjectView.h"
@@ -27,7 +28,7 @@ void LMEditorView::objectViewDidDelete(LMObjectView& object)
     m_objects->removeFromArrayObjects(object);
     mainBackupManager()->addBackup(LMBackupItem::create(LMBackupType::delete_object, deleted, deleted));
     resetObjectEditState();
-    m_document->setHasEdits(true);
+    markCanvasEdited(*this);
 }
 
 void LMEditorView::objectViewDidShowEditingHandles(LMObjectView& object)
@@ -72,7 +73,7 @@ void LMEditorView::objectViewDidHideEditingHandles(LMObjectView&)
 void LMEditorView::objectViewDidBeginEditing(LMObjectView&)
 {
     m_objectMenu->dismiss();
-    m_document->setHasEdits(true);
+    markCanvasEdited(*this);
 }
 
 void LMEditorView::objectViewDidEndEditing(LMObjectView&)
@@ -125,6 +126,6 @@ void LMEditorView::hotspotViewDidChangeActiveState(LMObjectView& slot, bool isAc
 
 void LMEditorView::hotspotViewDidReplaceImage(LMObjectView&)
 {
-    m_document->setHasEdits(true);
+    markCanvasEdited(*this);
     base::NotificationCenter::defaultCenter().post(kDidReplaceImageForHotspot);
 }

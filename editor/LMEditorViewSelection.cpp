@@ -6,6 +6,7 @@
 #include "editor/AlignmentIndicatorManager.h"
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
@@ -154,5 +155,5 @@ void LMEditorView::applyPickedPhoto(const Ref<gfx::Image>& picked, const std::op
     } else {
         m_objects->addPhotoObject(picked, url);
     }
-    m_document->setHasEdits(true);
+    markCanvasEdited(*this);
 }

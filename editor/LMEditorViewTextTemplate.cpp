@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "shell/AppUtils.h"
 
 bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
@@ -33,7 +34,7 @@ bool LMEditorView::addTextTemplate(const std::optional<base::Json>& document)
         dy = 0;
     }
     std::string id = base::stringOr(*document, "id", "");
-    m_document->setHasEdits(true);
+    markCanvasEdited(*this);
     const auto* stage = base::member(*document, "stage");
     if (!stage || !stage->is_object())
         return true;

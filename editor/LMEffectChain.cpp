@@ -32,9 +32,9 @@ std::vector<std::string> LMEffectView::pendingTextures() const
 
 void LMEffectView::clearEffectFilters()
 {
-    if (mStillImageSource) {
-        mStillImageSource->removeAllConsumers();
-        mStillImageSource = nullptr;
+    if (m_stillImageSource) {
+        m_stillImageSource->removeAllConsumers();
+        m_stillImageSource = nullptr;
     }
     for (auto& entry : mEffectFilters)
         entry->tearDown();
@@ -46,11 +46,11 @@ void LMEffectView::applyEffect(std::optional<base::Json> effect, bool recordUndo
         backupAppliedEffect(effect, strength);
     if (effect && isApplicableEffect(*effect)) {
         mEffectStrength = strength;
-        effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
+        m_effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
         appliedEffect = std::move(effect);
     } else {
         appliedEffect.reset();
-        effectList.clear();
+        m_effectList.clear();
         mEffectStrength = 1.0;
     }
     // Textures of an effect that was replaced no longer matter.
@@ -67,19 +67,19 @@ void LMEffectView::buildEffectFilters()
 
     m_building = true;
     mEffectFilters = LMEffectFilter::makeChain(
-        effectList, mAdjustList, [this](const base::Json& value) { return textureForStep(value); });
+        m_effectList, mAdjustList, [this](const base::Json& value) { return textureForStep(value); });
     m_building = false;
 
-    if (mStillImageSource)
-        mStillImageSource->removeAllConsumers();
-    mBlankFilter->removeAllConsumers();
-    mBlankFilter->setRunSynchronously(true);
-    Ref<LMGpuImageConsumer> head = mBlankFilter;
+    if (m_stillImageSource)
+        m_stillImageSource->removeAllConsumers();
+    m_blankFilter->removeAllConsumers();
+    m_blankFilter->setRunSynchronously(true);
+    Ref<LMGpuImageConsumer> head = m_blankFilter;
     if (!mEffectFilters.empty() && mEffectFilters.front()->filter)
         head = mEffectFilters.front()->filter;
-    if (mStillImageSource)
-        mStillImageSource->addConsumer(head);
-    Ref<LMGpuBaseFilter> tail = mBlankFilter;
+    if (m_stillImageSource)
+        m_stillImageSource->addConsumer(head);
+    Ref<LMGpuBaseFilter> tail = m_blankFilter;
     if (!mEffectFilters.empty() && mEffectFilters.back()->filter)
         tail = mEffectFilters.back()->filter;
     if (imageView)
@@ -90,7 +90,7 @@ void LMEffectView::buildEffectFilters()
 LMEffectLook LMEffectView::look() const
 {
     WeakRef<const ui::View> weak = weak_from_this();
-    return LMEffectLook(effectList, mAdjustList, mEffectStrength, [weak](const base::Json& value) {
+    return LMEffectLook(m_effectList, mAdjustList, mEffectStrength, [weak](const base::Json& value) {
         auto view = std::const_pointer_cast<ui::View>(weak.lock());
         return view ? static_cast<LMEffectView&>(*view).textureForStep(value) : nullptr;
     });
@@ -98,7 +98,7 @@ LMEffectLook LMEffectView::look() const
 
 void LMEffectView::renderEffects(bool synchronously)
 {
-    if (!mStillImageSource)
+    if (!m_stillImageSource)
         return;
     auto strength = static_cast<float>(mEffectStrength);
     for (auto& entry : mEffectFilters) {
@@ -106,7 +106,7 @@ void LMEffectView::renderEffects(bool synchronously)
         if (entry->filter)
             entry->filter->setRunSynchronously(synchronously);
     }
-    mStillImageSource->transmitTexture();
+    m_stillImageSource->transmitTexture();
 }
 
 Ref<gfx::Image> LMEffectView::textureForStep(const base::Json& value)
@@ -138,7 +138,7 @@ void LMEffectView::textureDidArrive(const std::string& key, bool arrived)
         m_failedTextures.insert(key);
         return;
     }
-    if (m_building || !mStillImageSource)
+    if (m_building || !m_stillImageSource)
         return;
     buildEffectFilters();
 }

@@ -11,24 +11,24 @@
 
 void LMEffectView::updateOutline()
 {
-    if (!outlineImageView)
+    if (!m_outlineImageView)
         return;
     if (_outlineWidth <= 0) {
-        outlineImageView->setHidden(true);
+        m_outlineImageView->setHidden(true);
         return;
     }
-    outlineImageView->setHidden(false);
+    m_outlineImageView->setHidden(false);
     if (!_outlineColor)
         _outlineColor = gfx::Color::fromWhite(1);
     if (!contentView)
         return;
-    outlineImageView->setFrame(contentView->bounds().insetBy(-_outlineWidth, -_outlineWidth));
+    m_outlineImageView->setFrame(contentView->bounds().insetBy(-_outlineWidth, -_outlineWidth));
     renderOutlineImage();
 }
 
 void LMEffectView::renderOutlineImage()
 {
-    if (!contentView || !_outlineColor || !outlineImageView)
+    if (!contentView || !_outlineColor || !m_outlineImageView)
         return;
     auto size = contentView->bounds().size;
     // The base picture is kept while the content keeps its whole-point size, so a width change only
@@ -37,24 +37,24 @@ void LMEffectView::renderOutlineImage()
         && std::trunc(_lastOutlineBaseImage->size().height) == std::trunc(size.height);
     if (!cached) {
         _lastOutlineBaseImage = nullptr;
-        if (originalImage && size.width > 0 && size.height > 0) {
+        if (m_originalImage && size.width > 0 && size.height > 0) {
             auto bitmap = gfx::BitmapContext::create(size, ui::Screen::main().scale());
             if (bitmap.hasValue()) {
-                bitmap.value()->context().drawImage(*originalImage, gfx::Rect { { 0, 0 }, size });
+                bitmap.value()->context().drawImage(*m_originalImage, gfx::Rect { { 0, 0 }, size });
                 _lastOutlineBaseImage = bitmap.value()->makeImage();
             }
         }
     }
     if (!_lastOutlineBaseImage) {
         m_outlineInputs.reset();
-        outlineImageView->setImage(nullptr);
+        m_outlineImageView->setImage(nullptr);
         return;
     }
     OutlineInputs inputs { _lastOutlineBaseImage, *_outlineColor, _outlineWidth };
-    if (m_outlineInputs == inputs && outlineImageView->image())
+    if (m_outlineInputs == inputs && m_outlineImageView->image())
         return;
     m_outlineInputs = inputs;
     int directions = _outlineWidth > 10 ? 30 : 20;
-    outlineImageView->setImage(
+    m_outlineImageView->setImage(
         photoedit::drawBlended(*_lastOutlineBaseImage, *_outlineColor, true, directions, 1, _outlineWidth));
 }

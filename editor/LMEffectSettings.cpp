@@ -70,7 +70,7 @@ void LMEffectView::restoreImageSettings(const base::Json& record, bool isLocalPr
     }
     if (auto* effect = base::member(record, "appliedEffect"); effect && isApplicableEffect(*effect)) {
         appliedEffect = *effect;
-        effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
+        m_effectList.assign((*effect)["Effect"].begin(), (*effect)["Effect"].end());
         // A record without a strength was applied at full strength, as applying an effect does by default.
         auto* zoom = base::member(*effect, "zoom");
         mEffectStrength = zoom && !zoom->is_null() ? shell::AppUtils::cgFloatValue(zoom) : 1.0;

@@ -19,17 +19,17 @@ using ui::AutoresizingMask;
 
 LMEffectView::LMEffectView(gfx::Rect frame)
     : LMObjectView(frame)
-    , mBlankFilter(std::make_shared<LMGpuFlipFilter>(false, false))
+    , m_blankFilter(std::make_shared<LMGpuFlipFilter>(false, false))
 {
 }
 
 LMEffectView::~LMEffectView()
 {
-    if (mStillImageSource)
-        mStillImageSource->removeAllConsumers();
+    if (m_stillImageSource)
+        m_stillImageSource->removeAllConsumers();
     clearEffectFilters();
-    if (mBlankFilter)
-        mBlankFilter->removeAllConsumers();
+    if (m_blankFilter)
+        m_blankFilter->removeAllConsumers();
 }
 
 bool LMEffectView::hasImage() const
@@ -42,16 +42,16 @@ void LMEffectView::updateFill(
 {
     fillColor = color;
     fillImage = std::move(newFillImage);
-    fillImageUrl = std::move(newFillImageUrl);
-    if (fillContainerView)
-        fillContainerView->setBackgroundColor(fillColor);
-    if (fillImageView)
-        fillImageView->setImage(fillImage);
+    m_fillImageUrl = std::move(newFillImageUrl);
+    if (m_fillContainerView)
+        m_fillContainerView->setBackgroundColor(fillColor);
+    if (m_fillImageView)
+        m_fillImageView->setImage(fillImage);
 }
 
 void LMEffectView::setupFillContainer()
 {
-    if (!isBasicShape || fillContainerView || !contentView || !imageView)
+    if (!isBasicShape || m_fillContainerView || !contentView || !imageView)
         return;
     auto bounds = contentView->bounds();
     auto container = ui::View::create(bounds);
@@ -67,12 +67,12 @@ void LMEffectView::setupFillContainer()
     // The rendered shape becomes the fill's mask, so the fill shows only inside the shape's silhouette.
     imageView->removeFromSuperview();
     container->setMask(imageView);
-    if (outlineImageView && outlineImageView->superview() == contentView.get())
-        contentView->insertSubviewAbove(container, *outlineImageView);
+    if (m_outlineImageView && m_outlineImageView->superview() == contentView.get())
+        contentView->insertSubviewAbove(container, *m_outlineImageView);
     else
         contentView->insertSubview(container, 0);
-    fillContainerView = container;
-    fillImageView = fillPicture;
+    m_fillContainerView = container;
+    m_fillImageView = fillPicture;
 }
 
 void LMEffectView::setShadowOpacity(double opacity)
@@ -104,12 +104,12 @@ void LMEffectView::setupImageView(ui::View* container)
         return;
     if (imageView)
         imageView->removeFromSuperview();
-    if (outlineImageView)
-        outlineImageView->removeFromSuperview();
+    if (m_outlineImageView)
+        m_outlineImageView->removeFromSuperview();
     auto bounds = container->bounds();
     imageView = LMGpuScreenView::create(bounds);
     imageView->setBackgroundColor(gfx::Color::clear());
-    if (isSticker) {
+    if (m_isSticker) {
         imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
     } else {
         imageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight
@@ -118,13 +118,13 @@ void LMEffectView::setupImageView(ui::View* container)
     }
     imageView->gpuView()->setContentModeSetting(LMGpuView::TextureContentMode::stretch);
     container->insertSubview(imageView, 0);
-    if (isSticker) {
-        outlineImageView = ui::ImageView::create(bounds);
-        outlineImageView->setBackgroundColor(gfx::Color::clear());
-        outlineImageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-        outlineImageView->setContentMode(ui::ContentMode::ScaleToFill);
-        container->insertSubview(outlineImageView, 0);
-        outlineImageView->setHidden(true);
+    if (m_isSticker) {
+        m_outlineImageView = ui::ImageView::create(bounds);
+        m_outlineImageView->setBackgroundColor(gfx::Color::clear());
+        m_outlineImageView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+        m_outlineImageView->setContentMode(ui::ContentMode::ScaleToFill);
+        container->insertSubview(m_outlineImageView, 0);
+        m_outlineImageView->setHidden(true);
     }
     deleteImage();
     mEffectStrength = 1.0;
@@ -144,7 +144,7 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
             deleteImage();
         return;
     }
-    originalImage = newImage;
+    m_originalImage = newImage;
     image = newImage;
     imageWebUrl = webUrl.value_or("");
     if (imageView) {
@@ -156,7 +156,7 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
             return;
         auto content = contentView->bounds().size;
         auto picture = image->size();
-        if (!isSticker) {
+        if (!m_isSticker) {
             imageView->setTransform(gfx::AffineTransform::identity());
             isFlipHorizontal = false;
             isFlipVertical = false;
@@ -179,13 +179,13 @@ void LMEffectView::setImage(Ref<gfx::Image> newImage, std::optional<std::string>
         }
     }
     reloadImage();
-    if (isSticker) {
+    if (m_isSticker) {
         if (!isBasicShape && imageView) {
             auto mask = ui::ImageView::create(imageView->bounds());
             mask->setImage(image);
             imageView->setMask(mask);
         }
-        if (outlineImageView)
+        if (m_outlineImageView)
             updateOutline();
         updateDropShadow();
     }
@@ -199,36 +199,36 @@ void LMEffectView::reloadImage()
         return;
     }
     clearEffectFilters();
-    mStillImageSource = LMGpuStaticImageSource::create(image);
+    m_stillImageSource = LMGpuStaticImageSource::create(image);
     buildEffectFilters();
 }
 
 void LMEffectView::showBlankImage()
 {
-    mBlankFilter->removeAllConsumers();
+    m_blankFilter->removeAllConsumers();
     if (imageView) {
-        mBlankFilter->addConsumer(imageView->gpuView());
+        m_blankFilter->addConsumer(imageView->gpuView());
         imageView->gpuView()->drawRect();
     }
 }
 
 void LMEffectView::updateAddPhotoButton()
 {
-    if (!btnAddPhoto)
+    if (!m_btnAddPhoto)
         return;
     bool has = hasImage();
-    btnAddPhoto->setHidden(has);
-    btnAddPhoto->setUserInteractionEnabled(!has);
+    m_btnAddPhoto->setHidden(has);
+    m_btnAddPhoto->setUserInteractionEnabled(!has);
 }
 
 void LMEffectView::deleteImage()
 {
     image = nullptr;
-    originalImage = nullptr;
+    m_originalImage = nullptr;
     imageWebUrl.clear();
     reloadImage();
-    if (outlineImageView)
-        outlineImageView->setHidden(true);
+    if (m_outlineImageView)
+        m_outlineImageView->setHidden(true);
     if (imageView) {
         imageView->setUserInteractionEnabled(false);
         imageView->setHidden(true);
@@ -283,8 +283,8 @@ void LMEffectView::layoutSubviews()
     LMObjectView::layoutSubviews();
     if (imageView && imageView->mask())
         imageView->mask()->setFrame(imageView->bounds());
-    if (fillContainerView && fillContainerView->mask())
-        fillContainerView->mask()->setFrame(fillContainerView->bounds());
+    if (m_fillContainerView && m_fillContainerView->mask())
+        m_fillContainerView->mask()->setFrame(m_fillContainerView->bounds());
 }
 
 Ref<gfx::Image> LMEffectView::renderedImage() const
@@ -297,9 +297,9 @@ Ref<gfx::Image> LMEffectView::renderedImage() const
 bool LMEffectView::addPhotoButtonTakesTap(ui::GestureRecognizer& recognizer) const
 {
     auto* tap = dynamic_cast<ui::TapGestureRecognizer*>(&recognizer);
-    if (!tap || tap->numberOfTapsRequired() != 1 || !btnAddPhoto || btnAddPhoto->isHidden()
-        || !btnAddPhoto->isUserInteractionEnabled() || !btnAddPhoto->isEnabled() || !isUserInteractionEnabled()
+    if (!tap || tap->numberOfTapsRequired() != 1 || !m_btnAddPhoto || m_btnAddPhoto->isHidden()
+        || !m_btnAddPhoto->isUserInteractionEnabled() || !m_btnAddPhoto->isEnabled() || !isUserInteractionEnabled()
         || isHidden())
         return false;
-    return btnAddPhoto->bounds().contains(recognizer.location(btnAddPhoto.get()));
+    return m_btnAddPhoto->bounds().contains(recognizer.location(m_btnAddPhoto.get()));
 }

@@ -35,39 +35,60 @@ public:
     // The effect record in use: an object whose "Effect" holds the step list; other keys ride along.
     std::optional<base::Json> appliedEffect;
     double mEffectStrength { 0 };
-    std::vector<base::Json> effectList;
-    Ref<LMGpuStaticImageSource> mStillImageSource;
     std::vector<Ref<LMEffectFilter>> mEffectFilters;
-    Ref<LMGpuFlipFilter> mBlankFilter;
     std::vector<Ref<LMAdjustItem>> mAdjustList;
     Ref<LMGpuScreenView> imageView;
-    Ref<ui::Button> btnAddPhoto;
+    std::string imageWebUrl;
+    Ref<gfx::Image> image;
+    bool isBasicShape { false };
+    gfx::Color fillColor { gfx::Color::fromWhite(1) };
+    Ref<gfx::Image> fillImage;
+
     // A single tap that lands on the shown add-photo button: the button answers it, so the tap recognisers
     // around it (the collage's, the canvas's) stand aside as they would for any control's own tap.
     bool addPhotoButtonTakesTap(ui::GestureRecognizer&) const;
-    Ref<ui::ImageView> outlineImageView;
-    bool isSticker { false };
-    bool isActiveState { false };
-    std::string imageLocalUrl;
-    std::string imageWebUrl;
-    Ref<gfx::Image> image;
-    Ref<gfx::Image> originalImage;
-    bool isBasicShape { false };
-    Ref<ui::View> fillContainerView;
-    Ref<ui::ImageView> fillImageView;
-    gfx::Color fillColor { gfx::Color::fromWhite(1) };
-    Ref<gfx::Image> fillImage;
-    std::optional<std::string> fillImageUrl;
-    double fillImageAngle { 0 };
-    double fillImageScale { 1.0 };
-    double _outlineWidth { 0 };
-    std::optional<gfx::Color> _outlineColor { gfx::Color::fromWhite(1) };
-    Ref<gfx::Image> _lastOutlineBaseImage;
-    gfx::Color _shadowColor { gfx::Color::black() };
-    double _shadowDistance { 0 };
-    double _shadowAngle { 0.7853981633974483 };
-    double _shadowRadius { 3 };
-    double _shadowOpacity { 0.7 };
+
+    // The steps of the applied effect, the still source and the blank filter of the chain.
+    const std::vector<base::Json>& effectList() const { return m_effectList; }
+    const Ref<LMGpuStaticImageSource>& stillImageSource() const { return m_stillImageSource; }
+    const Ref<LMGpuFlipFilter>& blankFilter() const { return m_blankFilter; }
+    const Ref<ui::Button>& btnAddPhoto() const { return m_btnAddPhoto; }
+    const Ref<ui::ImageView>& outlineImageView() const { return m_outlineImageView; }
+    bool isSticker() const { return m_isSticker; }
+    bool isActiveState() const { return m_isActiveState; }
+    void setActiveState(bool active) { m_isActiveState = active; }
+    const std::string& imageLocalUrl() const { return m_imageLocalUrl; }
+    void setImageLocalUrl(std::string url) { m_imageLocalUrl = std::move(url); }
+    // The picture before cut-outs and touch-ups.
+    const Ref<gfx::Image>& originalImage() const { return m_originalImage; }
+    void setOriginalImage(Ref<gfx::Image> picture) { m_originalImage = std::move(picture); }
+    const Ref<ui::View>& fillContainerView() const { return m_fillContainerView; }
+    const Ref<ui::ImageView>& fillImageView() const { return m_fillImageView; }
+    const std::optional<std::string>& fillImageUrl() const { return m_fillImageUrl; }
+    double fillImageAngle() const { return m_fillImageAngle; }
+    double fillImageScale() const { return m_fillImageScale; }
+    void setFillImageTransform(double angle, double scale)
+    {
+        m_fillImageAngle = angle;
+        m_fillImageScale = scale;
+    }
+
+    // The outline of stickers and the drop shadow; the setters change the values only (updateOutline and
+    // updateDropShadow show them).
+    double outlineWidth() const { return _outlineWidth; }
+    void setOutlineWidth(double width) { _outlineWidth = width; }
+    std::optional<gfx::Color> outlineColor() const { return _outlineColor; }
+    void setOutlineColor(std::optional<gfx::Color> color) { _outlineColor = color; }
+    // The picture the shown outline was drawn around.
+    const Ref<gfx::Image>& lastOutlineBaseImage() const { return _lastOutlineBaseImage; }
+    gfx::Color shadowColor() const { return _shadowColor; }
+    void setShadowColor(gfx::Color color) { _shadowColor = color; }
+    double shadowDistance() const { return _shadowDistance; }
+    void setShadowDistance(double distance) { _shadowDistance = distance; }
+    double shadowAngle() const { return _shadowAngle; }
+    void setShadowAngle(double angle) { _shadowAngle = angle; }
+    double shadowRadius() const { return _shadowRadius; }
+    void setShadowRadius(double radius) { _shadowRadius = radius; }
 
     virtual bool hasImage() const;
     virtual void updateFill(gfx::Color, Ref<gfx::Image> fillImage, std::optional<std::string> fillImageUrl);
@@ -131,6 +152,29 @@ public:
 
 protected:
     explicit LMEffectView(gfx::Rect frame);
+
+    std::vector<base::Json> m_effectList;
+    Ref<LMGpuStaticImageSource> m_stillImageSource;
+    Ref<LMGpuFlipFilter> m_blankFilter;
+    Ref<ui::Button> m_btnAddPhoto;
+    Ref<ui::ImageView> m_outlineImageView;
+    bool m_isSticker { false };
+    bool m_isActiveState { false };
+    std::string m_imageLocalUrl;
+    Ref<gfx::Image> m_originalImage;
+    Ref<ui::View> m_fillContainerView;
+    Ref<ui::ImageView> m_fillImageView;
+    std::optional<std::string> m_fillImageUrl;
+    double m_fillImageAngle { 0 };
+    double m_fillImageScale { 1.0 };
+    double _outlineWidth { 0 };
+    std::optional<gfx::Color> _outlineColor { gfx::Color::fromWhite(1) };
+    Ref<gfx::Image> _lastOutlineBaseImage;
+    gfx::Color _shadowColor { gfx::Color::black() };
+    double _shadowDistance { 0 };
+    double _shadowAngle { 0.7853981633974483 };
+    double _shadowRadius { 3 };
+    double _shadowOpacity { 0.7 };
 
 private:
     // mAdjustList becomes a fresh default adjust list.

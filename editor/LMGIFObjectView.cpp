@@ -46,14 +46,7 @@ void LMGIFObjectView::initWithFrame()
 
 void LMGIFObjectView::setupContentView()
 {
-    auto content = ui::View::create(bounds().insetBy(globalInset, globalInset));
-    content->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    content->setBackgroundColor(gfx::Color::clear());
-    content->setAutoresizesSubviews(true);
-    content->setClipsToBounds(false);
-    content->setAccessibilityIdentifier("contentView");
-    contentView = content;
-    addSubview(content);
+    addContentView(bounds().insetBy(globalInset, globalInset), gfx::Color::clear(), false);
 }
 
 void LMGIFObjectView::setEnableBackground(bool enabled)

@@ -51,13 +51,13 @@ Ref<LMImageObjectView> LMImageObjectView::makeCopy()
     copy->isBasicShape = isBasicShape;
     if (copy->isBasicShape)
         copy->setupFillContainer();
-    copy->updateFill(fillColor, fillImage, fillImageUrl);
+    copy->updateFill(fillColor, fillImage, m_fillImageUrl);
 
     copy->_outlineWidth = _outlineWidth;
-    if (copy->outlineImageView)
+    if (copy->outlineImageView())
         copy->updateOutline();
     copy->_outlineColor = _outlineColor;
-    if (copy->outlineImageView)
+    if (copy->outlineImageView())
         copy->updateOutline();
 
     copy->setShadowColor(_shadowColor);

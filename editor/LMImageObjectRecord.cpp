@@ -80,14 +80,14 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     record["permLocked"] = isPermLocked;
 
     bool webSource = isMakersWebAddress(imageWebUrl) || imageWebUrl.starts_with("data:image/svg+xml");
-    std::string sourceReference = webSource ? imageWebUrl : imageLocalUrl;
+    std::string sourceReference = webSource ? imageWebUrl : m_imageLocalUrl;
     if (!isLocal) {
         record["dataUrl"] = sourceReference;
         return record;
     }
 
-    std::string path = storeImage(projectId, originalImage);
-    imageLocalUrl = path;
+    std::string path = storeImage(projectId, m_originalImage);
+    m_imageLocalUrl = path;
     record["dataUrl"] = path;
     record["webUrl"] = sourceReference;
     auto [settings, effect] = exportImageSettings(true);
@@ -109,8 +109,8 @@ base::Json LMImageObjectView::toDictionary(const std::string& projectId, bool is
     if (isBasicShape) {
         record["fillColor"] = shell::hexString(fillColor);
         record["fillImage"] = storeImage(projectId, fillImage);
-        record["fillImageAngle"] = fillImageAngle;
-        record["fillImageScale"] = fillImageScale;
+        record["fillImageAngle"] = m_fillImageAngle;
+        record["fillImageScale"] = m_fillImageScale;
     }
     return record;
 }
@@ -142,15 +142,15 @@ void LMImageObjectView::restore(const std::string& projectId, const base::Json& 
         setupFillContainer();
         auto fill = FillImageRecord::read(record, "", projectId, true);
         updateFill(color, fill.image, std::nullopt);
-        fill.applyPlacement(fillImageAngle, fillImageScale, fillImageView.get());
+        fill.applyPlacement(m_fillImageAngle, m_fillImageScale, m_fillImageView.get());
     }
 
     _outlineWidth = number(record, "outlineWidth") * scale;
-    if (outlineImageView)
+    if (m_outlineImageView)
         updateOutline();
     if (auto* outline = base::member(record, "outlineColor")) {
         _outlineColor = colorFromDocumentValue(outline);
-        if (outlineImageView)
+        if (m_outlineImageView)
             updateOutline();
     }
 

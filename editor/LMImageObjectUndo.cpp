@@ -28,7 +28,7 @@ void LMImageObjectView::backupFill(
 {
     backupManager->addBackup(
         LMBackupItem::create(LMBackupType::graphic_fill, fillDictionary(previousColor, previousImage, previousImageUrl),
-            fillDictionary(fillColor, fillImage, fillImageUrl)));
+            fillDictionary(fillColor, fillImage, m_fillImageUrl)));
 }
 
 void LMImageObjectView::backupOutlineWidth(double previous)
@@ -95,7 +95,7 @@ void LMImageObjectView::applyFillBackup(const std::any& value)
 void LMImageObjectView::applyOutlineColorBackup(const std::any& value)
 {
     _outlineColor = anyValue<gfx::Color>(value);
-    if (outlineImageView)
+    if (m_outlineImageView)
         updateOutline();
 }
 
@@ -125,7 +125,7 @@ void LMImageObjectView::applyGraphicBackupItem(LMBackupItem& item)
     case LMBackupType::graphic_outline_width:
         if (auto width = anyValue<double>(value)) {
             _outlineWidth = *width;
-            if (outlineImageView)
+            if (m_outlineImageView)
                 updateOutline();
         }
         break;

@@ -31,7 +31,7 @@ void LMImageObjectView::initWithFrame()
     LMEffectView::initWithFrame();
     m_objectViewType = LMObjectViewType::image;
     m_hasContentInset = true;
-    isSticker = true;
+    m_isSticker = true;
     setupImageView(contentView.get());
     setupHandlesAndGestures();
     enableMoveRestriction = false;
@@ -43,20 +43,13 @@ void LMImageObjectView::initWithFrame()
 
 void LMImageObjectView::setupContentView()
 {
-    auto content = ui::View::create(bounds().insetBy(globalInset, globalInset));
-    content->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    content->setBackgroundColor(gfx::Color::clear());
-    content->setAutoresizesSubviews(true);
-    content->setClipsToBounds(false);
-    content->setAccessibilityIdentifier("contentView");
-    contentView = content;
-    addSubview(content);
+    addContentView(bounds().insetBy(globalInset, globalInset), gfx::Color::clear(), false);
 }
 
 void LMImageObjectView::layoutSubviews()
 {
     LMEffectView::layoutSubviews();
-    if (outlineImageView)
+    if (m_outlineImageView)
         updateOutline();
 }
 
@@ -108,8 +101,8 @@ void LMImageObjectView::setImage(Ref<gfx::Image> newImage, std::optional<std::st
 {
     LMEffectView::setImage(newImage, std::move(webUrl), resetFrame);
     // The hue change starts from the picture as given, not from an earlier hue result.
-    if (originalImage && originalImage != m_lastHueResult)
-        mOrgImage = originalImage;
+    if (m_originalImage && m_originalImage != m_lastHueResult)
+        mOrgImage = m_originalImage;
 }
 
 void LMImageObjectView::setShadowColor(gfx::Color color)

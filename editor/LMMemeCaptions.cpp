@@ -1,6 +1,7 @@
 #include "editor/LMMemeCaptions.h"
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeExportGeometry.h"
 #include "platform/base/Strings.h"
@@ -230,7 +231,7 @@ void LMMemeCaptions::applyEnteredMemeTexts(
     mBottomMemeText = bottom.value_or("");
     refreshMemeTexts();
     showMemeTextPanel();
-    m_canvas.document().setHasEdits(true);
+    markCanvasEdited(m_canvas);
 }
 
 void LMMemeCaptions::setKeepCalmDropShadow(bool on)
@@ -273,7 +274,7 @@ void LMMemeCaptions::applyEnteredKeepCalmText(const std::optional<std::string>& 
         m_keepCalmView->setHidden(empty);
         setKeepCalmText(empty ? std::string() : *top);
     }
-    m_canvas.document().setHasEdits(true);
+    markCanvasEdited(m_canvas);
 }
 
 // An enlarged export.

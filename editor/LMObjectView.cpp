@@ -434,3 +434,15 @@ void LMObjectView::didChangeLockStatus()
 void LMObjectView::setupContentView()
 {
 }
+
+void LMObjectView::addContentView(gfx::Rect frame, gfx::Color background, bool clipsToBounds)
+{
+    auto content = ui::View::create(frame);
+    content->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    content->setBackgroundColor(background);
+    content->setAutoresizesSubviews(true);
+    content->setClipsToBounds(clipsToBounds);
+    content->setAccessibilityIdentifier("contentView");
+    contentView = content;
+    addSubview(content);
+}

@@ -194,6 +194,8 @@ protected:
     // A kind's handles and recognisers in their fixed order, ending with every handle hidden.
     void setupHandlesAndGestures(bool stretchTopAndBottom = true);
     Ref<ui::ImageView> makeHandle(const char* imageName, gfx::Rect frame, ui::AutoresizingMask);
+    // Makes contentView and adds it: the given frame, resizing with the object and its subviews with it.
+    void addContentView(gfx::Rect frame, gfx::Color background, bool clipsToBounds);
     // A recogniser action that calls the handler on this object while it lives.
     std::function<void(ui::GestureRecognizer&)> actionFor(void (LMObjectView::*handler)(ui::GestureRecognizer&));
     void delegateCall(const std::function<void(LMObjectViewDelegate&)>&);

@@ -252,101 +252,45 @@ void LMObjectView::handleResizeGesture(ui::GestureRecognizer& recognizer)
     if (!pan)
         return;
 
-    enum class Side { LeftTop, RightTop, LeftBottom, RightBottom, Left, Right, Top, Bottom, Other };
-    Side side = Side::Other;
-    if (handle == m_igvResizeLeftTop.get())
-        side = Side::LeftTop;
-    else if (handle == m_igvResizeRightTop.get())
-        side = Side::RightTop;
-    else if (handle == m_igvResizeLeftBottom.get())
-        side = Side::LeftBottom;
-    else if (handle == m_igvResizeRightBottom.get())
-        side = Side::RightBottom;
-    else if (handle == m_igvStretchLeft.get())
-        side = Side::Left;
-    else if (handle == m_igvStretchRight.get())
-        side = Side::Right;
-    else if (handle == m_igvStretchTop.get())
-        side = Side::Top;
-    else if (handle == m_igvStretchBottom.get())
-        side = Side::Bottom;
+    // What a handle's drag does: the point of the object it keeps still, which way each finger axis grows the
+    // object (-1, 0 or +1) and whether the aspect ratio holds (the corners) or one side stretches alone.
+    struct HandleRule {
+        gfx::Point anchor;
+        double growX;
+        double growY;
+        bool keepsAspect;
+    };
+    const std::pair<const Ref<ui::ImageView>*, HandleRule> rules[] = {
+        { &m_igvResizeLeftTop, { { 1, 1 }, -1, -1, true } },
+        { &m_igvResizeRightTop, { { 0, 1 }, 1, -1, true } },
+        { &m_igvResizeLeftBottom, { { 1, 0 }, -1, 1, true } },
+        { &m_igvResizeRightBottom, { { 0, 0 }, 1, 1, true } },
+        { &m_igvStretchLeft, { { 1, 0.5 }, -1, 0, false } },
+        { &m_igvStretchRight, { { 0, 0.5 }, 1, 0, false } },
+        { &m_igvStretchTop, { { 0.5, 1 }, 0, -1, false } },
+        { &m_igvStretchBottom, { { 0.5, 0 }, 0, 1, false } },
+    };
+    // Another view: the centre stays and the size holds.
+    HandleRule rule { { 0.5, 0.5 }, 0, 0, true };
+    for (const auto& [view, handleRule] : rules) {
+        if (handle == view->get()) {
+            rule = handleRule;
+            break;
+        }
+    }
 
     if (state == GestureRecognizerState::Began) {
         commonGestureBegin();
         m_isCornerResizeMode = true;
         m_handleDragActive = true;
-        gfx::Point anchor { 0.5, 0.5 };
-        switch (side) {
-        case Side::LeftTop:
-            anchor = { 1, 1 };
-            break;
-        case Side::RightTop:
-            anchor = { 0, 1 };
-            break;
-        case Side::LeftBottom:
-            anchor = { 1, 0 };
-            break;
-        case Side::RightBottom:
-            anchor = { 0, 0 };
-            break;
-        case Side::Left:
-            anchor = { 1, 0.5 };
-            break;
-        case Side::Right:
-            anchor = { 0, 0.5 };
-            break;
-        case Side::Top:
-            anchor = { 0.5, 1 };
-            break;
-        case Side::Bottom:
-            anchor = { 0.5, 0 };
-            break;
-        case Side::Other:
-            break;
-        }
-        setAnchorPointKeepingPosition(*this, anchor);
+        setAnchorPointKeepingPosition(*this, rule.anchor);
     }
 
     auto t = pan->translation(this);
     double w = bounds().width(), h = bounds().height();
-    double width = w, height = h;
-    bool keepsAspect = true;
-    switch (side) {
-    case Side::LeftTop:
-        width = w - t.x;
-        height = h - t.y;
-        break;
-    case Side::RightTop:
-        width = w + t.x;
-        height = h - t.y;
-        break;
-    case Side::LeftBottom:
-        width = w - t.x;
-        height = h + t.y;
-        break;
-    case Side::RightBottom:
-        width = w + t.x;
-        height = h + t.y;
-        break;
-    case Side::Left:
-        width = w - t.x;
-        keepsAspect = false;
-        break;
-    case Side::Right:
-        width = w + t.x;
-        keepsAspect = false;
-        break;
-    case Side::Top:
-        height = h - t.y;
-        keepsAspect = false;
-        break;
-    case Side::Bottom:
-        height = h + t.y;
-        keepsAspect = false;
-        break;
-    case Side::Other:
-        break;
-    }
+    double width = rule.growX != 0 ? w + rule.growX * t.x : w;
+    double height = rule.growY != 0 ? h + rule.growY * t.y : h;
+    bool keepsAspect = rule.keepsAspect;
     width = std::max(width, minSelfWidth);
     height = std::max(height, minSelfHeight);
     if (keepsAspect) {

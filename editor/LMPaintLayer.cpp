@@ -140,7 +140,7 @@ std::optional<base::Json> LMPaintLayer::paintImageObjectRecord(const std::string
     auto size = board->bounds().size;
     auto object = LMImageObjectView::create({ 0, 0, size.width + 30, size.height + 30 });
     object->setImage(board->image(), std::nullopt, false);
-    object->imageLocalUrl = m_paintImageLocalUrl;
+    object->setImageLocalUrl(m_paintImageLocalUrl);
     return object->toDictionary(projectId, false);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
@@ -35,7 +36,7 @@ namespace {
 Ref<LMTextObjectView> addTextObject(LMEditorView& canvas, const std::string& text, LM_BUBBLE_TYPE bubble,
     const std::optional<std::string>& fontName, text::TextAlignment alignment, bool underline, double fontSize)
 {
-    canvas.document().setHasEdits(true);
+    markCanvasEdited(canvas);
     canvas.deselectAll();
     auto box = canvas.imgView()->bounds();
     double W = box.width();
@@ -185,20 +186,20 @@ void editTextObject(ui::ViewController* presenter, LMEditorView& canvas, LMTextO
         edited->updateText(false);
         edited->setUnderlineEnabled(underline);
         edited->updateText(false);
-        board->document().setHasEdits(true);
+        markCanvasEdited(*board);
     };
 }
 
 void addFixedTextFromEntry(
     ui::ViewController* presenter, LMEditorView& canvas, FixedKind kind, std::function<void()> beforeAdding)
 {
-    WeakRef<ui::View> weak = canvas.weak_from_this();
+    auto weak = base::weakSelf(&canvas);
     presentTextEntry(presenter,
         [weak, kind, beforeAdding = std::move(beforeAdding)](
             const std::string& text, const std::string&, text::TextAlignment alignment, bool underline) {
             if (beforeAdding)
                 beforeAdding();
-            if (auto board = std::static_pointer_cast<LMEditorView>(weak.lock()))
+            if (auto board = weak.lock())
                 addFixedText(*board, kind, text, alignment, underline);
         });
 }

@@ -2,6 +2,7 @@
 
 #include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -191,7 +192,7 @@ void LMEditBubbleTextVC::didChangeFill(
 {
     text_panels::applyFill(
         *btnTextColor, textObj.get(), image ? std::nullopt : std::optional<gfx::Color>(color), image, url);
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::didChangeFillImageAngle(double angle)
@@ -236,7 +237,7 @@ void LMEditBubbleTextVC::applyColor(gfx::Color color)
     default:
         break;
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::onFlipHorizontal()
@@ -248,7 +249,7 @@ void LMEditBubbleTextVC::onFlipHorizontal()
             textObj->isFlipHorizontal = !textObj->isFlipHorizontal;
         }
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::onFlipVertical()
@@ -260,7 +261,7 @@ void LMEditBubbleTextVC::onFlipVertical()
             textObj->isFlipVertical = !textObj->isFlipVertical;
         }
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::onEditText()
@@ -275,7 +276,7 @@ void LMEditBubbleTextVC::onDelete()
         textObj->setTextDelegate({});
         text_panels::removeTextFromCanvas(*textObj);
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::onDone()
@@ -302,7 +303,7 @@ void LMEditBubbleTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, 
             text_panels::setShadowDistance(*textObj, value);
         updateSliderGroup(false, false);
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditBubbleTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)

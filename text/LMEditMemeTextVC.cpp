@@ -2,6 +2,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
@@ -167,10 +168,10 @@ void LMEditMemeTextVC::viewDidLoad()
     text_panels::configureValueSlider(*bottomSizeSlider, 5, bottomMaxValue, bottomTextSize, true, 1);
     bottomSizeSlider->setDelegate(this);
 
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     m_fontObserver = base::NotificationCenter::defaultCenter().addObserver(
         shell::updateTextFontNameNotification, [weak](const base::Notification& note) {
-            auto panel = std::static_pointer_cast<LMEditMemeTextVC>(weak.lock());
+            auto panel = weak.lock();
             auto* name = std::any_cast<std::string>(&note.object);
             if (panel && name)
                 panel->updateEditTextFontName(*name);
@@ -203,7 +204,7 @@ void LMEditMemeTextVC::rangeSliderDidChange(kit::RangeSlider&, double, double)
 {
     if (auto set = memeCanvasActions().value().setMemeTextSizes) {
         set(topSizeSlider->selectedMaximum(), bottomSizeSlider->selectedMaximum());
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
@@ -220,7 +221,7 @@ void LMEditMemeTextVC::updateEditTextFontName(const std::string& name)
     textFont = top;
     if (auto set = memeCanvasActions().value().setMemeTextFont) {
         set(top, bottom);
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
@@ -229,10 +230,10 @@ void LMEditMemeTextVC::onTextColor()
     auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     if (!picker)
         return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     picker->configure(btnTextColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
         [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditMemeTextVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->pickedColor(color);
         });
     if (auto* navigation = navigationController())
@@ -245,7 +246,7 @@ void LMEditMemeTextVC::pickedColor(gfx::Color color)
     btnTextColor->updateColorLayer();
     if (auto set = memeCanvasActions().value().setMemeTextColor) {
         set(color, color);
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
@@ -253,13 +254,13 @@ void LMEditMemeTextVC::onChangeDropShadow()
 {
     if (auto set = memeCanvasActions().value().setKeepCalmDropShadow) {
         set(shadowSwitch->isOn());
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     }
 }
 
 void LMEditMemeTextVC::onConverToStandard()
 {
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditMemeTextVC::clickOnApply()

@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -96,10 +97,10 @@ void LMEditShadowVC::onShadowColor()
     auto picker = instantiate<controls::LMMainColorPicker>(controls::LMMainColorPicker::kIdentifier);
     if (!picker)
         return;
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     picker->configure(btnShadowColor->color(), std::static_pointer_cast<ui::ViewController>(shared_from_this()),
         [weak](gfx::Color color) {
-            if (auto panel = std::static_pointer_cast<LMEditShadowVC>(weak.lock()))
+            if (auto panel = weak.lock())
                 panel->pickedColor(color);
         });
     if (auto* navigation = navigationController())
@@ -112,7 +113,7 @@ void LMEditShadowVC::pickedColor(gfx::Color color)
     btnShadowColor->updateColorLayer();
     if (delegate)
         delegate->shadowColorDidChange(color);
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditShadowVC::updateControlsEnabled()
@@ -148,7 +149,7 @@ void LMEditShadowVC::rangeSliderDidChange(kit::RangeSlider& slider, double, doub
         if (delegate)
             delegate->shadowRadiusDidChange(value);
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditShadowVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)

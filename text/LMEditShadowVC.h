@@ -33,20 +33,27 @@ class LMEditShadowVC : public controls::LMToolBaseVC, public kit::RangeSliderDel
 public:
     static constexpr std::string_view kClassName = "LMEditShadowVC";
     static void registerScene();
-    // The panel for an object's shadow (its `_shadow*` fields), pushed without animation on `host`'s
-    // navigation; null when it cannot be made.
-    template<typename Object>
+    // An object's shadow as the panel starts from it.
+    struct Shadow {
+        gfx::Color color;
+        double distance { 0 };
+        double angle { 0 };
+        double opacity { 0 };
+        double radius { 0 };
+    };
+    // The panel for an object's shadow, pushed without animation on `host`'s navigation; null when it cannot
+    // be made.
     static Ref<LMEditShadowVC> pushFor(
-        ui::ViewController& host, const Object& object, Ref<LMEditShadowVCDelegate> delegate)
+        ui::ViewController& host, const Shadow& shadow, Ref<LMEditShadowVCDelegate> delegate)
     {
         auto panel = make(std::move(delegate));
         if (!panel)
             return nullptr;
-        panel->shadowColor = object._shadowColor;
-        panel->shadowDistance = object._shadowDistance;
-        panel->shadowAngle = object._shadowAngle;
-        panel->shadowOpacity = object._shadowOpacity;
-        panel->shadowRadius = object._shadowRadius;
+        panel->shadowColor = shadow.color;
+        panel->shadowDistance = shadow.distance;
+        panel->shadowAngle = shadow.angle;
+        panel->shadowOpacity = shadow.opacity;
+        panel->shadowRadius = shadow.radius;
         panel->pushOn(host);
         return panel;
     }

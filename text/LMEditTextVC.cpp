@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "editor/LMBackupItem.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/base/NameTable.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/controls/Label.h"
@@ -199,7 +200,7 @@ void LMEditTextVC::onDelete()
         textObj->setTextFontDelegate({});
         text_panels::removeTextFromCanvas(*textObj);
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditTextVC::nudge(int direction)
@@ -253,7 +254,7 @@ void LMEditTextVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double
             textObj->updateText(true);
         }
     }
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditTextVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/LMCanvasEdits.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -56,7 +57,7 @@ void LMEditTextVC::selectAnimationEffect(size_t index)
     if (textObj)
         textObj->setTextAnimation(item.type, chosenAnimationDuration());
     updateAnimationDurationControls();
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
     animateCollectionView->reloadData();
 }
 

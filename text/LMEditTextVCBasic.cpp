@@ -1,6 +1,7 @@
 #include "text/LMEditTextVC.h"
 
 #include "controls/LMColorButton.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -98,5 +99,5 @@ void LMEditTextVC::setAlignment(text::TextAlignment alignment)
         textObj->updateText(false);
     }
     updateAlignmentButtons();
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }

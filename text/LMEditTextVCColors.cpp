@@ -1,6 +1,7 @@
 #include "text/LMEditTextVC.h"
 
 #include "controls/LMColorButton.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/ui/controls/Switch.h"
 #include "text/TextPanelEdits.h"
 #include "text/TextPanelSupport.h"
@@ -24,7 +25,7 @@ void LMEditTextVC::openColorPicker(int role)
                                                             : btnShadowColor.get();
     text_panels::pushColorPicker(*this, source->color(), [](ui::ViewController& panel, gfx::Color color) {
         static_cast<LMEditTextVC&>(panel).applyPickedColor(color);
-        text_panels::markCanvasEdited();
+        markCanvasEdited();
     });
 }
 
@@ -64,7 +65,7 @@ void LMEditTextVC::didChangeFill(
     controls::LMMainCustomColorPicker&, gfx::Color color, Ref<gfx::Image> image, std::optional<std::string> url, bool)
 {
     applyFill(image ? std::nullopt : std::optional<gfx::Color>(color), image, url);
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditTextVC::didChangeFillImageAngle(double angle)
@@ -72,7 +73,7 @@ void LMEditTextVC::didChangeFillImageAngle(double angle)
     if (!textObj)
         return;
     text_panels::setFillImageAngle(*textObj, angle);
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditTextVC::didChangeFillImageScale(double scale)
@@ -80,5 +81,5 @@ void LMEditTextVC::didChangeFillImageScale(double scale)
     if (!textObj)
         return;
     text_panels::setFillImageScale(*textObj, scale);
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }

@@ -4,6 +4,7 @@
 
 #include "controls/LMColorButton.h"
 #include "controls/MidpointSlider.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "text/TextPanelEdits.h"
@@ -39,7 +40,7 @@ void LMEditTextVC::changeBackground(bool on)
         textObj->setEnableBackground(on);
     }
     updateBackgroundControls(false);
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditTextVC::setupSpacingTool()
@@ -90,5 +91,5 @@ void LMEditTextVC::changeCurve()
     if (textObj)
         textObj->setCurveAngle(nearMiddle ? 0 : curveSlider->currentValue() / kCurveSliderAtEnd * kCurveDegreesAtEnd);
     updateSpacingEnabled();
-    text_panels::markCanvasEdited();
+    markCanvasEdited();
 }

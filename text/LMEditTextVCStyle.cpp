@@ -45,7 +45,9 @@ void LMEditTextVC::openShadowPanel()
 {
     if (!textObj)
         return;
-    auto panel = LMEditShadowVC::pushFor(*this, *textObj,
+    auto panel = LMEditShadowVC::pushFor(*this,
+        { textObj->_shadowColor, textObj->_shadowDistance, textObj->_shadowAngle, textObj->_shadowOpacity,
+            textObj->_shadowRadius },
         std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMEditTextVC>(shared_from_this())));
     if (!panel)
         return;

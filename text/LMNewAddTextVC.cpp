@@ -125,11 +125,11 @@ void LMNewAddTextVC::viewDidLoad()
         mCollectionView->reloadData();
         return;
     }
-    WeakRef<ui::ViewController> weak = weak_from_this();
+    auto weak = base::weakSelf(this);
     services::LMAPIHelper::loadTextTemplates("text style", [weak](const std::optional<shell::LMTemplateList>& list) {
         shell::AppData::shared().storeTextTemplateList(
             list, [weak](const std::optional<shell::LMTemplateList>& stored) {
-                auto menu = std::static_pointer_cast<LMNewAddTextVC>(weak.lock());
+                auto menu = weak.lock();
                 if (!menu)
                     return;
                 menu->templateList = stored;
@@ -188,10 +188,10 @@ Ref<ui::CollectionViewCell> LMNewAddTextVC::cellForItem(ui::CollectionView& view
     }
     image->setImage(nullptr);
     const auto& item = templateList->templates[path.item - mTextStyleList.size()];
-    WeakRef<ui::View> weakImage = image->weak_from_this();
+    auto weakImage = base::weakSelf(image);
     cell->load = kit::ImageDownloader::shared().loadImage(
         item.thumbnail, [weakImage](Ref<gfx::Image> picture, std::optional<base::Error>, const std::string&) {
-            if (auto shown = std::static_pointer_cast<ui::ImageView>(weakImage.lock()); shown && picture)
+            if (auto shown = weakImage.lock(); shown && picture)
                 shown->setImage(picture);
         });
     return cell;

@@ -70,13 +70,7 @@ LMTextObjectView::~LMTextObjectView() = default;
 
 void LMTextObjectView::setupContentView()
 {
-    auto content = ui::View::create({ 0, 0, 2 * globalInset, 2 * globalInset });
-    content->setBackgroundColor(gfx::Color::clear());
-    content->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    content->setAutoresizesSubviews(true);
-    content->setAccessibilityIdentifier("contentView");
-    contentView = content;
-    addSubview(content);
+    addContentView({ 0, 0, 2 * globalInset, 2 * globalInset }, gfx::Color::clear(), false);
 }
 
 void LMTextObjectView::initWithFrame()

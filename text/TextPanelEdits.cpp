@@ -2,6 +2,7 @@
 
 #include "controls/LMColorButton.h"
 #include "editor/FillImageRecord.h"
+#include "editor/LMCanvasEdits.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Label.h"
 #include "text/LMTextObjectView.h"

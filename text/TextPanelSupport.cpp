@@ -29,12 +29,6 @@ ui::DynamicColor panelBackgroundColor()
 
 namespace {
 
-    CanvasEditedHook& canvasEdited()
-    {
-        static CanvasEditedHook hook;
-        return hook;
-    }
-
     PanelWillAppearHook& panelAppearing()
     {
         static PanelWillAppearHook hook;
@@ -42,17 +36,6 @@ namespace {
     }
 
 } // namespace
-
-CanvasEditedHook::Registration installCanvasEditedHandler(CanvasEditedHook::Function edited)
-{
-    return canvasEdited().install(std::move(edited));
-}
-
-void markCanvasEdited()
-{
-    if (canvasEdited())
-        canvasEdited()();
-}
 
 PanelWillAppearHook::Registration installPanelWillAppearHandler(PanelWillAppearHook::Function appearing)
 {

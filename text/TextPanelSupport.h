@@ -32,14 +32,9 @@ class ViewController;
 // they push.
 namespace text_panels {
 
-// What the text panels reach on the editing screen that hosts them: marking its canvas as edited. The
-// screen installs the handler and keeps the registration while it lives; without one nothing is marked.
-using CanvasEditedHook = base::Hook<void()>;
-CanvasEditedHook::Registration installCanvasEditedHandler(CanvasEditedHook::Function);
-void markCanvasEdited();
-
 // A text panel about to appear: the editing screen that hosts it makes the text its active object (delete
-// button, undo menu). Installed and kept like the edited handler; without one nothing happens.
+// button, undo menu). The screen installs the handler and keeps the registration while it lives; without one nothing
+// happens.
 using PanelWillAppearHook = base::Hook<void(ui::ViewController& panel, LMTextObjectView*)>;
 PanelWillAppearHook::Registration installPanelWillAppearHandler(PanelWillAppearHook::Function);
 void panelWillAppear(ui::ViewController& panel, LMTextObjectView*);

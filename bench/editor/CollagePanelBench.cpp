@@ -77,9 +77,9 @@ public:
         m_host->settle();
         m_host->advance(1);
         m_host->settle();
-        auto canvas = m_editor->mEditorView.lock();
+        auto canvas = m_editor->editorView();
         collage = canvas ? LMEditorViewCollage::collageViewOf(*canvas) : nullptr;
-        panel = dynamic_cast<LMEditCollageVC*>(m_editor->navBottomTool->topViewController());
+        panel = dynamic_cast<LMEditCollageVC*>(m_editor->navBottomTool()->topViewController());
         if (!collage || !panel || collage->arrayMaskViews.size() != 20)
             std::abort();
         auto bitmap = gfx::BitmapContext::create({ 120, 90 }, 1).value();

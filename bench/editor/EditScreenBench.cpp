@@ -169,7 +169,7 @@ Ref<LMEditMainVC> openCanvasWithObjects(ScreenBench& bench, const std::vector<Re
     screen->canvasInputs.canvasSize = { 1080, 1080 };
     bench.navigation->pushViewController(screen, false);
     bench.advance(0.5);
-    auto canvas = screen->mEditorView.lock();
+    auto canvas = screen->editorView();
     benchsupport::addImageObjects(canvas, pictures);
     bench.advance(0.1);
     return screen;
@@ -199,15 +199,15 @@ void BM_ShareCanvasOf30ObjectsToSaveScreen(benchmark::State& state)
     ScreenBench bench;
     auto pictures = stickerPictures();
     auto screen = openCanvasWithObjects(bench, pictures);
-    auto canvas = screen->mEditorView.lock();
+    auto canvas = screen->editorView();
     for (auto _ : state) {
         state.PauseTiming();
         // Fresh picture objects of the same pixels: a picture stored before is not encoded again.
         for (const auto& view : canvas->objects().arrayObjects()) {
             auto* object = dynamic_cast<LMImageObjectView*>(view.get());
-            if (object && object->originalImage)
-                object->setImage(object->originalImage->withScaleAndOrientation(
-                                     object->originalImage->scale(), object->originalImage->orientation()),
+            if (object && object->originalImage())
+                object->setImage(object->originalImage()->withScaleAndOrientation(
+                                     object->originalImage()->scale(), object->originalImage()->orientation()),
                     std::nullopt, false);
         }
         // The new pictures are drawn before the Share, as they would have been when they were added.
@@ -267,7 +267,7 @@ void BM_PngEncodesOfShareOf30Objects(benchmark::State& state)
     ScreenBench bench;
     auto pictures = stickerPictures();
     auto screen = openCanvasWithObjects(bench, pictures);
-    auto thumbnail = screen->mEditorView.lock()->document().renderThumbnail();
+    auto thumbnail = screen->editorView()->document().renderThumbnail();
     for (auto _ : state) {
         for (const auto& picture : pictures)
             benchmark::DoNotOptimize(gfx::encodePng(*picture));

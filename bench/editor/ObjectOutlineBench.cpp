@@ -51,13 +51,13 @@ double widthAt(int64_t step)
 void BM_OutlinePerWidthChange(benchmark::State& state)
 {
     OutlineScene scene;
-    scene.object->_outlineWidth = 1;
+    scene.object->setOutlineWidth(1);
     scene.object->updateOutline();
     int64_t step = 0;
     for (auto _ : state) {
-        scene.object->_outlineWidth = widthAt(step++);
+        scene.object->setOutlineWidth(widthAt(step++));
         scene.object->updateOutline();
-        benchmark::DoNotOptimize(scene.object->outlineImageView.get());
+        benchmark::DoNotOptimize(scene.object->outlineImageView().get());
     }
 }
 BENCHMARK(BM_OutlinePerWidthChange)->Unit(benchmark::kMillisecond);
@@ -66,9 +66,9 @@ BENCHMARK(BM_OutlinePerWidthChange)->Unit(benchmark::kMillisecond);
 void BM_StampingAlone(benchmark::State& state)
 {
     OutlineScene scene;
-    scene.object->_outlineWidth = 1;
+    scene.object->setOutlineWidth(1);
     scene.object->updateOutline();
-    auto base = scene.object->_lastOutlineBaseImage;
+    auto base = scene.object->lastOutlineBaseImage();
     int64_t step = 0;
     for (auto _ : state) {
         double width = widthAt(step++);
@@ -82,13 +82,13 @@ BENCHMARK(BM_StampingAlone)->Unit(benchmark::kMillisecond);
 void BM_OutlineAfterResize(benchmark::State& state)
 {
     OutlineScene scene;
-    scene.object->_outlineWidth = 6;
+    scene.object->setOutlineWidth(6);
     int64_t step = 0;
     for (auto _ : state) {
         double side = 320 + double(step++ % 2) * 10;
         scene.object->setBounds({ 0, 0, side, side });
         scene.object->layoutIfNeeded();
-        benchmark::DoNotOptimize(scene.object->outlineImageView.get());
+        benchmark::DoNotOptimize(scene.object->outlineImageView().get());
     }
 }
 BENCHMARK(BM_OutlineAfterResize)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMToolPanelHost.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMCollageListBaseVC.h"
@@ -145,7 +146,7 @@ CollageView* LMEditCollageVC::collageView() const
 void LMEditCollageVC::markEdited() const
 {
     if (auto canvas = mEditorView.lock())
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
 }
 
 void LMEditCollageVC::refreshControls()
@@ -249,7 +250,7 @@ void LMEditCollageVC::selectPhotoControllerDidChooseImage(
     updateBackgroundButton();
     if (auto canvas = mEditorView.lock()) {
         LMEditorViewCollage::setCollageBackground(*canvas, image, url);
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
     }
 }
 

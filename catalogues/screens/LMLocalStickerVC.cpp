@@ -5,6 +5,7 @@
 #include "catalogues/screens/LMMemeMenuVC.h"
 #include "catalogues/screens/PanelBackOkBar.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/ToolPanelParts.h"
@@ -200,5 +201,5 @@ void LMLocalStickerVC::pickMeme(size_t index)
         return;
     if (image)
         canvas->objects().addPhotoObject(image, std::nullopt);
-    canvas->document().setHasEdits(true);
+    markCanvasEdited(*canvas);
 }

@@ -4,6 +4,7 @@
 #include "controls/LMMainColorPicker.h"
 #include "controls/PanelChrome.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
@@ -122,7 +123,7 @@ void LMSVGColorVC::replaceColor(const std::optional<std::string>& oldColor, cons
         svgObj->mOrgImage = picture;
         svgObj->setImage(picture, svgObj->imageWebUrl, false);
         if (auto canvas = LMEditorView::current())
-            canvas->document().setHasEdits(true);
+            markCanvasEdited(*canvas);
     }
     loadColors();
 }

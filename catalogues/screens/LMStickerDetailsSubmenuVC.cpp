@@ -6,6 +6,7 @@
 
 #include "catalogues/screens/LMStickerSubmenuCell.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
@@ -260,7 +261,7 @@ void LMStickerDetailsSubmenuVC::addSticker(std::int64_t part, std::int64_t item)
     if (base::stringOr(partDescription(part), "PathExt") == "svg") {
         if (!url || url->absoluteString().empty())
             return;
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
         LMProgressHUD::show();
         canvas->objects().addStickerFromURL(url->absoluteString(), false, false, url->absoluteString());
         return;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDocumentPaths.h"
 #include "editor/LMEditorView.h"
@@ -404,7 +405,7 @@ void CollageView::selectCell(const Ref<MaskView>& cell)
         }
         canvas->setMainEditingActive(false, false);
     }
-    if (!cell->isActiveState)
+    if (!cell->isActiveState())
         cell->setActive(true);
     _selectedMaskView = cell;
     center.post(kChangeSelectedMaskNotification, std::any(cell));
@@ -576,7 +577,7 @@ void CollageView::didChooseImage(Ref<gfx::Image> picture, std::optional<std::str
         maskViewForPhoto->setImage(upright, std::move(url), true);
     selectCell(maskViewForPhoto);
     if (auto canvas = containerView.lock())
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
 }
 
 void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictures)
@@ -603,7 +604,7 @@ void CollageView::didChooseMultiImages(const std::vector<Ref<gfx::Image>>& pictu
     }
     selectCell(maskViewForPhoto);
     if (auto canvas = containerView.lock())
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
 }
 
 void CollageView::setBackgroundImage(const std::string& projectId, const std::optional<std::string>& path)

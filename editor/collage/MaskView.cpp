@@ -41,10 +41,10 @@ void MaskView::initWithFrame()
     setClipsToBounds(true);
     m_objectViewType = LMObjectViewType::mask;
     m_hasContentInset = false;
-    isActiveState = false;
+    m_isActiveState = false;
 
     WeakRef<ui::View> weak = weak_from_this();
-    btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
+    m_btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
         if (auto view = weak.lock())
             static_cast<MaskView&>(*view).clickAddPhotoButton();
     });
@@ -72,14 +72,7 @@ void MaskView::initWithFrame()
 
 void MaskView::setupContentView()
 {
-    auto content = ui::View::create(bounds());
-    content->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    content->setBackgroundColor(kColorContentBackground);
-    content->setAutoresizesSubviews(true);
-    content->setClipsToBounds(true);
-    content->setAccessibilityIdentifier("contentView");
-    contentView = content;
-    addSubview(content);
+    addContentView(bounds(), kColorContentBackground, true);
 }
 
 void MaskView::reloadImage()
@@ -110,7 +103,7 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
     auto* shapeLayer = dynamic_cast<ui::ShapeLayer*>(shape.get());
     if (!shapeLayer)
         return;
-    if (isActiveState && maskBorderLayer)
+    if (m_isActiveState && maskBorderLayer)
         maskBorderLayer->removeFromSuperlayer();
     // The border needs the outline and where it lies; drawBorder gives it its look. The spacing and corner
     // sliders reshape every cell per tick, so nothing else of the shape is copied.
@@ -119,7 +112,7 @@ void MaskView::applyShapeMask(const Ref<ui::Layer>& shape)
     maskBorderLayer->setPath(shapeLayer->path());
     if (maskBorderLayer->fillRule() != shapeLayer->fillRule())
         maskBorderLayer->setFillRule(shapeLayer->fillRule());
-    if (isActiveState)
+    if (m_isActiveState)
         drawBorder();
 }
 
@@ -153,9 +146,9 @@ void MaskView::drawBorder()
 
 void MaskView::setActive(bool active)
 {
-    if (isActiveState == active)
+    if (m_isActiveState == active)
         return;
-    isActiveState = active;
+    m_isActiveState = active;
     if (active) {
         setUserInteractionEnabled(true);
         drawBorder();
@@ -177,7 +170,7 @@ void MaskView::clickAddPhotoButton()
 
 void MaskView::panDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveState || !imageView)
+    if (!m_isActiveState || !imageView)
         return;
     auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
     if (pan.state() == GestureRecognizerState::Began) {
@@ -213,7 +206,7 @@ void MaskView::panDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveState || !imageView)
+    if (!m_isActiveState || !imageView)
         return;
     auto& pinch = static_cast<ui::PinchGestureRecognizer&>(recognizer);
     if (pinch.state() == GestureRecognizerState::Began)
@@ -226,7 +219,7 @@ void MaskView::pinchDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
 {
-    if (!isActiveState || !imageView)
+    if (!m_isActiveState || !imageView)
         return;
     auto& rotation = static_cast<ui::RotationGestureRecognizer&>(recognizer);
     if (rotation.state() == GestureRecognizerState::Began)
@@ -239,7 +232,7 @@ void MaskView::rotationDetected(ui::GestureRecognizer& recognizer)
 
 void MaskView::longPressDetected(ui::GestureRecognizer&)
 {
-    if (!isActiveState || !image)
+    if (!m_isActiveState || !image)
         return;
     if (auto cellDelegate = maskViewDelegate.lock())
         cellDelegate->maskViewWillShowDeleteButton(*this);

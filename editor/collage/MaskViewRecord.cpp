@@ -63,11 +63,11 @@ base::Json MaskView::toDictionary(const std::string& projectId, int hotspot, boo
 
     if (isLocal) {
         std::string path = LMProjectManager::shared().saveAssetImage(projectId, image);
-        imageLocalUrl = path;
+        m_imageLocalUrl = path;
         record["dataUrl"] = path;
         record["webUrl"] = imageWebUrl;
     } else {
-        record["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : imageLocalUrl;
+        record["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : m_imageLocalUrl;
     }
     auto [settings, effect] = exportImageSettings(isLocal);
     record["imageSettings"] = settings;
@@ -98,8 +98,8 @@ void MaskView::restore(const std::string& projectId, const base::Json& record, b
     switch (imagePathKind(dataUrl ? std::optional<std::string_view>(*dataUrl) : std::nullopt)) {
     case LMImagePathKind::web: {
         imageWebUrl = *dataUrl;
-        if (btnAddPhoto)
-            btnAddPhoto->setHidden(true);
+        if (m_btnAddPhoto)
+            m_btnAddPhoto->setHidden(true);
         auto indicator = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium);
         indicator->setColor(ui::DynamicColor(gfx::Color::white()));
         indicator->setCenter(bounds().center());
@@ -149,8 +149,8 @@ void MaskView::applyDownloadedPhoto(const std::optional<std::string>& data)
     }
     if (photo)
         setImage(photo, imageWebUrl, false);
-    else if (btnAddPhoto)
-        btnAddPhoto->setHidden(false);
+    else if (m_btnAddPhoto)
+        m_btnAddPhoto->setHidden(false);
     stopActivityIndicator();
 }
 

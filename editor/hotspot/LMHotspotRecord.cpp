@@ -78,7 +78,7 @@ public:
     void hotspotViewDidChangeActiveState(LMHotspotView& slot) override
     {
         if (auto canvas = m_canvas.lock())
-            canvas->hotspotViewDidChangeActiveState(slot, slot.isActiveState);
+            canvas->hotspotViewDidChangeActiveState(slot, slot.isActiveState());
     }
     void hotspotViewDidReplaceImage(LMHotspotView& slot) override
     {
@@ -154,7 +154,7 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
     if (effect)
         content["appliedEffect"] = *effect;
     if (!isLocal) {
-        content["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : imageLocalUrl;
+        content["dataUrl"] = isMakersWebAddress(imageWebUrl) ? imageWebUrl : m_imageLocalUrl;
     } else {
         std::string path;
         if (isGIFMode && gifImage) {
@@ -166,7 +166,7 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
                 path = LMProjectManager::shared().saveAssetData(
                     projectId, std::span<const std::uint8_t>(png.value()), "png");
         }
-        imageLocalUrl = path;
+        m_imageLocalUrl = path;
         content["dataUrl"] = path;
         content["webUrl"] = imageWebUrl;
     }
@@ -185,8 +185,8 @@ base::Json LMHotspotView::toDictionary(const std::string& projectId, bool isLoca
 
 void LMHotspotView::restore(const std::string& projectId, const base::Json& record, bool isLocal, double scale)
 {
-    if (btnAddPhoto)
-        btnAddPhoto->setHidden(true);
+    if (m_btnAddPhoto)
+        m_btnAddPhoto->setHidden(true);
     if (auto* mask = base::member(record, "mask"); mask && mask->is_object()) {
         maskObjectId = optionalString(*mask, "id");
         setBounds({ 0, 0, number(*mask, "width") * scale, number(*mask, "height") * scale });
@@ -333,7 +333,7 @@ base::HookRegistrations installHotspotKind(LMDocumentRegistry& registry)
         }));
     registrations.add(hooks.isActiveHotspot.install([](LMObjectView& view) {
         auto* slot = dynamic_cast<LMHotspotView*>(&view);
-        return slot && slot->isActiveState;
+        return slot && slot->isActiveState();
     }));
     return registrations;
 }

@@ -58,10 +58,10 @@ void LMHotspotView::initWithFrame()
     setClipsToBounds(false);
     m_objectViewType = LMObjectViewType::hotspot;
     m_hasContentInset = false;
-    isActiveState = false;
+    m_isActiveState = false;
 
     WeakRef<ui::View> weak = weak_from_this();
-    btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
+    m_btnAddPhoto = makeAddPhotoButton(contentView.get(), [weak] {
         if (auto view = weak.lock())
             static_cast<LMHotspotView&>(*view).clickAddPhotoButton();
     });
@@ -106,14 +106,7 @@ void LMHotspotView::initWithFrame()
 
 void LMHotspotView::setupContentView()
 {
-    auto content = ui::View::create(bounds());
-    content->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
-    content->setBackgroundColor(mColorContentBackground);
-    content->setAutoresizesSubviews(true);
-    content->setClipsToBounds(true);
-    content->setAccessibilityIdentifier("contentView");
-    contentView = content;
-    addSubview(content);
+    addContentView(bounds(), mColorContentBackground, true);
 }
 
 ui::View* LMHotspotView::innerView() const
@@ -240,7 +233,7 @@ void LMHotspotView::applyMaskLayer(const Ref<ui::Layer>& layer)
         outline = outline->sublayers().front().get();
     if (!dynamic_cast<ui::ShapeLayer*>(outline))
         return;
-    if (isActiveState && myBorderLayer)
+    if (m_isActiveState && myBorderLayer)
         myBorderLayer->removeFromSuperlayer();
     auto copy = std::dynamic_pointer_cast<ui::ShapeLayer>(kit::copyLayerTree(*outline));
     // The outline sits inside the mask tree; the border copy is placed on the slot in the mask's space.
@@ -249,7 +242,7 @@ void LMHotspotView::applyMaskLayer(const Ref<ui::Layer>& layer)
         copy->setFrame(inMask.offsetBy(centred.minX(), centred.minY()));
     }
     myBorderLayer = copy;
-    if (isActiveState)
+    if (m_isActiveState)
         showActiveBorder();
 }
 
@@ -272,9 +265,9 @@ void LMHotspotView::delegateDidChangeActiveState()
 
 void LMHotspotView::activate()
 {
-    if (isActiveState)
+    if (m_isActiveState)
         return;
-    isActiveState = true;
+    m_isActiveState = true;
     isSelected = true;
     showActiveBorder();
     delegateDidChangeActiveState();
@@ -282,9 +275,9 @@ void LMHotspotView::activate()
 
 void LMHotspotView::deactivate()
 {
-    if (!isActiveState)
+    if (!m_isActiveState)
         return;
-    isActiveState = false;
+    m_isActiveState = false;
     isSelected = false;
     if (myBorderLayer)
         myBorderLayer->removeFromSuperlayer();
@@ -309,7 +302,7 @@ void LMHotspotView::tapDetected(ui::GestureRecognizer&)
 
 void LMHotspotView::longPressDetected(ui::GestureRecognizer&)
 {
-    if (!isActiveState)
+    if (!m_isActiveState)
         return;
     if (auto slotDelegate = hotspotDelegate.lock())
         slotDelegate->hotspotViewDidSelectAddPhoto(*this);

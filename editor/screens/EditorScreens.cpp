@@ -3,6 +3,7 @@
 #include "controls/LMPopover.h"
 #include "editor/LMCanvasBorder.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMDocumentRegistry.h"
@@ -91,7 +92,7 @@ base::HookRegistrations registerEditorScreens()
             case shell::AppData::HandOffKind::GIF:
                 if (!canvas->designBackground().addBackgroundMode()) {
                     canvas->objects().addGIFObject(media.gifData, std::nullopt, false);
-                    canvas->document().setHasEdits(true);
+                    markCanvasEdited(*canvas);
                     return std::string();
                 }
                 // A background is a still: the GIF's first frame.

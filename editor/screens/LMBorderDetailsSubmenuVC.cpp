@@ -2,6 +2,7 @@
 
 #include "editor/LMBorderCatalogue.h"
 #include "editor/LMCanvasBorder.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/ui/controls/Button.h"
@@ -53,7 +54,7 @@ void LMBorderDetailsSubmenuVC::didSelectEntry(size_t index)
     auto url = border_catalogue::borderImageURL(baseURL, dicBorderInfo, int(index) + 1);
     if (auto canvas = LMEditorView::current()) {
         canvas_border::setBorderImageUrl(*canvas, url);
-        tool_panels::markCanvasEdited();
+        markCanvasEdited();
     }
     btnBack->setHidden(true);
     btnCancel->setHidden(false);

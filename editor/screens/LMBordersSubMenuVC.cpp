@@ -2,6 +2,7 @@
 
 #include "editor/LMBorderCatalogue.h"
 #include "editor/LMCanvasBorder.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/BundleImages.h"
@@ -94,7 +95,7 @@ void LMBordersSubMenuVC::onRemoveBorder()
 {
     if (auto canvas = LMEditorView::current()) {
         canvas_border::removeBorder(*canvas);
-        tool_panels::markCanvasEdited();
+        markCanvasEdited();
     }
     btnDelete->setHidden(true);
 }

@@ -5,6 +5,7 @@
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -145,7 +146,7 @@ void LMEditCanvasVC::viewWillAppear(bool animated)
     updateBackgroundButtons(canvas && canvas->designBackground().hasBackgroundImageOnDesignMode());
     if (auto main = mainVC.lock()) {
         main->updateObjectEditButtons();
-        main->mActiveBackupManager = nullptr;
+        main->setActiveBackupManager(nullptr);
         main->refreshUndoRedoMenu();
     }
 }
@@ -175,7 +176,7 @@ void LMEditCanvasVC::deleteBackground()
 {
     if (auto canvas = mEditorView.lock()) {
         canvas->designBackground().removeBackgroundImage(true);
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
     }
     btnDeleteBg->setHidden(true);
     btnAddBg->setHidden(false);
@@ -216,7 +217,7 @@ void LMEditCanvasVC::didSetCustomCanvasSize(gfx::Size size)
         return;
     if (canvas->designBackground().changeDesignCanvas(
             shell::AppData::customCanvasSize(true, size.width, size.height), size))
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
 }
 
 void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
@@ -226,7 +227,7 @@ void LMEditCanvasVC::applyBackgroundColor(gfx::Color color)
     if (auto canvas = mEditorView.lock()) {
         canvas->setEnableTransparentBackground(false);
         canvas->imgView()->setBackgroundColor(color);
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
     }
     if (transparentSwitch->isOn())
         transparentSwitch->setOn(false);
@@ -244,5 +245,5 @@ void LMEditCanvasVC::toggleTransparent()
         canvas->setEnableTransparentBackground(false);
         canvas->imgView()->setBackgroundColor(btnBgColor->color().value_or(gfx::Color::white()));
     }
-    canvas->document().setHasEdits(true);
+    markCanvasEdited(*canvas);
 }

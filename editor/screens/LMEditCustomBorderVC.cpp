@@ -3,6 +3,7 @@
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasBorder.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/ToolPanelParts.h"
@@ -84,7 +85,7 @@ void LMEditCustomBorderVC::rangeSliderDidChange(kit::RangeSlider& slider, double
         frame.setInnerBorderWidth(value);
     else if (&slider == sliderCorner.get())
         frame.setBorderCornerRadius(value);
-    tool_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditCustomBorderVC::onColorOuter()
@@ -128,7 +129,7 @@ void LMEditCustomBorderVC::pickedColor(bool outer, gfx::Color color)
         else
             canvas->frameLayers().setInnerBorderColor(color);
     }
-    tool_panels::markCanvasEdited();
+    markCanvasEdited();
 }
 
 void LMEditCustomBorderVC::clickOnCancelButton()

@@ -89,8 +89,8 @@ LMEditMainVC::~LMEditMainVC()
     if (m_animatedContentObserver)
         base::NotificationCenter::defaultCenter().removeObserver(*m_animatedContentObserver);
     // The drawing surface calls back into this screen; it goes with the screen.
-    if (pkToolPicker) {
-        if (auto canvas = mEditorView.lock())
+    if (m_pkToolPicker) {
+        if (auto canvas = m_editorView.lock())
             canvas->removeDrawingCanvas();
     }
     removeTextTools();
@@ -104,122 +104,123 @@ void LMEditMainVC::loadView()
     ui::DynamicBackground::set(*root, frameColor());
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
 
-    viewMainEdit = ui::View::create({ 0, kHeaderHeight, bounds.size.width, bounds.size.height - kHeaderHeight - 120 });
-    viewMainEdit->setAccessibilityIdentifier("viewMainEdit");
-    viewMainEdit->setClipsToBounds(true);
-    root->addSubview(viewMainEdit);
+    m_viewMainEdit
+        = ui::View::create({ 0, kHeaderHeight, bounds.size.width, bounds.size.height - kHeaderHeight - 120 });
+    m_viewMainEdit->setAccessibilityIdentifier("viewMainEdit");
+    m_viewMainEdit->setClipsToBounds(true);
+    root->addSubview(m_viewMainEdit);
 
-    viewToolsContainer = ui::View::create({ 0, bounds.size.height - 120, bounds.size.width, 120 });
-    viewToolsContainer->setAccessibilityIdentifier("viewToolsContainer");
+    m_viewToolsContainer = ui::View::create({ 0, bounds.size.height - 120, bounds.size.width, 120 });
+    m_viewToolsContainer->setAccessibilityIdentifier("viewToolsContainer");
     ui::DynamicBackground::set(
-        *viewToolsContainer, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
-    root->addSubview(viewToolsContainer);
+        *m_viewToolsContainer, shell::NamedColors::mainBackground().value_or(ui::DynamicColor::systemBackground()));
+    root->addSubview(m_viewToolsContainer);
 
     buildHeader(*root);
     buildDropDown(*root);
 
-    viewInstructionPopup = ui::View::create({ 0, 0, 220, 60 });
-    viewInstructionPopup->setAccessibilityIdentifier("viewInstructionPopup");
-    viewInstructionPopup->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
-    viewInstructionPopup->layer().setCornerRadius(8);
-    viewInstructionPopup->addSubview(makeLabel("Tap to add or replace the photo", { 10, 8, 170, 44 }, 13));
+    m_viewInstructionPopup = ui::View::create({ 0, 0, 220, 60 });
+    m_viewInstructionPopup->setAccessibilityIdentifier("viewInstructionPopup");
+    m_viewInstructionPopup->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
+    m_viewInstructionPopup->layer().setCornerRadius(8);
+    m_viewInstructionPopup->addSubview(makeLabel("Tap to add or replace the photo", { 10, 8, 170, 44 }, 13));
     auto close = makeButton("btnCloseInstructionPopup", "✕", { 180, 10, 36, 40 });
     close->addAction([this](ui::Control&) { hideInstructionPopup(); }, ui::ControlEvent::TouchUpInside);
-    viewInstructionPopup->addSubview(close);
-    root->addSubview(viewInstructionPopup);
+    m_viewInstructionPopup->addSubview(close);
+    root->addSubview(m_viewInstructionPopup);
 
     // The draw menu takes the header's place while free drawing is on.
-    viewDrawMenu = ui::View::create({ 0, 0, bounds.size.width, kHeaderHeight });
-    viewDrawMenu->setAccessibilityIdentifier("viewDrawMenu");
-    ui::DynamicBackground::set(*viewDrawMenu, frameColor());
-    viewDrawMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    btnDrawUndo = makeButton("btnDrawUndo", "Undo", { 120, 5, 60, 40 });
-    btnDrawRedo = makeButton("btnDrawRedo", "Redo", { 190, 5, 60, 40 });
-    btnDrawClear = makeButton("btnDrawClear", "Clear", { 260, 5, 60, 40 });
-    btnDrawCancel = makeButton("btnDrawCancel", "Cancel", { 8, 5, 70, 40 });
-    btnDrawDone = makeButton("btnDrawDone", "Done", { bounds.size.width - 78, 5, 70, 40 });
-    btnDrawDone->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    btnDrawCancel->addAction([this](ui::Control&) { onDrawCancel(); }, ui::ControlEvent::TouchUpInside);
-    btnDrawDone->addAction([this](ui::Control&) { onDrawDone(); }, ui::ControlEvent::TouchUpInside);
-    btnDrawUndo->addAction([this](ui::Control&) { onDrawUndo(); }, ui::ControlEvent::TouchUpInside);
-    btnDrawRedo->addAction([this](ui::Control&) { onDrawRedo(); }, ui::ControlEvent::TouchUpInside);
-    btnDrawClear->addAction([this](ui::Control&) { clearDrawing(); }, ui::ControlEvent::TouchUpInside);
-    viewDrawMenu->addSubview(btnDrawCancel);
-    viewDrawMenu->addSubview(btnDrawDone);
-    viewDrawMenu->addSubview(btnDrawUndo);
-    viewDrawMenu->addSubview(btnDrawRedo);
-    viewDrawMenu->addSubview(btnDrawClear);
-    root->addSubview(viewDrawMenu);
+    m_viewDrawMenu = ui::View::create({ 0, 0, bounds.size.width, kHeaderHeight });
+    m_viewDrawMenu->setAccessibilityIdentifier("viewDrawMenu");
+    ui::DynamicBackground::set(*m_viewDrawMenu, frameColor());
+    m_viewDrawMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    m_btnDrawUndo = makeButton("btnDrawUndo", "Undo", { 120, 5, 60, 40 });
+    m_btnDrawRedo = makeButton("btnDrawRedo", "Redo", { 190, 5, 60, 40 });
+    m_btnDrawClear = makeButton("btnDrawClear", "Clear", { 260, 5, 60, 40 });
+    m_btnDrawCancel = makeButton("btnDrawCancel", "Cancel", { 8, 5, 70, 40 });
+    m_btnDrawDone = makeButton("btnDrawDone", "Done", { bounds.size.width - 78, 5, 70, 40 });
+    m_btnDrawDone->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    m_btnDrawCancel->addAction([this](ui::Control&) { onDrawCancel(); }, ui::ControlEvent::TouchUpInside);
+    m_btnDrawDone->addAction([this](ui::Control&) { onDrawDone(); }, ui::ControlEvent::TouchUpInside);
+    m_btnDrawUndo->addAction([this](ui::Control&) { onDrawUndo(); }, ui::ControlEvent::TouchUpInside);
+    m_btnDrawRedo->addAction([this](ui::Control&) { onDrawRedo(); }, ui::ControlEvent::TouchUpInside);
+    m_btnDrawClear->addAction([this](ui::Control&) { clearDrawing(); }, ui::ControlEvent::TouchUpInside);
+    m_viewDrawMenu->addSubview(m_btnDrawCancel);
+    m_viewDrawMenu->addSubview(m_btnDrawDone);
+    m_viewDrawMenu->addSubview(m_btnDrawUndo);
+    m_viewDrawMenu->addSubview(m_btnDrawRedo);
+    m_viewDrawMenu->addSubview(m_btnDrawClear);
+    root->addSubview(m_viewDrawMenu);
     setView(root);
 }
 
 void LMEditMainVC::buildHeader(ui::View& root)
 {
     double width = root.bounds().size.width;
-    viewMainHeader = ui::View::create({ 0, 0, width, kHeaderHeight });
-    viewMainHeader->setAccessibilityIdentifier("viewMainHeader");
-    ui::DynamicBackground::set(*viewMainHeader, frameColor());
-    viewMainHeader->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    m_viewMainHeader = ui::View::create({ 0, 0, width, kHeaderHeight });
+    m_viewMainHeader->setAccessibilityIdentifier("viewMainHeader");
+    ui::DynamicBackground::set(*m_viewMainHeader, frameColor());
+    m_viewMainHeader->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
 
-    viewTopBar = ui::View::create({ 0, 0, width, kHeaderHeight });
-    viewTopBar->setAccessibilityIdentifier("viewTopBar");
-    viewTopBar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    btnBack = makeButton("btnBack", "‹ Back", { 6, 5, 70, 40 });
-    btnBack->addAction([this](ui::Control&) { goBack(false); }, ui::ControlEvent::TouchUpInside);
-    btnSettings = makeButton("btnSettings", "⚙", { 80, 5, 44, 40 });
-    btnSettings->addAction([this](ui::Control&) { onSettings(); }, ui::ControlEvent::TouchUpInside);
-    btnPlayAnimation = makeButton("btnPlayAnimation", "▶", { width - 140, 5, 44, 40 });
-    btnPlayAnimation->addAction([this](ui::Control&) { onPlayAnimations(); }, ui::ControlEvent::TouchUpInside);
-    btnShare = makeButton("btnShare", "Share", { width - 86, 7, 76, 36 });
-    btnShare->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
-    btnShare->setTitleColor(ui::DynamicColor(gfx::Color::white()));
-    btnShare->layer().setCornerRadius(18);
-    btnShare->addAction([this](ui::Control&) { exportAndShare(); }, ui::ControlEvent::TouchUpInside);
-    for (auto& button : { btnBack, btnSettings, btnPlayAnimation, btnShare })
-        viewTopBar->addSubview(button);
-    viewMainHeader->addSubview(viewTopBar);
+    m_viewTopBar = ui::View::create({ 0, 0, width, kHeaderHeight });
+    m_viewTopBar->setAccessibilityIdentifier("viewTopBar");
+    m_viewTopBar->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
+    m_btnBack = makeButton("btnBack", "‹ Back", { 6, 5, 70, 40 });
+    m_btnBack->addAction([this](ui::Control&) { goBack(false); }, ui::ControlEvent::TouchUpInside);
+    m_btnSettings = makeButton("btnSettings", "⚙", { 80, 5, 44, 40 });
+    m_btnSettings->addAction([this](ui::Control&) { onSettings(); }, ui::ControlEvent::TouchUpInside);
+    m_btnPlayAnimation = makeButton("btnPlayAnimation", "▶", { width - 140, 5, 44, 40 });
+    m_btnPlayAnimation->addAction([this](ui::Control&) { onPlayAnimations(); }, ui::ControlEvent::TouchUpInside);
+    m_btnShare = makeButton("btnShare", "Share", { width - 86, 7, 76, 36 });
+    m_btnShare->setBackgroundColor(gfx::Color { 0.02, 0.85, 0.87, 1 });
+    m_btnShare->setTitleColor(ui::DynamicColor(gfx::Color::white()));
+    m_btnShare->layer().setCornerRadius(18);
+    m_btnShare->addAction([this](ui::Control&) { exportAndShare(); }, ui::ControlEvent::TouchUpInside);
+    for (auto& button : { m_btnBack, m_btnSettings, m_btnPlayAnimation, m_btnShare })
+        m_viewTopBar->addSubview(button);
+    m_viewMainHeader->addSubview(m_viewTopBar);
 
-    btnEditBack = makeButton("btnEditBack", "‹", { 6, 5, 44, 40 });
-    btnEditBack->addAction([this](ui::Control&) { finishObjectEditing(); }, ui::ControlEvent::TouchUpInside);
-    btnEditDelete = makeButton("btnEditDelete", "🗑", { width - 50, 5, 44, 40 });
-    btnEditDelete->addAction([this](ui::Control&) { deleteActiveObject(); }, ui::ControlEvent::TouchUpInside);
-    viewMainHeader->addSubview(btnEditBack);
-    viewMainHeader->addSubview(btnEditDelete);
+    m_btnEditBack = makeButton("btnEditBack", "‹", { 6, 5, 44, 40 });
+    m_btnEditBack->addAction([this](ui::Control&) { finishObjectEditing(); }, ui::ControlEvent::TouchUpInside);
+    m_btnEditDelete = makeButton("btnEditDelete", "🗑", { width - 50, 5, 44, 40 });
+    m_btnEditDelete->addAction([this](ui::Control&) { deleteActiveObject(); }, ui::ControlEvent::TouchUpInside);
+    m_viewMainHeader->addSubview(m_btnEditBack);
+    m_viewMainHeader->addSubview(m_btnEditDelete);
 
-    viewMenuUndoRedo = ui::View::create({ width / 2 - 50, 5, 100, 40 });
-    viewMenuUndoRedo->setAccessibilityIdentifier("viewMenuUndoRedo");
-    btnUndo = makeButton("btnUndo", "↶", { 0, 0, 50, 40 });
-    btnUndo->addAction([this](ui::Control&) { undo(); }, ui::ControlEvent::TouchUpInside);
-    btnRedo = makeButton("btnRedo", "↷", { 50, 0, 50, 40 });
-    btnRedo->addAction([this](ui::Control&) { redo(); }, ui::ControlEvent::TouchUpInside);
-    viewMenuUndoRedo->addSubview(btnUndo);
-    viewMenuUndoRedo->addSubview(btnRedo);
-    viewMainHeader->addSubview(viewMenuUndoRedo);
-    root.addSubview(viewMainHeader);
+    m_viewMenuUndoRedo = ui::View::create({ width / 2 - 50, 5, 100, 40 });
+    m_viewMenuUndoRedo->setAccessibilityIdentifier("viewMenuUndoRedo");
+    m_btnUndo = makeButton("btnUndo", "↶", { 0, 0, 50, 40 });
+    m_btnUndo->addAction([this](ui::Control&) { undo(); }, ui::ControlEvent::TouchUpInside);
+    m_btnRedo = makeButton("btnRedo", "↷", { 50, 0, 50, 40 });
+    m_btnRedo->addAction([this](ui::Control&) { redo(); }, ui::ControlEvent::TouchUpInside);
+    m_viewMenuUndoRedo->addSubview(m_btnUndo);
+    m_viewMenuUndoRedo->addSubview(m_btnRedo);
+    m_viewMainHeader->addSubview(m_viewMenuUndoRedo);
+    root.addSubview(m_viewMainHeader);
 }
 
 void LMEditMainVC::buildDropDown(ui::View& root)
 {
     double width = root.bounds().size.width;
-    viewDropDownMenu = ui::View::create({ width - 276, kHeaderHeight, 266, 170 });
-    viewDropDownMenu->setAccessibilityIdentifier("viewDropDownMenu");
-    viewDropDownMenu->setBackgroundColor(gfx::Color { 0.18, 0.185, 0.2, 1 });
-    viewDropDownMenu->layer().setCornerRadius(10);
-    viewDropDownMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    viewDropDownMenu->addSubview(makeLabel("Alignment hints", { 14, 12, 150, 30 }));
-    switchAlignmentHints = ui::Switch::create({ 196, 12 });
-    switchAlignmentHints->setAccessibilityIdentifier("switchAlignmentHints");
-    switchAlignmentHints->addAction([this](ui::Control&) { storeHintSwitch(true); }, ui::ControlEvent::ValueChanged);
-    viewDropDownMenu->addSubview(switchAlignmentHints);
-    viewDropDownMenu->addSubview(makeLabel("Rotation hints", { 14, 54, 150, 30 }));
-    switchRotationHints = ui::Switch::create({ 196, 54 });
-    switchRotationHints->setAccessibilityIdentifier("switchRotationHints");
-    switchRotationHints->addAction([this](ui::Control&) { storeHintSwitch(false); }, ui::ControlEvent::ValueChanged);
-    viewDropDownMenu->addSubview(switchRotationHints);
+    m_viewDropDownMenu = ui::View::create({ width - 276, kHeaderHeight, 266, 170 });
+    m_viewDropDownMenu->setAccessibilityIdentifier("viewDropDownMenu");
+    m_viewDropDownMenu->setBackgroundColor(gfx::Color { 0.18, 0.185, 0.2, 1 });
+    m_viewDropDownMenu->layer().setCornerRadius(10);
+    m_viewDropDownMenu->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    m_viewDropDownMenu->addSubview(makeLabel("Alignment hints", { 14, 12, 150, 30 }));
+    m_switchAlignmentHints = ui::Switch::create({ 196, 12 });
+    m_switchAlignmentHints->setAccessibilityIdentifier("switchAlignmentHints");
+    m_switchAlignmentHints->addAction([this](ui::Control&) { storeHintSwitch(true); }, ui::ControlEvent::ValueChanged);
+    m_viewDropDownMenu->addSubview(m_switchAlignmentHints);
+    m_viewDropDownMenu->addSubview(makeLabel("Rotation hints", { 14, 54, 150, 30 }));
+    m_switchRotationHints = ui::Switch::create({ 196, 54 });
+    m_switchRotationHints->setAccessibilityIdentifier("switchRotationHints");
+    m_switchRotationHints->addAction([this](ui::Control&) { storeHintSwitch(false); }, ui::ControlEvent::ValueChanged);
+    m_viewDropDownMenu->addSubview(m_switchRotationHints);
 
-    viewAppearance = ui::View::create({ 0, 96, 266, 70 });
-    viewAppearance->setAccessibilityIdentifier("viewAppearance");
-    viewAppearance->addSubview(makeLabel("Appearance", { 14, 0, 200, 26 }, 13));
+    m_viewAppearance = ui::View::create({ 0, 96, 266, 70 });
+    m_viewAppearance->setAccessibilityIdentifier("viewAppearance");
+    m_viewAppearance->addSubview(makeLabel("Appearance", { 14, 0, 200, 26 }, 13));
     struct Choice {
         const char* identifier;
         const char* buttonIdentifier;
@@ -228,39 +229,39 @@ void LMEditMainVC::buildDropDown(ui::View& root)
         Ref<ui::ImageView>* radio;
     };
     Choice choices[] = {
-        { "igvRadioboxAuto", "btnAutoMode", "Automatic", shell::LM_INTERFACE_STYLE::_AUTO, &igvRadioboxAuto },
-        { "igvRadioboxLight", "btnLightMode", "Light", shell::LM_INTERFACE_STYLE::_LIGHT, &igvRadioboxLight },
-        { "igvRadioboxDark", "btnDarkMode", "Dark", shell::LM_INTERFACE_STYLE::_DARK, &igvRadioboxDark },
+        { "igvRadioboxAuto", "btnAutoMode", "Automatic", shell::LM_INTERFACE_STYLE::_AUTO, &m_igvRadioboxAuto },
+        { "igvRadioboxLight", "btnLightMode", "Light", shell::LM_INTERFACE_STYLE::_LIGHT, &m_igvRadioboxLight },
+        { "igvRadioboxDark", "btnDarkMode", "Dark", shell::LM_INTERFACE_STYLE::_DARK, &m_igvRadioboxDark },
     };
     double x = 8;
     for (auto& choice : choices) {
         auto radio = ui::ImageView::create(gfx::Rect { x + 2, 34, 22, 22 });
         radio->setAccessibilityIdentifier(choice.identifier);
         *choice.radio = radio;
-        viewAppearance->addSubview(radio);
-        viewAppearance->addSubview(makeLabel(choice.title, { x + 28, 30, 56, 30 }, 12));
+        m_viewAppearance->addSubview(radio);
+        m_viewAppearance->addSubview(makeLabel(choice.title, { x + 28, 30, 56, 30 }, 12));
         auto button = ui::Button::create(ui::ButtonType::Custom, { x, 26, 84, 40 });
         button->setAccessibilityIdentifier(choice.buttonIdentifier);
         auto style = choice.style;
         button->addAction([this, style](ui::Control&) { onAppearance(style); }, ui::ControlEvent::TouchUpInside);
-        viewAppearance->addSubview(button);
+        m_viewAppearance->addSubview(button);
         x += 84;
     }
-    viewDropDownMenu->addSubview(viewAppearance);
+    m_viewDropDownMenu->addSubview(m_viewAppearance);
     // Under the header, over all else while the drop-down is open: a tap outside closes it and goes no
     // further, so the drop-down cannot stay open over a tool it would then cover.
-    btnHideDropDown = ui::Button::create(ui::ButtonType::Custom, root.bounds());
-    btnHideDropDown->setAccessibilityIdentifier("btnHideDropDown");
-    btnHideDropDown->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    btnHideDropDown->addAction([this](ui::Control&) { onHideDropDown(); }, ui::ControlEvent::TouchUpInside);
-    root.insertSubviewBelow(btnHideDropDown, *viewMainHeader);
-    root.addSubview(viewDropDownMenu);
+    m_btnHideDropDown = ui::Button::create(ui::ButtonType::Custom, root.bounds());
+    m_btnHideDropDown->setAccessibilityIdentifier("btnHideDropDown");
+    m_btnHideDropDown->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    m_btnHideDropDown->addAction([this](ui::Control&) { onHideDropDown(); }, ui::ControlEvent::TouchUpInside);
+    root.insertSubviewBelow(m_btnHideDropDown, *m_viewMainHeader);
+    root.addSubview(m_viewDropDownMenu);
 }
 
 void LMEditMainVC::setDropDownHidden(bool hidden)
 {
-    viewDropDownMenu->setHidden(hidden);
-    btnHideDropDown->setHidden(hidden);
+    m_viewDropDownMenu->setHidden(hidden);
+    m_btnHideDropDown->setHidden(hidden);
 }
 
 void LMEditMainVC::layoutScreen()
@@ -270,42 +271,42 @@ void LMEditMainVC::layoutScreen()
     auto insets = gfx::EdgeInsets {};
     double top = insets.top;
     double bottom = insets.bottom;
-    viewMainHeader->setFrame({ 0, top, bounds.size.width, kHeaderHeight });
-    viewDrawMenu->setFrame({ 0, top, bounds.size.width, kHeaderHeight });
+    m_viewMainHeader->setFrame({ 0, top, bounds.size.width, kHeaderHeight });
+    m_viewDrawMenu->setFrame({ 0, top, bounds.size.width, kHeaderHeight });
     double editTop = top + kHeaderHeight;
     gfx::Rect editFrame { 0, editTop, bounds.size.width,
-        std::max(0.0, bounds.size.height - bottom - layoutMainEditBottom - editTop) };
-    if (viewMainEdit->frame() != editFrame)
-        viewMainEdit->setFrame(editFrame);
-    viewToolsContainer->setFrame({ 0, bounds.size.height - bottom - layoutBottomViewPortraitHeight, bounds.size.width,
-        layoutBottomViewPortraitHeight });
-    if (navBottomTool)
-        navBottomTool->view().setFrame(viewToolsContainer->bounds());
+        std::max(0.0, bounds.size.height - bottom - m_layoutMainEditBottom - editTop) };
+    if (m_viewMainEdit->frame() != editFrame)
+        m_viewMainEdit->setFrame(editFrame);
+    m_viewToolsContainer->setFrame({ 0, bounds.size.height - bottom - m_layoutBottomViewPortraitHeight,
+        bounds.size.width, m_layoutBottomViewPortraitHeight });
+    if (m_navBottomTool)
+        m_navBottomTool->view().setFrame(m_viewToolsContainer->bounds());
 }
 
 void LMEditMainVC::viewDidLoad()
 {
     LMPhotoEditBaseVC::viewDidLoad();
     shell::logScreenView("LMEditMainVC");
-    mActiveBackupManager = nullptr;
+    m_activeBackupManager = nullptr;
     m_backupObserver = base::NotificationCenter::defaultCenter().addObserver(LMDidUpdateBackupForUndoRedoNotification,
         [this](const base::Notification& notification) { updateUndoRedoMenu(notification); });
     m_animatedContentObserver = base::NotificationCenter::defaultCenter().addObserver(
         LMDidChangeAnimatedContentNotification, [this](const base::Notification&) { refreshPlayButton(); });
 
-    viewDrawMenu->setHidden(true);
-    viewTopBar->setHidden(false);
-    btnEditBack->setHidden(true);
-    btnEditDelete->setHidden(true);
-    viewInstructionPopup->setHidden(true);
-    mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-    mActiveEditObject = nullptr;
-    viewMenuUndoRedo->setHidden(true);
+    m_viewDrawMenu->setHidden(true);
+    m_viewTopBar->setHidden(false);
+    m_btnEditBack->setHidden(true);
+    m_btnEditDelete->setHidden(true);
+    m_viewInstructionPopup->setHidden(true);
+    m_activeImageEditMode = LM_ImageEdit_Mode::_NONE;
+    m_activeEditObject = nullptr;
+    m_viewMenuUndoRedo->setHidden(true);
 
     if (canvasInputs.editSourceType == shell::LM_EDIT_SOURCE_TYPE::_VIDEO)
-        bottomMainHeight = kDefaultToolAreaHeight;
-    layoutMainEditBottom = bottomMainHeight;
-    layoutBottomViewPortraitHeight = bottomMainHeight;
+        m_bottomMainHeight = kDefaultToolAreaHeight;
+    m_layoutMainEditBottom = m_bottomMainHeight;
+    m_layoutBottomViewPortraitHeight = m_bottomMainHeight;
     layoutScreen();
 
     // The window has no safe-area insets on the desktop.
@@ -314,19 +315,19 @@ void LMEditMainVC::viewDidLoad()
     if (isEmojiEdition())
         canvasInputs.isEmojiEditMode = true;
 
-    auto canvas = LMEditorView::loadFromNib(viewMainEdit->bounds());
+    auto canvas = LMEditorView::loadFromNib(m_viewMainEdit->bounds());
     canvas->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    canvas->setFrame(viewMainEdit->bounds());
+    canvas->setFrame(m_viewMainEdit->bounds());
     auto self = shared_from_this();
     LMCanvasInputs inputs = canvasInputs;
     inputs.mEditMainVC = std::shared_ptr<LMEditorHost>(self, static_cast<LMEditorHost*>(this));
     inputs.maxEditorSize = gfx::Size { screen.size.width,
-        screen.size.height - (insets.bottom + (insets.top + (bottomMainHeight + 40))) };
+        screen.size.height - (insets.bottom + (insets.top + (m_bottomMainHeight + 40))) };
     canvas->setInputs(std::move(inputs));
     canvas->document().setCanvasBackgroundImageUrl(canvasBackgroundImageUrl);
     setAnchorPointKeepingPosition(*canvas, { 0.5, 0 });
-    viewMainEdit->insertSubview(canvas, 0);
-    mEditorView = canvas;
+    m_viewMainEdit->insertSubview(canvas, 0);
+    m_editorView = canvas;
     m_currentCanvas = LMEditorView::installCurrent(canvas);
     m_currentPanelCanvas
         = controls::LMCurrentCanvas::installCurrent(std::shared_ptr<controls::LMCurrentCanvas>(self, this));
@@ -334,20 +335,20 @@ void LMEditMainVC::viewDidLoad()
 
     // The bottom tool area: a navigation controller whose root is the tool grid.
     auto grid = base::makeRef<LMEditSubMenuMainVC>();
-    navBottomTool = base::makeRef<ui::NavigationController>(grid);
-    navBottomTool->setNavigationBarHidden(true);
-    addChild(navBottomTool);
-    navBottomTool->view().setFrame(viewToolsContainer->bounds());
-    navBottomTool->view().setAutoresizingMask(
+    m_navBottomTool = base::makeRef<ui::NavigationController>(grid);
+    m_navBottomTool->setNavigationBarHidden(true);
+    addChild(m_navBottomTool);
+    m_navBottomTool->view().setFrame(m_viewToolsContainer->bounds());
+    m_navBottomTool->view().setAutoresizingMask(
         ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
-    viewToolsContainer->addSubview(navBottomTool->viewRef());
-    navBottomTool->didMoveToParent(this);
+    m_viewToolsContainer->addSubview(m_navBottomTool->viewRef());
+    m_navBottomTool->didMoveToParent(this);
 
     canvas->setupEditor();
     // A blank design opens on the canvas panel, pushed before the grid ever came on screen: the grid's
     // leaving would have hidden the top bar, so it is hidden here.
-    if (navBottomTool->viewControllers().size() > 1)
-        viewTopBar->setHidden(true);
+    if (m_navBottomTool->viewControllers().size() > 1)
+        m_viewTopBar->setHidden(true);
     refreshPlayButton();
     canvasInputs.isEmojiEditMode = canvas->inputs().isEmojiEditMode;
     setupSettingsMenu();
@@ -357,14 +358,14 @@ void LMEditMainVC::viewWillAppear(bool animated)
 {
     LMPhotoEditBaseVC::viewWillAppear(animated);
     view().layoutIfNeeded();
-    if (isUpdatedBottomHeight)
+    if (m_isUpdatedBottomHeight)
         resetEditorPosition(true);
 }
 
 void LMEditMainVC::viewDidAppear(bool animated)
 {
     LMPhotoEditBaseVC::viewDidAppear(animated);
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         canvas->applyOrientationScale();
 }
 
@@ -379,8 +380,8 @@ void LMEditMainVC::viewDidLayoutSubviews()
     layoutScreen();
     layoutInstructionPopup();
     // The docked palette follows the screen's size; a change of what it covers fits the canvas again.
-    if (pkToolPicker && pkToolPicker->isVisible())
-        pkToolPicker->setVisible(true, view());
+    if (m_pkToolPicker && m_pkToolPicker->isVisible())
+        m_pkToolPicker->setVisible(true, view());
 }
 
 // Settings drop-down.
@@ -390,23 +391,23 @@ void LMEditMainVC::setupSettingsMenu()
     auto& appData = shell::AppData::shared();
     setDropDownHidden(true);
     if (canvasInputs.isEmojiEditMode) {
-        switchAlignmentHints->setOn(false);
-        switchRotationHints->setOn(false);
+        m_switchAlignmentHints->setOn(false);
+        m_switchRotationHints->setOn(false);
     } else {
-        switchAlignmentHints->setOn(appData.isEnableAlignmentHints());
-        switchRotationHints->setOn(appData.isEnableRotationHints());
+        m_switchAlignmentHints->setOn(appData.isEnableAlignmentHints());
+        m_switchRotationHints->setOn(appData.isEnableRotationHints());
     }
     if (isEmojiEdition()) {
-        viewAppearance->setHidden(true);
+        m_viewAppearance->setHidden(true);
     } else {
-        viewAppearance->setHidden(false);
+        m_viewAppearance->setHidden(false);
         refreshAppearanceRadios();
     }
 }
 
 void LMEditMainVC::onSettings()
 {
-    setDropDownHidden(!viewDropDownMenu->isHidden());
+    setDropDownHidden(!m_viewDropDownMenu->isHidden());
 }
 
 void LMEditMainVC::onHideDropDown()
@@ -417,7 +418,7 @@ void LMEditMainVC::onHideDropDown()
 void LMEditMainVC::storeHintSwitch(bool alignment)
 {
     auto& appData = shell::AppData::shared();
-    bool on = alignment ? switchAlignmentHints->isOn() : switchRotationHints->isOn();
+    bool on = alignment ? m_switchAlignmentHints->isOn() : m_switchRotationHints->isOn();
     if (alignment)
         appData.setEnableAlignmentHints(on);
     else
@@ -438,37 +439,37 @@ void LMEditMainVC::refreshAppearanceRadios()
 {
     auto off = editorBundleImage("radiobox", 22);
     auto on = editorBundleImage("radiobox_selected", 22);
-    igvRadioboxAuto->setImage(off);
-    igvRadioboxLight->setImage(off);
-    igvRadioboxDark->setImage(off);
+    m_igvRadioboxAuto->setImage(off);
+    m_igvRadioboxLight->setImage(off);
+    m_igvRadioboxDark->setImage(off);
     switch (shell::AppData::shared().interfaceStyle()) {
     case shell::LM_INTERFACE_STYLE::_AUTO:
-        igvRadioboxAuto->setImage(on);
+        m_igvRadioboxAuto->setImage(on);
         break;
     case shell::LM_INTERFACE_STYLE::_LIGHT:
-        igvRadioboxLight->setImage(on);
+        m_igvRadioboxLight->setImage(on);
         break;
     default:
-        igvRadioboxDark->setImage(on);
+        m_igvRadioboxDark->setImage(on);
         break;
     }
 }
 
 bool LMEditMainVC::isAlignmentHintsOn() const
 {
-    return switchAlignmentHints && switchAlignmentHints->isOn();
+    return m_switchAlignmentHints && m_switchAlignmentHints->isOn();
 }
 
 bool LMEditMainVC::isRotationHintsOn() const
 {
-    return switchRotationHints && switchRotationHints->isOn();
+    return m_switchRotationHints && m_switchRotationHints->isOn();
 }
 
 // Back, close and share.
 
 void LMEditMainVC::goBack(bool closeWhenUnedited)
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (canvas && canvas->document().hasEdits()) {
         if (!shell::AppData::shared().enableExportProject) {
             confirmGoBack();
@@ -538,7 +539,7 @@ void LMEditMainVC::closeEditor(bool animated)
 void LMEditMainVC::exportAndShare()
 {
     setDropDownHidden(true);
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (!canvas)
         return;
     if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
@@ -552,7 +553,7 @@ void LMEditMainVC::exportAndShare()
     }
     // The canvas is still while it is saved and drawn; the export starts them again when it is done.
     canvas->objects().stopAnimations();
-    auto weakCanvas = mEditorView;
+    auto weakCanvas = m_editorView;
     // A project that could not be written does not stop the picture from being shared: the export goes on,
     // and leaving the editor (back) is where the failed save is put to the user.
     canvas->document().saveProject([weakCanvas](bool saved, bool goOn, const std::optional<std::string>& message) {
@@ -602,13 +603,13 @@ void LMEditMainVC::presentExportErrorAlert(const std::string& message)
 
 void LMEditMainVC::refreshPlayButton()
 {
-    auto canvas = mEditorView.lock();
-    btnPlayAnimation->setHidden(!canvas || !canvas->objects().hasAnimatedObjects());
+    auto canvas = m_editorView.lock();
+    m_btnPlayAnimation->setHidden(!canvas || !canvas->objects().hasAnimatedObjects());
 }
 
 void LMEditMainVC::onPlayAnimations()
 {
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         canvas->objects().playAnimations();
 }
 
@@ -616,23 +617,23 @@ void LMEditMainVC::onPlayAnimations()
 
 void LMEditMainVC::layoutInstructionPopup()
 {
-    auto base = mBaseViewForPopup.lock();
-    if (viewInstructionPopup->isHidden() || !base)
+    auto base = m_baseViewForPopup.lock();
+    if (m_viewInstructionPopup->isHidden() || !base)
         return;
-    auto origin = base->convertPointToView({ 0, 0 }, viewMainEdit.get());
-    viewInstructionPopup->setFrame({ origin, viewInstructionPopup->bounds().size });
+    auto origin = base->convertPointToView({ 0, 0 }, m_viewMainEdit.get());
+    m_viewInstructionPopup->setFrame({ origin, m_viewInstructionPopup->bounds().size });
 }
 
 void LMEditMainVC::hideInstructionPopup()
 {
-    viewInstructionPopup->setHidden(true);
+    m_viewInstructionPopup->setHidden(true);
 }
 
 void LMEditMainVC::showInstructionPopup(const std::any& baseView)
 {
     if (auto* view = std::any_cast<Ref<ui::View>>(&baseView))
-        mBaseViewForPopup = *view;
-    viewInstructionPopup->setHidden(false);
+        m_baseViewForPopup = *view;
+    m_viewInstructionPopup->setHidden(false);
     layoutInstructionPopup();
 }
 
@@ -649,7 +650,7 @@ void LMEditMainVC::showOpenFailedAlert(const std::string& message)
 
 void LMEditMainVC::startEyeDropper(gfx::Color startingColor, WeakRef<controls::LMEyeDropperViewDelegate> delegate)
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (!canvas)
         return;
     if (auto* eyeDropper = dynamic_cast<LMEyeDropperView*>(canvas->viewMainImageContainer().get()))
@@ -658,7 +659,7 @@ void LMEditMainVC::startEyeDropper(gfx::Color startingColor, WeakRef<controls::L
 
 void LMEditMainVC::stopEyeDropper()
 {
-    if (auto canvas = mEditorView.lock()) {
+    if (auto canvas = m_editorView.lock()) {
         if (auto* eyeDropper = dynamic_cast<LMEyeDropperView*>(canvas->viewMainImageContainer().get()))
             eyeDropper->stop();
     }

@@ -85,50 +85,47 @@ public:
     // What the app's openers hand over (unset inputs keep the values above).
     void applyEditorInputs(const shell::LMEditorInputs&) override;
 
-    // State.
-    Ref<ui::NavigationController> navBottomTool;
-    Ref<LMBackupManager> mActiveBackupManager;
-    WeakRef<LMUndoRedoDelegate> mUndoRedoDelegate;
-    WeakRef<LMEditorView> mEditorView;
-    bool isUpdatedBottomHeight { false };
-    double bottomMainHeight { 120 };
-    LM_ImageEdit_Mode mActiveImageEditMode { LM_ImageEdit_Mode::_NONE };
-    Ref<LMObjectView> mActiveEditObject;
+    // State. The panels that edit one object say which (and whose undo stack the header serves) while they
+    // show; the brush panels install their own undo source.
+    const Ref<ui::NavigationController>& navBottomTool() const { return m_navBottomTool; }
+    Ref<LMEditorView> editorView() const { return m_editorView.lock(); }
+    const Ref<LMBackupManager>& activeBackupManager() const { return m_activeBackupManager; }
+    void setActiveBackupManager(Ref<LMBackupManager>);
+    LM_ImageEdit_Mode activeImageEditMode() const { return m_activeImageEditMode; }
+    const Ref<LMObjectView>& activeEditObject() const { return m_activeEditObject; }
+    void setActiveEdit(LM_ImageEdit_Mode, Ref<LMObjectView>);
+    Ref<LMUndoRedoDelegate> undoRedoDelegate() const { return m_undoRedoDelegate.lock(); }
+    void setUndoRedoDelegate(WeakRef<LMUndoRedoDelegate>);
+    // Whether the canvas is fitted above a panel (see fitEditorAbovePanel) and the tool area's height.
+    bool isUpdatedBottomHeight() const { return m_isUpdatedBottomHeight; }
+    double bottomMainHeight() const { return m_bottomMainHeight; }
+    double layoutMainEditBottom() const { return m_layoutMainEditBottom; }
 
     // Outlets (accessibility identifiers carry the same names).
-    Ref<ui::View> viewMainHeader;
-    Ref<ui::View> viewTopBar;
-    Ref<ui::Button> btnBack;
-    Ref<ui::Button> btnSettings;
-    Ref<ui::Button> btnShare;
-    Ref<ui::Button> btnPlayAnimation;
-    Ref<ui::View> viewMainEdit;
-    // The constants of the layout: viewMainEdit ends this far above the bottom; the tool area is this tall.
-    double layoutMainEditBottom { 120 };
-    double layoutBottomViewPortraitHeight { 120 };
-    Ref<ui::View> viewToolsContainer;
-    Ref<ui::Button> btnEditBack;
-    Ref<ui::Button> btnEditDelete;
-    Ref<ui::View> viewMenuUndoRedo;
-    Ref<ui::Button> btnUndo;
-    Ref<ui::Button> btnRedo;
-    Ref<ui::View> viewDropDownMenu;
-    // Catches a tap outside the open drop-down.
-    Ref<ui::Button> btnHideDropDown;
-    Ref<ui::Switch> switchAlignmentHints;
-    Ref<ui::Switch> switchRotationHints;
-    Ref<ui::View> viewAppearance;
-    Ref<ui::ImageView> igvRadioboxAuto;
-    Ref<ui::ImageView> igvRadioboxLight;
-    Ref<ui::ImageView> igvRadioboxDark;
-    Ref<ui::View> viewInstructionPopup;
-    WeakRef<ui::View> mBaseViewForPopup;
-    Ref<ui::View> viewDrawMenu;
-    Ref<ui::Button> btnDrawUndo;
-    Ref<ui::Button> btnDrawRedo;
-    Ref<ui::Button> btnDrawClear;
-    Ref<ui::Button> btnDrawCancel;
-    Ref<ui::Button> btnDrawDone;
+    const Ref<ui::View>& viewMainHeader() const { return m_viewMainHeader; }
+    const Ref<ui::View>& viewTopBar() const { return m_viewTopBar; }
+    const Ref<ui::Button>& btnBack() const { return m_btnBack; }
+    const Ref<ui::Button>& btnSettings() const { return m_btnSettings; }
+    const Ref<ui::Button>& btnShare() const { return m_btnShare; }
+    const Ref<ui::Button>& btnPlayAnimation() const { return m_btnPlayAnimation; }
+    const Ref<ui::View>& viewMainEdit() const { return m_viewMainEdit; }
+    const Ref<ui::View>& viewToolsContainer() const { return m_viewToolsContainer; }
+    const Ref<ui::Button>& btnEditBack() const { return m_btnEditBack; }
+    const Ref<ui::Button>& btnEditDelete() const { return m_btnEditDelete; }
+    const Ref<ui::View>& viewMenuUndoRedo() const { return m_viewMenuUndoRedo; }
+    const Ref<ui::Button>& btnUndo() const { return m_btnUndo; }
+    const Ref<ui::Button>& btnRedo() const { return m_btnRedo; }
+    const Ref<ui::View>& viewDropDownMenu() const { return m_viewDropDownMenu; }
+    const Ref<ui::Switch>& switchAlignmentHints() const { return m_switchAlignmentHints; }
+    const Ref<ui::Switch>& switchRotationHints() const { return m_switchRotationHints; }
+    const Ref<ui::View>& viewAppearance() const { return m_viewAppearance; }
+    const Ref<ui::ImageView>& igvRadioboxAuto() const { return m_igvRadioboxAuto; }
+    const Ref<ui::ImageView>& igvRadioboxLight() const { return m_igvRadioboxLight; }
+    const Ref<ui::ImageView>& igvRadioboxDark() const { return m_igvRadioboxDark; }
+    const Ref<ui::View>& viewDrawMenu() const { return m_viewDrawMenu; }
+    const Ref<ui::Button>& btnDrawUndo() const { return m_btnDrawUndo; }
+    const Ref<ui::Button>& btnDrawRedo() const { return m_btnDrawRedo; }
+    const Ref<ui::Button>& btnDrawClear() const { return m_btnDrawClear; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -167,7 +164,7 @@ public:
 
     // Free drawing: a drawing surface over the canvas, the drawing palette docked below and the draw menu
     // in place of the header. The surface keeps the stroke history; done makes the strokes an image object.
-    Ref<LMDrawingToolPicker> pkToolPicker;
+    const Ref<LMDrawingToolPicker>& pkToolPicker() const { return m_pkToolPicker; }
     void startDrawing();
     void endDrawing();
     void onDrawDone();
@@ -256,6 +253,52 @@ private:
     void updateUndoRedoMenu(const base::Notification&);
     // While the header serves the canvas's own stack: the canvas's history over it and its objects' stacks.
     std::optional<LMCanvasHistory> canvasHistory() const;
+
+    // State.
+    Ref<ui::NavigationController> m_navBottomTool;
+    Ref<LMBackupManager> m_activeBackupManager;
+    WeakRef<LMUndoRedoDelegate> m_undoRedoDelegate;
+    WeakRef<LMEditorView> m_editorView;
+    bool m_isUpdatedBottomHeight { false };
+    double m_bottomMainHeight { 120 };
+    LM_ImageEdit_Mode m_activeImageEditMode { LM_ImageEdit_Mode::_NONE };
+    Ref<LMObjectView> m_activeEditObject;
+
+    // Outlets (accessibility identifiers carry the same names).
+    Ref<ui::View> m_viewMainHeader;
+    Ref<ui::View> m_viewTopBar;
+    Ref<ui::Button> m_btnBack;
+    Ref<ui::Button> m_btnSettings;
+    Ref<ui::Button> m_btnShare;
+    Ref<ui::Button> m_btnPlayAnimation;
+    Ref<ui::View> m_viewMainEdit;
+    // The constants of the layout: viewMainEdit ends this far above the bottom; the tool area is this tall.
+    double m_layoutMainEditBottom { 120 };
+    double m_layoutBottomViewPortraitHeight { 120 };
+    Ref<ui::View> m_viewToolsContainer;
+    Ref<ui::Button> m_btnEditBack;
+    Ref<ui::Button> m_btnEditDelete;
+    Ref<ui::View> m_viewMenuUndoRedo;
+    Ref<ui::Button> m_btnUndo;
+    Ref<ui::Button> m_btnRedo;
+    Ref<ui::View> m_viewDropDownMenu;
+    // Catches a tap outside the open drop-down.
+    Ref<ui::Button> m_btnHideDropDown;
+    Ref<ui::Switch> m_switchAlignmentHints;
+    Ref<ui::Switch> m_switchRotationHints;
+    Ref<ui::View> m_viewAppearance;
+    Ref<ui::ImageView> m_igvRadioboxAuto;
+    Ref<ui::ImageView> m_igvRadioboxLight;
+    Ref<ui::ImageView> m_igvRadioboxDark;
+    Ref<ui::View> m_viewInstructionPopup;
+    WeakRef<ui::View> m_baseViewForPopup;
+    Ref<ui::View> m_viewDrawMenu;
+    Ref<ui::Button> m_btnDrawUndo;
+    Ref<ui::Button> m_btnDrawRedo;
+    Ref<ui::Button> m_btnDrawClear;
+    Ref<ui::Button> m_btnDrawCancel;
+    Ref<ui::Button> m_btnDrawDone;
+    Ref<LMDrawingToolPicker> m_pkToolPicker;
 
     std::optional<base::ObserverId> m_backupObserver;
     std::optional<base::ObserverId> m_animatedContentObserver;

@@ -5,7 +5,7 @@
 
 void LMEditMainVC::changeCollageLayout(const base::Json& collageInfo)
 {
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         LMEditorViewCollage::changeCollageLayout(*canvas, collageInfo);
 }
 

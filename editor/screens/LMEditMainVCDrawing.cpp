@@ -22,7 +22,7 @@ void setDrawButtonEnabled(ui::Button& button, bool enabled)
 
 void LMEditMainVC::startDrawing()
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (!canvas)
         return;
     auto surface = std::dynamic_pointer_cast<kit::DrawingView>(canvas->createDrawingCanvas());
@@ -30,37 +30,37 @@ void LMEditMainVC::startDrawing()
         return;
     surface->setDrawingDidChange([this] { refreshDrawMenu(); });
 
-    pkToolPicker = LMDrawingToolPicker::create();
-    pkToolPicker->addObserver(surface);
-    pkToolPicker->setVisibilityObserver([this](LMDrawingToolPicker& picker) { fitAboveToolPicker(picker); });
+    m_pkToolPicker = LMDrawingToolPicker::create();
+    m_pkToolPicker->addObserver(surface);
+    m_pkToolPicker->setVisibilityObserver([this](LMDrawingToolPicker& picker) { fitAboveToolPicker(picker); });
 
-    viewMainHeader->setHidden(true);
-    viewDrawMenu->setHidden(false);
-    viewToolsContainer->setHidden(true);
+    m_viewMainHeader->setHidden(true);
+    m_viewDrawMenu->setHidden(false);
+    m_viewToolsContainer->setHidden(true);
     // The palette docks when the surface takes the input; its visibility change fits the canvas above it.
-    pkToolPicker->setVisible(true, view());
+    m_pkToolPicker->setVisible(true, view());
     refreshDrawMenu();
 }
 
 void LMEditMainVC::endDrawing()
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (canvas)
         canvas->removeDrawingCanvas();
-    if (pkToolPicker) {
-        pkToolPicker->setVisibilityObserver(nullptr);
-        pkToolPicker->setVisible(false, view());
-        pkToolPicker = nullptr;
+    if (m_pkToolPicker) {
+        m_pkToolPicker->setVisibilityObserver(nullptr);
+        m_pkToolPicker->setVisible(false, view());
+        m_pkToolPicker = nullptr;
     }
-    viewMainHeader->setHidden(false);
-    viewDrawMenu->setHidden(true);
-    viewToolsContainer->setHidden(false);
+    m_viewMainHeader->setHidden(false);
+    m_viewDrawMenu->setHidden(true);
+    m_viewToolsContainer->setHidden(false);
     resetEditorPosition(true);
 }
 
 void LMEditMainVC::onDrawDone()
 {
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         canvas->commitDrawing();
     endDrawing();
 }
@@ -72,14 +72,14 @@ void LMEditMainVC::onDrawCancel()
 
 void LMEditMainVC::onDrawUndo()
 {
-    if (auto* surface = drawingSurfaceOf(mEditorView.lock()); surface && surface->canUndo())
+    if (auto* surface = drawingSurfaceOf(m_editorView.lock()); surface && surface->canUndo())
         surface->undo();
     refreshDrawMenu();
 }
 
 void LMEditMainVC::onDrawRedo()
 {
-    if (auto* surface = drawingSurfaceOf(mEditorView.lock()); surface && surface->canRedo())
+    if (auto* surface = drawingSurfaceOf(m_editorView.lock()); surface && surface->canRedo())
         surface->redo();
     refreshDrawMenu();
 }
@@ -87,7 +87,7 @@ void LMEditMainVC::onDrawRedo()
 void LMEditMainVC::clearDrawing()
 {
     // Clearing empties the stroke history too: it cannot be undone.
-    if (auto* surface = drawingSurfaceOf(mEditorView.lock()))
+    if (auto* surface = drawingSurfaceOf(m_editorView.lock()))
         surface->clear();
     refreshDrawMenu();
 }
@@ -97,11 +97,11 @@ void LMEditMainVC::fitAboveToolPicker(LMDrawingToolPicker& picker)
     auto obscured = picker.frameObscuredInView(view());
     double panelHeight = 0;
     if (obscured.isNull()) {
-        btnDrawUndo->setHidden(true);
-        btnDrawRedo->setHidden(true);
+        m_btnDrawUndo->setHidden(true);
+        m_btnDrawRedo->setHidden(true);
     } else {
-        btnDrawUndo->setHidden(false);
-        btnDrawRedo->setHidden(false);
+        m_btnDrawUndo->setHidden(false);
+        m_btnDrawRedo->setHidden(false);
         panelHeight = obscured.size.height;
     }
     fitEditorAbovePanel(true, panelHeight);
@@ -109,11 +109,11 @@ void LMEditMainVC::fitAboveToolPicker(LMDrawingToolPicker& picker)
 
 void LMEditMainVC::refreshDrawMenu()
 {
-    auto* surface = drawingSurfaceOf(mEditorView.lock());
-    setDrawButtonEnabled(*btnDrawUndo, surface && surface->canUndo());
-    setDrawButtonEnabled(*btnDrawRedo, surface && surface->canRedo());
+    auto* surface = drawingSurfaceOf(m_editorView.lock());
+    setDrawButtonEnabled(*m_btnDrawUndo, surface && surface->canUndo());
+    setDrawButtonEnabled(*m_btnDrawRedo, surface && surface->canRedo());
     if (surface) {
         auto drawn = surface->drawingBounds();
-        setDrawButtonEnabled(*btnDrawClear, !drawn.isNull() && !drawn.isEmpty());
+        setDrawButtonEnabled(*m_btnDrawClear, !drawn.isNull() && !drawn.isEmpty());
     }
 }

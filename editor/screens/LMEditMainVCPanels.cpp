@@ -1,3 +1,4 @@
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/screens/LMEditMainVC.h"
 
@@ -49,7 +50,7 @@ template<typename Match> void popBeforeFirst(ui::NavigationController* navigatio
 
 void LMEditMainVC::setToolAreaHeight(double height)
 {
-    layoutBottomViewPortraitHeight = height;
+    m_layoutBottomViewPortraitHeight = height;
     layoutScreen();
     view().layoutIfNeeded();
 }
@@ -66,23 +67,23 @@ void LMEditMainVC::setTallToolAreaHeight()
 
 void LMEditMainVC::restoreToolAreaHeight()
 {
-    setToolAreaHeight(bottomMainHeight);
+    setToolAreaHeight(m_bottomMainHeight);
 }
 
 void LMEditMainVC::fitEditorAbovePanel(bool animated, double panelHeight)
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (!canvas || !canvas->viewMainImageContainer())
         return;
     double h = canvas->viewMainImageContainer()->bounds().size.height;
     if (h == 0)
         return;
-    isUpdatedBottomHeight = true;
+    m_isUpdatedBottomHeight = true;
     double screenHeight = view().bounds().size.height;
     // The window has no safe-area insets on the desktop.
     auto insets = gfx::EdgeInsets {};
-    double room = screenHeight - insets.top - insets.bottom - viewTopBar->bounds().size.height - panelHeight;
-    double editHeight = viewMainEdit->bounds().size.height;
+    double room = screenHeight - insets.top - insets.bottom - m_viewTopBar->bounds().size.height - panelHeight;
+    double editHeight = m_viewMainEdit->bounds().size.height;
     if (h < room) {
         canvas->setTransform(gfx::AffineTransform::makeTranslation(0, -std::max(0.0, (editHeight - room) / 2)));
         return;
@@ -99,8 +100,8 @@ void LMEditMainVC::fitEditorAbovePanel(bool animated, double panelHeight)
 
 void LMEditMainVC::resetEditorPosition(bool animated)
 {
-    isUpdatedBottomHeight = false;
-    if (auto canvas = mEditorView.lock()) {
+    m_isUpdatedBottomHeight = false;
+    if (auto canvas = m_editorView.lock()) {
         if (animated)
             ui::View::animate(0.3, [canvas] { canvas->setTransform(gfx::AffineTransform::identity()); });
         else
@@ -111,15 +112,15 @@ void LMEditMainVC::resetEditorPosition(bool animated)
 
 void LMEditMainVC::updateObjectEditButtons()
 {
-    btnEditBack->setHidden(false);
-    bool nothingToDelete = static_cast<int>(mActiveImageEditMode) < static_cast<int>(LM_ImageEdit_Mode::_DESIGN_BG)
-        && !mActiveEditObject;
-    btnEditDelete->setHidden(nothingToDelete);
+    m_btnEditBack->setHidden(false);
+    bool nothingToDelete = static_cast<int>(m_activeImageEditMode) < static_cast<int>(LM_ImageEdit_Mode::_DESIGN_BG)
+        && !m_activeEditObject;
+    m_btnEditDelete->setHidden(nothingToDelete);
 }
 
 void LMEditMainVC::finishObjectEditing()
 {
-    if (auto canvas = mEditorView.lock()) {
+    if (auto canvas = m_editorView.lock()) {
         for (auto& view : canvas->objects().arrayObjects()) {
             if (auto object = std::dynamic_pointer_cast<LMObjectView>(view))
                 object->hideEditingHandles(true);
@@ -131,28 +132,28 @@ void LMEditMainVC::finishObjectEditing()
             base::NotificationCenter::defaultCenter().post("LM_changeSelectedMaskInCollageNotification");
         hideInstructionPopup();
     }
-    if (navBottomTool && navBottomTool->viewControllers().size() > 1)
-        navBottomTool->popViewController(false);
+    if (m_navBottomTool && m_navBottomTool->viewControllers().size() > 1)
+        m_navBottomTool->popViewController(false);
 }
 
 void LMEditMainVC::resetObjectEditState()
 {
-    btnEditBack->setHidden(true);
-    btnEditDelete->setHidden(true);
-    mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-    mActiveEditObject = nullptr;
+    m_btnEditBack->setHidden(true);
+    m_btnEditDelete->setHidden(true);
+    m_activeImageEditMode = LM_ImageEdit_Mode::_NONE;
+    m_activeEditObject = nullptr;
     closeObjectEditors();
 }
 
 void LMEditMainVC::deleteActiveObject()
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     auto keepAlive = shared_from_this();
-    switch (mActiveImageEditMode) {
+    switch (m_activeImageEditMode) {
     case LM_ImageEdit_Mode::_NONE:
     case LM_ImageEdit_Mode::_STICKER:
-        if (mActiveEditObject)
-            mActiveEditObject->deleteFromCanvas();
+        if (m_activeEditObject)
+            m_activeEditObject->deleteFromCanvas();
         break;
     case LM_ImageEdit_Mode::_PHOTO:
         break;
@@ -164,28 +165,28 @@ void LMEditMainVC::deleteActiveObject()
         break;
     case LM_ImageEdit_Mode::_HOTSPOT:
     case LM_ImageEdit_Mode::_COLLAGE_MASK:
-        if (auto effect = std::dynamic_pointer_cast<LMEffectView>(mActiveEditObject))
+        if (auto effect = std::dynamic_pointer_cast<LMEffectView>(m_activeEditObject))
             effect->deleteImage();
         break;
     }
     if (canvas)
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
 }
 
 void LMEditMainVC::closeObjectEditors()
 {
-    popBeforeFirst(navBottomTool.get(), [](ui::ViewController& panel) { return isObjectEditorPanel(panel); });
+    popBeforeFirst(m_navBottomTool.get(), [](ui::ViewController& panel) { return isObjectEditorPanel(panel); });
 }
 
 void LMEditMainVC::closeCanvasPanel()
 {
-    popBeforeFirst(navBottomTool.get(),
+    popBeforeFirst(m_navBottomTool.get(),
         [](ui::ViewController& panel) { return dynamic_cast<LMCanvasSettingsPanel*>(&panel) != nullptr; });
 }
 
 void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
 {
-    if (!navBottomTool)
+    if (!m_navBottomTool)
         return;
     switch (request.kind) {
     case LMToolPanelRequest::Kind::ObjectUnlock: {
@@ -193,16 +194,16 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         if (!panel || !request.editObject)
             return;
         panel->editObject = std::static_pointer_cast<LMObjectView>(request.editObject->shared_from_this());
-        navBottomTool->pushViewController(panel, false);
+        m_navBottomTool->pushViewController(panel, false);
         return;
     }
     case LMToolPanelRequest::Kind::CanvasSettings: {
         // Not twice on top of each other.
-        if (dynamic_cast<LMCanvasSettingsPanel*>(navBottomTool->topViewController()))
+        if (dynamic_cast<LMCanvasSettingsPanel*>(m_navBottomTool->topViewController()))
             return;
         auto panel = controls::LMToolBaseVC::instantiate<LMEditCanvasVC>(LMEditCanvasVC::kClassName);
         if (panel)
-            navBottomTool->pushViewController(panel, false);
+            m_navBottomTool->pushViewController(panel, false);
         return;
     }
     case LMToolPanelRequest::Kind::ImageEdit: {
@@ -212,7 +213,7 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         panel->editMode = request.editMode;
         if (request.editObject)
             panel->editObject = std::static_pointer_cast<LMObjectView>(request.editObject->shared_from_this());
-        navBottomTool->pushViewController(panel, false);
+        m_navBottomTool->pushViewController(panel, false);
         return;
     }
     case LMToolPanelRequest::Kind::GifObjectEdit: {
@@ -221,7 +222,7 @@ void LMEditMainVC::pushToolPanel(const LMToolPanelRequest& request)
         if (!panel || !gif)
             return;
         panel->gifObject = std::static_pointer_cast<LMGIFObjectView>(gif->shared_from_this());
-        navBottomTool->pushViewController(panel, false);
+        m_navBottomTool->pushViewController(panel, false);
         return;
     }
     case LMToolPanelRequest::Kind::TextEdit:
@@ -236,18 +237,18 @@ LMPhotoPickRequest LMEditMainVC::canvasPickRequest(bool isEnableCropCutout) cons
     LMPhotoPickRequest request;
     request.isEnableCropCutout = isEnableCropCutout;
     request.didChooseImage
-        = [weakCanvas = mEditorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
+        = [weakCanvas = m_editorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
               if (auto canvas = weakCanvas.lock())
                   canvas->applyPickedPhoto(picture, url);
           };
     // A GIF becomes a GIF object; a background is a still, so it takes the GIF's first frame instead.
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (canvas && !canvas->designBackground().addBackgroundMode()) {
         request.didChooseGIF
-            = [weakCanvas = mEditorView](const std::string& data, const std::optional<std::string>& url) {
+            = [weakCanvas = m_editorView](const std::string& data, const std::optional<std::string>& url) {
                   if (auto target = weakCanvas.lock()) {
                       target->objects().addGIFObject(data, url, false);
-                      target->document().setHasEdits(true);
+                      markCanvasEdited(*target);
                   }
               };
     }
@@ -288,7 +289,7 @@ void LMEditMainVC::presentCutoutFlow()
     LMPhotoPickRequest request;
     request.isEnableCropCutout = true;
     request.didChooseImage
-        = [weakCanvas = mEditorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
+        = [weakCanvas = m_editorView](const Ref<gfx::Image>& picture, const std::optional<std::string>& url) {
               if (auto canvas = weakCanvas.lock())
                   canvas->applyPickedPhoto(picture, url);
           };

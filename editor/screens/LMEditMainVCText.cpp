@@ -2,6 +2,7 @@
 
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMMemeCaptions.h"
 #include "editor/screens/LMObjectEditorPanel.h"
@@ -21,8 +22,8 @@ bool LMEditMainVC::isObjectEditorPanel(ui::ViewController& panel)
 
 void LMEditMainVC::popBottomToolsToRoot()
 {
-    if (navBottomTool)
-        navBottomTool->popToRootViewController(false);
+    if (m_navBottomTool)
+        m_navBottomTool->popToRootViewController(false);
 }
 
 void LMEditMainVC::installTextTools()
@@ -35,7 +36,7 @@ void LMEditMainVC::installTextTools()
     auto fixed = [weak](LMCanvasText::FixedKind kind) {
         return [weak, kind] {
             auto screen = weak.lock();
-            auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+            auto canvas = screen ? screen->m_editorView.lock() : nullptr;
             if (!canvas)
                 return;
             LMCanvasText::addFixedTextFromEntry(screen.get(), *canvas, kind, [weak] {
@@ -53,24 +54,24 @@ void LMEditMainVC::installTextTools()
     };
     add.addMemeText = [weak] {
         auto screen = weak.lock();
-        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
+        if (auto canvas = screen ? screen->m_editorView.lock() : nullptr)
             LMCanvasText::startMemeText(*canvas);
     };
     add.selectKeepCalm = [weak] {
         auto screen = weak.lock();
-        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
+        if (auto canvas = screen ? screen->m_editorView.lock() : nullptr)
             canvas->meme().selectKeepCalm();
     };
     add.addTextTemplate = [weak](const base::Json& document) {
         auto screen = weak.lock();
-        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
+        if (auto canvas = screen ? screen->m_editorView.lock() : nullptr)
             canvas->addTextTemplate(document);
     };
     // Holds the canvas until the entry screen that asked goes away.
     add.addText
         = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment, bool underline) {
               auto screen = weak.lock();
-              auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+              auto canvas = screen ? screen->m_editorView.lock() : nullptr;
               if (!canvas)
                   return;
               screen->popBottomToolsToRoot();
@@ -78,7 +79,7 @@ void LMEditMainVC::installTextTools()
           };
     add.isMemeCanvas = [weak] {
         auto screen = weak.lock();
-        auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+        auto canvas = screen ? screen->m_editorView.lock() : nullptr;
         return canvas && canvas->inputs().mEditMode == shell::LM_MODE::_MEME;
     };
 
@@ -89,7 +90,7 @@ void LMEditMainVC::installTextTools()
     bubbles.addText = [weak](const std::string& text, const std::string& fontName, text::TextAlignment alignment,
                           bool underline, LM_BUBBLE_TYPE kind) {
         auto screen = weak.lock();
-        auto canvas = screen ? screen->mEditorView.lock() : nullptr;
+        auto canvas = screen ? screen->m_editorView.lock() : nullptr;
         if (!canvas)
             return;
         screen->popBottomToolsToRoot();
@@ -97,30 +98,25 @@ void LMEditMainVC::installTextTools()
     };
     m_textToolHooks.add(LMEditTextBubblesVC::canvasHook().install(std::move(bubbles)));
 
-    m_textToolHooks.add(text_panels::installCanvasEditedHandler([weak] {
-        auto screen = weak.lock();
-        if (auto canvas = screen ? screen->mEditorView.lock() : nullptr)
-            canvas->document().setHasEdits(true);
-    }));
     m_textToolHooks.add(
         text_panels::installPanelWillAppearHandler([weak](ui::ViewController& panel, LMTextObjectView* object) {
             auto screen = weak.lock();
-            if (!screen || !screen->navBottomTool || panel.navigationController() != screen->navBottomTool.get())
+            if (!screen || !screen->m_navBottomTool || panel.navigationController() != screen->m_navBottomTool.get())
                 return;
-            screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-            screen->mActiveEditObject
+            screen->m_activeImageEditMode = LM_ImageEdit_Mode::_NONE;
+            screen->m_activeEditObject
                 = object ? std::static_pointer_cast<LMObjectView>(object->shared_from_this()) : nullptr;
             screen->updateObjectEditButtons();
-            screen->mActiveBackupManager = object ? object->backupManager : nullptr;
+            screen->m_activeBackupManager = object ? object->backupManager : nullptr;
             screen->refreshUndoRedoMenu();
         }));
 
     m_textToolHooks.add(installMemeTextPresenters(weak, [weak](Ref<ui::ViewController> panel) {
         auto screen = weak.lock();
-        if (!screen || !screen->navBottomTool)
+        if (!screen || !screen->m_navBottomTool)
             return;
         screen->popBottomToolsToRoot();
-        screen->navBottomTool->pushViewController(panel, false);
+        screen->m_navBottomTool->pushViewController(panel, false);
     }));
 }
 
@@ -142,24 +138,24 @@ void LMEditMainVC::openAddTextMenu()
 
 void LMEditMainVC::showBubbleChooser()
 {
-    if (!navBottomTool || !mEditorView.lock())
+    if (!m_navBottomTool || !m_editorView.lock())
         return;
     LMEditTextBubblesVC::registerScene();
     auto chooser = controls::LMToolBaseVC::instantiate<LMEditTextBubblesVC>(LMEditTextBubblesVC::kClassName);
     if (!chooser)
         return;
     popBottomToolsToRoot();
-    navBottomTool->pushViewController(chooser, false);
+    m_navBottomTool->pushViewController(chooser, false);
 }
 
 void LMEditMainVC::pushTextPanel(LMObjectView* object)
 {
     auto* text = dynamic_cast<LMTextObjectView*>(object);
-    if (!navBottomTool || !text)
+    if (!m_navBottomTool || !text)
         return;
     auto edited = std::static_pointer_cast<LMTextObjectView>(text->shared_from_this());
     // Selecting the text that is already being edited keeps its panel.
-    auto* top = navBottomTool->topViewController();
+    auto* top = m_navBottomTool->topViewController();
     if (auto* plain = dynamic_cast<LMEditTextVC*>(top); plain && plain->textObj == edited)
         return;
     if (auto* bubble = dynamic_cast<LMEditBubbleTextVC*>(top); bubble && bubble->textObj == edited)
@@ -171,19 +167,19 @@ void LMEditMainVC::pushTextPanel(LMObjectView* object)
             return;
         panel->textObj = edited;
         panel->canvasActions = LMCanvasText::textPanelCanvasActions();
-        navBottomTool->pushViewController(panel, false);
+        m_navBottomTool->pushViewController(panel, false);
     } else {
         LMEditBubbleTextVC::registerScene();
         auto panel = controls::LMToolBaseVC::instantiate<LMEditBubbleTextVC>(LMEditBubbleTextVC::kClassName);
         if (!panel)
             return;
         panel->textObj = edited;
-        navBottomTool->pushViewController(panel, false);
+        m_navBottomTool->pushViewController(panel, false);
     }
 }
 
 void LMEditMainVC::textObjectViewDidSelectEdit(LMTextObjectView& object)
 {
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         LMCanvasText::editTextObject(this, *canvas, object);
 }

@@ -18,22 +18,38 @@ void setButtonEnabled(ui::Button& button, bool enabled)
 
 } // namespace
 
+void LMEditMainVC::setActiveBackupManager(Ref<LMBackupManager> manager)
+{
+    m_activeBackupManager = std::move(manager);
+}
+
+void LMEditMainVC::setActiveEdit(LM_ImageEdit_Mode mode, Ref<LMObjectView> object)
+{
+    m_activeImageEditMode = mode;
+    m_activeEditObject = std::move(object);
+}
+
+void LMEditMainVC::setUndoRedoDelegate(WeakRef<LMUndoRedoDelegate> source)
+{
+    m_undoRedoDelegate = std::move(source);
+}
+
 void LMEditMainVC::refreshUndoRedoMenu()
 {
-    if (auto source = mUndoRedoDelegate.lock()) {
-        viewMenuUndoRedo->setHidden(false);
-        setButtonEnabled(*btnUndo, source->canUndo());
-        setButtonEnabled(*btnRedo, source->canRedo());
+    if (auto source = m_undoRedoDelegate.lock()) {
+        m_viewMenuUndoRedo->setHidden(false);
+        setButtonEnabled(*m_btnUndo, source->canUndo());
+        setButtonEnabled(*m_btnRedo, source->canRedo());
     } else if (auto history = canvasHistory()) {
-        viewMenuUndoRedo->setHidden(false);
-        setButtonEnabled(*btnUndo, history->canUndo());
-        setButtonEnabled(*btnRedo, history->canRedo());
-    } else if (mActiveBackupManager) {
-        viewMenuUndoRedo->setHidden(false);
-        setButtonEnabled(*btnUndo, !mActiveBackupManager->pathArray.empty());
-        setButtonEnabled(*btnRedo, !mActiveBackupManager->bufferArray.empty());
+        m_viewMenuUndoRedo->setHidden(false);
+        setButtonEnabled(*m_btnUndo, history->canUndo());
+        setButtonEnabled(*m_btnRedo, history->canRedo());
+    } else if (m_activeBackupManager) {
+        m_viewMenuUndoRedo->setHidden(false);
+        setButtonEnabled(*m_btnUndo, !m_activeBackupManager->pathArray.empty());
+        setButtonEnabled(*m_btnRedo, !m_activeBackupManager->bufferArray.empty());
     } else {
-        viewMenuUndoRedo->setHidden(true);
+        m_viewMenuUndoRedo->setHidden(true);
     }
 }
 
@@ -43,38 +59,38 @@ void LMEditMainVC::updateUndoRedoMenu(const base::Notification& notification)
     if (!manager || !*manager)
         return;
     auto history = canvasHistory();
-    if (*manager == mActiveBackupManager || (history && history->includes(**manager)))
+    if (*manager == m_activeBackupManager || (history && history->includes(**manager)))
         refreshUndoRedoMenu();
 }
 
 std::optional<LMCanvasHistory> LMEditMainVC::canvasHistory() const
 {
-    auto canvas = mEditorView.lock();
-    if (!canvas || !mActiveBackupManager || mActiveBackupManager != canvas->mainBackupManager())
+    auto canvas = m_editorView.lock();
+    if (!canvas || !m_activeBackupManager || m_activeBackupManager != canvas->mainBackupManager())
         return std::nullopt;
     return LMCanvasHistory(*canvas);
 }
 
 void LMEditMainVC::undo()
 {
-    if (auto source = mUndoRedoDelegate.lock()) {
+    if (auto source = m_undoRedoDelegate.lock()) {
         source->undo();
         refreshUndoRedoMenu();
     } else if (auto history = canvasHistory()) {
         history->undo();
-    } else if (mActiveBackupManager) {
-        mActiveBackupManager->undo();
+    } else if (m_activeBackupManager) {
+        m_activeBackupManager->undo();
     }
 }
 
 void LMEditMainVC::redo()
 {
-    if (auto source = mUndoRedoDelegate.lock()) {
+    if (auto source = m_undoRedoDelegate.lock()) {
         source->redo();
         refreshUndoRedoMenu();
     } else if (auto history = canvasHistory()) {
         history->redo();
-    } else if (mActiveBackupManager) {
-        mActiveBackupManager->redo();
+    } else if (m_activeBackupManager) {
+        m_activeBackupManager->redo();
     }
 }

@@ -3,6 +3,7 @@
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMPaintLayer.h"
@@ -49,7 +50,7 @@ void LMEditPaintVC::viewDidLoad()
         board->setDelegate(this);
         // The panel paints on an empty board; a drawing already there is kept as an image object.
         if (board->holdsAnything() && addBoardDrawingToCanvas(*canvas, *board))
-            canvas->document().setHasEdits(true);
+            markCanvasEdited(*canvas);
     }
     clearBoard();
     btnPaintColor->setColor(board ? board->lineColor() : gfx::Color::white());
@@ -65,7 +66,7 @@ void LMEditPaintVC::viewWillAppear(bool animated)
     if (auto canvas = LMEditorView::current())
         canvas->paintLayer().setPaintMode(true);
     if (auto main = editMainVC()) {
-        main->mUndoRedoDelegate = std::dynamic_pointer_cast<LMUndoRedoDelegate>(shared_from_this());
+        main->setUndoRedoDelegate(std::dynamic_pointer_cast<LMUndoRedoDelegate>(shared_from_this()));
         main->refreshUndoRedoMenu();
     }
     shell::logScreenView("LMEditPaintVC");
@@ -75,7 +76,7 @@ void LMEditPaintVC::viewWillDisappear(bool animated)
 {
     controls::LMToolBaseVC::viewWillDisappear(animated);
     if (auto main = editMainVC()) {
-        main->mUndoRedoDelegate.reset();
+        main->setUndoRedoDelegate({});
         main->refreshUndoRedoMenu();
     }
 }
@@ -156,7 +157,7 @@ void LMEditPaintVC::pickedColor(gfx::Color color)
 
 void LMEditPaintVC::drawingViewDidEndStroke(kit::DrawingView&)
 {
-    tool_panels::markCanvasEdited();
+    markCanvasEdited();
     refreshUndoRedo();
 }
 
@@ -199,7 +200,7 @@ void LMEditPaintVC::onDone()
     auto canvas = LMEditorView::current();
     auto board = drawingBoard.lock();
     if (canvas && board && board->holdsAnything() && addBoardDrawingToCanvas(*canvas, *board))
-        canvas->document().setHasEdits(true);
+        markCanvasEdited(*canvas);
     clearBoard();
 }
 

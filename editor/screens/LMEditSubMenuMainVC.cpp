@@ -62,12 +62,12 @@ public:
 void pushStoryboardPanel(LMEditMainVC& main, std::string_view className)
 {
     auto panel = controls::LMToolBaseVC::instantiate<controls::LMToolBaseVC>(className);
-    if (!panel || !main.navBottomTool) {
+    if (!panel || !main.navBottomTool()) {
         LMEditMainVC::panelNotAvailable(std::string(className));
         return;
     }
     main.popBottomToolsToRoot();
-    main.navBottomTool->pushViewController(panel, false);
+    main.navBottomTool()->pushViewController(panel, false);
 }
 
 } // namespace
@@ -188,9 +188,9 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
     auto main = mEditMainVC.lock();
     auto canvas = mEditorView.lock();
     if (main) {
-        main->viewTopBar->setHidden(false);
-        main->btnEditBack->setHidden(true);
-        main->btnEditDelete->setHidden(true);
+        main->viewTopBar()->setHidden(false);
+        main->btnEditBack()->setHidden(true);
+        main->btnEditDelete()->setHidden(true);
     }
     if (canvas) {
         canvas->touchupContainerView()->setHidden(true);
@@ -207,8 +207,8 @@ void LMEditSubMenuMainVC::viewWillAppear(bool animated)
         // A selected design background keeps its own undo stack in the header (its edit panel would own it).
         bool background
             = canvas && canvas->isActiveStateMainEditing() && canvas->designBackground().designBackupManager();
-        main->mActiveBackupManager = background ? canvas->designBackground().designBackupManager()
-                                                : (canvas ? canvas->mainBackupManager() : nullptr);
+        main->setActiveBackupManager(background ? canvas->designBackground().designBackupManager()
+                                                : (canvas ? canvas->mainBackupManager() : nullptr));
         main->refreshUndoRedoMenu();
         main->resetEditorPosition(true);
     }
@@ -218,8 +218,8 @@ void LMEditSubMenuMainVC::viewWillDisappear(bool animated)
 {
     ui::ViewController::viewWillDisappear(animated);
     if (auto main = mEditMainVC.lock()) {
-        main->viewTopBar->setHidden(true);
-        main->mActiveBackupManager = nullptr;
+        main->viewTopBar()->setHidden(true);
+        main->setActiveBackupManager(nullptr);
         main->refreshUndoRedoMenu();
     }
 }

@@ -4,11 +4,13 @@
 #include <numbers>
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectViewDelegate.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/ToolPanelParts.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -203,10 +205,9 @@ void LMGIFObjectEditVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
     if (auto main = mEditMainVC.lock()) {
-        main->mActiveBackupManager = backupManager;
+        main->setActiveBackupManager(backupManager);
         main->refreshUndoRedoMenu();
-        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        main->mActiveEditObject = gifObject;
+        main->setActiveEdit(LM_ImageEdit_Mode::_NONE, gifObject);
         main->updateObjectEditButtons();
     }
     // Shown without selecting: the canvas is not told, as the object already is the one being edited.
@@ -237,31 +238,22 @@ Ref<LMEditorView> LMGIFObjectEditVC::canvas() const
     return mEditorView.lock();
 }
 
-void LMGIFObjectEditVC::markCanvasEdited()
+void LMGIFObjectEditVC::markEdited()
 {
     if (auto main = mEditMainVC.lock()) {
-        if (auto editor = main->mEditorView.lock())
-            editor->document().setHasEdits(true);
+        if (auto editor = main->editorView())
+            markCanvasEdited(*editor);
     }
 }
 
 void LMGIFObjectEditVC::onApply()
 {
-    auto keepAlive = shared_from_this();
-    if (auto object = gifObject)
-        object->hideEditingHandles(true);
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    tool_panels::applyObjectPanel(*this, gifObject);
 }
 
 void LMGIFObjectEditVC::onDelete()
 {
-    // The canvas closes the object editors, this panel among them, while the object goes.
-    auto keepAlive = shared_from_this();
-    if (auto object = gifObject) {
-        object->deleteFromCanvas();
-    }
-    markCanvasEdited();
+    tool_panels::deleteObjectFromPanel(*this, gifObject, mEditMainVC);
 }
 
 void LMGIFObjectEditVC::nudgeObject(int direction)
@@ -306,7 +298,7 @@ void LMGIFObjectEditVC::onFlipHorizontal()
         return;
     gifObject->backupFlipHorizontal();
     gifObject->flipHorizontal();
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onFlipVertical()
@@ -315,7 +307,7 @@ void LMGIFObjectEditVC::onFlipVertical()
         return;
     gifObject->backupFlipVertical();
     gifObject->flipVertical();
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onRotationLeft()
@@ -324,7 +316,7 @@ void LMGIFObjectEditVC::onRotationLeft()
         return;
     gifObject->backupRotateLeft();
     gifObject->setTransform(gifObject->transform().rotated(-std::numbers::pi / 2));
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onRotationRight()
@@ -333,7 +325,7 @@ void LMGIFObjectEditVC::onRotationRight()
         return;
     gifObject->backupRotateRight();
     gifObject->setTransform(gifObject->transform().rotated(std::numbers::pi / 2));
-    markCanvasEdited();
+    markEdited();
 }
 
 void LMGIFObjectEditVC::onBringFront()

@@ -80,7 +80,8 @@ public:
     void didApplyBackupItem(LMBackupManager&, LMBackupItem&) override { }
 
 private:
-    void markCanvasEdited();
+    // Marks the editing screen's canvas edited.
+    void markEdited();
     void nudgeObject(int direction);
     Ref<LMEditorView> canvas() const;
 };

@@ -4,6 +4,7 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMObjectView.h"
 #include "editor/screens/LMEditMainVC.h"
+#include "editor/screens/ToolPanelParts.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
@@ -51,8 +52,7 @@ void LMObjectUnlockVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
     if (auto main = mEditMainVC.lock()) {
-        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        main->mActiveEditObject = editObject;
+        main->setActiveEdit(LM_ImageEdit_Mode::_NONE, editObject);
         main->updateObjectEditButtons();
     }
     // Shown without selecting: the canvas is not told, as the object already is the one being edited.
@@ -70,22 +70,10 @@ void LMObjectUnlockVC::onUnlock()
 
 void LMObjectUnlockVC::onApply()
 {
-    auto keepAlive = shared_from_this();
-    if (auto object = editObject)
-        object->hideEditingHandles(true);
-    if (auto* navigation = navigationController())
-        navigation->popViewController(false);
+    tool_panels::applyObjectPanel(*this, editObject);
 }
 
 void LMObjectUnlockVC::onDelete()
 {
-    // The canvas closes the object editors, this panel among them, while the object goes.
-    auto keepAlive = shared_from_this();
-    if (auto object = editObject) {
-        object->deleteFromCanvas();
-    }
-    if (auto main = mEditMainVC.lock()) {
-        if (auto canvas = main->mEditorView.lock())
-            canvas->document().setHasEdits(true);
-    }
+    tool_panels::deleteObjectFromPanel(*this, editObject, mEditMainVC);
 }

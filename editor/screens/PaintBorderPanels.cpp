@@ -18,10 +18,10 @@ template<typename T> void registerPanel()
 
 template<typename T> void pushPanel(LMEditMainVC& main)
 {
-    if (!main.navBottomTool)
+    if (!main.navBottomTool())
         return;
     if (auto panel = controls::LMToolBaseVC::instantiate<T>(T::kClassName))
-        main.navBottomTool->pushViewController(panel, false);
+        main.navBottomTool()->pushViewController(panel, false);
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include "controls/LMToolBaseVC.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
+#include "editor/LMObjectView.h"
+#include "editor/screens/LMEditMainVC.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "shell/NamedColors.h"
 
@@ -80,10 +84,24 @@ Ref<ui::SegmentedControl> addBrushHeader(ui::View& root, const char* leftIdentif
     return segment;
 }
 
-void markCanvasEdited()
+void applyObjectPanel(ui::ViewController& panel, Ref<LMObjectView> object)
 {
-    if (auto canvas = LMEditorView::current())
-        canvas->document().setHasEdits(true);
+    auto keepAlive = panel.shared_from_this();
+    if (object)
+        object->hideEditingHandles(true);
+    if (auto* navigation = panel.navigationController())
+        navigation->popViewController(false);
+}
+
+void deleteObjectFromPanel(ui::ViewController& panel, Ref<LMObjectView> object, const WeakRef<LMEditMainVC>& main)
+{
+    auto keepAlive = panel.shared_from_this();
+    if (object)
+        object->deleteFromCanvas();
+    if (auto screen = main.lock()) {
+        if (auto canvas = screen->editorView())
+            markCanvasEdited(*canvas);
+    }
 }
 
 } // namespace tool_panels

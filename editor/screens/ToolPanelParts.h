@@ -8,14 +8,17 @@
 namespace kit {
 class RangeSlider;
 }
+class LMEditMainVC;
+class LMObjectView;
 namespace ui {
 class Button;
 class Label;
 class SegmentedControl;
 class View;
+class ViewController;
 } // namespace ui
 
-// Pieces the paint and border panels build their code-made layouts from.
+// Pieces the paint, border and object panels build their code-made layouts and actions from.
 namespace tool_panels {
 
 // The panel's root: the tool area's size and background.
@@ -29,7 +32,11 @@ void configureValueSlider(kit::RangeSlider&, double minimum, double maximum, dou
 // at the right and Brush / Eraser between them, each calling its action.
 Ref<ui::SegmentedControl> addBrushHeader(ui::View& root, const char* leftIdentifier, const char* leftTitle,
     std::function<void()> leftAction, std::function<void()> doneAction, std::function<void()> brushChanged);
-// Tells the open canvas it has unsaved changes.
-void markCanvasEdited();
+
+// The Apply of a panel that edits one object: the object's handles go and the panel pops.
+void applyObjectPanel(ui::ViewController& panel, Ref<LMObjectView> object);
+// Its Delete: the object leaves the canvas, which closes the object editors (the panel among them), and the
+// editing screen's canvas is marked edited.
+void deleteObjectFromPanel(ui::ViewController& panel, Ref<LMObjectView> object, const WeakRef<LMEditMainVC>& main);
 
 } // namespace tool_panels

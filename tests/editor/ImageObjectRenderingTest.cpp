@@ -45,9 +45,9 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
     shape->isBasicShape = true;
     shape->setupFillContainer();
     shape->updateFill(gfx::Color(0.2, 0.6, 1), nullptr, std::nullopt);
-    shape->_outlineWidth = 5;
+    shape->setOutlineWidth(5);
     shape->setOutlineColor(gfx::Color(0.1, 0.1, 0.4));
-    shape->_shadowDistance = 6;
+    shape->setShadowDistance(6);
     shape->setShadowRadius(3);
     shape->updateDropShadow();
 
@@ -58,9 +58,9 @@ TEST(ImageObjectRenderingTest, FillOutlineShadowAndEffectLookRight)
         base::Json { { "Effect",
             { { { "filter", "saturation" }, { "value", 0.2 } }, { { "filter", "vignette" }, { "value", 0.5 } } } } },
         false, 1);
-    sticker->_outlineWidth = 4;
+    sticker->setOutlineWidth(4);
     sticker->setOutlineColor(gfx::Color(1, 1, 1));
-    sticker->_shadowDistance = 5;
+    sticker->setShadowDistance(5);
     sticker->setShadowColor(gfx::Color(0, 0, 0));
     sticker->updateDropShadow();
 

@@ -53,7 +53,7 @@ std::vector<LM_FILTER_TYPE> chainTypes(const LMEffectView& view)
 bool isWiredThrough(const LMEffectView& view, const LMGpuBaseFilter& head, const LMGpuBaseFilter& tail)
 {
     auto consumers
-        = view.mStillImageSource ? view.mStillImageSource->consumers() : std::vector<Ref<LMGpuImageConsumer>> {};
+        = view.stillImageSource() ? view.stillImageSource()->consumers() : std::vector<Ref<LMGpuImageConsumer>> {};
     if (consumers.size() != 1 || consumers[0].get() != static_cast<const LMGpuImageConsumer*>(&head))
         return false;
     auto outputs = tail.consumers();
@@ -183,7 +183,7 @@ TEST(LMEffectViewTest, ChainHoldsKnownStepsThenSelectedAdjustments)
     opened.selected = false;
     object->buildEffectFilters();
     EXPECT_TRUE(object->mEffectFilters.empty());
-    EXPECT_TRUE(isWiredThrough(*object, *object->mBlankFilter, *object->mBlankFilter));
+    EXPECT_TRUE(isWiredThrough(*object, *object->blankFilter(), *object->blankFilter()));
 }
 
 TEST(LMEffectViewTest, StrengthBlendsEachStepWithItsNeutralValue)
@@ -280,7 +280,7 @@ TEST(LMEffectViewTest, OverlayOnlyEffectWithoutTextureRendersThroughTheBlankFilt
     object->setImage(solidImage(8, 8, gfx::Color(1, 0, 0)), std::nullopt, false);
     object->applyEffect(effect({ { { "filter", "blend" }, { "value", "grain.png" } } }), false, 1);
     EXPECT_TRUE(object->mEffectFilters.empty());
-    EXPECT_TRUE(isWiredThrough(*object, *object->mBlankFilter, *object->mBlankFilter));
+    EXPECT_TRUE(isWiredThrough(*object, *object->blankFilter(), *object->blankFilter()));
     object.reset();
     textures.answer("grain.png", solidImage(2, 2, gfx::Color(0, 0, 1)));
     scene.loop.runUntilIdle();
@@ -365,10 +365,10 @@ TEST(LMEffectViewTest, ReadingSettingsSelectsEveryStoredKeyAndRestoresTheStrengt
         object->restoreImageSettings({ { "appliedEffect", c.effectRecord } }, true);
         EXPECT_DOUBLE_EQ(object->mEffectStrength, c.expectedStrength);
         ASSERT_TRUE(object->appliedEffect);
-        EXPECT_EQ(object->effectList.size(), 1u);
+        EXPECT_EQ(object->effectList().size(), 1u);
     }
     object->restoreImageSettings({ { "appliedEffect", { { "Effect", { 1, 2 } } } } }, true);
-    EXPECT_EQ(object->effectList.size(), 1u) << "a step list of non-dictionaries leaves the effect";
+    EXPECT_EQ(object->effectList().size(), 1u) << "a step list of non-dictionaries leaves the effect";
 
     auto [unusedSettings, stored] = object->exportImageSettings(true);
     ASSERT_TRUE(stored);

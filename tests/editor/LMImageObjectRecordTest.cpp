@@ -52,10 +52,10 @@ protected:
         object->setImage(solidImage(20, 12, gfx::Color(1, 0.5, 0)), std::nullopt, false);
         object->setTransform(gfx::AffineTransform::makeRotation(0.25));
         object->contentView->setAlpha(0.75);
-        object->_outlineWidth = 3;
+        object->setOutlineWidth(3);
         object->setOutlineColor(gfx::Color(0, 0, 1));
-        object->_shadowDistance = 4;
-        object->_shadowAngle = 1;
+        object->setShadowDistance(4);
+        object->setShadowAngle(1);
         object->setShadowColor(gfx::Color(0, 0, 0, 0.5));
         object->setShadowRadius(5);
         object->updateDropShadow();
@@ -90,8 +90,7 @@ TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
     object->isBasicShape = true;
     object->setupFillContainer();
     object->updateFill(gfx::Color(0, 1, 0), solidImage(6, 6, gfx::Color(1, 0, 1)), std::nullopt);
-    object->fillImageAngle = 0.5;
-    object->fillImageScale = 1.5;
+    object->setFillImageTransform(0.5, 1.5);
 
     auto record = object->toDictionary(projectId, true);
     EXPECT_EQ(record["type"], "Sprite");
@@ -106,13 +105,13 @@ TEST_F(ImageObjectRecordTest, LocalRecordReadsBackToTheSameRecord)
     EXPECT_EQ(record["appliedEffect"]["zoom"], 0.5);
     auto dataUrl = record["dataUrl"].get<std::string>();
     EXPECT_TRUE(isProjectDataReference(dataUrl));
-    EXPECT_EQ(object->imageLocalUrl, dataUrl);
+    EXPECT_EQ(object->imageLocalUrl(), dataUrl);
     EXPECT_FALSE(object->objectId) << "the written id is not kept on the object";
     EXPECT_TRUE(isProjectDataReference(record["fillImage"].get<std::string>()));
 
     auto copy = reread(record, true);
     ASSERT_TRUE(copy->image);
-    EXPECT_EQ(copy->image->pixelSize(), object->originalImage->pixelSize());
+    EXPECT_EQ(copy->image->pixelSize(), object->originalImage()->pixelSize());
     EXPECT_EQ(copy->fillImage->pixelSize(), object->fillImage->pixelSize());
     EXPECT_TRUE(pointsNear(copy->center(), object->center()));
     EXPECT_FALSE(copy->isSelected);
@@ -140,7 +139,7 @@ TEST_F(ImageObjectRecordTest, WebRecordReferencesThePicture)
         SCOPED_TRACE(c.name);
         auto object = scene.addImageObject({ 0, 0, 100, 100 });
         object->imageWebUrl = c.webUrl;
-        object->imageLocalUrl = c.localUrl;
+        object->setImageLocalUrl(c.localUrl);
         auto record = object->toDictionary(projectId, false);
         EXPECT_EQ(record["dataUrl"], c.expected);
         EXPECT_FALSE(record.contains("webUrl"));
@@ -170,7 +169,7 @@ TEST_F(ImageObjectRecordTest, ShadowOffsetSurvivesAReload)
         if (c.enabled)
             record["dropShadowEnabled"] = *c.enabled;
         auto object = reread(record, true, 2);
-        EXPECT_DOUBLE_EQ(object->_shadowDistance, c.expectedDistance);
+        EXPECT_DOUBLE_EQ(object->shadowDistance(), c.expectedDistance);
         if (c.expectedDistance > 0) {
             EXPECT_NEAR(object->contentView->layer().shadowOffset().width, 8 * std::cos(std::numbers::pi / 4), 1e-9);
         }
@@ -183,20 +182,20 @@ TEST_F(ImageObjectRecordTest, MissingValuesTakeTheirFallbacks)
     EXPECT_TRUE(rectsNear(object->bounds(), { 0, 0, 30, 30 }));
     EXPECT_DOUBLE_EQ(object->contentView->alpha(), 0) << "no alpha reads as 0";
     EXPECT_FALSE(object->hasImage());
-    EXPECT_DOUBLE_EQ(object->_shadowAngle, std::numbers::pi / 4);
+    EXPECT_DOUBLE_EQ(object->shadowAngle(), std::numbers::pi / 4);
     EXPECT_FALSE(object->enableBackground());
     EXPECT_EQ(object->objectBackgroundColor()->alpha, 0);
 
     auto fresh = scene.addImageObject({ 0, 0, 100, 100 });
-    fresh->_outlineColor = std::nullopt;
+    fresh->setOutlineColor(std::nullopt);
     auto record = fresh->toDictionary(projectId, true);
     EXPECT_EQ(record["outlineColor"], 0);
     EXPECT_EQ(record["dropShadowRotation"], 45);
     EXPECT_EQ(record["dropShadowEnabled"], false);
     EXPECT_FALSE(record.contains("appliedEffect"));
     auto back = reread(record, true);
-    EXPECT_EQ(back->_outlineColor, gfx::Color(0, 0, 0, 1)) << "the Int 0 reads as opaque black";
-    EXPECT_DOUBLE_EQ(back->_shadowAngle, std::numbers::pi / 4);
+    EXPECT_EQ(back->outlineColor(), gfx::Color(0, 0, 0, 1)) << "the Int 0 reads as opaque black";
+    EXPECT_DOUBLE_EQ(back->shadowAngle(), std::numbers::pi / 4);
 }
 
 TEST_F(ImageObjectRecordTest, ImportScaleAppliesToSizesButNotToTheBlur)
@@ -207,9 +206,9 @@ TEST_F(ImageObjectRecordTest, ImportScaleAppliesToSizesButNotToTheBlur)
     auto object = reread(record, true, 2);
     EXPECT_TRUE(rectsNear(object->contentView->bounds(), { 0, 0, 100, 80 }));
     EXPECT_TRUE(pointsNear(object->center(), { 200, 120 }));
-    EXPECT_DOUBLE_EQ(object->_outlineWidth, 6);
-    EXPECT_DOUBLE_EQ(object->_shadowDistance, 10);
-    EXPECT_DOUBLE_EQ(object->_shadowRadius, 4);
+    EXPECT_DOUBLE_EQ(object->outlineWidth(), 6);
+    EXPECT_DOUBLE_EQ(object->shadowDistance(), 10);
+    EXPECT_DOUBLE_EQ(object->shadowRadius(), 4);
 }
 
 TEST_F(ImageObjectRecordTest, ColoursReadFromIntegersAndText)
@@ -318,16 +317,16 @@ TEST_F(ImageObjectRecordTest, PicturesBeyondTheBudgetReadAsMissing)
 TEST_F(ImageObjectRecordTest, FillValuesNeedAFillColour)
 {
     auto plain = reread({ { "type", "Sprite" }, { "fillImageAngle", 1.0 } }, true);
-    EXPECT_DOUBLE_EQ(plain->fillImageAngle, 0);
+    EXPECT_DOUBLE_EQ(plain->fillImageAngle(), 0);
     EXPECT_FALSE(plain->isBasicShape);
 
     auto shape = reread(
         { { "type", "Sprite" }, { "fillColor", "#00FF00FF" }, { "fillImageAngle", 1.0 }, { "fillImageScale", 2.0 } },
         true);
     EXPECT_TRUE(shape->isBasicShape);
-    ASSERT_TRUE(shape->fillContainerView);
+    ASSERT_TRUE(shape->fillContainerView());
     EXPECT_EQ(shape->fillColor, gfx::Color(0, 1, 0));
-    EXPECT_EQ(shape->fillImageView->transform(), gfx::AffineTransform::makeScale(2, 2).rotated(1));
+    EXPECT_EQ(shape->fillImageView()->transform(), gfx::AffineTransform::makeScale(2, 2).rotated(1));
 }
 
 TEST_F(ImageObjectRecordTest, WebRecordHueTurnsThePicture)

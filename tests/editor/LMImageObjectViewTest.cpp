@@ -31,26 +31,26 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
     const Case cases[] = {
         { "outline width", LMBackupType::graphic_outline_width,
             [](LMImageObjectView& o) {
-                double before = o._outlineWidth;
-                o._outlineWidth = 6;
+                double before = o.outlineWidth();
+                o.setOutlineWidth(6);
                 o.backupOutlineWidth(before);
             },
-            [&](LMImageObjectView& o) { return number(o._outlineWidth); } },
+            [&](LMImageObjectView& o) { return number(o.outlineWidth()); } },
         { "outline colour", LMBackupType::graphic_outline_color,
             [](LMImageObjectView& o) {
                 o.backupOutlineColor(gfx::Color(1, 0, 0));
                 o.setOutlineColor(gfx::Color(1, 0, 0));
             },
-            [&](LMImageObjectView& o) { return colour(o._outlineColor); } },
+            [&](LMImageObjectView& o) { return colour(o.outlineColor()); } },
         { "shadow distance", LMBackupType::graphic_shadow_width,
             [](LMImageObjectView& o) {
-                double before = o._shadowDistance;
-                o._shadowDistance = 8;
+                double before = o.shadowDistance();
+                o.setShadowDistance(8);
                 o.updateDropShadow();
                 o.backupShadowDistance(before);
             },
             [&](LMImageObjectView& o) {
-                return number(o._shadowDistance) + " " + number(o.contentView->layer().shadowOffset().width);
+                return number(o.shadowDistance()) + " " + number(o.contentView->layer().shadowOffset().width);
             } },
         { "shadow colour", LMBackupType::graphic_shadow_color,
             [](LMImageObjectView& o) {
@@ -58,30 +58,30 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
                 o.setShadowColor(gfx::Color(0, 0, 1));
             },
             [&](LMImageObjectView& o) {
-                return colour(o._shadowColor) + colour(o.contentView->layer().shadowColor());
+                return colour(o.shadowColor()) + colour(o.contentView->layer().shadowColor());
             } },
         { "shadow angle", LMBackupType::graphic_shadow_angle,
             [](LMImageObjectView& o) {
-                double before = o._shadowAngle;
-                o._shadowAngle = 1;
+                double before = o.shadowAngle();
+                o.setShadowAngle(1);
                 o.backupShadowAngle(before);
             },
-            [&](LMImageObjectView& o) { return number(o._shadowAngle); } },
+            [&](LMImageObjectView& o) { return number(o.shadowAngle()); } },
         { "shadow opacity", LMBackupType::graphic_shadow_opacity,
             [](LMImageObjectView& o) {
-                double before = o._shadowOpacity;
+                double before = o.shadowOpacity();
                 o.setShadowOpacity(0.2);
                 o.backupShadowOpacity(before);
             },
-            [&](LMImageObjectView& o) { return number(o._shadowOpacity); } },
+            [&](LMImageObjectView& o) { return number(o.shadowOpacity()); } },
         { "shadow radius", LMBackupType::graphic_shadow_radius,
             [](LMImageObjectView& o) {
-                double before = o._shadowRadius;
+                double before = o.shadowRadius();
                 o.setShadowRadius(9);
                 o.backupShadowRadius(before);
             },
             [&](LMImageObjectView& o) {
-                return number(o._shadowRadius) + number(o.contentView->layer().shadowRadius());
+                return number(o.shadowRadius()) + number(o.contentView->layer().shadowRadius());
             } },
         { "background switch", LMBackupType::graphic_enable_background,
             [](LMImageObjectView& o) {
@@ -101,13 +101,13 @@ TEST(LMImageObjectViewTest, GraphicRecordsRestoreEachPropertyBothWays)
             [](LMImageObjectView& o) {
                 auto before = o.fillColor;
                 auto beforeImage = o.fillImage;
-                auto beforeUrl = o.fillImageUrl;
+                auto beforeUrl = o.fillImageUrl();
                 o.updateFill(
                     gfx::Color(0, 1, 0), solidImage(2, 2, gfx::Color(1, 1, 0)), "https://example.com/fill.png");
                 o.backupFill(before, beforeImage, beforeUrl);
             },
             [&](LMImageObjectView& o) {
-                return colour(o.fillColor) + (o.fillImage ? "image" : "no image") + o.fillImageUrl.value_or("none");
+                return colour(o.fillColor) + (o.fillImage ? "image" : "no image") + o.fillImageUrl().value_or("none");
             } },
         { "opacity", LMBackupType::graphic_opacity,
             [](LMImageObjectView& o) {
@@ -140,21 +140,21 @@ TEST(LMImageObjectViewTest, AbsentColoursInRecords)
     CanvasScene scene;
     auto object = scene.addImageObject({ 0, 0, 200, 200 });
     // An outline colour record whose earlier value is absent leaves no outline colour.
-    object->_outlineColor = std::nullopt;
+    object->setOutlineColor(std::nullopt);
     object->backupOutlineColor(gfx::Color(1, 0, 0));
     object->setOutlineColor(gfx::Color(1, 0, 0));
     object->backupManager->undo();
-    EXPECT_FALSE(object->_outlineColor);
+    EXPECT_FALSE(object->outlineColor());
     // A shadow colour record with an absent value changes nothing.
     object->setShadowColor(gfx::Color(0, 1, 0));
     object->backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_shadow_color, {}, {}));
     object->backupManager->undo();
-    EXPECT_EQ(object->_shadowColor, gfx::Color(0, 1, 0));
+    EXPECT_EQ(object->shadowColor(), gfx::Color(0, 1, 0));
     // A value of another type changes nothing.
     object->backupManager->addBackup(LMBackupItem::create(LMBackupType::graphic_outline_width, std::string("5"), {}));
-    object->_outlineWidth = 2;
+    object->setOutlineWidth(2);
     object->backupManager->undo();
-    EXPECT_EQ(object->_outlineWidth, 2);
+    EXPECT_EQ(object->outlineWidth(), 2);
 }
 
 TEST(LMImageObjectViewTest, BackgroundShowsOnlyWhenEnabled)
@@ -179,9 +179,9 @@ TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
     source->setImage(solidImage(20, 12, gfx::Color(1, 0, 0)), "https://example.com/s.png", false);
     source->flipHorizontal();
     source->isPermLocked = true;
-    source->_outlineWidth = 4;
+    source->setOutlineWidth(4);
     source->setOutlineColor(gfx::Color(0, 0, 1));
-    source->_shadowDistance = 6;
+    source->setShadowDistance(6);
     source->setShadowColor(gfx::Color(0, 1, 0));
     source->updateDropShadow();
     source->setEnableBackground(true);
@@ -201,8 +201,8 @@ TEST(LMImageObjectViewTest, CopyKeepsLookPictureAndMirroringButNotIdentity)
     EXPECT_FALSE(copy->isUserInteractionEnabled());
     EXPECT_EQ(copy->image, source->image);
     EXPECT_EQ(copy->imageWebUrl, "https://example.com/s.png");
-    EXPECT_EQ(copy->_outlineWidth, 4);
-    EXPECT_EQ(copy->_outlineColor, gfx::Color(0, 0, 1));
+    EXPECT_EQ(copy->outlineWidth(), 4);
+    EXPECT_EQ(copy->outlineColor(), gfx::Color(0, 0, 1));
     EXPECT_EQ(copy->contentView->layer().shadowOffset(), source->contentView->layer().shadowOffset());
     EXPECT_EQ(copy->contentView->layer().shadowColor(), gfx::Color(0, 1, 0));
     EXPECT_TRUE(copy->enableBackground());
@@ -242,7 +242,7 @@ TEST(LMImageObjectViewTest, HueChangeRotatesTheOriginalPictureOffTheMainThread)
     auto p = object->image->pixelAt(1, 1);
     EXPECT_GT(p.g, p.r);
     EXPECT_GT(p.g, p.b);
-    EXPECT_EQ(object->originalImage, object->image);
+    EXPECT_EQ(object->originalImage(), object->image);
     EXPECT_EQ(object->mOrgImage, red) << "later turns start from the picture as given";
     EXPECT_EQ(object->imageWebUrl, "https://example.com/r.png");
 
@@ -271,32 +271,32 @@ TEST(LMImageObjectViewTest, OutlineFollowsWidthAndReusesItsBasePicture)
     CanvasScene scene;
     auto object = scene.addImageObject({ 0, 0, 130, 130 });
     object->setImage(solidImage(20, 20, gfx::Color(1, 0, 0)), std::nullopt, false);
-    object->_outlineWidth = 0;
+    object->setOutlineWidth(0);
     object->updateOutline();
-    EXPECT_TRUE(object->outlineImageView->isHidden());
+    EXPECT_TRUE(object->outlineImageView()->isHidden());
 
-    object->_outlineWidth = 5;
+    object->setOutlineWidth(5);
     object->updateOutline();
-    EXPECT_FALSE(object->outlineImageView->isHidden());
-    EXPECT_TRUE(rectsNear(object->outlineImageView->frame(), { -5, -5, 110, 110 }));
-    ASSERT_TRUE(object->outlineImageView->image());
-    auto base = object->_lastOutlineBaseImage;
+    EXPECT_FALSE(object->outlineImageView()->isHidden());
+    EXPECT_TRUE(rectsNear(object->outlineImageView()->frame(), { -5, -5, 110, 110 }));
+    ASSERT_TRUE(object->outlineImageView()->image());
+    auto base = object->lastOutlineBaseImage();
     ASSERT_TRUE(base);
 
-    auto outline = object->outlineImageView->image();
+    auto outline = object->outlineImageView()->image();
     object->setNeedsLayout();
     object->layoutIfNeeded();
-    EXPECT_EQ(object->outlineImageView->image(), outline) << "a layout pass that changes nothing keeps the outline";
+    EXPECT_EQ(object->outlineImageView()->image(), outline) << "a layout pass that changes nothing keeps the outline";
 
-    object->_outlineWidth = 12;
+    object->setOutlineWidth(12);
     object->updateOutline();
-    EXPECT_EQ(object->_lastOutlineBaseImage, base) << "same content size: the base picture is reused";
-    EXPECT_NE(object->outlineImageView->image(), outline);
-    EXPECT_TRUE(rectsNear(object->outlineImageView->frame(), { -12, -12, 124, 124 }));
+    EXPECT_EQ(object->lastOutlineBaseImage(), base) << "same content size: the base picture is reused";
+    EXPECT_NE(object->outlineImageView()->image(), outline);
+    EXPECT_TRUE(rectsNear(object->outlineImageView()->frame(), { -12, -12, 124, 124 }));
 
     object->setBounds({ 0, 0, 200, 200 });
     object->layoutIfNeeded();
-    EXPECT_NE(object->_lastOutlineBaseImage, base) << "a new content size draws the base again";
+    EXPECT_NE(object->lastOutlineBaseImage(), base) << "a new content size draws the base again";
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST(LMObjectViewTest, MadeFromAFrameWithLeastSidesAndHiddenHandles)
     EXPECT_EQ(object->handleSize, 30);
     EXPECT_EQ(object->objectViewType(), LMObjectViewType::image);
     EXPECT_TRUE(object->hasContentInset());
-    EXPECT_TRUE(object->isSticker);
+    EXPECT_TRUE(object->isSticker());
     EXPECT_FALSE(object->isSelected);
     for (auto* handle : { &object->igvResizeLeftTop(), &object->igvResizeRightBottom(), &object->igvStretchLeft(),
              &object->igvStretchTop(), &object->igvLock(), &object->igvRotate(), &object->igvMove(),

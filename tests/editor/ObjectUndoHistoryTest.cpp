@@ -58,8 +58,8 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
             object->backupRotateLeft();
         },
         [&] {
-            double before = object->_outlineWidth;
-            object->_outlineWidth = 5;
+            double before = object->outlineWidth();
+            object->setOutlineWidth(5);
             object->updateOutline();
             object->backupOutlineWidth(before);
         },
@@ -68,15 +68,15 @@ TEST(ObjectUndoHistoryTest, UndoingEveryEditRestoresTheRecordAndRedoingReplaysIt
             object->setOutlineColor(gfx::Color(1, 0, 0));
         },
         [&] {
-            double before = object->_shadowDistance;
-            object->_shadowDistance = 7;
+            double before = object->shadowDistance();
+            object->setShadowDistance(7);
             object->updateDropShadow();
             object->backupShadowDistance(before);
         },
         [&] {
             auto color = object->fillColor;
             auto image = object->fillImage;
-            auto url = object->fillImageUrl;
+            auto url = object->fillImageUrl();
             object->updateFill(gfx::Color(0, 0, 1), nullptr, std::nullopt);
             object->backupFill(color, image, url);
         },

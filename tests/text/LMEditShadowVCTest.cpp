@@ -1,6 +1,7 @@
 #include "text/LMEditShadowVC.h"
 
 #include "controls/LMColorButton.h"
+#include "editor/LMCanvasEdits.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "text/TextPanelSupport.h"
 
@@ -45,7 +46,7 @@ TEST(LMEditShadowVCTest, OneEndReportPerDragWithTheStartingValue)
 {
     ui::testing::ManualMainLoop loop;
     int edits = 0;
-    auto counting = text_panels::installCanvasEditedHandler([&] { ++edits; });
+    auto counting = installCanvasEditedObserver([&] { ++edits; });
     auto owner = base::makeRef<RecordingOwner>();
     auto shadow = panel(owner, 5);
     drag(*shadow->opacitySlider, *shadow, { 0.5, 0.6, 0.75 });

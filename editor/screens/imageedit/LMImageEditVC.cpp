@@ -4,6 +4,7 @@
 
 #include "editor/LMBackupItem.h"
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
@@ -101,7 +102,7 @@ size_t LMImageEditVC::firstToolIndex(const std::vector<Tool>& tools, bool isBasi
 }
 
 LMImageEditVC::LMImageEditVC()
-    : mTools(defaultTools())
+    : m_tools(defaultTools())
 {
 }
 
@@ -109,17 +110,17 @@ LMImageEditVC::~LMImageEditVC()
 {
     for (auto id : m_observers)
         base::NotificationCenter::defaultCenter().removeObserver(id);
-    if (backupManager)
-        backupManager->notifyDelegate.reset();
-    for (auto* list : { adjustCollectionView.get(), filterCollectionView.get(), touchupCollectionView.get() }) {
+    if (m_backupManager)
+        m_backupManager->notifyDelegate.reset();
+    for (auto* list : { m_adjustCollectionView.get(), m_filterCollectionView.get(), m_touchupCollectionView.get() }) {
         if (list) {
             list->setDataSource(nullptr);
             list->setDelegate(nullptr);
         }
     }
-    if (toolPickerView) {
-        toolPickerView->setDataSource(nullptr);
-        toolPickerView->setDelegate(nullptr);
+    if (m_toolPickerView) {
+        m_toolPickerView->setDataSource(nullptr);
+        m_toolPickerView->setDelegate(nullptr);
     }
 }
 
@@ -131,8 +132,8 @@ bool LMImageEditVC::isObjectMode() const
 
 void LMImageEditVC::markEdited() const
 {
-    if (auto canvas = mEditorView.lock())
-        canvas->document().setHasEdits(true);
+    if (auto canvas = m_editorView.lock())
+        markCanvasEdited(*canvas);
 }
 
 void LMImageEditVC::viewDidLoad()
@@ -140,9 +141,9 @@ void LMImageEditVC::viewDidLoad()
     controls::LMToolBaseVC::viewDidLoad();
     if (auto* navigation = navigationController()) {
         if (auto* main = dynamic_cast<LMEditMainVC*>(navigation->parent()))
-            mEditMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
+            m_editMainVC = std::static_pointer_cast<LMEditMainVC>(main->shared_from_this());
     }
-    mEditorView = LMEditorView::current();
+    m_editorView = LMEditorView::current();
     setupEditTools();
     auto& center = base::NotificationCenter::defaultCenter();
     WeakRef<LMImageEditVC> weak = std::static_pointer_cast<LMImageEditVC>(shared_from_this());
@@ -161,70 +162,69 @@ void LMImageEditVC::viewDidLoad()
 void LMImageEditVC::setupEditTools()
 {
     using namespace text_panels::layout;
-    toolPickerView->setDataSource(this);
-    toolPickerView->setDelegate(this);
-    toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
-    toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
-    toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
-    toolPickerView->setInteritemSpacing(kToolPickerSpacing);
-    toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
-    toolPickerView->setMaskDisabled(false);
+    m_toolPickerView->setDataSource(this);
+    m_toolPickerView->setDelegate(this);
+    m_toolPickerView->setFont(text::Font::boldSystemFont(kToolPickerFontSize));
+    m_toolPickerView->setHighlightedFont(text::Font::boldSystemFont(kToolPickerFontSize));
+    m_toolPickerView->setTextColor(text_panels::panelColor("text_subtool_default", gfx::Color::white()));
+    m_toolPickerView->setHighlightedTextColor(text_panels::panelColor("text_subtool_highlight", gfx::Color::white()));
+    m_toolPickerView->setInteritemSpacing(kToolPickerSpacing);
+    m_toolPickerView->setPickerViewStyle(controls::WheelPickerViewStyle::flat);
+    m_toolPickerView->setMaskDisabled(false);
 
-    isBasicShapeObject = false;
+    m_isBasicShapeObject = false;
     auto* effectView = dynamic_cast<LMEffectView*>(editObject.get());
     auto* sticker = dynamic_cast<LMImageObjectView*>(editObject.get());
     auto* slot = dynamic_cast<LMHotspotView*>(editObject.get());
     if (editMode == LM_ImageEdit_Mode::_STICKER && sticker) {
-        stickerObjectView = std::static_pointer_cast<LMImageObjectView>(sticker->shared_from_this());
-        isBasicShapeObject = sticker->isBasicShape;
+        m_stickerObjectView = std::static_pointer_cast<LMImageObjectView>(sticker->shared_from_this());
+        m_isBasicShapeObject = sticker->isBasicShape;
     }
-    mTools = toolsFor(editMode, isBasicShapeObject, slot && slot->isGIFMode);
+    m_tools = toolsFor(editMode, m_isBasicShapeObject, slot && slot->isGIFMode);
     if (isObjectMode() && effectView) {
-        editingEffectView = std::static_pointer_cast<LMEffectView>(effectView->shared_from_this());
-        backupManager = effectView->backupManager;
+        m_editingEffectView = std::static_pointer_cast<LMEffectView>(effectView->shared_from_this());
+        m_backupManager = effectView->backupManager;
     } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
-        if (auto canvas = mEditorView.lock())
-            backupManager = canvas->designBackground().designBackupManager();
+        if (auto canvas = m_editorView.lock())
+            m_backupManager = canvas->designBackground().designBackupManager();
     }
-    if (backupManager)
-        backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
+    if (m_backupManager)
+        m_backupManager->notifyDelegate = std::static_pointer_cast<LMBackupManagerNotifyDelegate>(
             std::static_pointer_cast<LMImageEditVC>(shared_from_this()));
 
-    btnDelete->setHidden(editMode != LM_ImageEdit_Mode::_STICKER);
-    btnReplace->setHidden(editMode != LM_ImageEdit_Mode::_DESIGN_BG && editMode != LM_ImageEdit_Mode::_HOTSPOT
+    m_btnDelete->setHidden(editMode != LM_ImageEdit_Mode::_STICKER);
+    m_btnReplace->setHidden(editMode != LM_ImageEdit_Mode::_DESIGN_BG && editMode != LM_ImageEdit_Mode::_HOTSPOT
         && editMode != LM_ImageEdit_Mode::_COLLAGE_MASK);
-    viewRotation->setHidden(editMode == LM_ImageEdit_Mode::_PHOTO);
+    m_viewRotation->setHidden(editMode == LM_ImageEdit_Mode::_PHOTO);
     setupStylePanel();
 
-    if (!isBasicShapeObject) {
+    if (!m_isBasicShapeObject) {
         setupAdjustPanel();
         setupEffectPanel();
         setupTouchupPanel();
     }
-    toolPickerView->reloadData();
-    toolPickerView->selectItem(firstToolIndex(mTools, isBasicShapeObject), false, true, false);
-    toolPickerView->reloadData();
+    m_toolPickerView->reloadData();
+    m_toolPickerView->selectItem(firstToolIndex(m_tools, m_isBasicShapeObject), false, true, false);
+    m_toolPickerView->reloadData();
 }
 
 void LMImageEditVC::viewWillAppear(bool animated)
 {
     controls::LMToolBaseVC::viewWillAppear(animated);
-    if (auto main = mEditMainVC.lock()) {
-        main->viewTopBar->setHidden(true);
-        main->mActiveBackupManager = backupManager;
+    if (auto main = m_editMainVC.lock()) {
+        main->viewTopBar()->setHidden(true);
+        main->setActiveBackupManager(m_backupManager);
         main->refreshUndoRedoMenu();
-        main->mActiveImageEditMode = editMode;
-        main->mActiveEditObject = editObject;
+        main->setActiveEdit(editMode, editObject);
         main->updateObjectEditButtons();
     }
     refreshEffectTitle();
-    if (auto canvas = mEditorView.lock()) {
+    if (auto canvas = m_editorView.lock()) {
         if (canvas->touchupContainerView())
             canvas->touchupContainerView()->setHidden(true);
         if (canvas->btnCompare())
             canvas->btnCompare()->setHidden(true);
-        if (auto sticker = stickerObjectView.lock(); sticker && !sticker->isShowingEditingHandles()) {
+        if (auto sticker = m_stickerObjectView.lock(); sticker && !sticker->isShowingEditingHandles()) {
             canvas->objects().setActiveObjectView(sticker);
             sticker->showEditingHandles(false);
         }
@@ -234,24 +234,24 @@ void LMImageEditVC::viewWillAppear(bool animated)
 
 Tool LMImageEditVC::selectedTool() const
 {
-    size_t index = toolPickerView ? toolPickerView->selectedItem() : 0;
-    return index < mTools.size() ? mTools[index] : Tool::_NONE;
+    size_t index = m_toolPickerView ? m_toolPickerView->selectedItem() : 0;
+    return index < m_tools.size() ? m_tools[index] : Tool::_NONE;
 }
 
 void LMImageEditVC::showTool(Tool tool)
 {
-    for (auto* view : { viewTransform.get(), viewAdvanced.get(), viewFilter.get(), viewFillTool.get(), viewStyle.get(),
-             viewLayerControls.get(), viewBackgroundEraser.get(), viewNudgeContainer.get(),
-             viewDuplicateContainer.get(), viewCrop.get(), viewTouchupTool.get() })
+    for (auto* view : { m_viewTransform.get(), m_viewAdvanced.get(), m_viewFilter.get(), m_viewFillTool.get(),
+             m_viewStyle.get(), m_viewLayerControls.get(), m_viewBackgroundEraser.get(), m_viewNudgeContainer.get(),
+             m_viewDuplicateContainer.get(), m_viewCrop.get(), m_viewTouchupTool.get() })
         view->setHidden(true);
     switch (tool) {
     case Tool::_NONE:
         return;
     case Tool::_TRANSFORM:
-        viewTransform->setHidden(false);
+        m_viewTransform->setHidden(false);
         return;
     case Tool::_ADVANCED:
-        viewAdvanced->setHidden(false);
+        m_viewAdvanced->setHidden(false);
         return;
     case Tool::_FILTERS:
         selectEffectCategory(0);
@@ -263,28 +263,28 @@ void LMImageEditVC::showTool(Tool tool)
         selectEffectCategory(2);
         return;
     case Tool::_TOUCHUP:
-        viewTouchupTool->setHidden(false);
+        m_viewTouchupTool->setHidden(false);
         return;
     case Tool::_FILL:
-        viewFillTool->setHidden(false);
+        m_viewFillTool->setHidden(false);
         return;
     case Tool::_STYLE:
-        viewStyle->setHidden(false);
+        m_viewStyle->setHidden(false);
         return;
     case Tool::_LAYER:
-        viewLayerControls->setHidden(false);
+        m_viewLayerControls->setHidden(false);
         return;
     case Tool::_BACKGROUND_ERASER:
-        viewBackgroundEraser->setHidden(false);
+        m_viewBackgroundEraser->setHidden(false);
         return;
     case Tool::_NUDGE:
-        viewNudgeContainer->setHidden(false);
+        m_viewNudgeContainer->setHidden(false);
         return;
     case Tool::_DUPLICATE:
-        viewDuplicateContainer->setHidden(false);
+        m_viewDuplicateContainer->setHidden(false);
         return;
     case Tool::_CROP:
-        viewCrop->setHidden(false);
+        m_viewCrop->setHidden(false);
         return;
     }
 }
@@ -294,33 +294,33 @@ void LMImageEditVC::updateToolsForHotspotImage()
     auto* slot = dynamic_cast<LMHotspotView*>(editObject.get());
     if (!slot)
         return;
-    if (slot->isGIFMode && mTools.size() >= 3) {
-        mTools = { Tool::_TRANSFORM };
-        toolPickerView->reloadData();
-        toolPickerView->selectItem(0, false, true, false);
-    } else if (!slot->isGIFMode && mTools.size() <= 1) {
-        mTools = defaultTools();
-        toolPickerView->reloadData();
-        toolPickerView->selectItem(indexOf(mTools, Tool::_FILTERS).value_or(0), false, true, false);
+    if (slot->isGIFMode && m_tools.size() >= 3) {
+        m_tools = { Tool::_TRANSFORM };
+        m_toolPickerView->reloadData();
+        m_toolPickerView->selectItem(0, false, true, false);
+    } else if (!slot->isGIFMode && m_tools.size() <= 1) {
+        m_tools = defaultTools();
+        m_toolPickerView->reloadData();
+        m_toolPickerView->selectItem(indexOf(m_tools, Tool::_FILTERS).value_or(0), false, true, false);
     }
 }
 
 Ref<gfx::Image> LMImageEditVC::currentImage() const
 {
     if (isObjectMode()) {
-        auto view = editingEffectView.lock();
+        auto view = m_editingEffectView.lock();
         return view ? view->image : nullptr;
     }
     if (editMode == LM_ImageEdit_Mode::_NONE)
         return nullptr;
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     return canvas ? canvas->inputs().image : nullptr;
 }
 
 void LMImageEditVC::onApply()
 {
     auto keepAlive = shared_from_this();
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     switch (editMode) {
     case LM_ImageEdit_Mode::_PHOTO:
     case LM_ImageEdit_Mode::_DESIGN_BG:
@@ -360,11 +360,11 @@ void LMImageEditVC::onDelete()
         break;
     case LM_ImageEdit_Mode::_HOTSPOT:
     case LM_ImageEdit_Mode::_COLLAGE_MASK:
-        if (auto view = editingEffectView.lock())
+        if (auto view = m_editingEffectView.lock())
             view->deleteImage();
         break;
     case LM_ImageEdit_Mode::_DESIGN_BG:
-        if (auto canvas = mEditorView.lock()) {
+        if (auto canvas = m_editorView.lock()) {
             canvas->designBackground().removeBackgroundImage(true);
             canvas->designBackground().openCanvasTool();
         }
@@ -391,7 +391,7 @@ void LMImageEditVC::onReplace()
         }
         return;
     case LM_ImageEdit_Mode::_DESIGN_BG:
-        if (auto canvas = mEditorView.lock())
+        if (auto canvas = m_editorView.lock())
             canvas->designBackground().pickBackgroundImage();
         return;
     default:
@@ -401,19 +401,19 @@ void LMImageEditVC::onReplace()
 
 size_t LMImageEditVC::numberOfItemsInPickerView(controls::WheelPickerView&)
 {
-    return mTools.size();
+    return m_tools.size();
 }
 
 std::optional<std::string> LMImageEditVC::titleForItem(controls::WheelPickerView&, size_t item)
 {
-    if (item >= mTools.size())
+    if (item >= m_tools.size())
         return std::nullopt;
-    return std::string(rawValue(mTools[item]));
+    return std::string(rawValue(m_tools[item]));
 }
 
 void LMImageEditVC::pickerViewDidSelectItem(controls::WheelPickerView&, size_t item)
 {
-    showTool(item < mTools.size() ? mTools[item] : Tool::_NONE);
+    showTool(item < m_tools.size() ? m_tools[item] : Tool::_NONE);
 }
 
 void LMImageEditVC::didApplyBackupItem(LMBackupManager&, LMBackupItem& item)

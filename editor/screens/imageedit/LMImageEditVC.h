@@ -97,54 +97,45 @@ public:
     LM_ImageEdit_Mode editMode { LM_ImageEdit_Mode::_NONE };
     Ref<LMObjectView> editObject;
 
-    double beginValue { 0 };
-    WeakRef<LMEffectView> editingEffectView;
-    WeakRef<LMImageObjectView> stickerObjectView;
-    std::vector<Tool> mTools;
-    WeakRef<LMEditMainVC> mEditMainVC;
-    WeakRef<LMEditorView> mEditorView;
-    Ref<LMBackupManager> backupManager;
-    bool isBasicShapeObject { false };
-
-    // Adjust and effect panels.
-    std::vector<Ref<LMAdjustItem>> adjustItems;
-    Ref<LMAdjustItem> mSelectedAdjustItem;
-    int mSelectedFilterCategoryIndex { -1 };
-    std::optional<base::Json> mSelectedFilter;
-    double mEffectStrength { 1.0 };
-    std::vector<base::Json> arrayEffectInfos;
-    std::string baseURL;
-    size_t filterCount { 0 };
-    std::optional<base::Json> dicEffectInfo;
-    std::vector<Ref<LMTouchupItem>> touchupItems;
+    // What the panel edits with and shows, for the editing screen and tests.
+    const std::vector<Tool>& tools() const { return m_tools; }
+    const Ref<LMBackupManager>& backupManager() const { return m_backupManager; }
+    const std::vector<Ref<LMAdjustItem>>& adjustItems() const { return m_adjustItems; }
+    const Ref<LMAdjustItem>& selectedAdjustItem() const { return m_selectedAdjustItem; }
+    const std::optional<base::Json>& selectedFilter() const { return m_selectedFilter; }
+    size_t filterCount() const { return m_filterCount; }
+    // Which colour the colour panel is open for: 0 fill, 1 outline, 2 shadow, 3 background.
+    int colorPickerMode() const { return m_colorPickerMode; }
+    // The colour the next applyPickedColor sets, as openColorPicker chooses it.
+    void setColorPickerMode(int mode) { m_colorPickerMode = mode; }
 
     // Outlets (accessibility identifiers carry the same names).
-    Ref<ui::Button> btnReplace, btnDelete, btnApply;
-    Ref<controls::WheelPickerView> toolPickerView;
-    Ref<ui::View> viewToolContainer;
-    Ref<ui::View> viewTransform, viewFlip, viewRotation;
-    Ref<ui::Button> btnFlipHorizontal, btnFlipVertical, btnRotationLeft, btnRotationRight;
-    Ref<ui::View> viewAdvanced, viewAdjustStrength;
-    double layoutViewAdjustStrengthHeight { kStrengthViewHeight / 2 };
-    Ref<ui::Label> lblAdjustTitle;
-    Ref<kit::RangeSlider> adjustSlider;
-    Ref<ui::CollectionView> adjustCollectionView;
-    Ref<ui::View> viewFilter, viewFilterStrength;
-    double layoutViewFilterStrengthHeight { kStrengthViewHeight / 2 };
-    Ref<ui::Label> lblFilterTitle;
-    Ref<kit::RangeSlider> filterSlider;
-    Ref<ui::CollectionView> filterCollectionView;
-    Ref<ui::View> viewTouchupTool;
-    Ref<ui::CollectionView> touchupCollectionView;
-    Ref<ui::View> viewFillTool, viewStyle;
-    Ref<controls::LMColorButton> btnFillColor, btnOutlineColor, btnShadowColor, btnBGColor;
-    Ref<kit::RangeSlider> opacitySlider, outlineSlider, shadowSlider;
-    Ref<ui::Switch> bgColorSwitch;
-    Ref<ui::View> viewEditShadow;
-    // Which colour the colour panel is open for: 0 fill, 1 outline, 2 shadow, 3 background.
-    int mColorPickerMode { 0 };
-    WeakRef<LMEditShadowVC> mEditShadowVC;
-    Ref<ui::View> viewBackgroundEraser, viewCrop, viewNudgeContainer, viewDuplicateContainer, viewLayerControls;
+    const Ref<ui::Button>& btnReplace() const { return m_btnReplace; }
+    const Ref<ui::Button>& btnDelete() const { return m_btnDelete; }
+    const Ref<ui::Button>& btnApply() const { return m_btnApply; }
+    const Ref<controls::WheelPickerView>& toolPickerView() const { return m_toolPickerView; }
+    const Ref<ui::View>& viewTransform() const { return m_viewTransform; }
+    const Ref<ui::View>& viewRotation() const { return m_viewRotation; }
+    const Ref<ui::View>& viewAdjustStrength() const { return m_viewAdjustStrength; }
+    const Ref<ui::Label>& lblAdjustTitle() const { return m_lblAdjustTitle; }
+    const Ref<kit::RangeSlider>& adjustSlider() const { return m_adjustSlider; }
+    const Ref<ui::CollectionView>& adjustCollectionView() const { return m_adjustCollectionView; }
+    const Ref<ui::View>& viewFilter() const { return m_viewFilter; }
+    const Ref<ui::View>& viewFilterStrength() const { return m_viewFilterStrength; }
+    const Ref<ui::Label>& lblFilterTitle() const { return m_lblFilterTitle; }
+    const Ref<kit::RangeSlider>& filterSlider() const { return m_filterSlider; }
+    const Ref<ui::CollectionView>& filterCollectionView() const { return m_filterCollectionView; }
+    const Ref<ui::View>& viewStyle() const { return m_viewStyle; }
+    const Ref<controls::LMColorButton>& btnOutlineColor() const { return m_btnOutlineColor; }
+    const Ref<controls::LMColorButton>& btnShadowColor() const { return m_btnShadowColor; }
+    const Ref<kit::RangeSlider>& opacitySlider() const { return m_opacitySlider; }
+    const Ref<kit::RangeSlider>& outlineSlider() const { return m_outlineSlider; }
+    const Ref<kit::RangeSlider>& shadowSlider() const { return m_shadowSlider; }
+    const Ref<ui::Switch>& bgColorSwitch() const { return m_bgColorSwitch; }
+    const Ref<ui::View>& viewEditShadow() const { return m_viewEditShadow; }
+    const Ref<ui::View>& viewNudgeContainer() const { return m_viewNudgeContainer; }
+    const Ref<ui::View>& viewDuplicateContainer() const { return m_viewDuplicateContainer; }
+    const Ref<ui::View>& viewLayerControls() const { return m_viewLayerControls; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -256,6 +247,56 @@ private:
     bool styleSliderChanged(kit::RangeSlider&, double value);
     bool styleSliderEnded(kit::RangeSlider&);
     void refreshStyleAfterUndoRedo(const LMBackupItem&);
+
+    double m_beginValue { 0 };
+    WeakRef<LMEffectView> m_editingEffectView;
+    WeakRef<LMImageObjectView> m_stickerObjectView;
+    std::vector<Tool> m_tools;
+    WeakRef<LMEditMainVC> m_editMainVC;
+    WeakRef<LMEditorView> m_editorView;
+    Ref<LMBackupManager> m_backupManager;
+    bool m_isBasicShapeObject { false };
+
+    // Adjust and effect panels.
+    std::vector<Ref<LMAdjustItem>> m_adjustItems;
+    Ref<LMAdjustItem> m_selectedAdjustItem;
+    int m_selectedFilterCategoryIndex { -1 };
+    std::optional<base::Json> m_selectedFilter;
+    double m_effectStrength { 1.0 };
+    std::vector<base::Json> m_arrayEffectInfos;
+    std::string m_baseURL;
+    size_t m_filterCount { 0 };
+    std::optional<base::Json> m_dicEffectInfo;
+    std::vector<Ref<LMTouchupItem>> m_touchupItems;
+
+    // Outlets (accessibility identifiers carry the same names).
+    Ref<ui::Button> m_btnReplace, m_btnDelete, m_btnApply;
+    Ref<controls::WheelPickerView> m_toolPickerView;
+    Ref<ui::View> m_viewToolContainer;
+    Ref<ui::View> m_viewTransform, m_viewFlip, m_viewRotation;
+    Ref<ui::Button> m_btnFlipHorizontal, m_btnFlipVertical, m_btnRotationLeft, m_btnRotationRight;
+    Ref<ui::View> m_viewAdvanced, m_viewAdjustStrength;
+    double m_layoutViewAdjustStrengthHeight { kStrengthViewHeight / 2 };
+    Ref<ui::Label> m_lblAdjustTitle;
+    Ref<kit::RangeSlider> m_adjustSlider;
+    Ref<ui::CollectionView> m_adjustCollectionView;
+    Ref<ui::View> m_viewFilter, m_viewFilterStrength;
+    double m_layoutViewFilterStrengthHeight { kStrengthViewHeight / 2 };
+    Ref<ui::Label> m_lblFilterTitle;
+    Ref<kit::RangeSlider> m_filterSlider;
+    Ref<ui::CollectionView> m_filterCollectionView;
+    Ref<ui::View> m_viewTouchupTool;
+    Ref<ui::CollectionView> m_touchupCollectionView;
+    Ref<ui::View> m_viewFillTool, m_viewStyle;
+    Ref<controls::LMColorButton> m_btnFillColor, m_btnOutlineColor, m_btnShadowColor, m_btnBGColor;
+    Ref<kit::RangeSlider> m_opacitySlider, m_outlineSlider, m_shadowSlider;
+    Ref<ui::Switch> m_bgColorSwitch;
+    Ref<ui::View> m_viewEditShadow;
+    // Which colour the colour panel is open for: 0 fill, 1 outline, 2 shadow, 3 background.
+    int m_colorPickerMode { 0 };
+    WeakRef<LMEditShadowVC> m_editShadowVC;
+    Ref<ui::View> m_viewBackgroundEraser, m_viewCrop, m_viewNudgeContainer, m_viewDuplicateContainer,
+        m_viewLayerControls;
 
     std::vector<base::ObserverId> m_observers;
 };

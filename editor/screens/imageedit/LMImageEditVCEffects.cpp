@@ -55,34 +55,34 @@ std::string LMImageEditVC::thumbnailName(std::string_view effectName)
 
 void LMImageEditVC::setupAdjustPanel()
 {
-    adjustItems.clear();
+    m_adjustItems.clear();
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock())
-            adjustItems = view->mAdjustList;
-    } else if (auto canvas = mEditorView.lock()) {
+        if (auto view = m_editingEffectView.lock())
+            m_adjustItems = view->mAdjustList;
+    } else if (auto canvas = m_editorView.lock()) {
         if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
             if (auto* cell = selectedCell(*canvas))
-                adjustItems = cell->mAdjustList;
+                m_adjustItems = cell->mAdjustList;
         } else {
-            adjustItems = canvas->photoEffectChain()->mAdjustList;
+            m_adjustItems = canvas->photoEffectChain()->mAdjustList;
         }
     }
-    adjustSlider->setDelegate(this);
-    adjustCollectionView->setDataSource(this);
-    adjustCollectionView->setDelegate(this);
-    viewAdjustStrength->setHidden(true);
-    layoutViewAdjustStrengthHeight = kCollapsedHeight;
+    m_adjustSlider->setDelegate(this);
+    m_adjustCollectionView->setDataSource(this);
+    m_adjustCollectionView->setDelegate(this);
+    m_viewAdjustStrength->setHidden(true);
+    m_layoutViewAdjustStrengthHeight = kCollapsedHeight;
 }
 
 void LMImageEditVC::setupEffectPanel()
 {
     loadEffectCatalogue();
-    text_panels::configureValueSlider(*filterSlider, 0, 1, 0, false, 0);
-    filterSlider->setDelegate(this);
-    filterCollectionView->setDataSource(this);
-    filterCollectionView->setDelegate(this);
-    viewFilterStrength->setHidden(true);
-    layoutViewFilterStrengthHeight = kCollapsedHeight;
+    text_panels::configureValueSlider(*m_filterSlider, 0, 1, 0, false, 0);
+    m_filterSlider->setDelegate(this);
+    m_filterCollectionView->setDataSource(this);
+    m_filterCollectionView->setDelegate(this);
+    m_viewFilterStrength->setHidden(true);
+    m_layoutViewFilterStrengthHeight = kCollapsedHeight;
     loadAppliedEffect();
 }
 
@@ -93,27 +93,27 @@ void LMImageEditVC::loadEffectCatalogue()
     if (!effects || !effects->is_object())
         return;
     auto url = LMEffectTextureLoader::catalogueEffectsURL(*assets);
-    baseURL = url ? url->absoluteString() : std::string();
-    arrayEffectInfos.clear();
+    m_baseURL = url ? url->absoluteString() : std::string();
+    m_arrayEffectInfos.clear();
     if (const auto* items = base::member(*effects, "items"); items && items->is_array()) {
         for (const auto& category : *items)
-            arrayEffectInfos.push_back(category);
+            m_arrayEffectInfos.push_back(category);
     }
 }
 
 void LMImageEditVC::loadAppliedEffect()
 {
-    mSelectedFilter.reset();
-    mEffectStrength = 1.0;
+    m_selectedFilter.reset();
+    m_effectStrength = 1.0;
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock()) {
-            mSelectedFilter = view->appliedEffect;
-            mEffectStrength = view->mEffectStrength;
+        if (auto view = m_editingEffectView.lock()) {
+            m_selectedFilter = view->appliedEffect;
+            m_effectStrength = view->mEffectStrength;
         }
     } else if (editMode != LM_ImageEdit_Mode::_NONE) {
-        if (auto canvas = mEditorView.lock()) {
-            mSelectedFilter = canvas->photoEffectChain()->appliedEffect;
-            mEffectStrength = canvas->photoEffectChain()->mEffectStrength;
+        if (auto canvas = m_editorView.lock()) {
+            m_selectedFilter = canvas->photoEffectChain()->appliedEffect;
+            m_effectStrength = canvas->photoEffectChain()->mEffectStrength;
         }
     }
     refreshEffectTitle();
@@ -121,31 +121,31 @@ void LMImageEditVC::loadAppliedEffect()
 
 void LMImageEditVC::selectEffectCategory(size_t index)
 {
-    viewFilter->setHidden(false);
-    if (index >= arrayEffectInfos.size() || static_cast<int>(index) == mSelectedFilterCategoryIndex)
+    m_viewFilter->setHidden(false);
+    if (index >= m_arrayEffectInfos.size() || static_cast<int>(index) == m_selectedFilterCategoryIndex)
         return;
-    mSelectedFilterCategoryIndex = static_cast<int>(index);
-    const auto& category = arrayEffectInfos[index];
-    filterCount = 0;
-    dicEffectInfo.reset();
+    m_selectedFilterCategoryIndex = static_cast<int>(index);
+    const auto& category = m_arrayEffectInfos[index];
+    m_filterCount = 0;
+    m_dicEffectInfo.reset();
     if (category.is_object()) {
-        dicEffectInfo = category;
+        m_dicEffectInfo = category;
         if (const auto* items = base::member(category, "items"); items && items->is_array())
-            filterCount = items->size();
+            m_filterCount = items->size();
     }
-    filterCollectionView->reloadData();
-    filterCollectionView->scrollToItem({ 0, 0 }, ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+    m_filterCollectionView->reloadData();
+    m_filterCollectionView->scrollToItem({ 0, 0 }, ui::CollectionViewScrollPosition::CenteredHorizontally, false);
 }
 
 std::optional<base::Json> LMImageEditVC::effectDescription(size_t effectIndex) const
 {
-    if (!dicEffectInfo)
+    if (!m_dicEffectInfo)
         return std::nullopt;
-    const auto* items = base::member(*dicEffectInfo, "items");
+    const auto* items = base::member(*m_dicEffectInfo, "items");
     if (!items || !items->is_array() || effectIndex >= items->size() || !(*items)[effectIndex].is_object())
         return std::nullopt;
     auto description = (*items)[effectIndex];
-    description["basePath"] = baseURL;
+    description["basePath"] = m_baseURL;
     return description;
 }
 
@@ -163,54 +163,54 @@ void LMImageEditVC::selectEffectCell(size_t index)
 
 void LMImageEditVC::selectEffect(std::optional<base::Json> effect)
 {
-    mSelectedFilter = effect;
-    mEffectStrength = kNewEffectStrength;
+    m_selectedFilter = effect;
+    m_effectStrength = kNewEffectStrength;
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock())
+        if (auto view = m_editingEffectView.lock())
             view->applyEffect(effect, true, kNewEffectStrength);
     } else if (editMode != LM_ImageEdit_Mode::_NONE) {
-        if (auto canvas = mEditorView.lock())
+        if (auto canvas = m_editorView.lock())
             canvas->photoEffectChain()->applyEffect(effect, true, kNewEffectStrength);
     }
-    filterCollectionView->reloadData();
+    m_filterCollectionView->reloadData();
     refreshEffectTitle();
 }
 
 void LMImageEditVC::refreshEffectTitle()
 {
-    lblFilterTitle->setText("");
-    if (!mSelectedFilter || mSelectedFilter->is_null()) {
+    m_lblFilterTitle->setText("");
+    if (!m_selectedFilter || m_selectedFilter->is_null()) {
         hideEffectStrength(true);
         return;
     }
-    const auto* name = base::member(*mSelectedFilter, "Name");
+    const auto* name = base::member(*m_selectedFilter, "Name");
     if (name && name->is_string()) {
         auto text = name->get<std::string>();
-        lblFilterTitle->setText(text);
+        m_lblFilterTitle->setText(text);
         if (text == "Sepia" || text == "Black & White") {
             hideEffectStrength(true);
             return;
         }
     }
-    showEffectStrength(mEffectStrength);
+    showEffectStrength(m_effectStrength);
 }
 
 void LMImageEditVC::showEffectStrength(double value)
 {
-    viewFilterStrength->setHidden(false);
-    filterSlider->setSelectedMaximum(value);
-    filterSlider->layoutSubviews();
-    if (layoutViewFilterStrengthHeight <= kCollapsedHeight) {
-        layoutViewFilterStrengthHeight = kStrengthViewHeight;
+    m_viewFilterStrength->setHidden(false);
+    m_filterSlider->setSelectedMaximum(value);
+    m_filterSlider->layoutSubviews();
+    if (m_layoutViewFilterStrengthHeight <= kCollapsedHeight) {
+        m_layoutViewFilterStrengthHeight = kStrengthViewHeight;
         ui::View::animate(kRowAnimation, [this] { layoutStrengthRows(); });
     }
 }
 
 void LMImageEditVC::hideEffectStrength(bool animated)
 {
-    if (animated && layoutViewFilterStrengthHeight > kCollapsedHeight) {
-        layoutViewFilterStrengthHeight = kCollapsedHeight;
-        WeakRef<ui::View> row = viewFilterStrength;
+    if (animated && m_layoutViewFilterStrengthHeight > kCollapsedHeight) {
+        m_layoutViewFilterStrengthHeight = kCollapsedHeight;
+        WeakRef<ui::View> row = m_viewFilterStrength;
         ui::View::animate(
             kRowAnimation, [this] { layoutStrengthRows(); },
             [row](bool) {
@@ -219,21 +219,21 @@ void LMImageEditVC::hideEffectStrength(bool animated)
             });
         return;
     }
-    viewFilterStrength->setHidden(true);
+    m_viewFilterStrength->setHidden(true);
     if (!animated)
-        layoutViewFilterStrengthHeight = kCollapsedHeight;
+        m_layoutViewFilterStrengthHeight = kCollapsedHeight;
 }
 
 void LMImageEditVC::setEffectStrength(double value)
 {
-    mEffectStrength = value;
+    m_effectStrength = value;
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock()) {
+        if (auto view = m_editingEffectView.lock()) {
             view->mEffectStrength = value;
             view->renderEffects(false);
         }
     } else if (editMode != LM_ImageEdit_Mode::_NONE) {
-        if (auto canvas = mEditorView.lock())
+        if (auto canvas = m_editorView.lock())
             canvas->photoEffectChain()->setEffectStrength(value);
     }
 }
@@ -242,51 +242,51 @@ void LMImageEditVC::selectAdjustItem(const Ref<LMAdjustItem>& item)
 {
     if (!item)
         return;
-    mSelectedAdjustItem = item;
+    m_selectedAdjustItem = item;
     showAdjustSlider(true);
     if (!item->selected) {
         if (isObjectMode()) {
-            if (auto view = editingEffectView.lock())
+            if (auto view = m_editingEffectView.lock())
                 view->backupAdjustList(*item);
         } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG) {
-            if (auto canvas = mEditorView.lock())
+            if (auto canvas = m_editorView.lock())
                 canvas->designBackground().backupAdjustList(*item);
         }
         item->selected = true;
         applyAdjustItem();
     }
-    adjustCollectionView->reloadData();
+    m_adjustCollectionView->reloadData();
 }
 
 void LMImageEditVC::showAdjustSlider(bool animated)
 {
-    if (!mSelectedAdjustItem)
+    if (!m_selectedAdjustItem)
         return;
-    auto& item = *mSelectedAdjustItem;
-    lblAdjustTitle->setText(item.title.value_or(""));
+    auto& item = *m_selectedAdjustItem;
+    m_lblAdjustTitle->setText(item.title.value_or(""));
     double shown = isSoften(item) ? item.maxValue - item.value + item.minValue : item.value;
-    text_panels::configureValueSlider(*adjustSlider, item.minValue, item.maxValue, shown, true, item.step);
-    adjustSlider->layoutSubviews();
-    viewAdjustStrength->setHidden(false);
+    text_panels::configureValueSlider(*m_adjustSlider, item.minValue, item.maxValue, shown, true, item.step);
+    m_adjustSlider->layoutSubviews();
+    m_viewAdjustStrength->setHidden(false);
     if (animated) {
-        layoutViewAdjustStrengthHeight = kStrengthViewHeight;
+        m_layoutViewAdjustStrengthHeight = kStrengthViewHeight;
         ui::View::animate(kRowAnimation, [this] { layoutStrengthRows(); });
     }
 }
 
 void LMImageEditVC::adjustValueChanged(double value)
 {
-    if (!mSelectedAdjustItem)
+    if (!m_selectedAdjustItem)
         return;
-    auto& item = *mSelectedAdjustItem;
+    auto& item = *m_selectedAdjustItem;
     item.value = isSoften(item) ? item.maxValue - value + item.minValue : value;
     if (applyOpacityItem(&item))
         return;
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock())
+        if (auto view = m_editingEffectView.lock())
             view->renderEffects(false);
     } else if (editMode != LM_ImageEdit_Mode::_NONE) {
-        if (auto canvas = mEditorView.lock()) {
+        if (auto canvas = m_editorView.lock()) {
             if (auto* cell = selectedCell(*canvas))
                 cell->renderEffects(false);
             else
@@ -297,13 +297,13 @@ void LMImageEditVC::adjustValueChanged(double value)
 
 void LMImageEditVC::applyAdjustItem()
 {
-    if (applyOpacityItem(mSelectedAdjustItem.get()))
+    if (applyOpacityItem(m_selectedAdjustItem.get()))
         return;
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock())
+        if (auto view = m_editingEffectView.lock())
             view->buildEffectFilters();
     } else if (editMode != LM_ImageEdit_Mode::_NONE) {
-        if (auto canvas = mEditorView.lock()) {
+        if (auto canvas = m_editorView.lock()) {
             if (canvas->inputs().mEditMode == shell::LM_MODE::_COLLAGE) {
                 if (auto* cell = selectedCell(*canvas))
                     cell->buildEffectFilters();
@@ -319,7 +319,7 @@ bool LMImageEditVC::applyOpacityItem(const LMAdjustItem* item)
     if (!item || !item->type || *item->type != LM_ADJUST_TYPE::_OPACITY)
         return false;
     double alpha = item->selected ? item->value : 1.0;
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     switch (editMode) {
     case LM_ImageEdit_Mode::_PHOTO:
         if (canvas && canvas->photoImageView())
@@ -332,7 +332,7 @@ bool LMImageEditVC::applyOpacityItem(const LMAdjustItem* item)
     case LM_ImageEdit_Mode::_NONE:
         break;
     default:
-        if (auto view = editingEffectView.lock(); view && view->imageView)
+        if (auto view = m_editingEffectView.lock(); view && view->imageView)
             view->imageView->setAlpha(alpha);
         break;
     }
@@ -343,37 +343,37 @@ void LMImageEditVC::rangeSliderDidChange(kit::RangeSlider& slider, double, doubl
 {
     if (styleSliderChanged(slider, upper))
         return;
-    if (&slider == adjustSlider.get())
+    if (&slider == m_adjustSlider.get())
         adjustValueChanged(upper);
-    else if (&slider == filterSlider.get())
+    else if (&slider == m_filterSlider.get())
         setEffectStrength(upper);
 }
 
 void LMImageEditVC::rangeSliderDidStartTouches(kit::RangeSlider& slider)
 {
-    beginValue = slider.selectedMaximum();
-    if (&slider == adjustSlider.get())
-        beginValue = mSelectedAdjustItem ? mSelectedAdjustItem->value : 0;
+    m_beginValue = slider.selectedMaximum();
+    if (&slider == m_adjustSlider.get())
+        m_beginValue = m_selectedAdjustItem ? m_selectedAdjustItem->value : 0;
 }
 
 void LMImageEditVC::rangeSliderDidEndTouches(kit::RangeSlider& slider)
 {
     if (styleSliderEnded(slider))
         return;
-    auto canvas = mEditorView.lock();
-    if (&slider == adjustSlider.get() && mSelectedAdjustItem) {
+    auto canvas = m_editorView.lock();
+    if (&slider == m_adjustSlider.get() && m_selectedAdjustItem) {
         if (isObjectMode()) {
-            if (auto view = editingEffectView.lock())
-                view->backupAdjustValue(*mSelectedAdjustItem, beginValue);
+            if (auto view = m_editingEffectView.lock())
+                view->backupAdjustValue(*m_selectedAdjustItem, m_beginValue);
         } else if (editMode == LM_ImageEdit_Mode::_DESIGN_BG && canvas) {
-            canvas->designBackground().backupAdjustValue(*mSelectedAdjustItem, beginValue);
+            canvas->designBackground().backupAdjustValue(*m_selectedAdjustItem, m_beginValue);
         }
-    } else if (&slider == filterSlider.get()) {
+    } else if (&slider == m_filterSlider.get()) {
         if (isObjectMode()) {
-            if (auto view = editingEffectView.lock())
-                view->backupEffectStrength(beginValue);
+            if (auto view = m_editingEffectView.lock())
+                view->backupEffectStrength(m_beginValue);
         } else if (editMode != LM_ImageEdit_Mode::_NONE && canvas) {
-            canvas->designBackground().backupEffectStrength(beginValue);
+            canvas->designBackground().backupEffectStrength(m_beginValue);
         }
     }
 }
@@ -383,22 +383,22 @@ void LMImageEditVC::refreshAfterUndoRedo(const LMBackupItem& item)
     switch (item.type) {
     case LMBackupType::filters:
         loadAppliedEffect();
-        filterCollectionView->reloadData();
+        m_filterCollectionView->reloadData();
         break;
     case LMBackupType::filter_strength:
         loadAppliedEffect();
         break;
     case LMBackupType::adjust:
     case LMBackupType::adjust_strength:
-        if (!mSelectedAdjustItem)
+        if (!m_selectedAdjustItem)
             break;
-        if (mSelectedAdjustItem->selected) {
+        if (m_selectedAdjustItem->selected) {
             showAdjustSlider(false);
         } else {
-            mSelectedAdjustItem = nullptr;
-            adjustCollectionView->reloadData();
-            viewAdjustStrength->setHidden(true);
-            layoutViewAdjustStrengthHeight = kCollapsedHeight;
+            m_selectedAdjustItem = nullptr;
+            m_adjustCollectionView->reloadData();
+            m_viewAdjustStrength->setHidden(true);
+            m_layoutViewAdjustStrengthHeight = kCollapsedHeight;
         }
         break;
     default:

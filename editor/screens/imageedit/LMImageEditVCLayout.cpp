@@ -89,6 +89,28 @@ std::pair<Ref<ui::Label>, Ref<kit::RangeSlider>> makeStrengthRow(
     return { title, slider };
 }
 
+// One tool's view: the container's size, hidden until its tool is chosen.
+Ref<ui::View> makeToolView(ui::View& container, const char* identifier)
+{
+    auto view = ui::View::create(container.bounds());
+    view->setAccessibilityIdentifier(identifier);
+    view->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    view->setHidden(true);
+    container.addSubview(view);
+    return view;
+}
+
+// The strength row at the top of a tool view; it clips while it collapses.
+Ref<ui::View> makeStrengthView(ui::View& toolView, const char* identifier, double width)
+{
+    auto row = ui::View::create({ 0, 0, width, LMImageEditVC::kStrengthViewHeight });
+    row->setAccessibilityIdentifier(identifier);
+    row->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    row->setClipsToBounds(true);
+    toolView.addSubview(row);
+    return row;
+}
+
 } // namespace
 
 void LMImageEditVC::loadView()
@@ -96,59 +118,43 @@ void LMImageEditVC::loadView()
     auto root = text_panels::makePanelRoot(*this);
     double width = root->bounds().width();
 
-    btnReplace
+    m_btnReplace
         = addButton(*root, "btnReplace", "Replace", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] { onReplace(); });
-    btnDelete
+    m_btnDelete
         = addButton(*root, "btnDelete", "Delete", { 0, 0, kRowButtonWidth, kPickerHeight }, [this] { onDelete(); });
-    btnApply = addButton(*root, "btnApply", "Done", { width - kRowButtonWidth, 0, kRowButtonWidth, kPickerHeight },
+    m_btnApply = addButton(*root, "btnApply", "Done", { width - kRowButtonWidth, 0, kRowButtonWidth, kPickerHeight },
         [this] { onApply(); });
-    btnApply->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
-    toolPickerView
+    m_btnApply->setAutoresizingMask(AutoresizingMask::FlexibleLeftMargin);
+    m_toolPickerView
         = controls::WheelPickerView::create({ kRowButtonWidth, 0, width - 2 * kRowButtonWidth, kPickerHeight });
-    toolPickerView->setAccessibilityIdentifier("toolPickerView");
-    toolPickerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    root->addSubview(toolPickerView);
+    m_toolPickerView->setAccessibilityIdentifier("toolPickerView");
+    m_toolPickerView->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    root->addSubview(m_toolPickerView);
 
-    viewToolContainer = ui::View::create({ 0, kToolY, width, kPanelHeight - kToolY });
-    viewToolContainer->setAccessibilityIdentifier("viewToolContainer");
-    viewToolContainer->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    root->addSubview(viewToolContainer);
-    buildEffectViews(*viewToolContainer, width);
-    buildToolViews(*viewToolContainer, width);
+    m_viewToolContainer = ui::View::create({ 0, kToolY, width, kPanelHeight - kToolY });
+    m_viewToolContainer->setAccessibilityIdentifier("viewToolContainer");
+    m_viewToolContainer->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
+    root->addSubview(m_viewToolContainer);
+    buildEffectViews(*m_viewToolContainer, width);
+    buildToolViews(*m_viewToolContainer, width);
 }
 
 void LMImageEditVC::buildEffectViews(ui::View& container, double width)
 {
-    auto toolView = [&](const char* identifier) {
-        auto view = ui::View::create(container.bounds());
-        view->setAccessibilityIdentifier(identifier);
-        view->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-        view->setHidden(true);
-        container.addSubview(view);
-        return view;
-    };
-    viewAdvanced = toolView("viewAdvanced");
-    viewAdjustStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
-    viewAdjustStrength->setAccessibilityIdentifier("viewAdjustStrength");
-    viewAdjustStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    viewAdjustStrength->setClipsToBounds(true);
-    viewAdvanced->addSubview(viewAdjustStrength);
-    std::tie(lblAdjustTitle, adjustSlider)
-        = makeStrengthRow(*viewAdjustStrength, "lblAdjustTitle", "adjustSlider", width);
-    adjustCollectionView = makeList(*viewAdvanced, "adjustCollectionView", "adjustCell", width);
+    m_viewAdvanced = makeToolView(container, "viewAdvanced");
+    m_viewAdjustStrength = makeStrengthView(*m_viewAdvanced, "viewAdjustStrength", width);
+    std::tie(m_lblAdjustTitle, m_adjustSlider)
+        = makeStrengthRow(*m_viewAdjustStrength, "lblAdjustTitle", "adjustSlider", width);
+    m_adjustCollectionView = makeList(*m_viewAdvanced, "adjustCollectionView", "adjustCell", width);
 
-    viewFilter = toolView("viewFilter");
-    viewFilterStrength = ui::View::create({ 0, 0, width, kStrengthViewHeight });
-    viewFilterStrength->setAccessibilityIdentifier("viewFilterStrength");
-    viewFilterStrength->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-    viewFilterStrength->setClipsToBounds(true);
-    viewFilter->addSubview(viewFilterStrength);
-    std::tie(lblFilterTitle, filterSlider)
-        = makeStrengthRow(*viewFilterStrength, "lblFilterTitle", "filterSlider", width);
-    filterCollectionView = makeList(*viewFilter, "filterCollectionView", "filterCell", width);
+    m_viewFilter = makeToolView(container, "viewFilter");
+    m_viewFilterStrength = makeStrengthView(*m_viewFilter, "viewFilterStrength", width);
+    std::tie(m_lblFilterTitle, m_filterSlider)
+        = makeStrengthRow(*m_viewFilterStrength, "lblFilterTitle", "filterSlider", width);
+    m_filterCollectionView = makeList(*m_viewFilter, "filterCollectionView", "filterCell", width);
 
-    viewTouchupTool = toolView("viewTouchupTool");
-    touchupCollectionView = makeList(*viewTouchupTool, "touchupCollectionView", "itemCell", width);
+    m_viewTouchupTool = makeToolView(container, "viewTouchupTool");
+    m_touchupCollectionView = makeList(*m_viewTouchupTool, "touchupCollectionView", "itemCell", width);
     layoutStrengthRows();
 }
 
@@ -163,71 +169,62 @@ void LMImageEditVC::layoutStrengthRows()
         listFrame.origin.y = height;
         list.setFrame(listFrame);
     };
-    place(*viewAdjustStrength, layoutViewAdjustStrengthHeight, *adjustCollectionView);
-    place(*viewFilterStrength, layoutViewFilterStrengthHeight, *filterCollectionView);
-    auto touchupFrame = touchupCollectionView->frame();
+    place(*m_viewAdjustStrength, m_layoutViewAdjustStrengthHeight, *m_adjustCollectionView);
+    place(*m_viewFilterStrength, m_layoutViewFilterStrengthHeight, *m_filterCollectionView);
+    auto touchupFrame = m_touchupCollectionView->frame();
     touchupFrame.origin.y = kStrengthViewHeight / 2;
-    touchupCollectionView->setFrame(touchupFrame);
+    m_touchupCollectionView->setFrame(touchupFrame);
 }
 
 void LMImageEditVC::buildToolViews(ui::View& container, double width)
 {
-    auto toolView = [&](const char* identifier) {
-        auto view = ui::View::create(container.bounds());
-        view->setAccessibilityIdentifier(identifier);
-        view->setAutoresizingMask(AutoresizingMask::FlexibleWidth);
-        view->setHidden(true);
-        container.addSubview(view);
-        return view;
-    };
-
     // FLIP: the two flips, then the quarter turns (hidden for the canvas photo).
-    viewTransform = toolView("viewTransform");
-    viewFlip = ui::View::create({ 0, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
-    viewFlip->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleRightMargin);
-    viewTransform->addSubview(viewFlip);
-    btnFlipHorizontal = addButton(*viewFlip, "btnFlipHorizontal", "Flip \xE2\x86\x94",
+    m_viewTransform = makeToolView(container, "viewTransform");
+    m_viewFlip = ui::View::create({ 0, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
+    m_viewFlip->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleRightMargin);
+    m_viewTransform->addSubview(m_viewFlip);
+    m_btnFlipHorizontal = addButton(*m_viewFlip, "btnFlipHorizontal", "Flip \xE2\x86\x94",
         { 20, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onFlip(true); });
-    btnFlipVertical = addButton(*viewFlip, "btnFlipVertical", "Flip \xE2\x86\x95",
+    m_btnFlipVertical = addButton(*m_viewFlip, "btnFlipVertical", "Flip \xE2\x86\x95",
         { 105, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onFlip(false); });
-    viewRotation = ui::View::create({ width / 2, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
-    viewRotation->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleLeftMargin);
-    viewTransform->addSubview(viewRotation);
-    btnRotationLeft = addButton(*viewRotation, "btnRotationLeft", "\xE2\x86\xBA",
+    m_viewRotation = ui::View::create({ width / 2, 0, width / 2, kLargeButtonY + kLargeButtonHeight });
+    m_viewRotation->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleLeftMargin);
+    m_viewTransform->addSubview(m_viewRotation);
+    m_btnRotationLeft = addButton(*m_viewRotation, "btnRotationLeft", "\xE2\x86\xBA",
         { 10, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onRotation(true); });
-    btnRotationRight = addButton(*viewRotation, "btnRotationRight", "\xE2\x86\xBB",
+    m_btnRotationRight = addButton(*m_viewRotation, "btnRotationRight", "\xE2\x86\xBB",
         { 95, kLargeButtonY, 80, kLargeButtonHeight }, [this] { onRotation(false); });
 
     // NUDGE, DUPLICATE, LAYER.
-    viewNudgeContainer = toolView("viewNudgeContainer");
+    m_viewNudgeContainer = makeToolView(container, "viewNudgeContainer");
     const char* nudgeNames[] = { "btnMoveLeft", "btnMoveRight", "btnMoveUp", "btnMoveDown" };
     const char* nudgeTitles[] = { "\xE2\x86\x90", "\xE2\x86\x92", "\xE2\x86\x91", "\xE2\x86\x93" };
     for (int i = 0; i < static_cast<int>(std::size(nudgeNames)); ++i)
-        addButton(
-            *viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i), [this, i] { nudgeObject(i); });
-    viewDuplicateContainer = toolView("viewDuplicateContainer");
-    addButton(*viewDuplicateContainer, "btnDuplicate", "Duplicate",
+        addButton(*m_viewNudgeContainer, nudgeNames[i], nudgeTitles[i], kNudgeButtons.frame(i),
+            [this, i] { nudgeObject(i); });
+    m_viewDuplicateContainer = makeToolView(container, "viewDuplicateContainer");
+    addButton(*m_viewDuplicateContainer, "btnDuplicate", "Duplicate",
         centredFrame(width, kLargeButtonY, kDuplicateButtonWidth, kLargeButtonHeight), [this] { onDuplicate(); });
-    viewLayerControls = toolView("viewLayerControls");
-    addButton(*viewLayerControls, "btnBringFront", "Front", kLayerButtons.frame(0), [this] { onBringFront(); });
+    m_viewLayerControls = makeToolView(container, "viewLayerControls");
+    addButton(*m_viewLayerControls, "btnBringFront", "Front", kLayerButtons.frame(0), [this] { onBringFront(); });
     addButton(
-        *viewLayerControls, "btnBringForwardOne", "Forward", kLayerButtons.frame(1), [this] { onBringForwardOne(); });
-    addButton(
-        *viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2), [this] { onSendBackwardOne(); });
-    addButton(*viewLayerControls, "btnSendBack", "Back", kLayerButtons.frame(3), [this] { onSendBack(); });
+        *m_viewLayerControls, "btnBringForwardOne", "Forward", kLayerButtons.frame(1), [this] { onBringForwardOne(); });
+    addButton(*m_viewLayerControls, "btnSendBackwardOne", "Backward", kLayerButtons.frame(2),
+        [this] { onSendBackwardOne(); });
+    addButton(*m_viewLayerControls, "btnSendBack", "Back", kLayerButtons.frame(3), [this] { onSendBack(); });
 
     // CROP and BACKGROUND ERASER.
-    viewCrop = toolView("viewCrop");
-    addButton(*viewCrop, "btnCropImage", "Crop & Straighten",
+    m_viewCrop = makeToolView(container, "viewCrop");
+    addButton(*m_viewCrop, "btnCropImage", "Crop & Straighten",
         centredFrame(width, kLargeButtonY, 2 * kDuplicateButtonWidth, kLargeButtonHeight), [this] { onCropImage(); });
-    viewBackgroundEraser = toolView("viewBackgroundEraser");
-    addButton(*viewBackgroundEraser, "btnCutoutCustom", "Cut out", { 20, kLargeButtonY, 160, kLargeButtonHeight },
+    m_viewBackgroundEraser = makeToolView(container, "viewBackgroundEraser");
+    addButton(*m_viewBackgroundEraser, "btnCutoutCustom", "Cut out", { 20, kLargeButtonY, 160, kLargeButtonHeight },
         [this] { onCutoutCustom(); });
-    addButton(*viewBackgroundEraser, "btnCutoutShape", "Shape", { 200, kLargeButtonY, 160, kLargeButtonHeight },
+    addButton(*m_viewBackgroundEraser, "btnCutoutShape", "Shape", { 200, kLargeButtonY, 160, kLargeButtonHeight },
         [this] { onCutoutShape(); });
 
     // FILL and STYLE of image objects.
-    viewFillTool = toolView("viewFillTool");
-    viewStyle = toolView("viewStyle");
+    m_viewFillTool = makeToolView(container, "viewFillTool");
+    m_viewStyle = makeToolView(container, "viewStyle");
     buildStyleViews(width);
 }

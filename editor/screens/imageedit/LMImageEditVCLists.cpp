@@ -51,25 +51,25 @@ void configureCell(ui::CollectionViewCell& cell, Ref<gfx::Image> picture, const 
 
 size_t LMImageEditVC::numberOfItems(ui::CollectionView& view, size_t)
 {
-    if (&view == adjustCollectionView.get())
-        return adjustItems.size();
-    if (&view == filterCollectionView.get())
-        return filterCount + 1;
-    if (&view == touchupCollectionView.get())
-        return touchupItems.size();
+    if (&view == m_adjustCollectionView.get())
+        return m_adjustItems.size();
+    if (&view == m_filterCollectionView.get())
+        return m_filterCount + 1;
+    if (&view == m_touchupCollectionView.get())
+        return m_touchupItems.size();
     return 0;
 }
 
 Ref<ui::CollectionViewCell> LMImageEditVC::cellForItem(ui::CollectionView& view, ui::IndexPath path)
 {
-    if (&view == adjustCollectionView.get())
+    if (&view == m_adjustCollectionView.get())
         return adjustCell(view, path);
-    if (&view == filterCollectionView.get())
+    if (&view == m_filterCollectionView.get())
         return filterCell(view, path);
-    if (&view == touchupCollectionView.get() && path.item < touchupItems.size()) {
+    if (&view == m_touchupCollectionView.get() && path.item < m_touchupItems.size()) {
         auto cell = view.dequeueReusableCell("itemCell", path);
         cell->setAccessibilityIdentifier("touchup" + std::to_string(path.item));
-        const auto& item = *touchupItems[path.item];
+        const auto& item = *m_touchupItems[path.item];
         configureCell(*cell, item.icon, item.title.value_or(""), false);
         return cell;
     }
@@ -80,11 +80,11 @@ Ref<ui::CollectionViewCell> LMImageEditVC::adjustCell(ui::CollectionView& view, 
 {
     auto cell = view.dequeueReusableCell("adjustCell", path);
     cell->setAccessibilityIdentifier("adjust" + std::to_string(path.item));
-    cell->contentView().setHidden(path.item >= adjustItems.size());
-    if (path.item >= adjustItems.size())
+    cell->contentView().setHidden(path.item >= m_adjustItems.size());
+    if (path.item >= m_adjustItems.size())
         return cell;
-    const auto& item = *adjustItems[path.item];
-    bool current = mSelectedAdjustItem && mSelectedAdjustItem->type == item.type;
+    const auto& item = *m_adjustItems[path.item];
+    bool current = m_selectedAdjustItem && m_selectedAdjustItem->type == item.type;
     configureCell(*cell, item.icon, item.title.value_or(""), current);
     return cell;
 }
@@ -95,7 +95,7 @@ Ref<ui::CollectionViewCell> LMImageEditVC::filterCell(ui::CollectionView& view, 
     cell->setAccessibilityIdentifier("filter" + std::to_string(path.item));
     cell->contentView().setHidden(false);
     if (path.item == 0) {
-        bool none = !mSelectedFilter || mSelectedFilter->is_null();
+        bool none = !m_selectedFilter || m_selectedFilter->is_null();
         configureCell(*cell, bundleJpeg("filter-normal"), "Normal", none);
         return cell;
     }
@@ -105,22 +105,22 @@ Ref<ui::CollectionViewCell> LMImageEditVC::filterCell(ui::CollectionView& view, 
         return cell;
     }
     auto name = base::stringOr(*effect, "Name");
-    bool current = mSelectedFilter && mSelectedFilter->is_object() && base::stringOr(*mSelectedFilter, "Name") == name
-        && base::member(*mSelectedFilter, "Name");
+    bool current = m_selectedFilter && m_selectedFilter->is_object()
+        && base::stringOr(*m_selectedFilter, "Name") == name && base::member(*m_selectedFilter, "Name");
     configureCell(*cell, name.empty() ? nullptr : bundleJpeg(thumbnailName(name)), name, current);
     return cell;
 }
 
 void LMImageEditVC::collectionViewDidSelectItem(ui::CollectionView& view, ui::IndexPath path)
 {
-    if (&view == adjustCollectionView.get()) {
-        if (path.item < adjustItems.size()) {
-            selectAdjustItem(adjustItems[path.item]);
+    if (&view == m_adjustCollectionView.get()) {
+        if (path.item < m_adjustItems.size()) {
+            selectAdjustItem(m_adjustItems[path.item]);
             markEdited();
         }
-    } else if (&view == filterCollectionView.get()) {
+    } else if (&view == m_filterCollectionView.get()) {
         selectEffectCell(path.item);
-    } else if (&view == touchupCollectionView.get()) {
+    } else if (&view == m_touchupCollectionView.get()) {
         selectTouchupItem(path.item);
     }
 }

@@ -46,102 +46,103 @@ void LMImageEditVC::buildStyleViews(double width)
         return text_panels::addColorButton(
             parent, identifier, { kColorX, y, kRowHeight, kRowHeight }, [this, mode] { openColorPicker(mode); });
     };
-    text_panels::addCaption(*viewFillTool, "Fill", captionFrame(kOutlineRowY));
-    btnFillColor = colorButton(*viewFillTool, "btnFillColor", kOutlineRowY, 0);
-    text_panels::addCaption(*viewFillTool, "Opacity", captionFrame(kShadowRowY));
-    opacitySlider = addSlider(*viewFillTool, "opacitySlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset));
+    text_panels::addCaption(*m_viewFillTool, "Fill", captionFrame(kOutlineRowY));
+    m_btnFillColor = colorButton(*m_viewFillTool, "btnFillColor", kOutlineRowY, 0);
+    text_panels::addCaption(*m_viewFillTool, "Opacity", captionFrame(kShadowRowY));
+    m_opacitySlider
+        = addSlider(*m_viewFillTool, "opacitySlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset));
 
-    text_panels::addCaption(*viewStyle, "Outline", captionFrame(kOutlineRowY));
-    btnOutlineColor = colorButton(*viewStyle, "btnOutlineColor", kOutlineRowY, 1);
-    outlineSlider = addSlider(*viewStyle, "outlineSlider", sliderFrame(kSliderX, kOutlineRowY, width, kEdgeInset));
-    text_panels::addCaption(*viewStyle, "Shadow", captionFrame(kShadowRowY));
-    btnShadowColor = colorButton(*viewStyle, "btnShadowColor", kShadowRowY, 2);
-    shadowSlider = addSlider(
-        *viewStyle, "shadowSlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset + kWideCaptionWidth));
-    viewEditShadow = ui::View::create({ width - kWideCaptionWidth, kShadowRowY, kWideCaptionWidth, kRowHeight });
-    viewEditShadow->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
-    viewStyle->addSubview(viewEditShadow);
-    text_panels::addButton(*viewEditShadow, "btnEditShadow", "Details", { 0, 0, kWideCaptionWidth, kRowHeight },
+    text_panels::addCaption(*m_viewStyle, "Outline", captionFrame(kOutlineRowY));
+    m_btnOutlineColor = colorButton(*m_viewStyle, "btnOutlineColor", kOutlineRowY, 1);
+    m_outlineSlider = addSlider(*m_viewStyle, "outlineSlider", sliderFrame(kSliderX, kOutlineRowY, width, kEdgeInset));
+    text_panels::addCaption(*m_viewStyle, "Shadow", captionFrame(kShadowRowY));
+    m_btnShadowColor = colorButton(*m_viewStyle, "btnShadowColor", kShadowRowY, 2);
+    m_shadowSlider = addSlider(
+        *m_viewStyle, "shadowSlider", sliderFrame(kSliderX, kShadowRowY, width, kEdgeInset + kWideCaptionWidth));
+    m_viewEditShadow = ui::View::create({ width - kWideCaptionWidth, kShadowRowY, kWideCaptionWidth, kRowHeight });
+    m_viewEditShadow->setAutoresizingMask(ui::AutoresizingMask::FlexibleLeftMargin);
+    m_viewStyle->addSubview(m_viewEditShadow);
+    text_panels::addButton(*m_viewEditShadow, "btnEditShadow", "Details", { 0, 0, kWideCaptionWidth, kRowHeight },
         [this] { onEditShadow(); });
-    text_panels::addCaption(*viewStyle, "Background", captionFrame(kBackgroundRowY, kWideCaptionWidth));
-    bgColorSwitch = ui::Switch::create({ kSwitchX - 80, kBackgroundRowY });
-    bgColorSwitch->setAccessibilityIdentifier("bgColorSwitch");
-    bgColorSwitch->addAction([this](ui::Control&) { onChangeBackground(); }, ui::ControlEvent::ValueChanged);
-    viewStyle->addSubview(bgColorSwitch);
-    btnBGColor = colorButton(*viewStyle, "btnBGColor", kBackgroundRowY, 3);
-    btnBGColor->setFrame({ kSwitchX, kBackgroundRowY, kRowHeight, kRowHeight });
+    text_panels::addCaption(*m_viewStyle, "Background", captionFrame(kBackgroundRowY, kWideCaptionWidth));
+    m_bgColorSwitch = ui::Switch::create({ kSwitchX - 80, kBackgroundRowY });
+    m_bgColorSwitch->setAccessibilityIdentifier("bgColorSwitch");
+    m_bgColorSwitch->addAction([this](ui::Control&) { onChangeBackground(); }, ui::ControlEvent::ValueChanged);
+    m_viewStyle->addSubview(m_bgColorSwitch);
+    m_btnBGColor = colorButton(*m_viewStyle, "btnBGColor", kBackgroundRowY, 3);
+    m_btnBGColor->setFrame({ kSwitchX, kBackgroundRowY, kRowHeight, kRowHeight });
 }
 
 void LMImageEditVC::setupStylePanel()
 {
-    auto object = stickerObjectView.lock();
+    auto object = m_stickerObjectView.lock();
     if (!object)
         return;
-    for (auto* slider : { opacitySlider.get(), outlineSlider.get(), shadowSlider.get() })
+    for (auto* slider : { m_opacitySlider.get(), m_outlineSlider.get(), m_shadowSlider.get() })
         slider->setDelegate(this);
     text_panels::configureValueSlider(
-        *opacitySlider, 0, 1, object->contentView ? object->contentView->alpha() : 1.0, false, 0);
-    btnFillColor->setColor(object->fillColor);
-    btnFillColor->setColorImage(object->fillImage);
-    btnFillColor->updateColorLayer();
-    btnOutlineColor->setColor(object->_outlineColor);
-    btnOutlineColor->updateColorLayer();
-    text_panels::configureValueSlider(*outlineSlider, 0, 20, object->_outlineWidth, true, 0.1);
+        *m_opacitySlider, 0, 1, object->contentView ? object->contentView->alpha() : 1.0, false, 0);
+    m_btnFillColor->setColor(object->fillColor);
+    m_btnFillColor->setColorImage(object->fillImage);
+    m_btnFillColor->updateColorLayer();
+    m_btnOutlineColor->setColor(object->outlineColor());
+    m_btnOutlineColor->updateColorLayer();
+    text_panels::configureValueSlider(*m_outlineSlider, 0, 20, object->outlineWidth(), true, 0.1);
     refreshOutlineControls(false);
-    btnShadowColor->setColor(object->_shadowColor);
-    btnShadowColor->updateColorLayer();
-    text_panels::configureValueSlider(*shadowSlider, 0, 30, object->_shadowDistance, true, 0.1);
+    m_btnShadowColor->setColor(object->shadowColor());
+    m_btnShadowColor->updateColorLayer();
+    text_panels::configureValueSlider(*m_shadowSlider, 0, 30, object->shadowDistance(), true, 0.1);
     refreshShadowControls(false);
-    btnBGColor->setColor(object->objectBackgroundColor());
-    btnBGColor->updateColorLayer();
+    m_btnBGColor->setColor(object->objectBackgroundColor());
+    m_btnBGColor->updateColorLayer();
     refreshBackgroundControls(true);
 }
 
 void LMImageEditVC::refreshOutlineControls(bool moveSlider)
 {
-    auto object = stickerObjectView.lock();
-    double width = object ? object->_outlineWidth : 0;
+    auto object = m_stickerObjectView.lock();
+    double width = object ? object->outlineWidth() : 0;
     if (moveSlider)
-        outlineSlider->setSelectedMaximum(width);
-    setEnabled(*btnOutlineColor, width != 0);
+        m_outlineSlider->setSelectedMaximum(width);
+    setEnabled(*m_btnOutlineColor, width != 0);
 }
 
 void LMImageEditVC::refreshShadowControls(bool moveSlider)
 {
-    auto object = stickerObjectView.lock();
-    double distance = object ? object->_shadowDistance : 0;
+    auto object = m_stickerObjectView.lock();
+    double distance = object ? object->shadowDistance() : 0;
     if (moveSlider)
-        shadowSlider->setSelectedMaximum(distance);
-    setEnabled(*btnShadowColor, distance != 0);
-    viewEditShadow->setHidden(distance == 0);
+        m_shadowSlider->setSelectedMaximum(distance);
+    setEnabled(*m_btnShadowColor, distance != 0);
+    m_viewEditShadow->setHidden(distance == 0);
 }
 
 void LMImageEditVC::refreshBackgroundControls(bool setSwitch)
 {
-    auto object = stickerObjectView.lock();
+    auto object = m_stickerObjectView.lock();
     bool on = object && object->enableBackground();
     if (setSwitch)
-        bgColorSwitch->setOn(on, false);
-    setEnabled(*btnBGColor, on);
+        m_bgColorSwitch->setOn(on, false);
+    setEnabled(*m_btnBGColor, on);
 }
 
 bool LMImageEditVC::styleSliderChanged(kit::RangeSlider& slider, double value)
 {
-    auto object = stickerObjectView.lock();
-    if (&slider == opacitySlider.get()) {
+    auto object = m_stickerObjectView.lock();
+    if (&slider == m_opacitySlider.get()) {
         if (object && object->contentView)
             object->contentView->setAlpha(value);
         markEdited();
-    } else if (&slider == outlineSlider.get()) {
+    } else if (&slider == m_outlineSlider.get()) {
         if (object) {
-            object->_outlineWidth = value;
-            if (object->outlineImageView)
+            object->setOutlineWidth(value);
+            if (object->outlineImageView())
                 object->updateOutline();
         }
         refreshOutlineControls(false);
-    } else if (&slider == shadowSlider.get()) {
+    } else if (&slider == m_shadowSlider.get()) {
         if (object) {
-            object->_shadowDistance = value;
+            object->setShadowDistance(value);
             object->updateDropShadow();
         }
         refreshShadowControls(false);
@@ -153,18 +154,18 @@ bool LMImageEditVC::styleSliderChanged(kit::RangeSlider& slider, double value)
 
 bool LMImageEditVC::styleSliderEnded(kit::RangeSlider& slider)
 {
-    auto object = stickerObjectView.lock();
-    if (&slider == opacitySlider.get()) {
+    auto object = m_stickerObjectView.lock();
+    if (&slider == m_opacitySlider.get()) {
         // The object's own pusher takes the later alpha before the change; the drag has changed it already.
         if (object && object->contentView)
             object->backupManager->addBackup(
-                LMBackupItem::create(LMBackupType::graphic_opacity, beginValue, object->contentView->alpha()));
-    } else if (&slider == outlineSlider.get()) {
+                LMBackupItem::create(LMBackupType::graphic_opacity, m_beginValue, object->contentView->alpha()));
+    } else if (&slider == m_outlineSlider.get()) {
         if (object)
-            object->backupOutlineWidth(beginValue);
-    } else if (&slider == shadowSlider.get()) {
+            object->backupOutlineWidth(m_beginValue);
+    } else if (&slider == m_shadowSlider.get()) {
         if (object)
-            object->backupShadowDistance(beginValue);
+            object->backupShadowDistance(m_beginValue);
     } else {
         return false;
     }
@@ -173,11 +174,11 @@ bool LMImageEditVC::styleSliderEnded(kit::RangeSlider& slider)
 
 void LMImageEditVC::openColorPicker(int mode)
 {
-    if (!stickerObjectView.lock())
+    if (!m_stickerObjectView.lock())
         return;
-    mColorPickerMode = mode;
+    m_colorPickerMode = mode;
     controls::LMColorButton* buttons[]
-        = { btnFillColor.get(), btnOutlineColor.get(), btnShadowColor.get(), btnBGColor.get() };
+        = { m_btnFillColor.get(), m_btnOutlineColor.get(), m_btnShadowColor.get(), m_btnBGColor.get() };
     auto start = mode >= 0 && mode <= 3 ? buttons[mode]->color() : std::nullopt;
     text_panels::pushColorPicker(
         *this, start.value_or(gfx::Color::white()), [](ui::ViewController& panel, gfx::Color c) {
@@ -189,26 +190,26 @@ void LMImageEditVC::openColorPicker(int mode)
 
 void LMImageEditVC::applyPickedColor(gfx::Color color)
 {
-    auto object = stickerObjectView.lock();
+    auto object = m_stickerObjectView.lock();
     if (!object)
         return;
-    switch (mColorPickerMode) {
+    switch (m_colorPickerMode) {
     case 0:
         // The fill of a basic shape: colour only; one record from the fill before the picker.
-        btnFillColor->setColor(color);
-        btnFillColor->setColorImage(nullptr);
-        btnFillColor->updateColorLayer();
+        m_btnFillColor->setColor(color);
+        m_btnFillColor->setColorImage(nullptr);
+        m_btnFillColor->updateColorLayer();
         {
             auto previousColor = object->fillColor;
             auto previousImage = object->fillImage;
-            auto previousUrl = object->fillImageUrl;
+            auto previousUrl = object->fillImageUrl();
             object->updateFill(color, nullptr, std::nullopt);
             object->backupFill(previousColor, previousImage, previousUrl);
         }
         break;
     case 1:
-        btnOutlineColor->setColor(color);
-        btnOutlineColor->updateColorLayer();
+        m_btnOutlineColor->setColor(color);
+        m_btnOutlineColor->updateColorLayer();
         object->backupOutlineColor(color);
         object->setOutlineColor(color);
         break;
@@ -216,10 +217,10 @@ void LMImageEditVC::applyPickedColor(gfx::Color color)
         applyShadowColor(color);
         break;
     case 3:
-        btnBGColor->setColor(color);
-        btnBGColor->updateColorLayer();
-        if (!bgColorSwitch->isOn()) {
-            bgColorSwitch->setOn(true, true);
+        m_btnBGColor->setColor(color);
+        m_btnBGColor->updateColorLayer();
+        if (!m_bgColorSwitch->isOn()) {
+            m_bgColorSwitch->setOn(true, true);
             object->setEnableBackground(true);
         }
         object->backupBackgroundColor(color);
@@ -233,21 +234,21 @@ void LMImageEditVC::applyPickedColor(gfx::Color color)
 
 void LMImageEditVC::applyShadowColor(gfx::Color color)
 {
-    auto object = stickerObjectView.lock();
+    auto object = m_stickerObjectView.lock();
     if (!object)
         return;
-    btnShadowColor->setColor(color);
-    btnShadowColor->updateColorLayer();
+    m_btnShadowColor->setColor(color);
+    m_btnShadowColor->updateColorLayer();
     object->backupShadowColor(color);
     object->setShadowColor(color);
 }
 
 void LMImageEditVC::onChangeBackground()
 {
-    auto object = stickerObjectView.lock();
+    auto object = m_stickerObjectView.lock();
     if (!object)
         return;
-    bool on = bgColorSwitch->isOn();
+    bool on = m_bgColorSwitch->isOn();
     object->backupEnableBackground(on);
     object->setEnableBackground(on);
     refreshBackgroundControls(false);
@@ -256,14 +257,16 @@ void LMImageEditVC::onChangeBackground()
 
 void LMImageEditVC::onEditShadow()
 {
-    auto object = stickerObjectView.lock();
+    auto object = m_stickerObjectView.lock();
     if (!object)
         return;
-    auto panel = LMEditShadowVC::pushFor(*this, *object,
+    auto panel = LMEditShadowVC::pushFor(*this,
+        { object->shadowColor(), object->shadowDistance(), object->shadowAngle(), object->shadowOpacity(),
+            object->shadowRadius() },
         std::static_pointer_cast<LMEditShadowVCDelegate>(std::static_pointer_cast<LMImageEditVC>(shared_from_this())));
     if (!panel)
         return;
-    mEditShadowVC = panel;
+    m_editShadowVC = panel;
 }
 
 void LMImageEditVC::shadowColorDidChange(gfx::Color color)
@@ -273,8 +276,8 @@ void LMImageEditVC::shadowColorDidChange(gfx::Color color)
 
 void LMImageEditVC::shadowDistanceDidChange(double value)
 {
-    if (auto object = stickerObjectView.lock()) {
-        object->_shadowDistance = value;
+    if (auto object = m_stickerObjectView.lock()) {
+        object->setShadowDistance(value);
         object->updateDropShadow();
         refreshShadowControls(true);
     }
@@ -282,82 +285,82 @@ void LMImageEditVC::shadowDistanceDidChange(double value)
 
 void LMImageEditVC::shadowAngleDidChange(double value)
 {
-    if (auto object = stickerObjectView.lock()) {
-        object->_shadowAngle = value;
+    if (auto object = m_stickerObjectView.lock()) {
+        object->setShadowAngle(value);
         object->updateDropShadow();
     }
 }
 
 void LMImageEditVC::shadowOpacityDidChange(double value)
 {
-    if (auto object = stickerObjectView.lock())
+    if (auto object = m_stickerObjectView.lock())
         object->setShadowOpacity(value);
 }
 
 void LMImageEditVC::shadowRadiusDidChange(double value)
 {
-    if (auto object = stickerObjectView.lock()) {
-        object->_shadowRadius = value;
+    if (auto object = m_stickerObjectView.lock()) {
+        object->setShadowRadius(value);
         object->updateDropShadow();
     }
 }
 
 void LMImageEditVC::shadowDistanceDidEnd(double begin)
 {
-    if (auto object = stickerObjectView.lock())
+    if (auto object = m_stickerObjectView.lock())
         object->backupShadowDistance(begin);
 }
 
 void LMImageEditVC::shadowAngleDidEnd(double begin)
 {
-    if (auto object = stickerObjectView.lock())
+    if (auto object = m_stickerObjectView.lock())
         object->backupShadowAngle(begin);
 }
 
 void LMImageEditVC::shadowOpacityDidEnd(double begin)
 {
-    if (auto object = stickerObjectView.lock())
+    if (auto object = m_stickerObjectView.lock())
         object->backupShadowOpacity(begin);
 }
 
 void LMImageEditVC::shadowRadiusDidEnd(double begin)
 {
-    if (auto object = stickerObjectView.lock())
+    if (auto object = m_stickerObjectView.lock())
         object->backupShadowRadius(begin);
 }
 
 void LMImageEditVC::refreshStyleAfterUndoRedo(const LMBackupItem& item)
 {
-    auto object = stickerObjectView.lock();
+    auto object = m_stickerObjectView.lock();
     switch (item.type) {
     case LMBackupType::graphic_opacity:
-        opacitySlider->setSelectedMaximum(object && object->contentView ? object->contentView->alpha() : 1.0);
+        m_opacitySlider->setSelectedMaximum(object && object->contentView ? object->contentView->alpha() : 1.0);
         break;
     case LMBackupType::graphic_fill:
-        btnFillColor->setColor(object ? std::optional(object->fillColor) : std::nullopt);
-        btnFillColor->setColorImage(object ? object->fillImage : nullptr);
-        btnFillColor->updateColorLayer();
+        m_btnFillColor->setColor(object ? std::optional(object->fillColor) : std::nullopt);
+        m_btnFillColor->setColorImage(object ? object->fillImage : nullptr);
+        m_btnFillColor->updateColorLayer();
         break;
     case LMBackupType::graphic_outline_width:
         refreshOutlineControls(true);
         break;
     case LMBackupType::graphic_outline_color:
-        btnOutlineColor->setColor(object ? object->_outlineColor : std::nullopt);
-        btnOutlineColor->updateColorLayer();
+        m_btnOutlineColor->setColor(object ? object->outlineColor() : std::nullopt);
+        m_btnOutlineColor->updateColorLayer();
         break;
     case LMBackupType::graphic_shadow_width:
         refreshShadowControls(true);
         break;
     case LMBackupType::graphic_shadow_color:
-        btnShadowColor->setColor(object ? std::optional(object->_shadowColor) : std::nullopt);
-        btnShadowColor->updateColorLayer();
+        m_btnShadowColor->setColor(object ? std::optional(object->shadowColor()) : std::nullopt);
+        m_btnShadowColor->updateColorLayer();
         break;
     case LMBackupType::graphic_enable_background:
         refreshBackgroundControls(true);
         break;
     case LMBackupType::graphic_background_color:
-        btnBGColor->setColor(object ? object->objectBackgroundColor() : std::nullopt);
-        btnBGColor->updateColorLayer();
+        m_btnBGColor->setColor(object ? object->objectBackgroundColor() : std::nullopt);
+        m_btnBGColor->updateColorLayer();
         break;
     default:
         break;

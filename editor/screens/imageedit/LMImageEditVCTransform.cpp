@@ -51,14 +51,14 @@ void LMImageEditVC::cropViewControllerDidCropToImage(
 
 void LMImageEditVC::onFlip(bool horizontal)
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     double sx = horizontal ? -1 : 1;
     double sy = horizontal ? 1 : -1;
     switch (editMode) {
     case LM_ImageEdit_Mode::_STICKER:
     case LM_ImageEdit_Mode::_HOTSPOT:
     case LM_ImageEdit_Mode::_COLLAGE_MASK:
-        if (auto view = editingEffectView.lock()) {
+        if (auto view = m_editingEffectView.lock()) {
             if (horizontal) {
                 view->backupFlipHorizontal();
                 view->flipHorizontal();
@@ -96,9 +96,9 @@ void LMImageEditVC::onFlip(bool horizontal)
 
 void LMImageEditVC::onRotation(bool left)
 {
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock()) {
+        if (auto view = m_editingEffectView.lock()) {
             if (left) {
                 view->backupRotateLeft();
                 view->rotateLeft();
@@ -121,7 +121,7 @@ void LMImageEditVC::onRotation(bool left)
 void LMImageEditVC::nudgeObject(int direction)
 {
     tick();
-    if (auto sticker = stickerObjectView.lock()) {
+    if (auto sticker = m_stickerObjectView.lock()) {
         shell::nudge(*sticker, static_cast<shell::LMNudgeDirection>(direction), 1.0);
         sticker->updateOuterHandlePositions();
     }
@@ -130,7 +130,7 @@ void LMImageEditVC::nudgeObject(int direction)
 void LMImageEditVC::onDuplicate()
 {
     tick();
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         canvas->objects().duplicateObject();
 }
 
@@ -148,20 +148,20 @@ void LMImageEditVC::onBringForwardOne()
 
 void LMImageEditVC::onSendBack()
 {
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         canvas->objects().sendObjectToBack();
 }
 
 void LMImageEditVC::onSendBackwardOne()
 {
-    if (auto canvas = mEditorView.lock())
+    if (auto canvas = m_editorView.lock())
         canvas->objects().sendObjectBackwardOne();
 }
 
 void LMImageEditVC::onCropImage()
 {
     auto picture = currentImage();
-    auto main = mEditMainVC.lock();
+    auto main = m_editMainVC.lock();
     if (!picture || !main)
         return;
     auto self = std::static_pointer_cast<LMImageEditVC>(shared_from_this());
@@ -172,9 +172,9 @@ void LMImageEditVC::cropDidFinish(const Ref<gfx::Image>& picture)
 {
     if (!picture)
         return;
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock())
+        if (auto view = m_editingEffectView.lock())
             view->setImage(picture, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
         canvas->setImage(picture, std::nullopt);
@@ -198,7 +198,7 @@ void LMImageEditVC::onCutoutShape()
 void LMImageEditVC::presentCutoutScreen(std::string_view identifier)
 {
     auto picture = currentImage();
-    auto main = mEditMainVC.lock();
+    auto main = m_editMainVC.lock();
     if (!picture || !main)
         return;
     auto self = std::dynamic_pointer_cast<LMImageEditVC>(shared_from_this());
@@ -216,9 +216,9 @@ void LMImageEditVC::didFinishCutout(const Ref<gfx::Image>& cutout)
 {
     if (!cutout)
         return;
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock())
+        if (auto view = m_editingEffectView.lock())
             view->setImage(cutout, std::nullopt, true);
     } else if (editMode == LM_ImageEdit_Mode::_PHOTO && canvas) {
         canvas->setImage(cutout, std::nullopt);
@@ -239,7 +239,7 @@ void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
     if (!picture)
         return;
     if (isObjectMode()) {
-        if (auto view = editingEffectView.lock()) {
+        if (auto view = m_editingEffectView.lock()) {
             view->image = picture;
             view->imageWebUrl.clear();
             view->reloadImage();
@@ -248,7 +248,7 @@ void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
     }
     if (editMode == LM_ImageEdit_Mode::_NONE)
         return;
-    if (auto canvas = mEditorView.lock()) {
+    if (auto canvas = m_editorView.lock()) {
         canvas->setImage(picture, std::nullopt);
         canvas->setupPhotoSource();
     }
@@ -256,10 +256,10 @@ void LMImageEditVC::applyTouchupToolResultImage(const Ref<gfx::Image>& picture)
 
 void LMImageEditVC::setupTouchupPanel()
 {
-    touchupItems = LMTouchupItem::defaultList();
-    touchupCollectionView->setDataSource(this);
-    touchupCollectionView->setDelegate(this);
-    touchupCollectionView->reloadData();
+    m_touchupItems = LMTouchupItem::defaultList();
+    m_touchupCollectionView->setDataSource(this);
+    m_touchupCollectionView->setDelegate(this);
+    m_touchupCollectionView->reloadData();
 }
 
 // The tool starts on the picture being edited and its panel opens over this screen; the result comes back
@@ -267,14 +267,14 @@ void LMImageEditVC::setupTouchupPanel()
 void LMImageEditVC::selectTouchupItem(size_t index)
 {
     auto picture = currentImage();
-    if (index >= touchupItems.size() || !picture)
+    if (index >= m_touchupItems.size() || !picture)
         return;
-    auto canvas = mEditorView.lock();
+    auto canvas = m_editorView.lock();
     if (!canvas)
         return;
     // The preview shows the picture as its keeper shows it: the object's look, or the canvas photo's.
-    auto object = isObjectMode() ? editingEffectView.lock() : nullptr;
-    canvas->startTouchup(touchupItems[index], picture, object ? object->look() : canvas->photoEffectChain()->look());
+    auto object = isObjectMode() ? m_editingEffectView.lock() : nullptr;
+    canvas->startTouchup(m_touchupItems[index], picture, object ? object->look() : canvas->photoEffectChain()->look());
     if (auto* navigation = navigationController())
-        openTouchupPanel(*navigation, touchupItems[index]);
+        openTouchupPanel(*navigation, m_touchupItems[index]);
 }

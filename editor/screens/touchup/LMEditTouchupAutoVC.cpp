@@ -41,11 +41,10 @@ void LMEditTouchupAutoVC::viewDidLoad()
 {
     controls::LMToolBaseVC::viewDidLoad();
     if (auto main = currentEditMainVC()) {
-        main->btnEditBack->setHidden(true);
-        main->btnEditDelete->setHidden(true);
-        main->viewMenuUndoRedo->setHidden(true);
-        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        main->mActiveEditObject = nullptr;
+        main->btnEditBack()->setHidden(true);
+        main->btnEditDelete()->setHidden(true);
+        main->viewMenuUndoRedo()->setHidden(true);
+        main->setActiveEdit(LM_ImageEdit_Mode::_NONE, nullptr);
     }
     auto canvas = LMEditorView::current();
     auto tool = canvas ? canvas->touchupToolView() : nullptr;

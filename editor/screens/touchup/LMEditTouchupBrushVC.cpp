@@ -64,10 +64,9 @@ void LMEditTouchupBrushVC::viewDidLoad()
     auto main = currentEditMainVC();
     mainVC = main;
     if (main) {
-        main->btnEditBack->setHidden(true);
-        main->btnEditDelete->setHidden(true);
-        main->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        main->mActiveEditObject = nullptr;
+        main->btnEditBack()->setHidden(true);
+        main->btnEditDelete()->setHidden(true);
+        main->setActiveEdit(LM_ImageEdit_Mode::_NONE, nullptr);
     }
     auto canvas = LMEditorView::current();
     auto tool = canvas ? canvas->touchupToolView() : nullptr;
@@ -102,7 +101,7 @@ void LMEditTouchupBrushVC::viewWillAppear(bool animated)
     controls::LMToolBaseVC::viewWillAppear(animated);
     shell::logScreenView(kClassName);
     if (auto main = mainVC.lock()) {
-        main->mUndoRedoDelegate = std::dynamic_pointer_cast<LMUndoRedoDelegate>(shared_from_this());
+        main->setUndoRedoDelegate(std::dynamic_pointer_cast<LMUndoRedoDelegate>(shared_from_this()));
         main->refreshUndoRedoMenu();
     }
 }
@@ -111,7 +110,7 @@ void LMEditTouchupBrushVC::viewWillDisappear(bool animated)
 {
     controls::LMToolBaseVC::viewWillDisappear(animated);
     if (auto main = mainVC.lock()) {
-        main->mUndoRedoDelegate.reset();
+        main->setUndoRedoDelegate({});
         main->refreshUndoRedoMenu();
     }
 }

@@ -1,6 +1,7 @@
 #include "editor/screens/touchup/LMEditTouchupVC.h"
 
 #include "editor/LMCanvasDocument.h"
+#include "editor/LMCanvasEdits.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMTouchupToolView.h"
 #include "editor/screens/LMEditMainVC.h"
@@ -96,7 +97,7 @@ void LMEditTouchupVC::viewDidLoad()
                 return;
             canvas->setImage(*picture, std::nullopt);
             canvas->setupPhotoSource();
-            canvas->document().setHasEdits(true);
+            markCanvasEdited(*canvas);
             if (auto main = currentEditMainVC())
                 main->refreshUndoRedoMenu();
         });

@@ -28,10 +28,10 @@ void registerTouchupPanels()
 
 void openTouchupMenu(LMEditMainVC& main)
 {
-    if (!main.navBottomTool)
+    if (!main.navBottomTool())
         return;
     if (auto menu = controls::LMToolBaseVC::instantiate<LMEditTouchupVC>(LMEditTouchupVC::kClassName))
-        main.navBottomTool->pushViewController(menu, false);
+        main.navBottomTool()->pushViewController(menu, false);
 }
 
 void openTouchupPanel(ui::NavigationController& navigation, const Ref<LMTouchupItem>& item)

@@ -228,7 +228,7 @@ TEST_F(CollageListsTest, ChangingTheLayoutKeepsThePhotos)
     auto editor = openGridCollage(3);
     auto* collage = collageOf(*editor);
     ASSERT_TRUE(collage);
-    auto* panel = dynamic_cast<LMEditCollageVC*>(editor->navBottomTool->topViewController());
+    auto* panel = dynamic_cast<LMEditCollageVC*>(editor->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
     auto photo = gfx::Image::createTransparent(gfx::IntSize { 30, 30 }).value();
     collage->arrayMaskViews[0]->setImage(photo, std::string("https://example.invalid/a.jpg"), true);

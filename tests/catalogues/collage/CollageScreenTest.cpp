@@ -97,7 +97,7 @@ Ref<LMEditMainVC> CollageScreenTest::openGridCollage(int item, bool editable, bo
 
 CollageView* CollageScreenTest::collageOf(LMEditMainVC& screen)
 {
-    auto canvas = screen.mEditorView.lock();
+    auto canvas = screen.editorView();
     return canvas ? LMEditorViewCollage::collageViewOf(*canvas) : nullptr;
 }
 

@@ -28,8 +28,8 @@ class LMEditCollageVCTest : public CollageScreenTest {
 protected:
     LMEditCollageVC* panelOf(LMEditMainVC& screen)
     {
-        return screen.navBottomTool ? dynamic_cast<LMEditCollageVC*>(screen.navBottomTool->topViewController())
-                                    : nullptr;
+        return screen.navBottomTool() ? dynamic_cast<LMEditCollageVC*>(screen.navBottomTool()->topViewController())
+                                      : nullptr;
     }
 
     // Drags the slider's handle from where it is to the value.
@@ -83,7 +83,7 @@ TEST_F(LMEditCollageVCTest, SlidersSetSpacingAndCornersAtOnce)
     auto* collage = collageOf(*screen);
     ASSERT_TRUE(collage);
     ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
-    auto canvas = screen->mEditorView.lock();
+    auto canvas = screen->editorView();
     canvas->document().setHasEdits(false);
     auto cell = collage->arrayMaskViews[0]->frame();
 
@@ -136,7 +136,7 @@ TEST_F(LMEditCollageVCTest, FrameColourFromTheColourPanelShowsBetweenTheCells)
     auto* collage = collageOf(*screen);
     host->tap(host->centerOf(*panel->btnColor));
     settle(0.3);
-    auto* picker = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool->topViewController());
+    auto* picker = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool()->topViewController());
     ASSERT_TRUE(picker) << "the colour panel is pushed on the tool stack";
     auto cells = picker->colorsCollectionView->visibleCells();
     ASSERT_GT(cells.size(), 3u);
@@ -146,7 +146,7 @@ TEST_F(LMEditCollageVCTest, FrameColourFromTheColourPanelShowsBetweenTheCells)
     EXPECT_EQ(*collage->backgroundColor(), picker->currentColor);
     ASSERT_TRUE(panel->btnColor->color());
     EXPECT_EQ(*panel->btnColor->color(), picker->currentColor);
-    EXPECT_TRUE(screen->mEditorView.lock()->document().hasEdits());
+    EXPECT_TRUE(screen->editorView()->document().hasEdits());
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(LMMemeCollageListVCTest, TheEditorsLayoutChangeComesBackHere)
     ASSERT_TRUE(collage);
     auto photo = gfx::Image::createTransparent(gfx::IntSize { 30, 30 }).value();
     collage->arrayMaskViews[1]->setImage(photo, std::nullopt, true);
-    auto* panel = dynamic_cast<LMEditCollageVC*>(editor->navBottomTool->topViewController());
+    auto* panel = dynamic_cast<LMEditCollageVC*>(editor->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
     host->tap(host->centerOf(*panel->btnChangeLayout));
     settle(0.5);

@@ -92,7 +92,7 @@ protected:
         m_canvas->setImage(copy(m_canvas->inputs().image), m_canvas->inputs().imageUrl);
         for (const auto& view : m_canvas->objects().arrayObjects()) {
             if (auto* object = dynamic_cast<LMImageObjectView*>(view.get()))
-                object->setImage(copy(object->originalImage), object->imageWebUrl, false);
+                object->setImage(copy(object->originalImage()), object->imageWebUrl, false);
         }
     }
     std::filesystem::path folder() const { return projectFolder(*m_canvas->inputs().localProjectId); }

@@ -201,7 +201,7 @@ TEST(CollageViewTest, TouchesSelectCellsByHitTestingTheLayerTree)
     // A touch on an unselected cell selects it and goes to the collage view.
     EXPECT_EQ(collage.hitTest({ 450, 300 }, nullptr), &collage);
     ASSERT_EQ(collage._selectedMaskView, collage.arrayMaskViews[2]);
-    EXPECT_TRUE(collage.arrayMaskViews[2]->isActiveState);
+    EXPECT_TRUE(collage.arrayMaskViews[2]->isActiveState());
     EXPECT_TRUE(collage.arrayMaskViews[2]->isUserInteractionEnabled());
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(std::any_cast<Ref<MaskView>>(posted[0]), collage.arrayMaskViews[2]);
@@ -216,7 +216,7 @@ TEST(CollageViewTest, TouchesSelectCellsByHitTestingTheLayerTree)
     // Another cell: the first is deactivated (posted without object) and the new one selected.
     collage.hitTest({ 100, 100 }, nullptr);
     EXPECT_EQ(collage._selectedMaskView, collage.arrayMaskViews[0]);
-    EXPECT_FALSE(collage.arrayMaskViews[2]->isActiveState);
+    EXPECT_FALSE(collage.arrayMaskViews[2]->isActiveState());
     ASSERT_EQ(posted.size(), 3u);
     EXPECT_FALSE(posted[1].has_value());
 

@@ -69,10 +69,10 @@ TEST(MaskViewTest, NewCellsAreDarkAndAskForAPhoto)
     auto& cell = *scene.cell;
     EXPECT_EQ(cell.objectViewType(), LMObjectViewType::mask);
     EXPECT_EQ(cell.contentView->backgroundColor(), gfx::Color(37 / 255.0, 42 / 255.0, 50 / 255.0, 1));
-    ASSERT_TRUE(cell.btnAddPhoto);
-    EXPECT_FALSE(cell.btnAddPhoto->isHidden());
+    ASSERT_TRUE(cell.btnAddPhoto());
+    EXPECT_FALSE(cell.btnAddPhoto()->isHidden());
     // The bundle's drawn hand.
-    auto hand = cell.btnAddPhoto->currentImage();
+    auto hand = cell.btnAddPhoto()->currentImage();
     ASSERT_TRUE(hand);
     EXPECT_EQ(hand->size(), gfx::Size(32, 32));
     scene.driver.tap({ 150, 140 });
@@ -80,7 +80,7 @@ TEST(MaskViewTest, NewCellsAreDarkAndAskForAPhoto)
     EXPECT_EQ(scene.delegate->events, std::vector<std::string> { "add" });
     cell.setImage(picture(200, 80), std::nullopt, true);
     EXPECT_EQ(cell.contentView->backgroundColor(), gfx::Color::clear());
-    EXPECT_TRUE(cell.btnAddPhoto->isHidden());
+    EXPECT_TRUE(cell.btnAddPhoto()->isHidden());
 }
 
 TEST(MaskViewTest, ActivationDrawsTheBorderOnceAndDeactivationAsksToHideDelete)

@@ -53,7 +53,7 @@ public:
     void hotspotViewDidSelectAddPhoto(LMHotspotView&) override { events.push_back("add"); }
     void hotspotViewDidChangeActiveState(LMHotspotView& slot) override
     {
-        events.push_back(slot.isActiveState ? "active" : "inactive");
+        events.push_back(slot.isActiveState() ? "active" : "inactive");
     }
     void hotspotViewDidReplaceImage(LMHotspotView&) override { events.push_back("replaced"); }
 };
@@ -117,19 +117,19 @@ TEST(LMHotspotViewTest, AMemeTemplatesPhotoFillsTheSlotTheLoaderFinds)
 TEST(LMHotspotViewTest, ATapOnTheEmptySlotsButtonAsksForAPhoto)
 {
     SlotScene scene;
-    ASSERT_FALSE(scene.slot->btnAddPhoto->isHidden());
+    ASSERT_FALSE(scene.slot->btnAddPhoto()->isHidden());
     // The button answers its own tap; the slot's tap recogniser stands aside.
     scene.driver.tap({ 150, 150 });
     scene.loop.advance(0.5);
     EXPECT_EQ(scene.slotDelegate->events, std::vector<std::string> { "add" });
-    EXPECT_FALSE(scene.slot->isActiveState);
+    EXPECT_FALSE(scene.slot->isActiveState());
     // With a photo the button is gone and a tap activates the slot.
     scene.slot->didChooseImage(picture(200, 100), std::nullopt);
     scene.slotDelegate->events.clear();
     scene.slot->deactivate();
     scene.driver.tap({ 150, 150 });
     scene.loop.advance(0.5);
-    EXPECT_TRUE(scene.slot->isActiveState);
+    EXPECT_TRUE(scene.slot->isActiveState());
     EXPECT_EQ(std::count(scene.slotDelegate->events.begin(), scene.slotDelegate->events.end(), "add"), 0);
 }
 
@@ -149,7 +149,7 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
     EXPECT_TRUE(scene.slotDelegate->events.empty());
 
     slot.tapDetected(*slot.gestureRecognizers()[0]);
-    EXPECT_TRUE(slot.isActiveState);
+    EXPECT_TRUE(slot.isActiveState());
     EXPECT_TRUE(slot.isSelected);
     EXPECT_EQ(scene.vibrations.count, 1);
     ASSERT_EQ(slot.myBorderLayer->superlayer(), &slot.layer());
@@ -169,7 +169,7 @@ TEST(LMHotspotViewTest, TapsActivateAndTheBorderFollowsTheMask)
     EXPECT_NEAR(slot.myBorderLayer->frame().width(), 160, 1e-6);
 
     slot.hideEditingHandles(true);
-    EXPECT_FALSE(slot.isActiveState);
+    EXPECT_FALSE(slot.isActiveState());
     EXPECT_EQ(slot.myBorderLayer->superlayer(), nullptr);
     EXPECT_EQ(scene.slotDelegate->events.back(), "inactive");
 }
@@ -283,7 +283,7 @@ TEST(LMHotspotViewTest, GifModeComesAndGoesWithTheContent)
     EXPECT_FALSE(slot.hasImage());
     EXPECT_FALSE(slot.isGIFMode);
     EXPECT_EQ(scene.slotDelegate->events, (std::vector<std::string> { "replaced", "active" }));
-    EXPECT_FALSE(slot.btnAddPhoto->isHidden());
+    EXPECT_FALSE(slot.btnAddPhoto()->isHidden());
 }
 
 TEST(LMHotspotViewTest, RecordsReadBackAsTheyWereSaved)
@@ -375,7 +375,7 @@ TEST(LMHotspotViewTest, RecordsWithoutContentOrMaskKeepTheSlotEmpty)
     EXPECT_EQ(slot->bounds(), gfx::Rect(0, 0, 120, 90));
     EXPECT_FALSE(slot->maskSVG);
     EXPECT_FALSE(slot->hasImage());
-    EXPECT_FALSE(slot->btnAddPhoto->isHidden());
+    EXPECT_FALSE(slot->btnAddPhoto()->isHidden());
     auto unmasked = LMHotspotView::create({ 0, 0, 300, 300 });
     unmasked->restore("p", base::Json { { "image", { { "dataUrl", "../../etc/passwd" }, { "width", 10 } } } }, true, 1);
     EXPECT_EQ(unmasked->bounds(), gfx::Rect(0, 0, 300, 300));

@@ -36,17 +36,17 @@ namespace {
         }
         static LMEditSubMenuMainVC& grid(LMEditMainVC& screen)
         {
-            return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool->viewControllers().front());
+            return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
         }
         template<typename T> static T* top(LMEditMainVC& screen)
         {
-            return dynamic_cast<T*>(screen.navBottomTool->topViewController());
+            return dynamic_cast<T*>(screen.navBottomTool()->topViewController());
         }
         // The cell of an entry on the first page (pages fill row by row, the layout column by column).
         static size_t itemFor(size_t entry) { return (entry % 5) * 2 + entry / 5; }
         static Ref<gfx::Image> frameImage(LMEditMainVC& screen)
         {
-            return screen.mEditorView.lock()->frameLayers().imgBorderLayer()->image();
+            return screen.editorView()->frameLayers().imgBorderLayer()->image();
         }
     };
 
@@ -98,7 +98,7 @@ namespace {
         auto screen = openBorders();
         auto* list = top<LMBordersSubMenuVC>(*screen);
         ASSERT_TRUE(list) << "the Border tool opens the pack list";
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         EXPECT_TRUE(list->btnDelete->isHidden());
         std::vector<std::string> names;
         for (const auto& entry : list->arrayBorderInfos)
@@ -154,7 +154,7 @@ namespace {
         settle(0.5);
         detail->clickOnOKButton();
         settle(0.5);
-        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
         EXPECT_TRUE(frameImage(*screen));
 
         grid(*screen).startTool(LM_EDIT_TOOL_TYPE::_BORDER);
@@ -170,12 +170,12 @@ namespace {
     TEST_F(BorderPanelsTest, CustomBorderPanelSetsLinesAndCancelRemovesEverything)
     {
         auto screen = openBorders();
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto& frame = canvas->frameLayers();
         canvas_border::setBorderImage(*canvas, makeImage(30, 30));
         auto panel = controls::LMToolBaseVC::instantiate<LMEditCustomBorderVC>(LMEditCustomBorderVC::kClassName);
         ASSERT_TRUE(panel);
-        screen->navBottomTool->pushViewController(panel, false);
+        screen->navBottomTool()->pushViewController(panel, false);
         settle();
         EXPECT_EQ(frame.outerBorderWidth(), 4) << "opening shows a line at once";
         EXPECT_EQ(panel->sliderOuter->selectedMaximum(), 4);
@@ -201,7 +201,7 @@ namespace {
         // A canvas whose outer line is 12 wide keeps it.
         frame.setOuterBorderWidth(12);
         auto again = controls::LMToolBaseVC::instantiate<LMEditCustomBorderVC>(LMEditCustomBorderVC::kClassName);
-        screen->navBottomTool->pushViewController(again, false);
+        screen->navBottomTool()->pushViewController(again, false);
         settle();
         EXPECT_EQ(frame.outerBorderWidth(), 12);
         EXPECT_EQ(again->sliderOuter->selectedMaximum(), 12);

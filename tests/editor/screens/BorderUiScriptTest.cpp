@@ -57,7 +57,7 @@ namespace {
         auto screen = openBlankCanvas(1080, 1080);
         settle();
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         run(R"(
 drag #toolCollectionView by -300 0
 settle

@@ -100,7 +100,7 @@ namespace {
         // Grid item 3: four square cells.
         auto screen = openCollage(3);
         ASSERT_TRUE(screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_TRUE(collage);
         ASSERT_EQ(collage->arrayMaskViews.size(), 4u);
@@ -178,7 +178,7 @@ tap #btnShare
     {
         auto screen = openCollage(2);
         ASSERT_TRUE(screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         run("expect #toolCollectionView\nscreenshot 61-bundle-grid", "bundle-grid");
         auto list = pushCollageList(1, true);
         list->openCollage(6, &bundleCollageCategory(1));
@@ -241,7 +241,7 @@ tap #btnShare
     TEST_F(CanvasFlowsUiScriptTest, DrawingAndPaintSharedAsPng)
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.3, 0.8, 0.9, 1 }));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto middle = host->centerOf(*canvas->imgView());
         // Draw is the grid's last tool: the grid is scrolled to it.
         run(R"(
@@ -311,7 +311,7 @@ tap #btnShare
     TEST_F(CanvasFlowsUiScriptTest, GifInAPhotoSlotSharedAsMp4)
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto size = canvas->imgView()->bounds().size;
         auto slot = LMHotspotView::create({ size.width * 0.2, size.height * 0.2, size.width * 0.6, size.height * 0.6 });
         slot->setMaskSVG("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"

@@ -14,7 +14,7 @@ namespace {
 
     CollageView* collageOf(LMEditMainVC& screen)
     {
-        auto canvas = screen.mEditorView.lock();
+        auto canvas = screen.editorView();
         return canvas ? LMEditorViewCollage::collageViewOf(*canvas) : nullptr;
     }
 

@@ -116,10 +116,10 @@ Ref<LMEditMainVC> EditScreenTest::openBlankCanvas(double width, double height)
 
 void EditScreenTest::closeStartPanel(LMEditMainVC& screen)
 {
-    ASSERT_EQ(screen.navBottomTool->viewControllers().size(), 2u) << "the canvas panel is open";
-    host->tap(host->centerOf(*screen.btnEditBack));
+    ASSERT_EQ(screen.navBottomTool()->viewControllers().size(), 2u) << "the canvas panel is open";
+    host->tap(host->centerOf(*screen.btnEditBack()));
     settle();
-    ASSERT_EQ(screen.navBottomTool->viewControllers().size(), 1u);
+    ASSERT_EQ(screen.navBottomTool()->viewControllers().size(), 1u);
 }
 
 Ref<LMEditMainVC> EditScreenTest::openPhoto(Ref<gfx::Image> image)

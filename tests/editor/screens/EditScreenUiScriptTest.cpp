@@ -59,7 +59,7 @@ namespace {
     TEST_P(EditScreenUiScriptTest, BlankCanvasBackgroundColourShareAndSavePng)
     {
         auto screen = openBlankCanvas(1080, 1350);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         // A blank design opens on the canvas panel; its back button shows the tool grid.
         run(R"(
 expect #transparentSwitch
@@ -167,7 +167,7 @@ screenshot 12-video-saved
     TEST_P(EditScreenUiScriptTest, LockedObjectDeletedFromTheHeaderAndUndone)
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.85, 0.45, 0.2, 1 }));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto object
             = canvas->objects().addGraphicImage(makeImage(200, 200, { 0.2, 0.6, 0.9, 1 }), false, false, std::nullopt);
         canvas->deselectAll();

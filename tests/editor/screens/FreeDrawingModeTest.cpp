@@ -20,19 +20,19 @@ namespace {
             auto screen = openPhoto(makeImage(1200, 900));
             settle();
             // The grid's last tool lies past the phone's width; it is selected as a tap on its cell would.
-            auto& grid = dynamic_cast<LMEditSubMenuMainVC&>(*screen->navBottomTool->viewControllers().front());
+            auto& grid = dynamic_cast<LMEditSubMenuMainVC&>(*screen->navBottomTool()->viewControllers().front());
             grid.startTool(LM_EDIT_TOOL_TYPE::_DRAW);
             settle();
             return screen;
         }
         static kit::DrawingView* surfaceOf(LMEditMainVC& screen)
         {
-            return dynamic_cast<kit::DrawingView*>(screen.mEditorView.lock()->pkCanvasView().get());
+            return dynamic_cast<kit::DrawingView*>(screen.editorView()->pkCanvasView().get());
         }
         // A stroke across the middle of the canvas, drawn by finger.
         void drawStroke(LMEditMainVC& screen)
         {
-            auto canvas = screen.mEditorView.lock();
+            auto canvas = screen.editorView();
             auto middle = host->centerOf(*canvas->imgView());
             host->drag({ middle.x - 60, middle.y - 20 }, { middle.x + 50, middle.y + 30 });
             settle(0.1);
@@ -43,33 +43,33 @@ namespace {
     TEST_F(FreeDrawingModeTest, DrawToolSwapsTheMenusAndFitsTheCanvasAboveThePalette)
     {
         auto screen = openDrawing();
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         ASSERT_TRUE(surfaceOf(*screen));
-        ASSERT_TRUE(screen->pkToolPicker);
+        ASSERT_TRUE(screen->pkToolPicker());
         EXPECT_EQ(canvas->imgView()->subviews().back(), canvas->pkCanvasView()) << "the surface lies over the objects";
-        EXPECT_TRUE(screen->viewMainHeader->isHidden());
-        EXPECT_FALSE(screen->viewDrawMenu->isHidden());
-        EXPECT_TRUE(screen->viewToolsContainer->isHidden());
-        EXPECT_TRUE(host->isVisible(*screen->pkToolPicker->paletteView()));
+        EXPECT_TRUE(screen->viewMainHeader()->isHidden());
+        EXPECT_FALSE(screen->viewDrawMenu()->isHidden());
+        EXPECT_TRUE(screen->viewToolsContainer()->isHidden());
+        EXPECT_TRUE(host->isVisible(*screen->pkToolPicker()->paletteView()));
 
         // The docked palette's height is what the canvas is fitted above.
-        auto obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
+        auto obscured = screen->pkToolPicker()->frameObscuredInView(screen->view());
         ASSERT_FALSE(obscured.isNull());
         EXPECT_EQ(obscured.size.height, LMDrawingToolPicker::kPaletteHeight);
         EXPECT_EQ(obscured.maxY(), screen->view().bounds().size.height);
-        EXPECT_TRUE(screen->isUpdatedBottomHeight);
+        EXPECT_TRUE(screen->isUpdatedBottomHeight());
         auto canvasOnScreen = canvas->viewMainImageContainer()->convertRectToView(
             canvas->viewMainImageContainer()->bounds(), &screen->view());
         EXPECT_LE(canvasOnScreen.maxY(), obscured.minY() + 0.5);
-        EXPECT_FALSE(screen->btnDrawUndo->isHidden());
-        EXPECT_FALSE(screen->btnDrawRedo->isHidden());
+        EXPECT_FALSE(screen->btnDrawUndo()->isHidden());
+        EXPECT_FALSE(screen->btnDrawRedo()->isHidden());
 
         // A shorter screen moves the palette down with its bottom edge and fits the canvas again.
         auto screenBounds = screen->view().bounds();
         screen->view().setBounds({ screenBounds.origin, { screenBounds.width(), screenBounds.height() - 120 } });
         screen->view().layoutIfNeeded();
         settle(0.5);
-        obscured = screen->pkToolPicker->frameObscuredInView(screen->view());
+        obscured = screen->pkToolPicker()->frameObscuredInView(screen->view());
         EXPECT_EQ(obscured.maxY(), screenBounds.height() - 120);
         canvasOnScreen = canvas->viewMainImageContainer()->convertRectToView(
             canvas->viewMainImageContainer()->bounds(), &screen->view());
@@ -79,9 +79,9 @@ namespace {
         settle(0.5);
 
         // Nothing drawn yet: every menu button is off.
-        EXPECT_FALSE(enabled(*screen->btnDrawUndo));
-        EXPECT_FALSE(enabled(*screen->btnDrawRedo));
-        EXPECT_FALSE(enabled(*screen->btnDrawClear));
+        EXPECT_FALSE(enabled(*screen->btnDrawUndo()));
+        EXPECT_FALSE(enabled(*screen->btnDrawRedo()));
+        EXPECT_FALSE(enabled(*screen->btnDrawClear()));
 
         // The palette's choices reach the surface.
         host->tap(host->centerOf(*host->findView("#drawToolMarker")));
@@ -92,21 +92,21 @@ namespace {
         EXPECT_EQ(surfaceOf(*screen)->lineWidth(), 10);
 
         drawStroke(*screen);
-        EXPECT_TRUE(enabled(*screen->btnDrawUndo));
-        EXPECT_FALSE(enabled(*screen->btnDrawRedo));
-        EXPECT_TRUE(enabled(*screen->btnDrawClear));
-        host->tap(host->centerOf(*screen->btnDrawUndo));
-        EXPECT_FALSE(enabled(*screen->btnDrawUndo));
-        EXPECT_TRUE(enabled(*screen->btnDrawRedo));
-        EXPECT_FALSE(enabled(*screen->btnDrawClear));
-        host->tap(host->centerOf(*screen->btnDrawRedo));
-        EXPECT_TRUE(enabled(*screen->btnDrawClear));
+        EXPECT_TRUE(enabled(*screen->btnDrawUndo()));
+        EXPECT_FALSE(enabled(*screen->btnDrawRedo()));
+        EXPECT_TRUE(enabled(*screen->btnDrawClear()));
+        host->tap(host->centerOf(*screen->btnDrawUndo()));
+        EXPECT_FALSE(enabled(*screen->btnDrawUndo()));
+        EXPECT_TRUE(enabled(*screen->btnDrawRedo()));
+        EXPECT_FALSE(enabled(*screen->btnDrawClear()));
+        host->tap(host->centerOf(*screen->btnDrawRedo()));
+        EXPECT_TRUE(enabled(*screen->btnDrawClear()));
         // A clear cannot be undone.
-        host->tap(host->centerOf(*screen->btnDrawClear));
+        host->tap(host->centerOf(*screen->btnDrawClear()));
         EXPECT_FALSE(surfaceOf(*screen)->holdsAnything());
-        EXPECT_FALSE(enabled(*screen->btnDrawUndo));
-        EXPECT_FALSE(enabled(*screen->btnDrawRedo));
-        EXPECT_FALSE(enabled(*screen->btnDrawClear));
+        EXPECT_FALSE(enabled(*screen->btnDrawUndo()));
+        EXPECT_FALSE(enabled(*screen->btnDrawRedo()));
+        EXPECT_FALSE(enabled(*screen->btnDrawClear()));
     }
 
     TEST_F(FreeDrawingModeTest, DoneKeepsTheStrokesAsAnImageObjectAndCancelDropsThem)
@@ -125,9 +125,9 @@ namespace {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             auto screen = openDrawing();
-            auto canvas = screen->mEditorView.lock();
+            auto canvas = screen->editorView();
             size_t objects = canvas->objects().arrayObjects().size();
-            auto palette = screen->pkToolPicker->paletteView();
+            auto palette = screen->pkToolPicker()->paletteView();
             gfx::Rect drawn = gfx::Rect::null();
             if (c.draw) {
                 drawStroke(*screen);
@@ -139,11 +139,11 @@ namespace {
 
             // Drawing mode is over either way.
             EXPECT_FALSE(canvas->pkCanvasView());
-            EXPECT_FALSE(screen->pkToolPicker);
+            EXPECT_FALSE(screen->pkToolPicker());
             EXPECT_EQ(palette->superview(), nullptr);
-            EXPECT_FALSE(screen->viewMainHeader->isHidden());
-            EXPECT_TRUE(screen->viewDrawMenu->isHidden());
-            EXPECT_FALSE(screen->viewToolsContainer->isHidden());
+            EXPECT_FALSE(screen->viewMainHeader()->isHidden());
+            EXPECT_TRUE(screen->viewDrawMenu()->isHidden());
+            EXPECT_FALSE(screen->viewToolsContainer()->isHidden());
             EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
 
             ASSERT_EQ(canvas->objects().arrayObjects().size(), objects + (c.addsObject ? 1 : 0));

@@ -65,7 +65,7 @@ namespace {
     {
         auto screen = openBlankCanvas(600, 400);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto objects = canvas->objects().arrayObjects().size();
 
         // A fresh wizard has the original tile selected; next hands the picture on unchanged.
@@ -123,7 +123,7 @@ namespace {
     {
         auto screen = openBlankCanvas(600, 400);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto* wizard = pickIntoWizard(*canvas);
         ASSERT_TRUE(wizard);
         for (auto type : { LM_Wizard_Item_Type::cutout, LM_Wizard_Item_Type::shape }) {

@@ -43,7 +43,7 @@ namespace {
 
     LMEditSubMenuMainVC& grid(LMEditMainVC& screen)
     {
-        return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool->viewControllers().front());
+        return dynamic_cast<LMEditSubMenuMainVC&>(*screen.navBottomTool()->viewControllers().front());
     }
 
     std::vector<std::string> gridTitles(LMEditMainVC& screen)
@@ -57,24 +57,24 @@ namespace {
     TEST_F(LMEditMainVCTest, LoadingPublishesTheCanvasAndBuildsTheGrid)
     {
         auto screen = openBlankCanvas();
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         ASSERT_TRUE(canvas);
         EXPECT_EQ(LMEditorView::current(), canvas);
         EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_DESIGN);
         EXPECT_EQ(canvas->inputs().canvasSize, (gfx::Size { 1080, 1080 }));
-        EXPECT_EQ(canvas->superview(), screen->viewMainEdit.get());
+        EXPECT_EQ(canvas->superview(), screen->viewMainEdit().get());
         EXPECT_EQ(canvas->layer().anchorPoint(), (gfx::Point { 0.5, 0 }));
         // A blank design opens on the canvas panel, over the grid: no top bar, the back button that closes it,
         // nothing to delete and no undo source.
-        ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 2u);
-        EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController()));
-        EXPECT_TRUE(screen->viewTopBar->isHidden());
-        EXPECT_FALSE(screen->btnEditBack->isHidden());
-        EXPECT_TRUE(screen->btnEditDelete->isHidden());
-        EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
-        EXPECT_TRUE(screen->viewDrawMenu->isHidden());
-        EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
-        EXPECT_EQ(screen->bottomMainHeight, 120);
+        ASSERT_EQ(screen->navBottomTool()->viewControllers().size(), 2u);
+        EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController()));
+        EXPECT_TRUE(screen->viewTopBar()->isHidden());
+        EXPECT_FALSE(screen->btnEditBack()->isHidden());
+        EXPECT_TRUE(screen->btnEditDelete()->isHidden());
+        EXPECT_TRUE(screen->viewMenuUndoRedo()->isHidden());
+        EXPECT_TRUE(screen->viewDrawMenu()->isHidden());
+        EXPECT_TRUE(screen->viewDropDownMenu()->isHidden());
+        EXPECT_EQ(screen->bottomMainHeight(), 120);
         EXPECT_EQ(canvas->inputs().maxEditorSize, (gfx::Size { 390, 844 - 160 }));
         EXPECT_EQ(gridTitles(*screen),
             (std::vector<std::string> {
@@ -82,22 +82,22 @@ namespace {
         EXPECT_EQ(grid(*screen).layoutCollectionWidth, 695);
         // The grid on screen serves the canvas's main undo manager: the menu shows, with nothing to undo.
         closeStartPanel(*screen);
-        EXPECT_FALSE(screen->viewTopBar->isHidden());
-        EXPECT_TRUE(screen->btnEditBack->isHidden());
-        EXPECT_TRUE(screen->btnEditDelete->isHidden());
-        EXPECT_EQ(screen->mActiveBackupManager, canvas->mainBackupManager());
-        EXPECT_FALSE(screen->viewMenuUndoRedo->isHidden());
-        EXPECT_FALSE(screen->btnUndo->isEnabled());
-        EXPECT_EQ(screen->btnUndo->alpha(), 0.5);
+        EXPECT_FALSE(screen->viewTopBar()->isHidden());
+        EXPECT_TRUE(screen->btnEditBack()->isHidden());
+        EXPECT_TRUE(screen->btnEditDelete()->isHidden());
+        EXPECT_EQ(screen->activeBackupManager(), canvas->mainBackupManager());
+        EXPECT_FALSE(screen->viewMenuUndoRedo()->isHidden());
+        EXPECT_FALSE(screen->btnUndo()->isEnabled());
+        EXPECT_EQ(screen->btnUndo()->alpha(), 0.5);
     }
 
     TEST_F(LMEditMainVCTest, FrameBarsAndPanelsTakeTheNamedColoursOfTheAppearance)
     {
         auto screen = openBlankCanvas();
-        auto& canvasPanel = *screen->navBottomTool->topViewController();
+        auto& canvasPanel = *screen->navBottomTool()->topViewController();
         host->tap(host->centerOf(*host->findView("#btnBgColor")));
         settle();
-        auto* colorPanel = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool->topViewController());
+        auto* colorPanel = dynamic_cast<controls::LMMainColorPicker*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(colorPanel);
         struct Part {
             const char* name;
@@ -107,8 +107,8 @@ namespace {
         // The tool strip and the canvas panel are covered by the colour panel while the appearance changes.
         const Part parts[] = {
             { "frame", screen->view(), "app_black" },
-            { "header", *screen->viewMainHeader, "app_black" },
-            { "tool area", *screen->viewToolsContainer, "mainBackground" },
+            { "header", *screen->viewMainHeader(), "app_black" },
+            { "tool area", *screen->viewToolsContainer(), "mainBackground" },
             { "tool strip", grid(*screen).view(), "mainBackground" },
             { "canvas panel", canvasPanel.view(), "mainBackground" },
             { "colour panel", colorPanel->view(), "mainBackground" },
@@ -124,7 +124,7 @@ namespace {
             }
         }
         // Kept alive: the loop below still tells the colour panel's view apart from the others.
-        auto popped = screen->navBottomTool->popViewController(false);
+        auto popped = screen->navBottomTool()->popViewController(false);
         ASSERT_EQ(popped.get(), colorPanel);
         settle();
         for (const auto& part : parts) {
@@ -143,9 +143,9 @@ namespace {
         screen->canvasInputs.mEditMode = shell::LM_MODE::_PHOTO;
         screen->canvasInputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
         push(screen);
-        EXPECT_EQ(screen->bottomMainHeight, 188);
-        EXPECT_EQ(screen->layoutMainEditBottom, 188);
-        EXPECT_EQ(screen->mEditorView.lock()->inputs().maxEditorSize.height, 844 - 228);
+        EXPECT_EQ(screen->bottomMainHeight(), 188);
+        EXPECT_EQ(screen->layoutMainEditBottom(), 188);
+        EXPECT_EQ(screen->editorView()->inputs().maxEditorSize.height, 844 - 228);
         EXPECT_FALSE(grid(*screen).viewVideoPlayButton->isHidden());
     }
 
@@ -172,8 +172,8 @@ namespace {
             SCOPED_TRACE(c.name);
             useScreen(c.pad ? ui::Screen::Configuration::pad() : ui::Screen::Configuration::phone());
             auto screen = openBlankCanvas();
-            auto canvas = screen->mEditorView.lock();
-            ASSERT_EQ(screen->viewMainEdit->bounds().size.height, c.pad ? 1010 : 674);
+            auto canvas = screen->editorView();
+            ASSERT_EQ(screen->viewMainEdit()->bounds().size.height, c.pad ? 1010 : 674);
             auto container = canvas->viewMainImageContainer()->bounds();
             canvas->viewMainImageContainer()->setBounds({ container.origin, { container.size.width, c.canvasHeight } });
             screen->fitEditorAbovePanel(false, c.panel);
@@ -181,14 +181,14 @@ namespace {
             EXPECT_NEAR(t.a, c.scale, 1e-9);
             EXPECT_NEAR(t.d, c.scale, 1e-9);
             EXPECT_NEAR(t.ty, -c.moveUp, 1e-9);
-            EXPECT_TRUE(screen->isUpdatedBottomHeight);
+            EXPECT_TRUE(screen->isUpdatedBottomHeight());
             screen->setDefaultToolAreaHeight();
-            EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 188);
+            EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 188);
             screen->resetEditorPosition(false);
             settle(0.5);
             EXPECT_EQ(canvas->transform(), gfx::AffineTransform::identity());
-            EXPECT_FALSE(screen->isUpdatedBottomHeight);
-            EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 120);
+            EXPECT_FALSE(screen->isUpdatedBottomHeight());
+            EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 120);
             navigation->popToRootViewController(false);
             settle();
         }
@@ -197,14 +197,14 @@ namespace {
     TEST_F(LMEditMainVCTest, FittingWithAnEmptyContainerChangesNothing)
     {
         auto screen = openBlankCanvas();
-        auto canvas = screen->mEditorView.lock();
-        // The canvas panel the blank design opens on has already fitted the canvas once.
-        auto before = canvas->transform();
+        auto canvas = screen->editorView();
         canvas->viewMainImageContainer()->setBounds({ 0, 0, 300, 0 });
-        screen->isUpdatedBottomHeight = false;
+        // The canvas panel the blank design opens on has already fitted the canvas once.
+        screen->resetEditorPosition(false);
+        auto before = canvas->transform();
         screen->fitEditorAbovePanel(true, 300.0);
         EXPECT_EQ(canvas->transform(), before);
-        EXPECT_FALSE(screen->isUpdatedBottomHeight);
+        EXPECT_FALSE(screen->isUpdatedBottomHeight());
     }
 
     TEST_F(LMEditMainVCTest, SettingsDropDownReadsAndStoresTheHints)
@@ -213,33 +213,33 @@ namespace {
         appData.setEnableRotationHints(false);
         auto screen = openBlankCanvas();
         closeStartPanel(*screen);
-        EXPECT_TRUE(screen->switchAlignmentHints->isOn());
-        EXPECT_FALSE(screen->switchRotationHints->isOn());
+        EXPECT_TRUE(screen->switchAlignmentHints()->isOn());
+        EXPECT_FALSE(screen->switchRotationHints()->isOn());
         EXPECT_TRUE(screen->isAlignmentHintsOn());
         EXPECT_FALSE(screen->isRotationHintsOn());
 
-        auto* hit = host->window().hitTest(host->centerOf(*screen->btnSettings), nullptr);
+        auto* hit = host->window().hitTest(host->centerOf(*screen->btnSettings()), nullptr);
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit->accessibilityIdentifier(), "btnSettings");
-        host->tap(host->centerOf(*screen->btnSettings));
+        host->tap(host->centerOf(*screen->btnSettings()));
         settle(0.3);
-        EXPECT_FALSE(screen->viewDropDownMenu->isHidden());
-        host->tap(host->centerOf(*screen->switchAlignmentHints));
+        EXPECT_FALSE(screen->viewDropDownMenu()->isHidden());
+        host->tap(host->centerOf(*screen->switchAlignmentHints()));
         settle(0.3);
-        EXPECT_FALSE(screen->switchAlignmentHints->isOn());
+        EXPECT_FALSE(screen->switchAlignmentHints()->isOn());
         EXPECT_FALSE(appData.isEnableAlignmentHints());
         auto defaults = appData.userDefaults ? appData.userDefaults : base::UserDefaults::standard();
         EXPECT_EQ(defaults->optionalBool("AppIsAlignmentHints"), false);
-        screen->switchRotationHints->setOn(true);
+        screen->switchRotationHints()->setOn(true);
         screen->storeHintSwitch(false);
         EXPECT_EQ(defaults->optionalBool("AppIsRotationHints"), true);
         EXPECT_TRUE(appData.isEnableRotationHints());
-        EXPECT_FALSE(screen->viewAppearance->isHidden());
-        EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox_selected", 22));
-        EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox", 22));
+        EXPECT_FALSE(screen->viewAppearance()->isHidden());
+        EXPECT_EQ(screen->igvRadioboxAuto()->image(), editorBundleImage("radiobox_selected", 22));
+        EXPECT_EQ(screen->igvRadioboxDark()->image(), editorBundleImage("radiobox", 22));
         screen->onAppearance(shell::LM_INTERFACE_STYLE::_DARK);
-        EXPECT_EQ(screen->igvRadioboxDark->image(), editorBundleImage("radiobox_selected", 22));
-        EXPECT_EQ(screen->igvRadioboxAuto->image(), editorBundleImage("radiobox", 22));
+        EXPECT_EQ(screen->igvRadioboxDark()->image(), editorBundleImage("radiobox_selected", 22));
+        EXPECT_EQ(screen->igvRadioboxAuto()->image(), editorBundleImage("radiobox", 22));
         shell::AppData::shared().setInterfaceStyle(shell::LM_INTERFACE_STYLE::_AUTO);
     }
 
@@ -266,23 +266,23 @@ namespace {
             SCOPED_TRACE(c.name);
             auto* target = host->findView(c.target);
             ASSERT_TRUE(target);
-            host->tap(host->centerOf(*screen->btnSettings));
+            host->tap(host->centerOf(*screen->btnSettings()));
             settle(0.3);
-            ASSERT_FALSE(screen->viewDropDownMenu->isHidden());
-            size_t panels = screen->navBottomTool->viewControllers().size();
+            ASSERT_FALSE(screen->viewDropDownMenu()->isHidden());
+            size_t panels = screen->navBottomTool()->viewControllers().size();
             host->tap(host->centerOf(*target));
             settle(0.5);
-            EXPECT_TRUE(screen->viewDropDownMenu->isHidden());
-            EXPECT_TRUE(screen->viewDrawMenu->isHidden()) << "the tap went no further";
-            EXPECT_EQ(screen->navBottomTool->viewControllers().size(), panels);
-            EXPECT_FALSE(screen->viewTopBar->isHidden());
+            EXPECT_TRUE(screen->viewDropDownMenu()->isHidden());
+            EXPECT_TRUE(screen->viewDrawMenu()->isHidden()) << "the tap went no further";
+            EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), panels);
+            EXPECT_FALSE(screen->viewTopBar()->isHidden());
         }
         // Taps inside it leave it open.
-        host->tap(host->centerOf(*screen->btnSettings));
+        host->tap(host->centerOf(*screen->btnSettings()));
         settle(0.3);
-        host->tap(host->centerOf(*screen->switchRotationHints));
+        host->tap(host->centerOf(*screen->switchRotationHints()));
         settle(0.3);
-        EXPECT_FALSE(screen->viewDropDownMenu->isHidden());
+        EXPECT_FALSE(screen->viewDropDownMenu()->isHidden());
     }
 
     TEST_F(LMEditMainVCTest, EmojiEditionTurnsHintsOffAndHidesAppearance)
@@ -290,9 +290,9 @@ namespace {
         shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_Facette;
         auto screen = openBlankCanvas();
         EXPECT_TRUE(screen->canvasInputs.isEmojiEditMode);
-        EXPECT_FALSE(screen->switchAlignmentHints->isOn());
-        EXPECT_FALSE(screen->switchRotationHints->isOn());
-        EXPECT_TRUE(screen->viewAppearance->isHidden());
+        EXPECT_FALSE(screen->switchAlignmentHints()->isOn());
+        EXPECT_FALSE(screen->switchRotationHints()->isOn());
+        EXPECT_TRUE(screen->viewAppearance()->isHidden());
         EXPECT_EQ(gridTitles(*screen).front(), "Bodies");
     }
 
@@ -312,45 +312,44 @@ namespace {
     TEST_F(LMEditMainVCTest, UndoRedoMenuFollowsTheActiveSourceOnly)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        auto canvas = screen->mEditorView.lock();
-        ASSERT_EQ(screen->mActiveBackupManager, canvas->mainBackupManager());
+        auto canvas = screen->editorView();
+        ASSERT_EQ(screen->activeBackupManager(), canvas->mainBackupManager());
 
         // Another manager's records leave the menu as it is.
         auto other = LMBackupManager::create();
         other->addBackup(base::makeRef<LMBackupItem>(LMBackupType::frame, std::any(1), std::any(2)));
-        EXPECT_FALSE(screen->btnUndo->isEnabled());
+        EXPECT_FALSE(screen->btnUndo()->isEnabled());
 
         // The canvas's own: adding an object records a deletion-undoable step once it is removed.
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
-        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_STICKER;
-        screen->mActiveEditObject = object;
+        screen->setActiveEdit(LM_ImageEdit_Mode::_STICKER, object);
         screen->deleteActiveObject();
         settle(0.3);
-        EXPECT_TRUE(screen->btnUndo->isEnabled());
-        EXPECT_EQ(screen->btnUndo->alpha(), 1.0);
-        EXPECT_FALSE(screen->btnRedo->isEnabled());
-        host->tap(host->centerOf(*screen->btnUndo));
+        EXPECT_TRUE(screen->btnUndo()->isEnabled());
+        EXPECT_EQ(screen->btnUndo()->alpha(), 1.0);
+        EXPECT_FALSE(screen->btnRedo()->isEnabled());
+        host->tap(host->centerOf(*screen->btnUndo()));
         settle(0.3);
         EXPECT_EQ(object->superview(), canvas->imgView().get());
-        EXPECT_FALSE(screen->btnUndo->isEnabled());
-        EXPECT_TRUE(screen->btnRedo->isEnabled());
+        EXPECT_FALSE(screen->btnUndo()->isEnabled());
+        EXPECT_TRUE(screen->btnRedo()->isEnabled());
 
         // A brush panel's source takes precedence over the manager.
         auto source = base::makeRef<RecordingUndoSource>();
-        screen->mUndoRedoDelegate = source;
+        screen->setUndoRedoDelegate(source);
         screen->refreshUndoRedoMenu();
-        EXPECT_FALSE(screen->btnUndo->isEnabled());
-        EXPECT_TRUE(screen->btnRedo->isEnabled());
+        EXPECT_FALSE(screen->btnUndo()->isEnabled());
+        EXPECT_TRUE(screen->btnRedo()->isEnabled());
         screen->redo();
         EXPECT_EQ(source->redos, 1);
         EXPECT_EQ(object->superview(), canvas->imgView().get()) << "the canvas manager was not asked";
 
         // With no source at all the menu hides and undo does nothing.
-        screen->mUndoRedoDelegate.reset();
-        screen->mActiveBackupManager = nullptr;
+        screen->setUndoRedoDelegate({});
+        screen->setActiveBackupManager(nullptr);
         screen->refreshUndoRedoMenu();
-        EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
+        EXPECT_TRUE(screen->viewMenuUndoRedo()->isHidden());
         screen->undo();
     }
 
@@ -359,7 +358,7 @@ namespace {
         // Unedited: back to the screen that opened the editor.
         auto screen = openBlankCanvas();
         closeStartPanel(*screen);
-        host->tap(host->centerOf(*screen->btnBack));
+        host->tap(host->centerOf(*screen->btnBack()));
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
 
@@ -367,8 +366,8 @@ namespace {
         auto middle = base::makeRef<ui::ViewController>();
         navigation->pushViewController(middle, false);
         screen = openPhoto(makeImage(400, 300));
-        screen->mEditorView.lock()->document().setHasEdits(true);
-        host->tap(host->centerOf(*screen->btnBack));
+        screen->editorView()->document().setHasEdits(true);
+        host->tap(host->centerOf(*screen->btnBack()));
         settle();
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
@@ -378,7 +377,7 @@ namespace {
     TEST_F(LMEditMainVCTest, FailedSaveKeepsTheEditorOpenAndOffersToLeave)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         canvas->document().setHasEdits(true);
         canvas->document().setOpenFailed(true); // the save refuses to write
         screen->goBack(false);
@@ -419,7 +418,7 @@ namespace {
     {
         shell::AppData::shared().enableExportProject = false;
         auto screen = openPhoto(makeImage(400, 300));
-        screen->mEditorView.lock()->document().setHasEdits(true);
+        screen->editorView()->document().setHasEdits(true);
         screen->goBack(false);
         settle();
         auto* alert = dynamic_cast<ui::AlertController*>(presented());
@@ -435,7 +434,7 @@ namespace {
     {
         auto screen = openBlankCanvas(600, 400);
         closeStartPanel(*screen);
-        host->tap(host->centerOf(*screen->btnShare));
+        host->tap(host->centerOf(*screen->btnShare()));
         EXPECT_EQ(presented(), nullptr) << "the export waits for the save";
         settle();
         EXPECT_FALSE(std::filesystem::is_empty(projectsFolder())) << "the project was saved";
@@ -444,7 +443,7 @@ namespace {
         EXPECT_EQ(save->mainEditor.lock(), screen);
         ASSERT_TRUE(save->editorResult && save->editorResult->image);
         // The canvas's export: the design's shape at the screen's scale (smaller than the screen shows it).
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto container = canvas->viewMainImageContainer()->bounds().size;
         double scale = ui::Screen::main().scale();
         EXPECT_EQ(save->editorResult->image->pixelSize(),
@@ -456,7 +455,7 @@ namespace {
         // A save that fails does not stop the share: the picture is still exported to the save screen.
         save->dismiss(false);
         settle();
-        screen->mEditorView.lock()->document().setOpenFailed(true);
+        screen->editorView()->document().setOpenFailed(true);
         screen->exportAndShare();
         settle();
         auto* shared = dynamic_cast<LMSaveVC*>(presented());
@@ -468,7 +467,7 @@ namespace {
     TEST_F(LMEditMainVCTest, CanvasExportReachesTheSaveScreen)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         screen->showExportCover();
         screen->showExportCover();
         ASSERT_TRUE(screen->view().viewWithTag(LMEditMainVC::kExportCoverTag));
@@ -503,72 +502,70 @@ namespace {
     TEST_F(LMEditMainVCTest, HeaderDeleteRemovesAnyEditedObject)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         ASSERT_EQ(canvas->objects().arrayObjects().size(), 1u);
         // The locked-object and GIF panels edit with mode _NONE: the object goes all the same.
-        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_NONE;
-        screen->mActiveEditObject = object;
+        screen->setActiveEdit(LM_ImageEdit_Mode::_NONE, object);
         screen->updateObjectEditButtons();
-        EXPECT_FALSE(screen->btnEditDelete->isHidden());
-        host->tap(host->centerOf(*screen->btnEditDelete));
+        EXPECT_FALSE(screen->btnEditDelete()->isHidden());
+        host->tap(host->centerOf(*screen->btnEditDelete()));
         settle();
         EXPECT_EQ(object->superview(), nullptr);
         EXPECT_TRUE(canvas->objects().arrayObjects().empty());
         EXPECT_TRUE(canvas->document().hasEdits());
 
         // The canvas photo has nothing to delete; the design background has.
-        screen->mActiveEditObject = nullptr;
-        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_PHOTO;
+        screen->setActiveEdit(LM_ImageEdit_Mode::_PHOTO, nullptr);
         screen->updateObjectEditButtons();
-        EXPECT_TRUE(screen->btnEditDelete->isHidden());
-        screen->mActiveImageEditMode = LM_ImageEdit_Mode::_DESIGN_BG;
+        EXPECT_TRUE(screen->btnEditDelete()->isHidden());
+        screen->setActiveEdit(LM_ImageEdit_Mode::_DESIGN_BG, nullptr);
         screen->updateObjectEditButtons();
-        EXPECT_FALSE(screen->btnEditDelete->isHidden());
+        EXPECT_FALSE(screen->btnEditDelete()->isHidden());
     }
 
     TEST_F(LMEditMainVCTest, ClosingObjectEditorsPopsBackToBeforeTheFirst)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
         settle();
         screen->pushToolPanel({ LMToolPanelRequest::Kind::CanvasSettings, LM_ImageEdit_Mode::_NONE, nullptr });
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
-        screen->navBottomTool->pushViewController(base::makeRef<ui::ViewController>(), false);
+        screen->navBottomTool()->pushViewController(base::makeRef<ui::ViewController>(), false);
         settle();
-        ASSERT_EQ(screen->navBottomTool->viewControllers().size(), 4u);
+        ASSERT_EQ(screen->navBottomTool()->viewControllers().size(), 4u);
         screen->closeObjectEditors();
         settle();
-        auto& stack = screen->navBottomTool->viewControllers();
+        auto& stack = screen->navBottomTool()->viewControllers();
         ASSERT_EQ(stack.size(), 2u);
         EXPECT_TRUE(dynamic_cast<LMEditSubMenuMainVC*>(stack[0].get()));
         EXPECT_TRUE(dynamic_cast<LMEditCanvasVC*>(stack[1].get()));
         screen->closeCanvasPanel();
         settle();
-        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
     }
 
     TEST_F(LMEditMainVCTest, LockedObjectPanelUnlocksAppliesAndDeletes)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto object = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         canvas->deselectAll();
         object->isLocked = true;
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ObjectUnlock, LM_ImageEdit_Mode::_NONE, object.get() });
         settle();
-        auto panel = std::dynamic_pointer_cast<LMObjectUnlockVC>(screen->navBottomTool->viewControllers().back());
+        auto panel = std::dynamic_pointer_cast<LMObjectUnlockVC>(screen->navBottomTool()->viewControllers().back());
         ASSERT_TRUE(panel);
-        EXPECT_EQ(screen->mActiveEditObject, object);
-        EXPECT_FALSE(screen->btnEditDelete->isHidden());
+        EXPECT_EQ(screen->activeEditObject(), object);
+        EXPECT_FALSE(screen->btnEditDelete()->isHidden());
         EXPECT_TRUE(object->isShowingEditingHandles());
         panel->onDelete();
         settle();
         EXPECT_EQ(object->superview(), nullptr);
         EXPECT_TRUE(canvas->document().hasEdits());
-        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u) << "the canvas closed the object editors";
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u) << "the canvas closed the object editors";
         canvas->mainBackupManager()->undo();
         EXPECT_EQ(object->superview(), canvas->imgView().get());
 
@@ -584,7 +581,7 @@ namespace {
     {
         auto first = LMPhotoEditBaseVC::instantiate<LMEditMainVC>();
         push(first);
-        auto firstCanvas = first->mEditorView.lock();
+        auto firstCanvas = first->editorView();
         navigation->popViewController(false);
         settle();
         auto second = openBlankCanvas();
@@ -602,9 +599,9 @@ namespace {
     TEST_F(LMEditMainVCTest, ClosingTheNewerScreenMakesTheOlderCanvasCurrentAgain)
     {
         auto first = openPhoto(makeImage(400, 300));
-        auto firstCanvas = first->mEditorView.lock();
+        auto firstCanvas = first->editorView();
         auto second = openBlankCanvas();
-        auto secondCanvas = second->mEditorView.lock();
+        auto secondCanvas = second->editorView();
         ASSERT_TRUE(firstCanvas && secondCanvas);
         ASSERT_NE(firstCanvas, secondCanvas);
         EXPECT_EQ(LMEditorView::current(), secondCanvas);
@@ -621,18 +618,18 @@ namespace {
     TEST_F(LMEditMainVCTest, CanvasSettingsColourAndTransparency)
     {
         auto screen = openBlankCanvas();
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         closeStartPanel(*screen);
         canvas->imgView()->setBackgroundColor(gfx::Color::clear());
         auto* tool = host->findView("#tool_Background");
         ASSERT_TRUE(tool);
         host->tap(host->centerOf(*tool));
         settle();
-        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->btnBgColor->color(), gfx::Color::white()) << "a clear background shows white";
-        EXPECT_TRUE(screen->viewMenuUndoRedo->isHidden());
-        EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 188);
+        EXPECT_TRUE(screen->viewMenuUndoRedo()->isHidden());
+        EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 188);
 
         host->tap(host->centerOf(*panel->transparentSwitch));
         settle();
@@ -652,19 +649,19 @@ namespace {
 
         host->tap(host->centerOf(*host->findView("#btnOK")));
         settle();
-        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
-        EXPECT_EQ(screen->viewToolsContainer->frame().size.height, 120);
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
+        EXPECT_EQ(screen->viewToolsContainer()->frame().size.height, 120);
     }
 
     // The size button types a new size in; the design takes it with its objects, a refused size changes nothing.
     TEST_F(LMEditMainVCTest, CanvasSizeTypedInResizesTheDesign)
     {
         auto screen = openBlankCanvas(1000, 1000);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto object = canvas->objects().addGraphicImage(makeImage(100, 100), false, false, std::nullopt);
         canvas->deselectAll();
         settle();
-        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         host->tap(host->centerOf(*panel->btnChangeSize));
         settle();

@@ -23,12 +23,12 @@ protected:
     LMGIFObjectEditVC& openPanel()
     {
         screen = openBlankCanvas();
-        canvas = screen->mEditorView.lock();
+        canvas = screen->editorView();
         below = canvas->objects().addGraphicImage(makeImage(60, 60), false, false, std::nullopt);
         auto gif = makeGifBytes({ { 0, 20 }, { 1, 20 } });
         canvas->objects().addGIFObject(std::string(gif.begin(), gif.end()), std::nullopt, false);
         settle(0.5);
-        auto* panel = dynamic_cast<LMGIFObjectEditVC*>(screen->navBottomTool->topViewController());
+        auto* panel = dynamic_cast<LMGIFObjectEditVC*>(screen->navBottomTool()->topViewController());
         EXPECT_TRUE(panel);
         object = panel ? panel->gifObject : nullptr;
         return *panel;
@@ -55,8 +55,8 @@ TEST_F(LMGIFObjectEditVCTest, OpensOnFlipAndShowsOneToolViewAtATime)
 {
     auto& panel = openPanel();
     ASSERT_TRUE(object);
-    EXPECT_EQ(screen->mActiveEditObject, object);
-    EXPECT_EQ(screen->mActiveBackupManager, object->backupManager);
+    EXPECT_EQ(screen->activeEditObject(), object);
+    EXPECT_EQ(screen->activeBackupManager(), object->backupManager);
     EXPECT_EQ(panel.toolPickerView->selectedItem(), 2u);
     EXPECT_EQ(shownToolViews(panel), (std::vector<bool> { false, false, true, false }));
     struct Case {
@@ -150,7 +150,7 @@ TEST_F(LMGIFObjectEditVCTest, DuplicateDeleteAndApply)
     tap(last, "btnApply");
     settle(0.3);
     EXPECT_FALSE(lastObject->isShowingEditingHandles());
-    EXPECT_FALSE(dynamic_cast<LMGIFObjectEditVC*>(screen->navBottomTool->topViewController()));
+    EXPECT_FALSE(dynamic_cast<LMGIFObjectEditVC*>(screen->navBottomTool()->topViewController()));
 }
 
 } // namespace

@@ -39,14 +39,14 @@ namespace {
         // The photo panel on top of the bottom tools, or null.
         static Ref<LMImageEditVC> panelOf(LMEditMainVC& screen)
         {
-            return std::dynamic_pointer_cast<LMImageEditVC>(screen.navBottomTool->viewControllers().back());
+            return std::dynamic_pointer_cast<LMImageEditVC>(screen.navBottomTool()->viewControllers().back());
         }
 
         // A photo canvas with one selected image object and the panel the selection opened.
         std::pair<Ref<LMImageObjectView>, Ref<LMImageEditVC>> openImageObject(Ref<LMEditMainVC>& screen)
         {
             screen = openPhoto(makeImage(400, 300, { 0.9, 0.9, 0.9, 1 }));
-            auto canvas = screen->mEditorView.lock();
+            auto canvas = screen->editorView();
             auto object = std::dynamic_pointer_cast<LMImageObjectView>(
                 canvas->objects().addGraphicImage(makeImage(120, 90), false, false, std::nullopt));
             settle();
@@ -56,7 +56,7 @@ namespace {
         static std::vector<std::string> titles(const LMImageEditVC& panel)
         {
             std::vector<std::string> result;
-            for (auto tool : panel.mTools)
+            for (auto tool : panel.tools())
                 result.emplace_back(rawValue(tool));
             return result;
         }
@@ -126,28 +126,28 @@ namespace {
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->editMode, Mode::_STICKER);
         EXPECT_EQ(panel->selectedTool(), Tool::_STYLE);
-        EXPECT_EQ(panel->backupManager, object->backupManager);
-        EXPECT_EQ(screen->mActiveBackupManager, object->backupManager);
-        EXPECT_FALSE(panel->btnDelete->isHidden());
-        EXPECT_TRUE(panel->btnReplace->isHidden());
-        EXPECT_FALSE(panel->viewRotation->isHidden());
+        EXPECT_EQ(panel->backupManager(), object->backupManager);
+        EXPECT_EQ(screen->activeBackupManager(), object->backupManager);
+        EXPECT_FALSE(panel->btnDelete()->isHidden());
+        EXPECT_TRUE(panel->btnReplace()->isHidden());
+        EXPECT_FALSE(panel->viewRotation()->isHidden());
         EXPECT_EQ(titles(*panel).size(), 12u);
 
         // The canvas photo: no manager at all, no rotation, neither button; FILTERS first.
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         panel->onApply();
         settle();
         screen->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_PHOTO, nullptr });
         settle();
         auto photo = panelOf(*screen);
         ASSERT_TRUE(photo);
-        EXPECT_EQ(photo->backupManager, nullptr);
-        EXPECT_EQ(screen->mActiveBackupManager, nullptr);
-        EXPECT_TRUE(photo->viewRotation->isHidden());
-        EXPECT_TRUE(photo->btnDelete->isHidden());
-        EXPECT_TRUE(photo->btnReplace->isHidden());
+        EXPECT_EQ(photo->backupManager(), nullptr);
+        EXPECT_EQ(screen->activeBackupManager(), nullptr);
+        EXPECT_TRUE(photo->viewRotation()->isHidden());
+        EXPECT_TRUE(photo->btnDelete()->isHidden());
+        EXPECT_TRUE(photo->btnReplace()->isHidden());
         EXPECT_EQ(photo->selectedTool(), Tool::_FILTERS);
-        EXPECT_FALSE(photo->viewFilter->isHidden());
+        EXPECT_FALSE(photo->viewFilter()->isHidden());
 
         // The design background: the design manager, replace shown.
         auto design = openBlankCanvas();
@@ -156,10 +156,10 @@ namespace {
         settle();
         auto background = panelOf(*design);
         ASSERT_TRUE(background);
-        auto designCanvas = design->mEditorView.lock();
-        EXPECT_EQ(background->backupManager, designCanvas->designBackground().designBackupManager());
-        EXPECT_FALSE(background->btnReplace->isHidden());
-        EXPECT_TRUE(background->btnDelete->isHidden());
+        auto designCanvas = design->editorView();
+        EXPECT_EQ(background->backupManager(), designCanvas->designBackground().designBackupManager());
+        EXPECT_FALSE(background->btnReplace()->isHidden());
+        EXPECT_TRUE(background->btnDelete()->isHidden());
     }
 
     TEST_F(LMImageEditVCTest, EffectsApplyWithStrengthAndUndoRedo)
@@ -168,22 +168,22 @@ namespace {
         auto [object, panel] = openImageObject(screen);
         ASSERT_TRUE(panel);
         panel->showTool(Tool::_FILTERS);
-        ASSERT_GT(panel->filterCount, 0u);
+        ASSERT_GT(panel->filterCount(), 0u);
         auto& manager = *object->backupManager;
-        for (size_t cell = 1; cell <= panel->filterCount; ++cell) {
+        for (size_t cell = 1; cell <= panel->filterCount(); ++cell) {
             auto effect = panel->effectDescription(cell - 1);
             ASSERT_TRUE(effect);
             auto name = base::stringOr(*effect, "Name");
             SCOPED_TRACE(name);
             auto before = object->appliedEffect;
             size_t records = manager.pathArray.size();
-            panel->collectionViewDidSelectItem(*panel->filterCollectionView, { 0, cell });
+            panel->collectionViewDidSelectItem(*panel->filterCollectionView(), { 0, cell });
             ASSERT_TRUE(object->appliedEffect);
             EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), name);
             EXPECT_EQ(object->mEffectStrength, 0.5);
-            EXPECT_EQ(panel->lblFilterTitle->text(), name);
+            EXPECT_EQ(panel->lblFilterTitle()->text(), name);
             bool fixed = name == "Sepia" || name == "Black & White";
-            EXPECT_EQ(panel->viewFilterStrength->isHidden(), fixed);
+            EXPECT_EQ(panel->viewFilterStrength()->isHidden(), fixed);
             ASSERT_EQ(manager.pathArray.size(), records + 1);
             EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::filters);
 
@@ -192,28 +192,28 @@ namespace {
             if (before) {
                 EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), base::stringOr(*before, "Name"));
             }
-            EXPECT_EQ(panel->mSelectedFilter.has_value(), before.has_value()) << "the panel follows the undo";
+            EXPECT_EQ(panel->selectedFilter().has_value(), before.has_value()) << "the panel follows the undo";
             manager.redo();
             ASSERT_TRUE(object->appliedEffect);
             EXPECT_EQ(base::stringOr(*object->appliedEffect, "Name"), name);
-            EXPECT_EQ(base::stringOr(*panel->mSelectedFilter, "Name"), name);
+            EXPECT_EQ(base::stringOr(*panel->selectedFilter(), "Name"), name);
         }
 
         // One strength drag records one filter_strength with the strength it started from.
-        panel->collectionViewDidSelectItem(*panel->filterCollectionView, { 0, 3 });
+        panel->collectionViewDidSelectItem(*panel->filterCollectionView(), { 0, 3 });
         size_t records = manager.pathArray.size();
-        drag(*panel->filterSlider, 0.8);
+        drag(*panel->filterSlider(), 0.8);
         EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.8);
         ASSERT_EQ(manager.pathArray.size(), records + 1);
         EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::filter_strength);
         manager.undo();
         EXPECT_DOUBLE_EQ(object->mEffectStrength, 0.5);
-        EXPECT_DOUBLE_EQ(panel->filterSlider->selectedMaximum(), 0.5);
+        EXPECT_DOUBLE_EQ(panel->filterSlider()->selectedMaximum(), 0.5);
 
         // Normal removes the effect and hides the strength row.
-        panel->collectionViewDidSelectItem(*panel->filterCollectionView, { 0, 0 });
+        panel->collectionViewDidSelectItem(*panel->filterCollectionView(), { 0, 0 });
         EXPECT_FALSE(object->appliedEffect);
-        EXPECT_EQ(panel->lblFilterTitle->text(), "");
+        EXPECT_EQ(panel->lblFilterTitle()->text(), "");
     }
 
     TEST_F(LMImageEditVCTest, EachAdjustmentRecordsOnceAndUndoesToItsStartValue)
@@ -223,25 +223,25 @@ namespace {
         ASSERT_TRUE(panel);
         panel->showTool(Tool::_ADVANCED);
         auto& manager = *object->backupManager;
-        ASSERT_EQ(panel->adjustItems.size(), LMAdjustItem::defaultList().size());
-        for (size_t index = 0; index < panel->adjustItems.size(); ++index) {
-            auto item = panel->adjustItems[index];
+        ASSERT_EQ(panel->adjustItems().size(), LMAdjustItem::defaultList().size());
+        for (size_t index = 0; index < panel->adjustItems().size(); ++index) {
+            auto item = panel->adjustItems()[index];
             SCOPED_TRACE(item->title.value_or("?"));
             double start = item->value;
             size_t records = manager.pathArray.size();
-            panel->collectionViewDidSelectItem(*panel->adjustCollectionView, { 0, index });
+            panel->collectionViewDidSelectItem(*panel->adjustCollectionView(), { 0, index });
             EXPECT_TRUE(item->selected);
-            EXPECT_FALSE(panel->viewAdjustStrength->isHidden());
-            EXPECT_EQ(panel->lblAdjustTitle->text(), item->title.value_or(""));
+            EXPECT_FALSE(panel->viewAdjustStrength()->isHidden());
+            EXPECT_EQ(panel->lblAdjustTitle()->text(), item->title.value_or(""));
             ASSERT_EQ(manager.pathArray.size(), records + 1);
             EXPECT_EQ(manager.pathArray.back()->type, LMBackupType::adjust);
 
             // The handle a step in from its end; Soften is shown mirrored.
             bool soften = item->type == LM_ADJUST_TYPE::_SOFTEN;
             double shown = soften ? item->maxValue - start + item->minValue : start;
-            EXPECT_DOUBLE_EQ(panel->adjustSlider->selectedMaximum(), shown);
+            EXPECT_DOUBLE_EQ(panel->adjustSlider()->selectedMaximum(), shown);
             double target = shown == item->maxValue ? item->maxValue - item->step : item->maxValue;
-            drag(*panel->adjustSlider, target);
+            drag(*panel->adjustSlider(), target);
             double expected = soften ? item->maxValue - target + item->minValue : target;
             EXPECT_DOUBLE_EQ(item->value, expected);
             ASSERT_EQ(manager.pathArray.size(), records + 2) << "one record per drag";
@@ -252,7 +252,7 @@ namespace {
 
             manager.undo();
             EXPECT_DOUBLE_EQ(item->value, start);
-            EXPECT_DOUBLE_EQ(panel->adjustSlider->selectedMaximum(), shown);
+            EXPECT_DOUBLE_EQ(panel->adjustSlider()->selectedMaximum(), shown);
             manager.redo();
             // Records keep values as stored settings do, in single precision.
             EXPECT_NEAR(item->value, expected, 1e-6);
@@ -260,8 +260,8 @@ namespace {
             manager.undo();
             manager.undo();
             EXPECT_FALSE(item->selected);
-            EXPECT_FALSE(panel->mSelectedAdjustItem);
-            EXPECT_TRUE(panel->viewAdjustStrength->isHidden());
+            EXPECT_FALSE(panel->selectedAdjustItem());
+            EXPECT_TRUE(panel->viewAdjustStrength()->isHidden());
         }
     }
 
@@ -270,12 +270,12 @@ namespace {
         Ref<LMEditMainVC> screen;
         auto [object, panel] = openImageObject(screen);
         ASSERT_TRUE(panel);
-        EXPECT_FALSE(panel->viewStyle->isHidden());
+        EXPECT_FALSE(panel->viewStyle()->isHidden());
         auto& manager = *object->backupManager;
         // No outline and no shadow: their colour buttons are greyed, the shadow details hidden.
-        EXPECT_EQ(panel->btnOutlineColor->alpha(), 0.5);
-        EXPECT_EQ(panel->btnShadowColor->alpha(), 0.5);
-        EXPECT_TRUE(panel->viewEditShadow->isHidden());
+        EXPECT_EQ(panel->btnOutlineColor()->alpha(), 0.5);
+        EXPECT_EQ(panel->btnShadowColor()->alpha(), 0.5);
+        EXPECT_TRUE(panel->viewEditShadow()->isHidden());
 
         struct Case {
             const char* name;
@@ -283,34 +283,34 @@ namespace {
             LMBackupType kind;
             std::function<double()> value;
         } cases[] = {
-            { "outline", [&] { drag(*panel->outlineSlider, 6); }, LMBackupType::graphic_outline_width,
-                [&] { return object->_outlineWidth; } },
-            { "shadow", [&] { drag(*panel->shadowSlider, 9); }, LMBackupType::graphic_shadow_width,
-                [&] { return object->_shadowDistance; } },
-            { "opacity", [&] { drag(*panel->opacitySlider, 0.4); }, LMBackupType::graphic_opacity,
+            { "outline", [&] { drag(*panel->outlineSlider(), 6); }, LMBackupType::graphic_outline_width,
+                [&] { return object->outlineWidth(); } },
+            { "shadow", [&] { drag(*panel->shadowSlider(), 9); }, LMBackupType::graphic_shadow_width,
+                [&] { return object->shadowDistance(); } },
+            { "opacity", [&] { drag(*panel->opacitySlider(), 0.4); }, LMBackupType::graphic_opacity,
                 [&] { return object->contentView->alpha(); } },
             { "outline colour",
                 [&] {
-                    panel->mColorPickerMode = 1;
+                    panel->setColorPickerMode(1);
                     panel->applyPickedColor(gfx::Color { 1, 0, 0, 1 });
                 },
-                LMBackupType::graphic_outline_color, [&] { return object->_outlineColor->green; } },
+                LMBackupType::graphic_outline_color, [&] { return object->outlineColor()->green; } },
             { "shadow colour",
                 [&] {
-                    panel->mColorPickerMode = 2;
+                    panel->setColorPickerMode(2);
                     panel->applyPickedColor(gfx::Color { 0, 0, 1, 1 });
                 },
-                LMBackupType::graphic_shadow_color, [&] { return object->_shadowColor.blue; } },
+                LMBackupType::graphic_shadow_color, [&] { return object->shadowColor().blue; } },
             { "background colour",
                 [&] {
-                    panel->mColorPickerMode = 3;
+                    panel->setColorPickerMode(3);
                     panel->applyPickedColor(gfx::Color { 0, 1, 0, 1 });
                 },
                 LMBackupType::graphic_background_color,
                 [&] { return object->objectBackgroundColor() ? object->objectBackgroundColor()->green : -1; } },
             { "background off",
                 [&] {
-                    panel->bgColorSwitch->setOn(false, false);
+                    panel->bgColorSwitch()->setOn(false, false);
                     panel->onChangeBackground();
                 },
                 LMBackupType::graphic_enable_background, [&] { return object->enableBackground() ? 1.0 : 0.0; } },
@@ -330,15 +330,15 @@ namespace {
             EXPECT_NEAR(c.value(), after, 1e-6);
         }
         // With an outline and a shadow their buttons are live again.
-        EXPECT_EQ(panel->btnOutlineColor->alpha(), 1.0);
-        EXPECT_FALSE(panel->viewEditShadow->isHidden());
-        EXPECT_TRUE(panel->bgColorSwitch->isOn() == object->enableBackground());
+        EXPECT_EQ(panel->btnOutlineColor()->alpha(), 1.0);
+        EXPECT_FALSE(panel->viewEditShadow()->isHidden());
+        EXPECT_TRUE(panel->bgColorSwitch()->isOn() == object->enableBackground());
     }
 
     TEST_F(LMImageEditVCTest, PhotoSlotSwitchesItsToolsBetweenStillAndGif)
     {
         auto screen = openPhoto(makeImage(400, 300));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto slot = LMHotspotView::create({ 40, 40, 120, 120 });
         canvas->imgView()->addSubview(slot);
         canvas->objects().addToArrayObjects(slot);
@@ -348,7 +348,7 @@ namespace {
         auto panel = panelOf(*screen);
         ASSERT_TRUE(panel);
         EXPECT_EQ(titles(*panel), (std::vector<std::string> { "FLIP" }));
-        EXPECT_FALSE(panel->btnReplace->isHidden());
+        EXPECT_FALSE(panel->btnReplace()->isHidden());
         // Each replacement of the slot's picture is announced; the tools follow what it shows now.
         struct Step {
             bool gif;
@@ -358,7 +358,7 @@ namespace {
         for (const auto& step : steps) {
             slot->isGIFMode = step.gif;
             base::NotificationCenter::defaultCenter().post("LM_DidReplaceImageForHotspot");
-            EXPECT_EQ(panel->mTools.size(), step.tools);
+            EXPECT_EQ(panel->tools().size(), step.tools);
             EXPECT_EQ(panel->selectedTool(), step.selected);
         }
     }
@@ -395,7 +395,7 @@ namespace {
         settle();
         auto background = panelOf(*design);
         ASSERT_TRUE(background);
-        auto& designBackground = design->mEditorView.lock()->designBackground();
+        auto& designBackground = design->editorView()->designBackground();
         background->onFlip(false);
         EXPECT_TRUE(designBackground.isFlipVertical());
         ASSERT_FALSE(designBackground.designBackupManager()->pathArray.empty());
@@ -436,7 +436,7 @@ namespace {
     {
         auto design = openBlankCanvas();
         closeStartPanel(*design);
-        auto canvas = design->mEditorView.lock();
+        auto canvas = design->editorView();
         auto photo = makeImage(400, 300, { 0.2, 0.6, 0.9, 1 });
         canvas->designBackground().setDesignBackgroundImage(photo, true);
         ASSERT_EQ(canvas->inputs().image, photo);

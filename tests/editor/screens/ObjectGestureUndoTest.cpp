@@ -76,7 +76,7 @@ namespace {
         auto c = GetParam();
         auto screen = openBlankCanvas(1080, 1080);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         ASSERT_TRUE(canvas);
         Ref<LMObjectView> object;
         if (c.kind == Kind::Image)
@@ -87,7 +87,7 @@ namespace {
         ASSERT_TRUE(object);
         settle(0.5);
         ASSERT_TRUE(object->isSelected) << "a new object comes selected";
-        EXPECT_FALSE(screen->btnUndo->isEnabled());
+        EXPECT_FALSE(screen->btnUndo()->isEnabled());
 
         auto before = geometryOf(*object);
         ASSERT_TRUE(object->igvDelete());
@@ -114,10 +114,10 @@ namespace {
             ASSERT_FALSE(object->isSelected);
         }
 
-        ASSERT_FALSE(screen->viewMenuUndoRedo->isHidden());
-        EXPECT_TRUE(screen->btnUndo->isEnabled());
-        EXPECT_FALSE(screen->btnRedo->isEnabled());
-        host->tap(host->centerOf(*screen->btnUndo));
+        ASSERT_FALSE(screen->viewMenuUndoRedo()->isHidden());
+        EXPECT_TRUE(screen->btnUndo()->isEnabled());
+        EXPECT_FALSE(screen->btnRedo()->isEnabled());
+        host->tap(host->centerOf(*screen->btnUndo()));
         settle(0.3);
         expectGeometry(geometryOf(*object), before, c.kind, "undone");
         if (!c.deselectFirst) {
@@ -125,14 +125,14 @@ namespace {
             EXPECT_NEAR(object->igvDelete()->center().x, deleteHandleBefore.x, 2);
             EXPECT_NEAR(object->igvDelete()->center().y, deleteHandleBefore.y, 2);
         }
-        EXPECT_FALSE(screen->btnUndo->isEnabled());
-        EXPECT_TRUE(screen->btnRedo->isEnabled());
+        EXPECT_FALSE(screen->btnUndo()->isEnabled());
+        EXPECT_TRUE(screen->btnRedo()->isEnabled());
 
-        host->tap(host->centerOf(*screen->btnRedo));
+        host->tap(host->centerOf(*screen->btnRedo()));
         settle(0.3);
         expectGeometry(geometryOf(*object), after, c.kind, "redone");
-        EXPECT_TRUE(screen->btnUndo->isEnabled());
-        EXPECT_FALSE(screen->btnRedo->isEnabled());
+        EXPECT_TRUE(screen->btnUndo()->isEnabled());
+        EXPECT_FALSE(screen->btnRedo()->isEnabled());
     }
 
     std::vector<Case> allCases()
@@ -156,7 +156,7 @@ namespace {
     {
         auto screen = openBlankCanvas(1080, 1080);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto first = canvas->objects().addGraphicImage(makeImage(80, 80), false, false, std::nullopt);
         auto second = canvas->objects().addGraphicImage(makeImage(80, 80), false, false, std::nullopt);
         canvas->deselectAll();
@@ -195,13 +195,13 @@ namespace {
                 screen->redo();
             EXPECT_EQ(first->center(), press.first) << press.what;
             EXPECT_EQ(second->center(), press.second) << press.what;
-            EXPECT_EQ(screen->btnUndo->isEnabled(), press.canUndo) << press.what;
-            EXPECT_EQ(screen->btnRedo->isEnabled(), press.canRedo) << press.what;
+            EXPECT_EQ(screen->btnUndo()->isEnabled(), press.canUndo) << press.what;
+            EXPECT_EQ(screen->btnRedo()->isEnabled(), press.canRedo) << press.what;
         }
 
         // A new step on the second ends the first's undone move.
         moveTo(*second, { 250, 250 });
-        EXPECT_FALSE(screen->btnRedo->isEnabled());
+        EXPECT_FALSE(screen->btnRedo()->isEnabled());
         screen->redo();
         EXPECT_EQ(first->center(), (gfx::Point { 100, 100 }));
     }

@@ -46,13 +46,13 @@ namespace {
         auto screen = openBlankCanvas(1080, 1080);
         settle();
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto middle = host->centerOf(*canvas->imgView());
         run("drag #toolCollectionView by -300 0\nsettle\ntap #tool_Paint\nwait 0.3\nexpect #sizeSlider\n"
             "tap #btnPaintColor\nwait 0.3\nscreenshot 60-paint-colour\ntap 160 734\nwait 0.2\ntap #btnApply\nwait "
             "0.3\n",
             "paint-colour");
-        auto* paintPanel = dynamic_cast<LMEditPaintVC*>(screen->navBottomTool->topViewController());
+        auto* paintPanel = dynamic_cast<LMEditPaintVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(paintPanel);
         auto handle = paintPanel->sizeSlider->convertPointToView(paintPanel->sizeSlider->upperHandleCenter(), nullptr);
         run("drag " + at(handle) + " to " + at({ handle.x + 60, handle.y })

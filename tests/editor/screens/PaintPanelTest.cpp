@@ -25,23 +25,20 @@ namespace {
             settle();
             if (beforeOpening)
                 beforeOpening(board(*screen));
-            auto& grid = dynamic_cast<LMEditSubMenuMainVC&>(*screen->navBottomTool->viewControllers().front());
+            auto& grid = dynamic_cast<LMEditSubMenuMainVC&>(*screen->navBottomTool()->viewControllers().front());
             grid.startTool(LM_EDIT_TOOL_TYPE::_PAINT);
             settle();
             return screen;
         }
         static kit::DrawingView& board(LMEditMainVC& screen)
         {
-            return dynamic_cast<kit::DrawingView&>(*screen.mEditorView.lock()->paintLayer().imgPaintBoard());
+            return dynamic_cast<kit::DrawingView&>(*screen.editorView()->paintLayer().imgPaintBoard());
         }
         static LMEditPaintVC* panel(LMEditMainVC& screen)
         {
-            return dynamic_cast<LMEditPaintVC*>(screen.navBottomTool->topViewController());
+            return dynamic_cast<LMEditPaintVC*>(screen.navBottomTool()->topViewController());
         }
-        static size_t objectCount(LMEditMainVC& screen)
-        {
-            return screen.mEditorView.lock()->objects().arrayObjects().size();
-        }
+        static size_t objectCount(LMEditMainVC& screen) { return screen.editorView()->objects().arrayObjects().size(); }
         static void stroke(kit::DrawingView& board, gfx::Point from, gfx::Point to)
         {
             board.beginStroke(from);
@@ -66,8 +63,8 @@ namespace {
         ASSERT_TRUE(paint);
         EXPECT_FALSE(board(*screen).holdsAnything()) << "the panel paints on an empty board";
         ASSERT_EQ(objectCount(*screen), 1u);
-        auto object = std::dynamic_pointer_cast<LMImageObjectView>(
-            screen->mEditorView.lock()->objects().arrayObjects().front());
+        auto object
+            = std::dynamic_pointer_cast<LMImageObjectView>(screen->editorView()->objects().arrayObjects().front());
         ASSERT_TRUE(object && object->image);
         EXPECT_EQ(object->image->size(), gfx::Size(40, 20));
         EXPECT_TRUE(ui::testing::pointsNear(object->center(), { 50, 60 }, 0.5));
@@ -111,9 +108,9 @@ namespace {
             EXPECT_FALSE(surface.holdsAnything());
             // The paint panel is gone; a drawing added as an object is selected, so its photo panel follows.
             EXPECT_FALSE(panel(*screen));
-            EXPECT_EQ(screen->navBottomTool->viewControllers().size(), c.objects == 1 ? 2u : 1u);
+            EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), c.objects == 1 ? 2u : 1u);
             if (c.objects == 1) {
-                auto object = screen->mEditorView.lock()->objects().arrayObjects().front();
+                auto object = screen->editorView()->objects().arrayObjects().front();
                 // The stroke from (100, 100) to (160, 100), 10 wide with round ends.
                 EXPECT_TRUE(ui::testing::pointsNear(object->center(), { 130, 100 }, 1));
             }
@@ -131,7 +128,7 @@ namespace {
         stroke(surface, { 50, 50 }, { 90, 90 });
         auto* paint = panel(*screen);
         paint->drawingViewDidEndStroke(surface);
-        EXPECT_TRUE(screen->mUndoRedoDelegate.lock());
+        EXPECT_TRUE(screen->undoRedoDelegate());
         screen->undo();
         EXPECT_TRUE(surface.strokes().empty());
         EXPECT_TRUE(paint->canRedo());
@@ -142,9 +139,9 @@ namespace {
         EXPECT_EQ(surface.lineWidth(), 33);
         paint->onDeleteAll();
         EXPECT_FALSE(surface.holdsAnything());
-        screen->navBottomTool->popViewController(false);
+        screen->navBottomTool()->popViewController(false);
         settle(0.1);
-        EXPECT_FALSE(screen->mUndoRedoDelegate.lock());
+        EXPECT_FALSE(screen->undoRedoDelegate());
         EXPECT_FALSE(surface.isUserInteractionEnabled());
     }
 

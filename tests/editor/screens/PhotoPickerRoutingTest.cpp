@@ -74,7 +74,7 @@ namespace {
 
         static CollageView& collageOf(LMEditMainVC& screen)
         {
-            auto* collage = dynamic_cast<CollageView*>(screen.mEditorView.lock()->collage().collageView().get());
+            auto* collage = dynamic_cast<CollageView*>(screen.editorView()->collage().collageView().get());
             EXPECT_TRUE(collage);
             return *collage;
         }
@@ -87,7 +87,7 @@ namespace {
     {
         auto screen = openBlankCanvas(600, 400);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto objects = canvas->objects().arrayObjects().size();
 
         canvas->showPhotoPicker(false);
@@ -115,8 +115,8 @@ namespace {
     TEST_F(PhotoPickerRoutingTest, TheCanvasPanelsAddImageButtonPicksTheBackground)
     {
         auto screen = openBlankCanvas(600, 400);
-        auto canvas = screen->mEditorView.lock();
-        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool->topViewController());
+        auto canvas = screen->editorView();
+        auto* panel = dynamic_cast<LMEditCanvasVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel) << "a blank canvas opens on its panel";
         ASSERT_FALSE(panel->btnAddBg->isHidden());
         host->tap(host->centerOf(*panel->btnAddBg));
@@ -140,12 +140,12 @@ namespace {
         for (auto& cell : collage.arrayMaskViews)
             filled.push_back(cell->image != nullptr);
         EXPECT_EQ(filled, (std::vector<bool> { false, true, false }));
-        EXPECT_TRUE(screen->mEditorView.lock()->objects().arrayObjects().empty()) << "not an object of the canvas";
+        EXPECT_TRUE(screen->editorView()->objects().arrayObjects().empty()) << "not an object of the canvas";
 
         // A template slot: a still picture, then a GIF kept animated.
         auto design = openBlankCanvas(600, 400);
         closeStartPanel(*design);
-        auto canvas = design->mEditorView.lock();
+        auto canvas = design->editorView();
         auto* kind = LMDocumentRegistry::shared().objectKind("Hotspot");
         ASSERT_TRUE(kind && kind->make);
         auto slot = std::dynamic_pointer_cast<LMHotspotView>(kind->make(*canvas));

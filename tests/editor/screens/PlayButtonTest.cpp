@@ -35,12 +35,12 @@ namespace {
     {
         auto screen = openBlankCanvas(1080, 1080);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         ASSERT_TRUE(canvas);
         auto textObject = LMCanvasText::addTextObject(
             *canvas, "Moving", LM_BUBBLE_TYPE::none, std::nullopt, text::TextAlignment::Center, false, 40);
         settle(0.5);
-        auto panel = [&] { return dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController()); };
+        auto panel = [&] { return dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController()); };
         ASSERT_TRUE(panel()) << "the new text is edited in its panel";
         // Entry 0 of the panel's list is "None", 1 "Fade", 2 "Drop".
         struct Step {
@@ -67,7 +67,7 @@ namespace {
         for (const auto& step : steps) {
             step.action();
             settle(0.3);
-            EXPECT_EQ(!screen->btnPlayAnimation->isHidden(), step.shown) << step.what;
+            EXPECT_EQ(!screen->btnPlayAnimation()->isHidden(), step.shown) << step.what;
         }
     }
 

@@ -147,7 +147,7 @@ expect #toolPickerView
     {
         auto screen = openBlankCanvas(1080, 1080);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         run(R"(
 tap #tool_Text
 wait 0.4
@@ -174,13 +174,13 @@ screenshot 33-heading-selected
         EXPECT_EQ(heading->font()->pointSize(), isPad() ? 80 : 50);
         EXPECT_EQ(heading->font()->fontName(), text::Font::named("Arial-BoldMT", 10)->fontName());
         EXPECT_TRUE(heading->isSelected);
-        EXPECT_EQ(screen->mActiveEditObject, heading);
-        EXPECT_EQ(screen->mActiveBackupManager, heading->backupManager);
-        auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
+        EXPECT_EQ(screen->activeEditObject(), heading);
+        EXPECT_EQ(screen->activeBackupManager(), heading->backupManager);
+        auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, heading);
-        EXPECT_NEAR(screen->viewToolsContainer->bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
-        EXPECT_NEAR(screen->navBottomTool->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
+        EXPECT_NEAR(screen->viewToolsContainer()->bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
+        EXPECT_NEAR(screen->navBottomTool()->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
         EXPECT_NEAR(panel->view().bounds().height(), controls::LMToolBaseVC::kPanelHeight, 1e-6);
 
         // A face from the font picker, then the style tools.
@@ -235,7 +235,7 @@ expect #outlineSlider
     {
         auto screen = openBlankCanvas(1080, 1080);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto heading = addHeading(*canvas);
         ASSERT_TRUE(heading);
 
@@ -275,17 +275,17 @@ screenshot 43-small-text
         EXPECT_EQ(small->font()->fontName(), heading->font()->fontName());
         EXPECT_EQ(small->font()->pointSize(), isPad() ? 32 : 17);
         EXPECT_FALSE(small->underlineEnabled()) << "the last text's underline replaces the entered one";
-        auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool->topViewController());
+        auto* panel = dynamic_cast<LMEditTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, small);
-        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 2u) << "the heading's panel was closed";
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 2u) << "the heading's panel was closed";
     }
 
     TEST_P(TextToolsUiScriptTest, TextsSavedByBackAndReopened)
     {
         auto screen = openBlankCanvas(1080, 1080);
         closeStartPanel(*screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         auto heading = addHeading(*canvas);
         ASSERT_TRUE(heading);
         run("tap #btnEditBack\nwait 0.4\ntap #tool_Text\nwait 0.4\ntap #btnAddSmallText\nwait 0.4\ntype \"small "
@@ -306,7 +306,7 @@ screenshot 43-small-text
         reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 44-reopened\n", "reopened");
-        auto board = reopened->mEditorView.lock();
+        auto board = reopened->editorView();
         ASSERT_TRUE(board);
         auto back = texts(*board);
         ASSERT_EQ(back.size(), 2u);
@@ -323,8 +323,8 @@ screenshot 43-small-text
         EXPECT_EQ(back[1]->text(), "small print");
         // The first canvas showed the play button once its heading was animated; the reopened one has the
         // animated text too, which the play button plays.
-        EXPECT_FALSE(screen->btnPlayAnimation->isHidden());
-        ASSERT_FALSE(reopened->btnPlayAnimation->isHidden());
+        EXPECT_FALSE(screen->btnPlayAnimation()->isHidden());
+        ASSERT_FALSE(reopened->btnPlayAnimation()->isHidden());
         std::function<bool(const ui::Layer&)> animating = [&](const ui::Layer& layer) {
             if (layer.hasAnimations())
                 return true;
@@ -347,7 +347,7 @@ screenshot 43-small-text
     TEST_P(TextToolsUiScriptTest, BubbleFromTheMenuDuplicatedUndoneAndDeleted)
     {
         auto screen = openPhoto(makeImage(1200, 900, { 0.3, 0.55, 0.8, 1 }));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         run(R"(
 tap #tool_Text
 wait 0.4
@@ -371,7 +371,7 @@ screenshot 52-bubble-added
         EXPECT_EQ(bubble->text(), "Think big");
         EXPECT_TRUE(bubble->isSelected);
         EXPECT_FALSE(canvas->objects().lastAddedTextObject()) << "a bubble seeds no later text";
-        auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
+        auto* panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, bubble);
 
@@ -399,14 +399,14 @@ screenshot 52-bubble-added
         EXPECT_EQ(copy->text(), "Think big");
         EXPECT_NEAR(copy->bounds().width(), bubble->bounds().width(), 1e-6);
         EXPECT_TRUE(copy->isSelected);
-        panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool->topViewController());
+        panel = dynamic_cast<LMEditBubbleTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->textObj, copy);
 
         // Delete from the header: the copy goes, its panel closes, the canvas's undo brings it back.
         run("tap #btnEditDelete\nwait 0.4\nexpect-not #btnBubbleColor\nscreenshot 56-copy-deleted\n", "delete");
         EXPECT_EQ(copy->superview(), nullptr);
-        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
         run("tap #btnUndo\nwait 0.4\nscreenshot 57-copy-back\n", "delete-undo");
         EXPECT_EQ(copy->superview(), canvas->imgView().get());
     }
@@ -418,7 +418,7 @@ screenshot 52-bubble-added
         screen->canvasInputs.mEditMode = shell::LM_MODE::_MEME;
         screen->canvasInputs.image = makeImage(900, 900, { 0.85, 0.5, 0.3, 1 });
         push(screen);
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         // A meme canvas asks for its captions at once.
         run(R"(
 expect #topTextView
@@ -435,7 +435,7 @@ screenshot 62-meme-panel
         // Standard captions are typed in capitals.
         EXPECT_EQ(canvas->meme().topMemeText(), "WHEN THE BUILD");
         EXPECT_EQ(canvas->meme().bottomMemeText(), "PASSES");
-        auto* panel = dynamic_cast<LMEditMemeTextVC*>(screen->navBottomTool->topViewController());
+        auto* panel = dynamic_cast<LMEditMemeTextVC*>(screen->navBottomTool()->topViewController());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->memeStyle, shell::MEME_STYLE::_STANDARD);
         double top = canvas->meme().currentMemeTextSizes().first;
@@ -443,7 +443,7 @@ screenshot 62-meme-panel
         run(slide("topSizeSlider", 0.5, 0.3) + "\nwait 0.2\nscreenshot 63-meme-smaller\ntap #btnApply\nwait 0.4\n",
             "size");
         EXPECT_LT(canvas->meme().currentMemeTextSizes().first, top);
-        EXPECT_EQ(screen->navBottomTool->viewControllers().size(), 1u);
+        EXPECT_EQ(screen->navBottomTool()->viewControllers().size(), 1u);
         EXPECT_TRUE(canvas->document().hasEdits());
 
         // The add-text menu on a meme canvas offers the speech bubble only; meme text reopens the dialog.
@@ -472,7 +472,7 @@ wait 0.4
         reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 65-meme-reopened\n", "meme-reopened");
-        auto board = reopened->mEditorView.lock();
+        auto board = reopened->editorView();
         ASSERT_TRUE(board);
         EXPECT_EQ(board->meme().memeStyle(), shell::MEME_STYLE::_STANDARD);
         EXPECT_EQ(board->meme().topMemeText(), "WHEN THE BUILD");
@@ -483,7 +483,7 @@ wait 0.4
     TEST_P(TextToolsUiScriptTest, KeepCalmBlockFromTheMenuEditedAndReopened)
     {
         auto screen = openPhoto(makeImage(1000, 1000, { 0.2, 0.6, 0.4, 1 }));
-        auto canvas = screen->mEditorView.lock();
+        auto canvas = screen->editorView();
         run(R"(
 tap #tool_Text
 wait 0.4
@@ -515,7 +515,7 @@ screenshot 72-keep-calm-block
         reopened->canvasInputs.localProjectId = canvas->inputs().localProjectId;
         push(reopened);
         run("wait 0.4\nscreenshot 74-keep-calm-reopened\n", "keep-calm-reopened");
-        auto board = reopened->mEditorView.lock();
+        auto board = reopened->editorView();
         ASSERT_TRUE(board && board->meme().keepCalmView() && board->meme().lblKeepCalm());
         EXPECT_FALSE(board->meme().keepCalmView()->isHidden());
         EXPECT_EQ(board->meme().lblKeepCalm()->text(), "WRITE TESTS");

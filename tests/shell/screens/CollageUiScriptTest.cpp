@@ -69,7 +69,7 @@ screenshot 02-collage-categories
         EXPECT_TRUE(main);
         if (!main)
             return nullptr;
-        auto canvas = main->mEditorView.lock();
+        auto canvas = main->editorView();
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         EXPECT_TRUE(collage);
         if (!collage || collage->arrayMaskViews.size() != 4u) {
@@ -90,7 +90,7 @@ screenshot 02-collage-categories
         auto* main = collageOfFourCells();
         if (!main)
             return nullptr;
-        auto* collage = LMEditorViewCollage::collageViewOf(*main->mEditorView.lock());
+        auto* collage = LMEditorViewCollage::collageViewOf(*main->editorView());
         for (size_t i = 0; i < 4; ++i) {
             auto cell = at(host->centerOf(*collage->arrayMaskViews[i]));
             run("tap " + cell + "\nwait 0.3\ntap " + cell + "\nwait 0.5", "cell");
@@ -116,10 +116,10 @@ TEST_P(CollageUiScriptTest, LayoutGivenSpacingCornersAndAFrameColour)
 {
     auto* main = collageOfFourCells();
     ASSERT_TRUE(main);
-    auto canvas = main->mEditorView.lock();
+    auto canvas = main->editorView();
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
-    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool->topViewController());
+    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
     run(sliderDrag(*panel->spacingSlider, 0.3) + "\nwait 0.3\n" + sliderDrag(*panel->cornerSlider, 0.5)
             + "\nwait 0.3\nscreenshot 05-spacing-and-corners",
@@ -143,10 +143,10 @@ TEST_P(CollageUiScriptTest, LayoutFilledThenChangedKeepingItsPhotosAndSavedAsPng
 {
     auto* main = filledCollage();
     ASSERT_TRUE(main);
-    auto canvas = main->mEditorView.lock();
+    auto canvas = main->editorView();
     auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
     ASSERT_TRUE(collage);
-    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool->topViewController());
+    auto* panel = dynamic_cast<LMEditCollageVC*>(main->navBottomTool()->topViewController());
     ASSERT_TRUE(panel);
     // Another layout of three cells: the first three photos stay, in order.
     std::vector<Ref<gfx::Image>> placed;

@@ -313,10 +313,10 @@ screenshot 61-colour-panel
 
     // Back on the canvas, the sticker shows its new colour; the panel in the editor's own tool stack.
     run("tap #btnBack\nwait 0.8\nexpect-not #color.#000000", "back");
-    ASSERT_TRUE(editor() && editor()->navBottomTool);
+    ASSERT_TRUE(editor() && editor()->navBottomTool());
     auto panel = controls::LMToolBaseVC::instantiate<LMSVGColorVC>(LMSVGColorVC::kClassName);
     panel->svgObj = object;
-    editor()->navBottomTool->pushViewController(panel, false);
+    editor()->navBottomTool()->pushViewController(panel, false);
     run("wait 0.8\nexpect #colorCollectionView\nscreenshot 63-panel-in-editor\nappearance dark\n"
         "screenshot 64-panel-in-editor-dark\nappearance light",
         "in-editor");

@@ -133,7 +133,7 @@ expect #btnSaveImage
 tap #btnSaveImage
 )",
         "share");
-    EXPECT_EQ(editor()->navBottomTool->viewControllers().size(), 1u) << "OK ends at the tool grid";
+    EXPECT_EQ(editor()->navBottomTool()->viewControllers().size(), 1u) << "OK ends at the tool grid";
     waitForSaved(1);
     auto files = savedFiles({ ".png" });
     ASSERT_EQ(files.size(), 1u);

@@ -35,7 +35,7 @@ wait 1.0
     auto* screen = editor();
     ASSERT_TRUE(screen);
     auto panel
-        = std::dynamic_pointer_cast<LMImageEditVC>(screen->navBottomTool->topViewController()->shared_from_this());
+        = std::dynamic_pointer_cast<LMImageEditVC>(screen->navBottomTool()->topViewController()->shared_from_this());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->selectedTool(), LM_ImageEdit_Tool_Type::_STYLE);
 
@@ -53,7 +53,7 @@ screenshot 72-brightness
     ASSERT_TRUE(brightness.selected);
     double moved = brightness.value;
     EXPECT_GT(moved, 0);
-    EXPECT_EQ(screen->mActiveBackupManager, image->backupManager);
+    EXPECT_EQ(screen->activeBackupManager(), image->backupManager);
     run("tap #btnUndo\nwait 0.3\nscreenshot 73-undone", "undo");
     EXPECT_EQ(brightness.value, 0);
     run("tap #btnRedo\nwait 0.3", "redo");

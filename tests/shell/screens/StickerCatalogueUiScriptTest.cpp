@@ -134,13 +134,13 @@ TEST_P(StickerCatalogueUiScriptTest, PackPanelAddsTwoStickersSharedAsPng)
     }
     run("wait 1.5\ntap #homeTool.home_tool_blank_canvas\nwait 1.0\ntap #designCell_Square\nwait 1.0", "canvas");
     auto* main = editor();
-    ASSERT_TRUE(main && main->navBottomTool);
+    ASSERT_TRUE(main && main->navBottomTool());
     auto panel = controls::LMToolBaseVC::instantiate<LMStickerDetailsSubmenuVC>(LMStickerDetailsSubmenuVC::kClassName);
     ASSERT_TRUE(panel);
     panel->dicStickerInfo = { { "ItemCount", 2 }, { "Path", "shapes" }, { "PathPrefix", "sticker_" },
         { "PathExt", "svg" }, { "ThumbnailPrefix", "sticker_" }, { "ThumbnailExt", "svg" } };
     panel->strBasePath = kPackBase;
-    main->navBottomTool->pushViewController(panel, false);
+    main->navBottomTool()->pushViewController(panel, false);
     run(R"(
 wait 1.0
 expect #tblStickerPages
