@@ -11,7 +11,6 @@
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMCanvasCollage.h"
-#include "editor/screens/LMCanvasSizeChooser.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMGIFObjectEditVC.h"
 #include "editor/screens/LMImageWizardVC.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/CutoutInputs.h"
+#include "shell/LMCanvasSizeChooser.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <random>
 
+#include "controls/BundleImages.h"
 #include "controls/LMImageItemCell.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
@@ -15,10 +17,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/ViewController.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ Ref<ui::CollectionViewCell> LMStockImagesCell::cellForItem(ui::CollectionView& c
         view->layer().setCornerRadius(0);
         item->prepareForReuse();
         if (path.item < mResourceItemIcons.size()) {
-            view->setImage(shell::screens::bundledImage(mResourceItemIcons[path.item], 64));
+            view->setImage(controls::bundledImage(mResourceItemIcons[path.item], 64));
             cell->setAccessibilityIdentifier("stockEntry." + mResourceItemIcons[path.item]);
         }
         return cell;

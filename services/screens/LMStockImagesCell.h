@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/online/LMOnlineListCell.h"
 #include "platform/base/Hook.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Forward.h"
-#include "services/screens/LMOnlineListCell.h"
 
 namespace kit {
 class ImageLoadToken;

@@ -1,4 +1,4 @@
-#include "services/screens/LMGiphyGIFCell.h"
+#include "controls/online/LMGiphyGIFCell.h"
 
 #include "platform/kit/AnimatedImageView.h"
 

@@ -1,9 +1,9 @@
-#include "editor/screens/LMEditToolItem.h"
+#include "editor/LMEditToolItem.h"
 
 #include <array>
 #include <iterator>
 
-#include "editor/screens/BundleImages.h"
+#include "controls/BundleImages.h"
 #include "platform/gfx/Image.h"
 
 namespace {
@@ -106,7 +106,7 @@ LM_EMOJI_GRAPHIC_MODE emojiGraphicMode(LM_EDIT_TOOL_TYPE type)
 
 LMEditToolItem::LMEditToolItem(LM_EDIT_TOOL_TYPE type, shell::LM_APP_TARGET target)
     : toolType(type)
-    , icon(editorBundleImage(editionIconName(type, target), 30))
+    , icon(controls::bundledImage(editionIconName(type, target), 30))
     , title(std::string(shell::rawValue(target) == "meme" ? memeTitle(type) : rawValue(type)))
 {
 }

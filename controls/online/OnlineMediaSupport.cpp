@@ -1,6 +1,7 @@
-#include "services/screens/OnlineMediaSupport.h"
+#include "controls/online/OnlineMediaSupport.h"
 
 #include "controls/UIViewExtensions.h"
+#include "controls/online/LMPhotoChooser.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/net/Request.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/ViewController.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/LMPhotoChooser.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
 

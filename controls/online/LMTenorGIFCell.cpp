@@ -1,4 +1,4 @@
-#include "services/screens/LMTenorGIFCell.h"
+#include "controls/online/LMTenorGIFCell.h"
 
 #include "platform/kit/AnimatedImageView.h"
 

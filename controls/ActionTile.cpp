@@ -1,5 +1,6 @@
-#include "shell/screens/ActionTile.h"
+#include "controls/ActionTile.h"
 
+#include "controls/BundleImages.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
@@ -7,9 +8,8 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
-#include "shell/screens/SymbolImages.h"
 
-namespace shell::screens {
+namespace controls {
 
 namespace {
 
@@ -92,4 +92,4 @@ Ref<ui::CollectionViewCell> suggestionCell(
     return cell;
 }
 
-} // namespace shell::screens
+} // namespace controls

@@ -1,4 +1,4 @@
-#include "services/screens/LMPhotoSource.h"
+#include "controls/online/LMPhotoSource.h"
 
 #include <array>
 

@@ -20,7 +20,7 @@ class TableView;
 class ViewController;
 } // namespace ui
 
-namespace shell::screens {
+namespace controls {
 
 // The kinds of titled rows that the home and the choosers show.
 enum class LM_LIST_CELL_TYPE {
@@ -113,4 +113,4 @@ public:
     virtual bool listsMemes() const = 0;
 };
 
-} // namespace shell::screens
+} // namespace controls

@@ -1,4 +1,4 @@
-#include "shell/screens/SymbolImages.h"
+#include "controls/BundleImages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,13 +10,15 @@
 #include "platform/base/Bundle.h"
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/RenderSvg.h"
 #include "platform/ui/window/Screen.h"
 
-namespace shell::screens {
+namespace controls {
 
 namespace {
 
+    // Icons are small; the limit only guards against a broken file asking for a huge bitmap.
     constexpr std::int64_t kIconPixelLimit = 1024 * 1024;
 
     std::string hexColor(gfx::Color color)
@@ -29,9 +31,17 @@ namespace {
 
     Ref<gfx::Image> render(std::string_view name, double side, const std::optional<gfx::Color>& color)
     {
-        auto path = base::Bundle::main().pathForResource(std::string(name), "svg", "images");
-        if (!path)
+        if (name.empty())
             return nullptr;
+        auto path = base::Bundle::main().pathForResource(std::string(name), "svg", "images");
+        if (!path) {
+            // Some pictures ship only as PNG; they carry their own scale.
+            auto png = color ? std::nullopt : base::Bundle::main().pathForResource(std::string(name), "png", "images");
+            if (!png)
+                return nullptr;
+            auto decoded = gfx::decodeImageFile(*png);
+            return decoded.hasValue() ? decoded.value() : nullptr;
+        }
         auto bytes = base::readFile(*path, 1 << 20);
         if (!bytes.hasValue())
             return nullptr;
@@ -73,4 +83,4 @@ Ref<gfx::Image> bundledImage(std::string_view name, double side)
     return cached(name, side, std::nullopt);
 }
 
-} // namespace shell::screens
+} // namespace controls

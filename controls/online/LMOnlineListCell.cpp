@@ -1,5 +1,6 @@
-#include "services/screens/LMOnlineListCell.h"
+#include "controls/online/LMOnlineListCell.h"
 
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
 #include "platform/ui/controls/Button.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/ViewController.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/OnlineMediaSupport.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void LMOnlineListCell::finishLoading()
 
 void LMOnlineListCell::layoutSubviews()
 {
-    shell::screens::LMBaseListCell::layoutSubviews();
+    controls::LMBaseListCell::layoutSubviews();
     auto bounds = contentView().bounds();
     lblTitle->setFrame({ 16, 8, bounds.width() - 120, 28 });
     btnSeeAll->setFrame({ bounds.width() - 96, 4, 80, 36 });

@@ -1,4 +1,4 @@
-#include "shell/screens/LMListRows.h"
+#include "controls/LMListRows.h"
 
 #include <map>
 
@@ -9,7 +9,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "shell/NamedColors.h"
 
-namespace shell::screens {
+namespace controls {
 
 namespace {
 
@@ -37,7 +37,7 @@ namespace {
 
     ui::DynamicColor appWhite()
     {
-        return NamedColors::app_white().value_or(ui::DynamicColor(gfx::Color::white()));
+        return shell::NamedColors::app_white().value_or(ui::DynamicColor(gfx::Color::white()));
     }
 
 } // namespace
@@ -197,4 +197,4 @@ Ref<ui::TableViewCell> LMHomeRowRegistry::makeCategoryRow(
     return factory ? factory(table, category, home) : nullptr;
 }
 
-} // namespace shell::screens
+} // namespace controls

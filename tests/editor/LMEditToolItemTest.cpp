@@ -1,4 +1,4 @@
-#include "editor/screens/LMEditToolItem.h"
+#include "editor/LMEditToolItem.h"
 
 #include <gtest/gtest.h>
 

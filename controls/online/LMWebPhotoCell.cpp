@@ -1,4 +1,4 @@
-#include "services/screens/LMWebPhotoCell.h"
+#include "controls/online/LMWebPhotoCell.h"
 
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "controls/LMListRows.h"
 #include "platform/base/Ref.h"
 #include "platform/base/Url.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "shell/AlertRequest.h"
-#include "shell/screens/LMListRows.h"
 
 namespace ui {
 class Button;
@@ -20,7 +20,7 @@ class ViewController;
 // points in from the sides; the screen that shows the row is found through the responder chain. Downloads
 // of a tapped item show the HUD, let one pick travel at a time and end without effect once the row is gone.
 // Main thread only.
-class LMOnlineListCell : public shell::screens::LMBaseListCell,
+class LMOnlineListCell : public controls::LMBaseListCell,
                          public ui::CollectionViewDataSource,
                          public ui::CollectionViewDelegateFlowLayout {
 public:

@@ -1,14 +1,14 @@
-#include "services/screens/LMImageListBaseVC.h"
+#include "controls/online/LMImageListBaseVC.h"
 
 #include <span>
 
+#include "controls/online/LMPhotoChooser.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/ProgressHud.h"
 #include "projects/store/LMRecentManager.h"
-#include "services/screens/LMPhotoChooser.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 #include "shell/AppUtils.h"
 

@@ -1,4 +1,4 @@
-#include "services/screens/OnlineScreenViews.h"
+#include "controls/online/OnlineScreenViews.h"
 
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/text/Font.h"

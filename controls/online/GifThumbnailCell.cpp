@@ -1,5 +1,6 @@
-#include "services/screens/GifThumbnailCell.h"
+#include "controls/online/GifThumbnailCell.h"
 
+#include "controls/BundleImages.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/AnimatedImage.h"
 #include "platform/kit/AnimatedImageView.h"
@@ -8,7 +9,6 @@
 #include "services/LMGiphyEngine.h"
 #include "services/LMTenorEngine.h"
 #include "shell/HexColor.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::optional<std::string> textOf(const std::optional<base::Url>& url)
 
 Ref<gfx::Image> tenorPlaceholderImage()
 {
-    static Ref<gfx::Image> s_image = shell::screens::bundledImage("tenor_gif", 120);
+    static Ref<gfx::Image> s_image = controls::bundledImage("tenor_gif", 120);
     return s_image;
 }
 

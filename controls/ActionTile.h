@@ -16,7 +16,7 @@ class CollectionViewDataSource;
 class CollectionViewDelegate;
 } // namespace ui
 
-namespace shell::screens {
+namespace controls {
 
 // A tile of the strips above the photo chooser's and the sticker catalogue's lists (Photos, Camera, Magic AI,
 // ...): a rounded grey tile with a tinted symbol and a small title, calling `action` when tapped.
@@ -32,4 +32,4 @@ void configureSuggestionStrip(ui::CollectionView&, ui::CollectionViewDataSource*
 // The strip's cell at the path: a rounded cell whose label (tag 100) shows the word, hidden past the words.
 Ref<ui::CollectionViewCell> suggestionCell(ui::CollectionView&, ui::IndexPath, const std::vector<std::string>& words);
 
-} // namespace shell::screens
+} // namespace controls
