@@ -19,6 +19,7 @@
 #include "platform/ui/screens/ViewController.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+#include "shell/LMCameraOpener.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ shell::AlertRequest cameraUnavailableAlert()
 }
 
 } // namespace
-
-LMStockImagesCell::CameraOpener& LMStockImagesCell::cameraOpener()
-{
-    static CameraOpener opener;
-    return opener;
-}
 
 LMStockImagesCell::LMStockImagesCell()
     : LMOnlineListCell("Stock images")
@@ -188,13 +183,13 @@ void LMStockImagesCell::openCamera()
     auto* host = hostScreen();
     if (!host)
         return;
-    if (!cameraOpener()) {
+    if (!shell::cameraOpener()) {
         presentOnHost(cameraUnavailableAlert());
         return;
     }
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     auto self = [weakSelf] { return std::static_pointer_cast<LMStockImagesCell>(weakSelf.lock()); };
-    CameraDelivery delivery;
+    shell::LMCameraDelivery delivery;
     delivery.photo = [self](const Ref<gfx::Image>& image) {
         auto row = self();
         if (!row || !image)
@@ -208,7 +203,7 @@ void LMStockImagesCell::openCamera()
                 movie, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, row->hostNavigationController());
     };
     // The entries show only in meme mode, which takes videos too.
-    cameraOpener()(*host, isMemeMode, std::move(delivery));
+    shell::cameraOpener()(*host, isMemeMode, std::move(delivery));
 }
 
 void LMStockImagesCell::downloadAndOpen(std::int64_t number)
