@@ -12,6 +12,10 @@
 #include <span>
 #include <thread>
 
+#include "controls/online/GifThumbnailCell.h"
+#include "controls/online/LMImageListBaseVC.h"
+#include "controls/online/LMPhotoChooser.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DispatchQueue.h"
@@ -33,10 +37,6 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
-#include "services/screens/GifThumbnailCell.h"
-#include "services/screens/LMImageListBaseVC.h"
-#include "services/screens/LMPhotoChooser.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppUtils.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TempHome.h"

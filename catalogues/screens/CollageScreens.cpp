@@ -6,8 +6,8 @@
 #include "catalogues/screens/LMEditCollageVC.h"
 #include "catalogues/screens/LMMemeCollageListVC.h"
 #include "catalogues/screens/LMTemplateCategoryCell.h"
+#include "controls/LMListRows.h"
 #include "platform/ui/screens/Storyboard.h"
-#include "shell/screens/LMListRows.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ base::HookRegistrations registerCollageScreens()
     registerScene<LMCollageCategoryVC>(LMCollageListBaseVC::kStoryboardName);
     registerScene<LMCollageListVC>(LMCollageListBaseVC::kStoryboardName);
     registerScene<LMMemeCollageListVC>(LMCollageListBaseVC::kStoryboardName);
-    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_collage,
-        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMCollageListCell::create()); });
+    controls::LMHomeRowRegistry::registerRow(controls::LM_LIST_CELL_TYPE::_collage,
+        [] { return std::static_pointer_cast<controls::LMBaseListCell>(LMCollageListCell::create()); });
     // The template category rows of the home come with this group too.
     return LMTemplateCategoryCell::registerOnHome();
 }

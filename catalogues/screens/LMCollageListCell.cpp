@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "controls/BundleImages.h"
 #include "controls/LMImageItemCell.h"
 #include "editor/collage/LMCollageListBaseVC.h"
-#include "editor/screens/BundleImages.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -111,7 +111,7 @@ Ref<ui::CollectionViewCell> LMCollageListCell::cellForItem(ui::CollectionView& c
         if (auto* name = base::member(collageList[path.item], "Thumb"); name && name->is_string())
             thumb = name->get<std::string>();
     }
-    view->setImage(thumb.empty() ? nullptr : editorBundleImage(thumb, 120));
+    view->setImage(thumb.empty() ? nullptr : controls::bundledImage(thumb, 120));
     return cell;
 }
 

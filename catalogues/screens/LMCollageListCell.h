@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "controls/online/LMOnlineListCell.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
-#include "services/screens/LMOnlineListCell.h"
 
 // The home row of featured collages ("lmCollageListCell", the row kind _collage): thumbnails of the app bundle
 // for the layouts the start-screen catalogue lists under "Collages". A tap opens the layout in a new collage

@@ -2,7 +2,7 @@
 
 #include "catalogues/screens/LMDesignCatalogue.h"
 #include "catalogues/screens/LMThumbnailCell.h"
-#include "editor/screens/BundleImages.h"
+#include "controls/BundleImages.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/ModalPresentationStyle.h"
 #include "platform/ui/screens/NavigationController.h"
@@ -50,7 +50,7 @@ Ref<ui::CollectionViewCell> LMDesignListCell::cellForItem(ui::CollectionView& st
     auto name = base::stringOr(entry, "Name");
     if (auto* item = dynamic_cast<LMThumbnailCell*>(cell.get())) {
         // The bundle's own picture when it has one, else the catalogue's thumbnail.
-        if (auto picture = editorBundleImage("canvas_size_" + base::stringOr(entry, "Thumb"), kItemSide))
+        if (auto picture = controls::bundledImage("canvas_size_" + base::stringOr(entry, "Thumb"), kItemSide))
             item->showImage(picture, name);
         else
             item->show(design_catalogue::thumbnailURL(designBaseURL, entry), name);

@@ -1,6 +1,7 @@
 #include "catalogues/screens/LMDesignPerviewVC.h"
 
 #include "controls/LMToolPanelHost.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMDesignBackground.h"
 #include "editor/LMEditorView.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "projects/store/LMProjectManager.h"
-#include "services/screens/OnlineScreenViews.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "catalogues/screens/LMDesignCatalogue.h"
 #include "catalogues/screens/LMDesignPerviewVC.h"
 #include "catalogues/screens/LMThumbnailCell.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Screen.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 

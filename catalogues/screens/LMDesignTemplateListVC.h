@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "editor/screens/LMCanvasSizeChooser.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
+#include "shell/LMCanvasSizeChooser.h"
 
 namespace ui {
 class CollectionView;

@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMEditCollageVC.h"
 
+#include "controls/BundleImages.h"
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMToolPanelHost.h"
@@ -9,7 +10,6 @@
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMCollageListBaseVC.h"
 #include "editor/collage/LMEditorViewCollage.h"
-#include "editor/screens/BundleImages.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
@@ -177,7 +177,8 @@ void LMEditCollageVC::refreshControls()
 
 void LMEditCollageVC::updateBackgroundButton()
 {
-    btnAddBGImage->setImage(editorBundleImage(hasBackgroundImage ? kDeleteBackgroundImage : kAddBackgroundImage, 36));
+    btnAddBGImage->setImage(
+        controls::bundledImage(hasBackgroundImage ? kDeleteBackgroundImage : kAddBackgroundImage, 36));
 }
 
 void LMEditCollageVC::rangeSliderDidChange(kit::RangeSlider& slider, double, double selectedMaximum)

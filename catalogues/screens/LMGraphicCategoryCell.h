@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "services/screens/LMOnlineListCell.h"
+#include "controls/online/LMOnlineListCell.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMGraphicCategoryCellDelegate.h"
 

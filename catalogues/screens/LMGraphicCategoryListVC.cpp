@@ -1,6 +1,7 @@
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 
 #include "catalogues/screens/LMStickerCatalogue.h"
+#include "controls/ActionTile.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
@@ -28,7 +29,6 @@
 #include "shell/LMGraphicSelection.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
-#include "shell/screens/ActionTile.h"
 
 namespace {
 
@@ -86,11 +86,11 @@ Ref<ui::Button> LMGraphicCategoryListVC::makeAction(
 {
     WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
     // The catalogue keeps its dark graphic background in both appearances, as its rows' white titles do.
-    auto button = shell::screens::makeActionTile(
-        identifier, title, symbol, ui::DynamicColor(gfx::Color::white()), [weak, action] {
-            if (auto self = weak.lock())
-                ((*self).*action)();
-        });
+    auto button
+        = controls::makeActionTile(identifier, title, symbol, ui::DynamicColor(gfx::Color::white()), [weak, action] {
+              if (auto self = weak.lock())
+                  ((*self).*action)();
+          });
     viewTableHeaderContent->addSubview(button);
     return button;
 }
@@ -104,7 +104,7 @@ void LMGraphicCategoryListVC::loadView()
     setView(root);
 
     WeakRef<LMGraphicCategoryListVC> weak = weakSelf();
-    btnBack = shell::screens::makeCloseButton([weak] {
+    btnBack = controls::makeCloseButton([weak] {
         if (auto self = weak.lock())
             self->onBack();
     });
@@ -277,7 +277,7 @@ void LMGraphicCategoryListVC::loadCategories()
 void LMGraphicCategoryListVC::setCategoryList(const std::vector<shell::LMAssetCategory>& categories)
 {
     categoryList.clear();
-    categoryList.emplace_back(shell::screens::LM_LIST_CELL_TYPE::_featured_gif);
+    categoryList.emplace_back(controls::LM_LIST_CELL_TYPE::_featured_gif);
     for (auto& category : categories)
         categoryList.emplace_back(category);
     if (tblCategories)
@@ -342,8 +342,8 @@ Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table,
     }
     if (path.section == 2 && path.row() < categoryList.size()) {
         auto& item = categoryList[path.row()];
-        if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
-            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_featured_gif) {
+        if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&item)) {
+            if (*kind == controls::LM_LIST_CELL_TYPE::_featured_gif) {
                 auto cell = table.dequeueReusableCell(LMFeaturedGifListCell::kReuseIdentifier, path);
                 if (auto row = std::dynamic_pointer_cast<LMFeaturedGifListCell>(cell)) {
                     row->delegate = WeakRef<LMFeaturedGifListCellDelegate>(weakSelf().lock());
@@ -352,10 +352,10 @@ Ref<ui::TableViewCell> LMGraphicCategoryListVC::cellForRow(ui::TableView& table,
                 }
                 return cell;
             }
-        } else if (auto row = shell::screens::LMHomeRowRegistry::makeCategoryRow(
-                       table, std::get<shell::LMAssetCategory>(item), *this)) {
+        } else if (auto row
+            = controls::LMHomeRowRegistry::makeCategoryRow(table, std::get<shell::LMAssetCategory>(item), *this)) {
             // The catalogue is dark in both appearances: its titles are white like the GIF row's.
-            if (auto listRow = std::dynamic_pointer_cast<shell::screens::LMBaseListCell>(row)) {
+            if (auto listRow = std::dynamic_pointer_cast<controls::LMBaseListCell>(row)) {
                 listRow->isGraphicMode = true;
                 listRow->updateTitleColor();
             }
@@ -373,10 +373,10 @@ std::optional<double> LMGraphicCategoryListVC::tableViewHeightForRow(ui::TableVi
         return LMRecentStickersCell::rowHeight(LMRecentStickersCell::collectionHeight());
     if (path.section != 2 || path.row() >= categoryList.size())
         return 0;
-    if (std::holds_alternative<shell::screens::LM_LIST_CELL_TYPE>(categoryList[path.row()]))
+    if (std::holds_alternative<controls::LM_LIST_CELL_TYPE>(categoryList[path.row()]))
         return kGifRowHeight;
     // A category without its row class (not built into this program) shows no empty row.
-    return shell::screens::LMHomeRowRegistry::hasGraphicCategoryRow() ? kCategoryRowHeight : 0;
+    return controls::LMHomeRowRegistry::hasGraphicCategoryRow() ? kCategoryRowHeight : 0;
 }
 
 void LMGraphicCategoryListVC::tableViewDidSelectRow(ui::TableView& table, ui::IndexPath path)

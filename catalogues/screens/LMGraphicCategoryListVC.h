@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "controls/LMListRows.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "media/screens/LMImagePickerController.h"
 #include "platform/base/Json.h"
@@ -19,7 +20,6 @@
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMGraphicCategoryCellDelegate.h"
-#include "shell/screens/LMListRows.h"
 
 namespace ui {
 class Button;
@@ -50,7 +50,7 @@ public:
     static constexpr std::string_view kStoryboardName = LMPhotoEditBaseVC::kStoryboardName;
     // Typing pauses this long before the tag suggestions are asked for, so each word costs one request.
     static constexpr double kTagSearchDelay = 0.25;
-    using Item = std::variant<shell::screens::LM_LIST_CELL_TYPE, shell::LMAssetCategory>;
+    using Item = std::variant<controls::LM_LIST_CELL_TYPE, shell::LMAssetCategory>;
 
     LMGraphicCategoryListVC();
     ~LMGraphicCategoryListVC() override;

@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMGraphicCategoryListVC.h"
 
+#include "controls/ActionTile.h"
 #include "platform/base/Strings.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/lists/TableView.h"
 #include "services/LMAPIHelper.h"
 #include "shell/AnalyticsEvents.h"
-#include "shell/screens/ActionTile.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ size_t characterCount(const std::string& text)
 
 void LMGraphicCategoryListVC::setupSuggestionStrip()
 {
-    shell::screens::configureSuggestionStrip(*suggestionCollectionView, this, this);
+    controls::configureSuggestionStrip(*suggestionCollectionView, this, this);
     if (!suggestionCache().empty()) {
         suggestionCollectionView->reloadData();
         return;
@@ -58,7 +58,7 @@ size_t LMGraphicCategoryListVC::numberOfItems(ui::CollectionView& collection, si
 
 Ref<ui::CollectionViewCell> LMGraphicCategoryListVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
 {
-    return shell::screens::suggestionCell(collection, path, suggestionCache());
+    return controls::suggestionCell(collection, path, suggestionCache());
 }
 
 void LMGraphicCategoryListVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)

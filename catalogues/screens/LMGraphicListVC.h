@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/online/LMPhotoSource.h"
+#include "editor/LMEditToolItem.h"
 #include "editor/LMPhotoEditBaseVC.h"
-#include "editor/screens/LMEditToolItem.h"
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
-#include "services/screens/LMPhotoSource.h"
 #include "shell/LMAssetList.h"
 #include "shell/LMGraphicListInputs.h"
 

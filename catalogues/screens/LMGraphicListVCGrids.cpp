@@ -1,6 +1,8 @@
 #include "catalogues/screens/LMGraphicListVC.h"
 
 #include "catalogues/screens/LMGraphicImageCell.h"
+#include "controls/online/LMGiphyGIFCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -9,8 +11,6 @@
 #include "services/LMBingAPI.h"
 #include "services/LMGiphyEngine.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/LMGiphyGIFCell.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMGraphicSelection.h"

@@ -5,6 +5,7 @@
 
 #include "controls/LMImageItemCell.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
@@ -17,10 +18,9 @@
 #include "platform/ui/screens/ViewController.h"
 #include "services/LMAPIHelper.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/LMBackgroundImagesVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
+#include "shell/LMBackgroundImagesInputs.h"
 
 namespace {
 
@@ -265,15 +265,19 @@ void LMMemeListCell::showAllMemeImages()
 {
     auto mode = isMemeMode ? shell::LM_MODE::_MEME : shell::LM_MODE::_DESIGN;
     if (shell::rawValue(shell::AppData::shared().appTarget) == "Lumetto") {
-        auto list = controls::LMSelectPhotoBaseVC::instantiate<LMBackgroundImagesVC>(LMBackgroundImagesVC::kClassName);
-        if (!list)
+        auto list = controls::LMSelectPhotoBaseVC::instantiate<ui::ViewController>(
+            shell::LMBackgroundImagesInputReceiver::kClassName);
+        auto* receiver = dynamic_cast<shell::LMBackgroundImagesInputReceiver*>(list.get());
+        if (!receiver)
             return;
-        list->isFromStartPage = true;
+        shell::LMBackgroundImagesInputs inputs;
+        inputs.isFromStartPage = true;
         if (isLocalMemeBackground)
-            list->isMemeImages = true;
+            inputs.isMemeImages = true;
         else
-            list->backgroundImageList = memeBackgroundList;
-        list->editMode = mode;
+            inputs.backgroundImageList = memeBackgroundList;
+        inputs.editMode = mode;
+        receiver->applyBackgroundImagesInputs(inputs);
         pushOnHost(list);
         return;
     }

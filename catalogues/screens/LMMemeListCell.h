@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/online/LMOnlineListCell.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Forward.h"
-#include "services/screens/LMOnlineListCell.h"
 #include "shell/LMAssetList.h"
 
 namespace kit {

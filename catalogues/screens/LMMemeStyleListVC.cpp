@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/LMImageItemCell.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Screen.h"
 #include "services/LMAPIHelper.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "text/TextImages.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "catalogues/screens/LMGraphicImageCell.h"
+#include "controls/online/OnlineMediaSupport.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/kit/ProgressHud.h"
@@ -15,8 +17,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "services/LMAPIHelper.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/OnlineMediaSupport.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "catalogues/screens/LMStickerCatalogue.h"
 #include "catalogues/screens/LMStickerDetailsSubmenuVC.h"
+#include "controls/BundleImages.h"
 #include "controls/LMToolPanelHost.h"
 #include "editor/LMPhotoEditBaseVC.h"
-#include "editor/screens/BundleImages.h"
 #include "editor/screens/ToolPanelParts.h"
 #include "platform/base/Log.h"
 #include "platform/ui/controls/Button.h"
@@ -69,7 +69,7 @@ void LMStickerSubMenuVC::configureCell(ui::CollectionViewCell& cell, size_t inde
     if (mIsRootMenu && index == 0) {
         loadThumbnail(cell, std::nullopt);
         if (auto* image = dynamic_cast<ui::ImageView*>(cell.viewWithTag(kImageTag)))
-            image->setImage(editorBundleImage("sticker_search", 48));
+            image->setImage(controls::bundledImage("sticker_search", 48));
         if (title)
             title->setText("Search");
         cell.setAccessibilityIdentifier("stickerSearch");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/LMListRows.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/window/Screen.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/screens/LMListRows.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ public:
         auto home = m_home.lock();
         if (!home)
             return;
-        auto* screen = dynamic_cast<shell::screens::LMHomeListModes*>(home.get());
+        auto* screen = dynamic_cast<controls::LMHomeListModes*>(home.get());
         auto& opener = LMTemplateCategoryCell::templateListOpener();
         if (!opener) {
             base::log("LMHome: the template list is not available; nothing was opened for \"", category.name, "\"");
@@ -243,8 +243,8 @@ LMTemplateCategoryCell::TemplateListOpener& LMTemplateCategoryCell::templateList
 base::HookRegistrations LMTemplateCategoryCell::registerOnHome()
 {
     base::HookRegistrations registrations;
-    registrations.add(shell::screens::LMHomeRowRegistry::registerTemplateCategoryRow(
-        [](ui::TableView& table, const shell::screens::LMHomeRowRegistry::RemoteCategory& category,
+    registrations.add(controls::LMHomeRowRegistry::registerTemplateCategoryRow(
+        [](ui::TableView& table, const controls::LMHomeRowRegistry::RemoteCategory& category,
             ui::ViewController& home) -> Ref<ui::TableViewCell> {
             auto* templates = std::get_if<shell::LMTemplateCategory>(&category);
             if (!templates)

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "controls/online/LMOnlineListCell.h"
 #include "platform/base/Hook.h"
-#include "services/screens/LMOnlineListCell.h"
 #include "shell/LMTemplateCategory.h"
 
 // What a template category row tells the screen that shows it.

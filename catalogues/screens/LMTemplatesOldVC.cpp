@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/online/OnlineScreenViews.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "services/LMAPIHelper.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"

@@ -8,11 +8,11 @@
 
 #include "catalogues/screens/LMTemplatesDesignSource.h"
 #include "controls/WheelPickerView.h"
+#include "controls/online/LMImageListBaseVC.h"
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegate.h"
-#include "services/screens/LMImageListBaseVC.h"
 #include "shell/LMAssetList.h"
 #include "shell/LMTemplateCategory.h"
 #include "shell/LMTemplateList.h"

@@ -1,5 +1,6 @@
 #include "catalogues/screens/LMTemplatesVC.h"
 
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Utf16.h"
@@ -14,7 +15,6 @@
 #include "services/LMTenorEngine.h"
 #include "services/LMUnsplashAPI.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/UIKitExtensions.h"
 

@@ -12,6 +12,6 @@ void registerMemeScreens()
     LMMemeMenuVC::registerScene();
     LMLocalStickerVC::registerScene();
     LMTemplatesOldVC::registerScene();
-    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_meme_image,
-        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMMemeListCell::create()); });
+    controls::LMHomeRowRegistry::registerRow(controls::LM_LIST_CELL_TYPE::_meme_image,
+        [] { return std::static_pointer_cast<controls::LMBaseListCell>(LMMemeListCell::create()); });
 }

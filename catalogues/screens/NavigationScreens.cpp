@@ -5,11 +5,11 @@
 #include "catalogues/screens/LMDesignTemplateListVC.h"
 #include "catalogues/screens/LMGraphicNavigationVC.h"
 #include "catalogues/screens/LMStickerSubMenuVC.h"
+#include "controls/LMListRows.h"
 #include "controls/LMToolBaseVC.h"
 #include "editor/LMPhotoEditBaseVC.h"
 #include "platform/ui/screens/ModalPresentationStyle.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "shell/screens/LMListRows.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void registerNavigationScreens()
         LMDesignTemplateListVC::kStoryboardName, LMDesignTemplateListVC::kNavigationClassName);
     ui::Storyboard::registerScene(LMDesignTemplateListVC::kStoryboardName, LMDesignPerviewVC::kClassName,
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMDesignPerviewVC>()); });
-    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_canvas,
-        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMDesignListCell::create()); });
+    controls::LMHomeRowRegistry::registerRow(controls::LM_LIST_CELL_TYPE::_canvas,
+        [] { return std::static_pointer_cast<controls::LMBaseListCell>(LMDesignListCell::create()); });
     registerPanel<LMStickerSubMenuVC>();
 }

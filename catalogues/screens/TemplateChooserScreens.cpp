@@ -3,13 +3,13 @@
 #include "catalogues/screens/LMGraphicCategoryCell.h"
 #include "catalogues/screens/LMTemplateCategoryCell.h"
 #include "catalogues/screens/LMTemplatesVC.h"
+#include "controls/LMListRows.h"
 #include "platform/base/Log.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/AppData.h"
 #include "shell/LMGraphicListInputs.h"
-#include "shell/screens/LMListRows.h"
-#include "shell/screens/ShellScenes.h"
+#include "shell/LMTemplatesSearchInput.h"
 
 namespace {
 
@@ -57,13 +57,13 @@ private:
 };
 
 Ref<ui::TableViewCell> makeGraphicCategoryRow(
-    ui::TableView&, const shell::screens::LMHomeRowRegistry::RemoteCategory& category, ui::ViewController& home)
+    ui::TableView&, const controls::LMHomeRowRegistry::RemoteCategory& category, ui::ViewController& home)
 {
     auto* assets = std::get_if<shell::LMAssetCategory>(&category);
     if (!assets)
         return nullptr;
     auto row = LMGraphicCategoryCell::create();
-    if (auto* list = dynamic_cast<shell::screens::LMHomeListModes*>(&home)) {
+    if (auto* list = dynamic_cast<controls::LMHomeListModes*>(&home)) {
         row->isFromStartPage = true;
         row->isGraphicMode = list->listsGraphics();
         row->updateTitleColor();
@@ -88,7 +88,7 @@ base::HookRegistrations registerTemplateChooserScreens()
 {
     ui::Storyboard::registerScene(std::string(LMTemplatesVC::kStoryboardName), std::string(LMTemplatesVC::kClassName),
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMTemplatesVC>()); });
-    using Input = shell::screens::LMTemplatesSearchInput;
+    using Input = shell::LMTemplatesSearchInput;
     base::HookRegistrations hooks;
     hooks.add(Input::applier().install([](ui::ViewController& screen, bool isMemeMode, const std::string& word) {
         if (auto* chooser = dynamic_cast<LMTemplatesVC*>(&screen)) {
@@ -103,7 +103,7 @@ base::HookRegistrations registerTemplateChooserScreens()
         chooser->search(word);
         return true;
     }));
-    hooks.add(shell::screens::LMHomeRowRegistry::registerGraphicCategoryRow(makeGraphicCategoryRow));
+    hooks.add(controls::LMHomeRowRegistry::registerGraphicCategoryRow(makeGraphicCategoryRow));
     hooks.add(LMTemplateCategoryCell::templateListOpener().install(
         [](ui::ViewController& home, const shell::LMTemplateCategory& category, bool isMemeMode) {
             auto chooser = LMTemplatesVC::instantiate();

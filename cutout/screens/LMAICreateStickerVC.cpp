@@ -1,5 +1,6 @@
 #include "cutout/screens/LMAICreateStickerVC.h"
 
+#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/LMCutoutManager.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AlertRequest.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"

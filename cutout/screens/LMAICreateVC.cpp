@@ -1,6 +1,7 @@
 #include "cutout/screens/LMAICreateVC.h"
 
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAICategoryItem.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/LMCutoutManager.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"

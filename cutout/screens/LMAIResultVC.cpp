@@ -1,5 +1,6 @@
 #include "cutout/screens/LMAIResultVC.h"
 
+#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAIGeneration.h"
 #include "editor/LMEditorResult.h"
 #include "editor/LMPhotoEditBaseVC.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "projects/store/LMProjectManager.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/online/OnlineScreenViews.h"
 #include "cutout/LMAIGeneration.h"
 #include "cutout/screens/LMAIStripCell.h"
 #include "platform/kit/ProgressHud.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/window/Screen.h"
 #include "services/LMAPIHelper.h"
 #include "services/LMOpenAIEngine.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/LMTapticEngine.h"

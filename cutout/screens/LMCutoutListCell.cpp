@@ -120,6 +120,6 @@ std::optional<gfx::Size> LMCutoutListCell::collectionViewSizeForItem(
 
 void registerCutoutListRow()
 {
-    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_cutout,
-        [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(LMCutoutListCell::create()); });
+    controls::LMHomeRowRegistry::registerRow(controls::LM_LIST_CELL_TYPE::_cutout,
+        [] { return std::static_pointer_cast<controls::LMBaseListCell>(LMCutoutListCell::create()); });
 }

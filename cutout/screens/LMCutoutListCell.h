@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/online/LMOnlineListCell.h"
 #include "platform/base/NotificationCenter.h"
-#include "services/screens/LMOnlineListCell.h"
 
 #include "shell/CutoutInputs.h"
 

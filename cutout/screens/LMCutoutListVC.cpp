@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "controls/ScreenBuilders.h"
 #include "cutout/LMCutoutManager.h"
 #include "cutout/LMCutoutThumbnails.h"
 #include "platform/base/NotificationCenter.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/Screen.h"
-#include "projects/screens/ProjectScreenSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
@@ -42,8 +42,8 @@ public:
         image->setContentMode(ui::ContentMode::ScaleAspectFit);
         image->setBackgroundColor(gfx::Color::fromWhite(0.5, 0.15));
         contentView().addSubview(image);
-        more = projectscreens::makeButton("", "btnMore");
-        projectscreens::setSymbol(*more, "ellipsis", 22);
+        more = controls::makeButton("", "btnMore");
+        controls::setSymbol(*more, "ellipsis", 22);
         more->setTag(LMCutoutListVC::kMoreTag);
         more->setAccessibilityLabel("More");
         more->addAction(
@@ -96,12 +96,12 @@ void LMCutoutListVC::loadView()
     using Mask = ui::AutoresizingMask;
     auto root = ui::View::create(bounds);
     ui::DynamicBackground::set(*root, shell::NamedColors::app_black().value_or(ui::DynamicColor::systemBackground()));
-    auto back = projectscreens::makeButton("", "btnBack", { 8, 10, 36, 36 });
-    projectscreens::setSymbol(*back, "chevron.left", 20);
+    auto back = controls::makeButton("", "btnBack", { 8, 10, 36, 36 });
+    controls::setSymbol(*back, "chevron.left", 20);
     back->setAccessibilityLabel("Back");
     back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
     root->addSubview(back);
-    auto title = projectscreens::makeLabel("Cutouts", "lblTitle", { 88, 10, bounds.width() - 176, 36 });
+    auto title = controls::makeLabel("Cutouts", "lblTitle", { 88, 10, bounds.width() - 176, 36 });
     title->setTextAlignment(text::TextAlignment::Center);
     title->setAutoresizingMask(Mask::FlexibleWidth);
     root->addSubview(title);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/online/LMImageListBaseVC.h"
 #include "platform/gfx/Size.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
-#include "services/screens/LMImageListBaseVC.h"
 
 namespace ui {
 class Button;

@@ -1,11 +1,11 @@
 #include "editor/screens/LMBordersSubMenuVC.h"
 
+#include "controls/BundleImages.h"
 #include "editor/LMBorderCatalogue.h"
 #include "editor/LMCanvasBorder.h"
 #include "editor/LMCanvasEdits.h"
 #include "editor/LMCanvasFrameLayers.h"
 #include "editor/LMEditorView.h"
-#include "editor/screens/BundleImages.h"
 #include "editor/screens/LMBorderDetailsSubmenuVC.h"
 #include "editor/screens/LMEditCustomBorderVC.h"
 #include "editor/screens/ToolPanelParts.h"
@@ -56,7 +56,7 @@ void LMBordersSubMenuVC::configureCell(ui::CollectionViewCell& cell, size_t inde
     if (maHasCustomBorderMode && border_catalogue::isCustomEntry(entry)) {
         loadThumbnail(cell, std::nullopt);
         if (auto* image = dynamic_cast<ui::ImageView*>(cell.viewWithTag(100)))
-            image->setImage(editorBundleImage("custom_border", 48));
+            image->setImage(controls::bundledImage("custom_border", 48));
     } else {
         loadThumbnail(cell, border_catalogue::packThumbnailURL(baseURL, entry));
     }

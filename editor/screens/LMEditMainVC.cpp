@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "controls/BundleImages.h"
 #include "editor/LMAnimatedContent.h"
 #include "editor/LMBackupManager.h"
 #include "editor/LMCanvasDocument.h"
@@ -17,7 +18,6 @@
 #include "editor/collage/CollageView.h"
 #include "editor/collage/LMCanvasCollage.h"
 #include "editor/collage/MaskView.h"
-#include "editor/screens/BundleImages.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
 #include "editor/screens/LMSaveVC.h"
 #include "platform/base/Log.h"
@@ -437,8 +437,8 @@ void LMEditMainVC::onAppearance(shell::LM_INTERFACE_STYLE style)
 
 void LMEditMainVC::refreshAppearanceRadios()
 {
-    auto off = editorBundleImage("radiobox", 22);
-    auto on = editorBundleImage("radiobox_selected", 22);
+    auto off = controls::bundledImage("radiobox", 22);
+    auto on = controls::bundledImage("radiobox_selected", 22);
     m_igvRadioboxAuto->setImage(off);
     m_igvRadioboxLight->setImage(off);
     m_igvRadioboxDark->setImage(off);

@@ -12,7 +12,6 @@
 #include "editor/LMGIFObjectView.h"
 #include "editor/LMObjectView.h"
 #include "editor/collage/LMCanvasCollage.h"
-#include "editor/screens/LMCanvasSizeChooser.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMGIFObjectEditVC.h"
 #include "editor/screens/LMImageWizardVC.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/CutoutInputs.h"
+#include "shell/LMCanvasSizeChooser.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "editor/screens/LMEditToolItem.h"
+#include "editor/LMEditToolItem.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
 #include "platform/ui/screens/ViewController.h"
 

@@ -1,24 +1,12 @@
 #pragma once
 
-#include "gpu/LMGpuBaseFilter.h"
-#include "gpu/LMGpuColor.h"
+#include "gpu/filters/_LMGpuChromaKeyBaseFilter.h"
 
 // Makes pixels close to colorToReplace transparent. Kernel "chromaKeyKernel".
-class LMGpuChromaKeyFilter final : public LMGpuBaseFilter {
+class LMGpuChromaKeyFilter final : public _LMGpuChromaKeyBaseFilter {
 public:
-    LMGpuChromaKeyFilter(float thresholdSensitivity, float smoothing, LMGpuColor colorToReplace);
-
-    float thresholdSensitivity() const { return m_thresholdSensitivity; }
-    void setThresholdSensitivity(float thresholdSensitivity) { m_thresholdSensitivity = thresholdSensitivity; }
-    float smoothing() const { return m_smoothing; }
-    void setSmoothing(float smoothing) { m_smoothing = smoothing; }
-    const LMGpuColor& colorToReplace() const { return m_colorToReplace; }
-    void setColorToReplace(const LMGpuColor& colorToReplace) { m_colorToReplace = colorToReplace; }
-
-    void updateParameters(metal::ComputeCommandEncoder& encoder) override;
-
-private:
-    float m_thresholdSensitivity;
-    float m_smoothing;
-    LMGpuColor m_colorToReplace;
+    LMGpuChromaKeyFilter(float thresholdSensitivity, float smoothing, LMGpuColor colorToReplace)
+        : _LMGpuChromaKeyBaseFilter("chromaKeyKernel", thresholdSensitivity, smoothing, colorToReplace)
+    {
+    }
 };

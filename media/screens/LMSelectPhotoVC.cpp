@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "controls/ActionTile.h"
+#include "controls/LMListRows.h"
 #include "controls/TagLinkLabel.h"
 #include "platform/base/Log.h"
 #include "platform/gfx/Image.h"
@@ -30,8 +32,6 @@
 #include "shell/AppData.h"
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
-#include "shell/screens/ActionTile.h"
-#include "shell/screens/LMListRows.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ Ref<ui::View> LMSelectPhotoVC::makeAction(
     const char* identifier, const char* title, const char* symbol, void (LMSelectPhotoVC::*action)())
 {
     WeakRef<LMSelectPhotoVC> weak = weakSelf();
-    auto button = shell::screens::makeActionTile(
+    auto button = controls::makeActionTile(
         identifier, title, symbol, shell::NamedColors::textWhite().value_or(ui::DynamicColor::label()), [weak, action] {
             if (auto self = weak.lock())
                 ((*self).*action)();
@@ -113,7 +113,7 @@ void LMSelectPhotoVC::loadView()
     setView(root);
 
     WeakRef<LMSelectPhotoVC> weak = weakSelf();
-    btnBack = shell::screens::makeCloseButton([weak] {
+    btnBack = controls::makeCloseButton([weak] {
         if (auto self = weak.lock())
             self->onBack();
     });
@@ -197,10 +197,10 @@ void LMSelectPhotoVC::viewDidLoad()
     hasCutouts = savedCutoutsShown();
     rebuildRows(true, {});
 
-    tblBGCategories->registerCell(kLoadingCell, [] { return base::makeRef<shell::screens::LMHomeLoadingCell>(); });
+    tblBGCategories->registerCell(kLoadingCell, [] { return base::makeRef<controls::LMHomeLoadingCell>(); });
     tblBGCategories->registerClass<LMRecentImagesCell>(LMRecentImagesCell::kReuseIdentifier);
     tblBGCategories->registerClass<ui::TableViewCell>(kPlainCell);
-    shell::screens::LMHomeRowRegistry::registerRows(*tblBGCategories);
+    controls::LMHomeRowRegistry::registerRows(*tblBGCategories);
     tblBGCategories->setDelegate(this);
     tblBGCategories->setDataSource(this);
     tblBGCategories->setTableFooterView(ui::View::create({}));
@@ -228,9 +228,9 @@ void LMSelectPhotoVC::rebuildRows(bool isLoading, const std::vector<shell::LMAss
 {
     categoryList.clear();
     if (isEnableGIF)
-        categoryList.emplace_back(shell::screens::LM_LIST_CELL_TYPE::_tenor_gif);
+        categoryList.emplace_back(controls::LM_LIST_CELL_TYPE::_tenor_gif);
     if (isLoading)
-        categoryList.emplace_back(shell::screens::LM_LIST_CELL_TYPE::_loading);
+        categoryList.emplace_back(controls::LM_LIST_CELL_TYPE::_loading);
     for (auto& item : items)
         categoryList.emplace_back(item);
     if (tblBGCategories)
@@ -256,7 +256,7 @@ void LMSelectPhotoVC::loadBackgroundCategories()
 
 bool LMSelectPhotoVC::savedCutoutsShown()
 {
-    if (!shell::screens::LMHomeRowRegistry::hasRow(shell::screens::LM_LIST_CELL_TYPE::_cutout))
+    if (!controls::LMHomeRowRegistry::hasRow(controls::LM_LIST_CELL_TYPE::_cutout))
         return false;
     auto names = LMCutoutManager::shared().sortedCutoutFileNames();
     return names && !names->empty();
@@ -302,9 +302,8 @@ Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::Ind
 {
     if (path.section == 1) {
         // The saved cut-outs row hands a pick to this chooser, the screen holding it.
-        auto cell = table.dequeueReusableCell(
-            *shell::screens::reuseIdentifier(shell::screens::LM_LIST_CELL_TYPE::_cutout), path);
-        if (auto* row = dynamic_cast<shell::screens::LMBaseListCell*>(cell.get())) {
+        auto cell = table.dequeueReusableCell(*controls::reuseIdentifier(controls::LM_LIST_CELL_TYPE::_cutout), path);
+        if (auto* row = dynamic_cast<controls::LMBaseListCell*>(cell.get())) {
             row->isFromStartPage = isFromStartPage;
             row->updateTitleColor();
             row->loadItems();
@@ -322,10 +321,10 @@ Ref<ui::TableViewCell> LMSelectPhotoVC::cellForRow(ui::TableView& table, ui::Ind
     }
     if (path.section == 2 && path.row() < categoryList.size()) {
         auto& item = categoryList[path.row()];
-        if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
-            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_loading)
+        if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&item)) {
+            if (*kind == controls::LM_LIST_CELL_TYPE::_loading)
                 return table.dequeueReusableCell(kLoadingCell, path);
-            if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif) {
+            if (*kind == controls::LM_LIST_CELL_TYPE::_tenor_gif) {
                 // Its picks come back through didPickGIF.
                 auto row = LMTenorGifListCell::create();
                 row->delegate = WeakRef<LMTenorGifListCellDelegate>(
@@ -355,10 +354,10 @@ std::optional<double> LMSelectPhotoVC::tableViewHeightForRow(ui::TableView&, ui:
     if (path.section != 2 || path.row() >= categoryList.size())
         return 0;
     auto& item = categoryList[path.row()];
-    if (auto* kind = std::get_if<shell::screens::LM_LIST_CELL_TYPE>(&item)) {
-        if (*kind == shell::screens::LM_LIST_CELL_TYPE::_loading)
+    if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&item)) {
+        if (*kind == controls::LM_LIST_CELL_TYPE::_loading)
             return kLoadingRowHeight;
-        if (*kind == shell::screens::LM_LIST_CELL_TYPE::_tenor_gif)
+        if (*kind == controls::LM_LIST_CELL_TYPE::_tenor_gif)
             return LMSelectPhotoOnlineRows::kTrendingGifRowHeight;
         return 0;
     }
@@ -372,7 +371,7 @@ void LMSelectPhotoVC::scrollViewDidScroll(ui::ScrollView&)
 
 void LMSelectPhotoVC::setupSuggestionBar()
 {
-    shell::screens::configureSuggestionStrip(*suggestionCollectionView, this, this);
+    controls::configureSuggestionStrip(*suggestionCollectionView, this, this);
     if (!suggestionTags().empty()) {
         suggestionCollectionView->reloadData();
         return;
@@ -393,7 +392,7 @@ size_t LMSelectPhotoVC::numberOfItems(ui::CollectionView& collection, size_t)
 
 Ref<ui::CollectionViewCell> LMSelectPhotoVC::cellForItem(ui::CollectionView& collection, ui::IndexPath path)
 {
-    return shell::screens::suggestionCell(collection, path, suggestionTags());
+    return controls::suggestionCell(collection, path, suggestionTags());
 }
 
 void LMSelectPhotoVC::collectionViewDidSelectItem(ui::CollectionView& collection, ui::IndexPath path)

@@ -7,7 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include "controls/LMListRows.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/LMPhotoChooser.h"
 #include "media/screens/LMImagePickerController.h"
 #include "platform/base/Hook.h"
 #include "platform/base/NotificationCenter.h"
@@ -16,13 +18,11 @@
 #include "platform/ui/lists/TableViewDelegate.h"
 #include "projects/screens/LMRecentImageListVC.h"
 #include "services/screens/LMBackgroundCategoryCell.h"
-#include "services/screens/LMPhotoChooser.h"
 #include "services/screens/LMTenorGifListCell.h"
 #include "shell/AppEnumerations.h"
 #include "shell/CutoutInputs.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetCategory.h"
-#include "shell/screens/LMListRows.h"
 
 namespace controls {
 class TagLinkLabel;
@@ -66,7 +66,7 @@ public:
     static constexpr std::string_view kClassName = "LMSelectPhotoVC";
     static constexpr const char* kTagsText = "Popular images: #love #wallpaper #business #family #office #beach "
                                              "#coffee #dog #car #people #nature #money #birthday #pets #cats #sports";
-    using Item = std::variant<shell::screens::LM_LIST_CELL_TYPE, shell::LMAssetCategory>;
+    using Item = std::variant<controls::LM_LIST_CELL_TYPE, shell::LMAssetCategory>;
 
     LMSelectPhotoVC();
     ~LMSelectPhotoVC() override;

@@ -1,10 +1,10 @@
 // Where the chooser's picks go: the image wizard, the trim screen, the delegate or the editor openers.
 
+#include "controls/online/OnlineMediaSupport.h"
 #include "media/screens/LMSelectPhotoVC.h"
 #include "platform/base/DispatchQueue.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/kit/ProgressHud.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppUtils.h"
 
 #include "platform/base/Log.h"

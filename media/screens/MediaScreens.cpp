@@ -5,14 +5,14 @@
 #include "media/screens/LMSelectPhotoVC.h"
 #include "media/screens/LMVideoTrimVC.h"
 #include "platform/ui/screens/Storyboard.h"
-#include "services/screens/LMStockImagesCell.h"
+#include "shell/LMCameraOpener.h"
 
 namespace {
 
 // Hands what the shared camera took to a home row that cannot see the camera's screens.
 class CameraDeliveryDelegate final : public LMImagePickerControllerDelegate {
 public:
-    explicit CameraDeliveryDelegate(LMStockImagesCell::CameraDelivery delivery)
+    explicit CameraDeliveryDelegate(shell::LMCameraDelivery delivery)
         : m_delivery(std::move(delivery))
     {
     }
@@ -34,10 +34,10 @@ public:
     }
 
 private:
-    LMStockImagesCell::CameraDelivery m_delivery;
+    shell::LMCameraDelivery m_delivery;
 };
 
-void openCameraForStockRow(ui::ViewController& presenter, bool videoAllowed, LMStockImagesCell::CameraDelivery delivery)
+void openCameraForStockRow(ui::ViewController& presenter, bool videoAllowed, shell::LMCameraDelivery delivery)
 {
     // The picker holds its delegate weakly: the newest camera's delegate is kept here until the next.
     static Ref<CameraDeliveryDelegate> current;
@@ -59,8 +59,8 @@ void registerMediaScreens()
     ui::Storyboard::registerScene(storyboard, std::string(LMVideoTrimVC::kClassName),
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<LMVideoTrimVC>()); });
     // Installed once for the run, like the scenes above; the slot is made first so it outlives the install.
-    auto& opener = LMStockImagesCell::cameraOpener();
-    static LMStockImagesCell::CameraOpener::Registration cameraForStockRow;
+    auto& opener = shell::cameraOpener();
+    static shell::LMCameraOpener::Registration cameraForStockRow;
     if (!cameraForStockRow.isActive())
         cameraForStockRow = opener.install(openCameraForStockRow);
 }

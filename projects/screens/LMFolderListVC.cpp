@@ -61,7 +61,7 @@ void LMFolderCell::showIcon(std::string name)
 {
     iconName = std::move(name);
     m_icon->setHidden(iconName.empty());
-    m_icon->setImage(iconName.empty() ? nullptr : projectscreens::symbolImage(iconName, 32));
+    m_icon->setImage(iconName.empty() ? nullptr : controls::drawnSymbolImage(iconName, 32));
 }
 
 void LMFolderCell::configureNewFolder()

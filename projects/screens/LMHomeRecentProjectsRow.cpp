@@ -18,13 +18,12 @@ void LMHomeRecentProjectsRow::updateTitleColor()
 
 void LMHomeRecentProjectsRow::layoutSubviews()
 {
-    shell::screens::LMBaseListCell::layoutSubviews();
+    controls::LMBaseListCell::layoutSubviews();
     recentProjects->setFrame(contentView().bounds());
 }
 
 void registerRecentProjectsHomeRow()
 {
-    shell::screens::LMHomeRowRegistry::registerRow(shell::screens::LM_LIST_CELL_TYPE::_recent_project, [] {
-        return std::static_pointer_cast<shell::screens::LMBaseListCell>(base::makeRef<LMHomeRecentProjectsRow>());
-    });
+    controls::LMHomeRowRegistry::registerRow(controls::LM_LIST_CELL_TYPE::_recent_project,
+        [] { return std::static_pointer_cast<controls::LMBaseListCell>(base::makeRef<LMHomeRecentProjectsRow>()); });
 }

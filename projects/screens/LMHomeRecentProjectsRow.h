@@ -1,13 +1,13 @@
 #pragma once
 
+#include "controls/LMListRows.h"
 #include "platform/base/Ref.h"
-#include "shell/screens/LMListRows.h"
 
 class LMRecentProjectsCell;
 
 // The recent-projects strip as a row of the home's list: the home configures its rows through the shared
 // row base, and the strip keeps its own loading, refresh and "See all".
-class LMHomeRecentProjectsRow final : public shell::screens::LMBaseListCell {
+class LMHomeRecentProjectsRow final : public controls::LMBaseListCell {
 public:
     LMHomeRecentProjectsRow();
 

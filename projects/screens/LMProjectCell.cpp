@@ -13,7 +13,7 @@ LMProjectCell::LMProjectCell()
     m_thumb = projectscreens::ProjectThumbViews::add(contentView(), [this] { onMore(); });
 
     // The favourite badge sits under the more button, above the select overlay.
-    m_favorite = ui::ImageView::create(projectscreens::symbolImage("heart.fill", 18));
+    m_favorite = ui::ImageView::create(controls::drawnSymbolImage("heart.fill", 18));
     m_favorite->setHidden(true);
     m_favorite->setAccessibilityIdentifier("igvFavorite");
     contentView().insertSubviewBelow(m_favorite, *m_thumb.btnMore);

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "controls/ScreenBuilders.h"
 #include "platform/base/Ref.h"
 #include "platform/gfx/Forward.h"
 #include "platform/gfx/Rect.h"
@@ -32,21 +33,16 @@ class ViewController;
 // Shared pieces of the project screens. Main thread.
 namespace projectscreens {
 
+// The screens' view builders, shared with other lists of the same look.
+using controls::makeButton;
+using controls::makeLabel;
+using controls::setSymbol;
+
 // 2 columns on a phone, 4 on a pad.
 size_t columnCount();
 
-// The named system symbol ("plus", "heart", "photo.on.rectangle", "checkmark.circle.fill", "ellipsis",
-// "heart.fill", "chevron.left") drawn as a small template image; an unknown name gives a filled circle.
-Ref<gfx::Image> symbolImage(std::string_view name, double pointSize = 24);
-
-// The symbol as a button's image, drawn in the screens' text colour of the appearance in force.
-void setSymbol(ui::Button&, std::string_view name, double pointSize);
 // Gives a project screen's root view the app's main background of the appearance in force.
 void setScreenBackground(ui::View&);
-
-Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
-// A label in the screens' text colour, the named colour "app_white".
-Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame = {});
 
 // Enables or disables a header button, dimming it while it is disabled.
 void setButtonActive(ui::Button&, bool active);

@@ -28,13 +28,13 @@ ProjectThumbViews ProjectThumbViews::add(ui::View& content, std::function<void()
     views.overlay->setAccessibilityIdentifier("viewSelectOverlay");
     content.addSubview(views.overlay);
 
-    views.checkmark = ui::ImageView::create(symbolImage("checkmark.circle.fill"));
+    views.checkmark = ui::ImageView::create(controls::drawnSymbolImage("checkmark.circle.fill"));
     views.checkmark->setHidden(true);
     views.checkmark->setAccessibilityIdentifier("igvCheckmark");
     content.addSubview(views.checkmark);
 
     views.btnMore = ui::Button::create(ui::ButtonType::Custom);
-    views.btnMore->setImage(symbolImage("ellipsis", 20));
+    views.btnMore->setImage(controls::drawnSymbolImage("ellipsis", 20));
     views.btnMore->setBackgroundColor(gfx::Color::white().withAlpha(0.85));
     views.btnMore->layer().setCornerRadius(14);
     views.btnMore->setAccessibilityIdentifier("btnMore");

@@ -39,7 +39,7 @@ public:
         image->setContentMode(ui::ContentMode::ScaleAspectFit);
         image->setBackgroundColor(gfx::Color::fromWhite(0.95));
         contentView().addSubview(image);
-        auto checkmark = ui::ImageView::create(symbolImage("checkmark.circle.fill"));
+        auto checkmark = ui::ImageView::create(controls::drawnSymbolImage("checkmark.circle.fill"));
         checkmark->setTag(kCheckmarkTag);
         checkmark->setHidden(true);
         contentView().addSubview(checkmark);
@@ -105,7 +105,7 @@ public:
         auto root = ui::View::create(bounds);
         root->setBackgroundColor(gfx::Color::white());
         auto back = makeButton("", "btnBack", { 8, 10, 36, 36 });
-        back->setImage(symbolImage("chevron.left", 20));
+        back->setImage(controls::drawnSymbolImage("chevron.left", 20));
         back->addAction([this](ui::Control&) { onBack(); }, ui::ControlEvent::TouchUpInside);
         root->addSubview(back);
         auto label = makeLabel(title, "lblTitle", { 88, 10, width - 176, 36 });

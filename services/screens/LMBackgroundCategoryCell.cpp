@@ -1,6 +1,7 @@
 #include "services/screens/LMBackgroundCategoryCell.h"
 
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/LMWebPhotoCell.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/lists/CollectionViewLayout.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "services/screens/LMBackgroundImagesVC.h"
-#include "services/screens/LMWebPhotoCell.h"
 #include "shell/AnalyticsEvents.h"
 
 LMBackgroundCategoryCell::LMBackgroundCategoryCell()

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "services/screens/LMOnlineListCell.h"
+#include "controls/online/LMOnlineListCell.h"
 #include "shell/LMAssetCategory.h"
 
 class LMImageListBaseVC;

@@ -1,16 +1,24 @@
 #include "services/screens/LMBackgroundImagesVC.h"
 
+#include "controls/online/LMWebPhotoCell.h"
+#include "controls/online/OnlineMediaSupport.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewLayout.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "services/screens/LMWebPhotoCell.h"
-#include "services/screens/OnlineMediaSupport.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
+
+void LMBackgroundImagesVC::applyBackgroundImagesInputs(const shell::LMBackgroundImagesInputs& inputs)
+{
+    backgroundImageList = inputs.backgroundImageList;
+    isMemeImages = inputs.isMemeImages;
+    isFromStartPage = inputs.isFromStartPage;
+    editMode = inputs.editMode;
+}
 
 LMBackgroundImagesVC::~LMBackgroundImagesVC()
 {

@@ -4,10 +4,11 @@
 #include <optional>
 #include <string_view>
 
+#include "controls/online/LMImageListBaseVC.h"
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
-#include "services/screens/LMImageListBaseVC.h"
 #include "shell/LMAssetCategory.h"
+#include "shell/LMBackgroundImagesInputs.h"
 
 namespace ui {
 class CollectionView;
@@ -19,9 +20,10 @@ class CollectionView;
 class LMBackgroundImagesVC final : public LMImageListBaseVC,
                                    public ui::CollectionViewDataSource,
                                    public ui::CollectionViewDelegate,
-                                   public kit::WaterfallLayoutDelegate {
+                                   public kit::WaterfallLayoutDelegate,
+                                   public shell::LMBackgroundImagesInputReceiver {
 public:
-    static constexpr std::string_view kClassName = "LMBackgroundImagesVC";
+    static constexpr std::string_view kClassName = shell::LMBackgroundImagesInputReceiver::kClassName;
 
     ~LMBackgroundImagesVC() override;
 
@@ -37,6 +39,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void onBack();
+    void applyBackgroundImagesInputs(const shell::LMBackgroundImagesInputs&) override;
 
     // Reads the mode and count; the app's asset catalogue unless a test hands one in.
     void loadData();

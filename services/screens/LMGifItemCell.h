@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/screens/GifThumbnailCell.h"
+#include "controls/online/GifThumbnailCell.h"
 
 // The GIF cell of the home GIF rows ("lmGifItemCell"): either service's item, shown as the pickers' cells
 // show it. Main thread only.

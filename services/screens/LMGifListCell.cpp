@@ -1,9 +1,9 @@
 #include "services/screens/LMGifListCell.h"
 
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/screens/LMGifItemCell.h"
 #include "services/screens/LMGifPickerBaseVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 
 LMGifListCell::LMGifListCell(const std::string& title)
     : LMOnlineListCell(title)

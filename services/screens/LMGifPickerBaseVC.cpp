@@ -1,5 +1,7 @@
 #include "services/screens/LMGifPickerBaseVC.h"
 
+#include "controls/online/OnlineMediaSupport.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -7,8 +9,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "services/screens/OnlineMediaSupport.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AppData.h"
 
 namespace {

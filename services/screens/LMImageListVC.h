@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "controls/WheelPickerView.h"
+#include "controls/online/LMImageListBaseVC.h"
+#include "controls/online/LMPhotoSource.h"
 #include "platform/kit/WaterfallLayout.h"
 #include "platform/ui/lists/CollectionViewDelegate.h"
-#include "services/screens/LMImageListBaseVC.h"
-#include "services/screens/LMPhotoSource.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMAssetList.h"
 

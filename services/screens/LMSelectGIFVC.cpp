@@ -1,5 +1,10 @@
 #include "services/screens/LMSelectGIFVC.h"
 
+#include "controls/online/LMGiphyGIFCell.h"
+#include "controls/online/LMPhotoChooser.h"
+#include "controls/online/LMTenorGIFCell.h"
+#include "controls/online/OnlineMediaSupport.h"
+#include "controls/online/OnlineScreenViews.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/text/Font.h"
@@ -7,11 +12,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/NavigationController.h"
-#include "services/screens/LMGiphyGIFCell.h"
-#include "services/screens/LMPhotoChooser.h"
-#include "services/screens/LMTenorGIFCell.h"
-#include "services/screens/OnlineMediaSupport.h"
-#include "services/screens/OnlineScreenViews.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
 

@@ -1,13 +1,13 @@
 #include "services/screens/LMSelectGiphyGifVC.h"
 
+#include "controls/online/LMGiphyGIFCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewLayout.h"
 #include "services/screens/FeaturedGifs.h"
-#include "services/screens/LMGiphyGIFCell.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 
 void LMSelectGiphyGifVC::loadView()

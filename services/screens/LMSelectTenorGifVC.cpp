@@ -1,11 +1,11 @@
 #include "services/screens/LMSelectTenorGifVC.h"
 
+#include "controls/online/LMTenorGIFCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/kit/InfiniteScrollFooter.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/LMTenorEngine.h"
-#include "services/screens/LMTenorGIFCell.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 
 void LMSelectTenorGifVC::loadView()

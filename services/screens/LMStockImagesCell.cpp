@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <random>
 
+#include "controls/BundleImages.h"
 #include "controls/LMImageItemCell.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageDownloader.h"
 #include "platform/kit/ProgressHud.h"
@@ -15,10 +17,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/screens/ViewController.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AnalyticsEvents.h"
 #include "shell/AppData.h"
-#include "shell/screens/SymbolImages.h"
+#include "shell/LMCameraOpener.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ shell::AlertRequest cameraUnavailableAlert()
 }
 
 } // namespace
-
-LMStockImagesCell::CameraOpener& LMStockImagesCell::cameraOpener()
-{
-    static CameraOpener opener;
-    return opener;
-}
 
 LMStockImagesCell::LMStockImagesCell()
     : LMOnlineListCell("Stock images")
@@ -134,7 +129,7 @@ Ref<ui::CollectionViewCell> LMStockImagesCell::cellForItem(ui::CollectionView& c
         view->layer().setCornerRadius(0);
         item->prepareForReuse();
         if (path.item < mResourceItemIcons.size()) {
-            view->setImage(shell::screens::bundledImage(mResourceItemIcons[path.item], 64));
+            view->setImage(controls::bundledImage(mResourceItemIcons[path.item], 64));
             cell->setAccessibilityIdentifier("stockEntry." + mResourceItemIcons[path.item]);
         }
         return cell;
@@ -188,13 +183,13 @@ void LMStockImagesCell::openCamera()
     auto* host = hostScreen();
     if (!host)
         return;
-    if (!cameraOpener()) {
+    if (!shell::cameraOpener()) {
         presentOnHost(cameraUnavailableAlert());
         return;
     }
     std::weak_ptr<ui::View> weakSelf = weak_from_this();
     auto self = [weakSelf] { return std::static_pointer_cast<LMStockImagesCell>(weakSelf.lock()); };
-    CameraDelivery delivery;
+    shell::LMCameraDelivery delivery;
     delivery.photo = [self](const Ref<gfx::Image>& image) {
         auto row = self();
         if (!row || !image)
@@ -208,7 +203,7 @@ void LMStockImagesCell::openCamera()
                 movie, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, row->hostNavigationController());
     };
     // The entries show only in meme mode, which takes videos too.
-    cameraOpener()(*host, isMemeMode, std::move(delivery));
+    shell::cameraOpener()(*host, isMemeMode, std::move(delivery));
 }
 
 void LMStockImagesCell::downloadAndOpen(std::int64_t number)

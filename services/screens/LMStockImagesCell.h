@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/Hook.h"
+#include "controls/online/LMOnlineListCell.h"
 #include "platform/base/Json.h"
 #include "platform/base/Url.h"
 #include "platform/gfx/Forward.h"
-#include "services/screens/LMOnlineListCell.h"
 
 namespace kit {
 class ImageLoadToken;
@@ -28,16 +27,6 @@ class ViewController;
 class LMStockImagesCell final : public LMOnlineListCell {
 public:
     static constexpr const char* kReuseIdentifier = "lmStockImagesCell";
-
-    // Where the camera entry hands what the camera took: a still, or a recorded movie file.
-    struct CameraDelivery {
-        std::function<void(const Ref<gfx::Image>&)> photo;
-        std::function<void(const base::Url&)> movie;
-    };
-    // Opens the app's camera over the screen (movies too when allowed). Installed by the camera's module, which
-    // this row cannot see; without it the entry shows the no-camera alert.
-    using CameraOpener = base::Hook<void(ui::ViewController& presenter, bool videoAllowed, CameraDelivery)>;
-    static CameraOpener& cameraOpener();
 
     static Ref<LMStockImagesCell> create();
     LMStockImagesCell();

@@ -20,10 +20,10 @@ template<typename Screen> void registerSelectPhotoScene()
         [] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<Screen>()); });
 }
 
-template<typename Row> void registerRow(shell::screens::LM_LIST_CELL_TYPE kind)
+template<typename Row> void registerRow(controls::LM_LIST_CELL_TYPE kind)
 {
-    shell::screens::LMHomeRowRegistry::registerRow(
-        kind, [] { return std::static_pointer_cast<shell::screens::LMBaseListCell>(Row::create()); });
+    controls::LMHomeRowRegistry::registerRow(
+        kind, [] { return std::static_pointer_cast<controls::LMBaseListCell>(Row::create()); });
 }
 
 } // namespace
@@ -35,7 +35,7 @@ void registerOnlineMediaScreens()
     registerSelectPhotoScene<LMImageListVC>();
     registerSelectPhotoScene<LMSelectGIFVC>();
     registerSelectPhotoScene<LMBackgroundImagesVC>();
-    using Kind = shell::screens::LM_LIST_CELL_TYPE;
+    using Kind = controls::LM_LIST_CELL_TYPE;
     registerRow<LMTenorGifListCell>(Kind::_tenor_gif);
     registerRow<LMGiphyGifListCell>(Kind::_giphy_gif);
     registerRow<LMFeaturedGifListCell>(Kind::_featured_gif);

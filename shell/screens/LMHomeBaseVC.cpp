@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/BundleImages.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -20,7 +21,6 @@
 #include "shell/screens/HomeSupport.h"
 #include "shell/screens/LMHomeToolListView.h"
 #include "shell/screens/LMStartBaseVC.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
 
@@ -73,7 +73,7 @@ void LMHomeBaseVC::loadView()
     btnMenu = ui::Button::create(ui::ButtonType::Custom);
     btnMenu->setAccessibilityIdentifier("btnMenu");
     btnMenu->setImage(
-        symbolImage(isMainHome ? "line.3.horizontal" : "xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+        controls::symbolImage(isMainHome ? "line.3.horizontal" : "xmark", 24, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
     auto weakSelf = base::weakSelf(this);
     btnMenu->addAction(
         [weakSelf](ui::Control&) {
@@ -192,7 +192,7 @@ void LMHomeBaseVC::setupHomeTable()
         tableHeaderContentView->addSubview(m_toolList);
     }
     updateTableHeaderHeight();
-    LMHomeRowRegistry::registerRows(*tblHome);
+    controls::LMHomeRowRegistry::registerRows(*tblHome);
     tblHome->setDataSource(this);
     tblHome->setDelegate(this);
     tblHome->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
@@ -224,7 +224,7 @@ void LMHomeBaseVC::updateTableHeaderHeight()
 
 void LMHomeBaseVC::reloadHomeList(bool showLoading)
 {
-    using K = LM_LIST_CELL_TYPE;
+    using K = controls::LM_LIST_CELL_TYPE;
     using T = shell::LM_APP_TARGET;
     homeCategoryList.clear();
     auto& list = homeCategoryList;
@@ -288,12 +288,12 @@ void LMHomeBaseVC::rebuildShownList()
     m_shownCategoryList.clear();
     for (auto& entry : homeCategoryList) {
         bool shown = false;
-        if (auto* kind = std::get_if<LM_LIST_CELL_TYPE>(&entry))
-            shown = LMHomeRowRegistry::hasRow(*kind);
+        if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&entry))
+            shown = controls::LMHomeRowRegistry::hasRow(*kind);
         else if (std::holds_alternative<shell::LMTemplateCategory>(entry))
-            shown = LMHomeRowRegistry::hasTemplateCategoryRow();
+            shown = controls::LMHomeRowRegistry::hasTemplateCategoryRow();
         else
-            shown = LMHomeRowRegistry::hasGraphicCategoryRow();
+            shown = controls::LMHomeRowRegistry::hasGraphicCategoryRow();
         if (shown)
             m_shownCategoryList.push_back(entry);
     }
@@ -372,9 +372,11 @@ size_t LMHomeBaseVC::numberOfRows(ui::TableView& table, size_t section)
         return 0;
     switch (section) {
     case 0:
-        return hasRecentProjects && LMHomeRowRegistry::hasRow(LM_LIST_CELL_TYPE::_recent_project) ? 1 : 0;
+        return hasRecentProjects && controls::LMHomeRowRegistry::hasRow(controls::LM_LIST_CELL_TYPE::_recent_project)
+            ? 1
+            : 0;
     case 1:
-        return hasCutouts && LMHomeRowRegistry::hasRow(LM_LIST_CELL_TYPE::_cutout) ? 1 : 0;
+        return hasCutouts && controls::LMHomeRowRegistry::hasRow(controls::LM_LIST_CELL_TYPE::_cutout) ? 1 : 0;
     case 2:
         return m_shownCategoryList.size();
     }
@@ -391,34 +393,36 @@ Ref<ui::TableViewCell> LMHomeBaseVC::cellForRow(ui::TableView& table, ui::IndexP
         label.setText(path.row() < tagList.size() ? tagList[path.row()] : std::string());
         return cell;
     }
-    auto configure = [&](LMBaseListCell& row) {
+    auto configure = [&](controls::LMBaseListCell& row) {
         row.isFromStartPage = true;
         row.isGraphicMode = isGraphicListMode;
         row.updateTitleColor();
         row.isMemeMode = isMemeMode;
     };
     if (path.section == 0 || path.section == 1) {
-        auto kind = path.section == 0 ? LM_LIST_CELL_TYPE::_recent_project : LM_LIST_CELL_TYPE::_cutout;
+        auto kind
+            = path.section == 0 ? controls::LM_LIST_CELL_TYPE::_recent_project : controls::LM_LIST_CELL_TYPE::_cutout;
         auto cell = table.dequeueReusableCell(*reuseIdentifier(kind), path);
-        if (auto* row = dynamic_cast<LMBaseListCell*>(cell.get()))
+        if (auto* row = dynamic_cast<controls::LMBaseListCell*>(cell.get()))
             configure(*row);
         return cell;
     }
     if (path.section == 2 && path.row() < m_shownCategoryList.size()) {
         auto& entry = m_shownCategoryList[path.row()];
-        if (auto* kind = std::get_if<LM_LIST_CELL_TYPE>(&entry)) {
+        if (auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&entry)) {
             auto identifier = reuseIdentifier(*kind);
             auto cell = identifier ? table.dequeueReusableCell(*identifier) : nullptr;
-            if (auto* row = dynamic_cast<LMBaseListCell*>(cell.get())) {
+            if (auto* row = dynamic_cast<controls::LMBaseListCell*>(cell.get())) {
                 configure(*row);
                 row->updateMode();
                 return cell;
             }
         } else {
-            LMHomeRowRegistry::RemoteCategory category = std::holds_alternative<shell::LMTemplateCategory>(entry)
-                ? LMHomeRowRegistry::RemoteCategory(std::get<shell::LMTemplateCategory>(entry))
-                : LMHomeRowRegistry::RemoteCategory(std::get<shell::LMAssetCategory>(entry));
-            if (auto cell = LMHomeRowRegistry::makeCategoryRow(table, category, *this))
+            controls::LMHomeRowRegistry::RemoteCategory category
+                = std::holds_alternative<shell::LMTemplateCategory>(entry)
+                ? controls::LMHomeRowRegistry::RemoteCategory(std::get<shell::LMTemplateCategory>(entry))
+                : controls::LMHomeRowRegistry::RemoteCategory(std::get<shell::LMAssetCategory>(entry));
+            if (auto cell = controls::LMHomeRowRegistry::makeCategoryRow(table, category, *this))
                 return cell;
         }
     }
@@ -430,8 +434,8 @@ std::optional<double> LMHomeBaseVC::tableViewHeightForRow(ui::TableView& table, 
     if (&table != tblHome.get())
         return std::nullopt;
     if (path.section == 2 && path.row() < m_shownCategoryList.size()) {
-        auto* kind = std::get_if<LM_LIST_CELL_TYPE>(&m_shownCategoryList[path.row()]);
-        if (kind && *kind == LM_LIST_CELL_TYPE::_loading)
+        auto* kind = std::get_if<controls::LM_LIST_CELL_TYPE>(&m_shownCategoryList[path.row()]);
+        if (kind && *kind == controls::LM_LIST_CELL_TYPE::_loading)
             return kLoadingRowHeight;
     }
     return kRowHeight;

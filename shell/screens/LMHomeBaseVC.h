@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "controls/LMListRows.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Ref.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -14,7 +15,6 @@
 #include "shell/AppEnumerations.h"
 #include "shell/LMAssetCategory.h"
 #include "shell/LMTemplateCategory.h"
-#include "shell/screens/LMListRows.h"
 
 namespace ui {
 class Button;
@@ -27,7 +27,7 @@ namespace shell::screens {
 class LMHomeToolListView;
 
 // What the home shows in its third section: a row kind or a remote category.
-using HomeEntry = std::variant<LM_LIST_CELL_TYPE, shell::LMTemplateCategory, shell::LMAssetCategory>;
+using HomeEntry = std::variant<controls::LM_LIST_CELL_TYPE, shell::LMTemplateCategory, shell::LMAssetCategory>;
 
 // The home screen: tool strip, rows and tag search. Made through the storyboard ("Main" for the home of the
 // start screen, "EditSource" for a maker tool's source screen). Main thread only.
@@ -35,7 +35,7 @@ class LMHomeBaseVC : public ui::ViewController,
                      public ui::TableViewDataSource,
                      public ui::TableViewDelegate,
                      public ui::SearchBarDelegate,
-                     public LMHomeListModes {
+                     public controls::LMHomeListModes {
 public:
     // Delay between the last keystroke and the suggestion request.
     static constexpr double kSuggestionDelay = 0.25;

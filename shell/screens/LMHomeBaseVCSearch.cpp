@@ -1,3 +1,4 @@
+#include "shell/LMTemplatesSearchInput.h"
 #include "shell/screens/LMHomeBaseVC.h"
 
 #include "platform/base/DispatchQueue.h"
@@ -13,7 +14,6 @@
 #include "shell/AppData.h"
 #include "shell/LMGraphicListInputs.h"
 #include "shell/screens/HomeSupport.h"
-#include "shell/screens/ShellScenes.h"
 
 namespace shell::screens {
 

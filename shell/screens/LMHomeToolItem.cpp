@@ -1,7 +1,7 @@
 #include "shell/screens/LMHomeToolItem.h"
 
+#include "controls/BundleImages.h"
 #include "platform/gfx/Image.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
 
@@ -15,7 +15,7 @@ namespace {
         auto item = base::makeRef<LMHomeToolItem>();
         item->toolType = type;
         item->iconName = icon;
-        item->icon = bundledImage(icon, kIconSide);
+        item->icon = controls::bundledImage(icon, kIconSide);
         item->title = title;
         item->isNew = isNew;
         return item;

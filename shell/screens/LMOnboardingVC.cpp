@@ -1,5 +1,6 @@
 #include "shell/screens/LMOnboardingVC.h"
 
+#include "controls/BundleImages.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/controls/Button.h"
@@ -12,7 +13,6 @@
 #include "shell/AppData.h"
 #include "shell/EditionConstants.h"
 #include "shell/NamedColors.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
 
@@ -22,7 +22,7 @@ namespace {
     {
         auto layout = ui::View::create(gfx::Rect { 0, 0, 390, 520 });
         layout->setAccessibilityIdentifier(identifier);
-        auto icon = ui::ImageView::create(bundledImage("home_tool_magic_ai", 96));
+        auto icon = ui::ImageView::create(controls::bundledImage("home_tool_magic_ai", 96));
         icon->setTag(1);
         icon->setContentMode(ui::ContentMode::ScaleAspectFit);
         layout->addSubview(icon);

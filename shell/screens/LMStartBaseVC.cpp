@@ -1,5 +1,6 @@
 #include "shell/screens/LMStartBaseVC.h"
 
+#include "controls/BundleImages.h"
 #include "platform/base/Log.h"
 #include "platform/kit/SidePanelController.h"
 #include "platform/ui/controls/ImageView.h"
@@ -18,7 +19,6 @@
 #include "shell/NamedColors.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMHomeBaseVC.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
 
@@ -215,7 +215,7 @@ void LMStartBaseVC::selectTab(int index)
     auto blue = tabColor("home_tab_blue", gfx::Color::fromRGBA8(0x00, 0x7A, 0xFF));
     auto style = ui::InterfaceStyle::Light;
     auto paint = [&](ui::ImageView& icon, ui::Label& label, const char* symbol, const ui::DynamicColor& color) {
-        icon.setImage(symbolImage(symbol, 26, color.resolved(style)));
+        icon.setImage(controls::symbolImage(symbol, 26, color.resolved(style)));
         label.setTextColor(color);
     };
     paint(*igvCreate, *lblCreate, "house.fill", gray);

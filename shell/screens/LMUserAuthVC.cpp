@@ -1,5 +1,6 @@
 #include "shell/screens/LMUserAuthVC.h"
 
+#include "controls/BundleImages.h"
 #include "platform/base/Log.h"
 #include "platform/cloud/GoogleSignIn.h"
 #include "platform/kit/ProgressHud.h"
@@ -14,7 +15,6 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/AlertRequest.h"
 #include "shell/NamedColors.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
 
@@ -41,7 +41,7 @@ void LMUserAuthVC::loadView()
 
     btnBack = ui::Button::create(ui::ButtonType::Custom);
     btnBack->setAccessibilityIdentifier("btnBack");
-    btnBack->setImage(symbolImage("xmark", 22, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+    btnBack->setImage(controls::symbolImage("xmark", 22, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
     btnBack->addAction(
         [self](ui::Control&) {
             if (auto screen = self())

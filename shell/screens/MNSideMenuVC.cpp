@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "controls/BundleImages.h"
 #include "platform/base/Bundle.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
@@ -31,7 +32,6 @@
 #include "shell/NotificationNames.h"
 #include "shell/PictureCredits.h"
 #include "shell/UIKitExtensions.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
 
@@ -51,7 +51,7 @@ namespace {
     {
         auto button = ui::Button::create(ui::ButtonType::Custom);
         button->setAccessibilityIdentifier(identifier);
-        button->setImage(symbolImage(symbol, 22, kIconGray));
+        button->setImage(controls::symbolImage(symbol, 22, kIconGray));
         button->setTitle(std::string(title));
         button->setTitleColor(textColor());
         button->setTitleLabelFont(text::Font::systemFont(17));
@@ -63,7 +63,8 @@ namespace {
 
     Ref<gfx::Image> radioImage(bool selected)
     {
-        return symbolImage(selected ? "radiobox_selected" : "radiobox", 22, selected ? kRadioBlue : kIconGray);
+        return controls::symbolImage(
+            selected ? "radiobox_selected" : "radiobox", 22, selected ? kRadioBlue : kIconGray);
     }
 
     Ref<ui::Label> sectionTitle(const char* text)
@@ -383,7 +384,7 @@ Ref<ui::TableViewCell> MNSideMenuVC::cellForRow(ui::TableView& table, ui::IndexP
         bool fromBundle = false;
         if (auto* id = base::member(record, "id"); id && id->is_string()) {
             std::string name = base::asciiLowercased("app_icon_" + id->get<std::string>());
-            if (auto image = bundledImage(name, 48)) {
+            if (auto image = controls::bundledImage(name, 48)) {
                 icon->setImage(image);
                 fromBundle = true;
             }

@@ -1,5 +1,6 @@
 #include "shell/screens/SavePopups.h"
 
+#include "controls/BundleImages.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Analytics.h"
 #include "platform/text/AttributedString.h"
@@ -16,7 +17,6 @@
 #include "shell/LMRater.h"
 #include "shell/MNAppData.h"
 #include "shell/NamedColors.h"
-#include "shell/screens/SymbolImages.h"
 
 namespace shell::screens {
 
@@ -58,7 +58,7 @@ namespace {
     {
         auto close = ui::Button::create(ui::ButtonType::Custom);
         close->setAccessibilityIdentifier("btnClose");
-        close->setImage(symbolImage("xmark", 20, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
+        close->setImage(controls::symbolImage("xmark", 20, gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93)));
         close->setTag(9);
         card.addSubview(close);
         return close;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "controls/online/OnlineMediaSupport.h"
 #include "services/screens/LMImageListVC.h"
 #include "services/screens/LMTenorGifListCell.h"
 #include "services/screens/OnlineMediaScreens.h"
-#include "services/screens/OnlineMediaSupport.h"
 
 #include "media/screens/LMPhotoPickerVC.h"
 #include "media/screens/LMSelectPhotoVC.h"
@@ -33,7 +33,7 @@ namespace {
 
 using shell::LM_EDIT_SOURCE_TYPE;
 using shell::LM_MODE;
-using Kind = shell::screens::LM_LIST_CELL_TYPE;
+using Kind = controls::LM_LIST_CELL_TYPE;
 
 class RecordingEditor final : public ui::ViewController, public shell::LMEditorInputReceiver {
 public:

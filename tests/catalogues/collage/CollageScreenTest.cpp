@@ -1,6 +1,7 @@
 #include "tests/catalogues/collage/CollageScreenTest.h"
 
 #include "catalogues/screens/CatalogueScreens.h"
+#include "controls/LMListRows.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMEditorView.h"
 #include "editor/LMProgressHUD.h"
@@ -18,7 +19,6 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
 #include "shell/AppData.h"
-#include "shell/screens/LMListRows.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
@@ -38,7 +38,7 @@ CollageScreenTest::CollageScreenTest()
     appData.assetsJsonObj = bundleAssets();
     LMProgressHUD::resetCounts();
     ui::Storyboard::removeAll();
-    shell::screens::LMHomeRowRegistry::reset();
+    controls::LMHomeRowRegistry::reset();
     controls::registerControlsScenes();
     hooks = registerEditorScreens();
     hooks.add(registerCatalogueScreens());
@@ -63,7 +63,7 @@ CollageScreenTest::~CollageScreenTest()
     loop.advance(1.0);
     hooks.clear();
     ui::Storyboard::removeAll();
-    shell::screens::LMHomeRowRegistry::reset();
+    controls::LMHomeRowRegistry::reset();
     shell::AppData::shared().assetsJsonObj.reset();
     // The meme collage list sets the segmented controls' look for the rest of the run.
     ui::SegmentedControl::resetDefaultTitleTextAttributes();

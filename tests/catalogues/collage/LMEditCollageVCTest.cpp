@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/BundleImages.h"
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMCanvasDocument.h"
 #include "editor/LMEditorView.h"
 #include "editor/collage/CollageView.h"
-#include "editor/screens/BundleImages.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/RangeSlider.h"
 #include "platform/ui/controls/Button.h"
@@ -109,14 +109,14 @@ TEST_F(LMEditCollageVCTest, BackgroundButtonAddsAndRemovesThePicture)
     ASSERT_TRUE(panel);
     auto* collage = collageOf(*screen);
     EXPECT_EQ(panel->btnAddBGImage->image(ui::ControlState::Normal),
-        editorBundleImage(LMEditCollageVC::kAddBackgroundImage, 36));
+        controls::bundledImage(LMEditCollageVC::kAddBackgroundImage, 36));
 
     auto picture = gfx::Image::createTransparent(gfx::IntSize { 40, 30 }).value();
     panel->selectPhotoControllerDidChooseImage(*start, picture, std::string("https://example.invalid/bg.jpg"));
     EXPECT_TRUE(collage->_hasBackgroundImage);
     EXPECT_EQ(collage->imageBG->image(), picture);
     EXPECT_EQ(panel->btnAddBGImage->image(ui::ControlState::Normal),
-        editorBundleImage(LMEditCollageVC::kDeleteBackgroundImage, 36));
+        controls::bundledImage(LMEditCollageVC::kDeleteBackgroundImage, 36));
 
     // One tap removes it, without asking.
     host->tap(host->centerOf(*panel->btnAddBGImage));
@@ -125,7 +125,7 @@ TEST_F(LMEditCollageVCTest, BackgroundButtonAddsAndRemovesThePicture)
     EXPECT_FALSE(collage->imageBG->image());
     EXPECT_FALSE(presented());
     EXPECT_EQ(panel->btnAddBGImage->image(ui::ControlState::Normal),
-        editorBundleImage(LMEditCollageVC::kAddBackgroundImage, 36));
+        controls::bundledImage(LMEditCollageVC::kAddBackgroundImage, 36));
 }
 
 TEST_F(LMEditCollageVCTest, FrameColourFromTheColourPanelShowsBetweenTheCells)

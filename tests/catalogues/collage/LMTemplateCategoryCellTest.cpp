@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/LMListRows.h"
 #include "platform/cloud/Analytics.h"
 #include "platform/cloud/RecordingAnalyticsSink.h"
 #include "platform/ui/controls/Button.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/screens/ViewController.h"
 #include "platform/ui/window/Screen.h"
 #include "shell/AppData.h"
-#include "shell/screens/LMListRows.h"
 #include "tests/catalogues/collage/CollageScreenTest.h"
 
 namespace {
@@ -145,7 +145,7 @@ TEST_F(LMTemplateCategoryCellTest, TellsTheDelegateAndRecordsTheChosenTemplate)
 
 TEST_F(LMTemplateCategoryCellTest, TheHomeGetsOneRowPerTemplateCategory)
 {
-    using shell::screens::LMHomeRowRegistry;
+    using controls::LMHomeRowRegistry;
     EXPECT_TRUE(LMHomeRowRegistry::hasTemplateCategoryRow()) << "registered with the collage screens";
     auto table = ui::TableView::create({ 0, 0, 390, 600 });
     auto cell = LMHomeRowRegistry::makeCategoryRow(

@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/IntSize.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "services/screens/OnlineMediaSupport.h"
+#include "services/screens/LMBackgroundImagesVC.h"
 #include "shell/AppData.h"
 #include "tests/services/screens/OnlineScreensTestSupport.h"
 
@@ -181,6 +182,27 @@ namespace {
         EXPECT_EQ(alerts[0].title, "Sorry!");
         EXPECT_EQ(alerts[0].message, "Cannot load MEME Image now. Please check your internet and Try again later");
         EXPECT_EQ(opened.size(), 1u);
+    }
+
+    TEST_F(MemeListCellTest, SeeAllInTheFlagshipOpensTheBackgroundGridOnTheRowsPictures)
+    {
+        auto& app = shell::AppData::shared();
+        auto previous = app.appTarget;
+        app.appTarget = shell::LM_APP_TARGET::_LUMETTO;
+        answerBackgrounds(3);
+        auto row = LMMemeListCell::create();
+        ASSERT_TRUE(waitFor([&] { return row->memeBackgroundList.has_value(); }));
+        showOnHome(row, kRowFrame);
+        row->isMemeMode = true;
+        row->onSeeAll();
+        auto* grid = dynamic_cast<LMBackgroundImagesVC*>(topScreen());
+        app.appTarget = previous;
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(grid->backgroundImageList.has_value());
+        EXPECT_EQ(grid->backgroundImageList->assets.size(), 3u);
+        EXPECT_FALSE(grid->isMemeImages);
+        EXPECT_TRUE(grid->isFromStartPage);
+        EXPECT_EQ(grid->editMode, shell::LM_MODE::_MEME);
     }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "StickerCatalogueTestSupport.h"
+#include "controls/LMListRows.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/gfx/IntSize.h"
@@ -17,13 +18,12 @@
 #include "services/WebServiceEnvironment.h"
 #include "shell/LMAsset.h"
 #include "shell/NotificationNames.h"
-#include "shell/screens/LMListRows.h"
 
 namespace {
 
 using sticker_testing::StickerScreensTest;
 using testing_support::FakeRoute;
-using Kind = shell::screens::LM_LIST_CELL_TYPE;
+using Kind = controls::LM_LIST_CELL_TYPE;
 
 class GraphicCategoryListTest : public StickerScreensTest {
 protected:

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "catalogues/screens/StickerCatalogueScreens.h"
+#include "controls/LMListRows.h"
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/cloud/Analytics.h"
@@ -17,7 +18,6 @@
 #include "services/screens/FeaturedGifs.h"
 #include "shell/EditorInputs.h"
 #include "shell/NotificationNames.h"
-#include "shell/screens/LMListRows.h"
 #include "tests/support/Idle.h"
 #include "tests/support/ProjectStores.h"
 
@@ -65,8 +65,8 @@ StickerScreensTest::StickerScreensTest()
     });
     ui::Storyboard::registerScene("SelectPhoto", "LMImageWizardVC",
         [this] { return std::static_pointer_cast<ui::ViewController>(base::makeRef<RecordingWizard>(wizardImages)); });
-    hooks.add(shell::screens::LMHomeRowRegistry::registerGraphicCategoryRow(
-        [this](ui::TableView&, const shell::screens::LMHomeRowRegistry::RemoteCategory& category,
+    hooks.add(controls::LMHomeRowRegistry::registerGraphicCategoryRow(
+        [this](ui::TableView&, const controls::LMHomeRowRegistry::RemoteCategory& category,
             ui::ViewController& screen) -> Ref<ui::TableViewCell> {
             categoryRows.push_back({ std::get<shell::LMAssetCategory>(category),
                 dynamic_cast<shell::LMGraphicCategoryCellDelegate*>(&screen) });

@@ -4,13 +4,13 @@
 
 #include "TemplateChooserTestSupport.h"
 #include "catalogues/screens/LMGraphicCategoryCell.h"
+#include "controls/LMListRows.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "shell/LMAsset.h"
 #include "shell/LMGraphicListInputs.h"
-#include "shell/screens/LMListRows.h"
 
 namespace catalogues_testing {
 namespace {
@@ -98,7 +98,7 @@ namespace {
 
     TEST_F(TemplateChooserTest, GraphicRowsReportToTheScreenListingThemOrStartADesignFromTheHome)
     {
-        ASSERT_TRUE(shell::screens::LMHomeRowRegistry::hasGraphicCategoryRow());
+        ASSERT_TRUE(controls::LMHomeRowRegistry::hasGraphicCategoryRow());
         Ref<RecordingGraphicList> list;
         ui::Storyboard::registerScene("PhotoEdit", "LMGraphicListVC", [&] {
             list = base::makeRef<RecordingGraphicList>();
@@ -122,8 +122,8 @@ namespace {
             opened.clear();
             list = nullptr;
             auto table = ui::TableView::create({ 0, 0, 390, 600 });
-            auto cell = shell::screens::LMHomeRowRegistry::makeCategoryRow(
-                *table, shell::screens::LMHomeRowRegistry::RemoteCategory(categoryOf(4)), *c.screen);
+            auto cell = controls::LMHomeRowRegistry::makeCategoryRow(
+                *table, controls::LMHomeRowRegistry::RemoteCategory(categoryOf(4)), *c.screen);
             auto* row = dynamic_cast<LMGraphicCategoryCell*>(cell.get());
             ASSERT_TRUE(row);
             EXPECT_EQ(row->numberOfItems(*row->itemCollectionView, 0), 4u);

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "TemplateChooserTestSupport.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/kit/ProgressHud.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "projects/store/LMRecentImage.h"
 #include "projects/store/LMRecentManager.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppEnumerations.h"
 
 namespace catalogues_testing {

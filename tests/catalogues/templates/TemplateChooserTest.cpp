@@ -4,6 +4,7 @@
 
 #include "TemplateChooserTestSupport.h"
 #include "catalogues/screens/LMTemplateCategoryCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/cloud/WebPage.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/InfiniteScrollFooter.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/lists/CollectionViewLayout.h"
 #include "platform/ui/lists/TableView.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 #include "shell/LMAsset.h"
 

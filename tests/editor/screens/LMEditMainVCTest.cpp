@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "controls/BundleImages.h"
 #include "controls/LMColorButton.h"
 #include "controls/LMMainColorPicker.h"
 #include "editor/LMBackupItem.h"
@@ -15,7 +16,6 @@
 #include "editor/LMEditorView.h"
 #include "editor/LMImageObjectView.h"
 #include "editor/LMProgressHUD.h"
-#include "editor/screens/BundleImages.h"
 #include "editor/screens/LMCustomCanvasSizeVC.h"
 #include "editor/screens/LMEditCanvasVC.h"
 #include "editor/screens/LMEditSubMenuMainVC.h"
@@ -235,11 +235,11 @@ namespace {
         EXPECT_EQ(defaults->optionalBool("AppIsRotationHints"), true);
         EXPECT_TRUE(appData.isEnableRotationHints());
         EXPECT_FALSE(screen->viewAppearance()->isHidden());
-        EXPECT_EQ(screen->igvRadioboxAuto()->image(), editorBundleImage("radiobox_selected", 22));
-        EXPECT_EQ(screen->igvRadioboxDark()->image(), editorBundleImage("radiobox", 22));
+        EXPECT_EQ(screen->igvRadioboxAuto()->image(), controls::bundledImage("radiobox_selected", 22));
+        EXPECT_EQ(screen->igvRadioboxDark()->image(), controls::bundledImage("radiobox", 22));
         screen->onAppearance(shell::LM_INTERFACE_STYLE::_DARK);
-        EXPECT_EQ(screen->igvRadioboxDark()->image(), editorBundleImage("radiobox_selected", 22));
-        EXPECT_EQ(screen->igvRadioboxAuto()->image(), editorBundleImage("radiobox", 22));
+        EXPECT_EQ(screen->igvRadioboxDark()->image(), controls::bundledImage("radiobox_selected", 22));
+        EXPECT_EQ(screen->igvRadioboxAuto()->image(), controls::bundledImage("radiobox", 22));
         shell::AppData::shared().setInterfaceStyle(shell::LM_INTERFACE_STYLE::_AUTO);
     }
 

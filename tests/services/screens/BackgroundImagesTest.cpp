@@ -4,11 +4,11 @@
 
 #include "OnlineScreensTestSupport.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/screens/LMBackgroundCategoryCell.h"
 #include "services/screens/LMBackgroundImagesVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 
 namespace services_testing {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "OnlineScreensTestSupport.h"
 #include "controls/LMSelectPhotoBaseVC.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "projects/store/LMRecentManager.h"
 #include "services/screens/LMImageListVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 
 namespace services_testing {

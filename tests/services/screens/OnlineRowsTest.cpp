@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "OnlineScreensTestSupport.h"
+#include "controls/online/GifThumbnailCell.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/base/FileSystem.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "services/LMTenorEngine.h"
 #include "services/screens/FeaturedGifs.h"
-#include "services/screens/GifThumbnailCell.h"
 #include "services/screens/LMFeaturedGifListCell.h"
 #include "services/screens/LMGiphyGifListCell.h"
 #include "services/screens/LMStockImagesCell.h"
 #include "services/screens/LMTenorGifListCell.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 #include "shell/HexColor.h"
 

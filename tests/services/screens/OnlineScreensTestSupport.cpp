@@ -1,5 +1,7 @@
 #include "OnlineScreensTestSupport.h"
 
+#include "controls/LMListRows.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "platform/cloud/Analytics.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ProgressHud.h"
@@ -13,10 +15,8 @@
 #include "services/LMTenorEngine.h"
 #include "services/screens/FeaturedGifs.h"
 #include "services/screens/OnlineMediaScreens.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
-#include "shell/screens/LMListRows.h"
 #include "tests/support/ProjectStores.h"
 
 namespace services_testing {
@@ -141,7 +141,7 @@ WindowedServicesTest::WindowedServicesTest()
     LMProjectManager::shared().setup();
     cloud::Analytics::shared().addSink(analytics);
     ui::Storyboard::removeAll();
-    shell::screens::LMHomeRowRegistry::reset();
+    controls::LMHomeRowRegistry::reset();
 }
 
 WindowedServicesTest::~WindowedServicesTest()
@@ -149,7 +149,7 @@ WindowedServicesTest::~WindowedServicesTest()
     closeWindow();
     cloud::Analytics::shared().removeSink(analytics);
     ui::Storyboard::removeAll();
-    shell::screens::LMHomeRowRegistry::reset();
+    controls::LMHomeRowRegistry::reset();
     FeaturedGifs::reset();
     projectStores.clear();
 }

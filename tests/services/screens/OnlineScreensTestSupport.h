@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/online/LMPhotoChooser.h"
 #include "platform/base/Hook.h"
 #include "platform/cloud/RecordingAnalyticsSink.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/window/Window.h"
-#include "services/screens/LMPhotoChooser.h"
 #include "tests/services/ServicesTestSupport.h"
 
 namespace services_testing {

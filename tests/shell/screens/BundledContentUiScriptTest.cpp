@@ -7,6 +7,7 @@
 
 #include "app/screens/AppScreens.h"
 #include "catalogues/screens/LMTemplatesVC.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "editor/LMCanvasObjects.h"
 #include "editor/LMEditorView.h"
 #include "platform/base/FileSystem.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "services/screens/LMImageListVC.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "text/LMTextObjectView.h"
 

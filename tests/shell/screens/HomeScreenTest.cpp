@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/LMListRows.h"
 #include "platform/base/Clock.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Paths.h"
@@ -22,12 +23,12 @@
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
+#include "shell/LMTemplatesSearchInput.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMHomeBaseVC.h"
 #include "shell/screens/LMHomeToolItem.h"
 #include "shell/screens/LMHomeToolListView.h"
 #include "shell/screens/LMHomeToolSourceVC.h"
-#include "shell/screens/LMListRows.h"
 #include "shell/screens/LMStartBaseVC.h"
 #include "shell/screens/MNEmojiHomeVC.h"
 #include "shell/screens/MNHomeVC.h"
@@ -38,6 +39,7 @@ namespace {
 
 using namespace shell;
 using namespace shell::screens;
+using namespace controls;
 using K = LM_LIST_CELL_TYPE;
 using T = LM_APP_TARGET;
 

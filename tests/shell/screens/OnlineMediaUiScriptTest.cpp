@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/LMListRows.h"
 #include "controls/LMMainColorPicker.h"
 #include "controls/LMSelectPhotoBaseVC.h"
 #include "controls/UIViewExtensions.h"
+#include "controls/online/LMPhotoChooser.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "editor/LMEditorView.h"
 #include "editor/screens/EditorScreens.h"
 #include "platform/av/Asset.h"
@@ -52,13 +55,10 @@
 #include "services/screens/FeaturedGifs.h"
 #include "services/screens/LMBackgroundCategoryCell.h"
 #include "services/screens/LMImageListVC.h"
-#include "services/screens/LMPhotoChooser.h"
 #include "services/screens/LMTenorGifListCell.h"
 #include "services/screens/OnlineMediaScreens.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "shell/AppData.h"
 #include "shell/screens/LMHomeToolSourceVC.h"
-#include "shell/screens/LMListRows.h"
 #include "shell/screens/SavePopups.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/platform/av/AvTestSupport.h"
@@ -148,7 +148,7 @@ protected:
         setenv("VANTOR_NETWORK", "online", 1);
         installService();
         ui::Storyboard::removeAll();
-        shell::screens::LMHomeRowRegistry::reset();
+        controls::LMHomeRowRegistry::reset();
         controls::registerControlsScenes();
         editorHooks = registerEditorScreens();
         registerProjectsScenes();
@@ -182,7 +182,7 @@ protected:
         loop.advance(1.0);
         editorHooks.clear();
         ui::Storyboard::removeAll();
-        shell::screens::LMHomeRowRegistry::reset();
+        controls::LMHomeRowRegistry::reset();
         installedEnvironment.reset();
         unsetenv("VANTOR_NETWORK");
         resetGifServices();

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "catalogues/screens/LMTemplatesVC.h"
+#include "controls/online/OnlineMediaSupport.h"
 #include "editor/LMEditorView.h"
 #include "platform/cloud/RemoteConfig.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "services/WebServiceEnvironment.h"
-#include "services/screens/OnlineMediaSupport.h"
 #include "tests/shell/screens/AppUiScriptTest.h"
 #include "tests/support/FakeWebService.h"
 

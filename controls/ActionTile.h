@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/Ref.h"
+#include "platform/ui/lists/IndexPath.h"
+#include "platform/ui/window/DynamicColor.h"
+
+namespace ui {
+class Button;
+class CollectionView;
+class CollectionViewCell;
+class CollectionViewDataSource;
+class CollectionViewDelegate;
+} // namespace ui
+
+namespace controls {
+
+// A tile of the strips above the photo chooser's and the sticker catalogue's lists (Photos, Camera, Magic AI,
+// ...): a rounded grey tile with a tinted symbol and a small title, calling `action` when tapped.
+Ref<ui::Button> makeActionTile(const char* identifier, const char* title, const char* symbol,
+    ui::DynamicColor titleColor, std::function<void()> action);
+
+// The grey close button ("xmark") at the top left of the same screens, with the identifier "btnBack".
+Ref<ui::Button> makeCloseButton(std::function<void()> action);
+
+// The strip of suggested words under the same screens' search bars: scrolling sideways, cells sized by their
+// words, fed and told of taps by the screen. Registers the strip's word cell.
+void configureSuggestionStrip(ui::CollectionView&, ui::CollectionViewDataSource*, ui::CollectionViewDelegate*);
+// The strip's cell at the path: a rounded cell whose label (tag 100) shows the word, hidden past the words.
+Ref<ui::CollectionViewCell> suggestionCell(ui::CollectionView&, ui::IndexPath, const std::vector<std::string>& words);
+
+} // namespace controls

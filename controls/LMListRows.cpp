@@ -1,0 +1,200 @@
+#include "controls/LMListRows.h"
+
+#include <map>
+
+#include "controls/LMImageItemCell.h"
+#include "platform/ui/controls/ActivityIndicator.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/TableView.h"
+#include "shell/NamedColors.h"
+
+namespace controls {
+
+namespace {
+
+    std::map<LM_LIST_CELL_TYPE, LMHomeRowRegistry::RowFactory>& rows()
+    {
+        static std::map<LM_LIST_CELL_TYPE, LMHomeRowRegistry::RowFactory> s_rows = [] {
+            std::map<LM_LIST_CELL_TYPE, LMHomeRowRegistry::RowFactory> initial;
+            initial[LM_LIST_CELL_TYPE::_loading] = [] { return base::makeRef<LMHomeLoadingCell>(); };
+            return initial;
+        }();
+        return s_rows;
+    }
+
+    LMHomeRowRegistry::CategoryRowFactory& templateCategoryRow()
+    {
+        static LMHomeRowRegistry::CategoryRowFactory s_factory;
+        return s_factory;
+    }
+
+    LMHomeRowRegistry::CategoryRowFactory& graphicCategoryRow()
+    {
+        static LMHomeRowRegistry::CategoryRowFactory s_factory;
+        return s_factory;
+    }
+
+    ui::DynamicColor appWhite()
+    {
+        return shell::NamedColors::app_white().value_or(ui::DynamicColor(gfx::Color::white()));
+    }
+
+} // namespace
+
+std::optional<std::string> reuseIdentifier(LM_LIST_CELL_TYPE kind)
+{
+    switch (kind) {
+    case LM_LIST_CELL_TYPE::_none:
+        return std::nullopt;
+    case LM_LIST_CELL_TYPE::_loading:
+        return "homeLoadingCell";
+    case LM_LIST_CELL_TYPE::_collage:
+        return "lmCollageListCell";
+    case LM_LIST_CELL_TYPE::_cutout:
+        return "lmCutoutListCell";
+    case LM_LIST_CELL_TYPE::_canvas:
+        return "lmDesignListCell";
+    case LM_LIST_CELL_TYPE::_tenor_gif:
+        return "lmTenorGifListCell";
+    case LM_LIST_CELL_TYPE::_giphy_gif:
+        return "lmGiphyGifListCell";
+    case LM_LIST_CELL_TYPE::_featured_gif:
+        return "lmFeaturedGifListCell";
+    case LM_LIST_CELL_TYPE::_meme_image:
+        return "lmMemeListCell";
+    case LM_LIST_CELL_TYPE::_stock_image:
+        return "lmStockImagesCell";
+    case LM_LIST_CELL_TYPE::_recent_image:
+        return "lmRecentImagesCell";
+    case LM_LIST_CELL_TYPE::_recent_sticker:
+        return "lmRecentStickersCell";
+    case LM_LIST_CELL_TYPE::_recent_project:
+        return "lmRecentProjectsCell";
+    }
+    return std::nullopt;
+}
+
+LMBaseListCell::LMBaseListCell() = default;
+
+void LMBaseListCell::awakeFromNib()
+{
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    loadItems();
+    if (itemCollectionView)
+        itemCollectionView->registerClass<controls::LMImageItemCell>("lmImageItemCell");
+    updateTitleColor();
+    updateMode();
+}
+
+void LMBaseListCell::updateTitleColor()
+{
+    if (!lblTitle)
+        return;
+    lblTitle->setTextColor(isGraphicMode ? ui::DynamicColor(gfx::Color::white()) : appWhite());
+}
+
+LMHomeLoadingCell::LMHomeLoadingCell()
+    : loadingView(ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Medium))
+    , lblLoading(ui::Label::create())
+{
+    lblLoading->setFont(text::Font::systemFont(15));
+    lblLoading->setAccessibilityIdentifier("lblLoading");
+    contentView().addSubview(loadingView);
+    contentView().addSubview(lblLoading);
+    awakeFromNib();
+}
+
+void LMHomeLoadingCell::updateTitleColor()
+{
+    LMBaseListCell::updateTitleColor();
+    if (isGraphicMode) {
+        loadingView->setColor(ui::DynamicColor(gfx::Color::white()));
+        lblLoading->setTextColor(ui::DynamicColor(gfx::Color::white()));
+        lblLoading->setText("Loading graphics");
+    } else {
+        loadingView->setColor(appWhite());
+        lblLoading->setTextColor(appWhite());
+        lblLoading->setText(isFromStartPage ? "Loading templates" : "Loading...");
+    }
+    loadingView->stopAnimating();
+    loadingView->setStyle(ui::ActivityIndicatorStyle::Medium);
+    loadingView->startAnimating();
+}
+
+void LMHomeLoadingCell::layoutSubviews()
+{
+    LMBaseListCell::layoutSubviews();
+    gfx::Rect bounds = contentView().bounds();
+    double labelWidth = 160;
+    double total = 20 + 8 + labelWidth;
+    double x = (bounds.width() - total) / 2;
+    loadingView->setFrame({ x, (bounds.height() - 20) / 2, 20, 20 });
+    lblLoading->setFrame({ x + 28, (bounds.height() - 24) / 2, labelWidth, 24 });
+}
+
+void LMHomeRowRegistry::registerRow(LM_LIST_CELL_TYPE kind, RowFactory factory)
+{
+    if (kind == LM_LIST_CELL_TYPE::_none || !factory)
+        return;
+    rows()[kind] = std::move(factory);
+}
+
+void LMHomeRowRegistry::unregisterRow(LM_LIST_CELL_TYPE kind)
+{
+    rows().erase(kind);
+}
+
+bool LMHomeRowRegistry::hasRow(LM_LIST_CELL_TYPE kind)
+{
+    return rows().count(kind) > 0;
+}
+
+void LMHomeRowRegistry::registerRows(ui::TableView& table)
+{
+    for (auto& [kind, factory] : rows()) {
+        auto identifier = reuseIdentifier(kind);
+        if (!identifier)
+            continue;
+        table.registerCell(*identifier, [factory] { return std::static_pointer_cast<ui::TableViewCell>(factory()); });
+    }
+}
+
+void LMHomeRowRegistry::reset()
+{
+    auto& all = rows();
+    for (auto it = all.begin(); it != all.end();)
+        it = it->first == LM_LIST_CELL_TYPE::_loading ? std::next(it) : all.erase(it);
+}
+
+LMHomeRowRegistry::CategoryRowFactory::Registration LMHomeRowRegistry::registerTemplateCategoryRow(
+    CategoryRowFactory::Function factory)
+{
+    return templateCategoryRow().install(std::move(factory));
+}
+
+LMHomeRowRegistry::CategoryRowFactory::Registration LMHomeRowRegistry::registerGraphicCategoryRow(
+    CategoryRowFactory::Function factory)
+{
+    return graphicCategoryRow().install(std::move(factory));
+}
+
+bool LMHomeRowRegistry::hasTemplateCategoryRow()
+{
+    return bool(templateCategoryRow());
+}
+
+bool LMHomeRowRegistry::hasGraphicCategoryRow()
+{
+    return bool(graphicCategoryRow());
+}
+
+Ref<ui::TableViewCell> LMHomeRowRegistry::makeCategoryRow(
+    ui::TableView& table, const RemoteCategory& category, ui::ViewController& home)
+{
+    auto& factory
+        = std::holds_alternative<shell::LMTemplateCategory>(category) ? templateCategoryRow() : graphicCategoryRow();
+    return factory ? factory(table, category, home) : nullptr;
+}
+
+} // namespace controls

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/base/Hook.h"
+#include "platform/base/Ref.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "shell/LMAssetCategory.h"
+#include "shell/LMTemplateCategory.h"
+
+namespace ui {
+class ActivityIndicator;
+class CollectionView;
+class Label;
+class TableView;
+class ViewController;
+} // namespace ui
+
+namespace controls {
+
+// The kinds of titled rows that the home and the choosers show.
+enum class LM_LIST_CELL_TYPE {
+    _none,
+    _loading,
+    _collage,
+    _cutout,
+    _canvas,
+    _tenor_gif,
+    _giphy_gif,
+    _featured_gif,
+    _meme_image,
+    _stock_image,
+    _recent_image,
+    _recent_sticker,
+    _recent_project,
+};
+
+// The reuse identifier of a kind's row; none for _none.
+std::optional<std::string> reuseIdentifier(LM_LIST_CELL_TYPE);
+
+// The base of every titled row: three mode flags set by the owner on each dequeue, then the steps below.
+class LMBaseListCell : public ui::TableViewCell {
+public:
+    LMBaseListCell();
+
+    bool isMemeMode { false };
+    bool isFromStartPage { false };
+    bool isGraphicMode { false };
+
+    // Set by subclasses that have them.
+    Ref<ui::Label> lblTitle;
+    Ref<ui::CollectionView> itemCollectionView;
+
+    // Runs once after construction (what the row's nib load did): selection off, loadItems, the shared
+    // image item registered on the strip, then the title colour and the mode.
+    void awakeFromNib();
+
+    virtual void updateTitleColor();
+    virtual void updateMode() { }
+    virtual void loadItems() { }
+};
+
+// The row shown while the remote categories load.
+class LMHomeLoadingCell final : public LMBaseListCell {
+public:
+    LMHomeLoadingCell();
+
+    Ref<ui::ActivityIndicator> loadingView;
+    Ref<ui::Label> lblLoading;
+
+    void updateTitleColor() override;
+    void layoutSubviews() override;
+};
+
+// Which row classes exist: each kind's owner registers a factory for its row under the kind, and the
+// lists register every known row on their tables. A kind without a registered row is left out of the
+// lists that show it, so a row whose owner is not built yet never shows as an empty row. Main thread only.
+class LMHomeRowRegistry {
+public:
+    using RowFactory = std::function<Ref<LMBaseListCell>()>;
+
+    static void registerRow(LM_LIST_CELL_TYPE, RowFactory);
+    static void unregisterRow(LM_LIST_CELL_TYPE);
+    static bool hasRow(LM_LIST_CELL_TYPE);
+    // Registers every known row on `table` under its kind's reuse identifier.
+    static void registerRows(ui::TableView& table);
+    // Forgets every row except the loading row (between tests).
+    static void reset();
+
+    // The rows of one remote category (a template category, or a graphic category in the graphic-list
+    // mode), made and configured for `home`, which becomes their delegate; registered while the registration
+    // lives.
+    using RemoteCategory = std::variant<shell::LMTemplateCategory, shell::LMAssetCategory>;
+    using CategoryRowFactory
+        = base::Hook<Ref<ui::TableViewCell>(ui::TableView&, const RemoteCategory&, ui::ViewController& home)>;
+    static CategoryRowFactory::Registration registerTemplateCategoryRow(CategoryRowFactory::Function);
+    static CategoryRowFactory::Registration registerGraphicCategoryRow(CategoryRowFactory::Function);
+    static bool hasTemplateCategoryRow();
+    static bool hasGraphicCategoryRow();
+    // Null when no row is registered for the category's kind.
+    static Ref<ui::TableViewCell> makeCategoryRow(ui::TableView&, const RemoteCategory&, ui::ViewController& home);
+};
+
+// What a row made for a home list reads of that list; the home screens implement it.
+class LMHomeListModes {
+public:
+    virtual ~LMHomeListModes() = default;
+    virtual bool listsGraphics() const = 0;
+    virtual bool listsMemes() const = 0;
+};
+
+} // namespace controls

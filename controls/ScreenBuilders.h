@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/Ref.h"
+#include "platform/gfx/Forward.h"
+#include "platform/gfx/Rect.h"
+
+namespace ui {
+class Button;
+class Label;
+}
+
+// Builders for the list screens' headers (projects, cut-outs). Main thread.
+namespace controls {
+
+// The named system symbol ("plus", "heart", "photo.on.rectangle", "checkmark.circle.fill", "ellipsis",
+// "heart.fill", "chevron.left") drawn as a small template image; an unknown name gives a filled circle.
+Ref<gfx::Image> drawnSymbolImage(std::string_view name, double pointSize = 24);
+
+// The symbol as a button's image, drawn in the screens' text colour of the appearance in force.
+void setSymbol(ui::Button&, std::string_view name, double pointSize);
+
+Ref<ui::Button> makeButton(const std::string& title, const std::string& identifier, gfx::Rect frame = {});
+// A label in the screens' text colour, the named colour "app_white".
+Ref<ui::Label> makeLabel(const std::string& text, const std::string& identifier, gfx::Rect frame = {});
+
+} // namespace controls

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "controls/online/GifThumbnailCell.h"
+
+// A first-service GIF in the pickers' grids ("gifCollectionCell"): its animated thumbnail on a placeholder
+// colour that changes from item to item. Main thread only.
+class LMGiphyGIFCell final : public GifThumbnailCell {
+public:
+    static constexpr const char* kReuseIdentifier = "gifCollectionCell";
+
+    LMGiphyGIFCell();
+
+    WeakRef<kit::AnimatedImageView> gifImageView;
+
+    void configure(const services::LMGiphyObject& item, size_t index);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "controls/online/GifThumbnailCell.h"
+
+// A second-service GIF in the pickers' and the search screen's grids ("gifCollectionCell"): its animated
+// thumbnail over the placeholder image. Main thread only.
+class LMTenorGIFCell final : public GifThumbnailCell {
+public:
+    static constexpr const char* kReuseIdentifier = "gifCollectionCell";
+
+    LMTenorGIFCell();
+
+    WeakRef<kit::AnimatedImageView> gifImageView;
+
+    void setGIF(const services::LMTenorObject& item);
+};
