@@ -29,6 +29,12 @@ namespace {
     // Shadows of pictures at least this big are blurred while drawn, from what the clip lets through; smaller
     // ones are blurred from the whole outline, still or animating.
     constexpr double kLargeShadowPixels = 2048.0 * 2048.0;
+    // How far past three sigmas a change of a caster's outline can change its shadow, in cells of the grid the
+    // blur is made on (as the renderer picks it): the box passes of the blur round up, the change takes whole
+    // cells, and the blur is drawn scaled up.
+    constexpr int kShadowSpreadCells = 6;
+    constexpr double kShadowSigmaPerStep = 6;
+    constexpr int kMaxShadowStep = 8;
 
     gfx::IntRect deviceRect(gfx::Rect rect, const gfx::AffineTransform& toDevice)
     {
@@ -72,6 +78,28 @@ namespace {
     double area(gfx::IntRect rect)
     {
         return rect.isEmpty() ? 0 : double(rect.width) * rect.height;
+    }
+
+    bool containsRect(gfx::IntRect outer, gfx::IntRect inner)
+    {
+        return !outer.isEmpty() && inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX()
+            && inner.maxY() <= outer.maxY();
+    }
+
+    // The device pixels a rectangle covers wholly; none unless it stays a rectangle on the device.
+    gfx::IntRect innerPixels(gfx::Rect rect, const gfx::AffineTransform& toDevice)
+    {
+        if (toDevice.b != 0 || toDevice.c != 0 || rect.isNull() || rect.isEmpty() || rect.isInfinite())
+            return {};
+        gfx::Rect device = rect.applying(toDevice);
+        double left = std::ceil(device.minX());
+        double top = std::ceil(device.minY());
+        double right = std::floor(device.maxX());
+        double bottom = std::floor(device.maxY());
+        if (right <= left || bottom <= top || std::abs(left) > 1e8 || std::abs(top) > 1e8 || right - left > 1e8
+            || bottom - top > 1e8)
+            return {};
+        return { int(left), int(top), int(right - left), int(bottom - top) };
     }
 
     bool overlapOrTouch(gfx::IntRect a, gfx::IntRect b)
@@ -127,6 +155,8 @@ public:
     // Shadow casters whose blur is made from what the clip lets through, so a clip through them must
     // take all of them.
     std::vector<gfx::IntRect> clippedShadows;
+    // Shadow casters with changes below them, all where they are opaque: their shadows stand.
+    std::unordered_set<const Layer*> steadyOutlines;
     double widestStroke { 0 };
 
     // Records the node's subtree; damages what changed unless an ancestor's damage covers it already.
@@ -158,20 +188,25 @@ public:
             childClip = childClip.intersection(deviceRect(state.bounds, toDevice));
         if (node.mask)
             childClip = childClip.intersection(deviceRect(node.mask->extent.applying(node.mask->toParent), toDevice));
+        bool shadow = castsShadow(state);
+        gfx::IntRect solid = shadow && node.opaqueArea ? innerPixels(*node.opaqueArea, toDevice) : gfx::IntRect {};
+        gfx::IntRect caster = shadow ? deviceRect(node.casterExtent, toDevice) : gfx::IntRect {};
+        size_t firstInside = damage.size();
         bool inside = damaged;
         for (auto& child : node.children) {
             inside |= visit(child, child.toParent.concatenating(toDevice), childClip, covered || damaged,
                 movedSublayers.contains(child.layer), time);
         }
-        if (castsShadow(state)) {
-            // The shadow follows everything below it.
-            if (inside && !damaged && !covered)
-                addDamage(before, rect);
+        if (shadow) {
+            // The shadow follows the outline of everything below it.
+            if (inside && !damaged && !covered
+                && damageShadow(state, toDevice, before, solid, caster, firstInside, rect))
+                steadyOutlines.insert(&layer);
             // Judged by the whole caster, as the renderer judges it, wherever the clip cuts it.
             if (area(deviceRect(node.extent, toDevice)) >= kLargeShadowPixels)
                 clippedShadows.push_back(rect);
         }
-        records[&layer] = Record { rect, std::move(sublayers) };
+        records[&layer] = Record { rect, std::move(sublayers), solid, caster };
         return inside;
     }
 
@@ -208,6 +243,39 @@ private:
             damage.push_back(before->rect);
         if (!now.isEmpty())
             damage.push_back(now);
+    }
+
+    // Damages where the caster's shadow can change because of the damage below it from `first` on: none
+    // where that lies inside what the caster surely covered and covers (its outline stays there), else the
+    // damage moved by the shadow's offset and spread by its blur; the whole caster when it changed size or
+    // place. Returns whether the outline is known to stay.
+    bool damageShadow(const LayerState& state, const gfx::AffineTransform& toDevice, const Record* before,
+        gfx::IntRect solid, gfx::IntRect caster, size_t first, gfx::IntRect rect)
+    {
+        if (!before || before->caster != caster) {
+            addDamage(before, rect);
+            return false;
+        }
+        gfx::IntRect reach = rect.unionWith(before->rect);
+        gfx::Size offset = state.shadowOffset.applying(toDevice);
+        int dx = int(std::floor(offset.width));
+        int dy = int(std::floor(offset.height));
+        double sigma = std::max(0.0, state.shadowRadius) * linearScale(toDevice);
+        int step = std::clamp(int(sigma / kShadowSigmaPerStep), 1, kMaxShadowStep);
+        int spread = int(std::ceil(3 * sigma)) + kShadowSpreadCells * step + kEdgePixels;
+        bool steady = true;
+        for (size_t index = first, end = damage.size(); index < end; ++index) {
+            gfx::IntRect changed = damage[index];
+            if (containsRect(solid, changed) && containsRect(before->solid, changed))
+                continue;
+            steady = false;
+            gfx::IntRect cast { changed.x + dx - spread, changed.y + dy - spread, changed.width + 2 * spread + 1,
+                changed.height + 2 * spread + 1 };
+            cast = cast.intersection(reach);
+            if (!cast.isEmpty())
+                damage.push_back(cast);
+        }
+        return steady;
     }
 
     // Sublayers that left are damaged where they were; those that came or changed places among the others
@@ -256,6 +324,7 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     Walk walk(*this, window);
     if (node)
         walk.visit(*node, rootToDevice, window, repaintAll, false, time);
+    renderer.m_steadyOutlines = std::move(walk.steadyOutlines);
     if (repaintAll) {
         walk.damage = { window };
     } else {
@@ -284,11 +353,12 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
     }
     // Each rectangle is drawn into a bitmap of its own and copied in: drawing through a clip would round some
     // antialiased edges differently from drawing the whole frame.
-    gfx::AffineTransform rootToBase = rootToDevice.concatenating(gfx::AffineTransform::makeScale(1 / scale, 1 / scale));
     cairo_t* target = context.cairo();
     int margin = std::max(kPieceMargin, int(std::ceil(widestStroke)) + 4);
     for (auto rect : m_damage) {
-        gfx::IntRect drawn { rect.x - margin, rect.y - margin, rect.width + 2 * margin, rect.height + 2 * margin };
+        // Whole rows: a piece's side cutting a curved edge changes how cairo rasterises the rest of those
+        // rows, some pixels a level apart from a whole repaint.
+        gfx::IntRect drawn { 0, rect.y - margin, window.width, rect.height + 2 * margin };
         gfx::Size pieceSize { drawn.width / scale, drawn.height / scale };
         if (m_piece && m_piece->scale() == scale && m_piece->size() == pieceSize) {
             gfx::GraphicsStateSaver clearSaver(m_piece->context());
@@ -313,8 +383,11 @@ const std::vector<gfx::IntRect>& FrameDamage::renderFrame(
         if (node) {
             auto& piece = m_piece->context();
             gfx::GraphicsStateSaver pieceSaver(piece);
-            piece.translate(-drawn.x / scale, -drawn.y / scale);
-            piece.concatCTM(rootToBase);
+            // Set outright, not composed from the piece's scale: a rounding off by a hair moves antialiased
+            // edges by a level from where a whole repaint puts them.
+            cairo_matrix_t pieceFromRoot { rootToDevice.a, rootToDevice.b, rootToDevice.c, rootToDevice.d,
+                rootToDevice.tx - drawn.x, rootToDevice.ty - drawn.y };
+            cairo_set_matrix(piece.cairo(), &pieceFromRoot);
             renderer.paint(*node, piece, gfx::AffineTransform {});
         }
         cairo_surface_flush(m_piece->surface());

@@ -21,8 +21,10 @@ class Layer;
 // the previous frame. It keeps where each visible layer's subtree landed (in device pixels, shadow included,
 // cut by the clips above it) and its visible sublayers; a new frame damages the old and new area of every
 // layer that changed, animates or is new, and of sublayers that came, left or changed places. Damage below a
-// shadow caster damages the whole caster (the shadow follows it). The damaged rectangles are cleared and the
-// tree is drawn clipped to them over the rest of the previous frame. Owned by the compositor; main thread.
+// shadow caster also damages where the caster's shadow can change because of it, unless it lies where the
+// caster is opaque in both frames (its outline, and so its shadow, stays). The damaged rectangles are cleared
+// and the tree is drawn clipped to them over the rest of the previous frame. Owned by the compositor; main
+// thread.
 class FrameDamage {
 public:
     FrameDamage();
@@ -40,6 +42,9 @@ private:
     struct Record {
         gfx::IntRect rect;
         std::vector<const Layer*> sublayers;
+        // For a shadow caster: the device pixels it surely covers, and what casts its shadow.
+        gfx::IntRect solid;
+        gfx::IntRect caster;
     };
     class Walk;
 

@@ -737,6 +737,17 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     key.fractionY = std::round((deviceFromUser.ty - std::floor(deviceFromUser.ty)) * kPixelFraction);
     key.radius = state.shadowRadius;
     auto& cache = layer.m_shadowCache;
+    if (cache && m_steadyOutlines.contains(&layer) && cache->key.samePlacement(key) && cache->maskSize == maskSize
+        && cache->deviceRect.size() == deviceRect.size()) {
+        // What changed below lies where the layer is opaque: the blur stands, and the layer is drawn straight
+        // into the frame, as its kept picture no longer shows it.
+        cache->key = key;
+        cache->picture = nullptr;
+        cache->moment = true;
+        cache->deviceRect = deviceRect;
+        cache->maskRect = maskRect;
+        return ShadowPlan::Direct;
+    }
     bool sameDrawing
         = !animating && cache && !cache->moment && cache->key == key && cache->deviceRect.size() == deviceRect.size();
     if (sameDrawing && cache->picture) {

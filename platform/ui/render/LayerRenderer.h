@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,9 @@ private:
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 
     double m_time;
+    // Shadow casters whose outline is known to be as it was last drawn though something below changed: their
+    // kept blur is used without drawing the outline again.
+    std::unordered_set<const Layer*> m_steadyOutlines;
     // Whether a mask set on the context applies to what is drawn now (a shadow caster drawn straight into the
     // frame under its mask).
     bool m_masked { false };

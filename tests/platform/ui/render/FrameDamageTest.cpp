@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/animation/BasicAnimation.h"
+#include "platform/ui/render/ShadowCache.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/platform/ui/render/RenderTestSupport.h"
 
@@ -259,6 +261,74 @@ namespace {
         scene.compositor.setSize({ 80, 60 }, 2);
         scene.compositor.renderFrame();
         EXPECT_EQ(damagedArea(scene.compositor), 160.0 * 120);
+    }
+
+    TEST(FrameDamageTest, AChangeInsideAShadowCasterRepaintsOnlyWhereItOrTheShadowCanChange)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(ui::testing::ManualMainLoop&, Layer& chip)> change;
+            // Whether the caster's outline, and so its shadow, stays as it was.
+            bool outlineStays;
+        };
+        const Case cases[] = {
+            { "animation where the caster is opaque",
+                [](auto& loop, Layer& chip) {
+                    chip.addAnimation(animation("position", gfx::Point { 40, 30 }, gfx::Point { 200, 140 }), "move");
+                    loop.advance(0.3);
+                },
+                true },
+            { "new colour where the caster is opaque",
+                [](auto&, Layer& chip) { chip.setBackgroundColor(gfx::Color(0.9, 0.5, 0)); }, true },
+            { "animation across the caster's edge",
+                [](auto& loop, Layer& chip) {
+                    chip.addAnimation(animation("position", gfx::Point { 250, 90 }, gfx::Point { 270, 90 }), "move");
+                    loop.advance(0.3);
+                },
+                false },
+            { "animation beside a rounded corner",
+                [](auto& loop, Layer& chip) {
+                    chip.addAnimation(animation("position", gfx::Point { 8, 8 }, gfx::Point { 20, 8 }), "move");
+                    loop.advance(0.3);
+                },
+                false },
+        };
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.name);
+            ui::testing::ManualMainLoop loop;
+            auto root = solid({ 0, 0, 300, 200 }, gfx::Color(0.95, 0.95, 0.9));
+            // A panel with a wide soft shadow, as the editing canvas has.
+            auto panel = solid({ 20, 20, 260, 160 }, gfx::Color(1, 1, 1));
+            panel->setCornerRadius(6);
+            panel->setShadowOpacity(0.5);
+            panel->setShadowRadius(12);
+            panel->setShadowOffset({ 0, 4 });
+            auto chip = solid({ 50, 40, 12, 8 }, gfx::Color(0.2, 0.3, 0.8));
+            panel->addSublayer(chip);
+            root->addSublayer(panel);
+            Compositor compositor(loop.loop(), root, { 300, 200 }, 2);
+            compositor.renderFrame();
+            compositor.renderFrame();
+            auto blurs = ShadowCache::blurCount.load();
+
+            testCase.change(loop, *chip);
+            compositor.renderFrame();
+            ASSERT_FALSE(compositor.lastDamage().empty());
+            gfx::IntRect panelPixels { 40, 40, 520, 320 };
+            bool outside = std::any_of(compositor.lastDamage().begin(), compositor.lastDamage().end(),
+                [&](gfx::IntRect rect) { return rect.unionWith(panelPixels) != panelPixels; });
+            if (testCase.outlineStays) {
+                EXPECT_LT(damagedArea(compositor), 4000) << "more than the chip's old and new place";
+                EXPECT_FALSE(outside);
+                EXPECT_EQ(ShadowCache::blurCount.load(), blurs);
+            } else {
+                // The shadow where the chip sticks out or leaves a corner, not the whole panel.
+                EXPECT_LT(damagedArea(compositor), 0.5 * panelPixels.width * panelPixels.height);
+                EXPECT_TRUE(outside);
+            }
+            EXPECT_TRUE(pixels(*compositor.frameBuffer()->makeImage())
+                == pixels(*ui::testing::renderLayer(*root, { 300, 200 }, 2, loop.now())));
+        }
     }
 
     TEST(FrameDamageTest, FramesThatDamageTheSameRectangleOverAClearWindowLeaveNothingBehind)
