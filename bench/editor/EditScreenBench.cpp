@@ -318,13 +318,15 @@ void BM_TextAnimationFrame(benchmark::State& state)
 {
     ScreenBench bench;
     auto screen = openCanvasWithAnimatedText(bench, state);
-    auto canvas = screen->mEditorView.lock();
+    auto canvas = screen->editorView();
     if (!canvas->objects().hasAnimatedObjects())
         state.SkipWithError("the text is not animated");
     screen->onPlayAnimations();
     bench.host->advance(1.0 / 60);
     auto& compositor = bench.host->compositor();
     int idle = 0;
+    int frames = 0;
+    double damaged = 0;
     for (auto _ : state) {
         if (!compositor.rootLayer().hasRunningAnimationsInTree(bench.host->runLoop().now())) {
             state.PauseTiming();
@@ -333,8 +335,15 @@ void BM_TextAnimationFrame(benchmark::State& state)
         }
         bench.host->advance(1.0 / 60);
         idle += compositor.lastDamage().empty() ? 1 : 0;
+        for (auto rect : compositor.lastDamage())
+            damaged += double(rect.width) * rect.height;
+        ++frames;
     }
     state.counters["frames_repainting_nothing"] = idle;
+    // Against the window's pixels: the share of it a frame repaints.
+    double window
+        = double(compositor.size().width) * compositor.scale() * compositor.size().height * compositor.scale();
+    state.counters["damaged_share"] = frames ? damaged / frames / window : 0;
 }
 BENCHMARK(BM_TextAnimationFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
