@@ -13,18 +13,6 @@ namespace {
 
     constexpr int kGifSide = 480;
 
-    // The best wall time of three runs of a whole process, with that run's CPU.
-    ChildResult bestOfThree(const std::vector<std::string>& command)
-    {
-        ChildResult best;
-        for (int i = 0; i < 3; ++i) {
-            ChildResult run = runChild(command);
-            if (run.ok && (!best.ok || run.wallMs < best.wallMs))
-                best = run;
-        }
-        return best;
-    }
-
     // 60 frames of 480x480 from an ffmpeg test source, written by our GifWriter and by ffmpeg (one palette for
     // all frames, as ours), each a whole process reading the same raw frames from a file and writing its GIF:
     // size, CPU and wall, each with the sizes beside it.
@@ -38,10 +26,10 @@ namespace {
             return;
         }
         std::filesystem::path ourGif = workFolder() / ("ours-" + name + ".gif");
-        ChildResult ours = bestOfThree({ self, "--gif-encode", raw.string(), ourGif.string() });
+        ChildResult ours = bestChild({ self, "--gif-encode", raw.string(), ourGif.string() });
         std::filesystem::path peerGif = workFolder() / ("ffmpeg-global-" + name + ".gif");
-        ChildResult peer = bestOfThree({ "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
-            "-s", "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
+        ChildResult peer = bestChild({ "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+            "480x480", "-r", "10", "-i", raw.string(), "-filter_complex",
             "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", peerGif.string() });
         if (!ours.ok || !peer.ok) {
             std::printf("GIF row (%s): %s failed\n", name.c_str(), ours.ok ? "ffmpeg" : "our encoder");

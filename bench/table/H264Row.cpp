@@ -74,13 +74,7 @@ void h264Row()
             "-s", "1080x1920", "-r", "30", "-i", raw.string(), "-c:v", "libx264" };
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(file.string());
-        ChildResult best;
-        for (int i = 0; i < 3; ++i) {
-            ChildResult run = runChild(command);
-            if (run.ok && (!best.ok || run.wallMs < best.wallMs))
-                best = run;
-        }
-        return best;
+        return bestChild(command);
     };
     // The same pictures go into x264 on both sides: BT.709 in video range, each 2 x 2 block's mean for chroma, as
     // our encoder converts (the CLI's default BT.601 and wider chroma filter give a smoother, smaller stream).

@@ -92,6 +92,17 @@ ChildResult runChild(const std::vector<std::string>& arguments, const std::vecto
     return result;
 }
 
+ChildResult bestChild(const std::vector<std::string>& arguments, int runs)
+{
+    ChildResult best;
+    for (int i = 0; i < runs; ++i) {
+        ChildResult run = runChild(arguments);
+        if (run.ok && (!best.ok || run.wallMs < best.wallMs))
+            best = run;
+    }
+    return best;
+}
+
 std::optional<double> field(const std::string& text, const std::string& name)
 {
     auto at = text.find(name + "=");

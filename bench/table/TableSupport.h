@@ -36,6 +36,8 @@ struct ChildResult {
 
 // Runs a program (found on PATH) with extra environment entries, its standard output captured.
 ChildResult runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
+// The best wall time of `runs` runs of a whole process, with that run's CPU; not ok when no run succeeded.
+ChildResult bestChild(const std::vector<std::string>& arguments, int runs = 3);
 // The number after "NAME=" in a peer's output.
 std::optional<double> field(const std::string& text, const std::string& name);
 // The libvips peer program, when it was built (VIPS_CONCURRENCY=N in the environment sets its threads).
