@@ -1,5 +1,7 @@
 #include "shell/screens/LMStartBaseVC.h"
 
+#include <utility>
+
 #include "controls/BundleImages.h"
 #include "platform/base/Log.h"
 #include "platform/kit/SidePanelController.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/window/DynamicBackground.h"
 #include "platform/ui/window/DynamicColor.h"
 #include "platform/ui/window/Screen.h"
+#include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "shell/LMRater.h"
 #include "shell/MiniAppDelegate.h"
@@ -167,8 +170,7 @@ void LMStartBaseVC::viewDidLoad()
 
     if (auto* delegate = dynamic_cast<MiniAppDelegate*>(ui::Application::shared().delegate()))
         delegate->checkNotificationPermission();
-    if (UsageDataManager::shared().ratingConditionsHaveBeenMet())
-        LMRater::shared().showRatingAlert(this, false);
+    m_ratingPromptDue = UsageDataManager::shared().ratingConditionsHaveBeenMet();
 }
 
 void LMStartBaseVC::prepareForSegue(const std::string& identifier, const Ref<ui::ViewController>& destination)
@@ -203,6 +205,15 @@ void LMStartBaseVC::viewWillAppear(bool)
         isFirstLoad = false;
         appData.showOnboardingIfNeeded(this);
     }
+}
+
+void LMStartBaseVC::viewDidAppear(bool animated)
+{
+    ui::ViewController::viewDidAppear(animated);
+    // Not over a screen something else (onboarding, another prompt) presented already.
+    auto* root = window() ? window()->rootViewController() : nullptr;
+    if (std::exchange(m_ratingPromptDue, false) && !(root && root->presentedViewController()))
+        LMRater::shared().showRatingAlert(this, false);
 }
 
 void LMStartBaseVC::selectTab(int index)

@@ -51,6 +51,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // Binds an embedded page as the storyboard's embed did ("gotoHome", "gotoProjects").
@@ -59,6 +60,8 @@ public:
 private:
     std::vector<base::ObserverId> m_observers;
     Ref<ui::View> m_tabBar;
+    // Checked once per load; an alert can only be presented once the screen is in a window.
+    bool m_ratingPromptDue { false };
 };
 
 // The start screen of this code base's editions.

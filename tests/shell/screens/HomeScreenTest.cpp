@@ -16,6 +16,7 @@
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Window.h"
@@ -23,6 +24,7 @@
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
+#include "shell/LMRater.h"
 #include "shell/LMTemplatesSearchInput.h"
 #include "shell/NotificationNames.h"
 #include "shell/screens/LMHomeBaseVC.h"
@@ -339,6 +341,42 @@ public:
     void applyEditorInputs(const shell::LMEditorInputs& given) override { inputs = given; }
     shell::LMEditorInputs inputs;
 };
+
+// A due rating prompt is shown once the start screen is in a window (presenting while it loads fails), once
+// per load, and not over a screen something else already presented.
+TEST_F(HomeScreenTest, DueRatingPromptWaitsUntilTheStartScreenIsShown)
+{
+    registerShellScenes();
+    auto& usage = UsageDataManager::shared();
+    usage.reset();
+    LMRater::setUsesUntilPrompt(3);
+    for (int launch = 0; launch < 4; ++launch)
+        LMRater::shared().incrementUsageCount();
+    ASSERT_TRUE(usage.ratingConditionsHaveBeenMet());
+
+    auto start = ui::Storyboard::named("Main")->instantiate<MNStartVC>("MNStartVC");
+    ASSERT_TRUE(start);
+    auto navigation = base::makeRef<ui::NavigationController>(start);
+    start->loadViewIfNeeded();
+    EXPECT_FALSE(start->presentedViewController()) << "nothing is presented while the screen loads";
+    auto window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    loop.advance(1.0);
+    auto* alert = dynamic_cast<ui::AlertController*>(navigation->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ("Rate " + LMRater::appName.value_or("App"), alert->alertTitle().value_or(""));
+    navigation->dismiss(false);
+    loop.advance(1.0);
+
+    // Shown again, the same load does not ask twice.
+    navigation->pushViewController(base::makeRef<ui::ViewController>(), false);
+    navigation->popViewController(false);
+    loop.advance(1.0);
+    EXPECT_FALSE(navigation->presentedViewController());
+    usage.reset();
+    LMRater::setUsesUntilPrompt(-1);
+}
 
 TEST_F(HomeScreenTest, EmojiHomeBlankCanvasIsAFixedSquare)
 {
