@@ -518,7 +518,9 @@ void PhotoPicker::collectionViewDidDeselectItem(ui::CollectionView&, ui::IndexPa
 std::optional<gfx::Size> PhotoPicker::collectionViewSizeForItem(
     ui::CollectionView& collectionView, ui::CollectionViewLayout&, ui::IndexPath)
 {
-    double side = (collectionView.bounds().size.width - (kColumns - 1) * kItemSpacing) / kColumns;
+    double width = collectionView.bounds().size.width;
+    int columns = std::max(kColumns, int(std::ceil((width + kItemSpacing) / (kMaxItemSide + kItemSpacing))));
+    double side = (width - (columns - 1) * kItemSpacing) / columns;
     side = std::max(1.0, std::floor(side));
     return gfx::Size { side, side };
 }

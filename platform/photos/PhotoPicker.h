@@ -54,7 +54,9 @@ public:
 
     static constexpr double kBarHeight = 44;
     static constexpr double kItemSpacing = 2;
+    // At least this many to a row; more on a wide window, so a cell stays about the size of a phone's.
     static constexpr int kColumns = 3;
+    static constexpr double kMaxItemSide = 160;
     static constexpr int kThumbnailSize = 256;
 
     // The user's pictures folder is searched this deep, for at most this many files.

@@ -155,6 +155,23 @@ TEST_F(PhotoPickerTest, GridListsTheFoldersMediaNewestFirstWithThumbnails)
     EXPECT_GT(cellAt(*picker, 3)->frame().origin.y, cellAt(*picker, 0)->frame().origin.y);
 }
 
+// A tablet's or desktop's wide window gets more columns, not cells twice a phone's size from small thumbnails.
+TEST_F(PhotoPickerTest, AWideWindowHasMoreColumnsOfPhoneSizedCells)
+{
+    ui::Screen::main().configure(ui::Screen::Configuration::pad());
+    window = ui::Window::create();
+    auto picker = showPicker({});
+    ASSERT_EQ(picker->collectionView().numberOfItems(0), 4u);
+    double width = picker->collectionView().bounds().size.width;
+    ASSERT_GT(width, 4 * PhotoPicker::kMaxItemSide);
+    auto* first = cellAt(*picker, 0);
+    auto* fourth = cellAt(*picker, 3);
+    ASSERT_TRUE(first && fourth);
+    EXPECT_LE(first->frame().size.width, PhotoPicker::kMaxItemSide);
+    EXPECT_GT(first->frame().size.width, PhotoPicker::kMaxItemSide * 0.75) << "the row is filled";
+    EXPECT_EQ(fourth->frame().origin.y, first->frame().origin.y) << "four fit on one row";
+}
+
 TEST_F(PhotoPickerTest, FilterKeepsOnlyTheMatchingKindsAndTheTitleNamesThem)
 {
     struct Case {
