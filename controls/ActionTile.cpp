@@ -1,5 +1,8 @@
 #include "controls/ActionTile.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "controls/BundleImages.h"
 #include "platform/text/Font.h"
 #include "platform/ui/Layer.h"
@@ -15,6 +18,10 @@ namespace {
 
     const char* const kSuggestionCell = "suggestionCell";
     constexpr int kSuggestionLabelTag = 100;
+    constexpr double kSuggestionPillHeight = 30;
+    constexpr double kSuggestionPadding = 12;
+    // The strip's first word lines up with the screen's other content.
+    constexpr double kSuggestionStripMargin = 16;
 
     class SuggestionCell final : public ui::CollectionViewCell {
     public:
@@ -25,13 +32,19 @@ namespace {
             m_label->setFont(text::Font::systemFont(14));
             m_label->setTextAlignment(text::TextAlignment::Center);
             contentView().addSubview(m_label);
-            layer().setCornerRadius(15);
+            layer().setCornerRadius(kSuggestionPillHeight / 2);
             setBackgroundColor(gfx::Color::fromRGBA8(0x8E, 0x8E, 0x93, 0x40));
         }
         void layoutSubviews() override
         {
             ui::CollectionViewCell::layoutSubviews();
             m_label->setFrame(contentView().bounds());
+        }
+        // A pill: the word with room on both sides, as high as its rounded ends.
+        gfx::Size preferredLayoutSize(gfx::Size) const override
+        {
+            double width = std::ceil(std::max(0.0, m_label->intrinsicContentSize().width));
+            return { width + 2 * kSuggestionPadding, kSuggestionPillHeight };
         }
 
     private:
@@ -78,6 +91,7 @@ void configureSuggestionStrip(
         layout->setEstimatedItemSize({ 30, 30 });
         layout->setMinimumLineSpacing(8);
         layout->setMinimumInteritemSpacing(8);
+        layout->setSectionInset({ 0, kSuggestionStripMargin, 0, kSuggestionStripMargin });
     }
 }
 

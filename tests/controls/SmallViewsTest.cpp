@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ControlsTestSupport.h"
+#include "controls/ActionTile.h"
 #include "controls/LMColorButton.h"
 #include "controls/LMDraggableView.h"
 #include "controls/LMEnterColorHexVC.h"
@@ -10,7 +11,11 @@
 #include "controls/UIViewExtensions.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/screens/ViewController.h"
 #include "shell/HexColor.h"
 
@@ -53,6 +58,38 @@ namespace {
         host->pinch({ 195, 250 }, 2);
         EXPECT_NEAR(box->transform().a, 2, 0.05);
         EXPECT_NEAR(box->transform().d, 2, 0.05);
+    }
+
+    // Words of a suggestion strip are pills with room around the word, and the first lines up with the margin.
+    TEST_F(SmallViewsTest, SuggestionStripShowsEachWordInAPillWithRoomAroundIt)
+    {
+        struct Strip final : ui::CollectionViewDataSource, ui::CollectionViewDelegate {
+            std::vector<std::string> words { "face", "celebration" };
+            size_t numberOfItems(ui::CollectionView&, size_t) override { return words.size(); }
+            Ref<ui::CollectionViewCell> cellForItem(ui::CollectionView& view, ui::IndexPath path) override
+            {
+                return suggestionCell(view, path, words);
+            }
+        } source;
+        auto layout = ui::CollectionViewFlowLayout::create();
+        layout->setScrollDirection(ui::ScrollDirection::Horizontal);
+        auto strip = ui::CollectionView::create({ 0, 0, 390, 40 }, layout);
+        configureSuggestionStrip(*strip, &source, &source);
+        showView(strip);
+        strip->layoutIfNeeded();
+        double previousRight = 0;
+        for (size_t item = 0; item < source.words.size(); ++item) {
+            auto* cell = strip->cellForItem({ 0, item });
+            ASSERT_TRUE(cell) << item;
+            auto* label = dynamic_cast<ui::Label*>(cell->contentView().subviews().front().get());
+            ASSERT_TRUE(label) << item;
+            double word = label->intrinsicContentSize().width;
+            auto frame = cell->frame();
+            EXPECT_GE(frame.size.width, word + 20) << source.words[item];
+            EXPECT_NEAR(frame.size.height, 2 * cell->layer().cornerRadius(), 0.5) << "round ends";
+            EXPECT_GE(frame.origin.x, item == 0 ? 16 : previousRight + 8) << source.words[item];
+            previousRight = frame.maxX();
+        }
     }
 
     TEST_F(SmallViewsTest, ColorButtonGeometryAndStates)
