@@ -1,4 +1,5 @@
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/HeadlessOtherWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,12 @@
 namespace host {
 
 namespace {
+
+    std::function<std::size_t()>& otherUnfinishedWork()
+    {
+        static std::function<std::size_t()> count;
+        return count;
+    }
 
     // The distance between the two fingers of a pinch or rotation as it starts.
     constexpr double kTwoFingerDistance = 100;
@@ -102,6 +109,11 @@ namespace {
 
 } // namespace
 
+void setHeadlessOtherUnfinishedWork(std::function<std::size_t()> unfinishedCount)
+{
+    otherUnfinishedWork() = std::move(unfinishedCount);
+}
+
 HeadlessHost::HeadlessHost(base::RunLoop& loop, base::ManualClock& clock, ui::Window& window)
     : m_loop(loop)
     , m_clock(clock)
@@ -136,7 +148,7 @@ void HeadlessHost::finishFrameWork()
         m_loop.runUntilIdle();
         return;
     }
-    auto finished = base::finishBackgroundWork(m_loop, kBackgroundWorkTimeLimit);
+    auto finished = base::finishBackgroundWork(m_loop, kBackgroundWorkTimeLimit, otherUnfinishedWork());
     if (!finished.hasValue())
         m_frameWorkFailure = finished.error();
 }
@@ -157,7 +169,7 @@ void HeadlessHost::settle()
 
 base::Expected<void> HeadlessHost::finishBackgroundWork(double realTimeLimitSeconds)
 {
-    return base::finishBackgroundWork(m_loop, realTimeLimitSeconds);
+    return base::finishBackgroundWork(m_loop, realTimeLimitSeconds, otherUnfinishedWork());
 }
 
 bool HeadlessHost::isVisible(const ui::View& view) const

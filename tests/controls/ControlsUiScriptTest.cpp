@@ -150,6 +150,8 @@ namespace {
         // A hashtag of the tag line, found through the label's own hit test.
         auto* tags = dynamic_cast<TagLinkLabel*>(gallery->view().viewWithAccessibilityIdentifier("tagLine"));
         ASSERT_TRUE(tags);
+        // The label lays its text out as it draws.
+        host->snapshot();
         std::optional<gfx::Point> love;
         for (double x = 0; x < tags->bounds().size.width && !love; x += 2) {
             auto element = tags->elementAtPoint({ x, tags->bounds().midY() - 8 });
