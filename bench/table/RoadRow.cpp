@@ -146,7 +146,9 @@ void roadRow(const std::string& self)
         std::filesystem::copy_file(photo, home / "photos" / "IMG_0001.jpg");
         ChildResult result = measured(self, { VANTOR_PROGRAM, "--headless", "--script", VANTOR_ROAD_SCRIPT },
             { "VANTOR_HOME=" + home.string(), "VANTOR_PHOTOS=" + (home / "photos").string(),
-                "VANTOR_THREADS=" + threads });
+                "VANTOR_THREADS=" + threads,
+                // Every frame painted, as on a person's machine, even from a shell that set the tests' switch.
+                "VANTOR_PAINT_ONLY_LOOKED_AT=0" });
         Written files { findFile(home / "photos", "", ".png"), findFile(home, "thumbnail.png"),
             findFile(home / "photos", "", ".mp4") };
         if (!result.ok || files.picture.empty() || files.thumbnail.empty() || files.video.empty()) {

@@ -1,4 +1,5 @@
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/HeadlessOtherWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/RunLoop.h"
-#include "platform/base/ThreadPool.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/Compositor.h"
@@ -28,6 +28,12 @@
 namespace host {
 
 namespace {
+
+    std::function<std::size_t()>& otherUnfinishedWork()
+    {
+        static std::function<std::size_t()> count;
+        return count;
+    }
 
     // The distance between the two fingers of a pinch or rotation as it starts.
     constexpr double kTwoFingerDistance = 100;
@@ -103,6 +109,11 @@ namespace {
 
 } // namespace
 
+void setHeadlessOtherUnfinishedWork(std::function<std::size_t()> unfinishedCount)
+{
+    otherUnfinishedWork() = std::move(unfinishedCount);
+}
+
 HeadlessHost::HeadlessHost(base::RunLoop& loop, base::ManualClock& clock, ui::Window& window)
     : m_loop(loop)
     , m_clock(clock)
@@ -111,23 +122,44 @@ HeadlessHost::HeadlessHost(base::RunLoop& loop, base::ManualClock& clock, ui::Wi
     auto& screen = ui::Screen::main();
     m_compositor = std::make_unique<ui::Compositor>(
         m_loop, window.layer().shared_from_this(), window.bounds().size, screen.scale());
+    const char* paintOnlyLookedAt = std::getenv(kPaintOnlyLookedAtVariable);
+    m_compositor->setPaintsOnlyWhenLooked(paintOnlyLookedAt && std::string_view(paintOnlyLookedAt) == "1");
 }
 
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::advance(double seconds)
 {
-    // Work on the worker queues gets up to the real time the clock moves by, a frame at a time, as it would on
-    // a device (where drawing every frame of the wait used to give it about that).
-    auto& pool = base::ThreadPool::shared();
+    // Work the app sent to worker queues on one frame is done before the clock moves to the next, however long
+    // it takes in real time: what a script sees at a time on the app's clock does not depend on how fast the
+    // machine is (an export that starts another stage after a pause on the clock shows its result on time).
     double end = m_clock.now() + std::max(0.0, seconds);
     do {
-        double step = std::min(kStep, end - m_clock.now());
-        m_loop.advance(step);
-        if (step > 0 && pool.unfinishedTaskCount() > 0)
-            m_loop.runUntil([&] { return pool.unfinishedTaskCount() == 0; }, step);
+        m_loop.advance(std::min(kStep, end - m_clock.now()));
+        finishFrameWork();
     } while (m_clock.now() < end);
     m_loop.runUntilIdle();
+}
+
+void HeadlessHost::finishFrameWork()
+{
+    // Work that overran the limit once is not waited for again on every frame; the failure is reported.
+    if (m_frameWorkFailure) {
+        m_loop.runUntilIdle();
+        return;
+    }
+    auto finished = base::finishBackgroundWork(m_loop, kBackgroundWorkTimeLimit, otherUnfinishedWork());
+    if (!finished.hasValue())
+        m_frameWorkFailure = finished.error();
+}
+
+base::Expected<void> HeadlessHost::takeFrameWorkFailure()
+{
+    if (!m_frameWorkFailure)
+        return {};
+    auto failure = std::move(*m_frameWorkFailure);
+    m_frameWorkFailure.reset();
+    return failure;
 }
 
 void HeadlessHost::settle()
@@ -137,7 +169,7 @@ void HeadlessHost::settle()
 
 base::Expected<void> HeadlessHost::finishBackgroundWork(double realTimeLimitSeconds)
 {
-    return base::finishBackgroundWork(m_loop, realTimeLimitSeconds);
+    return base::finishBackgroundWork(m_loop, realTimeLimitSeconds, otherUnfinishedWork());
 }
 
 bool HeadlessHost::isVisible(const ui::View& view) const
@@ -302,6 +334,11 @@ Ref<gfx::Image> HeadlessHost::snapshot()
     // The compositor draws only when a frame is still owed (a change not yet shown, an animation running);
     // a frame settle() already drew is the picture.
     return m_compositor->snapshot();
+}
+
+void HeadlessHost::paintOwedFrame()
+{
+    m_compositor->paintOwedFrame();
 }
 
 base::Expected<void> HeadlessHost::screenshot(const std::filesystem::path& path)

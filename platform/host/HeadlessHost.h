@@ -36,6 +36,11 @@ namespace host {
 class HeadlessHost {
 public:
     static constexpr double kStep = 1.0 / 60;
+    // When this environment variable is "1" (the test harness sets it), frames are painted only when something
+    // looks at them (a snapshot, a screenshot, the end of a script step); layout, timers and animations still
+    // run every frame and the pictures are the same. `vantor --headless` otherwise paints every frame, as a
+    // person's machine does.
+    static constexpr const char* kPaintOnlyLookedAtVariable = "VANTOR_PAINT_ONLY_LOOKED_AT";
 
     HeadlessHost(base::RunLoop&, base::ManualClock&, ui::Window&);
     ~HeadlessHost();
@@ -49,8 +54,13 @@ public:
     // Wall-clock seconds finishBackgroundWork waits by default: long enough for an export of a few seconds.
     static constexpr double kBackgroundWorkTimeLimit = 60;
 
-    // Moves the clock on, firing timers, animations and frames on the way.
+    // Moves the clock on a frame at a time, firing timers, animations and frames on the way. After each frame
+    // the work on the worker queues (and what it sends back) is finished before the clock moves again, so an
+    // app-clock time sees the same state on a slow machine as on a fast one. Work still running after
+    // kBackgroundWorkTimeLimit of real time is left running and reported by takeFrameWorkFailure.
     void advance(double seconds);
+    // The failure of worker work that overran the limit during advance since the last call, once.
+    base::Expected<void> takeFrameWorkFailure();
     // Runs what is due now.
     void settle();
     // Runs what is due now until the worker queues (the shared pool, which also carries the serial queues'
@@ -91,18 +101,22 @@ public:
 
     // Lays out and renders a frame now.
     Ref<gfx::Image> snapshot();
+    // Paints the last frame if it was left unpainted (see kPaintOnlyLookedAtVariable).
+    void paintOwedFrame();
     base::Expected<void> screenshot(const std::filesystem::path&);
 
 private:
     void twoFingers(gfx::Point center, double startDistance, double endDistance, double startAngle, double endAngle,
         double seconds);
     std::uint64_t nextTouchId() { return m_nextTouchId++; }
+    void finishFrameWork();
 
     base::RunLoop& m_loop;
     base::ManualClock& m_clock;
     ui::Window& m_window;
     std::unique_ptr<ui::Compositor> m_compositor;
     std::uint64_t m_nextTouchId { 1 };
+    std::optional<base::Error> m_frameWorkFailure;
 };
 
 } // namespace host

@@ -149,6 +149,8 @@ base::Expected<gfx::Point> UiScriptRunner::target(
     if (word.front() == '"' || word.front() == '#') {
         std::string query = word.front() == '"' ? word.substr(1) : word;
         ++index;
+        // What the worker queues are still doing may show the view: looked for once they are done.
+        RETURN_IF_ERROR(m_host.finishBackgroundWork());
         ui::View* view = m_host.findView(query);
         std::string shown = word.front() == '"' ? "\"" + query + "\"" : query;
         if (!view)
@@ -296,7 +298,9 @@ base::Expected<void> UiScriptRunner::runLine(const std::vector<std::string>& wor
             return failure(verb + " needs #identifier or \"text\"");
         std::string query = words[1].front() == '"' ? words[1].substr(1) : words[1];
         std::string shown = words[1].substr(words[1].front() == '"' ? 1 : 0);
-        m_host.settle();
+        // Looked at once the worker queues are done: a view their work shows (or takes away) is not missed,
+        // nor "not seen", because the machine is slow.
+        RETURN_IF_ERROR(m_host.finishBackgroundWork());
         ui::View* view = m_host.findView(query);
         if (verb == "expect-not")
             return view ? failure("did not expect to see " + shown) : base::Expected<void> {};
@@ -366,6 +370,10 @@ base::Expected<void> UiScriptRunner::run(std::string_view script, std::string_vi
         if (m_log)
             m_log(std::string(base::trimmingWhitespaceAndNewlines(line)));
         auto result = runLine(*words);
+        if (result.hasValue())
+            result = m_host.takeFrameWorkFailure();
+        // Each step ends on a painted frame, so drawing what a step left is tried even where nothing looks.
+        m_host.paintOwedFrame();
         if (!result.hasValue())
             return failure(where + result.error().message);
         if (end == script.size())

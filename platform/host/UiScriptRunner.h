@@ -29,7 +29,10 @@ class HeadlessHost;
 // accessibility label). A view target must be reachable at its centre: a touch or `expect` fails, naming the
 // view in front, when another view (a pop-up) covers it there. `settle` runs the app until the work it sent
 // to worker queues (saves, exports, file writes) is done, failing after SECONDS of real time (60 by
-// default); `wait` settles first, then moves the app's clock on. Screenshots go into the screenshot folder as
+// default); `wait` settles first, then moves the app's clock on, finishing the worker queues' work after each
+// frame (a stage of an export started on the way is done before the clock moves further). `expect`,
+// `expect-not` and view targets look once the worker queues are done, so a slow machine neither misses a view
+// nor passes a check that it is absent. Screenshots go into the screenshot folder as
 // NAME.png. `open` pushes the scene on the navigation stack of the top screen (the top screen presents it
 // when there is no stack). The first failing line stops the run with "NAME:LINE: reason". Main thread only.
 class UiScriptRunner {

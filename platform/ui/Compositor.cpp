@@ -52,7 +52,10 @@ void Compositor::setSize(gfx::Size sizeInPoints, double scale)
 void Compositor::layerTreeNeedsFrame()
 {
     // Changes made while a frame lays out are drawn by that same frame.
-    if (m_inFrame || m_pendingFrame)
+    if (m_inFrame)
+        return;
+    m_changedSinceFrame = true;
+    if (m_pendingFrame)
         return;
     scheduleFrame(std::max(0.0, m_lastFrameTime + kFrameInterval - m_runLoop.now()));
 }
@@ -61,11 +64,16 @@ void Compositor::scheduleFrame(double delay)
 {
     m_pendingFrame = m_runLoop.postAfter(delay, [this] {
         m_pendingFrame = 0;
-        renderFrame();
+        frame(!m_paintsOnlyWhenLooked);
     });
 }
 
 void Compositor::renderFrame()
+{
+    frame(true);
+}
+
+void Compositor::frame(bool paintNow)
 {
     if (m_pendingFrame) {
         m_runLoop.cancelTimer(m_pendingFrame);
@@ -74,9 +82,25 @@ void Compositor::renderFrame()
     Ref<Layer> root = m_root;
     double now = m_runLoop.now();
     m_inFrame = true;
+    m_changedSinceFrame = false;
     root->layoutIfNeeded();
     settleDisplayRequests(*root);
+    if (paintNow)
+        paint(now);
+    else
+        m_paintOwed = true;
+    m_inFrame = false;
+    m_lastFrameTime = now;
+    ++m_frameCount;
+    if (paintNow && m_frameCallback && m_frameBuffer)
+        m_frameCallback(*m_frameBuffer);
+    if (root->hasRunningAnimationsInTree(now))
+        scheduleFrame(kFrameInterval);
+}
 
+void Compositor::paint(double time)
+{
+    Layer& root = *m_root;
     bool newBuffer = !m_frameBuffer;
     if (!m_frameBuffer) {
         auto bitmap = gfx::BitmapContext::create(m_size, m_scale);
@@ -86,17 +110,28 @@ void Compositor::renderFrame()
     if (m_frameBuffer) {
         auto& context = m_frameBuffer->context();
         gfx::GraphicsStateSaver saver(context);
-        gfx::Rect bounds = root->bounds();
+        gfx::Rect bounds = root.bounds();
         context.translate(-bounds.origin.x, -bounds.origin.y);
-        m_damage->renderFrame(*root, context, m_frameBuffer->pixelSize(), m_scale, now, newBuffer);
+        // Damage is found against the last painted frame, however many frames went unpainted since.
+        m_damage->renderFrame(root, context, m_frameBuffer->pixelSize(), m_scale, time, newBuffer);
     }
-    m_inFrame = false;
-    m_lastFrameTime = now;
-    ++m_frameCount;
+    m_paintOwed = false;
+    ++m_paintedFrameCount;
+}
+
+void Compositor::paintOwedFrame()
+{
+    // A frame still to come lays out what changed since; it is painted when looked at.
+    if (!m_paintOwed || m_changedSinceFrame)
+        return;
+    // Nothing changed since that frame (a frame to come may be owed to a running animation only), so
+    // painting it now at its own time gives the picture it would have had.
+    bool wasInFrame = m_inFrame;
+    m_inFrame = true;
+    paint(m_lastFrameTime);
+    m_inFrame = wasInFrame;
     if (m_frameCallback && m_frameBuffer)
         m_frameCallback(*m_frameBuffer);
-    if (root->hasRunningAnimationsInTree(now))
-        scheduleFrame(kFrameInterval);
 }
 
 const std::vector<gfx::IntRect>& Compositor::lastDamage() const
@@ -108,6 +143,8 @@ Ref<gfx::Image> Compositor::snapshot()
 {
     if (!m_frameBuffer || m_pendingFrame)
         renderFrame();
+    else
+        paintOwedFrame();
     if (!m_frameBuffer)
         return nullptr;
     return m_frameBuffer->makeImage();

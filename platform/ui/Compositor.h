@@ -27,6 +27,10 @@ class Layer;
 // the previous one over that frame's pixels (everything after a change of size or scale). While animations
 // run, frames keep coming. The headless host and the window host both show this bitmap. Owned by its host;
 // main thread only.
+//
+// A host whose frames nobody sees (a test) may paint only the frames something looks at: each frame still lays
+// out and draws the layers' contents at its time, but the frame buffer is painted only when asked for (a
+// snapshot, paintOwedFrame), as the last frame; the picture is the one painting every frame gives.
 class Compositor final : public LayerHost {
 public:
     static constexpr double kFrameInterval = 1.0 / 60;
@@ -47,18 +51,27 @@ public:
     bool hasPendingFrame() const { return m_pendingFrame != 0; }
     // Lays out and renders now.
     void renderFrame();
-    // The last frame rendered, or null before the first.
+    // Off by default: every frame is painted.
+    void setPaintsOnlyWhenLooked(bool paintsOnlyWhenLooked) { m_paintsOnlyWhenLooked = paintsOnlyWhenLooked; }
+    bool paintsOnlyWhenLooked() const { return m_paintsOnlyWhenLooked; }
+    // Paints the last frame when it was left unpainted.
+    void paintOwedFrame();
+    // The last frame painted, or null before the first.
     gfx::BitmapContext* frameBuffer() const { return m_frameBuffer.get(); }
     // A copy of the last frame (rendering one first when none exists).
     Ref<gfx::Image> snapshot();
+    // Frames laid out, painted or not.
     std::uint64_t frameCount() const { return m_frameCount; }
-    // The device rectangles the last frame repainted (none when nothing changed).
+    std::uint64_t paintedFrameCount() const { return m_paintedFrameCount; }
+    // The device rectangles the last painted frame repainted (none when nothing changed).
     const std::vector<gfx::IntRect>& lastDamage() const;
     // Called after each frame, for a window host to show it.
     void setFrameCallback(std::function<void(gfx::BitmapContext&)> callback) { m_frameCallback = std::move(callback); }
 
 private:
     void scheduleFrame(double delay);
+    void frame(bool paint);
+    void paint(double time);
 
     base::RunLoop& m_runLoop;
     Ref<Layer> m_root;
@@ -69,7 +82,12 @@ private:
     base::TimerId m_pendingFrame { 0 };
     double m_lastFrameTime { -1e9 };
     std::uint64_t m_frameCount { 0 };
+    std::uint64_t m_paintedFrameCount { 0 };
     bool m_inFrame { false };
+    bool m_paintsOnlyWhenLooked { false };
+    bool m_paintOwed { false };
+    // The tree asked for a frame since the last one laid out.
+    bool m_changedSinceFrame { true };
     std::function<void(gfx::BitmapContext&)> m_frameCallback;
 };
 

@@ -11,12 +11,15 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/host/HeadlessOtherWork.h"
 #include "platform/host/UiScriptRunner.h"
+#include "platform/net/DataTask.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "tests/controls/SearchClient.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
 
 namespace controls::testing {
@@ -110,10 +113,13 @@ namespace {
             for (int index = 0; index < 4; ++index)
                 gallery->imageUrls.push_back(service.url("/art/background" + std::to_string(index) + ".png"));
             showRoot(gallery);
+            // The fake service answers in real time: a script's waits take its answers in.
+            host::setHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
             runner = std::make_unique<host::UiScriptRunner>(*host, shots);
         }
         ~ControlsUiScriptTest() override
         {
+            host::setHeadlessOtherUnfinishedWork({});
             LMMainCustomColorPicker::customColorSearchCache().clear();
             unsetenv("VANTOR_NETWORK");
             ui::Storyboard::removeAll();
@@ -125,11 +131,11 @@ namespace {
             ASSERT_TRUE(result.hasValue()) << result.error().toString();
         }
 
-        // Lets the fake service's answers and the thumbnails arrive (real time), then settles the screen.
+        // Lets the fake service's answers and the thumbnails arrive, then settles the screen.
         void waitForNetwork(size_t requests)
         {
-            ASSERT_TRUE(service.waitForRequests(requests));
-            m_loop.runUntil([] { return false; }, 0.6);
+            ASSERT_TRUE(service.waitForRequests(requests, testing_support::kIdleTimeLimitSeconds));
+            ASSERT_TRUE(testing_support::waitUntilIdle(m_loop));
             host->advance(0.2);
         }
 
@@ -150,6 +156,8 @@ namespace {
         // A hashtag of the tag line, found through the label's own hit test.
         auto* tags = dynamic_cast<TagLinkLabel*>(gallery->view().viewWithAccessibilityIdentifier("tagLine"));
         ASSERT_TRUE(tags);
+        // The label lays its text out as it draws.
+        host->snapshot();
         std::optional<gfx::Point> love;
         for (double x = 0; x < tags->bounds().size.width && !love; x += 2) {
             auto element = tags->elementAtPoint({ x, tags->bounds().midY() - 8 });

@@ -301,6 +301,73 @@ screenshot shot
         }
     }
 
+    TEST_F(ScriptTarget, WorkInStagesIsDoneBeforeTheClockMovesOn)
+    {
+        // As an export shows the save screen: worker work, a pause on the app's clock, then worker work that
+        // takes far longer in real time than the script waits on the clock, however fast the machine.
+        auto done = ui::Label::create({ 20, 220, 200, 30 });
+        done->setText("Done");
+        done->setAccessibilityIdentifier("done");
+        done->setHidden(true);
+        window->addSubview(done);
+        static constexpr double kSlowStageSeconds = 0.5;
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+        };
+        auto gate = std::make_shared<Gate>();
+        auto slowWork = [gate](std::function<void()> then) {
+            base::DispatchQueue::global().async([gate, then = std::move(then)] {
+                {
+                    std::unique_lock lock(gate->mutex);
+                    gate->opened.wait_for(
+                        lock, std::chrono::duration<double>(kSlowStageSeconds), [&] { return gate->open; });
+                }
+                base::DispatchQueue::main().async(then);
+            });
+        };
+        save->addAction(
+            [&](ui::Control&) {
+                slowWork([&] { m_loop.postAfter(0.05, [&] { slowWork([&] { done->setHidden(false); }); }); });
+            },
+            ui::ControlEvent::TouchUpInside);
+
+        struct Case {
+            const char* name;
+            const char* script;
+            // The failure, or empty when the script passes.
+            std::string message;
+        };
+        const Case cases[] = {
+            { "expect", "tap #saveButton\nwait 0.1\nexpect #done", "" },
+            { "a tap on what the work shows", "tap #saveButton\nwait 0.1\ntap #done", "" },
+            // Not a pass because the work was still running when the script looked.
+            { "expect not", "tap #saveButton\nwait 0.1\nexpect-not #done", "script:3: did not expect to see #done" },
+            // The clock has not reached the second stage.
+            { "no wait", "tap #saveButton\nexpect-not #done", "" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            done->setHidden(true);
+            auto result = run(c.script);
+            if (c.message.empty())
+                EXPECT_TRUE(result.hasValue()) << result.error().toString();
+            else
+                EXPECT_EQ(result.hasValue() ? "" : result.error().message, c.message);
+            // Whatever is left of this case's work ends now.
+            {
+                std::lock_guard lock(gate->mutex);
+                gate->open = true;
+            }
+            gate->opened.notify_all();
+            host->advance(0.1);
+            ASSERT_TRUE(host->finishBackgroundWork().hasValue());
+            std::lock_guard lock(gate->mutex);
+            gate->open = false;
+        }
+    }
+
     TEST(UiScriptRunnerTest, TokenizerKeepsQuotedTextTogether)
     {
         auto words = UiScriptRunner::tokenize(R"(tap "Save \"all\"" 	 #id  12.5)");

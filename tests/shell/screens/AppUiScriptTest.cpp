@@ -14,6 +14,8 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "platform/host/HeadlessOtherWork.h"
+#include "platform/net/DataTask.h"
 #include "platform/photos/PhotoPicker.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
@@ -70,6 +72,8 @@ AppUiScriptTest::AppUiScriptTest()
     window->setRootViewController(ui::Storyboard::named("Main")->instantiateInitialViewController());
     window->makeKeyAndVisible();
     host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    // The fake service answers in real time: a script's waits take its answers in, however slow the machine.
+    host::setHeadlessOtherUnfinishedWork([] { return net::DataTask::unfinishedCount(); });
     host->settle();
     const char* folder = std::getenv("VANTOR_SCREENSHOTS");
     shots = std::filesystem::path(folder ? folder : (home.path() / "screens").string()) / GetParam();
@@ -83,6 +87,7 @@ AppUiScriptTest::AppUiScriptTest()
 
 AppUiScriptTest::~AppUiScriptTest()
 {
+    host::setHeadlessOtherUnfinishedWork({});
     runner.reset();
     host.reset();
     window->setRootViewController(nullptr);
