@@ -1,5 +1,6 @@
 #include "platform/gfx/BitmapPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,18 @@ namespace {
     // What the pool keeps at most, all buffers together.
     constexpr std::size_t kMaxKeptBytes = 64u << 20;
     constexpr std::size_t kMaxKeptBuffers = 12;
+
+    // Buffers are made a power of two big, and serve any bitmap that fits in them and is not far smaller: a
+    // bitmap that grows or shrinks from frame to frame (a damaged strip following a sliding panel) reuses the
+    // same memory. The room past what a bitmap uses is never touched, so it costs no resident memory.
+    std::size_t capacityFor(std::size_t bytes)
+    {
+        std::size_t capacity = 4096;
+        while (capacity < bytes)
+            capacity *= 2;
+        return capacity;
+    }
+    constexpr std::size_t kMaxSlack = 4;
 
     struct Buffer {
         void* data { nullptr };
@@ -74,31 +87,37 @@ cairo_surface_t* BitmapPool::createSurface(cairo_format_t format, int width, int
     if (bytes < kMinPooledBytes || bytes > kMaxPooledBytes)
         return cairo_image_surface_create(format, width, height);
 
+    std::size_t capacity = capacityFor(bytes);
     void* data = nullptr;
     {
         auto& shared = pool();
         std::lock_guard lock(shared.mutex);
-        for (auto found = shared.kept.rbegin(); found != shared.kept.rend(); ++found) {
-            if (found->bytes == bytes) {
-                data = found->data;
-                shared.keptBytes -= bytes;
-                shared.kept.erase(std::next(found).base());
-                break;
-            }
+        // The smallest that fits, the most recently returned of those.
+        auto best = shared.kept.end();
+        for (auto found = shared.kept.begin(); found != shared.kept.end(); ++found) {
+            if (found->bytes >= bytes && found->bytes <= kMaxSlack * bytes
+                && (best == shared.kept.end() || found->bytes <= best->bytes))
+                best = found;
+        }
+        if (best != shared.kept.end()) {
+            data = best->data;
+            capacity = best->bytes;
+            shared.keptBytes -= capacity;
+            shared.kept.erase(best);
         }
     }
     if (data) {
         std::memset(data, 0, bytes);
         ++reuseCount;
     } else {
-        data = std::calloc(1, bytes);
+        data = std::calloc(1, capacity);
         if (!data)
             return cairo_image_surface_create(format, width, height);
         ++freshCount;
     }
     cairo_surface_t* surface
         = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);
-    auto* lease = new Lease { data, bytes };
+    auto* lease = new Lease { data, capacity };
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS
         || cairo_surface_set_user_data(surface, &kBufferKey, lease, giveBack) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

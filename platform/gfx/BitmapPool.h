@@ -8,7 +8,7 @@
 namespace gfx {
 
 // Pixel memory of offscreen bitmaps (drawing targets, transparency layers, kept pictures) that went away, kept
-// for the next bitmap of the same byte size: a frame that draws into offscreen bitmaps again reuses resident
+// for the next bitmap of about the same byte size: a frame that draws into offscreen bitmaps again reuses resident
 // memory instead of faulting in fresh pages. Memory goes back to the pool when the last holder of the surface
 // (a context, an image) lets it go; the pool keeps a bounded amount and lets it all go on clear(). Any thread.
 class BitmapPool {

@@ -117,6 +117,24 @@ namespace {
         return false;
     }
 
+    // Animations that move a layer, its subtree drawn as it was.
+    bool changesPlaceOnly(const Animation& animation)
+    {
+        if (auto* group = dynamic_cast<const AnimationGroup*>(&animation))
+            return std::all_of(group->animations().begin(), group->animations().end(),
+                [](const Ref<Animation>& member) { return changesPlaceOnly(*member); });
+        auto moves = [](const std::string& key) {
+            return key == "position" || key == "position.x" || key == "position.y" || key == "bounds"
+                || key == "anchorPoint" || key == "transform" || key == "transform.translation"
+                || key == "transform.translation.x" || key == "transform.translation.y";
+        };
+        if (auto* basic = dynamic_cast<const BasicAnimation*>(&animation))
+            return moves(basic->keyPath());
+        if (auto* keyframes = dynamic_cast<const KeyframeAnimation*>(&animation))
+            return moves(keyframes->keyPath());
+        return false;
+    }
+
     // Antialiased edges and rounding reach this far past an extent, in device pixels.
     constexpr int kEdgePixels = 2;
 
@@ -151,6 +169,8 @@ namespace {
         cairo_surface_flush(bitmap->surface());
         return gfx::Image::adoptSurface(cairo_surface_reference(bitmap->surface()));
     }
+    // Sliding layers bigger than this many device pixels are painted each frame rather than kept.
+    constexpr double kMaxSlidePixels = 4096.0 * 4096.0;
     // Opaque areas checked for each part, the largest kept.
     constexpr size_t kMaxOccluders = 8;
 
@@ -177,10 +197,15 @@ std::optional<LayerRenderer::Node> LayerRenderer::buildNode(Layer& layer)
     const LayerState& state = *node.state;
     if (state.hidden || state.opacity <= 0) {
         // A fade that ended out of sight needs its picture no more.
-        if (layer.m_shadowCache)
+        if (layer.m_shadowCache) {
             layer.m_shadowCache->fade.reset();
+            layer.m_shadowCache->slide.reset();
+        }
         return std::nullopt;
     }
+    // A slide that ended needs its picture no more.
+    if (!layer.hasAnimations() && layer.m_shadowCache)
+        layer.m_shadowCache->slide.reset();
     if (!state.isDoubleSided && facesAway(state))
         return std::nullopt;
 
@@ -236,6 +261,68 @@ bool LayerRenderer::fadesOnly(const Layer& layer) const
             return false;
     }
     return !layer.m_mask || !layer.m_mask->hasRunningAnimationsInTree(m_time);
+}
+
+bool LayerRenderer::slidesOnly(const Node& node) const
+{
+    const Layer& layer = *node.layer;
+    if (layer.m_animations.empty() || node.mask)
+        return false;
+    for (auto& running : layer.m_animations) {
+        if (!changesPlaceOnly(*running.animation))
+            return false;
+    }
+    return std::none_of(node.children.begin(), node.children.end(),
+        [this](const Node& child) { return child.layer->hasRunningAnimationsInTree(m_time); });
+}
+
+bool LayerRenderer::drawSlide(Node& node, gfx::GraphicsContext& context, const gfx::AffineTransform& userToBase)
+{
+    Layer& layer = *node.layer;
+    auto& slot = layer.m_shadowCache;
+    auto forget = [&slot] {
+        if (slot)
+            slot->slide.reset();
+        return false;
+    };
+    // Leaves the kept picture for the drawings that use it.
+    if (drawsEverything)
+        return false;
+    if (!slidesOnly(node) || !node.opaqueArea || !drawsPlainly(context))
+        return forget();
+    gfx::AffineTransform deviceFromUser = context.ctm();
+    auto userFromDevice = deviceFromUser.inverted();
+    if (!userFromDevice || !axisAligned(deviceFromUser) || deviceFromUser.tx != std::round(deviceFromUser.tx)
+        || deviceFromUser.ty != std::round(deviceFromUser.ty))
+        return forget();
+    // Opaque over every pixel it can touch, the picture replaces what is below it as painting the subtree
+    // there would; anywhere else it would blend in another order.
+    gfx::IntRect pixels = gfx::IntRect::enclosing(node.extent.applying(deviceFromUser));
+    if (pixels.isEmpty() || area(pixels) > kMaxSlidePixels
+        || !containsRect(innerPixels(node.opaqueArea->applying(deviceFromUser)), pixels))
+        return forget();
+    int originX = int(deviceFromUser.tx), originY = int(deviceFromUser.ty);
+    SlideCache::Key key { layer.m_treeVersion, deviceFromUser.a, deviceFromUser.b, deviceFromUser.c, deviceFromUser.d,
+        node.state->bounds, { pixels.x - originX, pixels.y - originY, pixels.width, pixels.height } };
+    if (!slot)
+        slot = std::make_unique<ShadowCache>();
+    if (!slot->slide)
+        slot->slide = std::make_unique<SlideCache>();
+    auto& cache = *slot->slide;
+    if (cache.key != key) {
+        cache.key.reset();
+        cache.picture = nullptr;
+        cache.picture = drawKept(cache.bitmap, pixels, deviceFromUser,
+            [&](gfx::GraphicsContext& pictureContext) { paintPicture(node, pictureContext, userToBase); });
+        if (!cache.picture)
+            return forget();
+        cache.key = key;
+        ++SlideCache::drawCount;
+    }
+    gfx::GraphicsStateSaver saver(context);
+    context.concatCTM(*userFromDevice);
+    context.drawImage(*cache.picture, pixels.toRect());
+    return true;
 }
 
 std::optional<gfx::Rect> LayerRenderer::findOpaqueArea(Node& node) const
@@ -309,6 +396,12 @@ void LayerRenderer::paintLayer(
         }
     }
     bool group = opacity < 1 || castsShadow(state) || node.mask || blended;
+    if (!group) {
+        if (drawSlide(node, context, userToBase))
+            return;
+    } else if (node.layer->m_shadowCache) {
+        node.layer->m_shadowCache->slide.reset();
+    }
     if (opacity < 1 && !castsShadow(state) && !node.mask && !blended && drawFade(node, context, userToBase, opacity))
         return;
     if (group) {
@@ -411,6 +504,18 @@ void LayerRenderer::paintParts(Node& node, gfx::GraphicsContext& context, const 
         auto& child = node.children[index];
         gfx::GraphicsStateSaver childSaver(context);
         context.concatCTM(child.toParent);
+        if (slidesOnly(child)) {
+            // A sliding layer lands on whole device pixels, so its kept picture serves every frame of the slide
+            // exactly as painting it there would.
+            gfx::AffineTransform ctm = context.ctm();
+            if (axisAligned(ctm)) {
+                cairo_matrix_t matrix;
+                cairo_get_matrix(context.cairo(), &matrix);
+                matrix.x0 += std::round(ctm.tx) - ctm.tx;
+                matrix.y0 += std::round(ctm.ty) - ctm.ty;
+                cairo_set_matrix(context.cairo(), &matrix);
+            }
+        }
         paint(child, context, child.toParent.concatenating(userToBase));
     }
 }
@@ -850,7 +955,7 @@ LayerRenderer::ShadowPlan LayerRenderer::prepareShadow(Node& node, gfx::Graphics
     }
     ++ShadowCache::blurCount;
     auto made = std::make_unique<ShadowCache>(ShadowCache { key, picture, deviceRect, std::move(alpha), maskSize,
-        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, animating });
+        maskRect, std::move(casterAlpha), nullptr, {}, nullptr, nullptr, nullptr, nullptr, animating });
     if (cache) {
         made->backdrop = std::move(cache->backdrop);
         made->mask = std::move(cache->mask);

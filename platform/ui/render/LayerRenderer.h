@@ -111,6 +111,12 @@ private:
     // Draws a fading layer as its kept picture at `opacity` (made when the subtree changed), and afresh where
     // an animating sublayer can draw; false when the layer cannot be drawn that way.
     bool drawFade(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase, double opacity);
+    // Whether the layer's only animations move it (its place, bounds or transform), nothing below it
+    // animating.
+    bool slidesOnly(const Node&) const;
+    // Draws a sliding layer that is opaque all over as its kept picture copied to where it is now; false when
+    // it cannot be drawn that way.
+    bool drawSlide(Node&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void setShadow(const LayerState&, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
     void applyMask(Node& maskNode, gfx::GraphicsContext&, const gfx::AffineTransform& userToBase);
 

@@ -72,6 +72,37 @@ struct FadeCache {
     static inline std::atomic<std::uint64_t> drawCount { 0 };
 };
 
+// A sliding layer's subtree (one whose only animations move it, such as a screen pushed in or a panel rising),
+// in device pixels, drawn where it is opaque all over: each frame copies this picture to where the layer is
+// now, at whole device pixels, instead of painting the subtree again. Kept while the layer's tree, its bounds
+// and its scale and turn on the device stay the same; let go when the layer stops sliding.
+struct SlideCache {
+    SlideCache() { ++alive; }
+    ~SlideCache() { --alive; }
+    SlideCache(const SlideCache&) = delete;
+    SlideCache& operator=(const SlideCache&) = delete;
+
+    struct Key {
+        std::uint64_t treeVersion { 0 };
+        // The device transform without its translation, and the layer's bounds as drawn.
+        double a { 1 }, b { 0 }, c { 0 }, d { 1 };
+        gfx::Rect bounds;
+        // The picture's pixels relative to where the layer's origin lands.
+        gfx::IntRect relativeRect;
+
+        bool operator==(const Key&) const = default;
+    };
+
+    std::optional<Key> key;
+    // Kept for the next picture of the same size.
+    std::unique_ptr<gfx::BitmapContext> bitmap;
+    Ref<gfx::Image> picture;
+
+    // Pictures made by every cache so far, and the caches that hold one now, for tests and benchmarks.
+    static inline std::atomic<std::uint64_t> drawCount { 0 };
+    static inline std::atomic<int> alive { 0 };
+};
+
 // A mask layer's coverage as last drawn for its owner, kept while the mask's tree and where it lands stay the
 // same (masks with running animations are drawn every frame).
 struct MaskCache {
@@ -141,6 +172,7 @@ struct ShadowCache {
     std::unique_ptr<BackdropCache> backdrop;
     std::unique_ptr<MaskCache> mask;
     std::unique_ptr<FadeCache> fade;
+    std::unique_ptr<SlideCache> slide;
 
     // Drawn while something below the layer animated: the picture shows one moment and is not drawn again.
     bool moment { false };

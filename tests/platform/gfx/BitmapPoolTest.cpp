@@ -41,13 +41,44 @@ TEST(BitmapPoolTest, ABitmapOfTheSameSizeReusesMemoryAndStartsAsANewOne)
     EXPECT_TRUE(samePixel(black->readPixel(100, 75), Pixel { 0, 0, 0, 255 }));
     black.reset();
 
-    // Memory is kept by byte size, so another shape of the same size reuses it too; another size does not.
+    // Memory is kept by byte size, so another shape of the same size reuses it too; a size it cannot hold
+    // does not.
     reused = BitmapPool::reuseCount.load();
     auto fresh = BitmapPool::freshCount.load();
     BitmapContext::createWithPixels({ 150, 200 }).valueOrFixme();
     EXPECT_EQ(BitmapPool::reuseCount.load(), reused + 1);
-    BitmapContext::createWithPixels({ 210, 150 }).valueOrFixme();
+    BitmapContext::createWithPixels({ 400, 150 }).valueOrFixme();
     EXPECT_EQ(BitmapPool::freshCount.load(), fresh + 1);
+}
+
+TEST(BitmapPoolTest, ABitmapAFewRowsTallerOrShorterReusesMemoryAndStartsClear)
+{
+    // A strip following a sliding panel changes height every frame.
+    struct Case {
+        const char* name;
+        IntSize size;
+        bool reused;
+    };
+    const Case cases[] = {
+        { "a few rows taller", { 200, 160 }, true },
+        { "a few rows shorter", { 200, 120 }, true },
+        { "less than a quarter", { 200, 30 }, false },
+        { "twice as tall", { 200, 300 }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapPool::clear();
+        redBitmap();
+        auto reused = BitmapPool::reuseCount.load();
+        auto bitmap = BitmapContext::createWithPixels(c.size).valueOrFixme();
+        EXPECT_EQ(BitmapPool::reuseCount.load(), reused + (c.reused ? 1 : 0));
+        EXPECT_TRUE(samePixel(bitmap->readPixel(0, 0), kClear));
+        EXPECT_TRUE(samePixel(bitmap->readPixel(c.size.width - 1, c.size.height - 1), kClear));
+        // Drawn to its last row, and given back for the next.
+        bitmap->context().setFillColor(Color(1, 0, 0));
+        bitmap->context().fillRect({ 0, 0, double(c.size.width), double(c.size.height) });
+        EXPECT_TRUE(samePixel(bitmap->readPixel(c.size.width - 1, c.size.height - 1), kRed));
+    }
 }
 
 TEST(BitmapPoolTest, MemoryStillHeldByAnImageIsNotReused)

@@ -465,6 +465,159 @@ namespace {
         }
     }
 
+    // A screen sliding in over the scene from a place a fraction of a pixel off, frame after frame in the
+    // window's compositor, as a screen pushed in or a panel rising does.
+    struct Slide {
+        ui::testing::ManualMainLoop loop;
+        Scene scene;
+        Ref<Layer> screen = solid({ 0, 0, 60, 50 }, gfx::Color(0.97, 0.96, 0.9));
+        Ref<Layer> card = solid({ 6, 6, 30, 18 }, gfx::Color(0.3, 0.5, 0.9));
+        Ref<CountingLayer> badge = base::makeRef<CountingLayer>();
+        Compositor compositor;
+
+        explicit Slide(double scale = 2)
+            : compositor(loop.loop(), scene.root, { 80, 60 }, scale)
+        {
+            scene.panel->removeFromSuperlayer();
+            card->setCornerRadius(5);
+            card->setShadowOpacity(0.5);
+            card->setShadowRadius(2);
+            card->setShadowOffset({ 1, 2 });
+            screen->addSublayer(card);
+            badge->setFrame({ 38.5, 30.25, 14, 11 });
+            screen->addSublayer(badge);
+            screen->setMasksToBounds(true);
+            scene.root->addSublayer(screen);
+            compositor.renderFrame();
+            auto move = BasicAnimation::create("position");
+            move->setFromValue(gfx::Point { 110.37, 35.2 });
+            move->setToValue(gfx::Point { 40, 30 });
+            move->setDuration(1);
+            screen->addAnimation(move, "move");
+        }
+
+        void frame()
+        {
+            loop.advance(Compositor::kFrameInterval * 1.37);
+            compositor.renderFrame();
+        }
+
+        ::testing::AssertionResult matchesPlainRepaint()
+        {
+            return samePixels(
+                *compositor.snapshot(), *plainRepaint(*scene.root, compositor.size(), compositor.scale(), loop.now()));
+        }
+    };
+
+    TEST(HiddenLayersTest, ASlidingOpaqueScreenIsPaintedOnceAndCopiedToEachFramesPlace)
+    {
+        for (double scale : { 1.0, 2.0, 3.0 }) {
+            SCOPED_TRACE("scale " + std::to_string(scale));
+            Slide slide(scale);
+            auto made = SlideCache::drawCount.load();
+            int kept = SlideCache::alive.load();
+            int badgeDraws = 0;
+            for (int frame = 0; frame < 8; ++frame) {
+                slide.badge->draws = 0;
+                slide.frame();
+                badgeDraws += slide.badge->draws;
+                EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
+            }
+            EXPECT_EQ(SlideCache::drawCount.load(), made + 1);
+            EXPECT_EQ(badgeDraws, 1);
+            EXPECT_EQ(SlideCache::alive.load(), kept + 1);
+            // Once the slide ends the picture goes, and the screen stands where the slide left it.
+            slide.loop.advance(1);
+            slide.compositor.renderFrame();
+            EXPECT_EQ(SlideCache::alive.load(), kept);
+            EXPECT_TRUE(slide.matchesPlainRepaint());
+        }
+    }
+
+    TEST(HiddenLayersTest, ASlidingScreensPictureFollowsEveryChangeOfItsSubtree)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(Slide&)> change;
+            // Whether the screen can still be drawn from a kept picture afterwards.
+            bool kept;
+        };
+        const Case cases[] = {
+            { "sublayer background", [](Slide& s) { s.card->setBackgroundColor(gfx::Color(0.8, 0.1, 0.1)); }, true },
+            { "sublayer moved by a fraction",
+                [](Slide& s) {
+                    s.card->setPosition({ 20.3, 16.6 });
+                },
+                true },
+            { "sublayer added",
+                [](Slide& s) {
+                    s.screen->addSublayer(solid({ 4, 40, 10, 8 }, gfx::Color::black()));
+                },
+                true },
+            { "sublayer removed", [](Slide& s) { s.card->removeFromSuperlayer(); }, true },
+            { "content redisplayed", [](Slide& s) { s.badge->setNeedsDisplay(); }, true },
+            { "own background", [](Slide& s) { s.screen->setBackgroundColor(gfx::Color(0.9, 0.9, 0.5)); }, true },
+            { "window at another scale",
+                [](Slide& s) {
+                    s.compositor.setSize({ 80, 60 }, 3);
+                },
+                true },
+            { "resized as it slides",
+                [](Slide& s) {
+                    auto grow = BasicAnimation::create("bounds");
+                    grow->setFromValue(gfx::Rect { 0, 0, 60, 50 });
+                    grow->setToValue(gfx::Rect { 0, 0, 70, 56 });
+                    grow->setDuration(1);
+                    s.screen->addAnimation(grow, "grow");
+                },
+                false },
+            // Blended over what is below, a picture would round differently from painting it there.
+            { "half-transparent background",
+                [](Slide& s) { s.screen->setBackgroundColor(gfx::Color(0.97, 0.96, 0.9, 0.5)); }, false },
+            { "rounded corners", [](Slide& s) { s.screen->setCornerRadius(8); }, false },
+            { "a sublayer reaching past it",
+                [](Slide& s) {
+                    s.screen->setMasksToBounds(false);
+                    s.card->setPosition({ 8, 16 });
+                },
+                false },
+            { "turned", [](Slide& s) { s.screen->setAffineTransform(gfx::AffineTransform::makeRotation(0.1)); },
+                false },
+            { "a sublayer starts spinning",
+                [](Slide& s) {
+                    auto spin = BasicAnimation::create("transform.rotation");
+                    spin->setFromValue(0.0);
+                    spin->setToValue(6.283);
+                    spin->setDuration(0.5);
+                    s.badge->addAnimation(spin, "spin");
+                },
+                false },
+            { "its colour animates too",
+                [](Slide& s) {
+                    auto tint = BasicAnimation::create("backgroundColor");
+                    tint->setFromValue(gfx::Color::white());
+                    tint->setToValue(gfx::Color(0.2, 0.2, 0.2));
+                    tint->setDuration(1);
+                    s.screen->addAnimation(tint, "tint");
+                },
+                false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Slide slide;
+            slide.frame();
+            slide.frame();
+            c.change(slide);
+            auto made = SlideCache::drawCount.load();
+            for (int frame = 0; frame < 3; ++frame) {
+                slide.frame();
+                EXPECT_TRUE(slide.matchesPlainRepaint()) << "frame " << frame;
+            }
+            // Made again once for the change, or not at all once it cannot be kept.
+            EXPECT_EQ(SlideCache::drawCount.load(), made + (c.kept ? 1 : 0));
+        }
+    }
+
     TEST(HiddenLayersTest, AKeptMaskFollowsEveryChangeOfWhatItDependsOn)
     {
         struct Case {
