@@ -16,24 +16,20 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "shell/AppData.h"
 #include "tests/photoedit/PhotoEffectTestSupport.h"
+#include "tests/shell/BundleAppTest.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-// The bundle's effects catalogue as the app reads it, with its pictures loaded from the bundle.
-class EffectsCatalogueTest : public testing::Test {
-protected:
-    EffectsCatalogueTest()
-    {
-        setenv("VANTOR_BUNDLE", bundle.c_str(), 1);
-        shell::AppData::Environment environment;
-        environment.bundlePath = bundle;
-        environment.credentials = &credentials;
-        environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [](const std::string&) {};
-        appData = std::make_unique<shell::AppData>(std::move(environment));
-    }
+// The main loop, and the bundle named where the app looks for it before the app's data reads it.
+struct MainLoopOverTheBundle : testing_support::ManualMainLoop {
+    MainLoopOverTheBundle() { setenv("VANTOR_BUNDLE", testing_support::bundlePath().c_str(), 1); }
+};
 
+// The bundle's effects catalogue as the app reads it, with its pictures loaded from the bundle.
+class EffectsCatalogueTest : protected MainLoopOverTheBundle, public shell_testing::BundleAppTest {
+protected:
     std::vector<base::Json> effects()
     {
         std::vector<base::Json> list;
@@ -44,15 +40,6 @@ protected:
         }
         return list;
     }
-
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    std::filesystem::path bundle = testing_support::bundlePath();
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
-    std::unique_ptr<shell::AppData> appData;
 };
 
 TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
