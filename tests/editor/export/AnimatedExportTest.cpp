@@ -64,12 +64,7 @@ protected:
 
     Ref<LMEditorView> photoCanvas(gfx::Size photo = { 400, 300 })
     {
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(int(photo.width), int(photo.height));
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, makeImage(int(photo.width), int(photo.height)));
         settle();
         return canvas;
     }
