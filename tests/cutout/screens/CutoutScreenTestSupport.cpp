@@ -6,6 +6,7 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
+#include "tests/support/KeyWindow.h"
 
 namespace cutout_screens_test {
 
@@ -25,13 +26,7 @@ CutoutScreenTest::CutoutScreenTest()
     cutoutStore = LMCutoutManager::installFresh();
     registerCutoutEditorScreens();
     root = base::makeRef<ui::ViewController>();
-    navigation = base::makeRef<ui::NavigationController>(root);
-    navigation->setNavigationBarHidden(true);
-    window = ui::Window::create();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
-    host->settle();
+    testing_support::showInKeyWindow(root, navigation, window, host, loop, clock);
 }
 
 CutoutScreenTest::~CutoutScreenTest()

@@ -14,6 +14,7 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
 #include "services/WebServiceEnvironment.h"
+#include "tests/support/KeyWindow.h"
 
 namespace cutout_test {
 
@@ -46,13 +47,7 @@ CutoutScreenTest::CutoutScreenTest()
     answerWith(mattingRoute(pngBytes({ 40, 30 }), "image/png"));
     registerCutoutScreens();
 
-    navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-    navigation->setNavigationBarHidden(true);
-    window = ui::Window::create();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
-    host->settle();
+    testing_support::showInKeyWindow(base::makeRef<ui::ViewController>(), navigation, window, host, loop, clock);
 }
 
 CutoutScreenTest::~CutoutScreenTest()

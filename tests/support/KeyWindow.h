@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/base/RunLoop.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/ui/screens/NavigationController.h"
+#include "platform/ui/window/Window.h"
+
+namespace testing_support {
+
+// Screen tests start from a navigation controller over `root` with its bar hidden, in a new key window, on
+// a new headless host that has settled. The fixture keeps all three, to take them down in its own order.
+inline void showInKeyWindow(const Ref<ui::ViewController>& root, Ref<ui::NavigationController>& navigation,
+    Ref<ui::Window>& window, std::unique_ptr<host::HeadlessHost>& host, base::RunLoop& loop, base::ManualClock& clock)
+{
+    navigation = base::makeRef<ui::NavigationController>(root);
+    navigation->setNavigationBarHidden(true);
+    window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
+    host->settle();
+}
+
+} // namespace testing_support
