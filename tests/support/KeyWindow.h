@@ -23,4 +23,15 @@ inline void showInKeyWindow(const Ref<ui::ViewController>& root, Ref<ui::Navigat
     host->settle();
 }
 
+// Takes down what showInKeyWindow put up: the host first, so nothing it drives outlives it, then the screens
+// and the window.
+inline void closeKeyWindow(std::unique_ptr<host::HeadlessHost>& host, Ref<ui::NavigationController>& navigation,
+    Ref<ui::ViewController>& root, Ref<ui::Window>& window)
+{
+    host = nullptr;
+    navigation = nullptr;
+    root = nullptr;
+    window = nullptr;
+}
+
 } // namespace testing_support

@@ -50,10 +50,7 @@ CollageScreenTest::CollageScreenTest()
 
 CollageScreenTest::~CollageScreenTest()
 {
-    host = nullptr;
-    navigation = nullptr;
-    start = nullptr;
-    window = nullptr;
+    testing_support::closeKeyWindow(host, navigation, start, window);
     ui::Application::shared().reset();
     loop.advance(1.0);
     hooks.clear();

@@ -31,10 +31,7 @@ CutoutScreenTest::CutoutScreenTest()
 
 CutoutScreenTest::~CutoutScreenTest()
 {
-    host = nullptr;
-    navigation = nullptr;
-    root = nullptr;
-    window = nullptr;
+    testing_support::closeKeyWindow(host, navigation, root, window);
     ui::Application::shared().reset();
     loop.advance(1.0);
     ui::Storyboard::removeAll();

@@ -40,10 +40,7 @@ void EditScreenTest::useScreen(ui::Screen::Configuration configuration)
 
 EditScreenTest::~EditScreenTest()
 {
-    host = nullptr;
-    navigation = nullptr;
-    start = nullptr;
-    m_window = nullptr;
+    testing_support::closeKeyWindow(host, navigation, start, m_window);
     m_editorHooks.clear();
     ui::Storyboard::removeAll();
 }
