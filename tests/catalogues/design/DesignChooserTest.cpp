@@ -140,11 +140,7 @@ TEST_F(DesignChooserTest, APickOpensTheEditorOrThePreviewAtAnAcceptedSize)
         if (!c.opened) {
             EXPECT_EQ(top, chooser.get());
             finishAnimations();
-            auto* alert = dynamic_cast<ui::AlertController*>(window->topViewController());
-            ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->alertTitle(), "Sorry");
-            alert->dismiss(false);
-            finishAnimations();
+            dismissRefusal();
             continue;
         }
         auto expectedItem = design_catalogue::designItem(chooser->mCanvasList[c.row], chooser->baseURL);

@@ -68,11 +68,7 @@ TEST_F(DesignRowTest, AnEntryOpensTheEditorAtItsSizeOrIsRefused)
         auto* editor = dynamic_cast<LMEditMainVC*>(navigation->topViewController());
         if (!c.designItem) {
             EXPECT_FALSE(editor);
-            auto* alert = dynamic_cast<ui::AlertController*>(window->topViewController());
-            ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->alertTitle(), "Sorry");
-            alert->dismiss(false);
-            finishAnimations();
+            dismissRefusal();
             continue;
         }
         ASSERT_TRUE(editor);

@@ -3,6 +3,7 @@
 #include "catalogues/screens/CatalogueScreenGroups.h"
 #include "editor/screens/EditorScreens.h"
 #include "platform/base/Hook.h"
+#include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 #include "tests/support/TempHome.h"
@@ -17,6 +18,16 @@ protected:
     {
         navigation = base::makeRef<ui::NavigationController>(root);
         show(navigation);
+    }
+
+    // A refused size shows the "Sorry" alert over the window; dismisses it.
+    void dismissRefusal()
+    {
+        auto* alert = dynamic_cast<ui::AlertController*>(window->topViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), "Sorry");
+        alert->dismiss(false);
+        finishAnimations();
     }
 
     testing_support::TempHome home;
