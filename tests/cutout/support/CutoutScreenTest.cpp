@@ -15,6 +15,7 @@
 #include "platform/ui/window/TraitCollection.h"
 #include "services/WebServiceEnvironment.h"
 #include "tests/support/KeyWindow.h"
+#include "tests/support/RemoteConfigDefaults.h"
 
 namespace cutout_test {
 
@@ -68,11 +69,7 @@ CutoutScreenTest::~CutoutScreenTest()
 
 void CutoutScreenTest::configure(const base::Json& values)
 {
-    auto defaults = home.path() / "config" / "remote-config-defaults.json";
-    std::filesystem::create_directories(defaults.parent_path());
-    std::ofstream(defaults) << values.dump();
-    remoteConfig = std::make_unique<cloud::RemoteConfig>(
-        cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "remote-config.json" });
+    remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
     services::WebServiceEnvironment environment;
     environment.remoteConfig = remoteConfig.get();
     environment.session = session.get();
