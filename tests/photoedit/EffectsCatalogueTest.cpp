@@ -40,6 +40,17 @@ protected:
         }
         return list;
     }
+
+    // Loads the pictures of the effects' steps from under the base, as the app does.
+    static std::unique_ptr<LMEffectTextureLoader> loaderFrom(std::optional<base::Url> base)
+    {
+        LMEffectTextureLoader::Configuration configuration;
+        configuration.baseURL = [base] { return base; };
+        return std::make_unique<LMEffectTextureLoader>(std::move(configuration));
+    }
+
+    photoedit::testing::RecordingHost host;
+    std::shared_ptr<photoedit::testing::CapturingView> output = std::make_shared<photoedit::testing::CapturingView>();
 };
 
 TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
@@ -81,15 +92,11 @@ TEST_F(EffectsCatalogueTest, EveryEffectBuildsCompletelyFromTheBundle)
     auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj);
     ASSERT_TRUE(base);
     EXPECT_EQ(base::Url::fileUrl(bundle / "content" / "effects", true), *base);
-    LMEffectTextureLoader::Configuration configuration;
-    configuration.baseURL = [base] { return base; };
-    LMEffectTextureLoader loader(std::move(configuration));
-    photoedit::testing::RecordingHost host;
-    auto output = std::make_shared<photoedit::testing::CapturingView>();
+    auto loader = loaderFrom(base);
 
     for (auto& effect : effects()) {
         SCOPED_TRACE(effect["Name"].get<std::string>());
-        auto chain = LMPhotoEffectChain::create(&host, &loader);
+        auto chain = LMPhotoEffectChain::create(&host, loader.get());
         chain->setOutputView(output);
         chain->setDisplayContainer({ 24, 16 }, 1);
         chain->setImage(photoedit::testing::gradientImage(24, 16));
@@ -205,15 +212,11 @@ TEST_F(EffectsCatalogueTest, ThumbnailsAreTheBundlePictureThroughEachEffect)
     ASSERT_TRUE(source.hasValue()) << "no filter-normal.jpg";
 
     auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj);
-    LMEffectTextureLoader::Configuration configuration;
-    configuration.baseURL = [base] { return base; };
-    LMEffectTextureLoader loader(std::move(configuration));
-    photoedit::testing::RecordingHost host;
-    auto output = std::make_shared<photoedit::testing::CapturingView>();
+    auto loader = loaderFrom(base);
     for (auto& effect : effects()) {
         auto name = effect["Name"].get<std::string>();
         SCOPED_TRACE(name);
-        auto chain = LMPhotoEffectChain::create(&host, &loader);
+        auto chain = LMPhotoEffectChain::create(&host, loader.get());
         chain->setOutputView(output);
         chain->setDisplayContainer({ kThumbnailSide, kThumbnailSide }, 1);
         chain->setImage(source.value());
