@@ -85,6 +85,19 @@ Ref<LMEditorView> CanvasTest::makeSetUpCanvas(shell::LM_MODE mode, const Ref<gfx
     return canvas;
 }
 
+Ref<LMEditorView> CanvasTest::makeClipCanvas(
+    shell::LM_MODE mode, shell::LM_EDIT_SOURCE_TYPE source, const std::filesystem::path& clip)
+{
+    auto canvas = makeCanvas();
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = mode;
+    inputs.editSourceType = source;
+    inputs.editVideoURL = clip;
+    canvas->setInputs(inputs);
+    canvas->setupEditor();
+    return canvas;
+}
+
 Ref<LMEditorView> CanvasTest::openSavedProject(const std::string& id)
 {
     auto canvas = makeCanvas();

@@ -86,6 +86,9 @@ protected:
     Ref<LMEditorView> makeSetUpCanvas(shell::LM_MODE mode, const Ref<gfx::Image>& image, gfx::Size size = { 390, 600 });
     // A canvas set up in photo mode on a 400 x 300 picture.
     Ref<LMEditorView> makePhotoCanvas();
+    // A canvas of the default size set up in the given mode over a clip (a video, or a GIF made a video).
+    Ref<LMEditorView> makeClipCanvas(
+        shell::LM_MODE mode, shell::LM_EDIT_SOURCE_TYPE source, const std::filesystem::path& clip);
     // A canvas set up on the saved project of that id.
     Ref<LMEditorView> openSavedProject(const std::string& id);
     // A gradient picture (or a flat colour) in points at scale 1.

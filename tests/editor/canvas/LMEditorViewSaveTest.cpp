@@ -512,13 +512,7 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
 {
     auto clip = m_home.path() / "clip.mp4";
     ASSERT_TRUE(writeRedClip(clip).hasValue());
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
-    inputs.editVideoURL = clip;
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeClipCanvas(shell::LM_MODE::_PHOTO, shell::LM_EDIT_SOURCE_TYPE::_GIF, clip);
     EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
 
     auto containerViews = canvas->viewMainImageContainer()->subviews().size();
