@@ -24,6 +24,7 @@
 #include "platform/ui/window/Pasteboard.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -84,7 +85,7 @@ TEST(StickerBrowserListTest, CellSidesFollowTheScreenWidth)
     }
 }
 
-class StickerBrowserGridTest : public testing::Test {
+class StickerBrowserGridTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     void open(bool pad)
     {
@@ -112,10 +113,6 @@ protected:
         host->settle();
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     std::unique_ptr<cloud::RemoteConfig> config;
     std::vector<std::vector<std::string>> opened;
     cloud::WebPage page { [this](const std::vector<std::string>& argv) -> base::Expected<void> {
@@ -207,16 +204,14 @@ TEST_F(StickerBrowserGridTest, WithoutProjectsOnlyTheAddCellShowsOnAPad)
     EXPECT_EQ(screen->stickerCellSize.width, MEMessagesBaseVC::cellSide(ui::Screen::main().bounds().size.width, false));
 }
 
+class StickerBrowserCellTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
+
 // The sticker folder is written by anything that shares the container. A cell draws its sticker at the cell's
 // size on a worker, within a pixel budget judged from the header; a file that is no sticker (too large in
 // pixels, no PNG, a link, a pipe, a folder) leaves the cell blank, and the cell is blank at once, whatever it
 // showed before, so a bad file never shows another sticker nor holds the list.
-TEST(StickerBrowserCellTest, StickersAreDrawnAtCellSizeAndBadOnesLeaveTheCellBlank)
+TEST_F(StickerBrowserCellTest, StickersAreDrawnAtCellSizeAndBadOnesLeaveTheCellBlank)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     auto folder = home.path() / "stickers";
     std::filesystem::create_directories(folder);
     write(folder / "good.png", pngBytes());

@@ -5,7 +5,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "tests/support/GifMediaTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using gif_media_test::gifWithDelays;
 using gif_media_test::readVideoFrames;
 using media::GIFConverter;
 
-class GIFConverterTest : public ::testing::Test {
+class GIFConverterTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     // Converts and runs the main loop until the completion: nothing on success, else the error.
     std::optional<base::Error> convertAndWait(
@@ -30,11 +30,6 @@ protected:
         EXPECT_TRUE(loop.runUntil([&] { return done; }));
         return result;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(GIFConverterTest, TheFrameListRepeatsAndCountsEveryDelay)

@@ -8,7 +8,7 @@
 #include "platform/base/RunLoop.h"
 #include "tests/editor/export/GifBytes.h"
 #include "tests/support/GifMediaTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using gif_media_test::gifWithDelays;
 using gif_media_test::readVideoFrames;
 using media::GifMP4Writer;
 
-class GifMP4WriterTest : public ::testing::Test {
+class GifMP4WriterTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     // Converts and runs the main loop until the completion; none when it never came.
     std::optional<bool> convertAndWait(GifMP4Writer& writer, const std::filesystem::path& output)
@@ -29,11 +29,6 @@ protected:
         loop.runUntil([&] { return result.has_value(); });
         return result;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(GifMP4WriterTest, TheVideoTakesTheFirstFrameRoundedDownToSixteensAndEveryFrameFillsIt)

@@ -11,11 +11,11 @@
 #include "platform/ui/screens/AlertAction.h"
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Window.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
-class LMCameraVCTest : public testing::Test {
+class LMCameraVCTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     LMCameraVCTest()
     {
@@ -60,10 +60,6 @@ protected:
         loop.advance(1.0);
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     Ref<ui::Window> window = ui::Window::create();
     Ref<ui::ViewController> opener = base::makeRef<ui::ViewController>();
     std::vector<Ref<gfx::Image>> photos;

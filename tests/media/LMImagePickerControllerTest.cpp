@@ -21,7 +21,7 @@
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
     bool skipTrim { true };
 };
 
-class LMImagePickerControllerTest : public testing::Test {
+class LMImagePickerControllerTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     LMImagePickerControllerTest()
     {
@@ -106,10 +106,6 @@ protected:
         loop.runUntil([] { return !kit::ProgressHud::isVisible(); }, 60);
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     Ref<RecordingDelegate> recorder = base::makeRef<RecordingDelegate>();
     Ref<ui::ViewController> screen = base::makeRef<ui::ViewController>();
     Ref<ui::Window> window = ui::Window::create();

@@ -27,7 +27,7 @@
 #include "services/screens/LMBackgroundImagesVC.h"
 #include "shell/AlertRequest.h"
 #include "shell/AppData.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class LMSelectPhotoVCTest : public testing::Test {
+class LMSelectPhotoVCTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     LMSelectPhotoVCTest()
     {
@@ -137,10 +137,6 @@ protected:
         return record;
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     net::Reachability offline { [] { return false; } };
     services::WebServiceEnvironment::Registration installedEnvironment;
     base::SharedInstance<LMRecentManager>::Registration recentStore;

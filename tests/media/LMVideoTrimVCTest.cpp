@@ -13,7 +13,7 @@
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/window/Window.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
     std::vector<base::Url> trimmed;
 };
 
-class LMVideoTrimVCTest : public testing::Test {
+class LMVideoTrimVCTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     LMVideoTrimVCTest()
     {
@@ -69,10 +69,6 @@ protected:
         EXPECT_GE(receiver->trimmed.size(), count);
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     std::filesystem::path clip;
     Ref<RecordingReceiver> receiver = base::makeRef<RecordingReceiver>();
     Ref<ui::Window> window = ui::Window::create();

@@ -16,24 +16,20 @@
 #include "platform/gfx/ImageCodecs.h"
 #include "shell/AppData.h"
 #include "tests/photoedit/PhotoEffectTestSupport.h"
+#include "tests/shell/BundleAppTest.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-// The bundle's effects catalogue as the app reads it, with its pictures loaded from the bundle.
-class EffectsCatalogueTest : public testing::Test {
-protected:
-    EffectsCatalogueTest()
-    {
-        setenv("VANTOR_BUNDLE", bundle.c_str(), 1);
-        shell::AppData::Environment environment;
-        environment.bundlePath = bundle;
-        environment.credentials = &credentials;
-        environment.remoteConfig = &remoteConfig;
-        environment.exchangeLegacyToken = [](const std::string&) {};
-        appData = std::make_unique<shell::AppData>(std::move(environment));
-    }
+// The main loop, and the bundle named where the app looks for it before the app's data reads it.
+struct MainLoopOverTheBundle : testing_support::ManualMainLoop {
+    MainLoopOverTheBundle() { setenv("VANTOR_BUNDLE", testing_support::bundlePath().c_str(), 1); }
+};
 
+// The bundle's effects catalogue as the app reads it, with its pictures loaded from the bundle.
+class EffectsCatalogueTest : protected MainLoopOverTheBundle, public shell_testing::BundleAppTest {
+protected:
     std::vector<base::Json> effects()
     {
         std::vector<base::Json> list;
@@ -45,14 +41,16 @@ protected:
         return list;
     }
 
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    std::filesystem::path bundle = testing_support::bundlePath();
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
-    std::unique_ptr<shell::AppData> appData;
+    // Loads the pictures of the effects' steps from under the base, as the app does.
+    static std::unique_ptr<LMEffectTextureLoader> loaderFrom(std::optional<base::Url> base)
+    {
+        LMEffectTextureLoader::Configuration configuration;
+        configuration.baseURL = [base] { return base; };
+        return std::make_unique<LMEffectTextureLoader>(std::move(configuration));
+    }
+
+    photoedit::testing::RecordingHost host;
+    std::shared_ptr<photoedit::testing::CapturingView> output = std::make_shared<photoedit::testing::CapturingView>();
 };
 
 TEST_F(EffectsCatalogueTest, RecipesUseTheWholeVocabularyAndOnlyIt)
@@ -94,15 +92,11 @@ TEST_F(EffectsCatalogueTest, EveryEffectBuildsCompletelyFromTheBundle)
     auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj);
     ASSERT_TRUE(base);
     EXPECT_EQ(base::Url::fileUrl(bundle / "content" / "effects", true), *base);
-    LMEffectTextureLoader::Configuration configuration;
-    configuration.baseURL = [base] { return base; };
-    LMEffectTextureLoader loader(std::move(configuration));
-    photoedit::testing::RecordingHost host;
-    auto output = std::make_shared<photoedit::testing::CapturingView>();
+    auto loader = loaderFrom(base);
 
     for (auto& effect : effects()) {
         SCOPED_TRACE(effect["Name"].get<std::string>());
-        auto chain = LMPhotoEffectChain::create(&host, &loader);
+        auto chain = LMPhotoEffectChain::create(&host, loader.get());
         chain->setOutputView(output);
         chain->setDisplayContainer({ 24, 16 }, 1);
         chain->setImage(photoedit::testing::gradientImage(24, 16));
@@ -218,15 +212,11 @@ TEST_F(EffectsCatalogueTest, ThumbnailsAreTheBundlePictureThroughEachEffect)
     ASSERT_TRUE(source.hasValue()) << "no filter-normal.jpg";
 
     auto base = LMEffectTextureLoader::catalogueEffectsURL(*appData->assetsJsonObj);
-    LMEffectTextureLoader::Configuration configuration;
-    configuration.baseURL = [base] { return base; };
-    LMEffectTextureLoader loader(std::move(configuration));
-    photoedit::testing::RecordingHost host;
-    auto output = std::make_shared<photoedit::testing::CapturingView>();
+    auto loader = loaderFrom(base);
     for (auto& effect : effects()) {
         auto name = effect["Name"].get<std::string>();
         SCOPED_TRACE(name);
-        auto chain = LMPhotoEffectChain::create(&host, &loader);
+        auto chain = LMPhotoEffectChain::create(&host, loader.get());
         chain->setOutputView(output);
         chain->setDisplayContainer({ kThumbnailSide, kThumbnailSide }, 1);
         chain->setImage(source.value());

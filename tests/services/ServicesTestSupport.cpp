@@ -5,6 +5,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/UserDefaults.h"
 #include "tests/support/Idle.h"
+#include "tests/support/RemoteConfigDefaults.h"
 
 namespace services_testing {
 
@@ -79,11 +80,7 @@ void ServicesTest::configure(const base::Json& overrides)
     auto values = baseConfiguration(service.baseUrl());
     for (const auto& [key, value] : overrides.items())
         values[key] = value;
-    auto defaults = home.path() / "config" / "remote-config-defaults.json";
-    std::filesystem::create_directories(defaults.parent_path());
-    std::ofstream(defaults) << values.dump();
-    remoteConfig = std::make_unique<cloud::RemoteConfig>(
-        cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "remote-config.json" });
+    remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
     environment.remoteConfig = remoteConfig.get();
     environment.credentials = &credentials;
     environment.session = session.get();

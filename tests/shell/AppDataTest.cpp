@@ -48,7 +48,7 @@ public:
     int onboardingRequests { 0 };
 };
 
-class AppDataTest : public testing::Test {
+class AppDataTest : public testing::Test, protected shell_testing::AppFiles {
 protected:
     AppData::Environment environment()
     {
@@ -76,10 +76,6 @@ protected:
     std::unique_ptr<AppData> make() { return std::make_unique<AppData>(environment()); }
     Ref<base::UserDefaults> defaults() { return base::UserDefaults::standard(); }
 
-    testing_support::TempHome home;
-    std::filesystem::path bundle = shell_testing::makeBundle(home.path());
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
     RecordingStyleHost styleHost;
     std::vector<std::string> exchanged;
     std::vector<std::string> registered;

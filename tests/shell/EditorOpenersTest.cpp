@@ -12,6 +12,7 @@
 #include "shell/AppData.h"
 #include "shell/EditorInputs.h"
 #include "shell/LMTemplate.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -31,7 +32,9 @@ public:
     LMImageWizardInputs inputs;
 };
 
-class EditorOpenersTest : public testing::Test {
+class EditorOpenersTest : public testing::Test,
+                          protected testing_support::ManualMainLoop,
+                          protected shell_testing::AppFiles {
 protected:
     EditorOpenersTest()
     {
@@ -56,13 +59,6 @@ protected:
         return gfx::Image::createTransparent({ width, height }).value();
     }
 
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    std::filesystem::path bundle = shell_testing::makeBundle(home.path());
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
     std::unique_ptr<AppData> appData;
     Ref<ui::NavigationController> navigation
         = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());

@@ -16,6 +16,7 @@
 #include "shell/EditionConstants.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -66,7 +67,9 @@ private:
     AppData& m_appData;
 };
 
-class MiniAppDelegateTest : public testing::Test {
+class MiniAppDelegateTest : public testing::Test,
+                            protected testing_support::ManualMainLoop,
+                            protected shell_testing::AppFiles {
 protected:
     MiniAppDelegateTest()
     {
@@ -93,13 +96,6 @@ protected:
         return std::make_shared<AppDelegate>(std::move(environment));
     }
 
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    std::filesystem::path bundle = shell_testing::makeBundle(home.path());
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
     cloud::UserNotificationCenter notifications;
     std::unique_ptr<AppData> appData;
     std::vector<std::string> steps;

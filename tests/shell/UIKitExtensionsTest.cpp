@@ -48,10 +48,24 @@ protected:
 
     void settle() { loop.advance(2); }
 
+    // The app's data over a bundle of the test's own, with no fonts and no remote values.
+    AppData::Environment appEnvironment()
+    {
+        shell_testing::makeBundle(home.path());
+        AppData::Environment environment;
+        environment.bundlePath = home.path() / "bundle";
+        environment.credentials = &credentials;
+        environment.remoteConfig = &remoteConfig;
+        environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
+        return environment;
+    }
+
     base::ManualClock clock;
     base::RunLoop loop { clock };
     base::ScopedMainRunLoop scopedLoop { loop };
     testing_support::TempHome home;
+    cloud::Credentials credentials { home.path() / "credentials.json" };
+    cloud::RemoteConfig remoteConfig { { home.path() / "none.json", home.path() / "remote-config.json" } };
     Ref<ui::Window> window = ui::Window::create();
     Ref<ui::ViewController> root = base::makeRef<ui::ViewController>();
 };
@@ -170,16 +184,8 @@ TEST_F(ShellScreenTest, AlertRequestsBecomeToolkitAlerts)
 
 TEST_F(ShellScreenTest, InterfaceStyleReachesTheApplicationsWindows)
 {
-    shell_testing::makeBundle(home.path());
-    cloud::Credentials credentials(home.path() / "credentials.json");
-    cloud::RemoteConfig remoteConfig({ home.path() / "none.json", home.path() / "remote-config.json" });
-    AppData::Environment environment;
-    environment.bundlePath = home.path() / "bundle";
-    environment.credentials = &credentials;
-    environment.remoteConfig = &remoteConfig;
-    environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
     ui::Screen::main().setSystemInterfaceStyle(ui::InterfaceStyle::Dark);
-    AppData appData(std::move(environment));
+    AppData appData(appEnvironment());
     EXPECT_EQ(ui::InterfaceStyle::Dark, window->overrideUserInterfaceStyle());
 
     EXPECT_TRUE(appData.setInterfaceStyle(LM_INTERFACE_STYLE::_LIGHT));
@@ -189,15 +195,7 @@ TEST_F(ShellScreenTest, InterfaceStyleReachesTheApplicationsWindows)
 
 TEST_F(ShellScreenTest, PermissionAlertShowsOnTheWindowsTopScreen)
 {
-    shell_testing::makeBundle(home.path());
-    cloud::Credentials credentials(home.path() / "credentials.json");
-    cloud::RemoteConfig remoteConfig({ home.path() / "none.json", home.path() / "remote-config.json" });
-    AppData::Environment environment;
-    environment.bundlePath = home.path() / "bundle";
-    environment.credentials = &credentials;
-    environment.remoteConfig = &remoteConfig;
-    environment.fontFamilyNames = [] { return std::vector<std::string> {}; };
-    AppData appData(std::move(environment));
+    AppData appData(appEnvironment());
 
     MiniAppDelegate::Environment delegateEnvironment;
     delegateEnvironment.appData = &appData;

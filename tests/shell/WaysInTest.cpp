@@ -27,6 +27,7 @@
 #include "shell/EditorInputs.h"
 #include "shell/LaunchServices.h"
 #include "shell/NotificationNames.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -107,7 +108,7 @@ public:
     void applyImageWizardInputs(const LMImageWizardInputs&) override { }
 };
 
-class WaysInTest : public testing::Test {
+class WaysInTest : public testing::Test, protected testing_support::ManualMainLoop, protected shell_testing::AppFiles {
 protected:
     WaysInTest()
     {
@@ -141,13 +142,6 @@ protected:
     }
     std::string handOffUrl() const { return base::Url::fileUrl(handOffFile()).absoluteString(); }
 
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    testing_support::TempHome home;
-    std::filesystem::path bundle = shell_testing::makeBundle(home.path());
-    cloud::Credentials credentials { home.path() / "credentials.json" };
-    cloud::RemoteConfig remoteConfig { { bundle / "remote-config-defaults.json", home.path() / "remote-config.json" } };
     cloud::UserNotificationCenter notifications;
     QuietLaunchServices services;
     std::unique_ptr<AppData> appData;

@@ -19,6 +19,7 @@
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMRecentManager.h"
 #include "shell/AppData.h"
+#include "tests/support/KeyWindow.h"
 #include "tests/support/ProjectStores.h"
 #include "tests/support/TempHome.h"
 
@@ -44,21 +45,12 @@ CollageScreenTest::CollageScreenTest()
     hooks.add(registerCatalogueScreens());
 
     start = base::makeRef<ui::ViewController>();
-    navigation = base::makeRef<ui::NavigationController>(start);
-    navigation->setNavigationBarHidden(true);
-    window = ui::Window::create();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
-    host->settle();
+    testing_support::showInKeyWindow(start, navigation, window, host, loop, clock);
 }
 
 CollageScreenTest::~CollageScreenTest()
 {
-    host = nullptr;
-    navigation = nullptr;
-    start = nullptr;
-    window = nullptr;
+    testing_support::closeKeyWindow(host, navigation, start, window);
     ui::Application::shared().reset();
     loop.advance(1.0);
     hooks.clear();

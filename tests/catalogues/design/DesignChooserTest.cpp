@@ -11,6 +11,7 @@
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
+#include "tests/catalogues/design/DesignScreenTest.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -85,7 +86,7 @@ TEST(DesignCatalogueTest, DesignItemsCarryTheThumbnailAndBaseAddressWhenThereIsO
         design_catalogue::items({ { "DesignTemplates", { { "items", base::Json::array({ square, 1 }) } } } }).empty());
 }
 
-class DesignChooserTest : public ui::testing::ScreenTest {
+class DesignChooserTest : public design_screens_test::DesignScreenTest {
 protected:
     DesignChooserTest()
     {
@@ -105,19 +106,10 @@ protected:
     {
         auto chooser = ui::Storyboard::named("Design")->instantiate<LMDesignTemplateListVC>("LMDesignTemplateListVC");
         chooser->fromEditMode = fromEditMode;
-        navigation = base::makeRef<ui::NavigationController>(chooser);
-        show(navigation);
+        showInNavigation(chooser);
         finishAnimations();
         return chooser;
     }
-
-    testing_support::TempHome home;
-    base::HookRegistrations hooks { [] {
-        auto registered = registerEditorScreens();
-        registerNavigationScreens();
-        return registered;
-    }() };
-    Ref<ui::NavigationController> navigation;
 
 private:
     std::optional<base::Json> m_savedAssets { shell::AppData::shared().assetsJsonObj };
@@ -148,11 +140,7 @@ TEST_F(DesignChooserTest, APickOpensTheEditorOrThePreviewAtAnAcceptedSize)
         if (!c.opened) {
             EXPECT_EQ(top, chooser.get());
             finishAnimations();
-            auto* alert = dynamic_cast<ui::AlertController*>(window->topViewController());
-            ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->alertTitle(), "Sorry");
-            alert->dismiss(false);
-            finishAnimations();
+            dismissRefusal();
             continue;
         }
         auto expectedItem = design_catalogue::designItem(chooser->mCanvasList[c.row], chooser->baseURL);

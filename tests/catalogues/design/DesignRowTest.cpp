@@ -7,12 +7,13 @@
 #include "platform/ui/screens/AlertController.h"
 #include "platform/ui/screens/NavigationController.h"
 #include "shell/AppData.h"
+#include "tests/catalogues/design/DesignScreenTest.h"
 #include "tests/platform/ui/screens/ScreenTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-class DesignRowTest : public ui::testing::ScreenTest {
+class DesignRowTest : public design_screens_test::DesignScreenTest {
 protected:
     // The row with the catalogue, inside a screen at the root of a shown navigation controller.
     Ref<LMDesignListCell> showRow(const base::Json& catalogue)
@@ -22,20 +23,11 @@ protected:
         row->designBaseURL.reset();
         row->loadItems(catalogue);
         auto holder = make("home");
-        navigation = base::makeRef<ui::NavigationController>(holder);
-        show(navigation);
+        showInNavigation(holder);
         holder->view().addSubview(row);
         finishAnimations();
         return row;
     }
-
-    testing_support::TempHome home;
-    base::HookRegistrations hooks { [] {
-        auto registered = registerEditorScreens();
-        registerNavigationScreens();
-        return registered;
-    }() };
-    Ref<ui::NavigationController> navigation;
 };
 
 // Each entry opens the editor on a design of its size with its design item, without thumbnail addresses
@@ -76,11 +68,7 @@ TEST_F(DesignRowTest, AnEntryOpensTheEditorAtItsSizeOrIsRefused)
         auto* editor = dynamic_cast<LMEditMainVC*>(navigation->topViewController());
         if (!c.designItem) {
             EXPECT_FALSE(editor);
-            auto* alert = dynamic_cast<ui::AlertController*>(window->topViewController());
-            ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->alertTitle(), "Sorry");
-            alert->dismiss(false);
-            finishAnimations();
+            dismissRefusal();
             continue;
         }
         ASSERT_TRUE(editor);

@@ -19,6 +19,7 @@
 #include "services/WebServiceEnvironment.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -67,11 +68,7 @@ protected:
 
     void configure(const base::Json& values, double timeoutSeconds = 5)
     {
-        auto defaults = m_home.path() / "config" / "remote-config-defaults.json";
-        std::filesystem::create_directories(defaults.parent_path());
-        std::ofstream(defaults) << values.dump();
-        m_config = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { defaults, m_home.path() / "config" / "remote-config.json" });
+        m_config = testing_support::remoteConfigWithDefaults(m_home.path(), values);
         services::WebServiceEnvironment environment;
         environment.remoteConfig = m_config.get();
         environment.session = m_session.get();

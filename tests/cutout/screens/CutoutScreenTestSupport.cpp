@@ -6,6 +6,7 @@
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
+#include "tests/support/KeyWindow.h"
 
 namespace cutout_screens_test {
 
@@ -25,21 +26,12 @@ CutoutScreenTest::CutoutScreenTest()
     cutoutStore = LMCutoutManager::installFresh();
     registerCutoutEditorScreens();
     root = base::makeRef<ui::ViewController>();
-    navigation = base::makeRef<ui::NavigationController>(root);
-    navigation->setNavigationBarHidden(true);
-    window = ui::Window::create();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
-    host->settle();
+    testing_support::showInKeyWindow(root, navigation, window, host, loop, clock);
 }
 
 CutoutScreenTest::~CutoutScreenTest()
 {
-    host = nullptr;
-    navigation = nullptr;
-    root = nullptr;
-    window = nullptr;
+    testing_support::closeKeyWindow(host, navigation, root, window);
     ui::Application::shared().reset();
     loop.advance(1.0);
     ui::Storyboard::removeAll();

@@ -14,6 +14,8 @@
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/TraitCollection.h"
 #include "services/WebServiceEnvironment.h"
+#include "tests/support/KeyWindow.h"
+#include "tests/support/RemoteConfigDefaults.h"
 
 namespace cutout_test {
 
@@ -46,13 +48,7 @@ CutoutScreenTest::CutoutScreenTest()
     answerWith(mattingRoute(pngBytes({ 40, 30 }), "image/png"));
     registerCutoutScreens();
 
-    navigation = base::makeRef<ui::NavigationController>(base::makeRef<ui::ViewController>());
-    navigation->setNavigationBarHidden(true);
-    window = ui::Window::create();
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(loop, clock, *window);
-    host->settle();
+    testing_support::showInKeyWindow(base::makeRef<ui::ViewController>(), navigation, window, host, loop, clock);
 }
 
 CutoutScreenTest::~CutoutScreenTest()
@@ -73,11 +69,7 @@ CutoutScreenTest::~CutoutScreenTest()
 
 void CutoutScreenTest::configure(const base::Json& values)
 {
-    auto defaults = home.path() / "config" / "remote-config-defaults.json";
-    std::filesystem::create_directories(defaults.parent_path());
-    std::ofstream(defaults) << values.dump();
-    remoteConfig = std::make_unique<cloud::RemoteConfig>(
-        cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "remote-config.json" });
+    remoteConfig = testing_support::remoteConfigWithDefaults(home.path(), values);
     services::WebServiceEnvironment environment;
     environment.remoteConfig = remoteConfig.get();
     environment.session = session.get();

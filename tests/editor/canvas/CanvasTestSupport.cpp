@@ -74,15 +74,43 @@ Ref<LMEditorView> CanvasTest::makeCanvas(gfx::Size size)
     return canvas;
 }
 
-Ref<LMEditorView> CanvasTest::makePhotoCanvas()
+Ref<LMEditorView> CanvasTest::makeSetUpCanvas(shell::LM_MODE mode, const Ref<gfx::Image>& image, gfx::Size size)
 {
-    auto canvas = makeCanvas();
+    auto canvas = makeCanvas(size);
     auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.image = makeImage(400, 300);
+    inputs.mEditMode = mode;
+    inputs.image = image;
     canvas->setInputs(inputs);
     canvas->setupEditor();
     return canvas;
+}
+
+Ref<LMEditorView> CanvasTest::makeClipCanvas(
+    shell::LM_MODE mode, shell::LM_EDIT_SOURCE_TYPE source, const std::filesystem::path& clip)
+{
+    auto canvas = makeCanvas();
+    auto inputs = canvas->inputs();
+    inputs.mEditMode = mode;
+    inputs.editSourceType = source;
+    inputs.editVideoURL = clip;
+    canvas->setInputs(inputs);
+    canvas->setupEditor();
+    return canvas;
+}
+
+Ref<LMEditorView> CanvasTest::openSavedProject(const std::string& id)
+{
+    auto canvas = makeCanvas();
+    auto inputs = canvas->inputs();
+    inputs.localProjectId = id;
+    canvas->setInputs(inputs);
+    canvas->setupEditor();
+    return canvas;
+}
+
+Ref<LMEditorView> CanvasTest::makePhotoCanvas()
+{
+    return makeSetUpCanvas(shell::LM_MODE::_PHOTO, makeImage(400, 300));
 }
 
 Ref<gfx::Image> CanvasTest::makeImage(int width, int height, gfx::Color tint)

@@ -82,8 +82,15 @@ protected:
 
     // A canvas of the given size inside a window, with the recording host; setupEditor is not run.
     Ref<LMEditorView> makeCanvas(gfx::Size size = { 390, 600 });
+    // A canvas of the given size set up in the given mode on the picture.
+    Ref<LMEditorView> makeSetUpCanvas(shell::LM_MODE mode, const Ref<gfx::Image>& image, gfx::Size size = { 390, 600 });
     // A canvas set up in photo mode on a 400 x 300 picture.
     Ref<LMEditorView> makePhotoCanvas();
+    // A canvas of the default size set up in the given mode over a clip (a video, or a GIF made a video).
+    Ref<LMEditorView> makeClipCanvas(
+        shell::LM_MODE mode, shell::LM_EDIT_SOURCE_TYPE source, const std::filesystem::path& clip);
+    // A canvas set up on the saved project of that id.
+    Ref<LMEditorView> openSavedProject(const std::string& id);
     // A gradient picture (or a flat colour) in points at scale 1.
     static Ref<gfx::Image> makeImage(int width, int height, gfx::Color tint = { 0.2, 0.5, 0.9, 1 });
     std::filesystem::path projectsFolder() const;

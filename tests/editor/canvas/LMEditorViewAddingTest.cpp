@@ -24,12 +24,7 @@ protected:
     // A photo canvas whose object layer is exactly 1000 x 800 points.
     Ref<LMEditorView> wideCanvas()
     {
-        auto canvas = makeCanvas({ 1000, 800 });
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(500, 400);
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, makeImage(500, 400), { 1000, 800 });
         EXPECT_EQ(canvas->imgView()->bounds().size, (gfx::Size { 1000, 800 }));
         return canvas;
     }

@@ -144,11 +144,7 @@ namespace {
         (*document)["id"] = id;
         ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
 
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.localProjectId = id;
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = openSavedProject(id);
         EXPECT_TRUE(LMProgressHUD::isShowing()) << "the layout is on its way";
         EXPECT_TRUE(canvas->objects().arrayObjects().empty()) << "the stage waits for the layout";
         ASSERT_TRUE(m_loop.runUntil([&] { return !LMProgressHUD::isShowing(); }, 60));
@@ -174,11 +170,7 @@ namespace {
         std::filesystem::copy(fixture / "data" / svgName, projectsFolder() / "outside.svg");
         (*document)["stage"]["children"][0]["collageItem"]["src"] = "data/../../outside.svg";
         ASSERT_TRUE(base::writeFile(projectFolder(id) / "project.lumetto", document->dump()).hasValue());
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.localProjectId = id;
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = openSavedProject(id);
         auto* collage = LMEditorViewCollage::collageViewOf(*canvas);
         ASSERT_NE(collage, nullptr);
         EXPECT_EQ(collage->svgImage, nullptr);

@@ -23,12 +23,7 @@ protected:
     // A photo canvas whose object layer is exactly 400 x 400 points.
     Ref<LMEditorView> squareCanvas()
     {
-        auto canvas = makeCanvas({ 400, 400 });
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(300, 300);
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, makeImage(300, 300), { 400, 400 });
         EXPECT_EQ(canvas->imgView()->bounds().size, (gfx::Size { 400, 400 }));
         return canvas;
     }

@@ -298,11 +298,7 @@ protected:
     Ref<LMEditorView> openFixture(const ModeCase& c, const std::string& id)
     {
         copyFolder(fixtureFolder(c.folder) / "project", projectFolder(id));
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.localProjectId = id;
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = openSavedProject(id);
         EXPECT_FALSE(canvas->document().openFailed());
         return canvas;
     }
@@ -366,11 +362,7 @@ TEST_F(LMEditorViewDocumentGoldenTest, DesignPreviewDocumentsRoundTrip)
         ASSERT_TRUE(expected) << "missing fixture";
         copyFolder(folder, projectFolder("design-preview-project"));
         // The design preview screen opens the preview project in a second canvas and builds it again.
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.localProjectId = "design-preview-project";
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = openSavedProject("design-preview-project");
         auto copyFolderPath = m_home.path() / "preview-before";
         copyFolder(projectFolder("design-preview-project"), copyFolderPath);
         // The preview comes from a canvas that was never saved, as the design screens make it.

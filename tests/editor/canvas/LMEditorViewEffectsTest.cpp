@@ -40,12 +40,7 @@ protected:
 
 TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
 {
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.image = flatImage(300, 200, { 0.9, 0.1, 0.1, 1 });
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, flatImage(300, 200, { 0.9, 0.1, 0.1, 1 }));
     EXPECT_EQ(canvas->photoEffectChain()->outputView().get(),
         static_cast<LMGpuImageConsumer*>(canvas->photoImageView()->gpuView().get()));
     auto plain = shownCentre(*canvas);
@@ -67,12 +62,7 @@ TEST_F(LMEditorViewEffectsTest, PhotoIsShownThroughTheChainAndItsEffect)
 
 TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
 {
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, flatImage(300, 200, { 0.5, 0.5, 0.5, 1 }));
     canvas->photoEffectChain()->restoreImageSettings(
         base::Json {
             { "imageSettings", { { "contrast", 1.25 } } },
@@ -88,12 +78,7 @@ TEST_F(LMEditorViewEffectsTest, StoredSettingsAreRestoredIntoTheChain)
 
 TEST_F(LMEditorViewEffectsTest, EffectBorderPictureFadesWithTheStrength)
 {
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.image = flatImage(300, 200, { 0.5, 0.5, 0.5, 1 });
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, flatImage(300, 200, { 0.5, 0.5, 0.5, 1 }));
     auto frame = flatImage(30, 20, { 1, 1, 1, 1 });
     LMPhotoEffectChainHost& host = *canvas;
     host.setEffectBorderImage(frame);

@@ -50,12 +50,7 @@ protected:
 
 TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotations)
 {
-    auto canvas = makeCanvas({ 390, 600 });
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, makeImage(800, 600, { 0.1, 0.45, 0.75, 1 }));
     auto red = canvas->objects().addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
     auto green = canvas->objects().addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
     auto yellow
@@ -119,12 +114,7 @@ TEST_F(LMEditorViewHeadlessTest, CanvasWithObjectsFollowsDragsPinchesAndRotation
 
 TEST_F(LMEditorViewHeadlessTest, ObjectMenuFromALongPressDeletesAndUndoBringsTheObjectBack)
 {
-    auto canvas = makeCanvas({ 390, 600 });
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.image = makeImage(800, 600, { 0.1, 0.45, 0.75, 1 });
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, makeImage(800, 600, { 0.1, 0.45, 0.75, 1 }));
     auto back = canvas->objects().addGraphicImage(makeDisc(120, { 0.9, 0.2, 0.2, 1 }), false, false, std::nullopt);
     auto front = canvas->objects().addGraphicImage(makeDisc(120, { 0.2, 0.8, 0.3, 1 }), false, false, std::nullopt);
     back->setCenter({ 120, 150 });

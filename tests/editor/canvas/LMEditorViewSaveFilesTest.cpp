@@ -61,12 +61,7 @@ class LMEditorViewSaveFilesTest : public CanvasTest {
 protected:
     LMEditorViewSaveFilesTest()
     {
-        m_canvas = makeCanvas();
-        auto inputs = m_canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(400, 300);
-        m_canvas->setInputs(inputs);
-        m_canvas->setupEditor();
+        m_canvas = makePhotoCanvas();
         m_canvas->objects().addPhotoObject(makeImage(80, 60, { 0.9, 0.1, 0.1, 1 }), std::nullopt);
         m_canvas->objects().addPhotoObject(makeImage(60, 80, { 0.1, 0.9, 0.1, 1 }), std::nullopt);
     }

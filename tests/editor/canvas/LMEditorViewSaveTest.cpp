@@ -78,17 +78,6 @@ public:
     static Ref<gfx::Image> flatImage(int width, int height) { return makeImage(width, height, { 0.9, 0.1, 0.1, 1 }); }
 
 protected:
-    Ref<LMEditorView> photoCanvas()
-    {
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(400, 300);
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
-        return canvas;
-    }
-
     SaveResult save(LMEditorView& canvas)
     {
         SaveResult result;
@@ -107,7 +96,7 @@ protected:
 
 TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     canvas->document().setHasEdits(true);
     PostedNames posted({ "LM_refreshProjectsNotification", "LM_refreshRecentProjectsNotification" });
     SaveResult result;
@@ -171,7 +160,7 @@ TEST_F(LMEditorViewSaveTest, SaveWritesTheProjectAfterTheDelayAndRecordsIt)
 
 TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     ASSERT_TRUE(save(*canvas).saved);
     std::string id = *canvas->inputs().localProjectId;
     auto first = *documentOf(id);
@@ -188,7 +177,7 @@ TEST_F(LMEditorViewSaveTest, SecondSaveKeepsTheIdsAndOnlyTheFilesItNames)
 
 TEST_F(LMEditorViewSaveTest, DisabledProjectExportCompletesAtOnce)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     shell::AppData::shared().enableExportProject = false;
     SaveResult result;
     canvas->document().saveProject([&result](bool saved, bool goOn, const std::optional<std::string>& message) {
@@ -205,7 +194,7 @@ TEST_F(LMEditorViewSaveTest, DisabledProjectExportCompletesAtOnce)
 // A save that cannot write its document reports it and keeps the former document with all its files.
 TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     ASSERT_TRUE(save(*canvas).saved);
     std::string id = *canvas->inputs().localProjectId;
     auto formerText = readText(projectFolder(id) / "project.lumetto");
@@ -227,7 +216,7 @@ TEST_F(LMEditorViewSaveTest, FailedWriteKeepsTheFormerDocumentAndItsFiles)
 
 TEST_F(LMEditorViewSaveTest, FailedFirstSaveRemovesTheFolderItMade)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     SaveResult result;
     {
         ScopedFileSizeLimit limit(64);
@@ -244,11 +233,7 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
     auto folder = projectFolder("1700000000123");
     std::filesystem::create_directories(folder / "data");
     std::ofstream(folder / "project.lumetto") << "{\"mode\": \"edit\", \"stage\": ";
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.localProjectId = "1700000000123";
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = openSavedProject("1700000000123");
     EXPECT_TRUE(canvas->document().openFailed());
     ASSERT_EQ(m_host->alerts.size(), 1u);
     EXPECT_EQ(canvas->inputs().mEditMode, shell::LM_MODE::_PHOTO);
@@ -260,17 +245,13 @@ TEST_F(LMEditorViewSaveTest, UnreadableDocumentIsNotOpenedNorWrittenOver)
 
 TEST_F(LMEditorViewSaveTest, SavedPhotoProjectOpensAgain)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     canvas->document().setFlipHorizontalPhoto(true);
     ASSERT_TRUE(save(*canvas).saved);
     std::string id = *canvas->inputs().localProjectId;
     auto webId = canvas->document().webProjectId();
 
-    auto reopened = makeCanvas();
-    auto inputs = reopened->inputs();
-    inputs.localProjectId = id;
-    reopened->setInputs(inputs);
-    reopened->setupEditor();
+    auto reopened = openSavedProject(id);
     EXPECT_FALSE(reopened->document().openFailed());
     EXPECT_TRUE(reopened->document().isLocalProject());
     EXPECT_TRUE(reopened->document().isOpenFromTemplate());
@@ -428,7 +409,7 @@ TEST_F(LMEditorViewSaveTest, TemplateIdIsAWebIdOnlyWhenDigitsAndTemplatesReadNoL
 
 TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     ASSERT_EQ(canvas->document().buildDesignPreviewProject(), std::string("design-preview-project"));
     ASSERT_EQ(canvas->document().buildDesignPreviewProject(), std::string("design-preview-project"));
     EXPECT_EQ(namesIn(projectsFolder()), std::vector<std::string> { "design-preview-project" });
@@ -444,7 +425,7 @@ TEST_F(LMEditorViewSaveTest, DesignPreviewProjectIsRebuiltInItsOwnFolder)
 
 TEST_F(LMEditorViewSaveTest, WebFormIsWrittenOnlyByTheFlagshipEdition)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_LUMETTO;
     ASSERT_TRUE(save(*canvas).saved);
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
@@ -476,7 +457,7 @@ TEST_F(LMEditorViewSaveTest, WebFormKeepsOnlyTheMakersPhotoAddresses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.imageUrl);
-        auto canvas = photoCanvas();
+        auto canvas = makePhotoCanvas();
         auto inputs = canvas->inputs();
         inputs.imageUrl = c.imageUrl;
         canvas->setInputs(inputs);
@@ -498,7 +479,7 @@ TEST_F(LMEditorViewSaveTest, ThumbnailOfAnEmptyContainerIsTheAppIcon)
 
 TEST_F(LMEditorViewSaveTest, TeardownStopsObservingGraphicPicks)
 {
-    auto canvas = photoCanvas();
+    auto canvas = makePhotoCanvas();
     auto before = base::NotificationCenter::defaultCenter().observerCount("LM_selectedGraphicItemNotification");
     canvas->removeFromSuperview();
     canvas = nullptr;
@@ -531,13 +512,7 @@ TEST_F(LMEditorViewSaveTest, VideoCanvasKeepsItsClipAndShowsItsFirstFrame)
 {
     auto clip = m_home.path() / "clip.mp4";
     ASSERT_TRUE(writeRedClip(clip).hasValue());
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
-    inputs.editVideoURL = clip;
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeClipCanvas(shell::LM_MODE::_PHOTO, shell::LM_EDIT_SOURCE_TYPE::_GIF, clip);
     EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
 
     auto containerViews = canvas->viewMainImageContainer()->subviews().size();

@@ -21,12 +21,7 @@ protected:
     // A photo canvas with three image objects A, B, C added in that order at distinct places.
     Ref<LMEditorView> canvasWithObjects()
     {
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(400, 300);
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = makePhotoCanvas();
         for (int index = 0; index < 3; ++index) {
             auto object = LMImageObjectView::create({ 0, 0, 80, 80 });
             object->delegate = canvas;

@@ -151,14 +151,22 @@ TEST(MaskViewTest, GesturesOfAnInactiveCellDoNothing)
     EXPECT_EQ(cell.backupManager->pathArray.size(), 0u);
 }
 
-TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
-{
+// A fresh home and project store holding the project "cells", on a manual main loop.
+struct CellsProject {
     testing_support::TempHome home;
     ui::testing::ManualMainLoop loop;
-    auto projectStore = LMProjectManager::installFresh();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
-    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("cells"));
+    base::SharedInstance<LMProjectManager>::Registration projectStore = LMProjectManager::installFresh();
+    bool created = [] {
+        LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
+        LMProjectManager::shared().setup();
+        return LMProjectManager::shared().createProjectFolder("cells").has_value();
+    }();
+};
+
+TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
+{
+    CellsProject project;
+    ASSERT_TRUE(project.created);
     struct Case {
         const char* name;
         double rotation;
@@ -221,12 +229,8 @@ TEST(MaskViewTest, RecordsReadBackAsTheyWereSavedMirrorsIncluded)
 
 TEST(MaskViewTest, APickedPhotoIsStoredAsItsOwnBytesOnceWhileUnchanged)
 {
-    testing_support::TempHome home;
-    ui::testing::ManualMainLoop loop;
-    auto projectStore = LMProjectManager::installFresh();
-    LMProjectManager::shared().appGroupID = "group.com.vantor.tests";
-    LMProjectManager::shared().setup();
-    ASSERT_TRUE(LMProjectManager::shared().createProjectFolder("cells"));
+    CellsProject project;
+    ASSERT_TRUE(project.created);
     auto jpeg = gfx::encodeJpeg(*picture(60, 40), 0.9).value();
     auto cell = MaskView::create({ 0, 0, 120, 90 });
     cell->setImage(gfx::decodeImageKeepingSource(jpeg).value(), std::nullopt, true);

@@ -64,12 +64,7 @@ protected:
 
     Ref<LMEditorView> photoCanvas(gfx::Size photo = { 400, 300 })
     {
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(int(photo.width), int(photo.height));
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = makeSetUpCanvas(shell::LM_MODE::_PHOTO, makeImage(int(photo.width), int(photo.height)));
         settle();
         return canvas;
     }
@@ -387,13 +382,7 @@ TEST_F(AnimatedExportTest, VideoCanvasExportKeepsClipSoundAndSource)
     ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
     auto original = av::testing::readBytes(clip);
 
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
-    inputs.editVideoURL = clip;
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeClipCanvas(shell::LM_MODE::_PHOTO, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, clip);
     ASSERT_TRUE(canvas->videoBackground().isEditableVideo());
     ASSERT_TRUE(canvas->videoBackground().videoPlayer());
     auto sticker = LMImageObjectView::create({ 0, 0, 100, 100 });

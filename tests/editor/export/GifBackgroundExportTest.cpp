@@ -36,13 +36,7 @@ protected:
         auto clip = m_home.path() / ("handed-over-" + std::to_string(m_clipNumber++) + ".mp4");
         EXPECT_TRUE(kit::GifToVideo::writeVideo(*gif, clip).hasValue());
 
-        m_canvas = makeCanvas();
-        auto inputs = m_canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_DESIGN;
-        inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_GIF;
-        inputs.editVideoURL = clip;
-        m_canvas->setInputs(inputs);
-        m_canvas->setupEditor();
+        m_canvas = makeClipCanvas(shell::LM_MODE::_DESIGN, shell::LM_EDIT_SOURCE_TYPE::_GIF, clip);
         EXPECT_TRUE(m_canvas->videoBackground().isEditableVideo());
         size_t before = m_host->exportResults.size();
         m_canvas->exporter().exportContent();

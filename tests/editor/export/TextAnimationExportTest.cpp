@@ -49,12 +49,7 @@ protected:
 
     Ref<LMEditorView> photoCanvas()
     {
-        auto canvas = makeCanvas();
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_PHOTO;
-        inputs.image = makeImage(400, 300);
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = makePhotoCanvas();
         settle();
         return canvas;
     }

@@ -57,13 +57,8 @@ TEST_F(VideoBackgroundTest, DisplayInfoFollowsTheTrackTransform)
 
 TEST_F(VideoBackgroundTest, ClipLoopsUnderTheCanvasAndResumesOnlyInPlayingMode)
 {
-    auto canvas = makeCanvas();
-    auto inputs = canvas->inputs();
-    inputs.mEditMode = shell::LM_MODE::_PHOTO;
-    inputs.editSourceType = shell::LM_EDIT_SOURCE_TYPE::_VIDEO;
-    inputs.editVideoURL = writeClip("portrait.mp4", { 0, 1, -1, 0, 48, 0 });
-    canvas->setInputs(inputs);
-    canvas->setupEditor();
+    auto canvas = makeClipCanvas(
+        shell::LM_MODE::_PHOTO, shell::LM_EDIT_SOURCE_TYPE::_VIDEO, writeClip("portrait.mp4", { 0, 1, -1, 0, 48, 0 }));
     EXPECT_TRUE(canvas->videoBackground().isEditableVideo());
     EXPECT_FALSE(canvas->giphyView()->isHidden());
     EXPECT_EQ(canvas->widthReal(), 48);

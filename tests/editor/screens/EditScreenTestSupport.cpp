@@ -8,11 +8,13 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Url.h"
+#include "platform/gfx/ImageCodecs.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
 #include "shell/AppData.h"
+#include "tests/support/KeyWindow.h"
 
 namespace editor_screens_test {
 
@@ -33,21 +35,12 @@ void EditScreenTest::useScreen(ui::Screen::Configuration configuration)
     host = nullptr;
     ui::Screen::main().configure(configuration);
     start = base::makeRef<ui::ViewController>();
-    navigation = base::makeRef<ui::NavigationController>(start);
-    navigation->setNavigationBarHidden(true);
-    m_window = ui::Window::create();
-    m_window->setRootViewController(navigation);
-    m_window->makeKeyAndVisible();
-    host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
-    host->settle();
+    testing_support::showInKeyWindow(start, navigation, m_window, host, m_loop, m_clock);
 }
 
 EditScreenTest::~EditScreenTest()
 {
-    host = nullptr;
-    navigation = nullptr;
-    start = nullptr;
-    m_window = nullptr;
+    testing_support::closeKeyWindow(host, navigation, start, m_window);
     m_editorHooks.clear();
     ui::Storyboard::removeAll();
 }
@@ -134,6 +127,18 @@ void EditScreenTest::settle(double seconds)
 {
     host->advance(seconds);
     host->settle();
+}
+
+std::filesystem::path EditScreenTest::writePickedPhoto()
+{
+    std::filesystem::create_directories(base::Paths::photos());
+    auto png = base::Paths::photos() / "picked.png";
+    auto bytes = gfx::encodePng(*makeImage(120, 80, { 0.9, 0.2, 0.1, 1 }));
+    EXPECT_TRUE(bytes.hasValue());
+    EXPECT_TRUE(base::writeFile(
+        png, std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size()))
+                    .hasValue());
+    return png;
 }
 
 std::vector<std::filesystem::path> EditScreenTest::photoFiles() const

@@ -39,6 +39,8 @@ protected:
     // A new window and navigation for the screen configuration.
     void useScreen(ui::Screen::Configuration);
     std::vector<std::filesystem::path> photoFiles() const;
+    // A 120 x 80 red PNG in the photos folder, for a picker to open.
+    static std::filesystem::path writePickedPhoto();
     ui::ViewController* presented() const;
 
     Ref<ui::NavigationController> navigation;

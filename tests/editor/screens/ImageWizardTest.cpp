@@ -23,16 +23,7 @@ namespace {
 
     class ImageWizardTest : public EditScreenTest {
     protected:
-        ImageWizardTest()
-        {
-            std::filesystem::create_directories(base::Paths::photos());
-            png = base::Paths::photos() / "picked.png";
-            auto bytes = gfx::encodePng(*makeImage(120, 80, { 0.9, 0.2, 0.1, 1 }));
-            EXPECT_TRUE(bytes.hasValue());
-            EXPECT_TRUE(base::writeFile(
-                png, std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size()))
-                            .hasValue());
-        }
+        ImageWizardTest() { png = writePickedPhoto(); }
 
         // Picks the photo for the canvas's Images tool and returns the wizard it leads to.
         LMImageWizardVC* pickIntoWizard(LMEditorView& canvas)

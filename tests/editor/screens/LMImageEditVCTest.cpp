@@ -53,6 +53,16 @@ namespace {
             return { object, panelOf(*screen) };
         }
 
+        // A blank design and the panel opened on its background.
+        std::pair<Ref<LMEditMainVC>, Ref<LMImageEditVC>> openDesignBackground()
+        {
+            auto design = openBlankCanvas();
+            closeStartPanel(*design);
+            design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
+            settle();
+            return { design, panelOf(*design) };
+        }
+
         static std::vector<std::string> titles(const LMImageEditVC& panel)
         {
             std::vector<std::string> result;
@@ -150,11 +160,7 @@ namespace {
         EXPECT_FALSE(photo->viewFilter()->isHidden());
 
         // The design background: the design manager, replace shown.
-        auto design = openBlankCanvas();
-        closeStartPanel(*design);
-        design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
-        settle();
-        auto background = panelOf(*design);
+        auto [design, background] = openDesignBackground();
         ASSERT_TRUE(background);
         auto designCanvas = design->editorView();
         EXPECT_EQ(background->backupManager(), designCanvas->designBackground().designBackupManager());
@@ -389,11 +395,7 @@ namespace {
         EXPECT_EQ(manager.pathArray.size(), start + 5);
 
         // The design background's flips go to the design manager and undo.
-        auto design = openBlankCanvas();
-        closeStartPanel(*design);
-        design->pushToolPanel({ LMToolPanelRequest::Kind::ImageEdit, Mode::_DESIGN_BG, nullptr });
-        settle();
-        auto background = panelOf(*design);
+        auto [design, background] = openDesignBackground();
         ASSERT_TRUE(background);
         auto& designBackground = design->editorView()->designBackground();
         background->onFlip(false);

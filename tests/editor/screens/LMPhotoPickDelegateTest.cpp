@@ -12,7 +12,7 @@
 #include "platform/ui/screens/Storyboard.h"
 #include "platform/ui/screens/ViewController.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -87,16 +87,13 @@ TEST(LMPhotoPickDelegateTest, HandsEachPickToTheRequestsReceiver)
 // receiver gets a GIF again (or its first frame), made off the main thread.
 TEST(LMPhotoPickDelegateTest, TrimmedClipOfALibraryGifComesBackAsAGif)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scoped { loop };
-    auto clip = home.path() / "trimmed.mp4";
+    testing_support::HomeAndLoop env;
+    auto clip = env.home.path() / "trimmed.mp4";
     av::testing::ClipSpec spec;
     spec.size = { 48, 32 };
     spec.frameCentiseconds = { 10, 20, 10, 30, 10 };
     ASSERT_TRUE(av::testing::writeClip(clip, spec).hasValue());
-    auto notAClip = home.path() / "broken.mp4";
+    auto notAClip = env.home.path() / "broken.mp4";
     std::ofstream(notAClip) << "not a movie";
     ui::ViewController chooser;
     struct Case {
@@ -143,7 +140,7 @@ TEST(LMPhotoPickDelegateTest, TrimmedClipOfALibraryGifComesBackAsAGif)
         });
         LMPhotoPickDelegate delegate(std::move(request));
         delegate.selectPhotoControllerDidChooseVideo(chooser, base::Url::fileUrl(c.file));
-        ASSERT_TRUE(loop.runUntil([&] { return done; }, 60));
+        ASSERT_TRUE(env.loop.runUntil([&] { return done; }, 60));
         EXPECT_EQ(c.expected, received);
     }
 }

@@ -34,13 +34,7 @@ namespace {
     protected:
         PhotoPickerRoutingTest()
         {
-            std::filesystem::create_directories(base::Paths::photos());
-            png = base::Paths::photos() / "picked.png";
-            auto bytes = gfx::encodePng(*makeImage(120, 80, { 0.9, 0.2, 0.1, 1 }));
-            EXPECT_TRUE(bytes.hasValue());
-            EXPECT_TRUE(base::writeFile(
-                png, std::string_view(reinterpret_cast<const char*>(bytes.value().data()), bytes.value().size()))
-                            .hasValue());
+            png = writePickedPhoto();
             gif = base::Paths::photos() / "picked.gif";
             std::filesystem::copy_file(
                 testing_support::fixturePath(

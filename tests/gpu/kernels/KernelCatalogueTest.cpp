@@ -33,16 +33,6 @@ Bytes centreOnly3x3()
     return bytesOf(m);
 }
 
-Bytes sepiaMatrix()
-{
-    Matrix4x4 m {};
-    m.columns[0] = { 0.3588f, 0.7044f, 0.1368f, 0 };
-    m.columns[1] = { 0.2990f, 0.5870f, 0.1140f, 0 };
-    m.columns[2] = { 0.2392f, 0.4696f, 0.0912f, 0 };
-    m.columns[3] = { 0, 0, 0, 1 };
-    return bytesOf(m);
-}
-
 Bytes identity4x4()
 {
     Matrix4x4 m {};

@@ -49,16 +49,6 @@ Texel blendPair(const std::string& name, Texel base, Texel overlay, const std::v
     return result.output ? result.output->texel(0, 0) : Texel {};
 }
 
-Bytes sepia()
-{
-    Matrix4x4 m {};
-    m.columns[0] = { 0.3588f, 0.7044f, 0.1368f, 0 };
-    m.columns[1] = { 0.2990f, 0.5870f, 0.1140f, 0 };
-    m.columns[2] = { 0.2392f, 0.4696f, 0.0912f, 0 };
-    m.columns[3] = { 0, 0, 0, 1 };
-    return bytesOf(m);
-}
-
 } // namespace
 
 TEST(KernelKnownValuesTest, ColourKernels)
@@ -85,9 +75,11 @@ TEST(KernelKnownValuesTest, ColourKernels)
             { 77, 128, 179, 255 } },
         { "white balance tint 50 turns magenta", "whiteBalanceKernel", { 128, 128, 128, 255 }, { f(0), f(0.5f) },
             { 144, 96, 144, 255 } },
-        { "sepia of grey", "colorMatrixKernel", { 128, 128, 128, 255 }, { f(1), sepia() }, { 154, 128, 102, 255 } },
-        { "sepia of red", "colorMatrixKernel", { 255, 0, 0, 255 }, { f(1), sepia() }, { 91, 76, 61, 255 } },
-        { "half sepia of red", "colorMatrixKernel", { 255, 0, 0, 255 }, { f(0.5f), sepia() }, { 173, 38, 30, 255 } },
+        { "sepia of grey", "colorMatrixKernel", { 128, 128, 128, 255 }, { f(1), sepiaMatrix() },
+            { 154, 128, 102, 255 } },
+        { "sepia of red", "colorMatrixKernel", { 255, 0, 0, 255 }, { f(1), sepiaMatrix() }, { 91, 76, 61, 255 } },
+        { "half sepia of red", "colorMatrixKernel", { 255, 0, 0, 255 }, { f(0.5f), sepiaMatrix() },
+            { 173, 38, 30, 255 } },
         { "channel multipliers", "rgbaKernel", { 200, 100, 50, 255 }, { f(0.5f), f(2), f(1), f(0.5f) },
             { 50, 100, 25, 128 } },
         { "grayscale", "luminanceKernel", { 0, 255, 0, 255 }, {}, { 182, 182, 182, 255 } },

@@ -58,22 +58,6 @@ Ref<metal::Texture> solidTexture(size_t width, size_t height, metal::Texture::Te
     return texture;
 }
 
-int maxDifference(const metal::Texture& a, const metal::Texture& b)
-{
-    if (a.width() != b.width() || a.height() != b.height())
-        return 256;
-    int worst = 0;
-    for (size_t y = 0; y < a.height(); ++y) {
-        for (size_t x = 0; x < a.width(); ++x) {
-            auto p = a.texel(x, y);
-            auto q = b.texel(x, y);
-            worst = std::max(
-                { worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a) });
-        }
-    }
-    return worst;
-}
-
 RunResult runKernel(const std::string& name, const std::vector<Ref<metal::Texture>>& inputs,
     const std::vector<Bytes>& buffers, size_t outputWidth, size_t outputHeight)
 {
@@ -109,6 +93,16 @@ RunResult runKernel(
     const std::string& name, const std::vector<Ref<metal::Texture>>& inputs, const std::vector<Bytes>& buffers)
 {
     return runKernel(name, inputs, buffers, inputs.at(0)->width(), inputs.at(0)->height());
+}
+
+Bytes sepiaMatrix()
+{
+    gpu::kernels::Matrix4x4 m {};
+    m.columns[0] = { 0.3588f, 0.7044f, 0.1368f, 0 };
+    m.columns[1] = { 0.2990f, 0.5870f, 0.1140f, 0 };
+    m.columns[2] = { 0.2392f, 0.4696f, 0.0912f, 0 };
+    m.columns[3] = { 0, 0, 0, 1 };
+    return bytesOf(m);
 }
 
 } // namespace kernel_test

@@ -10,6 +10,7 @@
 #include "platform/metal/CommandBufferStatus.h"
 #include "platform/metal/PixelFormat.h"
 #include "platform/metal/Texture.h"
+#include "tests/platform/metal/MetalTestSupport.h"
 
 namespace kernel_test {
 
@@ -41,6 +42,8 @@ inline Bytes f4(float x, float y, float z, float w)
 {
     return bytesOf(gpu::kernels::Float4 { x, y, z, w });
 }
+// The sepia tone's colour matrix, written out here rather than taken from the filter under test.
+Bytes sepiaMatrix();
 
 // A texture of read-write usage; every texel transparent.
 Ref<metal::Texture> makeTexture(size_t width, size_t height, metal::PixelFormat = metal::PixelFormat::RGBA8Unorm);
@@ -53,8 +56,8 @@ Ref<metal::Texture> patternTexture(
 // A texture filled with one texel.
 Ref<metal::Texture> solidTexture(size_t width, size_t height, metal::Texture::Texel);
 
-// The largest difference of any channel of any texel (textures of one size; texels compared in RGBA order).
-int maxDifference(const metal::Texture&, const metal::Texture&);
+// The largest difference of any channel of any texel, compared in RGBA order.
+using metal_test::maxDifference;
 
 struct RunResult {
     metal::CommandBufferStatus status;

@@ -32,6 +32,15 @@ protected:
         return frames;
     }
 
+    // A reader of the asset's video frames in the format, reading.
+    static Ref<AssetReader> startedReader(const Ref<Asset>& asset, VideoPixelFormat format = VideoPixelFormat::BGRA)
+    {
+        auto reader = AssetReader::create(asset).value();
+        EXPECT_TRUE(reader->addVideoOutput(format).hasValue());
+        EXPECT_TRUE(reader->startReading().hasValue());
+        return reader;
+    }
+
     testing_support::TempHome home;
 };
 
@@ -69,9 +78,7 @@ TEST_F(AssetReaderTest, FramesSampledAtTimesAreTheOnesOnScreenThen)
     spec.frameCount = 15;
     Ref<Asset> asset = writeAndOpen(spec);
     ASSERT_TRUE(asset);
-    auto reader = AssetReader::create(asset).value();
-    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
-    ASSERT_TRUE(reader->startReading().hasValue());
+    auto reader = startedReader(asset);
 
     // In the order asked: times only move forward, and may repeat.
     struct Case {
@@ -104,9 +111,7 @@ TEST_F(AssetReaderTest, RgbaFramesPutRedFirst)
     spec.frameCount = 8;
     Ref<Asset> asset = writeAndOpen(spec);
     ASSERT_TRUE(asset);
-    auto reader = AssetReader::create(asset).value();
-    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::RGBA).hasValue());
-    ASSERT_TRUE(reader->startReading().hasValue());
+    auto reader = startedReader(asset, VideoPixelFormat::RGBA);
     std::vector<VideoFrame> frames = readAllFrames(*reader);
     ASSERT_EQ(frames.size(), 8u);
     const VideoFrame& last = frames.back();
@@ -128,9 +133,7 @@ TEST_F(AssetReaderTest, OddSizesAreWrittenEven)
     Ref<Asset> asset = writeAndOpen(spec);
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->firstTrack(MediaType::Video)->naturalSize, gfx::Size(62, 46));
-    auto reader = AssetReader::create(asset).value();
-    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
-    ASSERT_TRUE(reader->startReading().hasValue());
+    auto reader = startedReader(asset);
     auto frame = reader->copyNextVideoFrame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), gfx::IntSize(62, 46));
@@ -147,9 +150,7 @@ TEST_F(AssetReaderTest, NarrowFramesOfAnyWidthConvertInsideTheirRows)
         Ref<Asset> asset = writeAndOpen(spec, "narrow-" + std::to_string(size.width) + ".mp4");
         ASSERT_TRUE(asset);
         for (auto format : { VideoPixelFormat::BGRA, VideoPixelFormat::RGBA }) {
-            auto reader = AssetReader::create(asset).value();
-            ASSERT_TRUE(reader->addVideoOutput(format).hasValue());
-            ASSERT_TRUE(reader->startReading().hasValue());
+            auto reader = startedReader(asset, format);
             auto frames = readAllFrames(*reader);
             ASSERT_EQ(frames.size(), 4u);
             for (const auto& frame : frames)
@@ -248,9 +249,7 @@ TEST_F(AssetReaderTest, ATruncatedFileFailsTheReaderInsteadOfEndingQuietly)
     av::testing::writeBytes(cut, bytes.substr(0, bytes.size() * 2 / 3));
     auto asset = Asset::open(cut);
     ASSERT_TRUE(asset.hasValue()) << asset.error().toString();
-    auto reader = AssetReader::create(asset.value()).value();
-    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
-    ASSERT_TRUE(reader->startReading().hasValue());
+    auto reader = startedReader(asset.value());
     size_t count = readAllFrames(*reader).size();
     EXPECT_LT(count, 60u);
     EXPECT_EQ(reader->status(), AssetReader::Status::Failed);
@@ -263,9 +262,7 @@ TEST_F(AssetReaderTest, CancelStopsReading)
     ClipSpec spec;
     Ref<Asset> asset = writeAndOpen(spec);
     ASSERT_TRUE(asset);
-    auto reader = AssetReader::create(asset).value();
-    ASSERT_TRUE(reader->addVideoOutput(VideoPixelFormat::BGRA).hasValue());
-    ASSERT_TRUE(reader->startReading().hasValue());
+    auto reader = startedReader(asset);
     ASSERT_TRUE(reader->copyNextVideoFrame());
     reader->cancelReading();
     EXPECT_EQ(reader->status(), AssetReader::Status::Cancelled);

@@ -10,6 +10,7 @@
 #include "platform/base/OutsideWork.h"
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/HomeAndLoop.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(CaptureDeviceTest, OnlyANodeThatCapturesIsACamera)
     EXPECT_FALSE(CaptureDevice::firstVideoNode(home.path() / "missing"));
 }
 
-class CaptureSessionTest : public ::testing::Test {
+class CaptureSessionTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     // Generous: the test source keeps its own frame rate in real time.
     static constexpr double kTimeout = 60;
@@ -74,10 +75,6 @@ protected:
         return result ? *result : base::makeError(base::ErrorCode::Timeout, "no answer");
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     std::optional<base::Expected<void>> opened;
     std::optional<base::Error> interruption;
 };

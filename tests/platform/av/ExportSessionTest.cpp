@@ -12,7 +12,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Rect.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -29,7 +29,7 @@ struct ReadFrame {
     Ref<gfx::Image> image;
 };
 
-class ExportSessionTest : public ::testing::Test {
+class ExportSessionTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     Ref<Asset> clip(const ClipSpec& spec, const std::string& name = "source.mp4")
     {
@@ -77,11 +77,6 @@ protected:
         }
         return names;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(ExportSessionTest, TrimKeepsTheFrameOnScreenAtTheStartAndCutsAudioToTheRange)

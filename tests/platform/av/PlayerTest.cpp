@@ -10,14 +10,14 @@
 #include "platform/base/RunLoop.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using namespace av;
 using av::testing::ClipSpec;
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     PlayerTest()
     {
@@ -62,10 +62,6 @@ protected:
         return player.currentImage() ? av::testing::frameIndexOf(*player.currentImage()) : -1;
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
     int endNotifications { 0 };
     Ref<PlayerItem> endedItem;
 

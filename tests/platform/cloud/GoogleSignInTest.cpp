@@ -12,7 +12,7 @@
 #include "platform/net/Session.h"
 #include "platform/net/UrlEncoding.h"
 #include "tests/support/FakeWebService.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -49,13 +49,13 @@ struct Browser {
     bool requestFavicon { false };
 };
 
-class GoogleSignInTest : public testing::Test {
+class GoogleSignInTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     GoogleSignInTest() { configure(m_service.url("/o/oauth2/auth"), m_service.url("/token")); }
 
     void configure(const std::string& authorizationUrl, const std::string& tokenUrl)
     {
-        auto values = m_home.path() / "remote-config.json";
+        auto values = home.path() / "remote-config.json";
         base::Json json = {
             { "google_client_id", "client-1" },
             { "google_client_secret", "not-so-secret" },
@@ -64,7 +64,7 @@ protected:
         };
         EXPECT_TRUE(base::writeFile(values, base::dumpPretty(json)).hasValue());
         m_config = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { m_home.path() / "none.json", values, &m_session });
+            cloud::RemoteConfig::Configuration { home.path() / "none.json", values, &m_session });
         m_signIn = std::make_unique<GoogleSignIn>(
             GoogleSignIn::Configuration { m_config.get(), &m_credentials, &m_session, &m_webPage, 20 });
     }
@@ -91,7 +91,7 @@ protected:
     {
         std::optional<Result> result;
         (m_signIn.get()->*operation)([&](Result answer) { result = std::move(answer); });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
+        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 60));
         if (!result)
             return base::makeError(base::ErrorCode::Unknown, "no completion");
         return std::move(*result);
@@ -102,13 +102,9 @@ protected:
         return { { "state", net::queryValue(page, "state").value() }, { "code", "one-time-code" } };
     }
 
-    testing_support::TempHome m_home;
-    base::ManualClock m_clock;
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
     testing_support::FakeWebService m_service;
     net::Session m_session;
-    cloud::Credentials m_credentials { m_home.path() / "credentials.json" };
+    cloud::Credentials m_credentials { home.path() / "credentials.json" };
     Browser m_browser;
     cloud::WebPage m_webPage { [this](const std::vector<std::string>& argv) { return openInBrowser(argv); } };
     std::unique_ptr<cloud::RemoteConfig> m_config;

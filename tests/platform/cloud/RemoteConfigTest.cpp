@@ -8,7 +8,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/Session.h"
 #include "tests/support/FakeWebService.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct FetchResult {
     std::optional<base::Error> error;
 };
 
-class RemoteConfigTest : public testing::Test {
+class RemoteConfigTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     RemoteConfigTest()
     {
@@ -30,8 +30,8 @@ protected:
             R"({"giphy_api_key": "", "tenor_api_key": "", "feature_count": 3, "remote_config_url": ""})");
     }
 
-    std::filesystem::path defaultsFile() const { return m_home.path() / "bundle" / "remote-config-defaults.json"; }
-    std::filesystem::path valuesFile() const { return m_home.path() / "remote-config.json"; }
+    std::filesystem::path defaultsFile() const { return home.path() / "bundle" / "remote-config-defaults.json"; }
+    std::filesystem::path valuesFile() const { return home.path() / "remote-config.json"; }
 
     static void write(const std::filesystem::path& file, const std::string& text)
     {
@@ -49,15 +49,11 @@ protected:
     {
         std::optional<FetchResult> result;
         config.fetchAndActivate([&](auto status, auto error) { result = FetchResult { status, error }; });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
-        m_loop.runUntilIdle();
+        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 60));
+        loop.runUntilIdle();
         return result.value_or(FetchResult { RemoteConfigFetchStatus::Error, std::nullopt });
     }
 
-    testing_support::TempHome m_home;
-    base::ManualClock m_clock;
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
     testing_support::FakeWebService m_service;
     net::Session m_session;
     base::ScopedLogCapture m_quiet { [](std::string_view) {} };
@@ -192,31 +188,31 @@ TEST_F(RemoteConfigTest, ListenersHearFileChangesUntilRemoved)
     });
 
     write(valuesFile(), R"({"giphy_api_key": "new", "cutoutpro_api_key": "c"})");
-    m_loop.advance(4.9);
+    loop.advance(4.9);
     EXPECT_TRUE(updates.empty());
-    m_loop.advance(0.1);
+    loop.advance(0.1);
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0], (std::set<std::string> { "cutoutpro_api_key", "giphy_api_key", "tenor_api_key" }));
     // Readers keep the activated value until the app activates the update.
     EXPECT_EQ(config->stringValue("giphy_api_key"), "old");
     bool changed = false;
     config->activate([&](bool didChange, auto) { changed = didChange; });
-    m_loop.runUntilIdle();
+    loop.runUntilIdle();
     EXPECT_TRUE(changed);
     EXPECT_EQ(config->stringValue("giphy_api_key"), "new");
     EXPECT_EQ(config->stringValue("tenor_api_key"), "");
 
     // The same content is announced once; a broken file is an error for the listener.
-    m_loop.advance(5);
+    loop.advance(5);
     write(valuesFile(), "{ broken");
-    m_loop.advance(5);
-    m_loop.advance(5);
+    loop.advance(5);
+    loop.advance(5);
     EXPECT_EQ(updates.size(), 1u);
     EXPECT_EQ(errors, 1);
 
     config->removeListener(listener);
     write(valuesFile(), R"({"giphy_api_key": "newest"})");
-    m_loop.advance(10);
+    loop.advance(10);
     EXPECT_EQ(updates.size(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include <webp/mux.h>
 
 #include "platform/gfx/Image.h"
+#include "tests/platform/gfx/WebpTestSupport.h"
 #include "tests/support/HostileFiles.h"
 
 using namespace gfx;
@@ -20,6 +21,8 @@ using namespace gfx;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using gfx::testing::encodeAnimatedWebp;
+using gfx::testing::webpLosslessHeader;
 
 // A grey JPEG with some detail, so every scan carries data.
 Bytes encodeGreyJpeg(int width, int height, bool progressive)
@@ -237,38 +240,17 @@ TEST(ImageCodecsDamageTest, FlatPngsDeclaringMorePixelsThanTheyPayForAreRefused)
     EXPECT_EQ(image.value()->pixelSize(), IntSize(2000, 1000));
 }
 
-// Two flat 8x8 frames as a lossless animation.
+// Two flat 8x8 frames, red then blue, as a lossless animation.
 Bytes encodeSmallAnimatedWebp()
 {
-    WebPAnimEncoderOptions options;
-    WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder* encoder = WebPAnimEncoderNew(8, 8, &options);
-    WebPConfig config;
-    WebPConfigInit(&config);
-    config.lossless = 1;
-    int timestamp = 0;
+    std::vector<Ref<Image>> frames;
     for (uint8_t red : { 255, 0 }) {
         Bytes rgba;
         for (int i = 0; i < 64; ++i)
             rgba.insert(rgba.end(), { red, 0, uint8_t(255 - red), 255 });
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.width = 8;
-        picture.height = 8;
-        picture.use_argb = 1;
-        WebPPictureImportRGBA(&picture, rgba.data(), 32);
-        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
-        WebPPictureFree(&picture);
-        timestamp += 100;
+        frames.push_back(Image::fromRGBA(rgba.data(), { 8, 8 }, 32, AlphaFormat::Straight).value());
     }
-    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    WebPAnimEncoderAssemble(encoder, &data);
-    Bytes result(data.bytes, data.bytes + data.size);
-    WebPDataClear(&data);
-    WebPAnimEncoderDelete(encoder);
-    return result;
+    return encodeAnimatedWebp(frames);
 }
 
 void putLittleEndian(Bytes& bytes, size_t at, uint32_t value, int count)
@@ -293,17 +275,6 @@ Bytes withCanvas(Bytes webp, uint32_t width, uint32_t height, size_t padding = 0
         putLittleEndian(webp, 4, uint32_t(webp.size() - 8), 4);
     }
     return webp;
-}
-
-// A lossless still's header claiming a size; the image data after it is junk.
-Bytes webpLosslessHeader(uint32_t width, uint32_t height)
-{
-    Bytes bytes = { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 16, 0, 0, 0, 0x2f };
-    bytes.resize(bytes.size() + 4);
-    putLittleEndian(bytes, 21, (width - 1) | ((height - 1) << 14), 4);
-    bytes.resize(bytes.size() + 11, 0x55);
-    putLittleEndian(bytes, 4, uint32_t(bytes.size() - 8), 4);
-    return bytes;
 }
 
 TEST(ImageCodecsDamageTest, WebpCanvasBombsAreRefusedBeforeAllocation)

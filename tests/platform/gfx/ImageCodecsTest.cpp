@@ -13,10 +13,13 @@
 #include "platform/gfx/GifWriter.h"
 #include "platform/gfx/Image.h"
 #include "tests/platform/gfx/GfxTestSupport.h"
+#include "tests/platform/gfx/WebpTestSupport.h"
 #include "tests/support/TempHome.h"
 
 using namespace gfx;
+using gfx::testing::encodeAnimatedWebp;
 using gfx::testing::pixelNear;
+using gfx::testing::webpLosslessHeader;
 
 namespace {
 
@@ -178,51 +181,6 @@ Bytes encodeWebpLossy(const Image& image)
         = WebPEncodeRGBA(rgba.data(), image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4, 90, &output);
     Bytes result(output, output + size);
     WebPFree(output);
-    return result;
-}
-
-// A lossless WebP header claiming a size; the image data after it is junk.
-Bytes webpLosslessHeader(uint32_t width, uint32_t height)
-{
-    Bytes bytes = { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 16, 0, 0, 0, 0x2f };
-    uint32_t bits = (width - 1) | ((height - 1) << 14);
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(bits >> (8 * i)));
-    bytes.resize(bytes.size() + 11, 0x55);
-    uint32_t riffSize = uint32_t(bytes.size() - 8);
-    for (int i = 0; i < 4; ++i)
-        bytes[4 + i] = uint8_t(riffSize >> (8 * i));
-    return bytes;
-}
-
-Bytes encodeAnimatedWebp(const std::vector<Ref<Image>>& frames)
-{
-    WebPAnimEncoderOptions options;
-    WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder* encoder = WebPAnimEncoderNew(frames[0]->pixelWidth(), frames[0]->pixelHeight(), &options);
-    WebPConfig config;
-    WebPConfigInit(&config);
-    config.lossless = 1;
-    int timestamp = 0;
-    for (const Ref<Image>& frame : frames) {
-        Bytes rgba = frame->toRGBA(AlphaFormat::Straight);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.width = frame->pixelWidth();
-        picture.height = frame->pixelHeight();
-        picture.use_argb = 1;
-        WebPPictureImportRGBA(&picture, rgba.data(), frame->pixelWidth() * 4);
-        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
-        WebPPictureFree(&picture);
-        timestamp += 100;
-    }
-    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    WebPAnimEncoderAssemble(encoder, &data);
-    Bytes result(data.bytes, data.bytes + data.size);
-    WebPDataClear(&data);
-    WebPAnimEncoderDelete(encoder);
     return result;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/net/Session.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tests/support/FakeWebService.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -121,12 +121,10 @@ TEST_F(AnimatedImageViewTest, StillsAndBadDataDoNotAnimate)
     EXPECT_EQ(view->image(), nullptr);
 }
 
-TEST(AnimatedImageViewLoadTest, LoadsGifsAnimatedOtherImagesStillAndFailuresAsNothing)
+class AnimatedImageViewLoadTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
+
+TEST_F(AnimatedImageViewLoadTest, LoadsGifsAnimatedOtherImagesStillAndFailuresAsNothing)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
     testing_support::FakeWebService service;
     net::Session session;
     kit::ImageCache cache { kit::ImageCache::Configuration { home.path() / "cache" } };

@@ -10,7 +10,7 @@
 #include "platform/gfx/GifReader.h"
 #include "platform/gfx/GifWriter.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct ReadFrame {
     Ref<gfx::Image> image;
 };
 
-class GifToVideoTest : public ::testing::Test {
+class GifToVideoTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     static std::vector<ReadFrame> readFrames(const std::filesystem::path& file)
     {
@@ -53,11 +53,6 @@ protected:
         EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }));
         return result ? *result : base::makeError(base::ErrorCode::Timeout, "no completion");
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(GifToVideoTest, GifDelaysBecomeFrameTimes)

@@ -15,7 +15,7 @@
 #include "platform/kit/ImageCache.h"
 #include "platform/net/Session.h"
 #include "tests/support/FakeWebService.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct Load {
     std::string url;
 };
 
-class ImageDownloaderTest : public testing::Test {
+class ImageDownloaderTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     ImageDownloaderTest() { m_downloader.setSvgDecodingEnabled(true); }
 
@@ -48,7 +48,7 @@ protected:
             url, [&](Ref<gfx::Image> image, std::optional<base::Error> error, const std::string& url) {
                 result = Load { std::move(image), std::move(error), url };
             });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
+        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 60));
         return result;
     }
 
@@ -58,19 +58,15 @@ protected:
         m_downloader.loadImage(url, svgPixelSize, [&](Ref<gfx::Image> image, auto error, const std::string& url) {
             result = Load { std::move(image), std::move(error), url };
         });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
+        EXPECT_TRUE(loop.runUntil([&] { return result.has_value(); }, 60));
         return result;
     }
 
     bool isCached(const std::string& url) { return m_cache.imageFromMemory(url) || m_cache.diskData(url).has_value(); }
 
-    testing_support::TempHome m_home;
-    base::ManualClock m_clock;
-    base::RunLoop m_loop { m_clock };
-    base::ScopedMainRunLoop m_mainLoop { m_loop };
     testing_support::FakeWebService m_service;
     net::Session m_session;
-    ImageCache m_cache { ImageCache::Configuration { m_home.path() / "Library" / "Caches" / "images" } };
+    ImageCache m_cache { ImageCache::Configuration { home.path() / "Library" / "Caches" / "images" } };
     ImageDownloader m_downloader { m_cache, m_session, ImageDownloader::Configuration { 64 * 1024, 10'000, 5 } };
 };
 
@@ -122,7 +118,7 @@ TEST_F(ImageDownloaderTest, BundleFilesAreReadInPlace)
         }
         std::optional<base::Expected<std::string>> data;
         m_downloader.loadImageData(c.url, [&](base::Expected<std::string> bytes, const std::string&) { data = bytes; });
-        ASSERT_TRUE(m_loop.runUntil([&] { return data.has_value(); }, 60));
+        ASSERT_TRUE(loop.runUntil([&] { return data.has_value(); }, 60));
         EXPECT_EQ(!c.code, data->hasValue());
     }
     EXPECT_EQ(256, load(inBundle)->image->pixelWidth());
@@ -185,7 +181,7 @@ TEST_F(ImageDownloaderTest, FailuresCompleteWithErrorsAndLeaveNoEntry)
     impatient.loadImage(m_service.url("/slow.png"), [&](auto image, auto error, const auto& url) {
         timedOut = Load { image, error, url };
     });
-    ASSERT_TRUE(m_loop.runUntil([&] { return timedOut.has_value(); }, 60));
+    ASSERT_TRUE(loop.runUntil([&] { return timedOut.has_value(); }, 60));
     EXPECT_EQ(timedOut->error->code, ErrorCode::Timeout);
     EXPECT_FALSE(isCached(m_service.url("/slow.png")));
 }
@@ -276,7 +272,7 @@ TEST_F(ImageDownloaderTest, CancelledLoadNeverCompletes)
     // The next load for the reused cell completes; the cancelled one stays silent and stores nothing.
     m_service.addRoute(FakeRoute::bytes("/next.png", pngBytes(2, 2), "image/png"));
     EXPECT_TRUE(load(m_service.url("/next.png"))->image);
-    m_loop.runUntilIdle();
+    loop.runUntilIdle();
     EXPECT_FALSE(completed);
     EXPECT_TRUE(token->isCancelled());
 }
@@ -312,12 +308,10 @@ TEST_F(ImageDownloaderTest, SynchronousLoadUsesDiskThenNetwork)
     EXPECT_FALSE(isCached(m_service.url("/nothing.png")));
 }
 
-TEST(ImageDownloaderLocalFilesTest, FileUrlsAreReadOnlyInsideTheLocalRoot)
+class ImageDownloaderLocalFilesTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
+
+TEST_F(ImageDownloaderLocalFilesTest, FileUrlsAreReadOnlyInsideTheLocalRoot)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop mainLoop { loop };
     net::Session session;
     ImageCache cache { ImageCache::Configuration { home.path() / "cache" } };
     auto root = home.path() / "bundle";

@@ -9,13 +9,13 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/LayerState.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using kit::PlayerLayer;
 
-class PlayerLayerTest : public ::testing::Test {
+class PlayerLayerTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     Ref<av::Player> makePlayer(const std::string& name, int frameCount)
     {
@@ -49,11 +49,6 @@ protected:
     {
         return layer.contents() ? av::testing::frameIndexOf(*layer.contents()) : -1;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(PlayerLayerTest, ShowsThePlayersFrameAtTheClockTimeFittedInside)

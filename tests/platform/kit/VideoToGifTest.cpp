@@ -8,14 +8,14 @@
 #include "platform/gfx/GifReader.h"
 #include "platform/kit/GifToVideo.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using av::testing::ClipSpec;
 using kit::VideoToGif;
 
-class VideoToGifTest : public ::testing::Test {
+class VideoToGifTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     std::filesystem::path clip(const ClipSpec& spec, const std::string& name = "video.mp4")
     {
@@ -31,11 +31,6 @@ protected:
         EXPECT_TRUE(reader.hasValue());
         return reader.hasValue() ? reader.value() : nullptr;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(VideoToGifTest, FramesAreEvenlySpacedAtTheVideoRateAndLoopForever)

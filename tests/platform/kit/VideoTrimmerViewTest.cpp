@@ -12,13 +12,13 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/platform/av/AvTestSupport.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using kit::VideoTrimmerView;
 
-class VideoTrimmerViewTest : public ::testing::Test {
+class VideoTrimmerViewTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     Ref<av::Asset> writeClip(int frameCount, gfx::IntSize size = { 64, 48 })
     {
@@ -38,11 +38,6 @@ protected:
         trimmer->setMaxDuration(1000);
         return trimmer;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(VideoTrimmerViewTest, TheStripShowsTheClipsFramesInOrder)

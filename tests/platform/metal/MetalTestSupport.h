@@ -36,8 +36,11 @@ inline Ref<metal::Texture> patternTexture(size_t width, size_t height, uint32_t 
     return texture;
 }
 
+// The largest difference of any channel of any texel; 256 for textures of different sizes.
 inline int maxDifference(const metal::Texture& a, const metal::Texture& b)
 {
+    if (a.width() != b.width() || a.height() != b.height())
+        return 256;
     int worst = 0;
     for (size_t y = 0; y < a.height(); ++y) {
         for (size_t x = 0; x < a.width(); ++x) {

@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/Session.h"
+#include "tests/platform/net/NetTestSupport.h"
 
 namespace {
 
@@ -18,15 +19,7 @@ using Result = base::Expected<Response>;
 
 class LocalServiceTest : public testing::Test {
 protected:
-    Result fetch(Request request)
-    {
-        std::optional<Result> result;
-        m_session.send(std::move(request), [&](Result answer) { result = std::move(answer); });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
-        if (!result)
-            return base::makeError(ErrorCode::Unknown, "no completion");
-        return std::move(*result);
-    }
+    Result fetch(Request request) { return net_test::fetch(m_session, m_loop, std::move(request)); }
 
     static Response echo(const Request& request)
     {

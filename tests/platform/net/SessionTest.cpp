@@ -11,6 +11,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/UrlCache.h"
 #include "platform/net/WebUrl.h"
+#include "tests/platform/net/NetTestSupport.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/Idle.h"
 #include "tests/support/TempHome.h"
@@ -35,15 +36,7 @@ protected:
     }
 
     // Sends the request and runs the main loop until its completion ran.
-    Result fetch(Request request)
-    {
-        std::optional<Result> result;
-        m_session.send(std::move(request), [&](Result answer) { result = std::move(answer); });
-        EXPECT_TRUE(m_loop.runUntil([&] { return result.has_value(); }, 60));
-        if (!result)
-            return base::makeError(ErrorCode::Unknown, "no completion");
-        return std::move(*result);
-    }
+    Result fetch(Request request) { return net_test::fetch(m_session, m_loop, std::move(request)); }
 
     base::ManualClock m_clock;
     base::RunLoop m_loop { m_clock };

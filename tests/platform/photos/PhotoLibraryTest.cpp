@@ -6,7 +6,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/RunLoop.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const std::vector<uint8_t> kPng = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
 const std::vector<uint8_t> kGif = { 'G', 'I', 'F', '8', '9', 'a', 5, 6, 7, 8, 0x3B };
 const std::vector<uint8_t> kJpeg = { 0xFF, 0xD8, 0xFF, 0xE0, 9, 9, 9 };
 
-class PhotoLibraryTest : public ::testing::Test {
+class PhotoLibraryTest : public ::testing::Test, protected testing_support::HomeAndLoop {
 protected:
     // Saves and waits for the completion, which must arrive on the main thread.
     base::Expected<std::filesystem::path> saveAndWait(const std::function<void(PhotoLibrary::Completion)>& save)
@@ -53,11 +53,6 @@ protected:
         std::ifstream stream(file, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), {});
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop installed { loop };
 };
 
 TEST_F(PhotoLibraryTest, ImagesAreStoredByteForByteUnderNewNames)

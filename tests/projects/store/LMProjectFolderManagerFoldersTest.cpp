@@ -11,14 +11,6 @@ namespace {
 
 using namespace projects_test;
 
-std::vector<std::string> idsOf(const std::vector<Ref<LMLocalProject>>& projects)
-{
-    std::vector<std::string> ids;
-    for (const auto& project : projects)
-        ids.push_back(project->projectId);
-    return ids;
-}
-
 std::vector<Ref<LMLocalProject>> records(std::initializer_list<const char*> projectIds)
 {
     std::vector<Ref<LMLocalProject>> projects;

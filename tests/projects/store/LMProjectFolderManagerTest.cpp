@@ -16,14 +16,6 @@ namespace {
 
 using namespace projects_test;
 
-std::vector<std::string> idsOf(const std::vector<Ref<LMLocalProject>>& projects)
-{
-    std::vector<std::string> ids;
-    for (const auto& project : projects)
-        ids.push_back(project->projectId);
-    return ids;
-}
-
 class LMProjectFolderManagerTest : public ProjectStoreTest {
 protected:
     store::Database& connection() { return *database().dbConnection(); }

@@ -8,6 +8,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/ImageCodecs.h"
+#include "projects/store/LMLocalProject.h"
 #include "projects/store/LMProjectFolderManager.h"
 #include "projects/store/LMProjectManager.h"
 #include "projects/store/LMProjectNotifications.h"
@@ -194,6 +195,14 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
 {
     auto names = base::listDirectory(folder);
     return names.hasValue() ? names.value() : std::vector<std::string> {};
+}
+
+std::vector<std::string> idsOf(const std::vector<Ref<LMLocalProject>>& projects)
+{
+    std::vector<std::string> ids;
+    for (const auto& project : projects)
+        ids.push_back(project->projectId);
+    return ids;
 }
 
 } // namespace projects_test

@@ -109,5 +109,7 @@ protected:
 std::string readText(const std::filesystem::path&);
 void writeText(const std::filesystem::path&, const std::string&);
 std::vector<std::string> namesIn(const std::filesystem::path& folder);
+// The projects' ids, in order.
+std::vector<std::string> idsOf(const std::vector<Ref<LMLocalProject>>&);
 
 } // namespace projects_test

@@ -15,18 +15,16 @@
 #include "shell/screens/MNEmojiHomeVC.h"
 #include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using namespace shell::screens;
 
-TEST(HomePhotoChooserTest, EachWayInSetsTheStartPageAndVideoFlags)
+class HomePhotoChooserTest : public ::testing::Test, protected testing_support::HomeAndLoop { };
+
+TEST_F(HomePhotoChooserTest, EachWayInSetsTheStartPageAndVideoFlags)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
     enum class Way { EditPhotoOrVideo, StartWithPhoto, EmojiFromPhoto };
     struct Case {

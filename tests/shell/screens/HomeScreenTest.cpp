@@ -35,7 +35,7 @@
 #include "shell/screens/MNEmojiHomeVC.h"
 #include "shell/screens/MNHomeVC.h"
 #include "shell/screens/ShellScenes.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ using namespace controls;
 using K = LM_LIST_CELL_TYPE;
 using T = LM_APP_TARGET;
 
-class HomeScreenTest : public testing::Test {
+class HomeScreenTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     HomeScreenTest() { AppData::shared().appTarget = T::_VANTOR; }
     ~HomeScreenTest() override
@@ -70,11 +70,6 @@ protected:
             result.push_back(std::holds_alternative<K>(entry) ? std::get<K>(entry) : K::_none);
         return result;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
 };
 
 TEST_F(HomeScreenTest, RowsPerEdition)

@@ -10,14 +10,14 @@
 #include "shell/MiniAppDelegate.h"
 #include "shell/screens/LMOnboardingVC.h"
 #include "shell/screens/ShellScenes.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using namespace shell;
 using namespace shell::screens;
 
-class OnboardingTest : public testing::Test {
+class OnboardingTest : public testing::Test, protected testing_support::HomeAndLoop {
 protected:
     OnboardingTest() { registerShellScenes(); }
     ~OnboardingTest() override
@@ -25,11 +25,6 @@ protected:
         ui::Storyboard::removeAll();
         AppData::shared().iphoneFlag = m_wasPhone;
     }
-
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
 
 private:
     bool m_wasPhone = AppData::shared().iphoneFlag;

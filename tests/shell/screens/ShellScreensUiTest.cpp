@@ -17,13 +17,13 @@
 #include "shell/screens/LMUserAuthVC.h"
 #include "shell/screens/SavePopups.h"
 #include "shell/screens/ShellScenes.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using namespace shell::screens;
 
-class ShellScreensUiTest : public testing::TestWithParam<bool> {
+class ShellScreensUiTest : public testing::TestWithParam<bool>, protected testing_support::HomeAndLoop {
 protected:
     ShellScreensUiTest()
     {
@@ -65,10 +65,6 @@ protected:
         host->advance(1);
     }
 
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
     Ref<ui::ViewController> root = base::makeRef<ui::ViewController>();
     Ref<ui::Window> window;
     std::unique_ptr<host::HeadlessHost> host;

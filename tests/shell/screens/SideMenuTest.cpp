@@ -7,22 +7,27 @@
 #include "platform/ui/lists/TableView.h"
 #include "shell/AppData.h"
 #include "shell/screens/MNSideMenuVC.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/HomeAndLoop.h"
 
 namespace {
 
 using shell::screens::MNSideMenuVC;
 
-TEST(SideMenuTest, MoreAppsHeadingShowsOnlyOverRows)
+class SideMenuTest : public ::testing::Test, protected testing_support::HomeAndLoop {
+protected:
+    // The menu of an edition with the appearance section, which the list follows.
+    static Ref<MNSideMenuVC> loadedMenu()
+    {
+        shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
+        auto menu = base::makeRef<MNSideMenuVC>();
+        menu->loadViewIfNeeded();
+        return menu;
+    }
+};
+
+TEST_F(SideMenuTest, MoreAppsHeadingShowsOnlyOverRows)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    // An edition with the appearance section, which the list follows.
-    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
-    auto menu = base::makeRef<MNSideMenuVC>();
-    menu->loadViewIfNeeded();
+    auto menu = loadedMenu();
 
     struct Case {
         const char* name;
@@ -51,15 +56,9 @@ TEST(SideMenuTest, MoreAppsHeadingShowsOnlyOverRows)
 }
 
 // The bundle as the build lays it out credits its wallpaper pictures; the menu offers them.
-TEST(SideMenuTest, PictureCreditsNameTheAuthors)
+TEST_F(SideMenuTest, PictureCreditsNameTheAuthors)
 {
-    testing_support::TempHome home;
-    base::ManualClock clock;
-    base::RunLoop loop { clock };
-    base::ScopedMainRunLoop scopedLoop { loop };
-    shell::AppData::shared().appTarget = shell::LM_APP_TARGET::_VANTOR;
-    auto menu = base::makeRef<MNSideMenuVC>();
-    menu->loadViewIfNeeded();
+    auto menu = loadedMenu();
     EXPECT_FALSE(menu->btnCredits->isHidden());
     for (auto* author : { "Charles Barbin", "Aitzol Berasategi (CC BY 4.0)", "Lukas Baubkus (CC BY-SA 3.0)" })
         EXPECT_NE(std::string::npos, menu->pictureCredits.find(author)) << author;

@@ -17,6 +17,7 @@
 #include "shell/screens/LMUserAuthVC.h"
 #include "shell/screens/ShellScenes.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/RemoteConfigDefaults.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -29,11 +30,8 @@ protected:
     SignInScreenTest()
     {
         shell::screens::registerShellScenes();
-        auto defaults = home.path() / "config" / "remote-config-defaults.json";
-        std::filesystem::create_directories(defaults.parent_path());
-        std::ofstream(defaults) << base::Json { { "api_base_url", service.baseUrl() + "/" } }.dump();
-        remoteConfig = std::make_unique<cloud::RemoteConfig>(
-            cloud::RemoteConfig::Configuration { defaults, home.path() / "config" / "remote-config.json" });
+        remoteConfig = testing_support::remoteConfigWithDefaults(
+            home.path(), base::Json { { "api_base_url", service.baseUrl() + "/" } });
         net::Session::Configuration sessionConfiguration;
         sessionConfiguration.cacheCapacityBytes = 0;
         session = std::make_unique<net::Session>(sessionConfiguration);

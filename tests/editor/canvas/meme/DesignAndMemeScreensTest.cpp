@@ -79,12 +79,7 @@ TEST_F(DesignAndMemeScreensTest, EachMemeStyle)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(shell::rawValue(c.style)));
         shell::AppData::shared().tempMemeStyle = c.style;
-        auto canvas = makeCanvas({ 390, 600 });
-        auto inputs = canvas->inputs();
-        inputs.mEditMode = shell::LM_MODE::_MEME;
-        inputs.image = makeImage(400, 300);
-        canvas->setInputs(inputs);
-        canvas->setupEditor();
+        auto canvas = makeSetUpCanvas(shell::LM_MODE::_MEME, makeImage(400, 300));
         canvas->meme().applyEnteredMemeTexts(c.top, c.bottom);
         host = std::make_unique<host::HeadlessHost>(m_loop, m_clock, *m_window);
         host->settle();

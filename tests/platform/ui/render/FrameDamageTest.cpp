@@ -20,6 +20,8 @@
 namespace ui {
 namespace {
 
+    using ui::testing::solid;
+
     // Draws a fill of its own colour, as a view's drawing would.
     class PaintedLayer : public Layer {
     public:
@@ -30,14 +32,6 @@ namespace {
             context.fillEllipseIn(bounds());
         }
     };
-
-    Ref<Layer> solid(gfx::Rect frame, gfx::Color color)
-    {
-        auto layer = Layer::create();
-        layer->setFrame(frame);
-        layer->setBackgroundColor(color);
-        return layer;
-    }
 
     // A small screen with the kinds of layers a frame must repaint correctly: a shadow-casting card with a
     // child (its picture is kept between frames), a masked layer, a clipping container, a layer that draws

@@ -21,6 +21,8 @@
 namespace ui {
 namespace {
 
+    using ui::testing::solid;
+
     // Counts how often its drawing runs, so a test sees whether a hidden layer was painted.
     class CountingLayer : public Layer {
     public:
@@ -32,14 +34,6 @@ namespace {
             context.fillEllipseIn(bounds());
         }
     };
-
-    Ref<Layer> solid(gfx::Rect frame, gfx::Color color)
-    {
-        auto layer = Layer::create();
-        layer->setFrame(frame);
-        layer->setBackgroundColor(color);
-        return layer;
-    }
 
     // The tree drawn with every part painted and nothing kept.
     Ref<gfx::Image> plainRepaint(Layer& root, gfx::Size size, double scale, double time = 0)

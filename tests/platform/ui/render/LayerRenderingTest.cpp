@@ -1,4 +1,6 @@
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
@@ -18,28 +20,64 @@ namespace ui {
 namespace {
 
     using ui::testing::pixelString;
+    using ui::testing::plainLayer;
     using ui::testing::renderLayer;
+    using ui::testing::solid;
 
     const gfx::Color kRed(1, 0, 0);
     const gfx::Color kBlue(0, 0, 1);
     const gfx::Color kGreen(0, 1, 0);
 
-    Ref<Layer> coloredLayer(gfx::Rect frame, gfx::Color color)
+    // A clear layer casting an opaque shadow, hard-edged unless a radius blurs it.
+    Ref<Layer> shadowCaster(gfx::Rect frame, gfx::Size offset, double radius = 0)
     {
-        auto layer = Layer::create();
-        layer->setFrame(frame);
-        layer->setBackgroundColor(color);
-        return layer;
+        auto caster = plainLayer(frame);
+        caster->setShadowOpacity(1);
+        caster->setShadowRadius(radius);
+        caster->setShadowOffset(offset);
+        return caster;
+    }
+
+    // Draws the layer's frames one after another into the same bitmap, as a window does.
+    std::function<Ref<gfx::Image>()> framesInOneBitmap(const Ref<Layer>& root, gfx::Size size)
+    {
+        auto created = gfx::BitmapContext::create(size, 1);
+        std::shared_ptr<gfx::BitmapContext> bitmap = std::move(created.value());
+        return [root, size, bitmap] {
+            bitmap->context().clearRect({ { 0, 0 }, size });
+            root->renderInContext(bitmap->context(), 0);
+            return bitmap->makeImage();
+        };
+    }
+
+    // A 200-point root with a shadow caster at (50, 50) around a clipping white 100-point card, which holds a
+    // red square at its top left corner.
+    struct CardScene {
+        Ref<Layer> root;
+        Ref<Layer> caster;
+        Ref<Layer> card;
+        Ref<Layer> square;
+    };
+    CardScene cardInShadowCaster(double radius, double squareSide)
+    {
+        auto root = plainLayer({ 0, 0, 200, 200 });
+        auto caster = shadowCaster({ 50, 50, 100, 100 }, { 0, 0 }, radius);
+        auto card = solid({ 0, 0, 100, 100 }, gfx::Color::white());
+        card->setMasksToBounds(true);
+        auto square = solid({ 0, 0, squareSide, squareSide }, kRed);
+        card->addSublayer(square);
+        caster->addSublayer(card);
+        root->addSublayer(caster);
+        return { root, caster, card, square };
     }
 
     TEST(LayerRenderingTest, BorderIsDrawnInsideTheBoundsOverContentAndSublayers)
     {
-        auto root = Layer::create();
-        root->setFrame({ 0, 0, 40, 40 });
-        auto box = coloredLayer({ 10, 10, 20, 20 }, kBlue);
+        auto root = plainLayer({ 0, 0, 40, 40 });
+        auto box = solid({ 10, 10, 20, 20 }, kBlue);
         box->setBorderWidth(3);
         box->setBorderColor(kRed);
-        box->addSublayer(coloredLayer({ 0, 0, 20, 20 }, kGreen));
+        box->addSublayer(solid({ 0, 0, 20, 20 }, kGreen));
         root->addSublayer(box);
         auto image = renderLayer(*root, { 40, 40 }, 1);
 
@@ -55,10 +93,10 @@ namespace {
     {
         for (bool masks : { false, true }) {
             SCOPED_TRACE(masks);
-            auto root = coloredLayer({ 0, 0, 40, 40 }, kBlue);
+            auto root = solid({ 0, 0, 40, 40 }, kBlue);
             root->setCornerRadius(12);
             root->setMasksToBounds(masks);
-            root->addSublayer(coloredLayer({ 0, 0, 40, 40 }, kGreen));
+            root->addSublayer(solid({ 0, 0, 40, 40 }, kGreen));
             auto image = renderLayer(*root, { 40, 40 }, 1);
             // The corner pixel lies outside the rounded shape.
             EXPECT_EQ(pixelString(*image, 0, 0), masks ? "0,0,0,0" : "0,255,0,255");
@@ -68,13 +106,11 @@ namespace {
 
     TEST(LayerRenderingTest, OpacityCompositesTheSubtreeAsOnePicture)
     {
-        auto root = Layer::create();
-        root->setFrame({ 0, 0, 30, 10 });
-        auto group = Layer::create();
-        group->setFrame({ 0, 0, 30, 10 });
+        auto root = plainLayer({ 0, 0, 30, 10 });
+        auto group = plainLayer({ 0, 0, 30, 10 });
         group->setOpacity(0.5);
-        group->addSublayer(coloredLayer({ 0, 0, 20, 10 }, kRed));
-        group->addSublayer(coloredLayer({ 10, 0, 20, 10 }, kBlue));
+        group->addSublayer(solid({ 0, 0, 20, 10 }, kRed));
+        group->addSublayer(solid({ 10, 0, 20, 10 }, kBlue));
         root->addSublayer(group);
         auto image = renderLayer(*root, { 30, 10 }, 1);
         // Where the two overlap only the top one shows, at the group's opacity.
@@ -85,13 +121,8 @@ namespace {
     TEST(LayerRenderingTest, ShadowFollowsTheDrawnAlphaOfTheSubtree)
     {
         // A transparent 40x40 layer holding a 20x20 disc casts a shadow 10 points down and right.
-        auto root = Layer::create();
-        root->setFrame({ 0, 0, 80, 80 });
-        auto caster = Layer::create();
-        caster->setFrame({ 10, 10, 40, 40 });
-        caster->setShadowOpacity(1);
-        caster->setShadowRadius(0);
-        caster->setShadowOffset({ 10, 10 });
+        auto root = plainLayer({ 0, 0, 80, 80 });
+        auto caster = shadowCaster({ 10, 10, 40, 40 }, { 10, 10 });
         auto disc = ShapeLayer::create();
         disc->setFrame({ 0, 0, 40, 40 });
         disc->setPath(gfx::Path::ellipseIn({ 10, 10, 20, 20 }));
@@ -110,22 +141,12 @@ namespace {
     TEST(LayerRenderingTest, ShadowCastersRedrawWhenAnythingBelowThemChanges)
     {
         // Shadow casters keep their composited picture between frames; it must never show stale content.
-        auto root = Layer::create();
-        root->setFrame({ 0, 0, 60, 60 });
-        auto caster = Layer::create();
-        caster->setFrame({ 10, 10, 20, 20 });
-        caster->setShadowOpacity(1);
-        caster->setShadowRadius(0);
-        caster->setShadowOffset({ 20, 0 });
-        auto inner = coloredLayer({ 0, 0, 20, 20 }, kRed);
+        auto root = plainLayer({ 0, 0, 60, 60 });
+        auto caster = shadowCaster({ 10, 10, 20, 20 }, { 20, 0 });
+        auto inner = solid({ 0, 0, 20, 20 }, kRed);
         caster->addSublayer(inner);
         root->addSublayer(caster);
-        auto bitmap = gfx::BitmapContext::create({ 60, 60 }, 1).value();
-        auto frame = [&] {
-            bitmap->context().clearRect({ 0, 0, 60, 60 });
-            root->renderInContext(bitmap->context(), 0);
-            return bitmap->makeImage();
-        };
+        auto frame = framesInOneBitmap(root, { 60, 60 });
         EXPECT_EQ(pixelString(*frame(), 15, 15), "255,0,0,255");
 
         inner->setBackgroundColor(kBlue);
@@ -163,25 +184,8 @@ namespace {
         // A small radius blurs the full picture, a wide one a coarser outline.
         for (double radius : { 0.0, 2.0, 24.0 }) {
             SCOPED_TRACE(radius);
-            auto root = Layer::create();
-            root->setFrame({ 0, 0, 200, 200 });
-            auto caster = Layer::create();
-            caster->setFrame({ 50, 50, 100, 100 });
-            caster->setShadowOpacity(1);
-            caster->setShadowRadius(radius);
-            caster->setShadowOffset({ 0, 0 });
-            auto card = coloredLayer({ 0, 0, 100, 100 }, gfx::Color::white());
-            card->setMasksToBounds(true);
-            auto square = coloredLayer({ 0, 0, 40, 40 }, kRed);
-            card->addSublayer(square);
-            caster->addSublayer(card);
-            root->addSublayer(caster);
-            auto bitmap = gfx::BitmapContext::create({ 200, 200 }, 1).value();
-            auto frame = [&] {
-                bitmap->context().clearRect({ 0, 0, 200, 200 });
-                root->renderInContext(bitmap->context(), 0);
-                return bitmap->makeImage();
-            };
+            auto [root, caster, card, square] = cardInShadowCaster(radius, 40);
+            auto frame = framesInOneBitmap(root, { 200, 200 });
             auto first = frame();
             auto blurs = ShadowCache::blurCount.load();
             std::string shadowBeside = pixelString(*first, 48, 100);
@@ -229,14 +233,12 @@ namespace {
         for (auto [radius, scale] : { Case { 4, 1 }, Case { 24, 1 }, Case { 12, 3 }, Case { 60, 1 } }) {
             SCOPED_TRACE(::testing::Message() << radius << " at " << scale);
             auto render = [&](Drawing drawing) {
-                auto root = Layer::create();
-                root->setFrame({ 0, 0, 300, 300 });
-                auto caster = Layer::create();
-                caster->setFrame({ 95, 90, 110, 120 });
+                auto root = plainLayer({ 0, 0, 300, 300 });
+                auto caster = plainLayer({ 95, 90, 110, 120 });
                 caster->setShadowOpacity(0.8);
                 caster->setShadowRadius(radius);
                 caster->setShadowOffset({ 6, 9 });
-                auto card = coloredLayer({ 5, 10, 100, 100 }, gfx::Color::white());
+                auto card = solid({ 5, 10, 100, 100 }, gfx::Color::white());
                 card->setTransform(gfx::Transform3D::makeRotation(0.3, 0, 0, 1));
                 caster->addSublayer(card);
                 if (drawing == Drawing::Animating) {
@@ -276,19 +278,7 @@ namespace {
         // changes the outline and every frame blurs again. Small radii blur the picture, wide ones an outline.
         for (double radius : { 3.0, 24.0 }) {
             SCOPED_TRACE(radius);
-            auto root = Layer::create();
-            root->setFrame({ 0, 0, 200, 200 });
-            auto caster = Layer::create();
-            caster->setFrame({ 50, 50, 100, 100 });
-            caster->setShadowOpacity(1);
-            caster->setShadowRadius(radius);
-            caster->setShadowOffset({ 0, 0 });
-            auto card = coloredLayer({ 0, 0, 100, 100 }, gfx::Color::white());
-            card->setMasksToBounds(true);
-            auto square = coloredLayer({ 0, 0, 20, 20 }, kRed);
-            card->addSublayer(square);
-            caster->addSublayer(card);
-            root->addSublayer(caster);
+            auto [root, caster, card, square] = cardInShadowCaster(radius, 20);
             auto slide = BasicAnimation::create("position");
             slide->setFromValue(gfx::Point { 20, 50 });
             slide->setToValue(gfx::Point { 120, 50 });
@@ -334,8 +324,8 @@ namespace {
         masked->setMask(circle);
         window->addSubview(masked);
 
-        auto layerMasked = coloredLayer({ 20, 0, 20, 20 }, kBlue);
-        auto half = coloredLayer({ 0, 0, 20, 20 }, gfx::Color::black().withAlpha(0.5));
+        auto layerMasked = solid({ 20, 0, 20, 20 }, kBlue);
+        auto half = solid({ 0, 0, 20, 20 }, gfx::Color::black().withAlpha(0.5));
         layerMasked->setMask(half);
         window->layer().addSublayer(layerMasked);
 
@@ -351,7 +341,7 @@ namespace {
         root->setBounds({ 0, 0, 10, 10 });
         root->setPosition({ 500, 500 });
         root->setAffineTransform(gfx::AffineTransform::makeRotation(1));
-        root->addSublayer(coloredLayer({ 5, 5, 5, 5 }, kRed));
+        root->addSublayer(solid({ 5, 5, 5, 5 }, kRed));
         auto image = renderLayer(*root, { 10, 10 }, 3);
         EXPECT_EQ(image->pixelSize(), gfx::IntSize(30, 30));
         EXPECT_EQ(pixelString(*image, 14, 14), "0,0,0,0");
@@ -361,7 +351,7 @@ namespace {
 
     TEST(LayerRenderingTest, DrawsPresentationValuesAtTheGivenTime)
     {
-        auto root = coloredLayer({ 0, 0, 10, 10 }, kRed);
+        auto root = solid({ 0, 0, 10, 10 }, kRed);
         auto fade = BasicAnimation::create("backgroundColor");
         fade->setFromValue(kRed);
         fade->setToValue(kBlue);
@@ -376,9 +366,8 @@ namespace {
     TEST(LayerRenderingTest, FadeTransitionCrossDissolvesFromTheOldPicture)
     {
         ui::testing::ManualMainLoop loop;
-        auto root = Layer::create();
-        root->setFrame({ 0, 0, 10, 10 });
-        auto label = coloredLayer({ 0, 0, 10, 10 }, kRed);
+        auto root = plainLayer({ 0, 0, 10, 10 });
+        auto label = solid({ 0, 0, 10, 10 }, kRed);
         root->addSublayer(label);
         auto fade = TransitionAnimation::create();
         fade->setDuration(1);
@@ -395,10 +384,9 @@ namespace {
     {
         for (bool doubleSided : { true, false }) {
             SCOPED_TRACE(doubleSided);
-            auto root = Layer::create();
-            root->setFrame({ 0, 0, 20, 10 });
+            auto root = plainLayer({ 0, 0, 20, 10 });
             // Turned most of the way round the vertical axis: seen from behind, narrowed and mirrored.
-            auto card = coloredLayer({ 0, 0, 20, 10 }, kRed);
+            auto card = solid({ 0, 0, 20, 10 }, kRed);
             card->setTransform(gfx::Transform3D::makeRotation(2.5, 0, 1, 0));
             card->setDoubleSided(doubleSided);
             root->addSublayer(card);
@@ -408,11 +396,10 @@ namespace {
 
     TEST(LayerRenderingTest, HiddenAndTransparentLayersDrawNothing)
     {
-        auto root = Layer::create();
-        root->setFrame({ 0, 0, 10, 10 });
-        auto hidden = coloredLayer({ 0, 0, 10, 10 }, kRed);
+        auto root = plainLayer({ 0, 0, 10, 10 });
+        auto hidden = solid({ 0, 0, 10, 10 }, kRed);
         hidden->setHidden(true);
-        auto clear = coloredLayer({ 0, 0, 10, 10 }, kBlue);
+        auto clear = solid({ 0, 0, 10, 10 }, kBlue);
         clear->setOpacity(0);
         root->addSublayer(hidden);
         root->addSublayer(clear);
@@ -440,8 +427,7 @@ namespace {
         };
         for (auto& c : cases) {
             SCOPED_TRACE(c.name);
-            auto root = Layer::create();
-            root->setFrame({ 0, 0, 20, 20 });
+            auto root = plainLayer({ 0, 0, 20, 20 });
             root->setMasksToBounds(true);
             root->setContents(picture);
             root->setContentsScale(2);

@@ -10,6 +10,22 @@
 
 namespace ui::testing {
 
+// A layer at the frame with nothing drawn in it.
+inline Ref<Layer> plainLayer(gfx::Rect frame)
+{
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    return layer;
+}
+
+// A layer at the frame filled with the colour.
+inline Ref<Layer> solid(gfx::Rect frame, gfx::Color color)
+{
+    auto layer = plainLayer(frame);
+    layer->setBackgroundColor(color);
+    return layer;
+}
+
 // Renders a layer tree (in the root's bounds space) into a transparent bitmap of `size` points at `scale`.
 inline Ref<gfx::Image> renderLayer(Layer& root, gfx::Size size, double scale, double time = 0)
 {
