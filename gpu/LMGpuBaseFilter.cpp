@@ -196,6 +196,12 @@ void LMGpuBaseFilter::updateParameters(metal::ComputeCommandEncoder&)
     std::abort();
 }
 
+void LMGpuBaseFilter::setParameter(
+    metal::ComputeCommandEncoder& encoder, const void* bytes, std::size_t length, std::size_t index)
+{
+    encoder.setBytes(bytes, length, index);
+}
+
 void LMGpuBaseFilter::forwardTexture(const LMGpuTexture& texture)
 {
     auto receivers = consumers();

@@ -91,6 +91,15 @@ protected:
     const Ref<metal::Texture>& outputTextureInPass() const { return _outputTexture; }
     // Hands texture to every consumer with this filter as sender, outside the lock (forwarding filters).
     void forwardTexture(const LMGpuTexture& texture);
+    // Writes `values` at buffer indices 0, 1, 2, ... in the order given, for updateParameters.
+    template<typename... Values>
+    static void setParameters(metal::ComputeCommandEncoder& encoder, const Values&... values)
+    {
+        std::size_t index = 0;
+        (setParameter(encoder, &values, sizeof(values), index++), ...);
+    }
+    static void setParameter(
+        metal::ComputeCommandEncoder& encoder, const void* bytes, std::size_t length, std::size_t index);
 
 private:
     // The one-shot run of filteredImage and filteredTexture, for pictures or textures.
