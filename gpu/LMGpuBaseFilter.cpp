@@ -74,12 +74,6 @@ LMGpuBaseFilter::LMGpuBaseFilter(std::string kernelFunctionName, bool useMPSKern
 
 LMGpuBaseFilter::~LMGpuBaseFilter() = default;
 
-std::vector<Ref<LMGpuImageConsumer>> LMGpuBaseFilter::consumers() const
-{
-    std::lock_guard guard(lock);
-    return _consumers.items();
-}
-
 std::vector<LMGpuWeakImageSource> LMGpuBaseFilter::sources() const
 {
     std::lock_guard guard(lock);
@@ -140,26 +134,6 @@ void LMGpuBaseFilter::removeAllCompletedHandlers()
 {
     std::lock_guard guard(lock);
     completions.clear();
-}
-
-Ref<LMGpuImageConsumer> LMGpuBaseFilter::addConsumer(Ref<LMGpuImageConsumer> consumer)
-{
-    return _consumers.add(lock, *this, std::move(consumer));
-}
-
-void LMGpuBaseFilter::insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index)
-{
-    _consumers.insert(lock, *this, std::move(consumer), index);
-}
-
-void LMGpuBaseFilter::removeConsumer(const Ref<LMGpuImageConsumer>& consumer)
-{
-    _consumers.remove(lock, *this, consumer);
-}
-
-void LMGpuBaseFilter::removeAllConsumers()
-{
-    _consumers.removeAll(lock, *this);
 }
 
 void LMGpuBaseFilter::addSource(const Ref<LMGpuImageSource>& source)

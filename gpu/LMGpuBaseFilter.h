@@ -24,7 +24,7 @@
 //
 // Held in Ref<>s: consumers strongly, sources weakly through the slots. Any thread may deliver textures;
 // the filter's own lock guards its chain fields and is never held while another node is called.
-class LMGpuBaseFilter : public LMGpuImageSource, public LMGpuImageConsumer {
+class LMGpuBaseFilter : public gpu::detail::ListedSource, public LMGpuImageConsumer {
 public:
     struct Size {
         std::int64_t width { 0 };
@@ -34,7 +34,6 @@ public:
 
     ~LMGpuBaseFilter() override;
 
-    virtual std::vector<Ref<LMGpuImageConsumer>> consumers() const;
     virtual std::vector<LMGpuWeakImageSource> sources() const;
     // Which slot's sample time the output carries; negative means the first slot that has one.
     std::int64_t sourceSampleTimeIndex() const;
@@ -59,11 +58,6 @@ public:
     // the sources again and return the output. Empty lists run nothing and return the current output.
     Ref<gfx::Image> filteredImage(const std::vector<Ref<gfx::Image>>& images);
     Ref<metal::Texture> filteredTexture(const std::vector<Ref<metal::Texture>>& textures);
-
-    Ref<LMGpuImageConsumer> addConsumer(Ref<LMGpuImageConsumer> consumer) override;
-    void insertConsumer(Ref<LMGpuImageConsumer> consumer, std::size_t index) override;
-    void removeConsumer(const Ref<LMGpuImageConsumer>& consumer) override;
-    void removeAllConsumers() override;
 
     void addSource(const Ref<LMGpuImageSource>& source) override;
     void removeSource(const LMGpuImageSource& source) override;
@@ -107,7 +101,6 @@ private:
 
     struct PendingCompletions;
 
-    gpu::detail::ConsumerList _consumers;
     std::vector<LMGpuWeakImageSource> _sources;
     std::int64_t _sourceSampleTimeIndex { -1 };
     std::string m_name;
@@ -118,7 +111,6 @@ private:
     bool m_useMPSKernel { false };
     Ref<metal::ComputePipelineState> m_computePipeline;
     std::vector<_LMGpuFilterCompletionItem> completions;
-    mutable std::mutex lock;
 
     Ref<metal::Texture> m_encodingInput;
 };
